@@ -1,0 +1,39 @@
+# make run   : install what is missing, build (release), start the sample game
+# make test  : install what is missing, build (debug, sanitizers), run every test
+# make bench : build (release) and run every benchmark
+.PHONY: deps build-debug build-release build-fuzz test unit fuzz run bench clean
+
+JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 20
+
+deps:
+	@tools/install-deps.sh
+
+build-debug: deps
+	cmake --preset debug
+	cmake --build --preset debug -j $(JOBS)
+
+build-release: deps
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS)
+
+build-fuzz: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+
+unit: build-debug
+	ctest --preset debug -j $(JOBS)
+
+fuzz: build-fuzz
+	tools/run-fuzzers.sh build/fuzz $(FUZZ_SECONDS)
+
+test: unit fuzz
+
+run: build-release
+	tools/run-game.sh build/release
+
+bench: build-release
+	tools/run-benchmarks.sh build/release
+
+clean:
+	rm -rf build

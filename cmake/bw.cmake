@@ -1,0 +1,73 @@
+# Project-wide helpers: one library per source folder, one test binary per
+# test folder, one benchmark binary per bench file, one fuzzer per fuzz file.
+
+# bw_library(<target> [DEPS <targets/libs>...])
+# Compiles every .cpp directly in the calling folder. A folder with no
+# sources yet becomes an interface library so that dependents still link.
+function(bw_library target)
+    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    if(sources)
+        add_library(${target} STATIC ${sources})
+        target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+        target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+        target_compile_options(${target} PRIVATE ${BW_WARNINGS})
+    else()
+        add_library(${target} INTERFACE)
+        target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
+        target_link_libraries(${target} INTERFACE ${ARG_DEPS})
+    endif()
+endfunction()
+
+# bw_tests(<name> DEPS ...): a GoogleTest binary from every .cpp of the
+# calling folder, each test registered with CTest.
+function(bw_tests name)
+    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    if(NOT BW_BUILD_TESTS)
+        return()
+    endif()
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    if(NOT sources)
+        return()
+    endif()
+    add_executable(${name} ${sources})
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} bw_testsupport GTest::gtest GTest::gmock)
+    target_compile_options(${name} PRIVATE ${BW_WARNINGS})
+    gtest_discover_tests(${name}
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+        DISCOVERY_MODE PRE_TEST
+        PROPERTIES ENVIRONMENT "${BW_TEST_ENV}")
+endfunction()
+
+# bw_benchmarks(DEPS ...): one Google Benchmark binary per .cpp of the folder.
+function(bw_benchmarks)
+    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    if(NOT BW_BUILD_BENCH)
+        return()
+    endif()
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    foreach(src ${sources})
+        get_filename_component(stem ${src} NAME_WE)
+        add_executable(bench_${stem} ${src})
+        target_link_libraries(bench_${stem} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+        target_compile_options(bench_${stem} PRIVATE ${BW_WARNINGS})
+        set_property(GLOBAL APPEND PROPERTY BW_BENCH_TARGETS bench_${stem})
+    endforeach()
+endfunction()
+
+# bw_fuzzers(DEPS ...): one libFuzzer binary per .cpp of the folder (clang only).
+function(bw_fuzzers)
+    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    if(NOT BW_BUILD_FUZZ)
+        return()
+    endif()
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    foreach(src ${sources})
+        get_filename_component(stem ${src} NAME_WE)
+        add_executable(fuzz_${stem} ${src})
+        target_link_libraries(fuzz_${stem} PRIVATE ${ARG_DEPS})
+        target_compile_options(fuzz_${stem} PRIVATE -fsanitize=fuzzer)
+        target_link_options(fuzz_${stem} PRIVATE -fsanitize=fuzzer)
+        add_dependencies(fuzzers fuzz_${stem})
+    endforeach()
+endfunction()

@@ -1,0 +1,31 @@
+// Helpers shared by the test binaries.
+#pragma once
+
+#include <string>
+
+namespace bwtest
+{
+// A fresh, empty folder removed again (with its contents) when the object dies.
+class TempDir
+{
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& Path() const { return m_Path; }
+    // Path of a file inside the folder.
+    std::string File(const std::string& name) const { return m_Path + "/" + name; }
+
+private:
+    std::string m_Path;
+};
+
+// The source tree's root (BW_SOURCE_DIR, set by CTest).
+std::string SourceDir();
+
+// Whole-file helpers for fixtures.
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+} // namespace bwtest

@@ -1,0 +1,16 @@
+#!/bin/sh
+# Starts the sample game from a build; under xvfb-run when no display exists.
+set -e
+build="$1"
+root="$(cd "$(dirname "$0")/.." && pwd)"
+game="$build/game/bwgame"
+if [ ! -x "$game" ]; then
+    echo "the build holds no game program yet; libraries built:"
+    find "$build" -name 'libbw_*.a' | sort
+    exit 0
+fi
+cd "$root/sample"
+if [ -z "$DISPLAY" ] && [ -z "$WAYLAND_DISPLAY" ] && [ "$SDL_VIDEODRIVER" != "offscreen" ]; then
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$game" "$@"
+fi
+exec "$game" "$@"
