@@ -67,11 +67,14 @@ void ShowW(const wchar_t* message)
 
 void ShowFormatted(const char* caption, const char* format, ...)
 {
-    char text[FormattedTextSize];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(text, sizeof(text), format ? format : "", args);
-    va_end(args);
+    char text[FormattedTextSize] = "";
+    if (format)
+    {
+        va_list args;
+        va_start(args, format);
+        vsnprintf(text, sizeof(text), format, args);
+        va_end(args);
+    }
     ShowA(caption, text);
 }
 
