@@ -2,126 +2,15 @@
 // Usage: bw_samplepictures <sample folder>   (writes <folder>/textures/...)
 // The output is deterministic; the files are committed under sample/.
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
-#include <functional>
+#include <cstdlib>
 #include <string>
-#include <vector>
 
-#include <jpeglib.h>
-#include <png.h>
+#include "tools/samplepictures/picturefile.h"
 
 namespace
 {
-struct Rgba
-{
-    uint8_t r, g, b, a;
-};
-
-// Pixels rows from the top.
-struct Canvas
-{
-    int width;
-    int height;
-    std::vector<Rgba> pixels;
-
-    Canvas(int w, int h, Rgba fill) : width(w), height(h), pixels(size_t(w) * size_t(h), fill) {}
-    Rgba& At(int x, int y) { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
-
-    void Shade(const std::function<bool(int, int, Rgba&)>& shader)
-    {
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                shader(x, y, At(x, y));
-    }
-    void FillRect(int x0, int y0, int w, int h, Rgba c)
-    {
-        for (int y = y0; y < y0 + h && y < height; ++y)
-            for (int x = x0; x < x0 + w && x < width; ++x)
-                if (x >= 0 && y >= 0)
-                    At(x, y) = c;
-    }
-    // Hard-edged disc: a pixel belongs when its centre lies inside.
-    void FillDisc(double cx, double cy, double radius, Rgba c)
-    {
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                if (std::hypot(x + 0.5 - cx, y + 0.5 - cy) < radius)
-                    At(x, y) = c;
-    }
-};
-
-uint8_t Mix(uint8_t a, uint8_t b, double t)
-{
-    return uint8_t(std::lround(a + (b - a) * t));
-}
-
-Rgba Lerp(Rgba a, Rgba b, double t)
-{
-    return {Mix(a.r, b.r, t), Mix(a.g, b.g, t), Mix(a.b, b.b, t), Mix(a.a, b.a, t)};
-}
-
-bool WritePng(const std::string& path, const Canvas& canvas)
-{
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png)))
-    {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, png_uint_32(canvas.width), png_uint_32(canvas.height), 8, PNG_COLOR_TYPE_RGBA,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < canvas.height; ++y)
-    {
-        const Rgba* row = &canvas.pixels[size_t(y) * size_t(canvas.width)];
-        png_write_row(png, reinterpret_cast<png_const_bytep>(row));
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
-}
-
-bool WriteJpeg(const std::string& path, const Canvas& canvas)
-{
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    jpeg_stdio_dest(&cinfo, file);
-    cinfo.image_width = JDIMENSION(canvas.width);
-    cinfo.image_height = JDIMENSION(canvas.height);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 90, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<JSAMPLE> row(size_t(canvas.width) * 3);
-    for (int y = 0; y < canvas.height; ++y)
-    {
-        for (int x = 0; x < canvas.width; ++x)
-        {
-            const Rgba& p = canvas.pixels[size_t(y) * size_t(canvas.width) + size_t(x)];
-            row[size_t(x) * 3 + 0] = p.r;
-            row[size_t(x) * 3 + 1] = p.g;
-            row[size_t(x) * 3 + 2] = p.b;
-        }
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    return std::fclose(file) == 0;
-}
+using namespace bw::tools;
 
 const Rgba kClear = {0, 0, 0, 0};
 
@@ -132,7 +21,6 @@ Canvas DrawTitle()
     const Rgba top = {24, 40, 96, 255}, bottom = {16, 140, 150, 255};
     c.Shade([&](int, int y, Rgba& p) {
         p = Lerp(top, bottom, y / 119.0);
-        return true;
     });
     const Rgba white = {255, 255, 255, 255};
     c.FillRect(0, 0, 320, 4, white);
@@ -146,7 +34,6 @@ Canvas DrawTitle()
         c.Shade([&](int x, int y, Rgba& p) {
             if (std::abs(x - cx) + std::abs(y - cy) < 22)
                 p = (i % 2) ? white : gold;
-            return true;
         });
     }
     return c;
@@ -205,7 +92,6 @@ Canvas DrawBackdrop()
     c.Shade([&](int x, int y, Rgba& p) {
         const double hill = 130 + 18 * std::sin(x / 23.0) + 9 * std::sin(x / 7.0 + 1.0);
         p = y > hill ? grass : Lerp(sky, haze, y / 191.0);
-        return true;
     });
     return c;
 }

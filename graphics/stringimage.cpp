@@ -1,0 +1,88 @@
+#include "graphics/stringimage.h"
+
+#include <cstring>
+
+#include "graphics/byteorder.h"
+
+namespace bw
+{
+namespace graphics
+{
+namespace
+{
+uint16_t StoredOrComputedHash(const uint8_t* image)
+{
+    const uint16_t stored = ReadU16(image + 4);
+    if (stored != 0)
+        return stored;
+    ImageId copy;
+    copy.AssignRange(StringImageChars(image), StringImageLength(image));
+    return copy.GetHash();
+}
+
+int Sign(int value)
+{
+    return (value > 0) - (value < 0);
+}
+
+// Equality against a key whose hash is already known.
+bool Equals(const uint8_t* image, const ImageId& key, uint16_t keyLength, uint16_t keyHash)
+{
+    return StringImageLength(image) == keyLength && StoredOrComputedHash(image) == keyHash &&
+           std::strcmp(StringImageChars(image), key.c_str()) == 0;
+}
+} // namespace
+
+bool IsValidStringImage(const uint8_t* image, size_t capacity)
+{
+    const uint16_t length = StringImageLength(image);
+    return length < capacity && image[StringImageHeader + length] == 0 &&
+           std::memchr(image + StringImageHeader, 0, length) == nullptr;
+}
+
+// strcmp orders by unsigned bytes, which is the String ordering.
+int CompareStringImage(const uint8_t* image, const char* text)
+{
+    return Sign(std::strcmp(StringImageChars(image), text));
+}
+
+bool StringImageEquals(const uint8_t* image, const ImageId& id)
+{
+    ImageId key = id;
+    return Equals(image, key, uint16_t(std::strlen(key.c_str())), key.GetHash());
+}
+
+void WriteStringImage(uint8_t* image, uint16_t capacity, const char* text, uint16_t length, uint16_t hash)
+{
+    WriteU16(image, length);
+    WriteU16(image + 2, capacity);
+    WriteU16(image + 4, hash);
+    WriteU16(image + 6, 0);
+    std::memset(image + StringImageHeader, 0, capacity);
+    std::memcpy(image + StringImageHeader, text, length);
+}
+
+long FindStringRecord(const uint8_t* first, size_t count, size_t stride, const ImageId& id)
+{
+    ImageId key = id;
+    const uint16_t keyLength = uint16_t(std::strlen(key.c_str()));
+    const uint16_t keyHash = key.GetHash();
+    long lo = 0;
+    long hi = long(count) - 1;
+    while (lo < hi)
+    {
+        const long mid = (lo + hi) / 2;
+        const uint8_t* record = first + size_t(mid) * stride;
+        if (Equals(record, key, keyLength, keyHash))
+            return mid;
+        if (CompareStringImage(record, key.c_str()) <= 0)
+            lo = mid + 1;
+        else
+            hi = mid - 1;
+    }
+    if (lo >= 0 && size_t(lo) < count && Equals(first + size_t(lo) * stride, key, keyLength, keyHash))
+        return lo;
+    return -1;
+}
+} // namespace graphics
+} // namespace bw
