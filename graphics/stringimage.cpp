@@ -15,9 +15,7 @@ uint16_t StoredOrComputedHash(const uint8_t* image)
     const uint16_t stored = ReadU16(image + 4);
     if (stored != 0)
         return stored;
-    ImageId copy;
-    copy.AssignRange(StringImageChars(image), StringImageLength(image));
-    return copy.GetHash();
+    return ComputeStringHash(StringImageChars(image), StringImageLength(image));
 }
 
 int Sign(int value)
@@ -48,8 +46,7 @@ int CompareStringImage(const uint8_t* image, const char* text)
 
 bool StringImageEquals(const uint8_t* image, const ImageId& id)
 {
-    ImageId key = id;
-    return Equals(image, key, uint16_t(std::strlen(key.c_str())), key.GetHash());
+    return Equals(image, id, uint16_t(id.Length()), ComputeStringHash(id.c_str(), id.Length()));
 }
 
 void WriteStringImage(uint8_t* image, uint16_t capacity, const char* text, uint16_t length, uint16_t hash)
@@ -64,9 +61,9 @@ void WriteStringImage(uint8_t* image, uint16_t capacity, const char* text, uint1
 
 long FindStringRecord(const uint8_t* first, size_t count, size_t stride, const ImageId& id)
 {
-    ImageId key = id;
-    const uint16_t keyLength = uint16_t(std::strlen(key.c_str()));
-    const uint16_t keyHash = key.GetHash();
+    const ImageId& key = id;
+    const uint16_t keyLength = uint16_t(id.Length());
+    const uint16_t keyHash = ComputeStringHash(id.c_str(), id.Length());
     long lo = 0;
     long hi = long(count) - 1;
     while (lo < hi)

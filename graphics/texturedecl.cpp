@@ -16,7 +16,6 @@ using namespace texlayout;
 namespace
 {
 const char* const kCachePath = "properties/resources.bindump";
-const wchar_t* const kCachePathW = L"properties/resources.bindump";
 const char* const kXmlPath = "properties/resources.xml";
 
 // Where the record arrays of a table lie; offsets from the table's start.
@@ -217,7 +216,7 @@ bool CTexturesBindump::Save() const
 {
     if (!m_Owned || !m_Table)
         return false;
-    FILE* file = core::OpenFileW(kCachePathW, L"wb");
+    FILE* file = core::OpenFileW(L"properties/resources.bindump", "wb");
     if (!file)
         return false;
     const bool written = std::fwrite(m_Table, 1, m_Size, file) == m_Size;

@@ -56,26 +56,6 @@ struct PartRect
 // The keyword list of "anim_type"; the position + 1 is the type.
 const char* const kAnimTypes[] = {"once", "loop", "pingpong", "backward loop", "backward pingpong"};
 
-struct IdLess
-{
-    bool operator()(const ImageId& a, const ImageId& b) const { return a.Compare(b) < 0; }
-};
-
-uint16_t HashOf(const char* text, size_t length)
-{
-    ImageId id;
-    id.AssignRange(text, length);
-    return id.GetHash();
-}
-
-// Path strings are String<char, 120>: the hash is that of the same characters.
-uint16_t PathHashOf(const char* text, size_t length)
-{
-    String<char, 120> path;
-    path.AssignRange(text, length);
-    return path.GetHash();
-}
-
 float Ratio(float part, float whole)
 {
     return whole != 0.0f ? part / whole : 0.0f;
@@ -204,7 +184,7 @@ private:
     bool m_Overflow = false;
     std::vector<uint32_t> m_GroupStack;
     StagingImage m_Image;
-    std::map<ImageId, std::vector<uint8_t>, IdLess> m_Images;
+    std::map<ImageId, std::vector<uint8_t>, StringLess> m_Images;
 };
 
 bool CTableBuilder::Fits(uint64_t end)
@@ -309,7 +289,7 @@ void CTableBuilder::SurfaceAttribute(const Span& name, const char* value, size_t
                                        unsigned(kPathRoom), value);
             return;
         }
-        WriteStringImage(record, 120, value, uint16_t(length), PathHashOf(value, length));
+        WriteStringImage(record, 120, value, uint16_t(length), ComputeStringHash(value, length));
         uint16_t format = kFormatArgb;
         int pvrFormat = 0;
         if (Contains(value, ".pvr") && GetPvrInfo(value, nullptr, nullptr, &pvrFormat))
@@ -402,7 +382,7 @@ void CTableBuilder::GroupAttribute(const Span& name, const char* value, size_t l
             Log( "Group id longer than 87 characters is ignored: \"%s\"",
                                        value);
         else
-            WriteStringImage(record, 88, value, uint16_t(length), HashOf(value, length));
+            WriteStringImage(record, 88, value, uint16_t(length), ComputeStringHash(value, length));
     }
     else if (name.Is("flags"))
         WriteU32(record + GroupFlags, Contains(value, "load_on_demand") ? GroupLoadOnDemand : 0);
@@ -592,8 +572,8 @@ void CTableBuilder::FinishImage()
 
     std::vector<uint8_t> bytes(ImageHeaderSize + FrameRectSize * frames.rects.size(), 0);
     ImageRecordWriter record(bytes.data());
-    const uint16_t idLength = uint16_t(std::strlen(image.id.c_str()));
-    record.SetId(image.id.c_str(), idLength, HashOf(image.id.c_str(), idLength));
+    const uint16_t idLength = uint16_t(image.id.Length());
+    record.SetId(image.id.c_str(), idLength, ComputeStringHash(image.id.c_str(), idLength));
     record.SetAnimType(image.animType);
     record.SetFlags(image.flags | ImageShared);
     record.SetFrameSize(frames.width, frames.height);
@@ -643,12 +623,34 @@ bool CTableBuilder::Finish(std::vector<uint8_t>& table)
     table.assign(m_Buffer.begin(), m_Buffer.begin() + place);
     return true;
 }
+// ParseXml callbacks: the element names of the open levels are in the level array.
+Span NameOf(const XmlLevel& level)
+{
+    return {level.Name, size_t(level.NameLength)};
+}
+
+void OnElementBegin(void* context, XmlLevel* levels, int depth)
+{
+    const Span parent = depth > 0 ? NameOf(levels[depth - 1]) : Span{"", 0};
+    static_cast<CTableBuilder*>(context)->ElementBegin(NameOf(levels[depth]), depth > 0 ? &parent : nullptr);
+}
+
+void OnAttribute(void* context, XmlLevel*, int, const XmlSpan& name, const XmlSpan& value, bool)
+{
+    static_cast<CTableBuilder*>(context)->Attribute({name.Text, size_t(name.Length)},
+                                                    {value.Text, size_t(value.Length)});
+}
+
+void OnElementEnd(void* context, XmlLevel* levels, int depth)
+{
+    static_cast<CTableBuilder*>(context)->ElementEnd(NameOf(levels[depth]));
+}
 } // namespace
 
 bool BuildTextureTable(const char* xml, size_t size, std::vector<uint8_t>& table)
 {
     CTableBuilder builder;
-    if (!ParseXmlForBuilder(xml, size, builder))
+    if (!ParseXml(xml, size, &builder, OnElementBegin, OnAttribute, nullptr, OnElementEnd, nullptr))
         return false;
     return builder.Finish(table);
 }
