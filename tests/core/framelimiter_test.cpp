@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
-#include <limits>
 #include <mutex>
 #include <vector>
 
@@ -22,7 +21,7 @@ public:
         m_Requests.push_back(ms);
         unsigned long long until = m_Now + ms;
         m_Changed.notify_all();
-        m_Changed.wait(lock, [&] { return m_Now >= until; });
+        m_Changed.wait(lock, [&] { return m_Released || m_Now >= until; });
     }
     void Advance(unsigned ms)
     {
@@ -31,7 +30,12 @@ public:
         m_Changed.notify_all();
     }
     // Lets every present and future sleep end at once.
-    void Release() { Advance(std::numeric_limits<unsigned>::max()); }
+    void Release()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Released = true;
+        m_Changed.notify_all();
+    }
     // Blocks until the pulse thread has begun its n-th sleep.
     void WaitForSleep(size_t n)
     {
@@ -48,6 +52,7 @@ private:
     std::mutex m_Mutex;
     std::condition_variable m_Changed;
     unsigned long long m_Now = 0;
+    bool m_Released = false;
     std::vector<unsigned> m_Requests;
 };
 
