@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "core/bwstring.h"
+#include "core/littleendian.h"
 
 namespace bw
 {
@@ -21,7 +22,7 @@ const size_t PathImageSize = StringImageHeader + 120; // String<char, 120>
 
 inline uint16_t StringImageLength(const uint8_t* image)
 {
-    return uint16_t(image[0] | (image[1] << 8));
+    return core::ReadU16LE(image);
 }
 
 inline const char* StringImageChars(const uint8_t* image)

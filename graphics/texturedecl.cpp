@@ -25,7 +25,7 @@ struct TableShape
     uint32_t surfaceCount, groupCount, imageCount;
 
     explicit TableShape(const uint8_t* table)
-        : surfaceCount(ReadU32(table + 4)), groupCount(ReadU32(table + 8)), imageCount(ReadU32(table + 12))
+        : surfaceCount(ReadU32LE(table + 4)), groupCount(ReadU32LE(table + 8)), imageCount(ReadU32LE(table + 12))
     {
         surfaces = HeaderSize;
         groups = surfaces + SurfaceSize * uint64_t(surfaceCount);
@@ -66,7 +66,7 @@ const char* CheckImageRecord(const uint8_t* table, size_t size, const TableShape
 UVRect ImageRecord::Rect(unsigned i) const
 {
     const uint8_t* at = m_Bytes + ImageRects + FrameRectSize * i;
-    return {ReadF32(at), ReadF32(at + 4), ReadF32(at + 8), ReadF32(at + 12)};
+    return {ReadF32LE(at), ReadF32LE(at + 4), ReadF32LE(at + 8), ReadF32LE(at + 12)};
 }
 
 void ImageRecordWriter::SetId(const char* text, uint16_t length, uint16_t hash)
@@ -76,14 +76,14 @@ void ImageRecordWriter::SetId(const char* text, uint16_t length, uint16_t hash)
 
 void ImageRecordWriter::SetFrameSize(uint16_t w, uint16_t h)
 {
-    WriteU16(m_Bytes + ImageFrameWidth, w);
-    WriteU16(m_Bytes + ImageFrameHeight, h);
+    WriteU16LE(m_Bytes + ImageFrameWidth, w);
+    WriteU16LE(m_Bytes + ImageFrameHeight, h);
 }
 
 void ImageRecordWriter::SetDelays(const uint16_t* delays, unsigned count)
 {
     for (unsigned i = 0; i < MaxDelays; ++i)
-        WriteU16(m_Bytes + ImageDelays + 2 * i, i < count ? delays[i] : i == count ? DelayEnd : 0);
+        WriteU16LE(m_Bytes + ImageDelays + 2 * i, i < count ? delays[i] : i == count ? DelayEnd : 0);
     m_Bytes[ImageDelayCount] = uint8_t(count);
 }
 
@@ -105,19 +105,19 @@ void ImageRecordWriter::SetRects(const UVRect* rects, unsigned count)
     for (unsigned i = 0; i < count; ++i)
     {
         uint8_t* at = m_Bytes + ImageRects + FrameRectSize * i;
-        WriteF32(at, rects[i].u1);
-        WriteF32(at + 4, rects[i].v1);
-        WriteF32(at + 8, rects[i].u2);
-        WriteF32(at + 12, rects[i].v2);
+        WriteF32LE(at, rects[i].u1);
+        WriteF32LE(at + 4, rects[i].v1);
+        WriteF32LE(at + 8, rects[i].u2);
+        WriteF32LE(at + 12, rects[i].v2);
     }
-    WriteU16(m_Bytes + ImageRectCount, uint16_t(count));
+    WriteU16LE(m_Bytes + ImageRectCount, uint16_t(count));
 }
 
 const char* CheckTextureTable(const uint8_t* table, size_t size)
 {
     if (size < HeaderSize)
         return "shorter than its header";
-    if (ReadU32(table) != Magic)
+    if (ReadU32LE(table) != Magic)
         return "wrong magic or revision";
     const TableShape shape(table);
     if (shape.images > size)
@@ -128,15 +128,15 @@ const char* CheckTextureTable(const uint8_t* table, size_t size)
     for (uint32_t i = 0; i < shape.groupCount; ++i)
     {
         const uint8_t* group = table + shape.groups + GroupSize * i;
-        if (!IsValidStringImage(group, 88) || !shape.IsGroupOrNone(ReadU32(group + GroupParent)))
+        if (!IsValidStringImage(group, 88) || !shape.IsGroupOrNone(ReadU32LE(group + GroupParent)))
             return "a group record is malformed";
     }
     for (uint32_t i = 0; i < shape.imageCount; ++i)
     {
         const uint8_t* index = table + shape.index + IndexSize * i;
-        if (!IsValidStringImage(index, 88) || !shape.IsGroupOrNone(ReadU32(index + IndexGroup)))
+        if (!IsValidStringImage(index, 88) || !shape.IsGroupOrNone(ReadU32LE(index + IndexGroup)))
             return "an index record is malformed";
-        if (const char* reason = CheckImageRecord(table, size, shape, ReadU32(index + IndexImage)))
+        if (const char* reason = CheckImageRecord(table, size, shape, ReadU32LE(index + IndexImage)))
             return reason;
     }
     return nullptr;
@@ -225,17 +225,17 @@ bool CTexturesBindump::Save() const
 
 uint32_t CTexturesBindump::GetSurfaceCount() const
 {
-    return m_Table ? ReadU32(m_Table + 4) : 0;
+    return m_Table ? ReadU32LE(m_Table + 4) : 0;
 }
 
 uint32_t CTexturesBindump::GetGroupCount() const
 {
-    return m_Table ? ReadU32(m_Table + 8) : 0;
+    return m_Table ? ReadU32LE(m_Table + 8) : 0;
 }
 
 uint32_t CTexturesBindump::GetImageCount() const
 {
-    return m_Table ? ReadU32(m_Table + 12) : 0;
+    return m_Table ? ReadU32LE(m_Table + 12) : 0;
 }
 
 uint32_t CTexturesBindump::SurfaceOffset(uint32_t i) const
@@ -260,7 +260,7 @@ const uint8_t* CTexturesBindump::GetIndex(uint32_t i) const
 
 ImageRecord CTexturesBindump::GetImage(const uint8_t* index) const
 {
-    return ImageRecord(m_Table + ReadU32(index + IndexImage));
+    return ImageRecord(m_Table + ReadU32LE(index + IndexImage));
 }
 
 long CTexturesBindump::SurfaceNumber(uint32_t offset) const

@@ -147,7 +147,7 @@ struct Frames
 class CTableBuilder
 {
 public:
-    CTableBuilder() : m_Buffer(MaxTableSize, 0) { WriteU32(&m_Buffer[0], Magic); }
+    CTableBuilder() : m_Buffer(MaxTableSize, 0) { WriteU32LE(&m_Buffer[0], Magic); }
 
     void ElementBegin(const Span& name, const Span* parent);
     void Attribute(const Span& name, const Span& value);
@@ -231,7 +231,7 @@ void CTableBuilder::BeginGroup()
         return;
     m_Group = GroupEnd();
     WriteStringImage(At(m_Group), 88, "", 0, 0);
-    WriteU32(At(m_Group + GroupParent), m_GroupStack.empty() ? 0 : m_GroupStack.back());
+    WriteU32LE(At(m_Group + GroupParent), m_GroupStack.empty() ? 0 : m_GroupStack.back());
     ++m_GroupCount;
     m_GroupStack.push_back(m_Group);
 }
@@ -239,7 +239,7 @@ void CTableBuilder::BeginGroup()
 void CTableBuilder::BeginImage()
 {
     const uint32_t group = m_GroupStack.empty() ? 0 : m_GroupStack.back();
-    m_Image.Reset(group, group ? ReadU32(At(group + GroupFlags)) : 0);
+    m_Image.Reset(group, group ? ReadU32LE(At(group + GroupFlags)) : 0);
     m_InImage = true;
 }
 
@@ -294,12 +294,12 @@ void CTableBuilder::SurfaceAttribute(const Span& name, const char* value, size_t
         int pvrFormat = 0;
         if (Contains(value, ".pvr") && GetPvrInfo(value, nullptr, nullptr, &pvrFormat))
             format = uint16_t(pvrFormat);
-        WriteU16(record + SurfaceFormat, format);
+        WriteU16LE(record + SurfaceFormat, format);
     }
     else if (name.Is("width"))
-        WriteU16(record + SurfaceWidth, uint16_t(std::atoi(value)));
+        WriteU16LE(record + SurfaceWidth, uint16_t(std::atoi(value)));
     else if (name.Is("height"))
-        WriteU16(record + SurfaceHeight, uint16_t(std::atoi(value)));
+        WriteU16LE(record + SurfaceHeight, uint16_t(std::atoi(value)));
 }
 
 void CTableBuilder::PartAttribute(const Span& name, const char* value)
@@ -385,7 +385,7 @@ void CTableBuilder::GroupAttribute(const Span& name, const char* value, size_t l
             WriteStringImage(record, 88, value, uint16_t(length), ComputeStringHash(value, length));
     }
     else if (name.Is("flags"))
-        WriteU32(record + GroupFlags, Contains(value, "load_on_demand") ? GroupLoadOnDemand : 0);
+        WriteU32LE(record + GroupFlags, Contains(value, "load_on_demand") ? GroupLoadOnDemand : 0);
 }
 
 void CTableBuilder::ElementEnd(const Span& name)
@@ -443,10 +443,10 @@ void CTableBuilder::MeasureSurface(uint32_t offset)
         width = height = format = 0;
         Log( "Cannot load surface dimensions: \"%s\"", path);
     }
-    WriteU16(record + SurfaceWidth, uint16_t(width));
-    WriteU16(record + SurfaceHeight, uint16_t(height));
-    WriteU16(record + SurfaceFormat, uint16_t(format));
-    WriteU16(record + SurfaceFlags, Contains(path, "!nearest") ? SurfaceNearest : 0);
+    WriteU16LE(record + SurfaceWidth, uint16_t(width));
+    WriteU16LE(record + SurfaceHeight, uint16_t(height));
+    WriteU16LE(record + SurfaceFormat, uint16_t(format));
+    WriteU16LE(record + SurfaceFlags, Contains(path, "!nearest") ? SurfaceNearest : 0);
 }
 
 // Sequences of the animation types when no frame map is given.
@@ -479,8 +479,8 @@ bool CTableBuilder::MakeGrid(Frames& frames, bool hasParts)
         return false;
     }
     const uint8_t* surface = image.surfaceOffset ? At(image.surfaceOffset) : nullptr;
-    const float w = surface ? ReadU16(surface + SurfaceWidth) : 0.0f;
-    const float h = surface ? ReadU16(surface + SurfaceHeight) : 0.0f;
+    const float w = surface ? ReadU16LE(surface + SurfaceWidth) : 0.0f;
+    const float h = surface ? ReadU16LE(surface + SurfaceHeight) : 0.0f;
     const float fw = frames.width, fh = frames.height;
     uint16_t last = 0;
     bool ended = false;
@@ -530,8 +530,8 @@ void CTableBuilder::FinishImage()
     uint8_t* surface = image.surfaceOffset ? At(image.surfaceOffset) : nullptr;
     if (hasParts)
     {
-        const float w = surface ? ReadU16(surface + SurfaceWidth) : 0.0f;
-        const float h = surface ? ReadU16(surface + SurfaceHeight) : 0.0f;
+        const float w = surface ? ReadU16LE(surface + SurfaceWidth) : 0.0f;
+        const float h = surface ? ReadU16LE(surface + SurfaceHeight) : 0.0f;
         for (unsigned i = 0; i < image.partCount; ++i)
         {
             const PartRect& p = image.parts[i];
@@ -548,8 +548,8 @@ void CTableBuilder::FinishImage()
         else if (surface)
         {
             MeasureSurface(image.surfaceOffset);
-            frames.width = uint16_t(ReadU16(surface + SurfaceWidth) / image.cols);
-            frames.height = uint16_t(ReadU16(surface + SurfaceHeight) / image.rows);
+            frames.width = uint16_t(ReadU16LE(surface + SurfaceWidth) / image.cols);
+            frames.height = uint16_t(ReadU16LE(surface + SurfaceHeight) / image.rows);
         }
     }
     const bool animated = unsigned(image.cols) * image.rows > 1 && image.animType != AnimNone;
@@ -607,19 +607,19 @@ bool CTableBuilder::Finish(std::vector<uint8_t>& table)
     for (auto& entry : m_Images)
     {
         std::vector<uint8_t>& bytes = entry.second;
-        const uint32_t group = ReadU32(&bytes[ImageGroup]);
-        ImageRecordWriter(bytes.data()).SetFlags(group ? ReadU32(At(group + GroupFlags)) : 0);
+        const uint32_t group = ReadU32LE(&bytes[ImageGroup]);
+        ImageRecordWriter(bytes.data()).SetFlags(group ? ReadU32LE(At(group + GroupFlags)) : 0);
         std::memcpy(At(index), bytes.data(), IdImageSize);
-        WriteU32(At(index + IndexImage), place);
-        WriteU32(At(index + IndexGroup), group);
+        WriteU32LE(At(index + IndexImage), place);
+        WriteU32LE(At(index + IndexGroup), group);
         std::memcpy(At(place), bytes.data(), bytes.size());
         index += uint32_t(IndexSize);
         place += uint32_t(bytes.size());
     }
     // The map's order is the String ordering, so the index is sorted already.
-    WriteU32(At(4), m_SurfaceCount);
-    WriteU32(At(8), m_GroupCount);
-    WriteU32(At(12), uint32_t(imageCount));
+    WriteU32LE(At(4), m_SurfaceCount);
+    WriteU32LE(At(8), m_GroupCount);
+    WriteU32LE(At(12), uint32_t(imageCount));
     table.assign(m_Buffer.begin(), m_Buffer.begin() + place);
     return true;
 }

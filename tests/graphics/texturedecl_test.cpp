@@ -176,19 +176,19 @@ TEST(TextureTable, RecordsLinkSurfacesGroupsAndFlags)
     // Sorted by path; measured from the picture, flagged by "!nearest".
     const uint8_t* first = t.table.GetSurface(0);
     EXPECT_STREQ(StringImageChars(first), "a!nearest.png");
-    EXPECT_EQ(ReadU16(first + texlayout::SurfaceWidth), 16);
-    EXPECT_EQ(ReadU16(first + texlayout::SurfaceHeight), 8);
-    EXPECT_EQ(ReadU16(first + texlayout::SurfaceFormat), 1);
-    EXPECT_EQ(ReadU16(first + texlayout::SurfaceFlags), texlayout::SurfaceNearest);
-    EXPECT_EQ(ReadU16(t.table.GetSurface(1) + texlayout::SurfaceFlags), 0);
+    EXPECT_EQ(ReadU16LE(first + texlayout::SurfaceWidth), 16);
+    EXPECT_EQ(ReadU16LE(first + texlayout::SurfaceHeight), 8);
+    EXPECT_EQ(ReadU16LE(first + texlayout::SurfaceFormat), 1);
+    EXPECT_EQ(ReadU16LE(first + texlayout::SurfaceFlags), texlayout::SurfaceNearest);
+    EXPECT_EQ(ReadU16LE(t.table.GetSurface(1) + texlayout::SurfaceFlags), 0);
 
     ASSERT_EQ(t.table.GetGroupCount(), 2u);
     const uint8_t* outer = t.table.GetGroup(0);
     const uint8_t* inner = t.table.GetGroup(1);
     EXPECT_STREQ(StringImageChars(inner), "inner");
-    EXPECT_EQ(ReadU32(outer + texlayout::GroupFlags), 1u);
-    EXPECT_EQ(ReadU32(inner + texlayout::GroupFlags), 0u);
-    EXPECT_EQ(t.table.GetTable() + ReadU32(inner + texlayout::GroupParent), outer);
+    EXPECT_EQ(ReadU32LE(outer + texlayout::GroupFlags), 1u);
+    EXPECT_EQ(ReadU32LE(inner + texlayout::GroupFlags), 0u);
+    EXPECT_EQ(t.table.GetTable() + ReadU32LE(inner + texlayout::GroupParent), outer);
 
     const ImageRecord n = t.Image("n");
     EXPECT_EQ(n.SurfaceOffset(), t.table.SurfaceOffset(0));
@@ -297,7 +297,7 @@ TEST(TextureTable, TruncatedAndCorruptCachesAreRefused)
     const size_t image = index + 104;
     auto patch32 = [&](size_t at, uint32_t v) {
         std::string s = valid;
-        WriteU32(reinterpret_cast<uint8_t*>(&s[at]), v);
+        WriteU32LE(reinterpret_cast<uint8_t*>(&s[at]), v);
         return s;
     };
     auto patch8 = [&](size_t at, uint8_t v) {
@@ -416,7 +416,7 @@ TEST(TextureTable, UnmeasurablePictureIsLoggedAndStillDeclared)
     LoadedTable t;
     ASSERT_TRUE(t.loaded);
     EXPECT_EQ(t.Image("a").FrameWidth(), 0);
-    EXPECT_EQ(ReadU16(t.table.GetSurface(0) + texlayout::SurfaceWidth), 0);
+    EXPECT_EQ(ReadU16LE(t.table.GetSurface(0) + texlayout::SurfaceWidth), 0);
     EXPECT_NE(data.LogText().find("[texman][3]: Cannot load surface dimensions: \"gone.png\""), std::string::npos);
 }
 

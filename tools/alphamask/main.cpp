@@ -79,6 +79,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot write properties/texturesalpha.bindump\n");
         return 1;
     }
-    std::printf("%zu masks written\n", file.empty() ? size_t(0) : size_t(ReadU32(&file[4])));
+    std::printf("%zu masks written\n", file.empty() ? size_t(0) : size_t(ReadU32LE(&file[4])));
     return 0;
 }
