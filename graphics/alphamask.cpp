@@ -76,7 +76,7 @@ CTexturesAlpha::~CTexturesAlpha()
 bool CTexturesAlpha::Load(const char* path)
 {
     core::CGamePack* pack = core::CGamePack::GetInstance();
-    size_t size = 0;
+    uint32_t size = 0;
     const uint8_t* data = static_cast<const uint8_t*>(pack->LoadFile(path, &size));
     if (!data)
         return false;

@@ -170,7 +170,7 @@ bool CTexturesBindump::Load()
 {
     Release();
     core::CGamePack* pack = core::CGamePack::GetInstance();
-    size_t size = 0;
+    uint32_t size = 0;
     const uint8_t* data = static_cast<const uint8_t*>(pack->LoadFile(kCachePath, &size));
     if (!data)
     {

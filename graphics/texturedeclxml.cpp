@@ -624,6 +624,9 @@ bool CTableBuilder::Finish(std::vector<uint8_t>& table)
     return true;
 }
 // ParseXml callbacks: the element names of the open levels are in the level array.
+using core::XmlLevel;
+using core::XmlSpan;
+
 Span NameOf(const XmlLevel& level)
 {
     return {level.Name, size_t(level.NameLength)};
@@ -637,8 +640,8 @@ void OnElementBegin(void* context, XmlLevel* levels, int depth)
 
 void OnAttribute(void* context, XmlLevel*, int, const XmlSpan& name, const XmlSpan& value, bool)
 {
-    static_cast<CTableBuilder*>(context)->Attribute({name.Text, size_t(name.Length)},
-                                                    {value.Text, size_t(value.Length)});
+    static_cast<CTableBuilder*>(context)->Attribute({name.Ptr, size_t(name.Length)},
+                                                    {value.Ptr, size_t(value.Length)});
 }
 
 void OnElementEnd(void* context, XmlLevel* levels, int depth)
@@ -650,7 +653,8 @@ void OnElementEnd(void* context, XmlLevel* levels, int depth)
 bool BuildTextureTable(const char* xml, size_t size, std::vector<uint8_t>& table)
 {
     CTableBuilder builder;
-    if (!ParseXml(xml, size, &builder, OnElementBegin, OnAttribute, nullptr, OnElementEnd, nullptr))
+    if (!core::ParseXml(xml, size, &builder, OnElementBegin, OnAttribute, nullptr, OnElementEnd, nullptr,
+                        "properties/resources.xml"))
         return false;
     return builder.Finish(table);
 }
