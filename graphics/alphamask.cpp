@@ -83,10 +83,11 @@ bool CTexturesAlpha::Load(const char* path)
     if (const char* reason = CheckAlphaMaskFile(data, size))
     {
         diag::CLog* log = diag::CLog::GetInstance();
-        log->Write("textures_alpha", diag::LogError,
-                   "Textures alpha bindump is corrupted or has another version. Current revision: %u, bindump's "
-                   "revision%u",
-                   Revision, size >= 4 ? unsigned(data[3]) : 0u);
+        log->Write(
+            "textures_alpha", diag::LogError,
+            "Textures alpha bindump is corrupted or has another version. Current revision: %u, bindump's "
+            "revision%u",
+            Revision, size >= 4 ? unsigned(data[3]) : 0u);
         log->Write("textures_alpha", diag::LogError, "Textures alpha bindump refused: %s", reason);
         pack->FreeFile(data);
         return false;
@@ -112,7 +113,8 @@ bool CTexturesAlpha::IsOpaque(const ImageId& id, int x, int y) const
         return false;
     if (entry[EntryUniform] == 1)
         return entry[EntryUniformValue] != 0;
-    const uint32_t index = entry[EntryOrder] == OrderRows ? uint32_t(y * width + x) : uint32_t(x * height + y);
+    const uint32_t index =
+        entry[EntryOrder] == OrderRows ? uint32_t(y * width + x) : uint32_t(x * height + y);
     return RunValueAt(m_File, entry, index);
 }
 } // namespace graphics

@@ -25,7 +25,8 @@ struct TableShape
     uint32_t surfaceCount, groupCount, imageCount;
 
     explicit TableShape(const uint8_t* table)
-        : surfaceCount(ReadU32LE(table + 4)), groupCount(ReadU32LE(table + 8)), imageCount(ReadU32LE(table + 12))
+        : surfaceCount(ReadU32LE(table + 4)), groupCount(ReadU32LE(table + 8)),
+          imageCount(ReadU32LE(table + 12))
     {
         surfaces = HeaderSize;
         groups = surfaces + SurfaceSize * uint64_t(surfaceCount);
@@ -36,7 +37,10 @@ struct TableShape
     {
         return offset >= first && offset < last && (offset - first) % stride == 0;
     }
-    bool IsGroupOrNone(uint32_t offset) const { return offset == 0 || IsRecord(offset, groups, index, GroupSize); }
+    bool IsGroupOrNone(uint32_t offset) const
+    {
+        return offset == 0 || IsRecord(offset, groups, index, GroupSize);
+    }
     bool IsSurfaceOrNone(uint32_t offset) const
     {
         return offset == 0 || IsRecord(offset, surfaces, groups, SurfaceSize);
@@ -186,7 +190,8 @@ bool CTexturesBindump::Load()
     {
         diag::CLog* log = diag::CLog::GetInstance();
         log->Write("texman", diag::LogError,
-                   "Textures bindump is corrupted or has another version. Current revision: %u, bindump's revision%u",
+                   "Textures bindump is corrupted or has another version. Current revision: %u, bindump's "
+                   "revision%u",
                    Revision, size >= 4 ? unsigned(data[3]) : 0u);
         log->Write("texman", diag::LogError, "Textures bindump refused: %s", reason);
         pack->FreeFile(data);

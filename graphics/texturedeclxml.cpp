@@ -1,8 +1,8 @@
 #include "graphics/texturedeclxml.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cctype>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -68,7 +68,8 @@ bool IsPrefixNoCase(const char* value, size_t length, const char* keyword)
     if (length > std::strlen(keyword))
         return false;
     for (size_t i = 0; i < length; ++i)
-        if (std::tolower(static_cast<unsigned char>(value[i])) != std::tolower(static_cast<unsigned char>(keyword[i])))
+        if (std::tolower(static_cast<unsigned char>(value[i])) !=
+            std::tolower(static_cast<unsigned char>(keyword[i])))
             return false;
     return true;
 }
@@ -80,8 +81,7 @@ bool Contains(const char* text, const char* what)
 
 // Splits at "," and " " and reads each number with atoi, as the declarations
 // are written; false when more than max numbers are given.
-template <typename T>
-bool ReadNumberList(const char* value, T* out, unsigned max, T endMarker)
+template <typename T> bool ReadNumberList(const char* value, T* out, unsigned max, T endMarker)
 {
     std::string copy(value);
     unsigned count = 0;
@@ -192,7 +192,7 @@ bool CTableBuilder::Fits(uint64_t end)
     if (end <= MaxTableSize)
         return true;
     if (!m_Overflow)
-        Log( "Textures table would exceed %u bytes", MaxTableSize);
+        Log("Textures table would exceed %u bytes", MaxTableSize);
     m_Overflow = true;
     return false;
 }
@@ -215,7 +215,7 @@ void CTableBuilder::BeginSurface()
     // group would overwrite it.
     if (m_GroupCount > 0)
     {
-        Log( "A surface declared after the first group is left out");
+        Log("A surface declared after the first group is left out");
         return;
     }
     if (!Fits(uint64_t(SurfaceEnd()) + SurfaceSize))
@@ -261,8 +261,8 @@ void CTableBuilder::Attribute(const Span& name, const Span& value)
         if (m_InImage)
             m_Image.Reject("an attribute value of 1024 characters or more");
         else
-            Log( "Attribute \"%.*s\" of 1024 characters or more is ignored",
-                                       int(std::min<size_t>(name.length, 64)), name.text);
+            Log("Attribute \"%.*s\" of 1024 characters or more is ignored",
+                int(std::min<size_t>(name.length, 64)), name.text);
         return;
     }
     char text[kMaxValue];
@@ -285,8 +285,7 @@ void CTableBuilder::SurfaceAttribute(const Span& name, const char* value, size_t
     {
         if (length > kPathRoom)
         {
-            Log( "Surface path longer than %u characters is ignored: \"%s\"",
-                                       unsigned(kPathRoom), value);
+            Log("Surface path longer than %u characters is ignored: \"%s\"", unsigned(kPathRoom), value);
             return;
         }
         WriteStringImage(record, 120, value, uint16_t(length), ComputeStringHash(value, length));
@@ -308,7 +307,9 @@ void CTableBuilder::PartAttribute(const Span& name, const char* value)
     {
         const char* name;
         int16_t PartRect::*field;
-    } kFields[] = {{"rect_x", &PartRect::x}, {"rect_y", &PartRect::y}, {"rect_w", &PartRect::width},
+    } kFields[] = {{"rect_x", &PartRect::x},
+                   {"rect_y", &PartRect::y},
+                   {"rect_w", &PartRect::width},
                    {"rect_h", &PartRect::height}};
     for (const auto& f : kFields)
         if (name.Is(f.name))
@@ -379,8 +380,7 @@ void CTableBuilder::GroupAttribute(const Span& name, const char* value, size_t l
     if (name.Is("id"))
     {
         if (length > kIdRoom)
-            Log( "Group id longer than 87 characters is ignored: \"%s\"",
-                                       value);
+            Log("Group id longer than 87 characters is ignored: \"%s\"", value);
         else
             WriteStringImage(record, 88, value, uint16_t(length), ComputeStringHash(value, length));
     }
@@ -418,9 +418,9 @@ void CTableBuilder::SortSurfaces()
         const uint8_t* at = At(uint32_t(HeaderSize + SurfaceSize * i));
         records[i].assign(at, at + SurfaceSize);
     }
-    std::stable_sort(records.begin(), records.end(), [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-        return CompareStringImage(a.data(), StringImageChars(b.data())) < 0;
-    });
+    std::stable_sort(records.begin(), records.end(),
+                     [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+                     { return CompareStringImage(a.data(), StringImageChars(b.data())) < 0; });
     for (uint32_t i = 0; i < m_SurfaceCount; ++i)
         std::memcpy(At(uint32_t(HeaderSize + SurfaceSize * i)), records[i].data(), SurfaceSize);
 }
@@ -441,7 +441,7 @@ void CTableBuilder::MeasureSurface(uint32_t offset)
     if (!measured)
     {
         width = height = format = 0;
-        Log( "Cannot load surface dimensions: \"%s\"", path);
+        Log("Cannot load surface dimensions: \"%s\"", path);
     }
     WriteU16LE(record + SurfaceWidth, uint16_t(width));
     WriteU16LE(record + SurfaceHeight, uint16_t(height));
@@ -489,8 +489,8 @@ bool CTableBuilder::MakeGrid(Frames& frames, bool hasParts)
         {
             const unsigned c = image.cols * i + k;
             if (!hasParts)
-                frames.rects.push_back({Ratio(k * fw, w), Ratio(i * fh, h), Ratio(k * fw + fw, w),
-                                        Ratio((i + 1) * fh, h)});
+                frames.rects.push_back(
+                    {Ratio(k * fw, w), Ratio(i * fh, h), Ratio(k * fw + fw, w), Ratio((i + 1) * fh, h)});
             if (!ended && c < MaxDelays && image.delays[c] != DelayEnd)
                 last = image.delays[c];
             else
@@ -518,8 +518,7 @@ bool CTableBuilder::MakeGrid(Frames& frames, bool hasParts)
 
 void CTableBuilder::LogRejection(const char* reason)
 {
-    Log( "Image \"%s\" is left out of the table: %s", m_Image.id.c_str(),
-                               reason);
+    Log("Image \"%s\" is left out of the table: %s", m_Image.id.c_str(), reason);
 }
 
 void CTableBuilder::FinishImage()

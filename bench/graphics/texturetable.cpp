@@ -24,9 +24,11 @@ std::string Declarations()
 {
     std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<resources>\n<surfaces>\n";
     for (int i = 0; i < kAtlases; ++i)
-        xml += "  <surface path=\"textures/atlas" + std::to_string(i) + ".png\" width=\"1024\" height=\"1024\"/>\n";
+        xml += "  <surface path=\"textures/atlas" + std::to_string(i) +
+               ".png\" width=\"1024\" height=\"1024\"/>\n";
     for (int i = 0; i < kWholePages; ++i)
-        xml += "  <surface path=\"textures/page" + std::to_string(i) + ".png\" width=\"64\" height=\"64\"/>\n";
+        xml +=
+            "  <surface path=\"textures/page" + std::to_string(i) + ".png\" width=\"64\" height=\"64\"/>\n";
     xml += "</surfaces>\n<group id=\"levels\" flags=\"load_on_demand\">\n";
     for (int i = 0; i < kImages; ++i)
     {

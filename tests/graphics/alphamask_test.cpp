@@ -20,8 +20,9 @@ using bwtest::DataFolder;
 namespace
 {
 const char* const kMaskFile = "properties/texturesalpha.bindump";
-const char* const kCorrupt = "[textures_alpha][3]: Textures alpha bindump is corrupted or has another version. "
-                             "Current revision: 1, bindump's revision";
+const char* const kCorrupt =
+    "[textures_alpha][3]: Textures alpha bindump is corrupted or has another version. "
+    "Current revision: 1, bindump's revision";
 
 struct Entry
 {
@@ -99,10 +100,10 @@ TEST(AlphaMask, RunsInRowAndColumnOrder)
         int x, y;
         bool opaque;
     } cases[] = {
-        {"rows", 2, 0, true},    {"rows", 0, 1, true},   {"rows", 1, 0, false},  {"rows", 1, 1, false},
-        {"rows", 3, 0, true},    {"rows", 3, 1, false},  {"nohash", 2, 0, true}, {"nohash", 1, 1, false},
-        {"cols", 1, 0, true},    {"cols", 0, 1, false},  {"cols", 2, 0, true},   {"cols", 2, 1, false},
-        {"full", 0, 0, true},    {"full", 2, 2, true},   {"missing", 0, 0, false},
+        {"rows", 2, 0, true}, {"rows", 0, 1, true},  {"rows", 1, 0, false},    {"rows", 1, 1, false},
+        {"rows", 3, 0, true}, {"rows", 3, 1, false}, {"nohash", 2, 0, true},   {"nohash", 1, 1, false},
+        {"cols", 1, 0, true}, {"cols", 0, 1, false}, {"cols", 2, 0, true},     {"cols", 2, 1, false},
+        {"full", 0, 0, true}, {"full", 2, 2, true},  {"missing", 0, 0, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(m.At(c.id, c.x, c.y), c.opaque) << c.id << " " << c.x << "," << c.y;
@@ -121,8 +122,17 @@ TEST(AlphaMask, OutsideTheMaskIsNeverOpaque)
         const char* id;
         int x, y;
     } cases[] = {
-        {"rows", -1, 0}, {"rows", 0, -1}, {"rows", 4, 0},   {"rows", -2, 1},  {"rows", 0, 2}, {"cols", 0, 2},
-        {"cols", 4, 0},  {"full", 3, 0},  {"full", -1, -1}, {"full", 0, 3},   {"rows", 1 << 20, 1 << 20},
+        {"rows", -1, 0},
+        {"rows", 0, -1},
+        {"rows", 4, 0},
+        {"rows", -2, 1},
+        {"rows", 0, 2},
+        {"cols", 0, 2},
+        {"cols", 4, 0},
+        {"full", 3, 0},
+        {"full", -1, -1},
+        {"full", 0, 3},
+        {"rows", 1 << 20, 1 << 20},
     };
     for (const auto& c : cases)
         EXPECT_FALSE(m.At(c.id, c.x, c.y)) << c.id << " " << c.x << "," << c.y;
@@ -171,7 +181,8 @@ TEST(AlphaMask, OtherRevisionIsReported)
 TEST(AlphaMask, CorruptFilesAreRefused)
 {
     const std::string valid = SampleMasks();
-    auto patch32 = [&](size_t at, uint32_t v) {
+    auto patch32 = [&](size_t at, uint32_t v)
+    {
         std::string s = valid;
         WriteU32LE(reinterpret_cast<uint8_t*>(&s[at]), v);
         return s;

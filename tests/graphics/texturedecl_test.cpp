@@ -89,18 +89,24 @@ TEST(TextureTable, AnimationSequencesAndDelays)
     } cases[] = {
         {"cols=\"4\" rows=\"1\" anim_type=\"pingpong\"", {0, 0, 0, 0}, {0, 1, 2, 3, 2, 1}, 0},
         {"cols=\"4\" rows=\"1\" anim_type=\"backward pingpong\"", {0, 0, 0, 0}, {3, 2, 1, 0, 1, 2}, 0},
-        {"cols=\"2\" rows=\"2\" anim_type=\"loop\" frame_delay=\"100, 50\"", {100, 50, 50, 50}, {0, 1, 2, 3}, 250},
+        {"cols=\"2\" rows=\"2\" anim_type=\"loop\" frame_delay=\"100, 50\"",
+         {100, 50, 50, 50},
+         {0, 1, 2, 3},
+         250},
         {"cols=\"2\" rows=\"2\" anim_type=\"loop\"", {0, 0, 0, 0}, {0, 1, 2, 3}, 0},
         {"cols=\"3\" rows=\"1\" anim_type=\"back\" frame_delay=\"10 20 30\"", {10, 20, 30}, {2, 1, 0}, 60},
         {"cols=\"2\" rows=\"1\" anim_type=\"pingpong\" frame_delay=\"7,9\"", {7, 9}, {0, 1}, 16},
-        {"cols=\"3\" rows=\"1\" anim_type=\"once\" frame_map=\"2 2 0\" frame_delay=\"1 2 4\"", {1, 2, 4}, {2, 2, 0}, 9},
+        {"cols=\"3\" rows=\"1\" anim_type=\"once\" frame_map=\"2 2 0\" frame_delay=\"1 2 4\"",
+         {1, 2, 4},
+         {2, 2, 0},
+         9},
     };
     for (const Case& c : cases)
     {
         DataFolder data;
         data.Write("properties/resources.xml",
-                   Xml(SurfaceXml(data, "t/a.png", 64, 64) + "<group id=\"g\"><image id=\"a\" path=\"t/a.png\" " +
-                       c.attributes + "/></group>"));
+                   Xml(SurfaceXml(data, "t/a.png", 64, 64) +
+                       "<group id=\"g\"><image id=\"a\" path=\"t/a.png\" " + c.attributes + "/></group>"));
         LoadedTable t;
         ASSERT_TRUE(t.loaded) << c.attributes;
         const ImageRecord image = t.Image("a");
@@ -116,14 +122,16 @@ TEST(TextureTable, AnimTypeKeywordsIgnoreCaseAndMatchPrefixes)
     {
         const char* value;
         uint32_t type;
-    } cases[] = {{"Loop", AnimLoop}, {"back", AnimBackwardLoop}, {"", AnimOnce}, {"PINGPONG", AnimPingPong},
-                 {"backward p", AnimBackwardPingPong}, {"loops", AnimNone}, {"spin", AnimNone}};
+    } cases[] = {{"Loop", AnimLoop},         {"back", AnimBackwardLoop},           {"", AnimOnce},
+                 {"PINGPONG", AnimPingPong}, {"backward p", AnimBackwardPingPong}, {"loops", AnimNone},
+                 {"spin", AnimNone}};
     for (const auto& c : cases)
     {
         DataFolder data;
         data.Write("properties/resources.xml",
-                   Xml(SurfaceXml(data, "a.png", 8, 8) + "<group id=\"g\"><image id=\"a\" path=\"a.png\" cols=\"1\" "
-                                                         "rows=\"1\" anim_type=\"" +
+                   Xml(SurfaceXml(data, "a.png", 8, 8) +
+                       "<group id=\"g\"><image id=\"a\" path=\"a.png\" cols=\"1\" "
+                       "rows=\"1\" anim_type=\"" +
                        c.value + "\"/></group>"));
         LoadedTable t;
         EXPECT_EQ(t.Image("a").AnimType(), c.type) << c.value;
@@ -138,7 +146,8 @@ TEST(TextureTable, FramesFromGridOrParts)
                    "<group id=\"g\">"
                    "<image id=\"grid\" path=\"s.png\" cols=\"2\" rows=\"1\" anim_type=\"loop\"/>"
                    "<image id=\"still\" path=\"s.png\" cols=\"2\" rows=\"1\"/>"
-                   "<image id=\"parts\" path=\"s.png\"><part rect_x=\"64\" rect_y=\"32\" rect_w=\"32\" rect_h=\"64\"/>"
+                   "<image id=\"parts\" path=\"s.png\"><part rect_x=\"64\" rect_y=\"32\" rect_w=\"32\" "
+                   "rect_h=\"64\"/>"
                    "<part rect_x=\"0\" rect_y=\"0\" rect_w=\"128\" rect_h=\"128\"/></image>"
                    "</group>"));
     LoadedTable t;
@@ -163,13 +172,14 @@ TEST(TextureTable, RecordsLinkSurfacesGroupsAndFlags)
     DataFolder data;
     data.Picture("b.png", 4, 4, {1, 2, 3, 255});
     data.Picture("a!nearest.png", 16, 8, {1, 2, 3, 255});
-    data.Write("properties/resources.xml",
-               Xml("<surfaces><surface path=\"b.png\" width=\"4\" height=\"4\"/>"
-                   "<surface path=\"a!nearest.png\" width=\"1\" height=\"1\"/></surfaces>"
-                   "<group id=\"outer\" flags=\"x load_on_demand\"><group id=\"inner\">"
-                   "<image id=\"n\" path=\"a!nearest.png\" cols=\"1\" rows=\"1\"/></group>"
-                   "<image id=\"m\" path=\"b.png\" cols=\"1\" rows=\"1\"/><image id=\"lost\" path=\"none.png\" "
-                   "cols=\"1\" rows=\"1\"/></group>"));
+    data.Write(
+        "properties/resources.xml",
+        Xml("<surfaces><surface path=\"b.png\" width=\"4\" height=\"4\"/>"
+            "<surface path=\"a!nearest.png\" width=\"1\" height=\"1\"/></surfaces>"
+            "<group id=\"outer\" flags=\"x load_on_demand\"><group id=\"inner\">"
+            "<image id=\"n\" path=\"a!nearest.png\" cols=\"1\" rows=\"1\"/></group>"
+            "<image id=\"m\" path=\"b.png\" cols=\"1\" rows=\"1\"/><image id=\"lost\" path=\"none.png\" "
+            "cols=\"1\" rows=\"1\"/></group>"));
     LoadedTable t;
     ASSERT_TRUE(t.loaded);
     ASSERT_EQ(t.table.GetSurfaceCount(), 2u);
@@ -221,9 +231,9 @@ TEST(TextureTable, LaterImageWinsAndLookUpsBisect)
 TEST(TextureTable, OneImageIsFound)
 {
     DataFolder data;
-    data.Write("properties/resources.xml",
-               Xml(SurfaceXml(data, "a.png", 2, 2) + "<group id=\"g\"><image id=\"only\" path=\"a.png\" cols=\"1\" "
-                                                     "rows=\"1\"/></group>"));
+    data.Write("properties/resources.xml", Xml(SurfaceXml(data, "a.png", 2, 2) +
+                                               "<group id=\"g\"><image id=\"only\" path=\"a.png\" cols=\"1\" "
+                                               "rows=\"1\"/></group>"));
     LoadedTable t;
     EXPECT_NE(Find(t.table, "only"), nullptr);
     EXPECT_EQ(Find(t.table, "onl"), nullptr);
@@ -233,11 +243,12 @@ TEST(TextureTable, OneImageIsFound)
 TEST(TextureTable, CacheRoundTripGivesTheSameTable)
 {
     DataFolder data;
-    data.Write("properties/resources.xml",
-               Xml(SurfaceXml(data, "s.png", 64, 32) +
-                   "<group id=\"g\" flags=\"load_on_demand\"><image id=\"z\" path=\"s.png\" cols=\"2\" rows=\"1\" "
-                   "anim_type=\"loop\" frame_delay=\"40\"/><image id=\"a\" path=\"s.png\"><part rect_x=\"1\" "
-                   "rect_y=\"2\" rect_w=\"3\" rect_h=\"4\"/></image></group>"));
+    data.Write(
+        "properties/resources.xml",
+        Xml(SurfaceXml(data, "s.png", 64, 32) +
+            "<group id=\"g\" flags=\"load_on_demand\"><image id=\"z\" path=\"s.png\" cols=\"2\" rows=\"1\" "
+            "anim_type=\"loop\" frame_delay=\"40\"/><image id=\"a\" path=\"s.png\"><part rect_x=\"1\" "
+            "rect_y=\"2\" rect_w=\"3\" rect_h=\"4\"/></image></group>"));
     CTexturesBindump built;
     ASSERT_TRUE(built.Load());
     EXPECT_TRUE(built.IsOwned());
@@ -249,7 +260,8 @@ TEST(TextureTable, CacheRoundTripGivesTheSameTable)
     CTexturesBindump reloaded;
     ASSERT_TRUE(reloaded.Load());
     EXPECT_FALSE(reloaded.IsOwned());
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(reloaded.GetTable()), reloaded.GetTableSize()), bytes);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(reloaded.GetTable()), reloaded.GetTableSize()),
+              bytes);
     EXPECT_NE(Find(reloaded, "z"), nullptr);
     // Only a table built from XML is written.
     EXPECT_FALSE(reloaded.Save());
@@ -267,9 +279,9 @@ TEST(TextureTable, MissingXmlLeavesTheTableEmpty)
 TEST(TextureTable, CacheOfAnotherRevisionIsReportedAndNotUsed)
 {
     DataFolder data;
-    data.Write("properties/resources.xml",
-               Xml(SurfaceXml(data, "a.png", 2, 2) + "<group id=\"g\"><image id=\"a\" path=\"a.png\" cols=\"1\" "
-                                                     "rows=\"1\"/></group>"));
+    data.Write("properties/resources.xml", Xml(SurfaceXml(data, "a.png", 2, 2) +
+                                               "<group id=\"g\"><image id=\"a\" path=\"a.png\" cols=\"1\" "
+                                               "rows=\"1\"/></group>"));
     data.Write("properties/resources.bindump", std::string("TEX\x02", 4) + std::string(12, '\0'));
     CTexturesBindump table;
     EXPECT_FALSE(table.Load());
@@ -285,22 +297,25 @@ TEST(TextureTable, TruncatedAndCorruptCachesAreRefused)
     std::string valid;
     {
         DataFolder data;
-        data.Write("properties/resources.xml",
-                   Xml(SurfaceXml(data, "a.png", 8, 8) +
-                       "<group id=\"g\"><image id=\"a\" path=\"a.png\" cols=\"2\" rows=\"1\" anim_type=\"loop\"/>"
-                       "</group>"));
+        data.Write(
+            "properties/resources.xml",
+            Xml(SurfaceXml(data, "a.png", 8, 8) +
+                "<group id=\"g\"><image id=\"a\" path=\"a.png\" cols=\"2\" rows=\"1\" anim_type=\"loop\"/>"
+                "</group>"));
         CTexturesBindump built;
         ASSERT_TRUE(built.Load());
         valid.assign(reinterpret_cast<const char*>(built.GetTable()), built.GetTableSize());
     }
     const size_t index = 16 + 136 + 104;
     const size_t image = index + 104;
-    auto patch32 = [&](size_t at, uint32_t v) {
+    auto patch32 = [&](size_t at, uint32_t v)
+    {
         std::string s = valid;
         WriteU32LE(reinterpret_cast<uint8_t*>(&s[at]), v);
         return s;
     };
-    auto patch8 = [&](size_t at, uint8_t v) {
+    auto patch8 = [&](size_t at, uint8_t v)
+    {
         std::string s = valid;
         s[at] = char(v);
         return s;
@@ -333,7 +348,8 @@ TEST(TextureTable, TruncatedAndCorruptCachesAreRefused)
         EXPECT_FALSE(table.Load()) << c.what;
         EXPECT_TRUE(table.IsEmpty()) << c.what;
         EXPECT_NE(data.LogText().find(kCorrupt), std::string::npos) << c.what;
-        EXPECT_NE(CheckTextureTable(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size()), nullptr)
+        EXPECT_NE(CheckTextureTable(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size()),
+                  nullptr)
             << c.what;
     }
     EXPECT_EQ(CheckTextureTable(reinterpret_cast<const uint8_t*>(valid.data()), valid.size()), nullptr);
@@ -353,10 +369,12 @@ TEST(TextureTable, DeclarationsThatDoNotFitAreLeftOut)
         std::string image;
         const char* message;
     } cases[] = {
-        {"<image id=\"bad\" path=\"a.png\" rows=\"1\"/>", "cols and rows must be at least 1 for an image without parts"},
+        {"<image id=\"bad\" path=\"a.png\" rows=\"1\"/>",
+         "cols and rows must be at least 1 for an image without parts"},
         {"<image id=\"bad\" path=\"a.png\" cols=\"0\" rows=\"0\" anim_type=\"loop\"/>",
          "cols and rows must be at least 1 for an image without parts"},
-        {"<image id=\"bad\" path=\"a.png\" cols=\"3\" rows=\"1\" anim_type=\"loop\" frame_delay=\"" + delays33 + "\"/>",
+        {"<image id=\"bad\" path=\"a.png\" cols=\"3\" rows=\"1\" anim_type=\"loop\" frame_delay=\"" +
+             delays33 + "\"/>",
          "more than 32 frame_delay entries"},
         {"<image id=\"bad\" path=\"a.png\">" + parts513 + "</image>", "more than 512 parts"},
         {"<image id=\"bad\" path=\"a.png\" cols=\"11\" rows=\"3\" anim_type=\"loop\"/>",
@@ -366,7 +384,8 @@ TEST(TextureTable, DeclarationsThatDoNotFitAreLeftOut)
         {"<image id=\"bad\" path=\"a.png\" cols=\"2\" rows=\"1\" anim_type=\"loop\" frame_map=\"0 1 40\"/>",
          "a frame_map entry above 31"},
         {"<image id=\"bad\" path=\"a.png\" cols=\"300\" rows=\"1\"/>", "cols or rows outside 0..255"},
-        {"<image id=\"bad\" path=\"a.png\" cols=\"1\" rows=\"1\" frame_delay=\"" + std::string(1100, '1') + "\"/>",
+        {"<image id=\"bad\" path=\"a.png\" cols=\"1\" rows=\"1\" frame_delay=\"" + std::string(1100, '1') +
+             "\"/>",
          "an attribute value of 1024 characters or more"},
     };
     for (const auto& c : cases)
@@ -391,10 +410,11 @@ TEST(TextureTable, OverlongIdsAndMisplacedSurfacesAreLeftOut)
     DataFolder data;
     const std::string longId(88, 'x');
     data.Picture("b.png", 2, 2, {0, 0, 0, 255});
-    data.Write("properties/resources.xml",
-               Xml(SurfaceXml(data, "a.png", 4, 4) + "<group id=\"" + longId + "\"><image id=\"" + longId +
-                   "\" path=\"a.png\" cols=\"1\" rows=\"1\"/><image id=\"ok\" path=\"b.png\" cols=\"1\" rows=\"1\"/>"
-                   "</group><surfaces><surface path=\"b.png\" width=\"2\" height=\"2\"/></surfaces>"));
+    data.Write(
+        "properties/resources.xml",
+        Xml(SurfaceXml(data, "a.png", 4, 4) + "<group id=\"" + longId + "\"><image id=\"" + longId +
+            "\" path=\"a.png\" cols=\"1\" rows=\"1\"/><image id=\"ok\" path=\"b.png\" cols=\"1\" rows=\"1\"/>"
+            "</group><surfaces><surface path=\"b.png\" width=\"2\" height=\"2\"/></surfaces>"));
     LoadedTable t;
     ASSERT_TRUE(t.loaded);
     EXPECT_EQ(t.table.GetSurfaceCount(), 1u);
@@ -403,7 +423,8 @@ TEST(TextureTable, OverlongIdsAndMisplacedSurfacesAreLeftOut)
     EXPECT_EQ(t.table.GetImageCount(), 1u);
     const std::string log = data.LogText();
     EXPECT_NE(log.find("Group id longer than 87 characters is ignored"), std::string::npos) << log;
-    EXPECT_NE(log.find("is left out of the table: an id longer than 87 characters"), std::string::npos) << log;
+    EXPECT_NE(log.find("is left out of the table: an id longer than 87 characters"), std::string::npos)
+        << log;
     EXPECT_NE(log.find("A surface declared after the first group is left out"), std::string::npos) << log;
 }
 
@@ -417,7 +438,8 @@ TEST(TextureTable, UnmeasurablePictureIsLoggedAndStillDeclared)
     ASSERT_TRUE(t.loaded);
     EXPECT_EQ(t.Image("a").FrameWidth(), 0);
     EXPECT_EQ(ReadU16LE(t.table.GetSurface(0) + texlayout::SurfaceWidth), 0);
-    EXPECT_NE(data.LogText().find("[texman][3]: Cannot load surface dimensions: \"gone.png\""), std::string::npos);
+    EXPECT_NE(data.LogText().find("[texman][3]: Cannot load surface dimensions: \"gone.png\""),
+              std::string::npos);
 }
 
 TEST(TextureTable, TableBeyond16MegabytesIsRefused)
@@ -427,13 +449,15 @@ TEST(TextureTable, TableBeyond16MegabytesIsRefused)
     images.reserve(80000 * 60);
     // 80,000 records of 236 bytes plus their index exceed 16 MB.
     for (int i = 0; i < 80000; ++i)
-        images += "<image id=\"i" + std::to_string(i) + "\" path=\"a.png\"><part rect_w=\"1\" rect_h=\"1\"/></image>";
-    data.Write("properties/resources.xml", Xml(SurfaceXml(data, "a.png", 2, 2) + "<group id=\"g\">" + images +
-                                               "</group>"));
+        images += "<image id=\"i" + std::to_string(i) +
+                  "\" path=\"a.png\"><part rect_w=\"1\" rect_h=\"1\"/></image>";
+    data.Write("properties/resources.xml",
+               Xml(SurfaceXml(data, "a.png", 2, 2) + "<group id=\"g\">" + images + "</group>"));
     CTexturesBindump table;
     EXPECT_FALSE(table.Load());
     EXPECT_TRUE(table.IsEmpty());
-    EXPECT_NE(data.LogText().find("[texman][3]: Textures table would exceed 16777216 bytes"), std::string::npos);
+    EXPECT_NE(data.LogText().find("[texman][3]: Textures table would exceed 16777216 bytes"),
+              std::string::npos);
 }
 
 TEST(TextureTable, XmlWithoutDeclarationBuildsNothing)

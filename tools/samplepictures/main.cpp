@@ -19,9 +19,7 @@ Canvas DrawTitle()
 {
     Canvas c(320, 120, kClear);
     const Rgba top = {24, 40, 96, 255}, bottom = {16, 140, 150, 255};
-    c.Shade([&](int, int y, Rgba& p) {
-        p = Lerp(top, bottom, y / 119.0);
-    });
+    c.Shade([&](int, int y, Rgba& p) { p = Lerp(top, bottom, y / 119.0); });
     const Rgba white = {255, 255, 255, 255};
     c.FillRect(0, 0, 320, 4, white);
     c.FillRect(0, 116, 320, 4, white);
@@ -31,10 +29,12 @@ Canvas DrawTitle()
     for (int i = 0; i < 5; ++i)
     {
         const int cx = 40 + i * 60, cy = 60;
-        c.Shade([&](int x, int y, Rgba& p) {
-            if (std::abs(x - cx) + std::abs(y - cy) < 22)
-                p = (i % 2) ? white : gold;
-        });
+        c.Shade(
+            [&](int x, int y, Rgba& p)
+            {
+                if (std::abs(x - cx) + std::abs(y - cy) < 22)
+                    p = (i % 2) ? white : gold;
+            });
     }
     return c;
 }
@@ -72,7 +72,8 @@ Canvas DrawBall()
 Canvas DrawGems()
 {
     Canvas c(128, 128, kClear);
-    const Rgba colours[4] = {{40, 200, 80, 255}, {60, 90, 230, 255}, {220, 60, 160, 255}, {240, 230, 70, 255}};
+    const Rgba colours[4] = {
+        {40, 200, 80, 255}, {60, 90, 230, 255}, {220, 60, 160, 255}, {240, 230, 70, 255}};
     for (int i = 0; i < 4; ++i)
     {
         const int ox = (i % 2) * 64, oy = (i / 2) * 64;
@@ -89,10 +90,12 @@ Canvas DrawBackdrop()
 {
     Canvas c(256, 192, kClear);
     const Rgba sky = {120, 180, 240, 255}, haze = {230, 240, 250, 255}, grass = {60, 140, 50, 255};
-    c.Shade([&](int x, int y, Rgba& p) {
-        const double hill = 130 + 18 * std::sin(x / 23.0) + 9 * std::sin(x / 7.0 + 1.0);
-        p = y > hill ? grass : Lerp(sky, haze, y / 191.0);
-    });
+    c.Shade(
+        [&](int x, int y, Rgba& p)
+        {
+            const double hill = 130 + 18 * std::sin(x / 23.0) + 9 * std::sin(x / 7.0 + 1.0);
+            p = y > hill ? grass : Lerp(sky, haze, y / 191.0);
+        });
     return c;
 }
 } // namespace
@@ -112,7 +115,7 @@ int main(int argc, char** argv)
         bool jpeg;
     };
     const Output outputs[] = {
-        {"title.png", DrawTitle, false}, {"donut.png", DrawDonut, false},  {"ball.png", DrawBall, false},
+        {"title.png", DrawTitle, false}, {"donut.png", DrawDonut, false},      {"ball.png", DrawBall, false},
         {"gems.png", DrawGems, false},   {"backdrop.jpg", DrawBackdrop, true},
     };
     int failures = 0;

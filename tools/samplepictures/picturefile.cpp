@@ -27,10 +27,12 @@ void Canvas::FillRect(int x0, int y0, int w, int h, Rgba c)
 
 void Canvas::FillDisc(double cx, double cy, double radius, Rgba c)
 {
-    Shade([&](int x, int y, Rgba& p) {
-        if (std::hypot(x + 0.5 - cx, y + 0.5 - cy) < radius)
-            p = c;
-    });
+    Shade(
+        [&](int x, int y, Rgba& p)
+        {
+            if (std::hypot(x + 0.5 - cx, y + 0.5 - cy) < radius)
+                p = c;
+        });
 }
 
 namespace

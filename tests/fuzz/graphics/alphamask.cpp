@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         const uint8_t* entry = data + masklayout::HeaderSize + masklayout::EntrySize * i;
         const ImageId id(StringImageChars(entry));
-        const int w = ReadU16LE(entry + masklayout::EntryWidth), h = ReadU16LE(entry + masklayout::EntryHeight);
+        const int w = ReadU16LE(entry + masklayout::EntryWidth),
+                  h = ReadU16LE(entry + masklayout::EntryHeight);
         const int xs[] = {-1, 0, w / 2, w - 1, w}, ys[] = {-1, 0, h / 2, h - 1, h};
         for (int x : xs)
             for (int y : ys)

@@ -13,9 +13,10 @@ namespace
 {
 void Walk(const uint8_t* table)
 {
-    const uint32_t surfaces = ReadU32LE(table + 4), groups = ReadU32LE(table + 8), images = ReadU32LE(table + 12);
-    const uint8_t* index = table + texlayout::HeaderSize + texlayout::SurfaceSize * surfaces +
-                           texlayout::GroupSize * groups;
+    const uint32_t surfaces = ReadU32LE(table + 4), groups = ReadU32LE(table + 8),
+                   images = ReadU32LE(table + 12);
+    const uint8_t* index =
+        table + texlayout::HeaderSize + texlayout::SurfaceSize * surfaces + texlayout::GroupSize * groups;
     unsigned sink = 0;
     for (uint32_t i = 0; i < images; ++i)
     {
@@ -31,7 +32,8 @@ void Walk(const uint8_t* table)
             sink += ReadU16LE(table + image.SurfaceOffset() + texlayout::SurfaceWidth);
         if (image.GroupOffset())
             sink += ReadU32LE(table + image.GroupOffset() + texlayout::GroupFlags);
-        sink += unsigned(FindStringRecord(index, images, texlayout::IndexSize, ImageId(StringImageChars(entry))));
+        sink +=
+            unsigned(FindStringRecord(index, images, texlayout::IndexSize, ImageId(StringImageChars(entry))));
     }
     volatile unsigned keep = sink;
     (void)keep;

@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::vector<char> xml(data, data + size);
     CTexturesBindump table;
-    if (table.BuildFromXml(xml.data(), xml.size()) && CheckTextureTable(table.GetTable(), table.GetTableSize()))
+    if (table.BuildFromXml(xml.data(), xml.size()) &&
+        CheckTextureTable(table.GetTable(), table.GetTableSize()))
         std::abort();
     return 0;
 }
