@@ -149,7 +149,7 @@ class CTableBuilder
 public:
     CTableBuilder() : m_Buffer(MaxTableSize, 0) { WriteU32LE(&m_Buffer[0], Magic); }
 
-    void ElementBegin(const Span& name, const Span* parent);
+    void ElementBegin(const Span& name, const Span* parent, int depth);
     void Attribute(const Span& name, const Span& value);
     void ElementEnd(const Span& name);
     bool Finish(std::vector<uint8_t>& table);
@@ -197,9 +197,9 @@ bool CTableBuilder::Fits(uint64_t end)
     return false;
 }
 
-void CTableBuilder::ElementBegin(const Span& name, const Span* parent)
+void CTableBuilder::ElementBegin(const Span& name, const Span* parent, int depth)
 {
-    if (name.Is("surface") && parent && parent->Is("surfaces"))
+    if (name.Is("surface") && depth == 2 && parent->Is("surfaces"))
         BeginSurface();
     else if (name.Is("group"))
         BeginGroup();
@@ -634,7 +634,8 @@ Span NameOf(const XmlLevel& level)
 void OnElementBegin(void* context, XmlLevel* levels, int depth)
 {
     const Span parent = depth > 0 ? NameOf(levels[depth - 1]) : Span{"", 0};
-    static_cast<CTableBuilder*>(context)->ElementBegin(NameOf(levels[depth]), depth > 0 ? &parent : nullptr);
+    static_cast<CTableBuilder*>(context)->ElementBegin(NameOf(levels[depth]), depth > 0 ? &parent : nullptr,
+                                                       depth);
 }
 
 void OnAttribute(void* context, XmlLevel*, int, const XmlSpan& name, const XmlSpan& value, bool)
