@@ -41,8 +41,8 @@ CStandaloneApplicationWindows::CStandaloneApplicationWindows(bool resizable, boo
 CStandaloneApplicationWindows::~CStandaloneApplicationWindows()
 {
     Shutdown();
-    if (m_VideoReady)
-        platform::QuitVideo();
+    // SDL's video stays up to the process's end: the GL drivers it loaded
+    // are still referenced by the renderer's device until then.
     if (s_Instance == this)
         s_Instance = nullptr;
 }
