@@ -1,8 +1,6 @@
 #include "graphics/texturedecl.h"
 
-#include <cstdio>
-
-#include "core/fsutils.h"
+#include "core/atomicfile.h"
 #include "core/gamepack.h"
 #include "core/log.h"
 #include "graphics/texturedeclxml.h"
@@ -221,11 +219,9 @@ bool CTexturesBindump::Save() const
 {
     if (!m_Owned || !m_Table)
         return false;
-    FILE* file = core::OpenFileW(L"properties/resources.bindump", "wb");
-    if (!file)
-        return false;
-    const bool written = std::fwrite(m_Table, 1, m_Size, file) == m_Size;
-    return std::fclose(file) == 0 && written;
+    // Replaced whole, so that a failed write never leaves half a cache.
+    core::CAtomicFile file;
+    return file.Open(kCachePath) && file.Write(m_Table, m_Size) && file.Commit();
 }
 
 uint32_t CTexturesBindump::GetSurfaceCount() const
