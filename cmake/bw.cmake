@@ -31,7 +31,7 @@ function(bw_tests name)
         return()
     endif()
     add_executable(${name} ${sources})
-    target_link_libraries(${name} PRIVATE ${ARG_DEPS} bw_testsupport GTest::gtest GTest::gmock)
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} bw_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_options(${name} PRIVATE ${BW_WARNINGS})
     gtest_discover_tests(${name}
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}

@@ -1,0 +1,54 @@
+// Message boxes (script namespace bw.diag.message): the text always goes to
+// the log first; the box is shown unless boxes are suppressed. Without a
+// display (or with BW_HEADLESS set) caption and text go to standard error and
+// the call returns at once.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace bw
+{
+namespace diag
+{
+namespace message
+{
+void ShowA(const char* caption, const char* message);
+void ShowA(const char* message);
+void ShowW(const wchar_t* caption, const wchar_t* message);
+void ShowW(const wchar_t* message);
+// The engine's error box: the text formatted into at most 2047 bytes.
+void ShowFormatted(const char* caption, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+void Supress(bool suppress);
+bool IsSuppressed();
+
+// Largest formatted box text, terminator included.
+const size_t FormattedTextSize = 2048;
+
+// While one exists, boxes that would be shown are recorded here instead
+// (texts as UTF-8). Tests only; one at a time.
+class CMessageBoxRecorder
+{
+public:
+    struct Box
+    {
+        std::string caption;
+        std::string text;
+    };
+
+    CMessageBoxRecorder();
+    ~CMessageBoxRecorder();
+    CMessageBoxRecorder(const CMessageBoxRecorder&) = delete;
+    CMessageBoxRecorder& operator=(const CMessageBoxRecorder&) = delete;
+
+    const std::vector<Box>& Boxes() const { return m_Boxes; }
+    void Add(const std::string& caption, const std::string& text) { m_Boxes.push_back(Box{caption, text}); }
+
+private:
+    std::vector<Box> m_Boxes;
+    CMessageBoxRecorder* m_Previous;
+};
+} // namespace message
+} // namespace diag
+} // namespace bw
