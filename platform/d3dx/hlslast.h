@@ -62,8 +62,9 @@ enum class ExprKind
 struct Expr
 {
     ExprKind kind = ExprKind::Literal;
-    SourcePos pos;
-    Type type;   // the written type (Construct, Cast, Literal) until checked
+    SourcePos pos;   // the operator, name or literal
+    SourcePos start; // the first token of the whole expression
+    Type type;       // the written type (Construct, Cast, Literal) until checked
     std::string text; // name, operator or swizzle letters as written
     double number = 0.0;
     std::vector<std::unique_ptr<Expr>> args;

@@ -91,6 +91,7 @@ std::unique_ptr<Expr> Clone(const Expr& expr)
     auto copy = std::make_unique<Expr>();
     copy->kind = expr.kind;
     copy->pos = expr.pos;
+    copy->start = expr.start;
     copy->type = expr.type;
     copy->text = expr.text;
     copy->number = expr.number;
@@ -183,7 +184,7 @@ private:
                 CheckExpr(var.init);
                 var.init = ConvertTo(std::move(var.init), var.type);
                 if (!IsConstant(*var.init))
-                    Fail(var.init->pos, "initial value of " + Quote(var.name) + " must be a constant expression");
+                    Fail(var.init->start, "initial value of " + Quote(var.name) + " must be a constant expression");
             }
             var.symbol = Declare(var.name, var.pos, var.isConst ? SymbolKind::GlobalConstant : SymbolKind::GlobalVariable,
                                  var.type);
@@ -349,7 +350,7 @@ private:
         case StmtKind::If:
             CheckExpr(stmt.value);
             if (stmt.value->type.dim != 1)
-                Fail(stmt.value->pos, "'if' condition must be a scalar");
+                Fail(stmt.value->start, "'if' condition must be a scalar");
             stmt.value = ConvertTo(std::move(stmt.value), Type{BaseType::Bool, 1});
             for (auto& branch : stmt.body)
             {
@@ -385,6 +386,7 @@ private:
             auto binary = std::make_unique<Expr>();
             binary->kind = ExprKind::Binary;
             binary->pos = stmt.pos;
+            binary->start = operand->start;
             binary->text = stmt.op.substr(0, 1);
             binary->depth = std::max(operand->depth, stmt.value->depth) + 1;
             binary->args.push_back(std::move(operand));
@@ -407,7 +409,7 @@ private:
             return CheckAssignable(*target.args[0]);
         }
         if (target.kind != ExprKind::Name)
-            Fail(target.pos, "cannot assign to this expression");
+            Fail(target.start, "cannot assign to this expression");
         static const std::map<SymbolKind, const char*> kReadOnly = {{SymbolKind::Uniform, "uniform"},
                                                                     {SymbolKind::Sampler, "sampler"},
                                                                     {SymbolKind::GlobalConstant, "const"},
@@ -439,10 +441,11 @@ private:
         if (expr->type == to)
             return expr;
         if (!CanConvert(expr->type, to))
-            Fail(expr->pos, "cannot convert from " + Quote(TypeName(expr->type)) + " to " + Quote(TypeName(to)));
+            Fail(expr->start, "cannot convert from " + Quote(TypeName(expr->type)) + " to " + Quote(TypeName(to)));
         auto convert = std::make_unique<Expr>();
         convert->kind = ExprKind::Convert;
         convert->pos = expr->pos;
+        convert->start = expr->start;
         convert->type = to;
         convert->depth = expr->depth + 1;
         convert->args.push_back(std::move(expr));
@@ -507,7 +510,7 @@ private:
     {
         if (call.args.size() != arity)
             Fail(call.pos, Quote(call.text) + " takes " + Plural(arity, "argument") + " but " +
-                               Plural(call.args.size(), "argument") + (call.args.size() == 1 ? " was" : " were") +
+                               std::to_string(call.args.size()) + (call.args.size() == 1 ? " was" : " were") +
                                " given");
     }
 

@@ -16,12 +16,11 @@ namespace hlsl
 {
 namespace
 {
-// Longest first, so that "+=" wins over "+".
 const char* const kPunctuators[] = {"&&", "||", "==", "!=", "<=", ">=", "+=", "-=", "*=", "/=", "+", "-", "*",
                                     "/",  "=",  "<",  ">",  "!",  "?",  ":",  ";",  ",",  ".",  "(", ")", "{",
                                     "}",  "[",  "]"};
 
-// C operators outside the subset, longest first.
+// C operators outside the subset.
 const char* const kUnsupportedOperators[] = {"<<=", ">>=", "++", "--", "<<", ">>", "%=", "&=", "|=", "^=",
                                              "%",   "&",   "|",  "^",  "~"};
 
@@ -134,18 +133,25 @@ private:
             return LexIdentifier(token);
         if (IsDigit(c) || (c == '.' && IsDigit(Peek(1))))
             return LexNumber(token);
-        for (const char* op : kUnsupportedOperators)
-            if (StartsWith(op))
-                Fail(m_Pos, "operator " + Quote(op) + " is not supported");
-        for (const char* punct : kPunctuators)
-            if (StartsWith(punct))
-            {
-                token.kind = TokenKind::Punct;
-                token.text = punct;
-                Advance(token.text.size());
-                return;
-            }
-        Fail(m_Pos, "unexpected character " + DescribeChar(c));
+        // The longest operator wins ("&&" over "&", "<<" over "<").
+        const char* punct = Longest(kPunctuators);
+        const char* unsupported = Longest(kUnsupportedOperators);
+        if (unsupported && (!punct || std::strlen(unsupported) > std::strlen(punct)))
+            Fail(m_Pos, "operator " + Quote(unsupported) + " is not supported");
+        if (!punct)
+            Fail(m_Pos, "unexpected character " + DescribeChar(c));
+        token.kind = TokenKind::Punct;
+        token.text = punct;
+        Advance(token.text.size());
+    }
+
+    template <size_t N> const char* Longest(const char* const (&table)[N]) const
+    {
+        const char* best = nullptr;
+        for (const char* op : table)
+            if (StartsWith(op) && (!best || std::strlen(op) > std::strlen(best)))
+                best = op;
+        return best;
     }
 
     static std::string DescribeChar(char c)

@@ -402,6 +402,7 @@ private:
         auto expr = std::make_unique<Expr>();
         expr->kind = kind;
         expr->pos = pos;
+        expr->start = pos;
         return expr;
     }
 
@@ -413,6 +414,9 @@ private:
         expr->depth = depth + 1;
         if (expr->depth > kMaxNesting)
             Fail(expr->pos, "nesting is too deep");
+        // Operators written after their first operand start where it starts.
+        if (expr->kind == ExprKind::Binary || expr->kind == ExprKind::Select || expr->kind == ExprKind::Swizzle)
+            expr->start = args[0]->start;
         expr->args = std::move(args);
         return expr;
     }
