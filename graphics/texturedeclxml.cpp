@@ -11,7 +11,10 @@
 #include "core/log.h"
 #include "core/xml.h"
 #include "graphics/imagedecoder.h"
-#include "graphics/surface.h"
+#if __has_include("graphics/surfacepool.h")
+#include "graphics/surfacepool.h"
+#define BW_HAVE_PVR_READER 1
+#endif
 #include "graphics/texturedecl.h"
 
 namespace bw
@@ -26,7 +29,7 @@ const char* const kChannel = "texman";
 const size_t kMaxValue = 1024; // attribute values are shorter than this
 const size_t kIdRoom = 87;     // characters of a String<char, 88>
 const size_t kPathRoom = 119;  // characters of a String<char, 120>
-const uint16_t kFormatArgb = 1;
+const uint8_t kFormatArgb = 1;
 
 void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void Log(const char* format, ...)
@@ -72,6 +75,17 @@ bool IsPrefixNoCase(const char* value, size_t length, const char* keyword)
             std::tolower(static_cast<unsigned char>(keyword[i])))
             return false;
     return true;
+}
+
+// The PowerVR header of a picture (the surface pool's reader).
+bool ReadPvrInfo(const char* path, unsigned* width, unsigned* height, uint8_t* format)
+{
+#ifdef BW_HAVE_PVR_READER
+    return GetPvrInfo(path, width, height, format);
+#else
+    (void)path, (void)width, (void)height, (void)format;
+    return false;
+#endif
 }
 
 bool Contains(const char* text, const char* what)
@@ -289,10 +303,9 @@ void CTableBuilder::SurfaceAttribute(const Span& name, const char* value, size_t
             return;
         }
         WriteStringImage(record, 120, value, uint16_t(length), ComputeStringHash(value, length));
-        uint16_t format = kFormatArgb;
-        int pvrFormat = 0;
-        if (Contains(value, ".pvr") && GetPvrInfo(value, nullptr, nullptr, &pvrFormat))
-            format = uint16_t(pvrFormat);
+        uint8_t format = kFormatArgb;
+        if (Contains(value, ".pvr") && !ReadPvrInfo(value, nullptr, nullptr, &format))
+            format = kFormatArgb;
         WriteU16LE(record + SurfaceFormat, format);
     }
     else if (name.Is("width"))
@@ -429,15 +442,18 @@ void CTableBuilder::MeasureSurface(uint32_t offset)
 {
     uint8_t* record = At(offset);
     const char* path = StringImageChars(record);
-    int width = 0, height = 0, format = 0;
+    int width = 0, height = 0;
+    uint8_t format = kFormatArgb;
     bool measured;
     if (Contains(path, ".pvr"))
-        measured = GetPvrInfo(path, &width, &height, &format);
-    else
     {
-        measured = misc::imagelib::GetImageSize(path, &width, &height);
-        format = kFormatArgb;
+        unsigned pvrWidth = 0, pvrHeight = 0;
+        measured = ReadPvrInfo(path, &pvrWidth, &pvrHeight, &format);
+        width = int(pvrWidth);
+        height = int(pvrHeight);
     }
+    else
+        measured = misc::imagelib::GetImageSize(path, &width, &height);
     if (!measured)
     {
         width = height = format = 0;

@@ -219,14 +219,14 @@ TEST(AlphaMask, PictureWithHoles)
     data.Write("textures/donut.png", bwtest::ReadFile(bwtest::SourceDir() + "/sample/textures/donut.png"));
     bw::misc::imagelib::CImageBuffer picture;
     ASSERT_TRUE(bw::misc::imagelib::LoadImage("textures/donut.png", &picture));
-    ASSERT_EQ(picture.width, 128);
-    ASSERT_EQ(picture.height, 128);
+    ASSERT_EQ(picture.m_Width, 128);
+    ASSERT_EQ(picture.m_Height, 128);
     bw::tools::MaskPicture mask;
     mask.id = "donut";
-    mask.width = picture.width;
-    mask.height = picture.height;
-    for (int i = 0; i < picture.width * picture.height; ++i)
-        mask.opaque.push_back((picture.pixels[i] >> 24) != 0);
+    mask.width = picture.m_Width;
+    mask.height = picture.m_Height;
+    for (int i = 0; i < picture.m_Width * picture.m_Height; ++i)
+        mask.opaque.push_back((picture.m_Pixels[i] >> 24) != 0);
     const std::vector<uint8_t> file = bw::tools::WriteAlphaMaskFile({mask}, nullptr);
     data.Write(kMaskFile, std::string(file.begin(), file.end()));
 

@@ -26,8 +26,8 @@ bool MaskOf(const CTexturesBindump& table, const uint8_t* index, tools::MaskPict
     if (!misc::imagelib::LoadImage(StringImageChars(table.GetSurface(uint32_t(surface))), &picture))
         return false;
     const UVRect frame = image.Rect(0);
-    const int x0 = int(std::trunc(picture.width * frame.u1));
-    const int y0 = int(std::trunc(picture.height * frame.v1));
+    const int x0 = int(std::trunc(picture.m_Width * frame.u1));
+    const int y0 = int(std::trunc(picture.m_Height * frame.v1));
     out.id = image.Id();
     out.width = image.FrameWidth();
     out.height = image.FrameHeight();
@@ -36,9 +36,9 @@ bool MaskOf(const CTexturesBindump& table, const uint8_t* index, tools::MaskPict
         for (int x = 0; x < out.width; ++x)
         {
             const int px = x0 + x, py = y0 + y;
-            if (px < picture.width && py < picture.height)
+            if (px < picture.m_Width && py < picture.m_Height)
                 out.opaque[size_t(y) * size_t(out.width) + size_t(x)] =
-                    (picture.pixels[size_t(py) * size_t(picture.width) + size_t(px)] >> 24) != 0;
+                    (picture.m_Pixels[size_t(py) * size_t(picture.m_Width) + size_t(px)] >> 24) != 0;
         }
     return true;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include <sys/stat.h>
@@ -20,6 +21,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     char folder[] = "/tmp/bwfuzz-alphamask-XXXXXX";
     if (!mkdtemp(folder) || chdir(folder) != 0)
         std::abort();
+    static const std::string made = folder;
+    std::atexit(
+        []
+        {
+            std::error_code error;
+            std::filesystem::remove_all(made, error);
+        });
     std::string properties = std::string(folder) + "/properties";
     mkdir(properties.c_str(), 0700);
     return 0;

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include <unistd.h>
@@ -17,6 +19,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     char folder[] = "/tmp/bwfuzz-texturexml-XXXXXX";
     if (!mkdtemp(folder) || chdir(folder) != 0)
         std::abort();
+    static const std::string made = folder;
+    std::atexit(
+        []
+        {
+            std::error_code error;
+            std::filesystem::remove_all(made, error);
+        });
     return 0;
 }
 
