@@ -36,8 +36,9 @@ int main()
     int width = ReadSize(settings, "width", 1024);
     int height = ReadSize(settings, "height", 768);
     app->GetRenderer()->SetSourceResolution(width, height);
-    if (app->Init() && app->ChangeScreenMode(false, true, width, height))
+    if (app->Init())
     {
+        app->ChangeScreenMode(false, true, width, height);
         app->SetMainWindow(new CSampleWindow());
         app->Run();
     }
