@@ -1,6 +1,6 @@
-// The log's cost per ordinary line (prefix, formatting, buffered write, its
-// lock) against the C library writing the same formatted line to a buffered
-// file; and the cost of an error line, flushed at once, against the same
+// The log's cost per ordinary line (clock, prefix, formatting, buffered write,
+// its lock) against the C library formatting the same line, prefix included,
+// into a buffered file; and an error line, flushed at once, against the same
 // line with fflush.
 #include "core/log.h"
 
@@ -42,7 +42,8 @@ void BM_LogWrite_baseline(benchmark::State& state)
     FILE* f = fopen(path.c_str(), "wt");
     int i = 0;
     for (auto _ : state)
-        fprintf(f, "[00:00:01:250][%s][%i]: texture %s loaded in %dms\n", "texman", 1, "gui_button_ok", ++i);
+        fprintf(f, "[%02i:%02i:%02i:%03i][%s][%i]: texture %s loaded in %dms\n", 0, 0, 1, 250, "texman", 1,
+                "gui_button_ok", ++i);
     fclose(f);
     unlink(path.c_str());
     state.SetItemsProcessed(state.iterations());
@@ -70,7 +71,8 @@ void BM_LogErrorWrite_baseline(benchmark::State& state)
     int i = 0;
     for (auto _ : state)
     {
-        fprintf(f, "[00:00:01:250][%s][%i]: Create texture failed, result: %x\n", "graphics", 3, ++i);
+        fprintf(f, "[%02i:%02i:%02i:%03i][%s][%i]: Create texture failed, result: %x\n", 0, 0, 1, 250, "graphics", 3,
+                ++i);
         fflush(f);
     }
     fclose(f);
