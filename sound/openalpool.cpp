@@ -89,7 +89,7 @@ COpenALPool* GetPool()
 
 COpenALChannel::COpenALChannel()
     : m_Stream(COpenALPool::BufferBytes), m_Buffers{0, 0, 0, 0}, m_NextBuffer(-1), m_Source(0), m_HasSource(false),
-      m_State(StateStopped), m_Loop(false), m_Gain(1.0f), m_Balance(0.0f), m_PositionOffset(0.0),
+      m_State(StateStopped), m_Loop(false), m_Gain(1.0f), m_Balance(0.0f), m_PositionOffset(0.0), m_Underruns(0),
       m_SavedPlaying(false), m_SavedPaused(false), m_SavedPosition(0.0), m_SavedTime(0.0)
 {
     CreateSource();
@@ -142,11 +142,18 @@ int COpenALChannel::GetState()
     return m_State;
 }
 
+int COpenALChannel::GetUnderruns()
+{
+    CAudioLock lock(m_Lock);
+    return m_Underruns;
+}
+
 bool COpenALChannel::Open(const char* path)
 {
     CAudioLock lock(m_Lock);
     m_Stream.Close();
     m_PositionOffset = 0.0;
+    m_Underruns = 0;
     m_SavedPlaying = false;
     return m_Stream.Open(path);
 }
@@ -393,6 +400,7 @@ void COpenALChannel::Refill()
     AL_CHECK();
     if (state == AL_STOPPED) // ran dry before this refill
     {
+        ++m_Underruns;
         alSourcePlay(m_Source);
         AL_CHECK();
     }

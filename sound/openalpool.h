@@ -60,6 +60,8 @@ public:
 
     bool IsFree();
     int GetState();
+    // Times Refill found the source run dry since the channel was allocated.
+    int GetUnderruns();
     core::CCriticalSection& GetLock() { return m_Lock; }
 
 private:
@@ -88,6 +90,7 @@ private:
     float m_Gain;
     float m_Balance;
     double m_PositionOffset;
+    int m_Underruns;
     bool m_SavedPlaying;
     bool m_SavedPaused;
     double m_SavedPosition;
@@ -98,10 +101,10 @@ private:
 class COpenALPool
 {
 public:
-    static const int ChannelCount = 64;
-    static const int BuffersPerChannel = 4;
-    static const int BufferBytes = 8192;
-    static const unsigned StreamingIntervalMs = 20;
+    static constexpr int ChannelCount = 64;
+    static constexpr int BuffersPerChannel = 4;
+    static constexpr int BufferBytes = 8192;
+    static constexpr unsigned StreamingIntervalMs = 20;
 
     // Without startStreaming no thread runs and StreamingPass is called by
     // hand (benchmarks).
