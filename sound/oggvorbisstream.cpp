@@ -154,7 +154,7 @@ COggVorbisStream::~COggVorbisStream()
 bool COggVorbisStream::Open(const char* path)
 {
     Close();
-    size_t size = 0;
+    uint32_t size = 0;
     const void* image = core::CGamePack::GetInstance()->LoadFile(path, &size);
     if (!image)
         return false;

@@ -306,10 +306,13 @@ void COpenALChannel::ApplyPan()
     }
     if (!g_StereoAngles.load())
         return;
-    // Both halves of the stereo image turn by up to 60 degrees, so that full
-    // balance puts them on one side (angles counter-clockwise, in radians).
-    const float turn = -m_Balance * static_cast<float>(M_PI / 3.0);
-    const ALfloat angles[2] = {static_cast<ALfloat>(M_PI / 6.0) + turn, static_cast<ALfloat>(-M_PI / 6.0) + turn};
+    // Both halves of the stereo image move from their places (30 degrees
+    // left and right) toward the side, where full balance puts them both
+    // (angles counter-clockwise from straight ahead, in radians).
+    const float side = static_cast<float>(m_Balance < 0.0f ? M_PI / 2.0 : -M_PI / 2.0);
+    const float share = std::fabs(m_Balance);
+    const float left = static_cast<float>(M_PI / 6.0);
+    const ALfloat angles[2] = {left + (side - left) * share, -left + (side + left) * share};
     alSourcefv(m_Source, AL_STEREO_ANGLES, angles);
     AL_CHECK();
 }
