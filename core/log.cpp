@@ -1,5 +1,8 @@
 #include "core/log.h"
 
+#include "core/fsutils.h"
+#include "core/textutils.h"
+
 #include <cwchar>
 #include <ctime>
 
@@ -14,30 +17,6 @@ uint32_t MonotonicTickMs()
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u);
-}
-
-void AppendUtf8(std::string& out, uint32_t cp)
-{
-    if (cp < 0x80)
-        out += static_cast<char>(cp);
-    else if (cp < 0x800)
-    {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    else if (cp < 0x10000)
-    {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    else
-    {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 // Formats a wide text; grows the buffer since vswprintf reports only failure.
@@ -77,33 +56,6 @@ std::string FormatText(const char* format, va_list args)
     vsnprintf(&text[0], text.size(), format, args);
     text.resize(static_cast<size_t>(n));
     return text;
-}
-
-std::string WideToLogText(const wchar_t* text)
-{
-    std::string out;
-    if (!text)
-        return out;
-    for (size_t i = 0; text[i]; ++i)
-    {
-        uint32_t unit = static_cast<uint32_t>(text[i]);
-        if (unit >= 0xD800 && unit <= 0xDBFF && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
-        {
-            uint32_t low = static_cast<uint32_t>(text[i + 1]);
-            AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
-            ++i;
-        }
-        else if ((unit >= 0xD800 && unit <= 0xDFFF) || unit > 0x10FFFF)
-            AppendUtf8(out, 0xFFFD);
-        else
-            AppendUtf8(out, unit);
-    }
-    return out;
-}
-
-std::string WideToLogText(const std::wstring& text)
-{
-    return WideToLogText(text.c_str());
 }
 
 std::string FormatLogPrefix(uint32_t elapsedMs, const char* channel, int level)
@@ -149,11 +101,7 @@ void CLog::Open(const wchar_t* path)
     if (m_File)
         fclose(m_File);
     m_StartTick = m_Tick();
-    std::string osPath = WideToLogText(path);
-    for (char& c : osPath)
-        if (c == '\\')
-            c = '/';
-    m_File = fopen(osPath.c_str(), "wt");
+    m_File = path ? core::OpenFileW(path, "wt") : nullptr;
     if (!m_File)
         return;
     Write("log", LogInfo, "log created");
@@ -226,7 +174,7 @@ void CLog::WriteW(const char* channel, int level, const wchar_t* format, ...)
 
 void CLog::WriteWV(const char* channel, int level, const wchar_t* format, va_list args)
 {
-    WriteLine(channel, level, WideToLogText(FormatWide(format ? format : L"", args)));
+    WriteLine(channel, level, misc::WideToUtf8(FormatWide(format ? format : L"", args)));
 }
 
 void CLog::Flush()
