@@ -48,7 +48,9 @@ bool MayShowNow()
 {
     MessageQueue& queue = Queue();
     std::lock_guard<std::mutex> guard(queue.lock);
-    return t_DeferDepth == 0 && queue.mainThreadSet && queue.mainThread == std::this_thread::get_id();
+    // Until a main thread is named (the audio manager's start), any thread
+    // without a lock shows its boxes itself.
+    return t_DeferDepth == 0 && (!queue.mainThreadSet || queue.mainThread == std::this_thread::get_id());
 }
 
 void ShowBox(const PendingBox& box)

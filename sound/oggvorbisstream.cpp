@@ -19,8 +19,24 @@ void LogStreamWarning(const char* text)
     diag::CLog::GetInstance()->Write("sound", diag::LogWarning, "%s", text);
 }
 
+template <int Channels> void StoreInterleaved(float** pcm, int frames, int16_t* out)
+{
+    for (int i = 0; i < frames; ++i)
+        for (int c = 0; c < Channels; ++c)
+            *out++ = FloatToPcm16(pcm[c][i]);
+}
+
 void StoreFrames(float** pcm, int frames, int channels, unsigned char* out)
 {
+    if (reinterpret_cast<uintptr_t>(out) % alignof(int16_t) == 0)
+    {
+        int16_t* samples = reinterpret_cast<int16_t*>(out);
+        if (channels == 2)
+            StoreInterleaved<2>(pcm, frames, samples);
+        else
+            StoreInterleaved<1>(pcm, frames, samples);
+        return;
+    }
     for (int i = 0; i < frames; ++i)
         for (int c = 0; c < channels; ++c)
         {
@@ -30,16 +46,6 @@ void StoreFrames(float** pcm, int frames, int channels, unsigned char* out)
         }
 }
 } // namespace
-
-int16_t FloatToPcm16(float sample)
-{
-    const float v = sample * 32768.0f;
-    if (!(v > -32768.0f)) // NaN too
-        return -32768;
-    if (v >= 32767.0f)
-        return 32767;
-    return static_cast<int16_t>(static_cast<int>(v));
-}
 
 COggMemoryReader::COggMemoryReader()
     : m_Data(nullptr), m_Size(0), m_Offset(0), m_EndOfData(false), m_Chunk(8192), m_FollowFirstStream(false),

@@ -14,7 +14,15 @@ namespace sound
 {
 // A decoded sample in -1..1 as 16-bit PCM: truncated toward zero, then
 // clamped (1.0 gives 32767, -1.0 gives -32768).
-int16_t FloatToPcm16(float sample);
+inline int16_t FloatToPcm16(float sample)
+{
+    const float v = sample * 32768.0f;
+    if (!(v > -32768.0f)) // NaN too
+        return -32768;
+    if (v >= 32767.0f)
+        return 32767;
+    return static_cast<int16_t>(static_cast<int>(v));
+}
 
 // Pages and packets of one logical Ogg stream read from a file image in
 // memory; at most one chunk is copied into the sync buffer per step.

@@ -45,6 +45,7 @@ TEST(AudioWithoutDevice, WarnsOnceAndPlaysSilently)
         return;
     }
     bwtest::TempDir dir;
+    const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(dir.Path());
     std::filesystem::create_directories("properties");
     soundtest::WriteOgg("tone.ogg", bwtools::SineTone(2, 44100, 4410, 440, 0.5));
@@ -76,5 +77,6 @@ TEST(AudioWithoutDevice, WarnsOnceAndPlaysSilently)
     EXPECT_EQ(1u, boxes.Boxes().size());
     bw::core::CAudioManager::DestroyInstance();
     EXPECT_EQ(1u, boxes.Boxes().size());
+    std::filesystem::current_path(previous);
 }
 } // namespace

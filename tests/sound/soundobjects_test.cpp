@@ -1,5 +1,7 @@
 #include "sound/sound.h"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "sound/openalpool.h"
@@ -112,15 +114,18 @@ TEST_F(SoundObjectTest, DelayedStopFiresOnAPausedSoundWithoutCountingItTwice)
 
 TEST_F(SoundObjectTest, PausedTimerGroupFreezesFadesAndStops)
 {
-    Instance().SetVolume(0, 1000, 0);
-    Audio()->Stop(m_Handle, 2000);
+    Audio()->Stop(m_Handle, 2000); // fades to 0 over 2000 ms, then stops
     Audio()->GetTimerGroup()->Pause(true);
     Advance(5000);
     EXPECT_FLOAT_EQ(100.0f, Instance().GetVolume());
     EXPECT_FALSE(Instance().IsStopped());
     Audio()->GetTimerGroup()->Pause(false);
     Advance(500);
-    EXPECT_NEAR(50.0f, Instance().GetVolume(), 0.001f);
+    EXPECT_NEAR(75.0f, Instance().GetVolume(), 0.001f);
+    Advance(1499);
+    EXPECT_FALSE(Instance().IsStopped());
+    Advance(1);
+    EXPECT_TRUE(Instance().IsStopped());
 }
 
 TEST_F(SoundObjectTest, ResumeBeyondTheLimitStopsTheSound)

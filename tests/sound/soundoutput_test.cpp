@@ -2,6 +2,7 @@
 // writer (see wavecapture.h), and each test reads the file back after the
 // device closed.
 #include <cmath>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -90,7 +91,12 @@ TEST_P(SoundVolumeTest, ToneIsHeardAtItsEffectiveVolume)
 INSTANTIATE_TEST_SUITE_P(Volumes, SoundVolumeTest,
                          ::testing::Values(VolumeCase{100, 100, 100, 1.0}, VolumeCase{50, 100, 100, 0.5},
                                            VolumeCase{100, 50, 100, 0.5}, VolumeCase{100, 100, 25, 0.25},
-                                           VolumeCase{80, 50, 50, 0.2}));
+                                           VolumeCase{80, 50, 50, 0.2}),
+                         [](const ::testing::TestParamInfo<VolumeCase>& info) {
+                             return "volume" + std::to_string(static_cast<int>(info.param.volume)) + "_group" +
+                                    std::to_string(static_cast<int>(info.param.group)) + "_global" +
+                                    std::to_string(static_cast<int>(info.param.global));
+                         });
 
 TEST_F(SoundOutputTest, VolumeChangesReachARunningSound)
 {
