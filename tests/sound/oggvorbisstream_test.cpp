@@ -53,6 +53,11 @@ struct FileCase
     int frames;
 };
 
+void PrintTo(const FileCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class OggVorbisFileTest : public OggVorbisStreamTest, public ::testing::WithParamInterface<FileCase>
 {
 };

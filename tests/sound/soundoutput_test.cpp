@@ -71,6 +71,11 @@ struct VolumeCase
     double gain;
 };
 
+void PrintTo(const VolumeCase& c, std::ostream* out)
+{
+    *out << "volume " << c.volume << ", group " << c.group << ", global " << c.global;
+}
+
 class SoundVolumeTest : public SoundOutputTest, public ::testing::WithParamInterface<VolumeCase>
 {
 };
