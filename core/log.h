@@ -68,6 +68,8 @@ private:
 
     void WritePrefix(const char* channel, int level);
     void WriteLine(const char* channel, int level, const std::string& text);
+    void Keep(const char* channel, int level, const std::string& text);
+    void EndLine(int level);
     void WriteKeptLines();
 
     FILE* m_File;

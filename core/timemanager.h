@@ -3,11 +3,12 @@
 // count and an integer speed factor K (0 freezes, negative runs backwards).
 #pragma once
 
+#include "core/bwstring.h"
+
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <set>
-#include <string>
 
 namespace bw
 {
@@ -19,7 +20,12 @@ class CGroupTimer;
 // Milliseconds of a monotonic clock (any origin).
 typedef std::function<double()> ClockFunction;
 // Names a group timer in the manager's map; empty for anonymous groups.
-typedef std::string TimerGroupId;
+typedef String<char, 24> TimerGroupId;
+
+struct TimerGroupIdLess
+{
+    bool operator()(const TimerGroupId& a, const TimerGroupId& b) const { return a.Compare(b) < 0; }
+};
 
 // The millisecond clock behind the manager.
 class CTimeSource
@@ -145,7 +151,7 @@ private:
     CTimeSource m_Source;
     std::set<CTimer*> m_AllTimers;
     std::set<CGroupTimer*> m_AllGroups;
-    std::map<TimerGroupId, CGroupTimer*> m_GroupsById;
+    std::map<TimerGroupId, CGroupTimer*, TimerGroupIdLess> m_GroupsById;
     CGroupTimer* m_Root;
     int m_CurrentTime;
     // Kept in double: a float loses whole milliseconds after some hours.
