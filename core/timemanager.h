@@ -90,6 +90,7 @@ public:
     void SetK(float k);
     void Pause(bool pause);
     bool IsPaused() const { return m_PauseCount != 0; }
+    uint32_t GetPauseCount() const { return m_PauseCount; }
     CGroupTimer* GetParent() const { return m_Parent; }
     // The first child with this id; null for an empty or unknown id.
     CGroupTimer* GetChildGroupTimer(const TimerGroupId& id) const;
