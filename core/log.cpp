@@ -6,6 +6,9 @@
 #include <cstring>
 #include <cwchar>
 #include <ctime>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace bw
 {
@@ -134,6 +137,28 @@ std::string FormatLogPrefix(uint32_t elapsedMs, const char* channel, int level)
     return prefix;
 }
 
+namespace
+{
+// Opens the log truncated, unless another process holds it open as its log
+// (a second start of the game writes to the same file): then null, so that
+// the running instance's log is not cut short under it.
+FILE* OpenOwnedLogFile(const wchar_t* path)
+{
+    int fd = open(core::ToSystemPath(std::wstring(path)).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return nullptr;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ftruncate(fd, 0) != 0)
+    {
+        close(fd);
+        return nullptr;
+    }
+    FILE* file = fdopen(fd, "w");
+    if (!file)
+        close(fd);
+    return file;
+}
+} // namespace
+
 CLog* CLog::GetInstance()
 {
     // Never destroyed: lines written by static destructors still find it.
@@ -162,7 +187,7 @@ void CLog::Open(const wchar_t* path)
     if (m_File)
         fclose(m_File);
     m_StartTick = m_Tick();
-    m_File = path ? core::OpenFileW(path, "wt") : nullptr;
+    m_File = path ? OpenOwnedLogFile(path) : nullptr;
     if (!m_File)
         return;
     Write("log", LogInfo, "log created");
