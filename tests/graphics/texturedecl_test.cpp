@@ -186,11 +186,11 @@ TEST(TextureTable, RecordsLinkSurfacesGroupsAndFlags)
     // Sorted by path; measured from the picture, flagged by "!nearest".
     const uint8_t* first = t.table.GetSurface(0);
     EXPECT_STREQ(StringImageChars(first), "a!nearest.png");
-    EXPECT_EQ(ReadU16LE(first + texlayout::SurfaceWidth), 16);
-    EXPECT_EQ(ReadU16LE(first + texlayout::SurfaceHeight), 8);
-    EXPECT_EQ(ReadU16LE(first + texlayout::SurfaceFormat), 1);
-    EXPECT_EQ(ReadU16LE(first + texlayout::SurfaceFlags), texlayout::SurfaceNearest);
-    EXPECT_EQ(ReadU16LE(t.table.GetSurface(1) + texlayout::SurfaceFlags), 0);
+    EXPECT_EQ(ReadU16LE(first + texlayout::SurfaceRecordWidth), 16);
+    EXPECT_EQ(ReadU16LE(first + texlayout::SurfaceRecordHeight), 8);
+    EXPECT_EQ(ReadU16LE(first + texlayout::SurfaceRecordFormat), 1);
+    EXPECT_EQ(ReadU16LE(first + texlayout::SurfaceRecordFlags), texlayout::SurfaceRecordNearest);
+    EXPECT_EQ(ReadU16LE(t.table.GetSurface(1) + texlayout::SurfaceRecordFlags), 0);
 
     ASSERT_EQ(t.table.GetGroupCount(), 2u);
     const uint8_t* outer = t.table.GetGroup(0);
@@ -437,7 +437,7 @@ TEST(TextureTable, UnmeasurablePictureIsLoggedAndStillDeclared)
     LoadedTable t;
     ASSERT_TRUE(t.loaded);
     EXPECT_EQ(t.Image("a").FrameWidth(), 0);
-    EXPECT_EQ(ReadU16LE(t.table.GetSurface(0) + texlayout::SurfaceWidth), 0);
+    EXPECT_EQ(ReadU16LE(t.table.GetSurface(0) + texlayout::SurfaceRecordWidth), 0);
     EXPECT_NE(data.LogText().find("[texman][3]: Cannot load surface dimensions: \"gone.png\""),
               std::string::npos);
 }
