@@ -1,9 +1,11 @@
 // Text, path and file utilities shared by the engine, the game layer and the
 // scripts: code-page conversions, XML escaping, path joining, the per-user
-// folder, the CRC of a file and gzip copies.
+// folder, the CRC of a file, gzip copies and the quad mappings of scripts.
 //
 // Wide text holds one UTF-16 unit per wchar_t; "ANSI" text is UTF-8.
 #pragma once
+
+#include "core/geometry.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +27,10 @@ std::wstring Utf8ToWide(const std::string& text);
 std::string WideToAnsi(const std::wstring& text);
 std::string WideToUtf8(const std::wstring& text);
 std::string Utf8ToAnsi(const std::string& text);
+
+// The first length bytes of text equal the whole of word, ASCII letters
+// matching either case (tags and attribute names of the loaders).
+bool EqualsIgnoringCase(const char* text, size_t length, const char* word);
 
 // XML attribute and text escaping: & < > " ' as named entities, bytes below
 // 0x20 as "&#x%02X;", every other byte unchanged (UTF-8 passes through).
@@ -56,5 +62,20 @@ uint32_t Crc32(const void* data, size_t size, uint32_t crc = 0);
 // failure; a partly written destination is left as it is.
 bool Compress(const std::wstring& source, const std::wstring& destination);
 bool Uncompress(const std::wstring& source, const std::wstring& destination);
+
+// Geometry helpers of the scripts (float values).
+
+// sqrt(x² + y²), computed in double.
+float CalculateFloatVectorModule(const Vector<float>& v);
+Poly4 Poly4FromPoints(const Vector<float>& a, const Vector<float>& b, const Vector<float>& c, const Vector<float>& d);
+// The point at (u, v) of the quad: u runs along p0 -> p1 (and p3 -> p2), v
+// along p0 -> p3 (and p1 -> p2).
+Vector<float> Poly4ConvertToAbsPos(const Poly4& poly, const Vector<float>& uv);
+// The (u, v) of a point of the quad; the inverse of Poly4ConvertToAbsPos.
+Vector<float> Poly4ConvertToLocalPos(const Poly4& poly, const Vector<float>& point);
+// The parameter along a -> b (and c -> d) of point in the quad whose opposite
+// edges are a -> b and c -> d.
+float SolveQuadParameter(const Vector<float>& a, const Vector<float>& b, const Vector<float>& c,
+                         const Vector<float>& d, const Vector<float>& point);
 } // namespace misc
 } // namespace bw

@@ -38,12 +38,12 @@ bool InitVideo()
     // Button releases outside the window still arrive.
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    return SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
-}
-
-void QuitVideo()
-{
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        return false;
+    // Loaded once for the process: windows come and go, the GL driver stays.
+    static bool glLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
+    (void)glLoaded;
+    return true;
 }
 
 bool CSdlWindow::Create(const char* titleUtf8, const WindowPlacement& placement)
@@ -198,13 +198,14 @@ void SetMouseCapture(bool capture)
 
 void SetSystemCursor(int type)
 {
-    SDL_Cursor* cursor = SystemCursor(type);
-    if (!cursor)
+    if (type < 0 || type > 3)
     {
         HideSystemCursor();
         return;
     }
-    SDL_SetCursor(cursor);
+    // A desktop without that shape keeps its current cursor.
+    if (SDL_Cursor* cursor = SystemCursor(type))
+        SDL_SetCursor(cursor);
     SDL_ShowCursor(SDL_ENABLE);
 }
 

@@ -15,8 +15,6 @@ namespace platform
 {
 // Starts SDL's video and events; false when no video driver works.
 bool InitVideo();
-// Stops them again (after the last window is gone).
-void QuitVideo();
 
 struct WindowPlacement
 {
