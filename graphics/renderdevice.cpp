@@ -31,8 +31,7 @@ D3DPRESENT_PARAMETERS PresentParameters(unsigned width, unsigned height, bool fu
     return parameters;
 }
 
-template <typename T>
-void ReleaseInterface(T*& object)
+template <typename T> void ReleaseInterface(T*& object)
 {
     if (object)
         object->Release();
@@ -70,14 +69,16 @@ bool CRenderDevice::CreateOrReset(HWND window, unsigned width, unsigned height, 
         if (CheckResult(m_Device->Reset(&parameters), "Reset D3D device", diag::LogError))
             return false;
     }
-    else if (CheckResult(m_Direct3D->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
-                                                  &parameters, &m_Device),
+    else if (CheckResult(m_Direct3D->CreateDevice(0, D3DDEVTYPE_HAL, window,
+                                                  D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters,
+                                                  &m_Device),
                          "Create D3D device", diag::LogError))
     {
         m_Device = nullptr;
         return false;
     }
-    if (CheckResult(m_Direct3D->GetDeviceCaps(0, D3DDEVTYPE_HAL, &m_Caps), "Get device capabilities", diag::LogError))
+    if (CheckResult(m_Direct3D->GetDeviceCaps(0, D3DDEVTYPE_HAL, &m_Caps), "Get device capabilities",
+                    diag::LogError))
         return false;
     ReleaseInterface(m_BackBuffer);
     return !CheckResult(m_Device->GetRenderTarget(0, &m_BackBuffer), "Get render target", diag::LogError);

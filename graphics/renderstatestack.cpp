@@ -12,9 +12,9 @@ namespace
 using misc::FloatMatrix;
 using misc::Vector;
 
-const float g_OnLine = 0.1f;      // |s| below this: the point lies on the edge line
-const float g_SameCorner = 0.5f;  // clip corners this close are the same corner
-const int g_WorkPoints = 64;      // room of the working polygons
+const float g_OnLine = 0.1f;     // |s| below this: the point lies on the edge line
+const float g_SameCorner = 0.5f; // clip corners this close are the same corner
+const int g_WorkPoints = 64;     // room of the working polygons
 
 // The line through a and b as A*x + B*y + C; inside is s > -0.1.
 struct EdgeLine
@@ -38,12 +38,14 @@ struct EdgeLine
 };
 
 // Clips the polygon against one edge line into out; returns the new count.
-int ClipAgainstEdge(const EdgeLine& edge, const Vector<float>* in, int count, Vector<float>* out, int capacity)
+int ClipAgainstEdge(const EdgeLine& edge, const Vector<float>* in, int count, Vector<float>* out,
+                    int capacity)
 {
     if (count < 2)
         return 0;
     int n = 0;
-    auto emit = [&](const Vector<float>& p) {
+    auto emit = [&](const Vector<float>& p)
+    {
         if (n < capacity)
             out[n++] = p;
     };
@@ -75,8 +77,7 @@ int ClipAgainstEdge(const EdgeLine& edge, const Vector<float>* in, int count, Ve
 
 // The edges of a clip polygon in the order that puts the inside on the
 // positive side, whatever its winding.
-template <typename Visit>
-void ForEachEdge(const ClipPolygon& clip, Visit visit)
+template <typename Visit> void ForEachEdge(const ClipPolygon& clip, Visit visit)
 {
     const Vector<float>* p = clip.points;
     const int last = clip.last;
@@ -115,7 +116,10 @@ struct AffineMap
         dx = (f1 * y2 - f2 * y1) / det;
         dy = (x1 * f2 - x2 * f1) / det;
     }
-    float At(float x, float y) const { return std::min(1.0f, std::max(0.0f, base + dx * (x - x0) + dy * (y - y0))); }
+    float At(float x, float y) const
+    {
+        return std::min(1.0f, std::max(0.0f, base + dx * (x - x0) + dy * (y - y0)));
+    }
 };
 } // namespace
 
@@ -126,10 +130,12 @@ int ClipConvexPolygon(const Vector<float>* subject, int count, const ClipPolygon
     int n = std::min(count, g_WorkPoints);
     std::copy(subject, subject + n, work[0]);
     int from = 0;
-    ForEachEdge(clip, [&](const EdgeLine& edge) {
-        n = ClipAgainstEdge(edge, work[from], n, work[from ^ 1], g_WorkPoints);
-        from ^= 1;
-    });
+    ForEachEdge(clip,
+                [&](const EdgeLine& edge)
+                {
+                    n = ClipAgainstEdge(edge, work[from], n, work[from ^ 1], g_WorkPoints);
+                    from ^= 1;
+                });
     n = std::min(n, capacity);
     std::copy(work[from], work[from] + n, out);
     return n;
@@ -143,7 +149,8 @@ int ReducePolygon(Vector<float>* points, int count)
         float smallest = -1;
         for (int i = 0; i < count; ++i)
         {
-            const float area = TriangleArea(points[(i + count - 1) % count], points[i], points[(i + 1) % count]);
+            const float area =
+                TriangleArea(points[(i + count - 1) % count], points[i], points[(i + 1) % count]);
             if (smallest < 0 || area < smallest)
                 smallest = area, weakest = i;
         }
@@ -284,8 +291,9 @@ bool CRenderStateStack::RectangleShortcut(const ClipPolygon& clip, const RenderV
                                           unsigned& count) const
 {
     const Vector<float>* p = clip.points;
-    if (clip.last != 3 || std::fabs(p[0].Y - p[1].Y) >= g_SameCorner || std::fabs(p[2].Y - p[3].Y) >= g_SameCorner ||
-        std::fabs(p[0].X - p[3].X) >= g_SameCorner || std::fabs(p[1].X - p[2].X) >= g_SameCorner)
+    if (clip.last != 3 || std::fabs(p[0].Y - p[1].Y) >= g_SameCorner ||
+        std::fabs(p[2].Y - p[3].Y) >= g_SameCorner || std::fabs(p[0].X - p[3].X) >= g_SameCorner ||
+        std::fabs(p[1].X - p[2].X) >= g_SameCorner)
         return false;
     const float left = std::min(p[0].X, p[1].X), right = std::max(p[0].X, p[1].X);
     const float top = std::min(p[0].Y, p[2].Y), bottom = std::max(p[0].Y, p[2].Y);
@@ -337,15 +345,17 @@ void CRenderStateStack::ClipLine(const ClipPolygon& clip, RenderVertex* vertices
 {
     const Vector<float> a(vertices[0].x, vertices[0].y), b(vertices[1].x, vertices[1].y);
     float enter = 0, leave = 1;
-    ForEachEdge(clip, [&](const EdgeLine& edge) {
-        const float sa = edge.Side(a) + g_OnLine, sb = edge.Side(b) + g_OnLine;
-        if (sa <= 0 && sb <= 0)
-            enter = 1, leave = 0;
-        else if (sa <= 0)
-            enter = std::max(enter, sa / (sa - sb));
-        else if (sb <= 0)
-            leave = std::min(leave, sa / (sa - sb));
-    });
+    ForEachEdge(clip,
+                [&](const EdgeLine& edge)
+                {
+                    const float sa = edge.Side(a) + g_OnLine, sb = edge.Side(b) + g_OnLine;
+                    if (sa <= 0 && sb <= 0)
+                        enter = 1, leave = 0;
+                    else if (sa <= 0)
+                        enter = std::max(enter, sa / (sa - sb));
+                    else if (sb <= 0)
+                        leave = std::min(leave, sa / (sa - sb));
+                });
     if (enter >= leave)
     {
         count = 0;
@@ -378,7 +388,8 @@ void CRenderStateStack::ClipTriangles(const ClipPolygon& clip, RenderVertex* ver
         if (n < 3 || made + 3 * static_cast<unsigned>(n - 2) > room)
             continue;
         const AffineMap u(triangle, &RenderVertex::u), v(triangle, &RenderVertex::v);
-        auto emit = [&](const Vector<float>& q) {
+        auto emit = [&](const Vector<float>& q)
+        {
             RenderVertex& out = m_Scratch[made++];
             out = model;
             out.x = q.X;

@@ -23,7 +23,7 @@ class CPixelShader;
 // A convex polygon in window pixels.
 struct ClipPolygon
 {
-    static const int MaxPoints = 12;
+    static constexpr int MaxPoints = 12;
     misc::Vector<float> points[MaxPoints];
     int last = -1; // index of the last point; -1 = empty
 
@@ -31,11 +31,10 @@ struct ClipPolygon
 };
 
 // Levels of one state, copied upward by a push.
-template <typename T>
-class CStateLevels
+template <typename T> class CStateLevels
 {
 public:
-    static const int Capacity = 32;
+    static constexpr int Capacity = 32;
 
     void Clear()
     {
@@ -79,7 +78,7 @@ class CRenderStateStack
 {
 public:
     // The vertex buffer every caller hands in, unless it says otherwise.
-    static const unsigned VertexBufferSize = 64;
+    static constexpr unsigned VertexBufferSize = 64;
     // The most vertices clipping can make of `count` triangle-list vertices:
     // a triangle cut by a 12-point polygon keeps at most 15 points, a fan of
     // 13 triangles.
@@ -143,7 +142,7 @@ private:
     float m_ScreenWidth, m_ScreenHeight;
     misc::FloatMatrix m_SourceToWindow;
     // Output of ClipTriangles before it replaces the input.
-    static const unsigned ScratchSize = 1024;
+    static constexpr unsigned ScratchSize = 1024;
     RenderVertex m_Scratch[ScratchSize];
 };
 

@@ -10,8 +10,8 @@ namespace graphics
 {
 struct RenderVertex
 {
-    float x, y;    // window pixels, already transformed
-    float z, rhw;  // always 0 and 1
+    float x, y;        // window pixels, already transformed
+    float z, rhw;      // always 0 and 1
     uint32_t diffuse;  // 0xAARRGGBB
     uint32_t specular; // always 0
     float u, v;

@@ -39,24 +39,16 @@ RowLayout LayoutOf(uint8_t format, unsigned width, unsigned height)
 } // namespace
 
 CSurface::CSurface(unsigned width, unsigned height, uint8_t flags)
-    : m_Texture(nullptr),
-      m_Pixels(nullptr),
-      m_Width(static_cast<uint16_t>(width)),
-      m_Height(static_cast<uint16_t>(height)),
-      m_UseCount(0),
-      m_Flags(flags),
-      m_Format(FormatARGB8888),
-      m_Memory(0),
-      m_LastUse(0),
-      m_Path(""),
-      m_Next(nullptr),
-      m_Prev(nullptr)
+    : m_Texture(nullptr), m_Pixels(nullptr), m_Width(static_cast<uint16_t>(width)),
+      m_Height(static_cast<uint16_t>(height)), m_UseCount(0), m_Flags(flags), m_Format(FormatARGB8888),
+      m_Memory(0), m_LastUse(0), m_Path(""), m_Next(nullptr), m_Prev(nullptr)
 {
 }
 
 CSurface::~CSurface()
 {
     ReleaseTexture();
+    Unlink();
     FreeBuffer();
 }
 
@@ -67,7 +59,9 @@ void CSurface::LoadIfMissing()
         core::CTextureManager::Instance()->LoadSurfaceData(this);
         m_Flags &= static_cast<uint8_t>(~SurfaceUnloaded);
     }
-    if (m_LastUse != ApplicationTime())
+    // The list holds the surfaces with a texture; one loaded for the first
+    // time at time 0 has the same last use and must still enter it.
+    if (m_Texture && (m_LastUse != ApplicationTime() || !IsInRecencyList()))
         Touch();
 }
 
@@ -81,8 +75,7 @@ bool CSurface::Upload(const void* data, size_t size, unsigned width, unsigned he
 {
     LoadIfMissing();
     const RowLayout layout = LayoutOf(m_Format, m_Width, m_Height);
-    if (!m_Texture || width != m_Width || height != m_Height || !data ||
-        size < layout.rowBytes * layout.rows)
+    if (!m_Texture || width != m_Width || height != m_Height || !data || size < layout.rowBytes * layout.rows)
         return false;
     D3DLOCKED_RECT locked;
     if (CheckResult(m_Texture->LockRect(0, &locked, nullptr, D3DLOCK_NOSYSLOCK | D3DLOCK_DISCARD), "LockRect",
@@ -194,8 +187,8 @@ bool CreateD3DTexture(CSurface* surface)
         device->CreateTexture(width, height, 1, renderTarget ? D3DUSAGE_RENDERTARGET : 0, format,
                               renderTarget ? D3DPOOL_DEFAULT : D3DPOOL_MANAGED, &surface->m_Texture, nullptr);
     // Counted first: making room may unload other surfaces.
-    surface->m_Memory = static_cast<uint32_t>(static_cast<uint64_t>(height) * FormatBitsPerPixel(surface->m_Format) *
-                                              width / 8);
+    surface->m_Memory = static_cast<uint32_t>(static_cast<uint64_t>(height) *
+                                              FormatBitsPerPixel(surface->m_Format) * width / 8);
     core::CTextureManager::Instance()->AddMemoryUse(surface->m_Memory);
     if (!CheckResult(result, "Create texture", diag::LogError))
         return true;
