@@ -19,12 +19,13 @@ namespace bw
 {
 namespace graphics
 {
-enum SurfaceFlags : uint8_t
+// Flags of a surface; 0x10 is the table's "!nearest" marker, which no
+// drawing reads.
+enum SurfaceFlagBits : uint8_t
 {
-    SurfaceOnDemand = 2,     // may be unloaded to save memory
-    SurfaceUnloaded = 4,     // set by Unload, cleared when loaded again
-    SurfaceRenderTarget = 8, // a default-pool render-target texture
-    SurfaceNearest = 0x10    // declared "!nearest"; nothing reads it
+    SurfaceOnDemand = 2,    // may be unloaded to save memory
+    SurfaceUnloaded = 4,    // set by Unload, cleared when loaded again
+    SurfaceRenderTarget = 8 // a default-pool render-target texture
 };
 
 class CSurface

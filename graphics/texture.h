@@ -3,6 +3,8 @@
 // table come with it.)
 #pragma once
 
+#include "graphics/texturedecl.h"
+
 #include <vector>
 
 namespace bw
@@ -10,12 +12,6 @@ namespace bw
 namespace graphics
 {
 class CSurface;
-
-// Texture coordinates, 0 to 1 across the surface.
-struct UVRect
-{
-    float u1, v1, u2, v2;
-};
 
 class CTexture
 {

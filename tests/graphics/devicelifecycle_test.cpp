@@ -4,6 +4,7 @@
 #include "graphics/renderdevice.h"
 #include "graphics/texturemanager.h"
 #include "platform/d3d9/d3d9seam.h"
+#include "tests/core/logcapture.h"
 #include "tests/graphics/rendertestsupport.h"
 
 #include <gtest/gtest.h>
@@ -127,8 +128,9 @@ TEST_F(LifecycleTest, InitWindowWithTheStoredValuesDoesNothing)
 {
     Open(32, 32, 32, 32);
     bwtest::LogCapture log;
+    const size_t opened = log.Text().size(); // the lines of Open
     EXPECT_TRUE(m_Renderer->InitWindow(false, true, 32, 32));
-    EXPECT_EQ(log.Text().find("InitGraphics called"), std::string::npos);
+    EXPECT_EQ(log.Text().find("InitGraphics called", opened), std::string::npos);
     EXPECT_TRUE(m_Renderer->InitWindow(false, true, 48, 32));
     EXPECT_NE(log.Text().find(
                   "[renderer][1]: CRenderer::InitGraphics called with m_SourceWidth=32 m_SourceHeight=32 "

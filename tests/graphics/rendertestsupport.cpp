@@ -1,6 +1,5 @@
 #include "tests/graphics/rendertestsupport.h"
 
-#include "core/log.h"
 #include "graphics/renderdevice.h"
 #include "graphics/texturemanager.h"
 #include "platform/d3d9/d3d9seam.h"
@@ -73,26 +72,6 @@ void TestHost::SetViewTransform(const bw::misc::Rect<float>& view, const bw::mis
 {
     m_View = view;
     m_Scale = scale;
-}
-
-LogCapture::LogCapture()
-{
-    const std::string path = m_Dir.File("log.bwlog");
-    bw::diag::CLog::GetInstance()->Open(std::wstring(path.begin(), path.end()).c_str());
-    // Lines kept from before the log was opened are not this capture's.
-    bw::diag::CLog::GetInstance()->Flush();
-    m_Start = ReadFile(path).size();
-}
-
-LogCapture::~LogCapture()
-{
-    bw::diag::CLog::GetInstance()->Close();
-}
-
-std::string LogCapture::Text() const
-{
-    bw::diag::CLog::GetInstance()->Flush();
-    return ReadFile(m_Dir.File("log.bwlog")).substr(m_Start);
 }
 
 void RendererTest::Open(int width, int height, int sourceWidth, int sourceHeight)

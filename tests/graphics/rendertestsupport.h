@@ -57,20 +57,6 @@ public:
     bw::misc::Vector<float> m_Scale;
 };
 
-// The global log written to a file of its own while the object lives; Text
-// gives the lines written since.
-class LogCapture
-{
-public:
-    LogCapture();
-    ~LogCapture();
-    std::string Text() const;
-
-private:
-    TempDir m_Dir;
-    size_t m_Start = 0;
-};
-
 class RendererTest : public ::testing::Test
 {
 protected:

@@ -5,6 +5,7 @@
 #include "graphics/surfacepool.h"
 #include "graphics/texturemanager.h"
 #include "platform/d3d9/d3d9seam.h"
+#include "tests/core/logcapture.h"
 #include "tests/graphics/rendertestsupport.h"
 
 #include <gtest/gtest.h>
