@@ -38,11 +38,11 @@ bool QueryUserLanguage(char* language);
 class CGamePack
 {
 public:
-    static const uint32_t Magic = 0x01505742;
-    static const size_t HeaderSize = 12;
-    static const size_t EntrySize = 128;
+    static constexpr uint32_t Magic = 0x01505742;
+    static constexpr size_t HeaderSize = 12;
+    static constexpr size_t EntrySize = 128;
     // Longest entry name, without its terminator.
-    static const size_t MaxNameLength = 111;
+    static constexpr size_t MaxNameLength = 111;
 
     // The process-wide pack over "game.pack" in the working folder, created
     // on first use and kept to the end.

@@ -37,7 +37,8 @@ public:
 
     // Truncates and opens the file, writes "log created", then every line that
     // was written before (kept in memory until now). A file that cannot be
-    // opened leaves the log closed.
+    // opened, or that another process holds open as its log, leaves the log
+    // closed.
     void Open(const wchar_t* path);
     bool IsOpen() const { return m_File != nullptr; }
 
@@ -68,6 +69,8 @@ private:
 
     void WritePrefix(const char* channel, int level);
     void WriteLine(const char* channel, int level, const std::string& text);
+    void Keep(const char* channel, int level, const std::string& text);
+    void EndLine(int level);
     void WriteKeptLines();
 
     FILE* m_File;

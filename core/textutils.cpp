@@ -206,6 +206,15 @@ std::string Utf8ToAnsi(const std::string& text)
     return wide.empty() ? std::string() : WideToAnsi(wide);
 }
 
+bool EqualsIgnoringCase(const char* text, size_t length, const char* word)
+{
+    auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (size_t i = 0; i < length; ++i)
+        if (!word[i] || fold(text[i]) != fold(word[i]))
+            return false;
+    return word[length] == 0;
+}
+
 std::string EscapeXml(const std::string& utf8)
 {
     std::string out;

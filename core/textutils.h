@@ -28,6 +28,10 @@ std::string WideToAnsi(const std::wstring& text);
 std::string WideToUtf8(const std::wstring& text);
 std::string Utf8ToAnsi(const std::string& text);
 
+// The first length bytes of text equal the whole of word, ASCII letters
+// matching either case (tags and attribute names of the loaders).
+bool EqualsIgnoringCase(const char* text, size_t length, const char* word);
+
 // XML attribute and text escaping: & < > " ' as named entities, bytes below
 // 0x20 as "&#x%02X;", every other byte unchanged (UTF-8 passes through).
 std::string EscapeXml(const std::string& utf8);

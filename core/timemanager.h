@@ -3,11 +3,12 @@
 // count and an integer speed factor K (0 freezes, negative runs backwards).
 #pragma once
 
+#include "core/bwstring.h"
+
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <set>
-#include <string>
 
 namespace bw
 {
@@ -19,7 +20,12 @@ class CGroupTimer;
 // Milliseconds of a monotonic clock (any origin).
 typedef std::function<double()> ClockFunction;
 // Names a group timer in the manager's map; empty for anonymous groups.
-typedef std::string TimerGroupId;
+typedef String<char, 24> TimerGroupId;
+
+struct TimerGroupIdLess
+{
+    bool operator()(const TimerGroupId& a, const TimerGroupId& b) const { return a.Compare(b) < 0; }
+};
 
 // The millisecond clock behind the manager.
 class CTimeSource
@@ -84,6 +90,7 @@ public:
     void SetK(float k);
     void Pause(bool pause);
     bool IsPaused() const { return m_PauseCount != 0; }
+    uint32_t GetPauseCount() const { return m_PauseCount; }
     CGroupTimer* GetParent() const { return m_Parent; }
     // The first child with this id; null for an empty or unknown id.
     CGroupTimer* GetChildGroupTimer(const TimerGroupId& id) const;
@@ -144,7 +151,7 @@ private:
     CTimeSource m_Source;
     std::set<CTimer*> m_AllTimers;
     std::set<CGroupTimer*> m_AllGroups;
-    std::map<TimerGroupId, CGroupTimer*> m_GroupsById;
+    std::map<TimerGroupId, CGroupTimer*, TimerGroupIdLess> m_GroupsById;
     CGroupTimer* m_Root;
     int m_CurrentTime;
     // Kept in double: a float loses whole milliseconds after some hours.

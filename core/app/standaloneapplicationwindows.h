@@ -48,6 +48,7 @@ public:
     void ShowSystemCursor(bool show) override;
     bool IsSystemCursorShown() override { return m_CursorShown; }
     HWND GetMainWindowHandle() override { return m_Window.GetHandle(); }
+    void RestoreMainWindow() override { m_Window.Restore(); }
 
     // Drains the messages, then ticks and renders, until stopped.
     void MessageLoop();

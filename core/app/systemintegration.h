@@ -39,6 +39,8 @@ public:
     virtual bool IsSystemCursorShown() = 0;
     // The main window (an SDL_Window*), null before CreateMainWindow.
     virtual HWND GetMainWindowHandle() = 0;
+    // Restores a minimised or maximised main window (ShowWindow SW_RESTORE).
+    virtual void RestoreMainWindow() = 0;
 };
 } // namespace core
 } // namespace bw

@@ -198,7 +198,7 @@ TEST_F(TimeManagerTest, CloneCopiesTheSubtreeAndItsState)
     timer->Pause(true);
 
     CGroupTimer* copy = group->Clone(group);
-    EXPECT_EQ(copy->GetId(), "");
+    EXPECT_TRUE(copy->GetId().empty());
     EXPECT_EQ(copy->GetParent(), group);
     EXPECT_EQ(copy->GetTime(), 20);
     EXPECT_EQ(copy->GetK(), 2);
