@@ -42,7 +42,8 @@ const uint16_t DelayEnd = 0xFFFF; // behind the last delay when fewer than 32
 const uint8_t SequenceEnd = 0xFF; // behind the last sequence entry
 
 // Surface record: String<char, 120> path, then these.
-const size_t SurfaceRecordWidth = 128, SurfaceRecordHeight = 130, SurfaceRecordFormat = 132, SurfaceRecordFlags = 134;
+const size_t SurfaceRecordWidth = 128, SurfaceRecordHeight = 130, SurfaceRecordFormat = 132,
+             SurfaceRecordFlags = 134;
 const uint16_t SurfaceRecordNearest = 0x10; // the path contains "!nearest"
 
 // Group record: String<char, 88> id, then these.

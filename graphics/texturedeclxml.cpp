@@ -11,10 +11,7 @@
 #include "core/log.h"
 #include "core/xml.h"
 #include "graphics/imagedecoder.h"
-#if __has_include("graphics/surfacepool.h")
 #include "graphics/surfacepool.h"
-#define BW_HAVE_PVR_READER 1
-#endif
 #include "graphics/texturedecl.h"
 
 namespace bw
@@ -75,17 +72,6 @@ bool IsPrefixNoCase(const char* value, size_t length, const char* keyword)
             std::tolower(static_cast<unsigned char>(keyword[i])))
             return false;
     return true;
-}
-
-// The PowerVR header of a picture (the surface pool's reader).
-bool ReadPvrInfo(const char* path, unsigned* width, unsigned* height, uint8_t* format)
-{
-#ifdef BW_HAVE_PVR_READER
-    return GetPvrInfo(path, width, height, format);
-#else
-    (void)path, (void)width, (void)height, (void)format;
-    return false;
-#endif
 }
 
 bool Contains(const char* text, const char* what)
@@ -304,7 +290,7 @@ void CTableBuilder::SurfaceAttribute(const Span& name, const char* value, size_t
         }
         WriteStringImage(record, 120, value, uint16_t(length), ComputeStringHash(value, length));
         uint8_t format = kFormatArgb;
-        if (Contains(value, ".pvr") && !ReadPvrInfo(value, nullptr, nullptr, &format))
+        if (Contains(value, ".pvr") && !GetPvrInfo(value, nullptr, nullptr, &format))
             format = kFormatArgb;
         WriteU16LE(record + SurfaceRecordFormat, format);
     }
@@ -448,7 +434,7 @@ void CTableBuilder::MeasureSurface(uint32_t offset)
     if (Contains(path, ".pvr"))
     {
         unsigned pvrWidth = 0, pvrHeight = 0;
-        measured = ReadPvrInfo(path, &pvrWidth, &pvrHeight, &format);
+        measured = GetPvrInfo(path, &pvrWidth, &pvrHeight, &format);
         width = int(pvrWidth);
         height = int(pvrHeight);
     }

@@ -467,3 +467,33 @@ TEST(TextureTable, XmlWithoutDeclarationBuildsNothing)
     EXPECT_FALSE(table.BuildFromXml(xml, sizeof xml - 1));
     EXPECT_TRUE(table.IsEmpty());
 }
+
+// PowerVR pictures give their format when declared and their size when measured.
+TEST(TextureTable, PowerVrHeadersGiveFormatAndSize)
+{
+    DataFolder data;
+    std::string pvr(52 + 64, '\0');
+    uint8_t* header = reinterpret_cast<uint8_t*>(&pvr[0]);
+    WriteU32LE(header + 4, 4);   // height
+    WriteU32LE(header + 8, 8);   // width
+    WriteU32LE(header + 16, 2);  // pixel type: RGB 565
+    WriteU32LE(header + 20, 64); // data size
+    std::memcpy(header + 44, "PVR!", 4);
+    data.Write("a.pvr", pvr);
+    data.Write(
+        "properties/resources.xml",
+        Xml("<surfaces><surface path=\"a.pvr\" width=\"1\" height=\"1\"/><surface path=\"b.pvr\" width=\"2\" "
+            "height=\"2\"/></surfaces><group id=\"g\"><image id=\"a\" path=\"a.pvr\" cols=\"2\" rows=\"1\"/>"
+            "</group>"));
+    LoadedTable t;
+    ASSERT_TRUE(t.loaded);
+    const uint8_t* a = t.table.GetSurface(0);
+    EXPECT_EQ(ReadU16LE(a + texlayout::SurfaceRecordFormat), 5);
+    EXPECT_EQ(ReadU16LE(a + texlayout::SurfaceRecordWidth), 8);
+    EXPECT_EQ(ReadU16LE(a + texlayout::SurfaceRecordHeight), 4);
+    EXPECT_EQ(t.Image("a").FrameWidth(), 4);
+    // A missing PowerVR file keeps format 1 and its declared size.
+    const uint8_t* b = t.table.GetSurface(1);
+    EXPECT_EQ(ReadU16LE(b + texlayout::SurfaceRecordFormat), 1);
+    EXPECT_EQ(ReadU16LE(b + texlayout::SurfaceRecordWidth), 2);
+}
