@@ -50,11 +50,13 @@ void GreyRow(const JSAMPLE* in, uint32_t* out, JDIMENSION width)
         out[x] = Opaque(in[x], in[x], in[x]);
 }
 
+#ifndef JCS_ALPHA_EXTENSIONS
 void RgbRow(const JSAMPLE* in, uint32_t* out, JDIMENSION width)
 {
     for (JDIMENSION x = 0; x < width; ++x, in += 3)
         out[x] = Opaque(in[0], in[1], in[2]);
 }
+#endif
 
 // CMYK as Adobe writes it, every channel inverted: R = C * K / 255.
 void CmykRow(const JSAMPLE* in, uint32_t* out, JDIMENSION width)
@@ -68,7 +70,7 @@ struct OutputLayout
     J_COLOR_SPACE source;
     J_COLOR_SPACE output;
     int components;
-    RowConverter convert;
+    RowConverter convert; // null: the library writes B, G, R, A itself
 };
 
 // What each coded colour space is decoded to; anything else is asked for RGB.
@@ -77,7 +79,11 @@ const OutputLayout kLayouts[] = {
     {JCS_CMYK, JCS_CMYK, 4, CmykRow},
     {JCS_YCCK, JCS_CMYK, 4, CmykRow},
 };
+#ifdef JCS_ALPHA_EXTENSIONS
+const OutputLayout kRgbLayout = {JCS_UNKNOWN, JCS_EXT_BGRA, 4, nullptr};
+#else
 const OutputLayout kRgbLayout = {JCS_UNKNOWN, JCS_RGB, 3, RgbRow};
+#endif
 
 const OutputLayout& LayoutFor(J_COLOR_SPACE source)
 {
@@ -204,10 +210,12 @@ bool RunJpeg(JpegCall* call)
         Fail(call, "out of memory");
     while (info->output_scanline < info->output_height)
     {
-        JDIMENSION y = info->output_scanline;
-        if (jpeg_read_scanlines(info, row, 1) != 1)
+        uint32_t* out = call->pixels + size_t(info->output_scanline) * info->output_width;
+        JSAMPROW target = layout.convert ? row[0] : reinterpret_cast<JSAMPROW>(out);
+        if (jpeg_read_scanlines(info, &target, 1) != 1)
             Fail(call, "scanline not read");
-        layout.convert(row[0], call->pixels + size_t(y) * info->output_width, info->output_width);
+        if (layout.convert)
+            layout.convert(row[0], out, info->output_width);
     }
     jpeg_finish_decompress(info);
     return true;

@@ -1,6 +1,7 @@
 #include "sound/audiomanager.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "sound/audiomessages.h"
 #include "sound/openalpool.h"
@@ -26,7 +27,12 @@ unsigned char g_StatisticsFile = 'A';
 CAudioManager* CAudioManager::GetInstance()
 {
     if (!g_Instance)
+    {
         g_Instance = new CAudioManager();
+        // The streaming thread must end before OpenAL's own clean-up at exit.
+        static const int registered = std::atexit(&CAudioManager::DestroyInstance);
+        (void)registered;
+    }
     return g_Instance;
 }
 

@@ -182,7 +182,7 @@ private:
             if (var.init)
             {
                 CheckExpr(var.init);
-                var.init = ConvertTo(std::move(var.init), var.type);
+                Coerce(var.init, var.type);
                 if (!IsConstant(*var.init))
                     Fail(var.init->start, "initial value of " + Quote(var.name) + " must be a constant expression");
             }
@@ -351,7 +351,7 @@ private:
             CheckExpr(stmt.value);
             if (stmt.value->type.dim != 1)
                 Fail(stmt.value->start, "'if' condition must be a scalar");
-            stmt.value = ConvertTo(std::move(stmt.value), Type{BaseType::Bool, 1});
+            Coerce(stmt.value, Type{BaseType::Bool, 1});
             for (auto& branch : stmt.body)
             {
                 m_Scopes.emplace_back();
@@ -370,7 +370,7 @@ private:
         if (var.init)
         {
             CheckExpr(var.init);
-            var.init = ConvertTo(std::move(var.init), var.type);
+            Coerce(var.init, var.type);
         }
         var.symbol = Declare(var.name, var.pos, var.isConst ? SymbolKind::LocalConstant : SymbolKind::Local, var.type);
     }
@@ -395,7 +395,7 @@ private:
             stmt.op = "=";
         }
         CheckExpr(stmt.value);
-        stmt.value = ConvertTo(std::move(stmt.value), stmt.target->type);
+        Coerce(stmt.value, stmt.target->type);
     }
 
     void CheckAssignable(const Expr& target) const
@@ -431,15 +431,17 @@ private:
         if (!stmt.value)
             Fail(stmt.pos, "function " + Quote(m_Function->name) + " must return a value");
         CheckExpr(stmt.value);
-        stmt.value = ConvertTo(std::move(stmt.value), expected);
+        Coerce(stmt.value, expected);
     }
 
     // ---- expressions ----
 
-    static std::unique_ptr<Expr> ConvertTo(std::unique_ptr<Expr> expr, const Type& to)
+    // Wraps expr in a conversion to `to` (taken by value: it is often made
+    // from expr's own type).
+    static void Coerce(std::unique_ptr<Expr>& expr, const Type to)
     {
         if (expr->type == to)
-            return expr;
+            return;
         if (!CanConvert(expr->type, to))
             Fail(expr->start, "cannot convert from " + Quote(TypeName(expr->type)) + " to " + Quote(TypeName(to)));
         auto convert = std::make_unique<Expr>();
@@ -449,7 +451,7 @@ private:
         convert->type = to;
         convert->depth = expr->depth + 1;
         convert->args.push_back(std::move(expr));
-        return convert;
+        expr = std::move(convert);
     }
 
     static void RequireNumeric(const Expr& operand, const Expr& op)
@@ -477,9 +479,14 @@ private:
             CheckConstruct(*expr);
             break;
         case ExprKind::Cast:
+        {
             // A cast is a conversion written out; the node itself goes.
-            expr = ConvertTo(std::move(expr->args[0]), expr->type);
+            const Type to = expr->type;
+            std::unique_ptr<Expr> operand = std::move(expr->args[0]);
+            Coerce(operand, to);
+            expr = std::move(operand);
             break;
+        }
         case ExprKind::Swizzle:
             CheckSwizzle(*expr);
             break;
@@ -531,7 +538,7 @@ private:
     {
         CheckArity(call, function.params.size());
         for (size_t i = 0; i < call.args.size(); ++i)
-            call.args[i] = ConvertTo(std::move(call.args[i]), function.params[i].type);
+            Coerce(call.args[i], function.params[i].type);
         call.function = &function;
         call.type = function.returnType;
     }
@@ -544,7 +551,7 @@ private:
         {
             if (call.args[0]->type.base != BaseType::Sampler)
                 Fail(call.args[0]->pos, "'tex2D' needs a sampler as its first argument");
-            call.args[1] = ConvertTo(std::move(call.args[1]), Type{BaseType::Float, 2});
+            Coerce(call.args[1], Type{BaseType::Float, 2});
             call.type = Type{BaseType::Float, 4};
             return;
         }
@@ -560,7 +567,7 @@ private:
         if (intrinsic.shape != IntrinsicShape::NumberWise)
             base = BaseType::Float;
         for (auto& arg : call.args)
-            arg = ConvertTo(std::move(arg), Type{base, dim});
+            Coerce(arg, Type{base, dim});
         bool scalarResult = intrinsic.shape == IntrinsicShape::Dot || intrinsic.shape == IntrinsicShape::Length;
         call.type = Type{base, scalarResult ? 1 : dim};
     }
@@ -576,7 +583,7 @@ private:
             if (!arg->type.IsNumeric())
                 Fail(arg->pos, "constructor " + Quote(TypeName(type)) + " cannot take " + Quote(TypeName(arg->type)));
             components += arg->type.dim;
-            arg = ConvertTo(std::move(arg), Type{type.base, arg->type.dim});
+            Coerce(arg, Type{type.base, arg->type.dim});
         }
         bool broadcast = construct.args.size() == 1 && components == 1;
         if (components != type.dim && !broadcast)
@@ -614,7 +621,7 @@ private:
             unary.type = Type{BaseType::Bool, dim};
         else
             unary.type = Type{operand->type.base == BaseType::Bool ? BaseType::Int : operand->type.base, dim};
-        operand = ConvertTo(std::move(operand), unary.type);
+        Coerce(operand, unary.type);
     }
 
     void CheckBinary(Expr& binary) const
@@ -628,8 +635,8 @@ private:
         {
             if (left->type.dim != 1 || right->type.dim != 1)
                 Fail(binary.pos, "operator " + Quote(op) + " needs scalar operands");
-            left = ConvertTo(std::move(left), Type{BaseType::Bool, 1});
-            right = ConvertTo(std::move(right), Type{BaseType::Bool, 1});
+            Coerce(left, Type{BaseType::Bool, 1});
+            Coerce(right, Type{BaseType::Bool, 1});
             binary.type = Type{BaseType::Bool, 1};
             return;
         }
@@ -641,13 +648,13 @@ private:
         if (isComparison)
         {
             // Vector comparisons become GLSL functions, which want equal shapes.
-            left = ConvertTo(std::move(left), Type{base, dim});
-            right = ConvertTo(std::move(right), Type{base, dim});
+            Coerce(left, Type{base, dim});
+            Coerce(right, Type{base, dim});
             binary.type = Type{BaseType::Bool, dim};
             return;
         }
-        left = ConvertTo(std::move(left), Type{base, left->type.dim == 1 ? 1 : dim});
-        right = ConvertTo(std::move(right), Type{base, right->type.dim == 1 ? 1 : dim});
+        Coerce(left, Type{base, left->type.dim == 1 ? 1 : dim});
+        Coerce(right, Type{base, right->type.dim == 1 ? 1 : dim});
         binary.type = Type{base, dim};
     }
 
@@ -667,9 +674,9 @@ private:
         // A vector condition picks per component (GLSL mix), which wants floats.
         if (cond->type.dim > 1)
             base = BaseType::Float;
-        cond = ConvertTo(std::move(cond), Type{BaseType::Bool, cond->type.dim > 1 ? dim : 1});
-        a = ConvertTo(std::move(a), Type{base, dim});
-        b = ConvertTo(std::move(b), Type{base, dim});
+        Coerce(cond, Type{BaseType::Bool, cond->type.dim > 1 ? dim : 1});
+        Coerce(a, Type{base, dim});
+        Coerce(b, Type{base, dim});
         select.type = Type{base, dim};
     }
 

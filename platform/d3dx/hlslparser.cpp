@@ -240,6 +240,8 @@ private:
 
     std::unique_ptr<Function> ParseFunction(const Type& returnType, const Token& name)
     {
+        if (returnType.base == BaseType::Sampler)
+            Fail(name.pos, "function " + Quote(name.text) + " cannot return a sampler");
         auto function = std::make_unique<Function>();
         function->name = name.text;
         function->pos = name.pos;

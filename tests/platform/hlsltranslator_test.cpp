@@ -144,6 +144,7 @@ const Rejected kRejected[] = {
     {"KeywordAsName", WithBody("float if = 1;\nreturn 0;"), "6:7: expected an identifier but found 'if'"},
     {"LocalSampler", WithBody("sampler2D s;\nreturn 0;"), "6:1: local variables cannot be 'sampler2D'"},
     {"VoidVariable", "void v;", "1:6: variable 'v' cannot be void"},
+    {"SamplerResult", "sampler2D s;\nsampler2D f() { return s; }", "2:11: function 'f' cannot return a sampler"},
     {"FunctionAsValue", "float f() { return 1; }\nfloat4 ps_main() : COLOR { return f; }",
      "2:35: function 'f' cannot be used as a value"},
     {"Recursion", "float f(float x) { return f(x); }", "1:27: unknown function 'f'"},

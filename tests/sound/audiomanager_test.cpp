@@ -1,5 +1,9 @@
 #include "sound/audiomanager.h"
 
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "sound/openalpool.h"
@@ -211,5 +215,22 @@ TEST_F(AudioManagerTest, StopByIdStopsEveryInstance)
     EXPECT_FALSE(Audio()->IsSound(a));
     EXPECT_FALSE(Audio()->IsSound(b));
     EXPECT_TRUE(Audio()->IsSound(c));
+}
+TEST_F(AudioManagerTest, StatisticsFileEveryFiveSecondsFromDebugLevelThree)
+{
+    Audio()->SetDebugLevelQuery([] { return 3u; });
+    Play("tone");
+    Play("tone");
+    Play("music");
+    Audio()->Update(); // starts the statistics clock
+    std::this_thread::sleep_for(std::chrono::milliseconds(5100));
+    Audio()->Update();
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        if (entry.path().filename().string().rfind("sound_stat_", 0) == 0)
+            files.push_back(entry.path().string());
+    ASSERT_EQ(1u, files.size());
+    EXPECT_EQ("               music 1\n                tone 2\n", bwtest::ReadFile(files[0]));
+    Audio()->SetDebugLevelQuery(nullptr);
 }
 } // namespace

@@ -4,12 +4,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "core/messagebox.h"
 #include "sound/audiomanager.h"
+#include "sound/devicechangenotifier.h"
 #include "sound/openalpool.h"
 #include "sound/sounddeclarations.h"
 #include "tests/sound/soundfixtures.h"
@@ -75,8 +77,20 @@ TEST(AudioWithoutDevice, WarnsOnceAndPlaysSilently)
     ASSERT_NE(nullptr, bw::sound::GetPool());
     EXPECT_EQ(0, bw::sound::GetPool()->CountBusy());
     EXPECT_EQ(1u, boxes.Boxes().size());
-    bw::core::CAudioManager::DestroyInstance();
+
+    // A device change on the notification thread finds no device either: its
+    // warning waits for the main thread's next update.
+    std::thread notification([] {
+        bw::sound::DeviceChangeNotifier::GetInstance()->OnDefaultDeviceChanged(bw::sound::eRender,
+                                                                               bw::sound::eConsole, L"gone");
+    });
+    notification.join();
     EXPECT_EQ(1u, boxes.Boxes().size());
+    audio->Update();
+    ASSERT_EQ(2u, boxes.Boxes().size());
+    EXPECT_EQ("Cannot initialize audio subsystem.", boxes.Boxes()[1].text);
+    EXPECT_EQ(0u, audio->Play(bw::sound::SoundId("tone"), -2, -2, -2, -2, -2));
+    EXPECT_EQ(2u, boxes.Boxes().size());
     std::filesystem::current_path(previous);
 }
 } // namespace

@@ -117,13 +117,13 @@ PcmSignal ThemeLoop()
         const double start = bar * 4 * beat;
         const int* chord = chords[bar % 4];
         for (int n = 0; n < 3; ++n)
-            AddTone(pcm, start, 4 * beat - 0.06, NoteHz(chord[n]), 0.07, -0.4 + 0.4 * n, 0.25, 0.1);
-        AddTone(pcm, start, 2 * beat - 0.04, NoteHz(chord[0] - 12), 0.16, 0.0, 0.01, 0.5);
-        AddTone(pcm, start + 2 * beat, 2 * beat - 0.04, NoteHz(chord[0] - 12), 0.14, 0.0, 0.01, 0.5);
+            AddTone(pcm, start, 4 * beat - 0.06, NoteHz(chord[n]), 0.14, -0.4 + 0.4 * n, 0.25, 0.1);
+        AddTone(pcm, start, 2 * beat - 0.04, NoteHz(chord[0] - 12), 0.30, 0.0, 0.01, 0.5);
+        AddTone(pcm, start + 2 * beat, 2 * beat - 0.04, NoteHz(chord[0] - 12), 0.27, 0.0, 0.01, 0.5);
         for (int n = 0; n < 4; ++n)
         {
             const int note = melody[bar / 4][(bar % 4) * 2 + n / 2];
-            AddTone(pcm, start + n * beat, beat - 0.03, NoteHz(note), 0.10, 0.3, 0.01, 0.25);
+            AddTone(pcm, start + n * beat, beat - 0.03, NoteHz(note), 0.20, 0.3, 0.01, 0.25);
         }
     }
     return pcm;
