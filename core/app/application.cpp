@@ -9,6 +9,7 @@
 #include "core/timemanager.h"
 #include "graphics/renderdevice.h"
 #include "graphics/renderer.h"
+#include "graphics/texturemanager.h"
 #include "gui/cursor.h"
 #include "gui/widgetmanager.h"
 #include "platform/window/keystate.h"
@@ -218,6 +219,7 @@ bool CApplication::Init()
     }
     CAudioManager* audio = CAudioManager::GetInstance();
     audio->SetAllOnDemand(allOnDemand);
+    CTextureManager::Instance()->SetAllOnDemand(allOnDemand);
     audio->SetDebugLevelQuery([]() -> unsigned { return g_Application ? g_Application->GetDebugLevel() : 0; });
     Log(LogInfo, "app init complete...");
     return true;
@@ -314,6 +316,7 @@ void CApplication::Tick()
     m_WidgetManager->Update();
     CTimeManager::GetInstance()->Update();
     CAudioManager::GetInstance()->Update();
+    CTextureManager::Instance()->Update();
     OnTick();
     UpdateCursor();
     if (m_ShutdownRequested)
