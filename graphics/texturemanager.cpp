@@ -1,6 +1,7 @@
 #include "graphics/texturemanager.h"
 
 #include "core/log.h"
+#include "graphics/imagedecoder.h"
 
 #include <cstring>
 
@@ -27,8 +28,27 @@ void CTextureManager::LoadSurfaceData(CSurface* surface)
         if (!graphics::LoadPvrIntoSurface(path, surface))
             diag::CLog::GetInstance()->Write("texman", diag::LogError,
                                              "Cannot load surface data with pvrimagecontainer: \"%s\"", path);
+        return;
     }
-    // Pictures (PNG, JPEG) come with the image decoders.
+    if (!*path)
+        return;
+    misc::imagelib::CImageBuffer picture;
+    if (!misc::imagelib::LoadImage(path, &picture))
+    {
+        diag::CLog::GetInstance()->Write("texman", diag::LogError,
+                                         "Cannot load surface data with imagelib: \"%s\"", path);
+        return;
+    }
+    // The picture's own size is what its buffer holds; a file that no longer
+    // matches its declaration is not read past its end.
+    const unsigned width = static_cast<unsigned>(picture.m_Width),
+                   height = static_cast<unsigned>(picture.m_Height);
+    if (!surface->Upload(picture.m_Pixels, static_cast<size_t>(width) * height * 4, width, height,
+                         graphics::FormatARGB8888))
+        diag::CLog::GetInstance()->Write(
+            "texman", diag::LogError,
+            "Picture \"%s\" of %u by %u pixels does not fit its surface of %u by %u", path, width, height,
+            surface->GetWidth(), surface->GetHeight());
 }
 
 void CTextureManager::AddMemoryUse(uint32_t bytes)
