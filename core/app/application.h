@@ -32,6 +32,7 @@ class CLua;
 namespace core
 {
 class CAudioManager;
+class CResourceDeclarations;
 class CSettings;
 class CTimeManager;
 
@@ -83,6 +84,7 @@ public:
     int GetState() const { return m_State; }
 
     CSettings* GetSettings() const { return m_Settings; }
+    CResourceDeclarations* GetResourceDeclarations() const { return m_ResourceDeclarations; }
     graphics::CRenderer* GetRenderer() const { return m_Renderer; }
     gui::CWidgetManager* GetWidgetManager() const { return m_WidgetManager; }
     CTimeManager* GetTimeManager() const;
@@ -151,6 +153,7 @@ private:
     std::wstring m_FullVersion;
     std::wstring m_WindowTitle;
     CSettings* m_Settings;
+    CResourceDeclarations* m_ResourceDeclarations;
     CSystemIntegration* m_SystemIntegration;
     graphics::CRenderer* m_Renderer;
     gui::CWidgetManager* m_WidgetManager;

@@ -172,11 +172,12 @@ TEST_F(ApplicationTest, ConstructorReadsTheSettingsAndOpensTheLogInThePerUserFol
 
 TEST_F(ApplicationTest, NumbersThatAreNotWholeAreReportedAndReadAsZero)
 {
-    WriteGameXml("company=\"Co\" product=\"Prod\" version=\"1.5\" debug=\"two\" window_title=\"My Game\"");
+    WriteGameXml("company=\"Co\" product=\"Prod\" version=\"1.5\" debug=\"two\" window_title=\"My $$5 Game\"");
     m_App = new TestApplication(m_Log);
     EXPECT_EQ(m_App->GetDebugLevel(), 0u);
     EXPECT_EQ(m_App->GetVersion(), 0);
-    EXPECT_EQ(m_App->GetWindowTitle(), L"My Game");
+    // Dollar markers of the string table are expanded ("$$" is a dollar).
+    EXPECT_EQ(m_App->GetWindowTitle(), L"My $5 Game");
     bw::diag::CLog::GetInstance()->Flush();
     std::string log = LogFile();
     EXPECT_NE(log.find("[app][2]: game.xml: \"debug\" is not a whole number: \"two\"; 0 is used\n"), std::string::npos);
