@@ -9,6 +9,7 @@
 #include "core/stringtable.h"
 #include "core/textutils.h"
 #include "core/timemanager.h"
+#include "graphics/particlesystem.h"
 #include "graphics/renderdevice.h"
 #include "graphics/renderer.h"
 #include "graphics/texturemanager.h"
@@ -228,6 +229,8 @@ bool CApplication::Init()
     audio->SetAllOnDemand(allOnDemand);
     CTextureManager::Instance()->SetAllOnDemand(allOnDemand);
     audio->SetDebugLevelQuery([]() -> unsigned { return g_Application ? g_Application->GetDebugLevel() : 0; });
+    graphics::CParticleSystem::SetDebugLevelQuery(
+        []() -> unsigned { return g_Application ? g_Application->GetDebugLevel() : 0; });
     Log(LogInfo, "app init complete...");
     return true;
 }

@@ -3,7 +3,9 @@
 #include "core/app/application.h"
 #include "core/app/standaloneapplicationwindows.h"
 #include "core/settings.h"
+#include "core/timemanager.h"
 #include "graphics/image.h"
+#include "graphics/particlesystem.h"
 #include "graphics/renderer.h"
 #include "graphics/texturedecl.h"
 #include "graphics/texturemanager.h"
@@ -23,20 +25,30 @@ int ReadSize(const CSettingsGroup& settings, const char* name, int fallback)
 }
 
 // The main window of the sample until the game layer brings its own: the
-// sample's title picture in the middle of the design resolution.
+// sample's title picture in the middle of the design resolution, and a
+// fountain of sparks below it.
 class CSampleWindow : public bw::gui::CBaseWindow
 {
 public:
-    CSampleWindow(int width, int height) : m_Title(bw::String<char, 88>("title")), m_Width(width), m_Height(height) {}
+    CSampleWindow(int width, int height)
+        : m_Title(bw::String<char, 88>("title")), m_Sparks(bw::core::CTimeManager::GetInstance()->AttachTimer(nullptr)),
+          m_Width(width), m_Height(height)
+    {
+        m_Sparks.LoadById(bw::graphics::ParticleId("fountain"));
+    }
+
+    void Update() override { m_Sparks.Update(); }
 
     void Draw(bw::graphics::CRenderer* renderer) override
     {
         const bw::misc::Vector<int> size = m_Title.GetTextureSize();
         m_Title.Draw(renderer, float(m_Width - size.X) / 2, float(m_Height - size.Y) / 2);
+        m_Sparks.Render(renderer);
     }
 
 private:
     bw::graphics::CImage m_Title;
+    bw::graphics::CParticleSystem m_Sparks;
     int m_Width, m_Height;
 };
 } // namespace
@@ -57,6 +69,7 @@ int main()
         app->ChangeScreenMode(false, true, width, height);
         bw::graphics::CTexturesBindump::Instance()->Load();
         bw::core::CTextureManager::Instance()->CreateTextureInfo(bw::graphics::CTexturesBindump::Instance());
+        bw::graphics::CParticlesBindump::Instance()->Load();
         app->SetMainWindow(new CSampleWindow(width, height));
         app->Run();
     }
