@@ -11,6 +11,7 @@
 #include "core/timemanager.h"
 #include "graphics/renderdevice.h"
 #include "graphics/renderer.h"
+#include "graphics/texturemanager.h"
 #include "gui/cursor.h"
 #include "gui/widgetmanager.h"
 #include "platform/window/keystate.h"
@@ -204,6 +205,11 @@ CTimeManager* CApplication::GetTimeManager() const
     return CTimeManager::GetInstance();
 }
 
+CTextureManager* CApplication::GetTextureManager() const
+{
+    return CTextureManager::Instance();
+}
+
 CAudioManager* CApplication::GetAudioManager() const
 {
     return CAudioManager::GetInstance();
@@ -223,6 +229,7 @@ bool CApplication::Init()
         Log(LogError, "error in m_SystemIntegration->Init");
         return false;
     }
+    CTextureManager::Instance()->SetAllOnDemand(allOnDemand);
     CAudioManager* audio = CAudioManager::GetInstance();
     audio->SetAllOnDemand(allOnDemand);
     audio->SetDebugLevelQuery([]() -> unsigned { return g_Application ? g_Application->GetDebugLevel() : 0; });
@@ -321,6 +328,7 @@ void CApplication::Tick()
     m_WidgetManager->Update();
     CTimeManager::GetInstance()->Update();
     CAudioManager::GetInstance()->Update();
+    CTextureManager::Instance()->Update();
     OnTick();
     UpdateCursor();
     if (m_ShutdownRequested)
