@@ -232,6 +232,7 @@ bool CApplication::Init()
     CTextureManager::Instance()->SetAllOnDemand(allOnDemand);
     CAudioManager* audio = CAudioManager::GetInstance();
     audio->SetAllOnDemand(allOnDemand);
+    CTextureManager::Instance()->SetAllOnDemand(allOnDemand);
     audio->SetDebugLevelQuery([]() -> unsigned { return g_Application ? g_Application->GetDebugLevel() : 0; });
     Log(LogInfo, "app init complete...");
     return true;
