@@ -205,6 +205,11 @@ CTimeManager* CApplication::GetTimeManager() const
     return CTimeManager::GetInstance();
 }
 
+CTextureManager* CApplication::GetTextureManager() const
+{
+    return CTextureManager::Instance();
+}
+
 CAudioManager* CApplication::GetAudioManager() const
 {
     return CAudioManager::GetInstance();
@@ -224,6 +229,7 @@ bool CApplication::Init()
         Log(LogError, "error in m_SystemIntegration->Init");
         return false;
     }
+    CTextureManager::Instance()->SetAllOnDemand(allOnDemand);
     CAudioManager* audio = CAudioManager::GetInstance();
     audio->SetAllOnDemand(allOnDemand);
     CTextureManager::Instance()->SetAllOnDemand(allOnDemand);

@@ -34,6 +34,7 @@ namespace core
 class CAudioManager;
 class CResourceDeclarations;
 class CSettings;
+class CTextureManager;
 class CTimeManager;
 
 class CApplication : public IApplicationHost
@@ -89,6 +90,7 @@ public:
     gui::CWidgetManager* GetWidgetManager() const { return m_WidgetManager; }
     CTimeManager* GetTimeManager() const;
     CAudioManager* GetAudioManager() const;
+    CTextureManager* GetTextureManager() const;
     const std::wstring& GetAppDataFolder() const { return m_AppDataFolder; }
     unsigned GetDebugLevel() const { return m_DebugLevel; }
     void SetDebugLevel(unsigned level) { m_DebugLevel = level; }
