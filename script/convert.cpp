@@ -1,0 +1,341 @@
+#include "script/convert.h"
+
+#include <cfloat>
+#include <climits>
+
+namespace raderero
+{
+namespace
+{
+bool IsNotUsable(int score) { return score >= ScoreUnusable; }
+} // namespace
+
+// UTF-8 to UTF-16 units; malformed bytes become U+FFFD.
+std::wstring LuaTextToWide(const char* text, size_t length)
+{
+    std::wstring wide;
+    wide.reserve(length);
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    const unsigned char* end = p + length;
+    while (p < end)
+    {
+        unsigned c = *p++;
+        int extra = c < 0x80 ? 0 : c >= 0xF0 && c <= 0xF4 ? 3 : c >= 0xE0 ? 2 : c >= 0xC2 && c < 0xE0 ? 1 : -1;
+        if (extra < 0)
+        {
+            wide.push_back(0xFFFD);
+            continue;
+        }
+        unsigned code = extra == 0 ? c : c & (0x3F >> extra);
+        int k = 0;
+        for (; k < extra && p < end && (*p & 0xC0) == 0x80; ++k)
+            code = (code << 6) | (*p++ & 0x3F);
+        if (k < extra || (extra == 2 && code < 0x800) || (extra == 3 && (code < 0x10000 || code > 0x10FFFF)) ||
+            (code >= 0xD800 && code <= 0xDFFF))
+        {
+            wide.push_back(0xFFFD);
+            continue;
+        }
+        if (code >= 0x10000)
+        {
+            code -= 0x10000;
+            wide.push_back(static_cast<wchar_t>(0xD800 + (code >> 10)));
+            wide.push_back(static_cast<wchar_t>(0xDC00 + (code & 0x3FF)));
+        }
+        else
+            wide.push_back(static_cast<wchar_t>(code));
+    }
+    return wide;
+}
+
+std::string WideToLuaText(const wchar_t* text, size_t length)
+{
+    std::string narrow;
+    narrow.reserve(length);
+    for (size_t k = 0; k < length; ++k)
+    {
+        unsigned code = static_cast<unsigned>(text[k]) & 0xFFFF;
+        if (code >= 0xD800 && code < 0xDC00 && k + 1 < length &&
+            (static_cast<unsigned>(text[k + 1]) & 0xFC00) == 0xDC00)
+        {
+            code = 0x10000 + ((code - 0xD800) << 10) + ((static_cast<unsigned>(text[++k]) & 0xFFFF) - 0xDC00);
+        }
+        else if (code >= 0xD800 && code <= 0xDFFF)
+            code = 0xFFFD;
+        if (code < 0x80)
+            narrow.push_back(static_cast<char>(code));
+        else if (code < 0x800)
+        {
+            narrow.push_back(static_cast<char>(0xC0 | (code >> 6)));
+            narrow.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+        }
+        else if (code < 0x10000)
+        {
+            narrow.push_back(static_cast<char>(0xE0 | (code >> 12)));
+            narrow.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+            narrow.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+        }
+        else
+        {
+            narrow.push_back(static_cast<char>(0xF0 | (code >> 18)));
+            narrow.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+            narrow.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+            narrow.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+        }
+    }
+    return narrow;
+}
+
+long long SaturatedBits(double value, int bits, bool isSigned)
+{
+    if (std::isnan(value))
+        return 0;
+    double t = std::trunc(value);
+    if (bits >= 64)
+    {
+        if (t <= -9223372036854775808.0)
+            return LLONG_MIN;
+        if (t >= 9223372036854775808.0)
+            return LLONG_MAX;
+        return static_cast<long long>(t);
+    }
+    const double low = -std::ldexp(1.0, bits - 1);
+    const double high = std::ldexp(1.0, bits) - 1.0;
+    if (t < low)
+        return isSigned ? static_cast<long long>(low) : 0;
+    if (t > high)
+        return isSigned ? static_cast<long long>(std::ldexp(1.0, bits - 1) - 1.0) : static_cast<long long>(high);
+    unsigned long long bitsValue = static_cast<unsigned long long>(static_cast<long long>(t)) & ((1ULL << bits) - 1);
+    if (isSigned && (bitsValue >> (bits - 1)) != 0)
+        return static_cast<long long>(bitsValue) - static_cast<long long>(1ULL << bits);
+    return static_cast<long long>(bitsValue);
+}
+
+unsigned long long SaturatedUnsigned64(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    double t = std::trunc(value);
+    if (t < -9223372036854775808.0)
+        return 0;
+    if (t < 0)
+        return static_cast<unsigned long long>(static_cast<long long>(t));
+    if (t >= 18446744073709551616.0)
+        return ULLONG_MAX;
+    return static_cast<unsigned long long>(t);
+}
+
+float SaturatedFloat(double value)
+{
+    if (value > FLT_MAX)
+        return std::numeric_limits<float>::infinity();
+    if (value < -FLT_MAX)
+        return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(value);
+}
+
+namespace detail
+{
+int MatchNumber(lua_State* L, int index)
+{
+    int type = lua_type(L, index);
+    return type == LUA_TNUMBER ? ScoreExact : type == LUA_TBOOLEAN ? ScoreConversion : ScoreUnusable;
+}
+
+int MatchBool(lua_State* L, int index)
+{
+    int type = lua_type(L, index);
+    return type == LUA_TBOOLEAN ? ScoreExact : type == LUA_TNUMBER ? ScoreConversion : ScoreUnusable;
+}
+
+int MatchChar(lua_State* L, int index)
+{
+    return lua_type(L, index) == LUA_TSTRING && lua_objlen(L, index) == 1 ? ScoreExact : ScoreUnusable;
+}
+
+int MatchNarrowText(lua_State* L, int index)
+{
+    int type = lua_type(L, index);
+    return type == LUA_TSTRING || type == LUA_TNIL ? ScoreExact : ScoreUnusable;
+}
+
+int MatchWideText(lua_State* L, int index)
+{
+    int type = lua_type(L, index);
+    return type == LUA_TSTRING || type == LUA_TNIL ? ScoreConversion : ScoreUnusable;
+}
+
+double ToNumber(lua_State* L, int index)
+{
+    int type = lua_type(L, index);
+    if (type == LUA_TNUMBER)
+        return lua_tonumber(L, index);
+    return type == LUA_TBOOLEAN && lua_toboolean(L, index) ? 1.0 : 0.0;
+}
+
+bool ToBool(lua_State* L, int index)
+{
+    int type = lua_type(L, index);
+    if (type == LUA_TBOOLEAN)
+        return lua_toboolean(L, index) != 0;
+    if (type == LUA_TNUMBER)
+    {
+        double d = lua_tonumber(L, index);
+        return d >= 1.0 || d <= -1.0; // truncated toward zero, then compared with 0
+    }
+    return false;
+}
+
+const char* ToText(lua_State* L, int index, size_t* length)
+{
+    if (lua_type(L, index) == LUA_TSTRING)
+        return lua_tolstring(L, index, length);
+    if (length)
+        *length = 0;
+    return "";
+}
+
+void KeepOwner(CallContext& call)
+{
+    if (call.ownerIndex != 0)
+        call.host.KeepAlive(call.L, -1, call.ownerIndex);
+}
+} // namespace detail
+
+int MatchClass(lua_State* L, int index, bool implicit, bool acceptConst, const ClassKey& key)
+{
+    CustomLuaVariable* record = ToRecord(L, index);
+    if (record && (acceptConst || !record->isConst))
+    {
+        if (record->cls->GetTypeInfo().index == key.index)
+            return ScoreExact;
+        if (record->cls->IsConvertibleTo(key))
+            return ScoreConversion;
+    }
+    if (!implicit)
+        return ScoreUnusable;
+    CHost* host = CHost::FromState(L);
+    i::GenericClass* cls = host->FindGenericClassByType(key);
+    if (!cls)
+    {
+        host->ReportError("ParameterMatcherForClasses::MatchParam: panic - can't find generic class for '%s'.",
+                          ReadableTypeName(*key.info).c_str());
+        return ScoreUnusable;
+    }
+    return cls->CanConstructFrom(*host, L, index) ? ScoreConstruction : ScoreUnusable;
+}
+
+bool ExtractClass(CallContext& call, int index, bool acceptConst, bool implicit, bool nullable,
+                  const ClassKey& key, void (*deleter)(void*), void*& object)
+{
+    lua_State* L = call.L;
+    CHost& host = call.host;
+    object = nullptr;
+    if (nullable && lua_isnil(L, index))
+        return true;
+    int score = MatchClass(L, index, implicit, acceptConst, key);
+    if (IsNotUsable(score))
+    {
+        host.ReportError(
+            "PM::ExtractParam: panic - RAdeRero internal error: trying to extract an unconvertable parameter!");
+        return false;
+    }
+    if (score == ScoreConstruction)
+    {
+        i::GenericClass* cls = host.FindGenericClassByType(key);
+        if (!cls)
+        {
+            host.ReportError("PM::ExtractParam: panic - can't find generic class for '%s'.",
+                             ReadableTypeName(*key.info).c_str());
+            return false;
+        }
+        void* built = cls->ConstructObjectFrom(call, index);
+        if (!built)
+            return false;
+        call.NoteTemporary(index, host.GetTemporaryCount());
+        host.AddTemporary(built, deleter);
+        object = built;
+        return true;
+    }
+    CustomLuaVariable* record = ToRecord(L, index);
+    if (!record)
+    {
+        host.ReportError("PM::ExtractParam: panic - CPP object is not a userdata!\n");
+        return false;
+    }
+    object = record->cls->ConvertPointer(host, key, record->object);
+    if (!object && !nullable)
+    {
+        host.ReportError("PM::ExtractParam: error - the object of a %s is null.\n", record->cls->m_FullName.c_str());
+        return false;
+    }
+    return true;
+}
+
+int PushObjectPointer(CHost& host, lua_State* L, const ClassKey& key, const void* object, bool isConst)
+{
+    if (!object)
+    {
+        lua_pushnil(L);
+        return 1;
+    }
+    i::GenericClass* cls = host.FindGenericClassByType(key);
+    if (!cls)
+    {
+        host.ReportError("CreateCustomLuaVariable<ByPtr> can't find GenericClass for %s!\n",
+                         ReadableTypeName(*key.info).c_str());
+        return 0;
+    }
+    const i::ObjectHooks& hooks = cls->Hooks();
+    void* p = const_cast<void*>(object);
+    // Objects that something counts are held while the script holds them;
+    // an uncounted one (a singleton, a member) is left to its owner.
+    bool counted = hooks.IsCounted() && hooks.refCount(p) > 0;
+    if (counted && hooks.refCount(p) >= hooks.refLimit)
+    {
+        host.ReportError("CreateCustomLuaVariable<ByPtr>: error - the reference count of a %s is full.\n",
+                         cls->m_FullName.c_str());
+        return 0;
+    }
+    CustomLuaVariable* record = cls->CreateUserdata(host, L);
+    record->object = p;
+    record->owned = 0;
+    record->isConst = isConst ? 1 : 0;
+    if (counted)
+    {
+        hooks.addRef(p);
+        record->held = 1;
+    }
+    return 1;
+}
+
+CustomLuaVariable* BeginOwnedPush(CHost& host, lua_State* L, const ClassKey& key)
+{
+    i::GenericClass* cls = host.FindGenericClassByType(key);
+    if (!cls)
+    {
+        host.ReportError("CreateCustomLuaVariable<ByVal> can't find GenericClass for %s!\n",
+                         ReadableTypeName(*key.info).c_str());
+        return nullptr;
+    }
+    return cls->CreateUserdata(host, L);
+}
+
+void FinishOwnedPush(CustomLuaVariable* record, void* object, bool isConst)
+{
+    record->object = object;
+    record->isConst = isConst ? 1 : 0;
+    if (record->cls->Hooks().Hold(object))
+        record->held = 1;
+}
+
+bool IsClassDeclared(CHost& host, const ClassKey& key) { return host.FindGenericClassByType(key) != nullptr; }
+
+void PushText(lua_State* L, const char* text, size_t length) { lua_pushlstring(L, text, length); }
+
+void PushWideText(lua_State* L, const wchar_t* text, size_t length)
+{
+    std::string narrow = WideToLuaText(text, length);
+    lua_pushlstring(L, narrow.data(), narrow.size());
+}
+} // namespace raderero
