@@ -167,7 +167,7 @@ int CastUnsafe(CHost& host, lua_State* L)
 template <CHost::BoundaryBody Body>
 int Entry(lua_State* L)
 {
-    return CHost::Boundary(L, Body);
+    return CHost::Entry<Body>(L);
 }
 } // namespace
 

@@ -136,65 +136,6 @@ float SaturatedFloat(double value)
 
 namespace detail
 {
-int MatchNumber(lua_State* L, int index)
-{
-    int type = lua_type(L, index);
-    return type == LUA_TNUMBER ? ScoreExact : type == LUA_TBOOLEAN ? ScoreConversion : ScoreUnusable;
-}
-
-int MatchBool(lua_State* L, int index)
-{
-    int type = lua_type(L, index);
-    return type == LUA_TBOOLEAN ? ScoreExact : type == LUA_TNUMBER ? ScoreConversion : ScoreUnusable;
-}
-
-int MatchChar(lua_State* L, int index)
-{
-    return lua_type(L, index) == LUA_TSTRING && lua_objlen(L, index) == 1 ? ScoreExact : ScoreUnusable;
-}
-
-int MatchNarrowText(lua_State* L, int index)
-{
-    int type = lua_type(L, index);
-    return type == LUA_TSTRING || type == LUA_TNIL ? ScoreExact : ScoreUnusable;
-}
-
-int MatchWideText(lua_State* L, int index)
-{
-    int type = lua_type(L, index);
-    return type == LUA_TSTRING || type == LUA_TNIL ? ScoreConversion : ScoreUnusable;
-}
-
-double ToNumber(lua_State* L, int index)
-{
-    int type = lua_type(L, index);
-    if (type == LUA_TNUMBER)
-        return lua_tonumber(L, index);
-    return type == LUA_TBOOLEAN && lua_toboolean(L, index) ? 1.0 : 0.0;
-}
-
-bool ToBool(lua_State* L, int index)
-{
-    int type = lua_type(L, index);
-    if (type == LUA_TBOOLEAN)
-        return lua_toboolean(L, index) != 0;
-    if (type == LUA_TNUMBER)
-    {
-        double d = lua_tonumber(L, index);
-        return d >= 1.0 || d <= -1.0; // truncated toward zero, then compared with 0
-    }
-    return false;
-}
-
-const char* ToText(lua_State* L, int index, size_t* length)
-{
-    if (lua_type(L, index) == LUA_TSTRING)
-        return lua_tolstring(L, index, length);
-    if (length)
-        *length = 0;
-    return "";
-}
-
 void KeepOwner(CallContext& call)
 {
     if (call.ownerIndex != 0)

@@ -36,6 +36,14 @@ float SaturatedFloat(double value);
 template <class I>
 I SaturatedInteger(double value)
 {
+    if constexpr (sizeof(I) < 8)
+    {
+        // In range the conversion keeps the bits (a cast truncates toward zero).
+        constexpr double Low = -static_cast<double>(1ULL << (sizeof(I) * 8 - 1));
+        constexpr double High = static_cast<double>((1ULL << (sizeof(I) * 8)) - 1);
+        if (value >= Low && value <= High)
+            return static_cast<I>(static_cast<long long>(value));
+    }
     if (sizeof(I) == 8 && std::is_unsigned<I>::value)
         return static_cast<I>(SaturatedUnsigned64(value));
     return static_cast<I>(SaturatedBits(value, static_cast<int>(sizeof(I) * 8), std::is_signed<I>::value));
@@ -79,14 +87,66 @@ constexpr bool IsBoundClass = std::is_class<T>::value && !IsText<T>::value;
 template <class T>
 void DeleteTemporary(void* object);
 
-int MatchNumber(lua_State* L, int index);
-int MatchBool(lua_State* L, int index);
-int MatchChar(lua_State* L, int index);
-int MatchNarrowText(lua_State* L, int index);
-int MatchWideText(lua_State* L, int index);
-double ToNumber(lua_State* L, int index);
-bool ToBool(lua_State* L, int index);
-const char* ToText(lua_State* L, int index, size_t* length);
+inline int MatchNumber(lua_State* L, int index)
+{
+    int type = lua_type(L, index);
+    return type == LUA_TNUMBER ? ScoreExact : type == LUA_TBOOLEAN ? ScoreConversion : ScoreUnusable;
+}
+
+inline int MatchBool(lua_State* L, int index)
+{
+    int type = lua_type(L, index);
+    return type == LUA_TBOOLEAN ? ScoreExact : type == LUA_TNUMBER ? ScoreConversion : ScoreUnusable;
+}
+
+inline int MatchChar(lua_State* L, int index)
+{
+    return lua_type(L, index) == LUA_TSTRING && lua_objlen(L, index) == 1 ? ScoreExact : ScoreUnusable;
+}
+
+inline int MatchNarrowText(lua_State* L, int index)
+{
+    int type = lua_type(L, index);
+    return type == LUA_TSTRING || type == LUA_TNIL ? ScoreExact : ScoreUnusable;
+}
+
+inline int MatchWideText(lua_State* L, int index)
+{
+    int type = lua_type(L, index);
+    return type == LUA_TSTRING || type == LUA_TNIL ? ScoreConversion : ScoreUnusable;
+}
+
+// A number, a boolean as 0 or 1, anything else 0.
+inline double ToNumber(lua_State* L, int index)
+{
+    double value = lua_tonumber(L, index);
+    if (value != 0)
+        return value;
+    return lua_type(L, index) == LUA_TBOOLEAN && lua_toboolean(L, index) ? 1.0 : 0.0;
+}
+
+inline bool ToBool(lua_State* L, int index)
+{
+    int type = lua_type(L, index);
+    if (type == LUA_TBOOLEAN)
+        return lua_toboolean(L, index) != 0;
+    if (type == LUA_TNUMBER)
+    {
+        double d = lua_tonumber(L, index);
+        return d >= 1.0 || d <= -1.0; // truncated toward zero, then compared with 0
+    }
+    return false;
+}
+
+inline const char* ToText(lua_State* L, int index, size_t* length)
+{
+    if (lua_type(L, index) == LUA_TSTRING)
+        return lua_tolstring(L, index, length);
+    if (length)
+        *length = 0;
+    return "";
+}
+
 } // namespace detail
 
 // Argument traits by category; the default is a bound class type.

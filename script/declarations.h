@@ -68,7 +68,10 @@ struct CallContext
     static const int MaxArguments = 16;
     static const size_t NoTemporary = static_cast<size_t>(-1);
 
-    CallContext(CHost& h, lua_State* state, CustomLuaVariable* object, int owner);
+    CallContext(CHost& h, lua_State* state, CustomLuaVariable* object, int owner)
+        : host(h), L(state), self(object), record(object), ownerIndex(owner), first(1)
+    {
+    }
 
     CHost& host;
     lua_State* L;
@@ -76,11 +79,15 @@ struct CallContext
     CustomLuaVariable* record; // the object's own userdata block
     int ownerIndex; // stack or upvalue index of the owning userdata, 0 for none
     int first;      // index of the first argument
-    // Queue position of the temporary built for argument k (slot k - 1).
-    size_t temporary[MaxArguments];
 
     // Remembers that argument index (absolute) was built as a temporary.
     void NoteTemporary(int index, size_t position);
+    // The queue position of argument k's temporary (k from 1), or NoTemporary.
+    size_t TemporaryOf(int k) const;
+
+private:
+    uint32_t m_Noted = 0; // bit k - 1: argument k has a temporary
+    size_t m_Temporary[MaxArguments];
 };
 
 namespace i

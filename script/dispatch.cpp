@@ -189,9 +189,8 @@ int AdoptPolicy::After(CallContext& call, int results) const
                 record->held = 1;
         }
     }
-    else if (m_Index > 0 && m_Index <= CallContext::MaxArguments &&
-             call.temporary[m_Index - 1] != CallContext::NoTemporary)
-        call.host.ReleaseTemporary(call.temporary[m_Index - 1]);
+    else if (m_Index > 0 && call.TemporaryOf(m_Index) != CallContext::NoTemporary)
+        call.host.ReleaseTemporary(call.TemporaryOf(m_Index));
     return results;
 }
 
@@ -212,36 +211,55 @@ int PolicyList::RunAfter(CallContext& call, int results) const
 
 namespace
 {
-int GlobalFunctionBody(CHost& host, lua_State* L)
+int CallFunction(CHost& host, lua_State* L, const GenericFunction* function)
 {
-    const CHost::OverloadSet* overloads =
-        static_cast<const CHost::OverloadSet*>(lua_touserdata(L, lua_upvalueindex(1)));
-    Choice<GenericFunction*> choice;
-    Choose(overloads->data(), overloads->size(), FunctionListLimit,
-           [L](const GenericFunction* f) { return f->m_Matcher(L, 1, 0, true); }, choice);
-    if (Chosen(choice))
+    CallContext call(host, L, nullptr, 0);
+    try
     {
-        const GenericFunction* function = *choice.collected[0];
-        CallContext call(host, L, nullptr, 0);
-        return Guarded(host, function->m_FullName.c_str(), [&]() {
-            if (function->m_Policies)
-                function->m_Policies->RunBefore(call);
-            int results = function->Call(call);
-            return function->m_Policies ? function->m_Policies->RunAfter(call, results) : results;
-        });
+        TemporaryObjectsGuard guard(host);
+        if (function->m_Policies)
+            function->m_Policies->RunBefore(call);
+        int results = function->Call(call);
+        return function->m_Policies ? function->m_Policies->RunAfter(call, results) : results;
     }
-    const char* name = overloads->empty() ? "?" : overloads->front()->m_FullName.c_str();
+    catch (const std::exception& e)
+    {
+        host.ReportError("%s: C++ exception: %s\n", function->m_FullName.c_str(), e.what());
+    }
+    catch (...)
+    {
+        host.ReportError("%s: C++ exception of an unknown type\n", function->m_FullName.c_str());
+    }
+    return 0;
+}
+
+__attribute__((noinline)) int ReportFunctionMismatch(CHost& host, lua_State* L,
+                                                     const std::vector<GenericFunction*>& overloads,
+                                                     const Choice<GenericFunction*>& choice)
+{
     std::string candidates;
     for (size_t k = 0; k < choice.count; ++k)
     {
         const GenericFunction* f = *choice.collected[k];
-        AppendLimited(candidates,
-                      std::string(f->m_FullName.c_str()) + "(" + f->m_Signature(host).c_str() + ")\n",
+        AppendLimited(candidates, std::string(f->m_FullName.c_str()) + "(" + f->m_Signature(host).c_str() + ")\n",
                       FunctionTextLimit);
     }
     host.ReportError("Can't match function to call %s, candidates are:\n%sParameters are:\n%sCaused by: %s.\n",
-                     name, candidates.c_str(), DescribeLuaArguments(L, 1).c_str(), Cause(choice.best));
+                     overloads.empty() ? "?" : overloads.front()->m_FullName.c_str(), candidates.c_str(),
+                     DescribeLuaArguments(L, 1).c_str(), Cause(choice.best));
     return 0;
+}
+
+int GlobalFunctionBody(CHost& host, lua_State* L, const std::vector<GenericFunction*>* overloads)
+{
+    if (overloads->size() == 1 && overloads->front()->m_Matcher(L, 1, 0, true) < ScoreUnusable)
+        return CallFunction(host, L, overloads->front());
+    Choice<GenericFunction*> choice;
+    Choose(overloads->data(), overloads->size(), FunctionListLimit,
+           [L](const GenericFunction* f) { return f->m_Matcher(L, 1, 0, true); }, choice);
+    if (Chosen(choice))
+        return CallFunction(host, L, *choice.collected[0]);
+    return ReportFunctionMismatch(host, L, *overloads, choice);
 }
 
 int MethodBody(CHost& host, lua_State* L)
@@ -269,9 +287,18 @@ int OperatorBody(CHost& host, lua_State* L)
 }
 } // namespace
 
-int LuaGlobalFunctionDispatcher(lua_State* L) { return CHost::Boundary(L, &GlobalFunctionBody); }
-int LuaMethodCallProxieFunction(lua_State* L) { return CHost::Boundary(L, &MethodBody); }
-int LuaOperatorCallProxieFunction(lua_State* L) { return CHost::Boundary(L, &OperatorBody); }
+int LuaGlobalFunctionDispatcher(lua_State* L)
+{
+    const CHost::OverloadSet* set = static_cast<const CHost::OverloadSet*>(lua_touserdata(L, lua_upvalueindex(1)));
+    const std::vector<GenericFunction*>* overloads = &set->functions;
+    int results = set->host->Guard(
+        L, [overloads](CHost& host, lua_State* state) { return GlobalFunctionBody(host, state, overloads); });
+    if (results < 0)
+        return lua_error(L);
+    return results;
+}
+int LuaMethodCallProxieFunction(lua_State* L) { return CHost::Entry<&MethodBody>(L); }
+int LuaOperatorCallProxieFunction(lua_State* L) { return CHost::Entry<&OperatorBody>(L); }
 
 // Methods.
 
@@ -279,6 +306,12 @@ int GenericClass::MethodCallDispatcher(CallContext& call, const char* name, size
                                        const char* className)
 {
     CustomLuaVariable* self = call.self;
+    if (count == 1)
+    {
+        const GenericMethod* m = m_Methods[first].method;
+        if ((!self->isConst || m->m_IsConst) && m->m_Matcher(call.L, 1, 0, true) < ScoreUnusable)
+            return RunMethod(call, m);
+    }
     Choice<MethodEntry> choice;
     Choose(&m_Methods[first], count, MemberListLimit,
            [&](const MethodEntry& entry) {

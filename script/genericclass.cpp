@@ -45,6 +45,46 @@ int CollectUserdata(lua_State* L)
     return 0;
 }
 
+// A method value is a closure bound to its own object. It is kept in the
+// object's environment table, so reading it again allocates nothing; a fresh
+// userdata's environment is the globals table.
+bool PushCachedMethod(lua_State* L)
+{
+    lua_getfenv(L, 1);
+    if (lua_rawequal(L, -1, LUA_GLOBALSINDEX) || !lua_istable(L, -1))
+    {
+        lua_pop(L, 1);
+        return false;
+    }
+    lua_pushvalue(L, 2);
+    lua_rawget(L, -2);
+    if (lua_isnil(L, -1))
+    {
+        lua_pop(L, 2);
+        return false;
+    }
+    return true;
+}
+
+int PushMethod(lua_State* L, const GenericClass::LookupEntry* entry)
+{
+    lua_getfenv(L, 1);
+    if (lua_rawequal(L, -1, LUA_GLOBALSINDEX) || !lua_istable(L, -1))
+    {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushvalue(L, -1);
+        lua_setfenv(L, 1);
+    }
+    lua_pushvalue(L, 1);
+    lua_pushlightuserdata(L, const_cast<GenericClass::LookupEntry*>(entry));
+    lua_pushcclosure(L, &LuaMethodCallProxieFunction, 2);
+    lua_pushvalue(L, 2);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, -4);
+    return 1;
+}
+
 int IndexBody(CHost& host, lua_State* L)
 {
     CustomLuaVariable* record = ToRecord(L, 1);
@@ -55,6 +95,8 @@ int IndexBody(CHost& host, lua_State* L)
         host.ReportError("MetaOperatorIndex: panic - currently supports only string indexes.\n");
         return 0;
     }
+    if (PushCachedMethod(L))
+        return 1;
     lua_pushvalue(L, 2);
     lua_rawget(L, lua_upvalueindex(1));
     const GenericClass::LookupEntry* entry = static_cast<const GenericClass::LookupEntry*>(lua_touserdata(L, -1));
@@ -67,10 +109,7 @@ int IndexBody(CHost& host, lua_State* L)
     switch (entry->kind)
     {
     case GenericClass::LookupEntry::Method:
-        lua_pushvalue(L, 1);
-        lua_pushlightuserdata(L, const_cast<GenericClass::LookupEntry*>(entry));
-        lua_pushcclosure(L, &LuaMethodCallProxieFunction, 2);
-        return 1;
+        return PushMethod(L, entry);
     case GenericClass::LookupEntry::Constant:
         return entry->constant->Push(host, L);
     case GenericClass::LookupEntry::Member:
@@ -125,8 +164,8 @@ int NewIndexBody(CHost& host, lua_State* L)
     return entry->member->PerformNewIndexOperator(call, &view, 3);
 }
 
-int IndexEntry(lua_State* L) { return CHost::Boundary(L, &IndexBody); }
-int NewIndexEntry(lua_State* L) { return CHost::Boundary(L, &NewIndexBody); }
+int IndexEntry(lua_State* L) { return CHost::Entry<&IndexBody>(L); }
+int NewIndexEntry(lua_State* L) { return CHost::Entry<&NewIndexBody>(L); }
 } // namespace
 
 bool ObjectHooks::Hold(void* object) const

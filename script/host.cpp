@@ -89,18 +89,22 @@ unsigned NextClassIndex()
     return next++;
 }
 
-CallContext::CallContext(CHost& h, lua_State* state, CustomLuaVariable* object, int owner)
-    : host(h), L(state), self(object), record(object), ownerIndex(owner), first(1)
-{
-    for (size_t& slot : temporary)
-        slot = NoTemporary;
-}
-
 void CallContext::NoteTemporary(int index, size_t position)
 {
     int slot = index - first;
     if (slot >= 0 && slot < MaxArguments)
-        temporary[slot] = position;
+    {
+        m_Temporary[slot] = position;
+        m_Noted |= 1u << slot;
+    }
+}
+
+size_t CallContext::TemporaryOf(int k) const
+{
+    int slot = k - 1;
+    if (slot < 0 || slot >= MaxArguments || !(m_Noted & (1u << slot)))
+        return NoTemporary;
+    return m_Temporary[slot];
 }
 
 CustomLuaVariable* ToRecord(lua_State* L, int index)
@@ -229,41 +233,30 @@ void CHost::ReportError(const char* format, ...)
     std::fprintf(stderr, "%s%s", text, text[0] && text[std::strlen(text) - 1] == '\n' ? "" : "\n");
 }
 
-int CHost::Boundary(lua_State* L, BoundaryBody body)
+int CHost::CallBoundary(lua_State* L, BoundaryBody body)
 {
-    int results = FromState(L)->RunGuarded(L, body);
+    int results = FromState(L)->Guard(L, body);
     if (results < 0)
         return lua_error(L);
     return results;
 }
 
-int CHost::RunGuarded(lua_State* L, BoundaryBody body)
+int CHost::ReportException(const char* what)
 {
-    ++m_CallDepth;
-    int results = 0;
-    try
-    {
-        results = body(*this, L);
-    }
-    catch (const std::exception& e)
-    {
-        ReportError("C++ exception: %s\n", e.what());
-        results = 0;
-    }
-    catch (...)
-    {
+    if (what)
+        ReportError("C++ exception: %s\n", what);
+    else
         ReportError("C++ exception of an unknown type\n");
-        results = 0;
-    }
-    --m_CallDepth;
-    if (m_HasPendingError)
-    {
-        m_HasPendingError = false;
-        lua_pushlstring(L, m_PendingError.data(), m_PendingError.size());
-        m_PendingError.clear();
-        return -1;
-    }
-    return results;
+    return 0;
+}
+
+// The raising host's error, on the stack for lua_error; -1.
+int CHost::PushPendingError(lua_State* L)
+{
+    m_HasPendingError = false;
+    lua_pushlstring(L, m_PendingError.data(), m_PendingError.size());
+    m_PendingError.clear();
+    return -1;
 }
 
 bool CHost::PushHost()
@@ -327,7 +320,7 @@ void CHost::AddTemporary(void* object, void (*deleter)(void*))
     m_Temporaries.push_back(Temporary{object, deleter});
 }
 
-void CHost::DestroyTemporaries(size_t mark)
+void CHost::DestroyNewerTemporaries(size_t mark)
 {
     while (m_Temporaries.size() > mark)
     {
@@ -721,7 +714,8 @@ void CHost::DeclareFunctionInLua(i::GenericFunction* function)
     if (!WalkToParent(function->m_FullName, leaf))
         return;
     OverloadSet& overloads = m_Functions[function->m_FullName];
-    overloads.push_back(function);
+    overloads.host = this;
+    overloads.functions.push_back(function);
     lua_pushlightuserdata(m_State, &overloads);
     lua_pushcclosure(m_State, &i::LuaGlobalFunctionDispatcher, 1);
     lua_setfield(m_State, -2, leaf.c_str());

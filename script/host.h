@@ -5,7 +5,6 @@
 
 #include "script/declarations.h"
 
-#include <deque>
 #include <map>
 #include <new>
 #include <stdexcept>
@@ -58,7 +57,11 @@ public:
     size_t GetTemporaryCount() const { return m_Temporaries.size(); }
     void AddTemporary(void* object, void (*deleter)(void*));
     // Destroys the newest temporaries until mark remain.
-    void DestroyTemporaries(size_t mark);
+    void DestroyTemporaries(size_t mark)
+    {
+        if (m_Temporaries.size() > mark)
+            DestroyNewerTemporaries(mark);
+    }
     // The engine took the temporary over: it is dropped without deletion.
     void ReleaseTemporary(size_t position);
 
@@ -110,10 +113,45 @@ public:
     // Runs a bound C function's body: C++ exceptions become reports, and this
     // host's error is raised as a Lua error once the body has returned.
     typedef int (*BoundaryBody)(CHost& host, lua_State* L);
-    static int Boundary(lua_State* L, BoundaryBody body);
+    static int Boundary(lua_State* L, BoundaryBody body) { return CallBoundary(L, body); }
+    // The same as a Lua C function with the body inlined.
+    template <BoundaryBody Body>
+    static int Entry(lua_State* L)
+    {
+        int results = FromState(L)->Guard(L, Body);
+        if (results < 0)
+            return lua_error(L);
+        return results;
+    }
+    // Runs body(host, L) under the boundary; -1 when an error is to be raised
+    // (the message is on the stack). The caller then calls lua_error.
+    template <class Body>
+    int Guard(lua_State* L, Body body)
+    {
+        ++m_CallDepth;
+        int results;
+        try
+        {
+            results = body(*this, L);
+        }
+        catch (const std::exception& e)
+        {
+            results = ReportException(e.what());
+        }
+        catch (...)
+        {
+            results = ReportException(nullptr);
+        }
+        --m_CallDepth;
+        return m_HasPendingError ? PushPendingError(L) : results;
+    }
 
     // The overloads of each global function, by full name.
-    typedef std::vector<i::GenericFunction*> OverloadSet;
+    struct OverloadSet
+    {
+        CHost* host;
+        std::vector<i::GenericFunction*> functions;
+    };
 
 protected:
     // The Lua call that a derived host makes (loading, running): the host on
@@ -146,7 +184,10 @@ private:
     };
 
     void RegisterBuiltins();
-    int RunGuarded(lua_State* L, BoundaryBody body);
+    void DestroyNewerTemporaries(size_t mark);
+    static int CallBoundary(lua_State* L, BoundaryBody body);
+    int ReportException(const char* what);
+    int PushPendingError(lua_State* L);
     void RegisterClass(i::GenericClass* cls);
     void AddDestructible(void* object, void (*destroy)(void*));
     static int CallLuaEntry(lua_State* L);
@@ -165,7 +206,7 @@ private:
     std::vector<i::GenericClass*> m_ByIndex;
     std::map<CompactString, i::GenericClass*> m_ByName;
     std::map<CompactString, OverloadSet> m_Functions;
-    std::deque<Temporary> m_Temporaries;
+    std::vector<Temporary> m_Temporaries; // used as a stack
     std::vector<Destructible> m_Destructibles;
     std::vector<Listener> m_Listeners;
     void* m_Arena;
