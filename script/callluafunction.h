@@ -19,7 +19,7 @@ int PushArgumentTuple(CHost& host, lua_State* L, const std::tuple<const A&...>& 
 {
     CallContext call(host, L, nullptr, 0);
     // A value that cannot be pushed leaves nil in its place.
-    ((Ret<A>::Push(call, std::get<I>(arguments)) == 1 || (lua_pushnil(L), true)), ...);
+    ((Ret<std::decay_t<A>>::Push(call, std::get<I>(arguments)) == 1 || (lua_pushnil(L), true)), ...);
     return static_cast<int>(sizeof...(A));
 }
 

@@ -12,7 +12,7 @@ class CompactString
 {
 public:
     // Texts up to this many characters are kept inline with their zero.
-    static const size_t InlineLength = 13;
+    static constexpr size_t InlineLength = 13;
 
     CompactString() { m_Buffer[0] = 0; }
     CompactString(const char* text);

@@ -65,8 +65,8 @@ typedef CompactString (*SignatureFn)(CHost& host);
 // into the object keep alive.
 struct CallContext
 {
-    static const int MaxArguments = 16;
-    static const size_t NoTemporary = static_cast<size_t>(-1);
+    static constexpr int MaxArguments = 16;
+    static constexpr size_t NoTemporary = static_cast<size_t>(-1);
 
     CallContext(CHost& h, lua_State* state, CustomLuaVariable* object, int owner)
         : host(h), L(state), self(object), record(object), ownerIndex(owner), first(1)
@@ -127,7 +127,7 @@ public:
 // The policies of one declaration, run in order; absent when empty.
 struct PolicyList
 {
-    static const int Capacity = 4;
+    static constexpr int Capacity = 4;
     const GenericMethodPolicy* items[Capacity];
     int count;
 

@@ -20,8 +20,8 @@ class CHost
 public:
     // Bound the nesting of hosts: registrations inside script calls inside
     // script calls and so on.
-    static const int HostStackSize = 32;
-    static const size_t ArenaBlockSize = 32768;
+    static constexpr int HostStackSize = 32;
+    static constexpr size_t ArenaBlockSize = 32768;
 
     CHost();
     virtual ~CHost();

@@ -23,12 +23,12 @@ public:
         Block* prevFree;
     };
 
-    static const size_t HeaderSize = sizeof(Block);
-    static const size_t FreeBit = size_t(1) << (sizeof(size_t) * 8 - 1);
-    static const size_t SmallLists = 128;
-    static const size_t SmallLimit = SmallLists * 8; // payloads below this are "small"
+    static constexpr size_t HeaderSize = sizeof(Block);
+    static constexpr size_t FreeBit = size_t(1) << (sizeof(size_t) * 8 - 1);
+    static constexpr size_t SmallLists = 128;
+    static constexpr size_t SmallLimit = SmallLists * 8; // payloads below this are "small"
     // A split leaves the rest free only when it can hold a header and 8 bytes.
-    static const size_t MinSplitSpare = HeaderSize + 8;
+    static constexpr size_t MinSplitSpare = HeaderSize + 8;
 
     CScriptPool() = default;
     ~CScriptPool();

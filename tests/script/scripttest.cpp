@@ -44,7 +44,7 @@ std::string RecordingHost::Eval(const std::string& expression)
     lua_State* L = GetState();
     int top = lua_gettop(L);
     std::string result;
-    std::string code = "return tostring(" + expression + ")";
+    std::string code = "return tostring((" + expression + "))";
     if (luaL_loadstring(L, code.c_str()) != 0 || lua_pcall(L, 0, 1, 0) != 0)
         result = std::string("error: ") + (lua_isstring(L, -1) ? lua_tostring(L, -1) : "?");
     else
