@@ -33,10 +33,13 @@ function(bw_tests name)
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} bw_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_options(${name} PRIVATE ${BW_WARNINGS})
+    # The environment goes through a launcher: a list-valued ENVIRONMENT
+    # property loses all but its first variable on the way through test
+    # discovery.
+    set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env ${BW_TEST_ENV})
     gtest_discover_tests(${name}
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-        DISCOVERY_MODE PRE_TEST
-        PROPERTIES ENVIRONMENT "${BW_TEST_ENV}")
+        DISCOVERY_MODE PRE_TEST)
 endfunction()
 
 # bw_benchmarks(DEPS ...): one Google Benchmark binary per .cpp of the folder.

@@ -1,7 +1,14 @@
 #include "core/log.h"
 
+#include "core/fsutils.h"
+#include "core/textutils.h"
+
+#include <cstring>
 #include <cwchar>
 #include <ctime>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace bw
 {
@@ -14,30 +21,6 @@ uint32_t MonotonicTickMs()
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u);
-}
-
-void AppendUtf8(std::string& out, uint32_t cp)
-{
-    if (cp < 0x80)
-        out += static_cast<char>(cp);
-    else if (cp < 0x800)
-    {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    else if (cp < 0x10000)
-    {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    else
-    {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 // Formats a wide text; grows the buffer since vswprintf reports only failure.
@@ -79,47 +62,102 @@ std::string FormatText(const char* format, va_list args)
     return text;
 }
 
-std::string WideToLogText(const wchar_t* text)
+namespace
 {
-    std::string out;
-    if (!text)
-        return out;
-    for (size_t i = 0; text[i]; ++i)
+const char* const PrefixFormat = "[%02i:%02i:%02i:%03i][%s][%i]: ";
+
+struct Elapsed
+{
+    explicit Elapsed(uint32_t ms)
+        : hours(static_cast<int>(ms / 3600000)), minutes(static_cast<int>((ms / 60000) % 60)),
+          seconds(static_cast<int>((ms / 1000) % 60)), milliseconds(static_cast<int>(ms % 1000))
     {
-        uint32_t unit = static_cast<uint32_t>(text[i]);
-        if (unit >= 0xD800 && unit <= 0xDBFF && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
-        {
-            uint32_t low = static_cast<uint32_t>(text[i + 1]);
-            AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
-            ++i;
-        }
-        else if ((unit >= 0xD800 && unit <= 0xDFFF) || unit > 0x10FFFF)
-            AppendUtf8(out, 0xFFFD);
-        else
-            AppendUtf8(out, unit);
     }
+    int hours, minutes, seconds, milliseconds;
+};
+} // namespace
+
+// Decimal digits of value, at least width of them; returns the end.
+char* PutNumber(char* out, unsigned value, int width)
+{
+    char digits[12];
+    int n = 0;
+    do
+    {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value);
+    while (n < width)
+        digits[n++] = '0';
+    while (n)
+        *out++ = digits[--n];
     return out;
 }
 
-std::string WideToLogText(const std::wstring& text)
+// The prefix as PrefixFormat writes it; out has room for 48 bytes plus the
+// channel's length. Returns the end.
+char* PutPrefix(char* out, uint32_t elapsedMs, const char* channel, size_t channelLength, int level)
 {
-    return WideToLogText(text.c_str());
+    Elapsed t(elapsedMs);
+    *out++ = '[';
+    out = PutNumber(out, static_cast<unsigned>(t.hours), 2);
+    *out++ = ':';
+    out = PutNumber(out, static_cast<unsigned>(t.minutes), 2);
+    *out++ = ':';
+    out = PutNumber(out, static_cast<unsigned>(t.seconds), 2);
+    *out++ = ':';
+    out = PutNumber(out, static_cast<unsigned>(t.milliseconds), 3);
+    *out++ = ']';
+    *out++ = '[';
+    std::memcpy(out, channel, channelLength);
+    out += channelLength;
+    *out++ = ']';
+    *out++ = '[';
+    if (level < 0)
+    {
+        *out++ = '-';
+        out = PutNumber(out, 0u - static_cast<unsigned>(level), 1);
+    }
+    else
+        out = PutNumber(out, static_cast<unsigned>(level), 1);
+    *out++ = ']';
+    *out++ = ':';
+    *out++ = ' ';
+    return out;
 }
 
 std::string FormatLogPrefix(uint32_t elapsedMs, const char* channel, int level)
 {
-    uint32_t seconds = elapsedMs / 1000;
-    char buffer[96];
-    snprintf(buffer, sizeof(buffer), "[%02i:%02i:%02i:%03i]", static_cast<int>(seconds / 3600),
-             static_cast<int>((seconds / 60) % 60), static_cast<int>(seconds % 60), static_cast<int>(elapsedMs % 1000));
-    std::string prefix(buffer);
-    prefix += '[';
-    prefix += channel ? channel : "";
-    prefix += "][";
-    prefix += std::to_string(level);
-    prefix += "]: ";
+    Elapsed t(elapsedMs);
+    const char* name = channel ? channel : "";
+    int n = snprintf(nullptr, 0, PrefixFormat, t.hours, t.minutes, t.seconds, t.milliseconds, name, level);
+    std::string prefix(static_cast<size_t>(n > 0 ? n : 0) + 1, '\0');
+    snprintf(&prefix[0], prefix.size(), PrefixFormat, t.hours, t.minutes, t.seconds, t.milliseconds, name, level);
+    prefix.resize(prefix.size() - 1);
     return prefix;
 }
+
+namespace
+{
+// Opens the log truncated, unless another process holds it open as its log
+// (a second start of the game writes to the same file): then null, so that
+// the running instance's log is not cut short under it.
+FILE* OpenOwnedLogFile(const wchar_t* path)
+{
+    int fd = open(core::ToSystemPath(std::wstring(path)).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return nullptr;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ftruncate(fd, 0) != 0)
+    {
+        close(fd);
+        return nullptr;
+    }
+    FILE* file = fdopen(fd, "w");
+    if (!file)
+        close(fd);
+    return file;
+}
+} // namespace
 
 CLog* CLog::GetInstance()
 {
@@ -149,11 +187,7 @@ void CLog::Open(const wchar_t* path)
     if (m_File)
         fclose(m_File);
     m_StartTick = m_Tick();
-    std::string osPath = WideToLogText(path);
-    for (char& c : osPath)
-        if (c == '\\')
-            c = '/';
-    m_File = fopen(osPath.c_str(), "wt");
+    m_File = path ? OpenOwnedLogFile(path) : nullptr;
     if (!m_File)
         return;
     Write("log", LogInfo, "log created");
@@ -182,7 +216,23 @@ void CLog::WriteKeptLines()
 
 void CLog::WritePrefix(const char* channel, int level)
 {
-    fputs(FormatLogPrefix(m_Tick() - m_StartTick, channel, level).c_str(), m_File);
+    Elapsed t(m_Tick() - m_StartTick);
+    fprintf(m_File, PrefixFormat, t.hours, t.minutes, t.seconds, t.milliseconds, channel ? channel : "", level);
+}
+
+void CLog::Keep(const char* channel, int level, const std::string& text)
+{
+    if (m_Kept.size() < MaxKeptLines)
+        m_Kept.push_back(KeptLine{channel ? channel : "", level, text});
+    else
+        ++m_DroppedLines;
+}
+
+void CLog::EndLine(int level)
+{
+    fputc('\n', m_File);
+    if (level >= LogError)
+        fflush(m_File);
 }
 
 void CLog::WriteLine(const char* channel, int level, const std::string& text)
@@ -190,17 +240,12 @@ void CLog::WriteLine(const char* channel, int level, const std::string& text)
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
     if (!m_File)
     {
-        if (m_Kept.size() < MaxKeptLines)
-            m_Kept.push_back(KeptLine{channel ? channel : "", level, text});
-        else
-            ++m_DroppedLines;
+        Keep(channel, level, text);
         return;
     }
     WritePrefix(channel, level);
     fwrite(text.data(), 1, text.size(), m_File);
-    fputc('\n', m_File);
-    if (level >= LogError)
-        fflush(m_File);
+    EndLine(level);
 }
 
 void CLog::Write(const char* channel, int level, const char* format, ...)
@@ -213,7 +258,38 @@ void CLog::Write(const char* channel, int level, const char* format, ...)
 
 void CLog::WriteV(const char* channel, int level, const char* format, va_list args)
 {
-    WriteLine(channel, level, FormatText(format ? format : "", args));
+    if (!format)
+        format = "";
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    if (!m_File)
+    {
+        Keep(channel, level, FormatText(format, args));
+        return;
+    }
+    // One write per line when it fits the stack buffer.
+    char line[1024];
+    const char* name = channel ? channel : "";
+    size_t nameLength = std::strlen(name);
+    if (nameLength < 256)
+    {
+        char* text = PutPrefix(line, m_Tick() - m_StartTick, name, nameLength, level);
+        size_t room = sizeof(line) - static_cast<size_t>(text - line);
+        va_list copy;
+        va_copy(copy, args);
+        int n = vsnprintf(text, room, format, copy);
+        va_end(copy);
+        if (n >= 0 && static_cast<size_t>(n) + 1 < room)
+        {
+            text[n] = '\n';
+            fwrite(line, 1, static_cast<size_t>(text - line) + static_cast<size_t>(n) + 1, m_File);
+            if (level >= LogError)
+                fflush(m_File);
+            return;
+        }
+    }
+    WritePrefix(channel, level);
+    vfprintf(m_File, format, args);
+    EndLine(level);
 }
 
 void CLog::WriteW(const char* channel, int level, const wchar_t* format, ...)
@@ -226,7 +302,7 @@ void CLog::WriteW(const char* channel, int level, const wchar_t* format, ...)
 
 void CLog::WriteWV(const char* channel, int level, const wchar_t* format, va_list args)
 {
-    WriteLine(channel, level, WideToLogText(FormatWide(format ? format : L"", args)));
+    WriteLine(channel, level, misc::WideToUtf8(FormatWide(format ? format : L"", args)));
 }
 
 void CLog::Flush()

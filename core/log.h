@@ -37,14 +37,15 @@ public:
 
     // Truncates and opens the file, writes "log created", then every line that
     // was written before (kept in memory until now). A file that cannot be
-    // opened leaves the log closed.
+    // opened, or that another process holds open as its log, leaves the log
+    // closed.
     void Open(const wchar_t* path);
     bool IsOpen() const { return m_File != nullptr; }
 
     void Write(const char* channel, int level, const char* format, ...) __attribute__((format(printf, 4, 5)));
     void WriteV(const char* channel, int level, const char* format, va_list args);
     // Wide format (C conventions: %ls for wide strings, %s for narrow ones);
-    // the text is stored as UTF-8.
+    // the text is stored as UTF-8, a lone surrogate as U+FFFD.
     void WriteW(const char* channel, int level, const wchar_t* format, ...);
     void WriteWV(const char* channel, int level, const wchar_t* format, va_list args);
     void Flush();
@@ -68,6 +69,8 @@ private:
 
     void WritePrefix(const char* channel, int level);
     void WriteLine(const char* channel, int level, const std::string& text);
+    void Keep(const char* channel, int level, const std::string& text);
+    void EndLine(int level);
     void WriteKeptLines();
 
     FILE* m_File;
@@ -82,11 +85,6 @@ private:
 // "[hh:mm:ss:mmm][channel][level]: " for an elapsed time in milliseconds; the
 // hours are not wrapped at 24.
 std::string FormatLogPrefix(uint32_t elapsedMs, const char* channel, int level);
-
-// Wide text (one UTF-16 unit per wchar_t) as UTF-8; a unit that is not part of
-// a valid pair becomes U+FFFD.
-std::string WideToLogText(const wchar_t* text);
-std::string WideToLogText(const std::wstring& text);
 
 // printf into a std::string.
 std::string FormatText(const char* format, va_list args);

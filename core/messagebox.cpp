@@ -1,6 +1,7 @@
 #include "core/messagebox.h"
 
 #include "core/log.h"
+#include "core/textutils.h"
 #include "platform/window/systemmessagebox.h"
 
 #include <atomic>
@@ -57,7 +58,7 @@ void ShowA(const char* message)
 
 void ShowW(const wchar_t* caption, const wchar_t* message)
 {
-    Show(WideToLogText(caption), WideToLogText(message));
+    Show(misc::WideToUtf8(caption ? caption : L""), misc::WideToUtf8(message ? message : L""));
 }
 
 void ShowW(const wchar_t* message)

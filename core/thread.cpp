@@ -1,6 +1,7 @@
 #include "core/thread.h"
 
 #include <chrono>
+#include <sched.h>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -61,6 +62,24 @@ void SleepMs(unsigned ms)
         std::this_thread::yield();
     else
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+bool PinToFirstProcessor()
+{
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    if (sched_getaffinity(0, sizeof(mask), &mask) != 0)
+        return false;
+    for (int cpu = 0; cpu < 32; ++cpu)
+    {
+        if (!CPU_ISSET(cpu, &mask))
+            continue;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        return sched_setaffinity(0, sizeof(one), &one) == 0;
+    }
+    return false;
 }
 
 CEvent::CEvent(bool manualReset, bool initiallySet) : m_ManualReset(manualReset), m_Set(initiallySet)

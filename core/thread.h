@@ -23,6 +23,10 @@ void DetachThread(HANDLE thread);
 
 void SleepMs(unsigned ms);
 
+// Restricts the process and the calling thread to the lowest processor of its
+// current affinity; false (nothing changed) when that cannot be done.
+bool PinToFirstProcessor();
+
 // Reentrant: the owning thread may enter again (each Enter needs a Leave).
 class CCriticalSection
 {

@@ -2,7 +2,7 @@
 # Runs every libFuzzer harness of a build for a bounded time, each from its
 # seed corpus (tests/fuzz/corpus/<name>, copied so the tree stays clean).
 set -e
-build="$1"; seconds="${2:-20}"
+build="$(cd "$1" && pwd)"; seconds="${2:-20}"
 root="$(cd "$(dirname "$0")/.." && pwd)"
 status=0
 found=0

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -147,5 +149,39 @@ TEST_F(LogFileTest, LongLinesAreWrittenWhole)
     m_Log.Write("app", 1, "%s", longText.c_str());
     m_Log.Close();
     EXPECT_NE(Contents().find("[app][1]: " + longText + "\n"), std::string::npos);
+}
+} // namespace
+
+namespace
+{
+TEST(LogOwnership, ALogHeldByAnotherProcessIsNotTruncated)
+{
+    bwtest::TempDir dir;
+    std::string path = dir.File("log.bwlog");
+    std::wstring wide(path.begin(), path.end());
+    bw::diag::CLog first;
+    first.SetTickSource([]() -> uint32_t { return 0; });
+    first.Open(wide.c_str());
+    first.Write("app", 3, "first instance");
+    pid_t pid = fork();
+    if (pid == 0)
+    {
+        // A fresh process: the parent's lock is held by another open file.
+        bw::diag::CLog second;
+        second.Open(wide.c_str());
+        _exit(second.IsOpen() ? 1 : 0);
+    }
+    int status = -1;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    first.Write("app", 3, "still here");
+    EXPECT_EQ(bwtest::ReadFile(path), "[00:00:00:000][log][1]: log created\n"
+                                      "[00:00:00:000][app][3]: first instance\n"
+                                      "[00:00:00:000][app][3]: still here\n");
+    first.Close();
+    bw::diag::CLog third;
+    third.Open(wide.c_str());
+    EXPECT_TRUE(third.IsOpen());
 }
 } // namespace

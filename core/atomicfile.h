@@ -1,0 +1,45 @@
+// Replaces a file as a whole: the bytes go to a temporary file in the target's
+// folder, which is flushed to disk and then renamed over the target. Readers
+// see the old file or the complete new one, never a partial write; a failed
+// save leaves the old file as it was.
+#pragma once
+
+#include <string>
+
+namespace bw
+{
+namespace core
+{
+class CAtomicFile
+{
+public:
+    CAtomicFile() = default;
+    // An uncommitted temporary file is removed.
+    ~CAtomicFile();
+    CAtomicFile(const CAtomicFile&) = delete;
+    CAtomicFile& operator=(const CAtomicFile&) = delete;
+
+    // Creates the temporary file next to systemPath (a path as the operating
+    // system takes it). False when it cannot be created.
+    bool Open(const std::string& systemPath);
+    // False once any write failed; later writes do nothing.
+    bool Write(const void* data, size_t size);
+    // Syncs, closes and renames over the target; false on any failure, and
+    // the temporary file is then removed.
+    bool Commit();
+
+    // What failed last (the C library's text of the error).
+    const std::string& LastError() const { return m_Error; }
+
+private:
+    bool Failed(int error);
+    void Discard();
+
+    int m_Fd = -1;
+    std::string m_Target;
+    std::string m_Temporary;
+    std::string m_Error;
+    bool m_Ok = false;
+};
+} // namespace core
+} // namespace bw

@@ -1,0 +1,273 @@
+// 2D geometry value types: vectors, rectangles, insets, the four-cornered
+// polygon of every drawn and hit-tested quad, the 3x3 transform matrix and the
+// placed shape of clip objects, plus the free functions of paths and scenes.
+#pragma once
+
+#include <type_traits>
+
+namespace bw
+{
+namespace misc
+{
+struct FloatMatrix;
+
+// A point or a size. Mixed float/int operations compute in float; a result
+// stored as int is truncated toward zero.
+template <typename T>
+struct Vector
+{
+    T X;
+    T Y;
+
+    Vector() : X(0), Y(0) {}
+    Vector(T x, T y) : X(x), Y(y) {}
+    template <typename U>
+    Vector(const Vector<U>& other) : X(static_cast<T>(other.X)), Y(static_cast<T>(other.Y))
+    {
+    }
+
+    Vector operator-() const { return Vector(static_cast<T>(-X), static_cast<T>(-Y)); }
+    template <typename U>
+    Vector operator+(const Vector<U>& o) const
+    {
+        typedef typename std::common_type<T, U>::type C;
+        return Vector(static_cast<T>(C(X) + C(o.X)), static_cast<T>(C(Y) + C(o.Y)));
+    }
+    Vector operator-(const Vector& o) const { return Vector(static_cast<T>(X - o.X), static_cast<T>(Y - o.Y)); }
+    Vector operator*(T s) const { return Vector(static_cast<T>(X * s), static_cast<T>(Y * s)); }
+    Vector operator/(T s) const { return Vector(static_cast<T>(X / s), static_cast<T>(Y / s)); }
+    // The point transformed as a row vector (computed in float).
+    Vector operator*(const FloatMatrix& m) const;
+
+    template <typename U>
+    bool operator==(const Vector<U>& o) const
+    {
+        typedef typename std::common_type<T, U>::type C;
+        return C(X) == C(o.X) && C(Y) == C(o.Y);
+    }
+    template <typename U>
+    bool operator!=(const Vector<U>& o) const
+    {
+        return !(*this == o);
+    }
+
+    template <typename U>
+    T Dot(const Vector<U>& o) const
+    {
+        typedef typename std::common_type<T, U>::type C;
+        return static_cast<T>(C(X) * C(o.X) + C(Y) * C(o.Y));
+    }
+    T ModSqr() const { return static_cast<T>(X * X + Y * Y); }
+};
+
+// {X, Y, Width, Height}: the left-top corner and the extent.
+template <typename T>
+struct Rect
+{
+    T X;
+    T Y;
+    T Width;
+    T Height;
+
+    Rect() : X(0), Y(0), Width(0), Height(0) {}
+    Rect(T x, T y, T width, T height) : X(x), Y(y), Width(width), Height(height) {}
+    template <typename U>
+    Rect(const Rect<U>& o)
+        : X(static_cast<T>(o.X)), Y(static_cast<T>(o.Y)), Width(static_cast<T>(o.Width)), Height(static_cast<T>(o.Height))
+    {
+    }
+
+    // Strict: rectangles that only touch do not intersect.
+    bool IsIntersects(const Rect& r) const
+    {
+        return X < r.X + r.Width && Y < r.Y + r.Height && r.X < X + Width && r.Y < Y + Height;
+    }
+    // Edges may coincide.
+    bool IsContains(const Rect& r) const
+    {
+        return r.X >= X && r.Y >= Y && X + Width >= r.X + r.Width && Y + Height >= r.Y + r.Height;
+    }
+    // Half-open on the right and bottom edges.
+    bool IsContains(T x, T y) const { return x >= X && x < X + Width && y >= Y && y < Y + Height; }
+    // All zero when disjoint; touching rectangles give a zero-extent result.
+    Rect GetIntersection(const Rect& r) const
+    {
+        auto left = X > r.X ? X : r.X;
+        auto top = Y > r.Y ? Y : r.Y;
+        auto right = X + Width < r.X + r.Width ? X + Width : r.X + r.Width;
+        auto bottom = Y + Height < r.Y + r.Height ? Y + Height : r.Y + r.Height;
+        if (right < left || bottom < top)
+            return Rect();
+        return Rect(left, top, static_cast<T>(right - left), static_cast<T>(bottom - top));
+    }
+    Rect GetUnion(const Rect& r) const
+    {
+        auto left = X < r.X ? X : r.X;
+        auto top = Y < r.Y ? Y : r.Y;
+        auto right = X + Width > r.X + r.Width ? X + Width : r.X + r.Width;
+        auto bottom = Y + Height > r.Y + r.Height ? Y + Height : r.Y + r.Height;
+        return Rect(left, top, static_cast<T>(right - left), static_cast<T>(bottom - top));
+    }
+    // The rectangle spanned by two corner points.
+    static Rect FromPoints(const Vector<T>& a, const Vector<T>& b)
+    {
+        return Rect(a.X < b.X ? a.X : b.X, a.Y < b.Y ? a.Y : b.Y, static_cast<T>(a.X < b.X ? b.X - a.X : a.X - b.X),
+                    static_cast<T>(a.Y < b.Y ? b.Y - a.Y : a.Y - b.Y));
+    }
+
+    bool operator==(const Rect& o) const { return X == o.X && Y == o.Y && Width == o.Width && Height == o.Height; }
+    bool operator!=(const Rect& o) const { return !(*this == o); }
+};
+
+// {Left, Right, Top, Bottom}, in that order.
+template <typename T>
+struct Insets
+{
+    T Left;
+    T Right;
+    T Top;
+    T Bottom;
+
+    Insets() : Left(0), Right(0), Top(0), Bottom(0) {}
+    Insets(T left, T right, T top, T bottom) : Left(left), Right(right), Top(top), Bottom(bottom) {}
+};
+
+// A 3x3 matrix m0..m8 in rows. Points are row vectors: (x, y) becomes
+// (x*m0 + y*m3 + m6, x*m1 + y*m4 + m7), so the translation sits in m6, m7 and
+// a product A * B applies A first.
+struct FloatMatrix
+{
+    float m[9];
+
+    // The identity.
+    FloatMatrix() : m{1, 0, 0, 0, 1, 0, 0, 0, 1} {}
+    FloatMatrix(float m0, float m1, float m2, float m3, float m4, float m5, float m6, float m7, float m8)
+        : m{m0, m1, m2, m3, m4, m5, m6, m7, m8}
+    {
+    }
+
+    float& operator[](int i) { return m[i]; }
+    float operator[](int i) const { return m[i]; }
+
+    FloatMatrix operator+(const FloatMatrix& o) const;
+    FloatMatrix operator-(const FloatMatrix& o) const;
+    FloatMatrix operator-() const;
+    FloatMatrix operator*(const FloatMatrix& o) const;
+    FloatMatrix& operator*=(const FloatMatrix& o); // this = this * o
+    FloatMatrix operator*(float f) const;
+    FloatMatrix& operator*=(float f);
+    FloatMatrix operator/(float f) const;
+    FloatMatrix& operator/=(float f);
+
+    bool operator==(const FloatMatrix& o) const;
+    bool operator!=(const FloatMatrix& o) const { return !(*this == o); }
+
+    // (x, y) transformed as a point.
+    void TransformPoint(float x, float y, float& outX, float& outY) const
+    {
+        outX = x * m[0] + y * m[3] + m[6];
+        outY = x * m[1] + y * m[4] + m[7];
+    }
+};
+
+template <typename T>
+Vector<T> Vector<T>::operator*(const FloatMatrix& mat) const
+{
+    float x, y;
+    mat.TransformPoint(static_cast<float>(X), static_cast<float>(Y), x, y);
+    return Vector(static_cast<T>(x), static_cast<T>(y));
+}
+
+FloatMatrix MatrixTranslation(float tx, float ty);
+FloatMatrix MatrixScale(float sx, float sy);
+// Scaling about the point (x, y).
+FloatMatrix MatrixScale(float sx, float sy, float x, float y);
+// Rotation by angle radians about the origin: rows (cos, sin, 0), (-sin, cos,
+// 0), (0, 0, 1), cosine and sine computed in double.
+FloatMatrix MatrixRotation(float angle);
+// Rotation about the point (x, y).
+FloatMatrix MatrixRotation(float angle, float x, float y);
+// Adjugate over the determinant; a singular matrix gives non-finite elements.
+FloatMatrix MatrixInvert(const FloatMatrix& m);
+
+template <int N>
+struct Poly;
+
+// Four corners; edges join corner i to corner (i + 1) mod 4.
+template <>
+struct Poly<4>
+{
+    Vector<float> Points[4];
+
+    Poly() {}
+    Poly(const Vector<float>& a, const Vector<float>& b, const Vector<float>& c, const Vector<float>& d)
+        : Points{a, b, c, d}
+    {
+    }
+
+    // Corner i; the index is taken modulo 4.
+    Vector<float>& Point(int i) { return Points[i & 3]; }
+    const Vector<float>& Point(int i) const { return Points[i & 3]; }
+
+    // Same-side test against the edges with a 0.001 margin: points on or very
+    // near an edge line are outside. Both windings work.
+    bool IsContains(float x, float y) const;
+    bool IsContains(const Vector<float>& p) const { return IsContains(p.X, p.Y); }
+    // One quad holds all corners of the other, or an edge pair crosses.
+    bool IsIntersects(const Poly& other) const;
+    Rect<float> GetBoundingRect() const;
+    // About the origin.
+    void Scale(float sx, float sy);
+    // Every corner transformed as a point, in place.
+    void Transform(const FloatMatrix& m);
+
+    bool operator==(const Poly& o) const
+    {
+        return Points[0] == o.Points[0] && Points[1] == o.Points[1] && Points[2] == o.Points[2] && Points[3] == o.Points[3];
+    }
+};
+
+typedef Poly<4> Poly4;
+
+// Corners (X, Y), (X + Width, Y), (X + Width, Y + Height), (X, Y + Height).
+Poly<4> Poly4FromRect(const Rect<float>& rect);
+
+// The placed shape of a clip object or transformable widget.
+struct Location
+{
+    Vector<float> Pos;
+    Poly<4> Contour; // relative to Pos
+    float Angle;     // radians
+
+    Location() : Angle(0) {}
+    Location(const Poly<4>& contour) : Contour(contour), Angle(0) {}
+
+    // The contour turned by Angle about the origin, then moved by Pos.
+    Poly<4> GetPoly() const;
+    bool IsContains(const Vector<float>& point) const;
+    // Scales the contour's corners, not Pos.
+    void Scale(float sx, float sy);
+};
+
+// Signed angle at a between the legs a->b and a->c; false (angle 0) when a
+// leg is shorter than 0.001.
+bool GetAngle(const Vector<float>& a, const Vector<float>& b, const Vector<float>& c, float& angle);
+// Cubic Bezier point; note the order: start, end, then the two control points.
+Vector<float> GetBezierPos(const Vector<float>& p0, const Vector<float>& p3, const Vector<float>& p1,
+                           const Vector<float>& p2, float t);
+// Intersection of the infinite lines a1a2 and b1b2; false (out untouched)
+// when they are parallel within 0.001.
+bool GetLinesIntersect(const Vector<float>& a1, const Vector<float>& a2, const Vector<float>& b1,
+                       const Vector<float>& b2, Vector<float>& out);
+// As GetLinesIntersect, true only when the point lies within both segments;
+// out holds the line intersection even when false.
+bool GetSegmentsIntersect(const Vector<float>& a1, const Vector<float>& a2, const Vector<float>& b1,
+                          const Vector<float>& b2, Vector<float>& out);
+// Foot of the perpendicular from p on the line ab.
+Vector<float> GetOrthogonalPos(const Vector<float>& a, const Vector<float>& b, const Vector<float>& p);
+// The foot when it lies within the segment ab, else the end nearer to it.
+Vector<float> GetNearestSegmentPos(const Vector<float>& a, const Vector<float>& b, const Vector<float>& p);
+// |b - a|^2 > |a - p|^2 and |b - a|^2 > |b - p|^2.
+bool IsPosBetween(const Vector<float>& p, const Vector<float>& a, const Vector<float>& b);
+} // namespace misc
+} // namespace bw

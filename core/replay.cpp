@@ -1,0 +1,275 @@
+#include "core/replay.h"
+
+#include "core/fsutils.h"
+#include "core/littleendian.h"
+#include "core/log.h"
+#include "core/messagebox.h"
+#include "core/timemanager.h"
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+
+namespace bw
+{
+namespace replay
+{
+namespace
+{
+int RootTime()
+{
+    return core::CTimeManager::GetInstance()->GetAppTime();
+}
+
+// A process-wide object that refuses use after its destruction at exit.
+template <typename T>
+class DeadReferenceGuard
+{
+public:
+    ~DeadReferenceGuard() { s_Destroyed = true; }
+    T* Get()
+    {
+        if (s_Destroyed)
+            throw std::logic_error("Dead Reference Detected");
+        return &m_Object;
+    }
+
+private:
+    T m_Object;
+    static bool s_Destroyed;
+};
+template <typename T>
+bool DeadReferenceGuard<T>::s_Destroyed = false;
+
+struct FileCloser
+{
+    void operator()(FILE* f) const { fclose(f); }
+};
+typedef std::unique_ptr<FILE, FileCloser> FilePtr;
+
+ReplayEvent DecodeEvent(const unsigned char* p)
+{
+    ReplayEvent e;
+    e.time = core::ReadI32LE(p);
+    e.typeAndModifiers = p[4];
+    e.unused1 = p[5];
+    e.code = core::ReadU16LE(p + 6);
+    e.parameter = core::ReadU32LE(p + 8);
+    e.unused2 = core::ReadU32LE(p + 12);
+    return e;
+}
+
+void EncodeEvent(const ReplayEvent& e, unsigned char* p)
+{
+    core::WriteU32LE(p, static_cast<uint32_t>(e.time));
+    p[4] = e.typeAndModifiers;
+    p[5] = e.unused1;
+    core::WriteU16LE(p + 6, e.code);
+    core::WriteU32LE(p + 8, e.parameter);
+    core::WriteU32LE(p + 12, e.unused2);
+}
+
+bool ReadAll(FILE* file, std::vector<unsigned char>& bytes)
+{
+    unsigned char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof(buffer), file)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    return !ferror(file);
+}
+
+// The engine's own texts (shown in the box's narrow form).
+const char* const BadFileCaption = "Ошибка";
+const char* const BadFileText =
+    "Невозможно загрузить файл с данными!\n Файл испорчен либо сохранен другой версией движка";
+
+void RefuseFile(const std::wstring& path, const char* reason)
+{
+    diag::CLog::GetInstance()->Write("replay", diag::LogError, "replay file %s refused: %s",
+                                     core::ToSystemPath(path).c_str(), reason);
+}
+} // namespace
+
+// CPlayback
+
+CPlayback* CPlayback::CreateInstance()
+{
+    static DeadReferenceGuard<CPlayback> instance;
+    return instance.Get();
+}
+
+CPlayback::CPlayback() : m_Playing(false), m_Next(0), m_StartTime(0), m_AppTime(&RootTime)
+{
+}
+
+CPlayback::~CPlayback()
+{
+}
+
+void CPlayback::SetAppTime(AppTimeFunction appTime)
+{
+    m_AppTime = appTime ? appTime : AppTimeFunction(&RootTime);
+}
+
+bool CPlayback::LoadEvents(const std::wstring& path)
+{
+    FilePtr file(core::OpenFileW(path, "rb"));
+    if (!file)
+        return false;
+    m_Events.clear();
+    std::vector<unsigned char> bytes;
+    if (!ReadAll(file.get(), bytes))
+    {
+        RefuseFile(path, "read error");
+        return false;
+    }
+    if (bytes.size() < ReplayHeaderSize)
+    {
+        RefuseFile(path, "truncated header");
+        return false;
+    }
+    if (core::ReadI32LE(bytes.data()) != ReplayFileVersion)
+    {
+        diag::message::ShowA(BadFileCaption, BadFileText);
+        return false;
+    }
+    // The count is checked against the bytes present, never trusted.
+    uint64_t count = core::ReadU32LE(bytes.data() + 4);
+    uint64_t present = (bytes.size() - ReplayHeaderSize) / ReplayEventSize;
+    if (count > present || (bytes.size() - ReplayHeaderSize) % ReplayEventSize != 0)
+    {
+        RefuseFile(path, "truncated: fewer events than its count");
+        return false;
+    }
+    if (count < present)
+    {
+        RefuseFile(path, "oversized: more events than its count");
+        return false;
+    }
+    m_Events.reserve(static_cast<size_t>(count));
+    for (uint64_t i = 0; i < count; ++i)
+        m_Events.push_back(DecodeEvent(bytes.data() + ReplayHeaderSize + i * ReplayEventSize));
+    return true;
+}
+
+void CPlayback::Start()
+{
+    m_Playing = true;
+    m_Next = 0;
+    m_StartTime = static_cast<float>(m_AppTime());
+}
+
+void CPlayback::Step(IReplayInput& input)
+{
+    if (!m_Playing)
+        return;
+    int elapsed = static_cast<int>(std::trunc(static_cast<float>(m_AppTime()) - m_StartTime));
+    while (m_Next < m_Events.size() && m_Events[m_Next].time < elapsed)
+        Dispatch(m_Events[m_Next++], input);
+    if (m_Next >= m_Events.size())
+        m_Playing = false;
+}
+
+void CPlayback::Dispatch(const ReplayEvent& event, IReplayInput& input)
+{
+    misc::Vector<int> point(event.X(), event.Y());
+    int modifiers = event.Modifiers();
+    int code = event.code;
+    int parameter = static_cast<int>(event.parameter);
+    switch (event.Type())
+    {
+    case ReplayMouseDown: input.SendMouseDown(point, code, modifiers); break;
+    case ReplayMouseUp: input.SendMouseUp(point, code, modifiers); break;
+    case ReplayMouseMove:
+        input.SendMouseMove(point, modifiers);
+        if (m_MovePointer)
+            m_MovePointer(point);
+        break;
+    case ReplayDoubleClick: input.SendDoubleClick(point, modifiers); break;
+    case ReplayMouseWheel: input.SendMouseWheel(point, code, modifiers); break;
+    case ReplayKeyDown: input.SendKeyDown(code, modifiers, parameter); break;
+    case ReplayKeyUp: input.SendKeyUp(code, modifiers, parameter); break;
+    case ReplayChar: input.SendChar(code, modifiers, parameter); break;
+    default: break;
+    }
+}
+
+void CPlayback::DrawIndicator(IReplayCanvas& canvas) const
+{
+    if (!m_Playing)
+        return;
+    misc::Poly4 triangle(misc::Vector<float>(0, 0), misc::Vector<float>(40, 25), misc::Vector<float>(40, 25),
+                         misc::Vector<float>(0, 50));
+    canvas.FillPoly4(triangle, graphics::Color(0, 255, 0, 255));
+}
+
+// CRecord
+
+CRecord* CRecord::CreateInstance()
+{
+    static DeadReferenceGuard<CRecord> instance;
+    return instance.Get();
+}
+
+CRecord::CRecord() : m_Recording(false), m_StartTime(0), m_AppTime(&RootTime)
+{
+}
+
+void CRecord::SetAppTime(AppTimeFunction appTime)
+{
+    m_AppTime = appTime ? appTime : AppTimeFunction(&RootTime);
+}
+
+void CRecord::Start()
+{
+    m_Recording = true;
+    m_StartTime = m_AppTime();
+}
+
+void CRecord::Add(ReplayEventType type, int code, int modifiers, uint32_t parameter)
+{
+    if (!m_Recording)
+        return;
+    ReplayEvent e;
+    e.time = m_AppTime() - m_StartTime;
+    e.typeAndModifiers = static_cast<uint8_t>((type & 0x0F) | ((modifiers & 0x0F) << 4));
+    e.unused1 = 0;
+    e.code = static_cast<uint16_t>(code);
+    e.parameter = parameter;
+    e.unused2 = 0;
+    m_Events.push_back(e);
+}
+
+void CRecord::AddMouseEvent(ReplayEventType type, const misc::Vector<int>& point, int code, int modifiers)
+{
+    uint32_t xy = (static_cast<uint32_t>(point.X) & 0xFFFF) | ((static_cast<uint32_t>(point.Y) & 0xFFFF) << 16);
+    Add(type, code, modifiers, xy);
+}
+
+void CRecord::AddKeyEvent(ReplayEventType type, int code, int modifiers, int parameter)
+{
+    Add(type, code, modifiers, static_cast<uint32_t>(parameter));
+}
+
+bool CRecord::SaveEvents(const std::wstring& path) const
+{
+    FilePtr file(core::OpenFileW(path, "wb"));
+    if (!file)
+        return false;
+    std::vector<unsigned char> bytes(ReplayHeaderSize + m_Events.size() * ReplayEventSize);
+    core::WriteU32LE(bytes.data(), static_cast<uint32_t>(ReplayFileVersion));
+    core::WriteU32LE(bytes.data() + 4, static_cast<uint32_t>(m_Events.size()));
+    for (size_t i = 0; i < m_Events.size(); ++i)
+        EncodeEvent(m_Events[i], bytes.data() + ReplayHeaderSize + i * ReplayEventSize);
+    bool written = fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+    return fflush(file.get()) == 0 && written;
+}
+
+void CRecord::DrawIndicator(IReplayCanvas& canvas) const
+{
+    if (m_Recording)
+        canvas.FillPoly4(misc::Poly4FromRect(misc::Rect<float>(0, 0, 50, 50)), graphics::Color(255, 0, 0, 255));
+}
+} // namespace replay
+} // namespace bw

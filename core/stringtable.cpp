@@ -1,0 +1,313 @@
+#include "core/stringtable.h"
+
+#include "core/fsutils.h"
+#include "core/idpool.h"
+#include "core/littleendian.h"
+#include "core/log.h"
+#include "core/messagebox.h"
+#include "core/textutils.h"
+#include "core/xml.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace bw
+{
+namespace misc
+{
+namespace
+{
+const char* const LogChannel = "StringTable";
+const char* const CachePath = "properties/strings.bindump";
+const char* const Utf16DumpPath = "properties/strings.xml.bin_utf16le";
+const char* const Utf32DumpPath = "properties/strings.xml.bin_utf32le";
+const char* const XmlPath = "properties/strings.xml";
+const char* const CorruptCacheText = "strings.bindump is corrupted or contains wrong encoding.";
+const size_t BlockHeaderSize = 8;
+const size_t BlockEntrySize = 8;
+
+struct XmlContext
+{
+    bool idPending = false;
+    int pendingDepth = 0;
+    int32_t id = 0;
+    std::vector<std::pair<int32_t, std::wstring>> strings;
+};
+
+// A decimal id as the C library reads it ("12abc" is 12), within int range.
+int32_t ReadId(const core::XmlSpan& value)
+{
+    const Identifier text(value.Ptr, static_cast<size_t>(value.Length));
+    const long id = std::strtol(text.c_str(), nullptr, 10);
+    return static_cast<int32_t>(std::max<long>(INT32_MIN, std::min<long>(INT32_MAX, id)));
+}
+
+void OnAttribute(void* context, core::XmlLevel*, int depth, const core::XmlSpan& name, const core::XmlSpan& value,
+                 bool)
+{
+    if (!EqualsIgnoringCase(name.Ptr, static_cast<size_t>(name.Length), "id"))
+        return;
+    XmlContext& xml = *static_cast<XmlContext*>(context);
+    xml.id = ReadId(value);
+    xml.idPending = true;
+    xml.pendingDepth = depth;
+}
+
+// An id that found no text ends with its element, so that it cannot name a
+// later element's text.
+void OnElementEnd(void* context, core::XmlLevel*, int depth)
+{
+    XmlContext& xml = *static_cast<XmlContext*>(context);
+    if (xml.idPending && depth <= xml.pendingDepth)
+        xml.idPending = false;
+}
+
+void OnText(void* context, core::XmlLevel* levels, int depth, bool)
+{
+    XmlContext& xml = *static_cast<XmlContext*>(context);
+    if (!xml.idPending)
+        return;
+    const core::XmlLevel& level = levels[depth];
+    std::string text(level.Text, static_cast<size_t>(level.TextLength));
+    // A decoded text counts its terminator.
+    text.resize(std::strlen(text.c_str()));
+    xml.strings.emplace_back(xml.id, Utf8ToWide(text));
+    xml.idPending = false;
+}
+
+bool WriteWhole(const char* path, const std::vector<unsigned char>& bytes)
+{
+    FILE* file = core::OpenFile(path, "wb");
+    if (!file)
+        return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
+}
+} // namespace
+
+CStringTable* CStringTable::Instance()
+{
+    static CStringTable* table = new CStringTable;
+    return table;
+}
+
+CStringTable::CStringTable() : m_Loaded(false), m_NotFound()
+{
+}
+
+void CStringTable::Clear()
+{
+    m_Entries.clear();
+    m_Texts.clear();
+    m_Loaded = false;
+}
+
+void CStringTable::Load()
+{
+    Load(*core::CGamePack::GetInstance());
+}
+
+void CStringTable::Load(const core::CGamePack& pack)
+{
+    Clear();
+    CacheResult result = LoadCache(pack, CachePath, MagicS16);
+    if (result == CacheResult::Missing)
+        result = LoadCache(pack, Utf16DumpPath, MagicS16L);
+    if (result == CacheResult::Loaded)
+        return;
+    LoadXml(pack);
+}
+
+CStringTable::CacheResult CStringTable::LoadCache(const core::CGamePack& pack, const char* path, uint32_t magic)
+{
+    uint32_t size = 0;
+    const void* data = pack.LoadFile(path, &size);
+    if (!data)
+        return CacheResult::Missing;
+    const bool read = ReadBlock(static_cast<const unsigned char*>(data), size, magic);
+    pack.FreeFile(data);
+    if (read)
+        return CacheResult::Loaded;
+    Clear();
+    diag::message::ShowA("Error", CorruptCacheText);
+    return CacheResult::Corrupt;
+}
+
+// Every entry's text must start behind the entry table and end with its
+// terminator inside the block.
+bool CStringTable::ReadBlock(const unsigned char* data, size_t size, uint32_t magic)
+{
+    if (size < BlockHeaderSize || core::ReadU32LE(data) != magic)
+        return false;
+    const int32_t count = core::ReadI32LE(data + 4);
+    const uint64_t textsStart = BlockHeaderSize + static_cast<uint64_t>(count) * BlockEntrySize;
+    if (count < 0 || textsStart > size)
+        return false;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const unsigned char* entry = data + BlockHeaderSize + static_cast<size_t>(i) * BlockEntrySize;
+        const uint32_t offset = core::ReadU32LE(entry + 4);
+        if (offset < textsStart || offset >= size)
+            return false;
+        std::wstring text;
+        size_t at = offset;
+        for (; at + 2 <= size; at += 2)
+        {
+            const uint16_t unit = core::ReadU16LE(data + at);
+            if (!unit)
+                break;
+            text.push_back(static_cast<wchar_t>(unit));
+        }
+        if (at + 2 > size)
+            return false;
+        Add(core::ReadI32LE(entry), text);
+    }
+    SortById();
+    m_Loaded = true;
+    return true;
+}
+
+void CStringTable::LoadXml(const core::CGamePack& pack)
+{
+    uint32_t size = 0;
+    const void* data = pack.LoadFile(XmlPath, &size);
+    if (!data)
+    {
+        diag::CLog::GetInstance()->Write(LogChannel, diag::LogError, "Failed to load StringTable data");
+        return;
+    }
+    XmlContext xml;
+    core::ParseXml(data, size, &xml, nullptr, &OnAttribute, nullptr, &OnElementEnd, &OnText, XmlPath);
+    pack.FreeFile(data);
+    for (const auto& string : xml.strings)
+        Add(string.first, string.second);
+    SortById();
+    m_Loaded = true;
+}
+
+void CStringTable::Add(int32_t id, const std::wstring& text)
+{
+    m_Entries.push_back(Entry{id, static_cast<uint32_t>(m_Texts.size())});
+    m_Texts.insert(m_Texts.end(), text.begin(), text.end());
+    m_Texts.push_back(0);
+}
+
+// Equal ids keep their order.
+void CStringTable::SortById()
+{
+    std::stable_sort(m_Entries.begin(), m_Entries.end(), [](const Entry& a, const Entry& b) { return a.id < b.id; });
+}
+
+const wchar_t* CStringTable::GetString(int id) const
+{
+    auto found = std::lower_bound(m_Entries.begin(), m_Entries.end(), id,
+                                  [](const Entry& entry, int value) { return entry.id < value; });
+    if (found != m_Entries.end() && found->id == id)
+        return &m_Texts[found->text];
+    core::WideSprintf(m_NotFound, NotFoundCapacity, L"String \"$%i\" has not found!", id);
+    return m_NotFound;
+}
+
+std::wstring CStringTable::FormatByStringsID(const std::wstring& text) const
+{
+    std::wstring out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();)
+    {
+        if (text[i] != L'$')
+        {
+            out.push_back(text[i++]);
+            continue;
+        }
+        if (i + 1 < text.size() && text[i + 1] == L'$')
+        {
+            out.push_back(L'$');
+            i += 2;
+            continue;
+        }
+        // Digits beyond int range wrap, as the decimal value would in 32 bits.
+        uint32_t id = 0;
+        for (++i; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i)
+            id = id * 10 + static_cast<uint32_t>(text[i] - L'0');
+        out += GetString(static_cast<int32_t>(id));
+    }
+    return out;
+}
+
+std::wstring CStringTable::FormatByStringsID(const std::string& ansi) const
+{
+    return FormatByStringsID(AnsiToWide(ansi));
+}
+
+std::wstring CStringTable::FormatByStringsID(const char* ansi) const
+{
+    return ansi ? FormatByStringsID(std::string(ansi)) : std::wstring();
+}
+
+int CStringTable::GetStringLen(const std::wstring& text) const
+{
+    return static_cast<int>(FormatByStringsID(text).size());
+}
+
+std::vector<unsigned char> CStringTable::BuildBlock(uint32_t magic, size_t unitBytes) const
+{
+    const size_t textsStart = BlockHeaderSize + BlockEntrySize * m_Entries.size();
+    std::vector<unsigned char> block(textsStart);
+    core::WriteU32LE(block.data(), magic);
+    core::WriteU32LE(block.data() + 4, static_cast<uint32_t>(m_Entries.size()));
+    for (size_t i = 0; i < m_Entries.size(); ++i)
+    {
+        unsigned char* entry = block.data() + BlockHeaderSize + BlockEntrySize * i;
+        core::WriteU32LE(entry, static_cast<uint32_t>(m_Entries[i].id));
+        core::WriteU32LE(entry + 4, static_cast<uint32_t>(block.size()));
+        // Each unit widened alone: surrogate pairs stay two units.
+        for (const wchar_t* unit = &m_Texts[m_Entries[i].text];; ++unit)
+        {
+            const uint32_t value = static_cast<uint32_t>(*unit) & 0xFFFF;
+            for (size_t b = 0; b < unitBytes; ++b)
+                block.push_back(static_cast<unsigned char>(value >> (8 * b)));
+            if (!value)
+                break;
+        }
+    }
+    return block;
+}
+
+bool CStringTable::SaveDumps() const
+{
+    if (!m_Loaded)
+        return false;
+    bool saved = true;
+    const std::pair<const char*, std::vector<unsigned char>> dumps[] = {
+        {Utf16DumpPath, BuildBlock(MagicS16L, 2)},
+        {Utf32DumpPath, BuildBlock(MagicS32L, 4)},
+    };
+    for (const auto& dump : dumps)
+        if (!WriteWhole(dump.first, dump.second))
+        {
+            diag::CLog::GetInstance()->Write(LogChannel, diag::LogError, "Cannot write %s", dump.first);
+            saved = false;
+        }
+    return saved;
+}
+
+CLocalString::CLocalString(const std::wstring& source) : m_Source(source)
+{
+    Update();
+}
+
+CLocalString& CLocalString::operator=(const std::wstring& source)
+{
+    m_Source = source;
+    Update();
+    return *this;
+}
+
+void CLocalString::Update()
+{
+    m_Text = CStringTable::Instance()->FormatByStringsID(m_Source);
+}
+} // namespace misc
+} // namespace bw

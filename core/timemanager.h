@@ -1,0 +1,165 @@
+// The time system: one millisecond clock read once per frame, advancing a tree
+// of group timers, each owning plain timers. Every group and timer has a pause
+// count and an integer speed factor K (0 freezes, negative runs backwards).
+#pragma once
+
+#include "core/bwstring.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+
+namespace bw
+{
+namespace core
+{
+class CTimeManager;
+class CGroupTimer;
+
+// Milliseconds of a monotonic clock (any origin).
+typedef std::function<double()> ClockFunction;
+// Names a group timer in the manager's map; empty for anonymous groups.
+typedef String<char, 24> TimerGroupId;
+
+struct TimerGroupIdLess
+{
+    bool operator()(const TimerGroupId& a, const TimerGroupId& b) const { return a.Compare(b) < 0; }
+};
+
+// The millisecond clock behind the manager.
+class CTimeSource
+{
+public:
+    // Null reads the system's monotonic clock.
+    explicit CTimeSource(ClockFunction clock = ClockFunction());
+    // Takes the start time and logs the chosen clock.
+    void Init();
+    // Milliseconds since Init.
+    double Elapsed() const;
+
+private:
+    ClockFunction m_Clock;
+    double m_StartTime;
+};
+
+// The global frame time: the manager's current time after its last update, ms.
+extern int g_FrameTime;
+
+// Milliseconds since the process's time source started.
+float GetTimeMs();
+
+class CTimer
+{
+public:
+    int GetTime() const { return m_Time; }
+    int SetTime(int time) { return m_Time = time; }
+    int GetFrameDelta() const { return m_FrameDelta; }
+    float GetK() const { return static_cast<float>(m_K); }
+    void SetK(float k);
+    void Pause(bool pause);
+    bool IsPaused() const { return m_PauseCount != 0; }
+    CGroupTimer* GetGroup() const { return m_Group; }
+    // Removes the timer from its manager; the object is freed.
+    void Destroy();
+    // A new timer in group (or this timer's group) with the same state.
+    CTimer* Clone(CGroupTimer* group);
+
+private:
+    friend class CTimeManager;
+    friend class CGroupTimer;
+    CTimer(CTimeManager* manager, CGroupTimer* group);
+    void Advance(int groupDelta);
+
+    int m_Time;
+    int m_FrameDelta;
+    uint32_t m_PauseCount;
+    int8_t m_K;
+    CGroupTimer* m_Group;
+    CTimeManager* m_Manager;
+};
+
+class CGroupTimer
+{
+public:
+    const TimerGroupId& GetId() const { return m_Id; }
+    int GetTime() const { return m_Time; }
+    int SetTime(int time) { return m_Time = time; }
+    int GetFrameDelta() const { return m_FrameDelta; }
+    float GetK() const { return static_cast<float>(m_K); }
+    void SetK(float k);
+    void Pause(bool pause);
+    bool IsPaused() const { return m_PauseCount != 0; }
+    uint32_t GetPauseCount() const { return m_PauseCount; }
+    CGroupTimer* GetParent() const { return m_Parent; }
+    // The first child with this id; null for an empty or unknown id.
+    CGroupTimer* GetChildGroupTimer(const TimerGroupId& id) const;
+    CGroupTimer* AttachGroupTimer(const TimerGroupId& id);
+    CTimer* AttachTimer();
+    // Removes the group and its whole subtree.
+    void Destroy();
+    // A copy of the subtree (timers and child groups) under parent (or this
+    // group's parent), with an empty id.
+    CGroupTimer* Clone(CGroupTimer* parent);
+
+    void Update(int delta);
+
+private:
+    friend class CTimeManager;
+    CGroupTimer(CTimeManager* manager, const TimerGroupId& id, CGroupTimer* parent);
+
+    TimerGroupId m_Id;
+    std::set<CGroupTimer*> m_Children;
+    std::set<CTimer*> m_Timers;
+    int m_Time;
+    int m_FrameDelta;
+    uint32_t m_PauseCount;
+    int8_t m_K;
+    CGroupTimer* m_Parent;
+    CTimeManager* m_Manager;
+};
+
+class CTimeManager
+{
+public:
+    // The process's manager over the system clock, created on first use.
+    static CTimeManager* GetInstance();
+
+    explicit CTimeManager(ClockFunction clock = ClockFunction());
+    ~CTimeManager();
+    CTimeManager(const CTimeManager&) = delete;
+    CTimeManager& operator=(const CTimeManager&) = delete;
+
+    // Once per frame: reads the clock and advances the tree.
+    void Update();
+    CGroupTimer* AttachGroupTimer(const TimerGroupId& id, CGroupTimer* parent);
+    CTimer* AttachTimer(CGroupTimer* group);
+    void RemoveGroupTimer(CGroupTimer* group);
+    void RemoveTimer(CTimer* timer);
+    CGroupTimer* GetTimer(const TimerGroupId& id) const;
+    CGroupTimer* GetRootGroup() const { return m_Root; }
+    int GetAppTime() const;
+    int GetCurrentTime() const { return m_CurrentTime; }
+    int GetFrameDelta() const { return m_FrameDelta; }
+    // Milliseconds since the time source started.
+    double GetSourceElapsed() const;
+    // Pauses or resumes the root group; a resume re-bases the clock so that
+    // time spent without updates is not counted.
+    void Pause(bool pause);
+
+private:
+    CTimeSource m_Source;
+    std::set<CTimer*> m_AllTimers;
+    std::set<CGroupTimer*> m_AllGroups;
+    std::map<TimerGroupId, CGroupTimer*, TimerGroupIdLess> m_GroupsById;
+    CGroupTimer* m_Root;
+    int m_CurrentTime;
+    // Kept in double: a float loses whole milliseconds after some hours.
+    double m_PauseOffset;
+    int m_FrameDelta;
+};
+
+// Removes *holder's timer through its manager and clears the holder.
+void ReleaseTimerHandle(CTimer** holder);
+} // namespace core
+} // namespace bw

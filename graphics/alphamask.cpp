@@ -1,0 +1,121 @@
+#include "graphics/alphamask.h"
+
+#include "core/gamepack.h"
+#include "core/log.h"
+#include "graphics/byteorder.h"
+
+namespace bw
+{
+namespace graphics
+{
+using namespace masklayout;
+
+namespace
+{
+const char* const kMaskPath = "properties/texturesalpha.bindump";
+
+const char* CheckEntry(const uint8_t* entry, size_t size)
+{
+    if (!IsValidStringImage(entry, 88))
+        return "an entry id is not terminated";
+    const uint64_t offset = ReadU32LE(entry + EntryRunOffset);
+    const uint64_t runBytes = ReadU32LE(entry + EntryRunSize);
+    if (entry[EntryUniform] != 1 && offset + runBytes > size)
+        return "an entry's runs lie outside the file";
+    return nullptr;
+}
+
+// The value of pixel number index along the entry's runs; false past the last run.
+bool RunValueAt(const uint8_t* file, const uint8_t* entry, uint32_t index)
+{
+    const uint8_t* run = file + ReadU32LE(entry + EntryRunOffset);
+    const uint8_t* end = run + (ReadU32LE(entry + EntryRunSize) & ~1u);
+    uint32_t total = 0;
+    for (; run < end; run += 2)
+    {
+        const uint16_t value = ReadU16LE(run);
+        total += value & RunLength;
+        if (index < total)
+            return (value & RunOpaque) != 0;
+    }
+    return false;
+}
+} // namespace
+
+const char* CheckAlphaMaskFile(const uint8_t* file, size_t size)
+{
+    if (size < HeaderSize)
+        return "shorter than its header";
+    if (ReadU32LE(file) != Magic)
+        return "wrong magic or revision";
+    const uint64_t count = ReadU32LE(file + 4);
+    if (HeaderSize + EntrySize * count > size)
+        return "its entries lie outside the file";
+    for (uint64_t i = 0; i < count; ++i)
+        if (const char* reason = CheckEntry(file + HeaderSize + EntrySize * i, size))
+            return reason;
+    return nullptr;
+}
+
+CTexturesAlpha* CTexturesAlpha::Instance()
+{
+    static CTexturesAlpha holder;
+    static const bool loaded = holder.Load(kMaskPath);
+    (void)loaded;
+    return &holder;
+}
+
+CTexturesAlpha::CTexturesAlpha() : m_File(nullptr), m_Count(0) {}
+
+CTexturesAlpha::~CTexturesAlpha()
+{
+    if (m_File)
+        core::CGamePack::GetInstance()->FreeFile(m_File);
+}
+
+bool CTexturesAlpha::Load(const char* path)
+{
+    core::CGamePack* pack = core::CGamePack::GetInstance();
+    uint32_t size = 0;
+    const uint8_t* data = static_cast<const uint8_t*>(pack->LoadFile(path, &size));
+    if (!data)
+        return false;
+    if (const char* reason = CheckAlphaMaskFile(data, size))
+    {
+        diag::CLog* log = diag::CLog::GetInstance();
+        log->Write(
+            "textures_alpha", diag::LogError,
+            "Textures alpha bindump is corrupted or has another version. Current revision: %u, bindump's "
+            "revision%u",
+            Revision, size >= 4 ? unsigned(data[3]) : 0u);
+        log->Write("textures_alpha", diag::LogError, "Textures alpha bindump refused: %s", reason);
+        pack->FreeFile(data);
+        return false;
+    }
+    if (m_File)
+        pack->FreeFile(m_File);
+    m_File = data;
+    m_Count = ReadU32LE(data + 4);
+    return true;
+}
+
+bool CTexturesAlpha::IsOpaque(const ImageId& id, int x, int y) const
+{
+    if (!m_File)
+        return false;
+    const long found = FindStringRecord(m_File + HeaderSize, m_Count, EntrySize, id);
+    if (found < 0)
+        return false;
+    const uint8_t* entry = m_File + HeaderSize + EntrySize * size_t(found);
+    const int width = ReadU16LE(entry + EntryWidth);
+    const int height = ReadU16LE(entry + EntryHeight);
+    if (x < 0 || y < 0 || x >= width || y >= height)
+        return false;
+    if (entry[EntryUniform] == 1)
+        return entry[EntryUniformValue] != 0;
+    const uint32_t index =
+        entry[EntryOrder] == OrderRows ? uint32_t(y * width + x) : uint32_t(x * height + y);
+    return RunValueAt(m_File, entry, index);
+}
+} // namespace graphics
+} // namespace bw

@@ -1,0 +1,65 @@
+// 1-bit opacity masks of images, run-length encoded, read from
+// "properties/texturesalpha.bindump" for pixel-exact hit tests.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "graphics/stringimage.h"
+
+namespace bw
+{
+namespace graphics
+{
+// File layout, little-endian:
+//   0  magic "APH" + revision 1 (u32 0x01485041)
+//   4  u32 entry count N
+//   8  N entries of 112 bytes, sorted by id
+//   then the run data the entries point at
+// Entry: String<char, 88> id (hash may be 0), u16 width, u16 height,
+// u32 run data offset, u32 run data size in bytes, byte uniform, byte
+// uniform value, byte order (1 = rows, else columns), byte unused.
+// A run is a u16: bit 15 the value (1 opaque), bits 0..14 its length.
+namespace masklayout
+{
+const uint32_t Magic = 0x01485041;
+const uint32_t Revision = 1;
+const size_t HeaderSize = 8;
+const size_t EntrySize = 112;
+const size_t EntryWidth = 96, EntryHeight = 98, EntryRunOffset = 100, EntryRunSize = 104, EntryUniform = 108,
+             EntryUniformValue = 109, EntryOrder = 110;
+const uint8_t OrderRows = 1;
+const uint16_t RunOpaque = 0x8000;
+const uint16_t RunLength = 0x7FFF;
+} // namespace masklayout
+
+// Why a mask file is refused, or null when every entry and its runs lie
+// inside it.
+const char* CheckAlphaMaskFile(const uint8_t* file, size_t size);
+
+class CTexturesAlpha
+{
+public:
+    // The one holder, loaded from "properties/texturesalpha.bindump" on first use.
+    static CTexturesAlpha* Instance();
+
+    CTexturesAlpha();
+    ~CTexturesAlpha();
+    CTexturesAlpha(const CTexturesAlpha&) = delete;
+    CTexturesAlpha& operator=(const CTexturesAlpha&) = delete;
+
+    // Loads a mask file through the pack file system; a missing file leaves
+    // the holder empty silently, a bad one is logged.
+    bool Load(const char* path);
+    bool IsLoaded() const { return m_File != nullptr; }
+
+    // Whether pixel (x, y) of the image is opaque; false for an unknown id and
+    // for coordinates outside the mask.
+    bool IsOpaque(const ImageId& id, int x, int y) const;
+
+private:
+    const uint8_t* m_File;
+    uint32_t m_Count;
+};
+} // namespace graphics
+} // namespace bw

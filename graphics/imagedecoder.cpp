@@ -1,0 +1,122 @@
+#include "graphics/imagedecoder.h"
+
+#include "core/gamepack.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace bw
+{
+namespace misc
+{
+namespace imagelib
+{
+CImageBuffer::CImageBuffer() : m_Width(0), m_Height(0), m_Pixels(nullptr), m_Components(3)
+{
+}
+
+CImageBuffer::~CImageBuffer()
+{
+    std::free(m_Pixels);
+}
+
+void CImageDecoder::Begin(const void* data, size_t size)
+{
+    m_Data = static_cast<const unsigned char*>(data);
+    m_Size = data ? size : 0;
+    m_Position = 0;
+}
+
+void CImageDecoder::Store(CImageBuffer* image, int width, int height, uint32_t* pixels)
+{
+    std::free(image->m_Pixels);
+    image->m_Width = width;
+    image->m_Height = height;
+    image->m_Pixels = pixels;
+}
+
+size_t CImageDecoder::ReadBytes(void* out, size_t count)
+{
+    size_t n = count < m_Size - m_Position ? count : m_Size - m_Position;
+    if (n)
+        std::memcpy(out, m_Data + m_Position, n);
+    m_Position += n;
+    return n;
+}
+
+namespace
+{
+// Runs action on the bytes of a pack file, which is handed back afterwards.
+template <typename Action> bool WithFile(const char* path, Action action)
+{
+    core::CGamePack* pack = core::CGamePack::GetInstance();
+    uint32_t size = 0;
+    const void* data = pack->LoadFile(path, &size);
+    if (!data)
+        return false;
+    bool result = action(data, size);
+    pack->FreeFile(data);
+    return result;
+}
+} // namespace
+
+bool CImageDecoder::GetImageSizeFromFile(const char* path, int* width, int* height)
+{
+    return WithFile(path, [&](const void* data, size_t size) { return GetImageSize(data, size, width, height); });
+}
+
+bool CImageDecoder::DecodeFile(const char* path, CImageBuffer* image)
+{
+    return WithFile(path, [&](const void* data, size_t size) { return Decode(data, size, image); });
+}
+
+namespace
+{
+struct DecoderByExtension
+{
+    const char* extension; // lower case
+    std::unique_ptr<CImageDecoder> (*create)();
+};
+
+template <typename Decoder> std::unique_ptr<CImageDecoder> New()
+{
+    return std::make_unique<Decoder>();
+}
+
+const DecoderByExtension kDecoders[] = {{".png", New<CPNGDecoder>}, {".jpg", New<CJPEGDecoder>}};
+
+bool EqualsIgnoringCase(const char* text, const char* lower)
+{
+    for (; *text && *lower; ++text, ++lower)
+        if (std::tolower(static_cast<unsigned char>(*text)) != *lower)
+            return false;
+    return *text == *lower;
+}
+
+std::unique_ptr<CImageDecoder> DecoderFor(const char* path)
+{
+    const char* dot = path ? std::strrchr(path, '.') : nullptr;
+    if (dot)
+        for (const DecoderByExtension& entry : kDecoders)
+            if (EqualsIgnoringCase(dot, entry.extension))
+                return entry.create();
+    return nullptr;
+}
+} // namespace
+
+bool LoadImage(const char* path, CImageBuffer* image)
+{
+    std::unique_ptr<CImageDecoder> decoder = DecoderFor(path);
+    return decoder && decoder->DecodeFile(path, image);
+}
+
+bool GetImageSize(const char* path, int* width, int* height)
+{
+    std::unique_ptr<CImageDecoder> decoder = DecoderFor(path);
+    return decoder && decoder->GetImageSizeFromFile(path, width, height);
+}
+} // namespace imagelib
+} // namespace misc
+} // namespace bw

@@ -1,0 +1,274 @@
+#include "gui/widgetmanager.h"
+
+#include "gui/cursor.h"
+#include "gui/keycodes.h"
+#include "platform/window/keystate.h"
+#include "platform/window/sdlwindow.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace bw
+{
+namespace gui
+{
+namespace
+{
+using misc::Vector;
+
+struct ButtonMessage
+{
+    UINT message;
+    CBaseWidget::MouseButtons button;
+    bool press;
+    bool doubleClick;
+};
+
+// Mouse-button messages; WM_MBUTTONDBLCLK is not among them (ignored).
+const ButtonMessage g_ButtonMessages[] = {
+    {WM_LBUTTONDOWN, CBaseWidget::LeftButton, true, false},
+    {WM_RBUTTONDOWN, CBaseWidget::RightButton, true, false},
+    {WM_MBUTTONDOWN, CBaseWidget::MiddleButton, true, false},
+    {WM_LBUTTONUP, CBaseWidget::LeftButton, false, false},
+    {WM_RBUTTONUP, CBaseWidget::RightButton, false, false},
+    {WM_MBUTTONUP, CBaseWidget::MiddleButton, false, false},
+    {WM_LBUTTONDBLCLK, CBaseWidget::LeftButton, true, true},
+    // A right double click counts as a second press.
+    {WM_RBUTTONDBLCLK, CBaseWidget::RightButton, true, false},
+};
+
+Vector<int> LparamPoint(LPARAM lparam)
+{
+    return Vector<int>(GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
+}
+
+CBaseWidget::MouseButtons ToButton(int button)
+{
+    return static_cast<CBaseWidget::MouseButtons>(button);
+}
+
+replay::CRecord* Recorder()
+{
+    return replay::CRecord::CreateInstance();
+}
+} // namespace
+
+CWidgetManager::CWidgetManager() : m_Scale(1.0f, 1.0f), m_CaptureCount(0)
+{
+}
+
+void CWidgetManager::Update()
+{
+    if (m_PendingWindow)
+    {
+        if (m_MainWindow)
+            m_MainWindow->OnClose();
+        m_MainWindow = m_PendingWindow;
+        m_PendingWindow.reset();
+        m_MainWindow->OnOpen();
+    }
+    if (!m_MainWindow)
+        return;
+    if (m_MainWindow->HasFlag(CBaseWidget::FlagDead))
+        m_MainWindow.reset();
+    else if (!m_MainWindow->HasFlag(CBaseWidget::FlagDisabled))
+        m_MainWindow->Update();
+}
+
+void CWidgetManager::Clear()
+{
+    m_MainWindow.reset();
+    m_PendingWindow.reset();
+}
+
+void CWidgetManager::Draw(graphics::CRenderer* renderer)
+{
+    if (MainWindowTakesInput())
+        m_MainWindow->Draw(renderer);
+}
+
+bool CWidgetManager::MainWindowTakesInput() const
+{
+    return m_MainWindow && !m_MainWindow->HasFlag(CBaseWidget::FlagDisabled) &&
+           !m_MainWindow->HasFlag(CBaseWidget::FlagDead);
+}
+
+void CWidgetManager::SetViewTransform(const misc::Rect<float>& view, const misc::Vector<float>& scale)
+{
+    m_View = view;
+    m_Scale = scale;
+}
+
+Vector<int> CWidgetManager::ScreenToGui(const Vector<int>& point) const
+{
+    if (!m_MainWindow)
+        return point;
+    Vector<int> gui(static_cast<int>((point.X - std::trunc(m_View.X)) / m_Scale.X),
+                    static_cast<int>((point.Y - std::trunc(m_View.Y)) / m_Scale.Y));
+    return m_MainWindow->AdaptPos(gui);
+}
+
+int CWidgetManager::GetMouseModifiers(WPARAM wparam) const
+{
+    int modifiers = 0;
+    if (wparam & MK_SHIFT)
+        modifiers |= ShiftPressed;
+    if (wparam & MK_CONTROL)
+        modifiers |= ControlPressed;
+    if (GetAsyncKeyState(VK_MENU) & 0x8000)
+        modifiers |= AltPressed;
+    return modifiers;
+}
+
+int CWidgetManager::GetKeyboardState()
+{
+    int modifiers = 0;
+    if (GetAsyncKeyState(VK_SHIFT) & 0x8000)
+        modifiers |= ShiftPressed;
+    if (GetAsyncKeyState(VK_CONTROL) & 0x8000)
+        modifiers |= ControlPressed;
+    if (GetAsyncKeyState(VK_MENU) & 0x8000)
+        modifiers |= AltPressed;
+    return modifiers;
+}
+
+void CWidgetManager::UpdateCapture(bool pressed)
+{
+    m_CaptureCount += pressed ? 1 : -1;
+    if (pressed && m_CaptureCount == 1)
+        platform::SetMouseCapture(true);
+    else if (!pressed && m_CaptureCount == 0)
+        platform::SetMouseCapture(false);
+}
+
+void CWidgetManager::ReleaseCapture()
+{
+    m_CaptureCount = 0;
+    platform::SetMouseCapture(false);
+}
+
+void CWidgetManager::ProcessMessage(UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (replay::CPlayback::CreateInstance()->IsPlaying())
+        return;
+    int key = static_cast<int>(wparam);
+    int data = static_cast<int>(lparam);
+    switch (message)
+    {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: SendKeyDown(EngineKeyCode(key), GetKeyboardState(), data); return;
+    case WM_KEYUP:
+    case WM_SYSKEYUP: SendKeyUp(EngineKeyCode(key), GetKeyboardState(), data); return;
+    case WM_CHAR: SendChar(key, GetKeyboardState(), data); return;
+    case WM_MOUSEMOVE: MouseMove(wparam, lparam); return;
+    case WM_MOUSEWHEEL:
+    {
+        Vector<int> point = LparamPoint(lparam);
+        if (m_ScreenToClient)
+            m_ScreenToClient(&point);
+        SendMouseWheel(ScreenToGui(point), GET_WHEEL_DELTA_WPARAM(wparam) / WHEEL_DELTA,
+                       GetMouseModifiers(LOWORD(wparam)));
+        return;
+    }
+    default: break;
+    }
+    for (const ButtonMessage& b : g_ButtonMessages)
+    {
+        if (b.message != message)
+            continue;
+        UpdateCapture(b.press);
+        Vector<int> point = ScreenToGui(LparamPoint(lparam));
+        int modifiers = GetMouseModifiers(wparam);
+        if (b.doubleClick)
+            SendDoubleClick(point, modifiers);
+        else if (b.press)
+            SendMouseDown(point, b.button, modifiers);
+        else
+            SendMouseUp(point, b.button, modifiers);
+        return;
+    }
+}
+
+void CWidgetManager::MouseMove(WPARAM wparam, LPARAM lparam)
+{
+    // A window point over the border goes to the nearest edge of the viewport.
+    Vector<int> point = LparamPoint(lparam);
+    float x = std::min(std::max(static_cast<float>(point.X), m_View.X), m_View.X + m_View.Width);
+    float y = std::min(std::max(static_cast<float>(point.Y), m_View.Y), m_View.Y + m_View.Height);
+    if (m_View.Width <= 0 || m_View.Height <= 0)
+    {
+        x = static_cast<float>(point.X);
+        y = static_cast<float>(point.Y);
+    }
+    Vector<int> clamped(static_cast<int>(x), static_cast<int>(y));
+    CCursor::Instance()->SetPosition(
+        Vector<int>(static_cast<int>((clamped.X - std::trunc(m_View.X)) / m_Scale.X),
+                    static_cast<int>((clamped.Y - std::trunc(m_View.Y)) / m_Scale.Y)));
+    SendMouseMove(ScreenToGui(clamped), GetMouseModifiers(wparam));
+    CCursor::Instance()->Update();
+}
+
+template <typename Handler>
+void CWidgetManager::SendTwice(Handler handler)
+{
+    if (!MainWindowTakesInput())
+        return;
+    // Held: a handler may replace the main window.
+    BaseWindowPtr window = m_MainWindow;
+    handler(*window, false);
+    if (MainWindowTakesInput())
+        handler(*m_MainWindow, true);
+}
+
+void CWidgetManager::SendMouseDown(const Vector<int>& point, int button, int modifiers)
+{
+    Recorder()->AddMouseEvent(replay::ReplayMouseDown, point, button, modifiers);
+    SendTwice([&](CBaseWindow& w, bool broadcast) { w.OnMouseDown(point, ToButton(button), modifiers, broadcast); });
+}
+
+void CWidgetManager::SendMouseUp(const Vector<int>& point, int button, int modifiers)
+{
+    Recorder()->AddMouseEvent(replay::ReplayMouseUp, point, button, modifiers);
+    SendTwice([&](CBaseWindow& w, bool broadcast) { w.OnMouseUp(point, ToButton(button), modifiers, broadcast); });
+}
+
+void CWidgetManager::SendMouseMove(const Vector<int>& point, int modifiers)
+{
+    Recorder()->AddMouseEvent(replay::ReplayMouseMove, point, 0, modifiers);
+    SendTwice([&](CBaseWindow& w, bool broadcast) { w.OnMouseMove(point, modifiers, broadcast); });
+}
+
+void CWidgetManager::SendDoubleClick(const Vector<int>& point, int modifiers)
+{
+    Recorder()->AddMouseEvent(replay::ReplayDoubleClick, point, 0, modifiers);
+    SendTwice([&](CBaseWindow& w, bool broadcast) { w.OnDoubleClick(point, modifiers, broadcast); });
+}
+
+void CWidgetManager::SendMouseWheel(const Vector<int>& point, int value, int modifiers)
+{
+    Recorder()->AddMouseEvent(replay::ReplayMouseWheel, point, value, modifiers);
+    SendTwice([&](CBaseWindow& w, bool broadcast) { w.OnMouseWheel(point, value, modifiers, broadcast); });
+}
+
+void CWidgetManager::SendKeyDown(int key, int modifiers, int parameter)
+{
+    Recorder()->AddKeyEvent(replay::ReplayKeyDown, key, modifiers, parameter);
+    if (MainWindowTakesInput())
+        BaseWindowPtr(m_MainWindow)->OnKeyDown(key, modifiers, parameter, false);
+}
+
+void CWidgetManager::SendKeyUp(int key, int modifiers, int parameter)
+{
+    Recorder()->AddKeyEvent(replay::ReplayKeyUp, key, modifiers, parameter);
+    if (MainWindowTakesInput())
+        BaseWindowPtr(m_MainWindow)->OnKeyUp(key, modifiers, parameter, false);
+}
+
+void CWidgetManager::SendChar(int character, int modifiers, int parameter)
+{
+    Recorder()->AddKeyEvent(replay::ReplayChar, character, modifiers, parameter);
+    if (MainWindowTakesInput())
+        BaseWindowPtr(m_MainWindow)->OnChar(character, modifiers, parameter, false);
+}
+} // namespace gui
+} // namespace bw

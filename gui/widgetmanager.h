@@ -1,0 +1,69 @@
+// The widget manager: the main window (switched at the tick after it is set),
+// the GUI viewport and scale, mouse capture, and the translation of window
+// messages into the main window's input handlers. Input that reaches it is
+// recorded while a replay recording runs; a running playback replaces it.
+#pragma once
+
+#include "core/geometry.h"
+#include "core/replay.h"
+#include "gui/basewidget.h"
+#include "platform/win32/winmessages.h"
+
+#include <functional>
+
+namespace bw
+{
+namespace gui
+{
+class CWidgetManager : public replay::IReplayInput
+{
+public:
+    CWidgetManager();
+
+    BaseWindowPtr GetMainWindow() const { return m_MainWindow; }
+    void SetMainWindow(const BaseWindowPtr& window) { m_PendingWindow = window; }
+    void Update();
+    void Clear();
+    // Draws the main window unless it is disabled or dead.
+    void Draw(graphics::CRenderer* renderer);
+
+    void ProcessMessage(UINT message, WPARAM wparam, LPARAM lparam);
+    void SetViewTransform(const misc::Rect<float>& view, const misc::Vector<float>& scale);
+    const misc::Rect<float>& GetViewRect() const { return m_View; }
+    const misc::Vector<float>& GetScale() const { return m_Scale; }
+    misc::Vector<int> ScreenToGui(const misc::Vector<int>& point) const;
+    int GetMouseModifiers(WPARAM wparam) const;
+    static int GetKeyboardState();
+
+    void UpdateCapture(bool pressed);
+    void ReleaseCapture();
+    int GetCaptureCount() const { return m_CaptureCount; }
+    // Screen to client coordinates of the platform window (wheel messages).
+    void SetScreenToClient(std::function<void(misc::Vector<int>*)> convert) { m_ScreenToClient = convert; }
+
+    void SendMouseDown(const misc::Vector<int>& point, int button, int modifiers) override;
+    void SendMouseUp(const misc::Vector<int>& point, int button, int modifiers) override;
+    void SendMouseMove(const misc::Vector<int>& point, int modifiers) override;
+    void SendDoubleClick(const misc::Vector<int>& point, int modifiers) override;
+    void SendMouseWheel(const misc::Vector<int>& point, int value, int modifiers) override;
+    void SendKeyDown(int key, int modifiers, int parameter) override;
+    void SendKeyUp(int key, int modifiers, int parameter) override;
+    void SendChar(int character, int modifiers, int parameter) override;
+
+private:
+    bool MainWindowTakesInput() const;
+    void MouseMove(WPARAM wparam, LPARAM lparam);
+    // Runs the handler with broadcast false, then, if the window still takes
+    // input, with broadcast true.
+    template <typename Handler>
+    void SendTwice(Handler handler);
+
+    BaseWindowPtr m_PendingWindow;
+    BaseWindowPtr m_MainWindow;
+    misc::Rect<float> m_View;
+    misc::Vector<float> m_Scale;
+    int m_CaptureCount;
+    std::function<void(misc::Vector<int>*)> m_ScreenToClient;
+};
+} // namespace gui
+} // namespace bw

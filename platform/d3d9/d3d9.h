@@ -1,0 +1,116 @@
+// A Direct3D-9-shaped device for the engine's 2D pipeline, implemented over
+// OpenGL 3.3 core. Objects are reference counted: the last Release frees.
+// Objects made by a device (textures, shaders, queries) stay safe to Release
+// after the device is gone; their other calls then fail with
+// D3DERR_INVALIDCALL.
+#pragma once
+
+#include "platform/d3d9/d3d9types.h"
+
+class IDirect3DUnknown9
+{
+public:
+    virtual ULONG AddRef() = 0;
+    virtual ULONG Release() = 0;
+
+protected:
+    virtual ~IDirect3DUnknown9() = default;
+};
+
+// A render target: the back buffer or the level-0 surface of a
+// render-target texture (whose reference count it shares).
+class IDirect3DSurface9 : public IDirect3DUnknown9
+{
+};
+
+class IDirect3DTexture9 : public IDirect3DUnknown9
+{
+public:
+    // Managed textures only. The pitch is the byte length of one row (one row
+    // of 4x4 blocks for DXT formats); a read lock returns the pixels last
+    // written. Unlocking uploads what was written unless the lock was
+    // D3DLOCK_READONLY.
+    virtual HRESULT LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) = 0;
+    virtual HRESULT UnlockRect(UINT level) = 0;
+    virtual HRESULT GetSurfaceLevel(UINT level, IDirect3DSurface9** surface) = 0;
+};
+
+class IDirect3DPixelShader9 : public IDirect3DUnknown9
+{
+};
+
+// The event query: GetData answers S_FALSE until the GPU has passed the
+// point where Issue (D3DISSUE_END) was called, then S_OK.
+class IDirect3DQuery9 : public IDirect3DUnknown9
+{
+public:
+    virtual HRESULT Issue(DWORD flags) = 0;
+    virtual HRESULT GetData(void* data, DWORD size, DWORD flags) = 0;
+};
+
+class IDirect3DDevice9 : public IDirect3DUnknown9
+{
+public:
+    // D3D_OK, D3DERR_DEVICELOST (cannot be reset yet) or D3DERR_DEVICENOTRESET.
+    virtual HRESULT TestCooperativeLevel() = 0;
+    // Fails with D3DERR_INVALIDCALL while a D3DPOOL_DEFAULT texture or a
+    // reference to the back buffer taken with GetRenderTarget is alive; the
+    // device then stays in need of a reset. Every state returns to its
+    // default.
+    virtual HRESULT Reset(D3DPRESENT_PARAMETERS* parameters) = 0;
+    virtual HRESULT Present(const RECT* source, const RECT* dest, HWND destWindow, const RGNDATA* dirty) = 0;
+
+    virtual HRESULT BeginScene() = 0;
+    virtual HRESULT EndScene() = 0;
+    // Whole render target only: count 0 and no rectangles.
+    virtual HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
+                          DWORD stencil) = 0;
+
+    virtual HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) = 0;
+    virtual HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) = 0;
+    virtual HRESULT SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) = 0;
+    // The device holds a reference to the bound texture until it is replaced.
+    virtual HRESULT SetTexture(DWORD stage, IDirect3DTexture9* texture) = 0;
+    virtual HRESULT SetFVF(DWORD fvf) = 0;
+    // Vertices of the layout D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR
+    // | D3DFVF_TEX1, stride 32; positions in render-target pixels with pixel
+    // centres at whole numbers.
+    virtual HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices,
+                                    UINT stride) = 0;
+
+    // One level; D3DUSAGE_RENDERTARGET goes with D3DPOOL_DEFAULT and
+    // D3DFMT_A8R8G8B8, everything else is D3DPOOL_MANAGED. DXT sizes are
+    // multiples of 4.
+    virtual HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
+                                  D3DPOOL pool, IDirect3DTexture9** texture, HANDLE* shared) = 0;
+    virtual HRESULT GetRenderTarget(DWORD index, IDirect3DSurface9** surface) = 0;
+    virtual HRESULT SetRenderTarget(DWORD index, IDirect3DSurface9* surface) = 0;
+
+    // The code is the compiled form "BWPS", u32 version 1, then a GLSL 3.30
+    // fragment shader as NUL-terminated UTF-8.
+    virtual HRESULT CreatePixelShader(const DWORD* code, IDirect3DPixelShader9** shader) = 0;
+    virtual HRESULT SetPixelShader(IDirect3DPixelShader9* shader) = 0;
+    // Registers c0..c31, four floats each.
+    virtual HRESULT SetPixelShaderConstantF(UINT startRegister, const float* data, UINT vector4fCount) = 0;
+
+    virtual HRESULT CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** query) = 0;
+};
+
+class IDirect3D9 : public IDirect3DUnknown9
+{
+public:
+    // The adapter's modes of the given format (D3DFMT_X8R8G8B8: every mode of
+    // 24 or 32 bits per pixel), in the adapter's order.
+    virtual UINT GetAdapterModeCount(UINT adapter, D3DFORMAT format) = 0;
+    virtual HRESULT EnumAdapterModes(UINT adapter, D3DFORMAT format, UINT mode, D3DDISPLAYMODE* result) = 0;
+    virtual HRESULT GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS9* caps) = 0;
+    // The focus window is the platform window's SDL_Window* (created with
+    // SDL_WINDOW_OPENGL), or null for a hidden window of the device's own.
+    // A windowed back buffer of size 0 takes the window's drawable size (the
+    // own window: 1024 x 768); the chosen size is written back.
+    virtual HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, DWORD behaviorFlags,
+                                 D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice9** device) = 0;
+};
+
+// Null when the video system cannot be started.
+IDirect3D9* Direct3DCreate9(UINT sdkVersion);

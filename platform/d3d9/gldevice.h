@@ -1,0 +1,130 @@
+// The Direct3D-9-shaped device over one GL 3.3 core context. Drawing goes
+// into a back-buffer framebuffer whose rows are stored from the top; Present
+// copies it, flipped, to the window and keeps it as the last presented frame.
+// States are recorded by the setters and sent to GL when a draw needs them.
+#pragma once
+
+#include "platform/d3d9/d3d9.h"
+#include "platform/d3d9/glapi.h"
+#include "platform/d3d9/glprogram.h"
+#include "platform/d3d9/glresource.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstdint>
+#include <set>
+#include <vector>
+
+class CGLSurface;
+class CGLTexture;
+class CGLPixelShader;
+
+class CGLDevice : public IDirect3DDevice9
+{
+public:
+    static const unsigned StageCount = 2;
+    static const unsigned ConstantRegisters = 32;
+
+    CGLDevice(IDirect3D9* direct3D, HWND focusWindow);
+    // Opens the window (own or given) and the context; fills in the chosen
+    // back-buffer size. A failure leaves a device that must only be released.
+    HRESULT Init(D3DPRESENT_PARAMETERS* parameters);
+
+    ULONG AddRef() override;
+    ULONG Release() override;
+
+    HRESULT TestCooperativeLevel() override;
+    HRESULT Reset(D3DPRESENT_PARAMETERS* parameters) override;
+    HRESULT Present(const RECT* source, const RECT* dest, HWND destWindow, const RGNDATA* dirty) override;
+    HRESULT BeginScene() override;
+    HRESULT EndScene() override;
+    HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
+                  DWORD stencil) override;
+    HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override;
+    HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override;
+    HRESULT SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) override;
+    HRESULT SetTexture(DWORD stage, IDirect3DTexture9* texture) override;
+    HRESULT SetFVF(DWORD fvf) override;
+    HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices,
+                            UINT stride) override;
+    HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                          IDirect3DTexture9** texture, HANDLE* shared) override;
+    HRESULT GetRenderTarget(DWORD index, IDirect3DSurface9** surface) override;
+    HRESULT SetRenderTarget(DWORD index, IDirect3DSurface9* surface) override;
+    HRESULT CreatePixelShader(const DWORD* code, IDirect3DPixelShader9** shader) override;
+    HRESULT SetPixelShader(IDirect3DPixelShader9* shader) override;
+    HRESULT SetPixelShaderConstantF(UINT startRegister, const float* data, UINT vector4fCount) override;
+    HRESULT CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** query) override;
+
+    // For the objects the device makes.
+    void Activate();
+    void Register(CGLResource* resource);
+    void Unregister(CGLResource* resource);
+    void ForgetBoundTexture() { m_BoundTexture = ~0u; }
+    void ForgetBoundFramebuffer() { m_BoundFramebuffer = ~0u; }
+    void ForgetProgram() { m_BoundProgram = ~0u; }
+    bool IsLost() const { return m_NeedsReset; }
+
+    // For the seam.
+    bool ReadLastFrame(std::vector<uint32_t>* pixels, unsigned* width, unsigned* height);
+    unsigned BackBufferWidth() const { return m_BackWidth; }
+    unsigned BackBufferHeight() const { return m_BackHeight; }
+
+private:
+    ~CGLDevice() override;
+
+    struct BackBuffer
+    {
+        GLuint texture = 0;
+        GLuint framebuffer = 0;
+    };
+
+    HRESULT ApplyPresentParameters(D3DPRESENT_PARAMETERS* parameters);
+    bool CreateBackBuffers(unsigned width, unsigned height);
+    void DeleteBackBuffers();
+    bool CreatePipeline();
+    void ResetStates();
+    void ReleaseBindings();
+    bool HasDefaultPoolResources() const;
+
+    GLuint TargetFramebuffer() const;
+    void TargetSize(unsigned* width, unsigned* height) const;
+    void BindTarget();
+    void ApplyBlend();
+    GLProgram& SelectProgram();
+    void ApplyProgramState(GLProgram& program);
+    void ApplyTexture();
+    void ApplySampler();
+    void CaptureIfWanted();
+
+    ULONG m_Count;
+    IDirect3D9* m_Direct3D;
+    SDL_Window* m_Window;
+    bool m_OwnWindow;
+    SDL_GLContext m_Context;
+    bool m_NeedsReset;
+    bool m_InScene;
+
+    unsigned m_BackWidth, m_BackHeight;
+    BackBuffer m_Back[2];
+    unsigned m_BackIndex;
+    bool m_HasPresented;
+    CGLSurface* m_BackBufferSurface;
+
+    std::vector<DWORD> m_RenderStates;
+    DWORD m_StageStates[StageCount][32];
+    DWORD m_SamplerStates[StageCount][8];
+    CGLTexture* m_Textures[StageCount];
+    CGLSurface* m_RenderTarget;
+    CGLPixelShader* m_PixelShader;
+    float m_Constants[ConstantRegisters][4];
+    uint64_t m_ConstantsVersion;
+    DWORD m_FVF;
+    bool m_SamplerDirty;
+
+    GLProgram m_FixedFunction;
+    GLuint m_VertexArray, m_VertexBuffer, m_Sampler;
+    GLuint m_BoundTexture, m_BoundFramebuffer, m_BoundProgram;
+
+    std::set<CGLResource*> m_Resources;
+};

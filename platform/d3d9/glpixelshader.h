@@ -1,0 +1,32 @@
+// A pixel shader of the GL device: the fragment shader of its code, linked
+// with the device's vertex stage.
+#pragma once
+
+#include "platform/d3d9/d3d9.h"
+#include "platform/d3d9/glprogram.h"
+#include "platform/d3d9/glresource.h"
+
+class CGLDevice;
+
+class CGLPixelShader : public IDirect3DPixelShader9, public CGLResource
+{
+public:
+    explicit CGLPixelShader(CGLDevice* device);
+    // Reads the "BWPS" code and builds the program; false with the reason
+    // given to the seam's last shader error.
+    bool Create(const DWORD* code);
+
+    ULONG AddRef() override;
+    ULONG Release() override;
+    void Orphan() override;
+
+    CGLDevice* Device() const { return m_Device; }
+    GLProgram& Program() { return m_Program; }
+
+private:
+    ~CGLPixelShader() override;
+
+    CGLDevice* m_Device;
+    ULONG m_Count;
+    GLProgram m_Program;
+};

@@ -1,0 +1,37 @@
+// GL programs of the device: its one vertex stage, which turns pre-transformed
+// Direct3D 9 vertices into GL positions, linked with either the fixed-function
+// fragment stage (texture stage 0: modulate, select, disable) or the fragment
+// shader of a pixel shader.
+#pragma once
+
+#include "platform/d3d9/glapi.h"
+
+#include <cstdint>
+#include <string>
+
+// Vertex attribute slots of the one vertex layout.
+enum GLVertexAttribute : GLuint
+{
+    AttributePosition = 0, // x, y, z, rhw
+    AttributeDiffuse = 1,  // 0xAARRGGBB as four normalised bytes
+    AttributeTexCoord = 2  // u, v
+};
+
+struct GLProgram
+{
+    GLuint id = 0;
+    GLint targetSize = -1; // vec2: render target in pixels
+    GLint texture0 = -1;   // sampler2D bw_tex0
+    GLint constants = -1;  // vec4 bw_c[32]
+    GLint colorStage = -1; // ivec3: operation, argument 1, argument 2
+    GLint alphaStage = -1;
+    GLint hasTexture = -1;
+    // Version of the constant registers last sent to this program.
+    uint64_t constantsSent = 0;
+};
+
+const char* FixedFunctionFragmentSource();
+
+// Compiles and links; on failure fills `error` with the compiler's text.
+bool BuildProgram(const char* fragmentSource, GLProgram* program, std::string* error);
+void DestroyProgram(GLProgram* program);

@@ -1,0 +1,77 @@
+#include "platform/d3d9/glquery.h"
+
+#include "platform/d3d9/gldevice.h"
+
+#include <algorithm>
+#include <cstring>
+
+CGLQuery::CGLQuery(CGLDevice* device) : m_Device(device), m_Count(1), m_Fence(nullptr)
+{
+    m_Device->Register(this);
+}
+
+CGLQuery::~CGLQuery()
+{
+    if (m_Device)
+    {
+        m_Device->Unregister(this);
+        Orphan();
+    }
+}
+
+ULONG CGLQuery::AddRef()
+{
+    return ++m_Count;
+}
+
+ULONG CGLQuery::Release()
+{
+    ULONG left = --m_Count;
+    if (left == 0)
+        delete this;
+    return left;
+}
+
+HRESULT CGLQuery::Issue(DWORD flags)
+{
+    if (!m_Device || !(flags & D3DISSUE_END))
+        return D3DERR_INVALIDCALL;
+    m_Device->Activate();
+    DeleteFence();
+    m_Fence = gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    return D3D_OK;
+}
+
+HRESULT CGLQuery::GetData(void* data, DWORD size, DWORD flags)
+{
+    if (!m_Device)
+        return D3DERR_INVALIDCALL;
+    if (m_Device->IsLost())
+        return D3DERR_DEVICELOST;
+    if (m_Fence)
+    {
+        m_Device->Activate();
+        const GLbitfield wait = (flags & D3DGETDATA_FLUSH) ? GL_SYNC_FLUSH_COMMANDS_BIT : 0;
+        const GLenum state = gl.ClientWaitSync(m_Fence, wait, 0);
+        if (state == GL_TIMEOUT_EXPIRED)
+            return S_FALSE;
+    }
+    const BOOL done = TRUE;
+    if (data)
+        std::memcpy(data, &done, std::min<size_t>(size, sizeof done));
+    return D3D_OK;
+}
+
+void CGLQuery::Orphan()
+{
+    m_Device->Activate();
+    DeleteFence();
+    m_Device = nullptr;
+}
+
+void CGLQuery::DeleteFence()
+{
+    if (m_Fence)
+        gl.DeleteSync(m_Fence);
+    m_Fence = nullptr;
+}

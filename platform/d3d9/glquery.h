@@ -1,0 +1,28 @@
+// The event query of the GL device, over a GL fence.
+#pragma once
+
+#include "platform/d3d9/d3d9.h"
+#include "platform/d3d9/glapi.h"
+#include "platform/d3d9/glresource.h"
+
+class CGLDevice;
+
+class CGLQuery : public IDirect3DQuery9, public CGLResource
+{
+public:
+    explicit CGLQuery(CGLDevice* device);
+
+    ULONG AddRef() override;
+    ULONG Release() override;
+    HRESULT Issue(DWORD flags) override;
+    HRESULT GetData(void* data, DWORD size, DWORD flags) override;
+    void Orphan() override;
+
+private:
+    ~CGLQuery() override;
+    void DeleteFence();
+
+    CGLDevice* m_Device;
+    ULONG m_Count;
+    GLsync m_Fence;
+};

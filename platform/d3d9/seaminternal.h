@@ -1,0 +1,15 @@
+// The device's side of the test seam (d3d9seam.h).
+#pragma once
+
+#include "platform/d3d9/d3d9seam.h"
+
+#include <string>
+
+namespace d3d9seam
+{
+// S_OK, or the failure forced for this call (consuming it).
+HRESULT TakeFailure(Call call);
+void CountDrawCall();
+void CountPresent();
+void SetLastShaderError(const std::string& text);
+} // namespace d3d9seam

@@ -1,0 +1,88 @@
+// Resolves names, types every expression and makes each implicit conversion
+// an explicit Convert node, so that the GLSL writer prints types as they are.
+// Also places the uniforms in constant registers and checks the entry point.
+#pragma once
+
+#include "platform/d3dx/hlslast.h"
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace bw
+{
+namespace platform
+{
+namespace hlsl
+{
+// Pixel-shader constant registers c0..c31.
+const int kConstantRegisterCount = 32;
+
+enum class SymbolKind
+{
+    Uniform,
+    Sampler,
+    GlobalVariable,
+    GlobalConstant,
+    Local,
+    LocalConstant,
+    Param,
+    Function
+};
+
+struct Symbol
+{
+    SymbolKind kind = SymbolKind::Local;
+    std::string name;
+    Type type;
+    std::string glslName;
+    int registerIndex = -1;           // Uniform
+    const Function* function = nullptr; // Function
+};
+
+enum class IntrinsicShape
+{
+    FloatWise,  // float arguments of one shape; result of that shape
+    NumberWise, // the same, but int arguments stay int
+    Dot,        // float vectors of one shape; scalar result
+    Length,     // one float vector; scalar result
+    Texture     // sampler and float2; float4 result
+};
+
+struct Intrinsic
+{
+    const char* name;
+    int arity;
+    IntrinsicShape shape;
+    const char* glsl; // $0, $1, $2 stand for the arguments
+};
+
+// What the entry point's parameter reads: the GLSL input and its type.
+struct EntryInput
+{
+    std::string glslName; // "bw_uv" or "bw_color"
+    Type sourceType;
+    Type paramType;
+};
+
+struct Uniform
+{
+    std::string name;
+    Type type;
+    int registerIndex;
+};
+
+struct CheckedProgram
+{
+    Program program;
+    std::deque<Symbol> symbols; // owns every Symbol the tree points to
+    const Function* entry = nullptr;
+    std::vector<EntryInput> inputs; // one per entry parameter, in order
+    std::vector<Uniform> uniforms;  // in declaration order
+};
+
+// Throws CompileError at the first error. The program is moved into the result.
+CheckedProgram Check(Program program, const std::string& entryName);
+} // namespace hlsl
+} // namespace platform
+} // namespace bw

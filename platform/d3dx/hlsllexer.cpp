@@ -1,0 +1,261 @@
+#include "platform/d3dx/hlsllexer.h"
+
+#include "platform/d3dx/hlslerror.h"
+
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace bw
+{
+namespace platform
+{
+namespace hlsl
+{
+namespace
+{
+const char* const kPunctuators[] = {"&&", "||", "==", "!=", "<=", ">=", "+=", "-=", "*=", "/=", "+", "-", "*",
+                                    "/",  "=",  "<",  ">",  "!",  "?",  ":",  ";",  ",",  ".",  "(", ")", "{",
+                                    "}",  "[",  "]"};
+
+// C operators outside the subset.
+const char* const kUnsupportedOperators[] = {"<<=", ">>=", "++", "--", "<<", ">>", "%=", "&=", "|=", "^=",
+                                             "%",   "&",   "|",  "^",  "~"};
+
+// HLSL words that start constructs outside the subset.
+const char* const kUnsupportedWords[] = {"struct",  "for",     "while",   "do",   "break",  "continue",
+                                         "discard", "switch",  "case",    "out",  "inout",  "typedef",
+                                         "cbuffer", "tbuffer", "matrix",  "vector", "extern", "inline"};
+
+bool IsIdentStart(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool IsIdentChar(char c)
+{
+    return IsIdentStart(c) || IsDigit(c);
+}
+
+class Lexer
+{
+public:
+    Lexer(const char* source, size_t length) : m_Text(source), m_Length(length) {}
+
+    std::vector<Token> Run()
+    {
+        std::vector<Token> tokens;
+        for (;;)
+        {
+            SkipSpaceAndComments();
+            Token token;
+            token.pos = m_Pos;
+            if (AtEnd())
+            {
+                tokens.push_back(token);
+                return tokens;
+            }
+            LexToken(token);
+            tokens.push_back(std::move(token));
+        }
+    }
+
+private:
+    bool AtEnd() const { return m_Index >= m_Length || m_Text[m_Index] == '\0'; }
+    char Peek(size_t ahead = 0) const
+    {
+        size_t i = m_Index + ahead;
+        return i < m_Length ? m_Text[i] : '\0';
+    }
+    bool StartsWith(const char* text) const
+    {
+        size_t n = std::strlen(text);
+        return m_Index + n <= m_Length && std::memcmp(m_Text + m_Index, text, n) == 0;
+    }
+    void Advance(size_t count = 1)
+    {
+        for (size_t i = 0; i < count && m_Index < m_Length; ++i)
+        {
+            if (m_Text[m_Index] == '\n')
+            {
+                ++m_Pos.line;
+                m_Pos.column = 1;
+            }
+            else
+                ++m_Pos.column;
+            ++m_Index;
+        }
+    }
+
+    void SkipSpaceAndComments()
+    {
+        while (!AtEnd())
+        {
+            char c = Peek();
+            if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f')
+                Advance();
+            else if (StartsWith("//"))
+                while (!AtEnd() && Peek() != '\n')
+                    Advance();
+            else if (StartsWith("/*"))
+                SkipBlockComment();
+            else
+                return;
+        }
+    }
+
+    void SkipBlockComment()
+    {
+        SourcePos start = m_Pos;
+        Advance(2);
+        while (!StartsWith("*/"))
+        {
+            if (AtEnd())
+                Fail(start, "unterminated comment");
+            Advance();
+        }
+        Advance(2);
+    }
+
+    void LexToken(Token& token)
+    {
+        char c = Peek();
+        if (c == '#')
+            Fail(m_Pos, "preprocessor directives are not supported");
+        if (IsIdentStart(c))
+            return LexIdentifier(token);
+        if (IsDigit(c) || (c == '.' && IsDigit(Peek(1))))
+            return LexNumber(token);
+        // The longest operator wins ("&&" over "&", "<<" over "<").
+        const char* punct = Longest(kPunctuators);
+        const char* unsupported = Longest(kUnsupportedOperators);
+        if (unsupported && (!punct || std::strlen(unsupported) > std::strlen(punct)))
+            Fail(m_Pos, "operator " + Quote(unsupported) + " is not supported");
+        if (!punct)
+            Fail(m_Pos, "unexpected character " + DescribeChar(c));
+        token.kind = TokenKind::Punct;
+        token.text = punct;
+        Advance(token.text.size());
+    }
+
+    template <size_t N> const char* Longest(const char* const (&table)[N]) const
+    {
+        const char* best = nullptr;
+        for (const char* op : table)
+            if (StartsWith(op) && (!best || std::strlen(op) > std::strlen(best)))
+                best = op;
+        return best;
+    }
+
+    static std::string DescribeChar(char c)
+    {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (u >= 0x21 && u < 0x7F)
+            return Quote(std::string(1, c));
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "(0x%02X)", u);
+        return hex;
+    }
+
+    void LexIdentifier(Token& token)
+    {
+        size_t start = m_Index;
+        while (!AtEnd() && IsIdentChar(Peek()))
+            Advance();
+        token.kind = TokenKind::Identifier;
+        token.text.assign(m_Text + start, m_Index - start);
+        for (const char* word : kUnsupportedWords)
+            if (token.text == word)
+                Fail(token.pos, Quote(token.text) + " is not supported");
+    }
+
+    void LexNumber(Token& token)
+    {
+        size_t start = m_Index;
+        bool isFloat = false;
+        SkipDigits();
+        if (Peek() == '.')
+        {
+            isFloat = true;
+            Advance();
+            SkipDigits();
+        }
+        bool badExponent = false;
+        if (Peek() == 'e' || Peek() == 'E')
+        {
+            isFloat = true;
+            Advance();
+            if (Peek() == '+' || Peek() == '-')
+                Advance();
+            badExponent = !IsDigit(Peek());
+            SkipDigits();
+        }
+        size_t valueEnd = m_Index;
+        if (Peek() == 'f' || Peek() == 'F' || Peek() == 'h' || Peek() == 'H')
+        {
+            isFloat = true;
+            Advance();
+        }
+        while (!AtEnd() && IsIdentChar(Peek()))
+        {
+            badExponent = true;
+            Advance();
+        }
+        token.kind = TokenKind::Number;
+        token.text.assign(m_Text + start, m_Index - start);
+        bool octalLooking = !isFloat && token.text.size() > 1 && token.text[0] == '0';
+        if (badExponent || octalLooking)
+            Fail(token.pos, "invalid number " + Quote(token.text));
+        token.isInt = !isFloat;
+        token.value = isFloat ? ParseFloat(token, start, valueEnd) : ParseInt(token);
+    }
+
+    void SkipDigits()
+    {
+        while (!AtEnd() && IsDigit(Peek()))
+            Advance();
+    }
+
+    double ParseFloat(const Token& token, size_t start, size_t end) const
+    {
+        double value = 0.0;
+        std::from_chars_result r = std::from_chars(m_Text + start, m_Text + end, value);
+        // ".5" and "5." are fine for from_chars; out-of-range reports an error code.
+        if (r.ec != std::errc() || !std::isfinite(value) || std::fabs(value) > FLT_MAX)
+            Fail(token.pos, "floating-point constant out of range");
+        return value;
+    }
+
+    static double ParseInt(const Token& token)
+    {
+        long long value = 0;
+        for (char c : token.text)
+        {
+            value = value * 10 + (c - '0');
+            if (value > 2147483647LL)
+                Fail(token.pos, "integer constant out of range");
+        }
+        return static_cast<double>(value);
+    }
+
+    const char* m_Text;
+    size_t m_Length;
+    size_t m_Index = 0;
+    SourcePos m_Pos;
+};
+} // namespace
+
+std::vector<Token> Tokenize(const char* source, size_t length)
+{
+    return Lexer(source, length).Run();
+}
+} // namespace hlsl
+} // namespace platform
+} // namespace bw

@@ -1,0 +1,33 @@
+#include "platform/window/messagepump.h"
+
+#include <SDL.h>
+
+namespace bw
+{
+namespace platform
+{
+void CMessagePump::Fill()
+{
+    if (m_Poller)
+        m_Poller();
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+    {
+        m_Translated.clear();
+        m_Translator.Translate(event, m_Translated);
+        m_Queue.insert(m_Queue.end(), m_Translated.begin(), m_Translated.end());
+    }
+}
+
+bool CMessagePump::Peek(MessageRecord& message)
+{
+    if (m_Queue.empty())
+        Fill();
+    if (m_Queue.empty())
+        return false;
+    message = m_Queue.front();
+    m_Queue.pop_front();
+    return true;
+}
+} // namespace platform
+} // namespace bw

@@ -1,0 +1,139 @@
+#include "platform/window/singleinstance.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace bw
+{
+namespace platform
+{
+namespace
+{
+// A product name as one file-name component.
+std::string FileComponent(const std::string& product)
+{
+    std::string name = product;
+    for (char& c : name)
+        if (c == '/' || c == '\0')
+            c = '_';
+    return name;
+}
+
+std::string SocketPath(const std::string& product)
+{
+    return InstanceFolder() + "/Notify" + FileComponent(product);
+}
+
+bool FillAddress(const std::string& path, sockaddr_un& address)
+{
+    std::memset(&address, 0, sizeof(address));
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof(address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
+int ListenOn(const std::string& path)
+{
+    sockaddr_un address;
+    if (!FillAddress(path, address))
+        return -1;
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    // A socket left by a crashed instance: safe to replace while we hold the lock.
+    unlink(path.c_str());
+    mode_t oldMask = umask(0077);
+    bool ok = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 && listen(fd, 8) == 0;
+    umask(oldMask);
+    if (!ok)
+    {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+} // namespace
+
+std::string InstanceFolder()
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && *runtime)
+        return runtime;
+    const char* tmp = std::getenv("TMPDIR");
+    std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/bw-" + std::to_string(getuid());
+    mkdir(folder.c_str(), 0700);
+    return folder;
+}
+
+bool CSingleInstance::Acquire(const std::string& product)
+{
+    Release();
+    std::string lockPath = InstanceFolder() + "/" + FileComponent(product) + "MutexBW";
+    int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0)
+    {
+        close(fd);
+        return false;
+    }
+    m_LockFd = fd;
+    m_SocketPath = SocketPath(product);
+    m_ListenFd = ListenOn(m_SocketPath);
+    return true;
+}
+
+bool CSingleInstance::NotifyRunning(const std::string& product)
+{
+    sockaddr_un address;
+    if (!FillAddress(SocketPath(product), address))
+        return false;
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    bool sent = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+                send(fd, "N", 1, MSG_NOSIGNAL) == 1;
+    close(fd);
+    return sent;
+}
+
+int CSingleInstance::PollNotifications()
+{
+    if (m_ListenFd < 0)
+        return 0;
+    int count = 0;
+    for (;;)
+    {
+        int client = accept4(m_ListenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0)
+            break;
+        ++count;
+        close(client);
+    }
+    return count;
+}
+
+void CSingleInstance::Release()
+{
+    if (m_ListenFd >= 0)
+    {
+        close(m_ListenFd);
+        unlink(m_SocketPath.c_str());
+    }
+    if (m_LockFd >= 0)
+        close(m_LockFd);
+    m_ListenFd = -1;
+    m_LockFd = -1;
+    m_SocketPath.clear();
+}
+} // namespace platform
+} // namespace bw

@@ -1,0 +1,79 @@
+#include "sound/devicechangenotifier.h"
+
+#include <cwchar>
+
+namespace bw
+{
+namespace sound
+{
+DeviceChangeNotifier* DeviceChangeNotifier::GetInstance()
+{
+    static DeviceChangeNotifier notifier;
+    return &notifier;
+}
+
+DeviceChangeNotifier::DeviceChangeNotifier() : m_Callback(nullptr)
+{
+    // The watcher reports every default device as a render device for all
+    // roles, the way the system reports one change once per role.
+    m_Watcher.Start([this](const wchar_t* deviceId) {
+        OnDefaultDeviceChanged(eRender, eConsole, deviceId);
+        OnDefaultDeviceChanged(eRender, eMultimedia, deviceId);
+    });
+}
+
+DeviceChangeNotifier::~DeviceChangeNotifier()
+{
+    m_Watcher.Stop();
+}
+
+HRESULT DeviceChangeNotifier::OnDeviceStateChanged(const wchar_t*, DWORD)
+{
+    return S_OK;
+}
+
+HRESULT DeviceChangeNotifier::OnDeviceAdded(const wchar_t*)
+{
+    return S_OK;
+}
+
+HRESULT DeviceChangeNotifier::OnDeviceRemoved(const wchar_t*)
+{
+    return S_OK;
+}
+
+HRESULT DeviceChangeNotifier::OnPropertyValueChanged(const wchar_t*, const void*)
+{
+    return S_OK;
+}
+
+HRESULT DeviceChangeNotifier::OnDefaultDeviceChanged(EDataFlow flow, ERole, const wchar_t* deviceId)
+{
+    DeviceId id;
+    if (deviceId)
+    {
+        const size_t room = 124 - 1;
+        id.AssignRange(deviceId, static_cast<int>(std::min(std::wcslen(deviceId), room)));
+    }
+    if (flow != eRender)
+        return S_OK;
+    Callback callback = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (id == m_LastDefaultDevice)
+            return S_OK;
+        m_LastDefaultDevice = id;
+        callback = m_Callback.load();
+    }
+    if (callback)
+        callback();
+    return S_OK;
+}
+
+DeviceChangeNotifier::DeviceId DeviceChangeNotifier::GetLastDefaultDevice()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_LastDefaultDevice;
+}
+} // namespace sound
+} // namespace bw

@@ -1,0 +1,167 @@
+#include "core/geometry.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+using namespace bw::misc;
+typedef Vector<float> Vf;
+typedef Vector<int> Vi;
+
+void ExpectNear(const Vf& v, float x, float y)
+{
+    EXPECT_NEAR(v.X, x, 1e-4f);
+    EXPECT_NEAR(v.Y, y, 1e-4f);
+}
+
+TEST(Vector, MixedOperationsTruncateIntResults)
+{
+    EXPECT_EQ(Vi(1, 2) + Vf(0.9f, -0.9f), Vi(1, 1));
+    EXPECT_EQ(Vf(0.5f, 1) + Vi(1, 1), Vf(1.5f, 2));
+    EXPECT_EQ(Vi(3, 4).Dot(Vf(0.5f, 0.5f)), 3);
+    EXPECT_FLOAT_EQ(Vf(3, 4).Dot(Vi(2, 1)), 10);
+    EXPECT_EQ(Vi(3, 4).ModSqr(), 25);
+    EXPECT_TRUE(Vi(2, 3) == Vf(2, 3));
+    EXPECT_FALSE(Vi(2, 3) == Vf(2.5f, 3));
+    EXPECT_EQ(-Vi(2, -3), Vi(-2, 3));
+    EXPECT_EQ(Vf(4, 2) / 2.0f, Vf(2, 1));
+    EXPECT_EQ(Vi(1, 1) * MatrixScale(1.5f, 2.9f), Vi(1, 2));
+}
+
+TEST(Rect, EdgeCases)
+{
+    typedef Rect<int> Ri;
+    EXPECT_FALSE(Ri(0, 0, 10, 10).IsIntersects(Ri(10, 0, 5, 5)));
+    EXPECT_EQ(Ri(0, 0, 10, 10).GetIntersection(Ri(10, 0, 5, 5)), Ri(10, 0, 0, 5));
+    EXPECT_EQ(Ri(0, 0, 10, 10).GetIntersection(Ri(20, 20, 5, 5)), Ri(0, 0, 0, 0));
+    EXPECT_EQ(Ri(0, 0, 10, 10).GetIntersection(Ri(5, -5, 10, 10)), Ri(5, 0, 5, 5));
+    EXPECT_TRUE(Ri(0, 0, 10, 10).IsIntersects(Ri(9, 9, 5, 5)));
+    EXPECT_FALSE(Ri(0, 0, 10, 10).IsContains(10, 5));
+    EXPECT_TRUE(Ri(0, 0, 10, 10).IsContains(0, 0));
+    Ri r(3, 4, 5, 6);
+    EXPECT_TRUE(r.IsContains(r));
+    EXPECT_FALSE(r.IsContains(Ri(3, 4, 6, 6)));
+    EXPECT_EQ(Ri(0, 0, 1, 1).GetUnion(Ri(5, 6, 2, 2)), Ri(0, 0, 7, 8));
+    EXPECT_EQ(Rect<short>::FromPoints(Vector<short>(5, 1), Vector<short>(2, 7)), Rect<short>(2, 1, 3, 6));
+    EXPECT_EQ(Rect<float>(Ri(1, 2, 3, 4)), Rect<float>(1, 2, 3, 4));
+}
+
+TEST(Poly, ContainsInBothWindingsAndNotOnEdges)
+{
+    Poly4 square = Poly4FromRect(Rect<float>(0, 0, 1, 1));
+    Poly4 reversed(square.Point(3), square.Point(2), square.Point(1), square.Point(0));
+    EXPECT_TRUE(square.IsContains(0.5f, 0.5f));
+    EXPECT_TRUE(reversed.IsContains(0.5f, 0.5f));
+    EXPECT_FALSE(square.IsContains(0, 0));
+    EXPECT_FALSE(square.IsContains(0.5f, 1.0f)); // on the reference edge
+    EXPECT_FALSE(square.IsContains(1.5f, 0.5f));
+    EXPECT_EQ(square.Point(5), square.Point(1));
+    EXPECT_EQ(square.Point(-1), square.Point(3));
+}
+
+TEST(Poly, IntersectionCases)
+{
+    Poly4 big = Poly4FromRect(Rect<float>(0, 0, 10, 10));
+    Poly4 inner = Poly4FromRect(Rect<float>(2, 2, 2, 2));
+    Poly4 crossing = Poly4FromRect(Rect<float>(8, 4, 5, 1));
+    Poly4 apart = Poly4FromRect(Rect<float>(20, 20, 1, 1));
+    EXPECT_TRUE(big.IsIntersects(inner));
+    EXPECT_TRUE(inner.IsIntersects(big));
+    EXPECT_TRUE(big.IsIntersects(crossing));
+    EXPECT_FALSE(big.IsIntersects(apart));
+}
+
+TEST(Poly, BoundsScaleAndTransform)
+{
+    Poly4 p(Vf(1, 5), Vf(-2, 3), Vf(4, 0), Vf(0, 7));
+    EXPECT_EQ(p.GetBoundingRect(), Rect<float>(-2, 0, 6, 7));
+    p.Scale(2, 3);
+    EXPECT_EQ(p.Point(0), Vf(2, 15));
+    p.Transform(MatrixTranslation(1, 1));
+    EXPECT_EQ(p.Point(0), Vf(3, 16));
+}
+
+TEST(Matrix, TransformsApplyLeftFactorFirst)
+{
+    ExpectNear(Vf(1, 0) * MatrixRotation(float(M_PI / 2), 0, 0), 0, 1);
+    ExpectNear(Vf(10, 10) * MatrixScale(2, 2, 10, 10), 10, 10);
+    ExpectNear(Vf(11, 10) * MatrixScale(2, 2, 10, 10), 12, 10);
+    ExpectNear(Vf(1, 1) * (MatrixTranslation(5, 7) * MatrixScale(2, 2)), 12, 16);
+    FloatMatrix m = MatrixTranslation(5, 7);
+    m *= MatrixScale(2, 2);
+    ExpectNear(Vf(1, 1) * m, 12, 16);
+    ExpectNear(Vf(2, 1) * MatrixRotation(float(M_PI), 1, 1), 0, 1);
+}
+
+TEST(Matrix, InvertUndoesATransform)
+{
+    FloatMatrix m = MatrixRotation(0.3f, 2, 5) * MatrixScale(2, 3) * MatrixTranslation(-4, 1);
+    ExpectNear(Vf(7, -3) * m * MatrixInvert(m), 7, -3);
+    FloatMatrix singular = MatrixScale(0, 1);
+    EXPECT_FALSE(std::isfinite(MatrixInvert(singular).m[0]));
+}
+
+TEST(Matrix, ElementWiseOperations)
+{
+    FloatMatrix a(1, 2, 3, 4, 5, 6, 7, 8, 9);
+    EXPECT_EQ(a + a, a * 2.0f);
+    EXPECT_EQ(a - a, a * 0.0f);
+    EXPECT_EQ(-a, a * -1.0f);
+    EXPECT_EQ((a * 4.0f) / 2.0f, a + a);
+    EXPECT_EQ(a * FloatMatrix(), a);
+}
+
+TEST(Location, PolyIsTurnedThenMoved)
+{
+    Location loc(Poly4FromRect(Rect<float>(0, 0, 2, 1)));
+    loc.Pos = Vf(10, 10);
+    loc.Angle = float(M_PI / 2);
+    Poly4 p = loc.GetPoly();
+    ExpectNear(p.Point(1), 10, 12);
+    EXPECT_TRUE(loc.IsContains(Vf(9.5f, 11)));
+    EXPECT_FALSE(loc.IsContains(Vf(10.5f, 11)));
+    loc.Scale(2, 2);
+    EXPECT_EQ(loc.Contour.Point(2), Vf(4, 2));
+    EXPECT_EQ(loc.Pos, Vf(10, 10));
+}
+
+TEST(GeometryFunctions, LinesAndSegments)
+{
+    Vf out(-7, -7);
+    EXPECT_FALSE(GetLinesIntersect(Vf(0, 0), Vf(1, 0), Vf(0, 1), Vf(1, 1), out));
+    EXPECT_EQ(out, Vf(-7, -7));
+    EXPECT_TRUE(GetLinesIntersect(Vf(0, 0), Vf(1, 0), Vf(5, -1), Vf(5, 1), out));
+    ExpectNear(out, 5, 0);
+    EXPECT_FALSE(GetSegmentsIntersect(Vf(0, 0), Vf(1, 0), Vf(5, -1), Vf(5, 1), out));
+    ExpectNear(out, 5, 0);
+    EXPECT_TRUE(GetSegmentsIntersect(Vf(0, 0), Vf(10, 0), Vf(5, -1), Vf(5, 1), out));
+    EXPECT_TRUE(IsPosBetween(Vf(1, 0), Vf(0, 0), Vf(2, 0)));
+    EXPECT_FALSE(IsPosBetween(Vf(3, 0), Vf(0, 0), Vf(2, 0)));
+}
+
+TEST(GeometryFunctions, FeetAndNearestPoints)
+{
+    ExpectNear(GetOrthogonalPos(Vf(0, 0), Vf(0, 5), Vf(3, 2)), 0, 2);
+    ExpectNear(GetOrthogonalPos(Vf(0, 1), Vf(5, 1), Vf(3, 7)), 3, 1);
+    ExpectNear(GetOrthogonalPos(Vf(0, 0), Vf(1, 1), Vf(2, 0)), 1, 1);
+    ExpectNear(GetNearestSegmentPos(Vf(0, 0), Vf(1, 1), Vf(2, 0)), 1, 1);
+    ExpectNear(GetNearestSegmentPos(Vf(0, 0), Vf(1, 1), Vf(6, 0)), 1, 1);
+    ExpectNear(GetNearestSegmentPos(Vf(0, 0), Vf(1, 1), Vf(-3, -1)), 0, 0);
+    ExpectNear(GetNearestSegmentPos(Vf(0, 0), Vf(4, 4), Vf(3, 1)), 2, 2);
+}
+
+TEST(GeometryFunctions, AnglesAndBezier)
+{
+    float angle = 5;
+    EXPECT_FALSE(GetAngle(Vf(1, 1), Vf(1, 1), Vf(2, 2), angle));
+    EXPECT_EQ(angle, 0);
+    ASSERT_TRUE(GetAngle(Vf(0, 0), Vf(1, 0), Vf(0, 1), angle));
+    EXPECT_NEAR(angle, -M_PI / 2, 1e-4);
+    ASSERT_TRUE(GetAngle(Vf(0, 0), Vf(1, 0), Vf(0, -1), angle));
+    EXPECT_NEAR(angle, M_PI / 2, 1e-4);
+    ExpectNear(GetBezierPos(Vf(0, 0), Vf(3, 0), Vf(1, 3), Vf(2, 3), 0.5f), 1.5f, 2.25f);
+    ExpectNear(GetBezierPos(Vf(0, 0), Vf(3, 0), Vf(1, 3), Vf(2, 3), 1.0f), 3, 0);
+}
+} // namespace

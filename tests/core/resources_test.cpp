@@ -1,0 +1,132 @@
+#include "core/resources.h"
+
+#include "core/fsutils.h"
+#include "core/textutils.h"
+#include "tests/core/logcapture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+using bw::core::CDeclarationGroup;
+using bw::core::CResourceDeclarations;
+using bw::core::FontDeclaration;
+using bw::graphics::Color;
+
+std::string Xml(const std::string& body)
+{
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n" + body;
+}
+
+bool Parse(CResourceDeclarations& declarations, const std::string& body, const char* group = "")
+{
+    const std::string xml = Xml(body);
+    return declarations.Parse(xml.data(), xml.size(), bw::Identifier(group));
+}
+
+const CDeclarationGroup& OnlyChild(const CDeclarationGroup& group)
+{
+    EXPECT_EQ(group.GetChildGroups().size(), 1u);
+    return group.GetChildGroups().front();
+}
+
+TEST(ResourceDeclarations, FontsWithTheirAttributes)
+{
+    CResourceDeclarations declarations;
+    ASSERT_TRUE(Parse(declarations, "<fonts><font id=\"arial\" image=\"arial_tex\" file=\"fonts/arial.xml\" color=\"-16777216\"/>"
+                                    "<FONT ID=\"plain\"/><Font Id=\"white\" COLOR=\"-1\"/><font id=\"clear\" color=\"0\"/>"
+                                    "<font id=\"unsigned\" color=\"4294901760\"/></fonts>"));
+    const std::vector<FontDeclaration>& fonts = declarations.GetDeclarations();
+    ASSERT_EQ(fonts.size(), 5u);
+    EXPECT_STREQ(fonts[0].GetId().c_str(), "arial");
+    EXPECT_STREQ(fonts[0].GetImage().c_str(), "arial_tex");
+    EXPECT_EQ(fonts[0].GetFile(), "fonts/arial.xml");
+    EXPECT_EQ(fonts[0].GetColor(), Color(0, 0, 0, 255));
+    EXPECT_STREQ(fonts[1].GetId().c_str(), "plain");
+    EXPECT_TRUE(fonts[1].GetImage().empty());
+    EXPECT_EQ(fonts[1].GetFile(), "");
+    EXPECT_EQ(fonts[1].GetColor(), Color(255, 255, 255, 255));
+    EXPECT_EQ(fonts[2].GetColor(), Color(255, 255, 255, 255));
+    EXPECT_EQ(fonts[3].GetColor(), Color(0, 0, 0, 0));
+    EXPECT_EQ(fonts[4].GetColor(), Color(255, 0, 0, 255));
+    // Pooled: the same id text is the same record.
+    EXPECT_EQ(&fonts[0].GetId(), bw::InternString(bw::Identifier("arial")));
+}
+
+TEST(ResourceDeclarations, TheFirstDeclarationOfAnIdWinsWithinOneFile)
+{
+    bwtest::LogCapture log;
+    CResourceDeclarations declarations;
+    ASSERT_TRUE(Parse(declarations, "<fonts><font id=\"arial\" image=\"first\"/><font id=\"arial\" image=\"second\"/>"
+                                    "<font id=\"other\"/></fonts>"));
+    ASSERT_EQ(declarations.GetDeclarations().size(), 2u);
+    EXPECT_STREQ(declarations.GetDeclarations()[0].GetImage().c_str(), "first");
+    EXPECT_STREQ(declarations.GetDeclarations()[1].GetId().c_str(), "other");
+    EXPECT_EQ(log.CountLines("resdecl", 2, "Resource declaration \"arial\" already loaded."), 1u);
+
+    ASSERT_TRUE(Parse(declarations, "<fonts><font id=\"arial\" image=\"third\"/></fonts>"));
+    EXPECT_EQ(declarations.GetDeclarations().size(), 3u);
+    EXPECT_EQ(log.CountLines("resdecl", 2, "Resource declaration \"arial\" already loaded."), 1u);
+}
+
+TEST(ResourceDeclarations, NamedTargetGroupsMergeFiles)
+{
+    CResourceDeclarations declarations;
+    ASSERT_TRUE(Parse(declarations, "<a><font id=\"one\"/></a>", "fonts"));
+    ASSERT_TRUE(Parse(declarations, "<b><font id=\"two\"/></b>", "fonts"));
+    ASSERT_TRUE(Parse(declarations, "<c><font id=\"three\"/></c>", "Fonts"));
+    ASSERT_EQ(declarations.GetChildGroups().size(), 2u);
+    const CDeclarationGroup& fonts = declarations.GetChildGroups().front();
+    EXPECT_STREQ(fonts.GetName().c_str(), "fonts");
+    ASSERT_EQ(fonts.GetDeclarations().size(), 2u);
+    EXPECT_STREQ(fonts.GetDeclarations()[1].GetId().c_str(), "two");
+    EXPECT_STREQ(declarations.GetChildGroups().back().GetName().c_str(), "Fonts");
+    EXPECT_TRUE(declarations.GetDeclarations().empty());
+}
+
+TEST(ResourceDeclarations, GroupsNestAndCarryFlagsOfZero)
+{
+    CResourceDeclarations declarations;
+    ASSERT_TRUE(Parse(declarations, "<root><GROUP id=\"menu\" flags=\"7\"><font id=\"title\"/>"
+                                    "<group id=\"inner\"><font id=\"small\"/></group></GROUP>"
+                                    "<other><font id=\"hidden\"/><group id=\"lost\"/></other>"
+                                    "<font id=\"top\"><font id=\"nested\"/></font></root>"));
+    EXPECT_TRUE(declarations.GetName().empty());
+    const CDeclarationGroup& menu = OnlyChild(declarations);
+    EXPECT_STREQ(menu.GetName().c_str(), "menu");
+    EXPECT_EQ(menu.GetFlags(), 0u);
+    ASSERT_EQ(menu.GetDeclarations().size(), 1u);
+    EXPECT_EQ(menu.GetDeclarations()[0].GetFlags(), 0u);
+    const CDeclarationGroup& inner = OnlyChild(menu);
+    EXPECT_STREQ(inner.GetName().c_str(), "inner");
+    ASSERT_EQ(inner.GetDeclarations().size(), 1u);
+    EXPECT_STREQ(inner.GetDeclarations()[0].GetId().c_str(), "small");
+    ASSERT_EQ(declarations.GetDeclarations().size(), 1u);
+    EXPECT_STREQ(declarations.GetDeclarations()[0].GetId().c_str(), "top");
+}
+
+TEST(ResourceDeclarations, ValuesAreCutToAnIdentifiersRoom)
+{
+    CResourceDeclarations declarations;
+    ASSERT_TRUE(Parse(declarations, "<r><font id=\"x\" file=\"" + std::string(100, 'f') + "\"/></r>"));
+    EXPECT_EQ(declarations.GetDeclarations()[0].GetFile(), std::string(87, 'f'));
+}
+
+TEST(ResourceDeclarations, LoadXmlReadsThroughThePackAndSkipsMissingFiles)
+{
+    bwtest::TempDir dir;
+    std::wstring previous;
+    ASSERT_TRUE(bw::core::GetWorkingDirectory(previous));
+    ASSERT_TRUE(bw::core::SetWorkingDirectory(bw::misc::Utf8ToWide(dir.Path())));
+    bwtest::LogCapture log;
+    bwtest::WriteFile(dir.File("fonts.xml"), Xml("<fonts><font id=\"arial\"/></fonts>"));
+    CResourceDeclarations declarations;
+    EXPECT_TRUE(declarations.LoadXml("fonts.xml", bw::Identifier("fonts")));
+    EXPECT_FALSE(declarations.LoadXml("missing.xml", bw::Identifier("fonts")));
+    EXPECT_EQ(OnlyChild(declarations).GetDeclarations().size(), 1u);
+    EXPECT_EQ(log.Text().find("[resdecl]"), std::string::npos);
+    bw::core::SetWorkingDirectory(previous);
+}
+} // namespace

@@ -1,0 +1,96 @@
+// Fuzzes the pack reader: the input is taken as a whole game.pack. Every file
+// the pack hands out must lie inside its mapping.
+#include "core/gamepack.h"
+#include "core/log.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+bool FuzzLanguage(char* out)
+{
+    out[0] = 'd';
+    out[1] = 'e';
+    out[2] = 0;
+    return true;
+}
+
+std::string PackPath()
+{
+    static std::string path;
+    if (path.empty())
+    {
+        char pattern[] = "/tmp/bwfuzz-pack-XXXXXX";
+        const int fd = mkstemp(pattern);
+        if (fd < 0)
+            std::abort();
+        close(fd);
+        path = pattern;
+    }
+    return path;
+}
+
+struct Names
+{
+    std::vector<std::string> names;
+};
+
+void Collect(void* context, const char* name)
+{
+    static_cast<Names*>(context)->names.push_back(name);
+}
+
+void CheckInside(const bw::core::CGamePack& pack, const char* path)
+{
+    uint32_t size = 0;
+    const unsigned char* data = static_cast<const unsigned char*>(pack.LoadFile(path, &size));
+    if (!data)
+        return;
+    if (pack.HasPack() && data >= pack.GetPackView() && data <= pack.GetPackView() + pack.GetPackSize())
+    {
+        if (data + size > pack.GetPackView() + pack.GetPackSize())
+            __builtin_trap();
+        volatile unsigned sum = 0;
+        for (uint32_t i = 0; i < size; ++i)
+            sum = sum + data[i];
+    }
+    pack.FreeFile(data);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    // Lines go to a file, not into the log's memory, which would look like a
+    // leak to the fuzzer.
+    static const bool logOpen = (bw::diag::CLog::GetInstance()->Open(L"/dev/null"), true);
+    (void)logOpen;
+    bw::core::SetUserLanguageQuery(&FuzzLanguage);
+    const std::string path = PackPath();
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return 0;
+    std::fwrite(data, 1, size, file);
+    std::fclose(file);
+
+    bw::core::CGamePack pack(path);
+    Names all;
+    pack.EnumFiles("", &Collect, &all);
+    for (const std::string& name : all.names)
+    {
+        CheckInside(pack, name.c_str());
+        pack.IsLocalizedFile(name.c_str());
+    }
+    Names some;
+    pack.EnumFiles("a", &Collect, &some);
+    for (const char* probe : {"a.txt", "dir/b.bin", "!langs/de/a.txt", "zzz"})
+    {
+        CheckInside(pack, probe);
+        pack.IsFileExist(probe);
+    }
+    return 0;
+}

@@ -1,0 +1,23 @@
+// Replay files from outside: any bytes must load or be refused, never crash.
+#include "core/replay.h"
+#include "core/messagebox.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const std::string path = "/tmp/bw-fuzz-replay-" + std::to_string(getpid());
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f)
+        return 0;
+    fwrite(data, 1, size, f);
+    fclose(f);
+    bw::diag::message::Supress(true);
+    bw::replay::CPlayback playback;
+    playback.SetAppTime([] { return 0; });
+    playback.LoadEvents(std::wstring(path.begin(), path.end()));
+    return 0;
+}

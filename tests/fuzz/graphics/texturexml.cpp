@@ -1,0 +1,40 @@
+// The texture table builder over arbitrary XML: whatever it declares, the
+// builder either refuses it or produces a table that its own checks accept.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "graphics/texturedecl.h"
+
+using namespace bw::graphics;
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // Pictures named by the XML are looked for in an empty folder.
+    char folder[] = "/tmp/bwfuzz-texturexml-XXXXXX";
+    if (!mkdtemp(folder) || chdir(folder) != 0)
+        std::abort();
+    static const std::string made = folder;
+    std::atexit(
+        []
+        {
+            std::error_code error;
+            std::filesystem::remove_all(made, error);
+        });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    std::vector<char> xml(data, data + size);
+    CTexturesBindump table;
+    if (table.BuildFromXml(xml.data(), xml.size()) &&
+        CheckTextureTable(table.GetTable(), table.GetTableSize()))
+        std::abort();
+    return 0;
+}

@@ -1,0 +1,37 @@
+// Ogg Vorbis files from outside: any bytes must open and decode, or be
+// refused, never crash; seeks and restarts on them too.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+#include "core/messagebox.h"
+#include "sound/oggvorbisstream.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const std::string path = "/tmp/bw-fuzz-oggvorbis-" + std::to_string(getpid()) + ".ogg";
+    static const int removal = std::atexit([] { unlink(path.c_str()); });
+    (void)removal;
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return 0;
+    std::fwrite(data, 1, size, file);
+    std::fclose(file);
+    bw::diag::message::Supress(true);
+
+    bw::sound::COggVorbisStream stream(8192);
+    if (!stream.Open(path.c_str()))
+        return 0;
+    static unsigned char pcm[8192];
+    const double duration = stream.GetDuration();
+    for (int reads = 0; reads < 64 && stream.Read(pcm, sizeof pcm) > 0; ++reads)
+    {
+    }
+    stream.Seek(duration / 2);
+    stream.Read(pcm, sizeof pcm);
+    stream.Restart();
+    stream.Read(pcm, sizeof pcm);
+    return 0;
+}

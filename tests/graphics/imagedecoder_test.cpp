@@ -1,0 +1,528 @@
+// PNG and JPEG decoding of files these tests make themselves with libpng and
+// libjpeg: every layout ends as 8-bit B, G, R, A pixels.
+#include "graphics/imagedecoder.h"
+#include "tests/core/logcapture.h"
+#include "tests/support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <jpeglib.h>
+#include <png.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+using bw::misc::imagelib::CImageBuffer;
+using bw::misc::imagelib::CJPEGDecoder;
+using bw::misc::imagelib::CPNGDecoder;
+
+uint32_t Argb(unsigned a, unsigned r, unsigned g, unsigned b)
+{
+    return a << 24 | r << 16 | g << 8 | b;
+}
+
+// ---- PNG files ----
+
+struct PngLayout
+{
+    const char* name;
+    int colorType;
+    int bitDepth;
+    bool interlaced;
+    int width = 7; // odd, so that rows of low bit depths end in a partial byte
+    int height = 5;
+};
+
+void PrintTo(const PngLayout& layout, std::ostream* os)
+{
+    *os << layout.name;
+}
+
+int ChannelCount(int colorType)
+{
+    switch (colorType)
+    {
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+        return 2;
+    case PNG_COLOR_TYPE_RGB:
+        return 3;
+    case PNG_COLOR_TYPE_RGBA:
+        return 4;
+    default:
+        return 1; // grey, palette index
+    }
+}
+
+// The 8-bit value a test pixel's channel is meant to decode to.
+unsigned Wanted8(int x, int y, int channel)
+{
+    return static_cast<unsigned>((x * 37 + y * 71 + channel * 101 + 13) % 256);
+}
+
+const int kPaletteSize = 6;
+const int kTransparentEntries = 3; // entries 0..2 carry alpha
+
+png_color PaletteEntry(int index)
+{
+    return png_color{static_cast<png_byte>(index * 40), static_cast<png_byte>(255 - index * 30),
+                     static_cast<png_byte>(index * index * 7)};
+}
+
+png_byte PaletteAlpha(int index)
+{
+    return static_cast<png_byte>(index * 60);
+}
+
+// Sample as stored, and what it decodes to in 8 bits.
+unsigned StoredSample(const PngLayout& layout, int x, int y, int channel)
+{
+    if (layout.colorType == PNG_COLOR_TYPE_PALETTE)
+        return static_cast<unsigned>((x + y * 2) % kPaletteSize);
+    unsigned v = Wanted8(x, y, channel);
+    if (layout.bitDepth == 16)
+        return v * 257; // exact in 8 bits after scaling
+    return v >> (8 - layout.bitDepth);
+}
+
+unsigned Decoded8(const PngLayout& layout, unsigned stored)
+{
+    if (layout.bitDepth == 16)
+        return stored / 257;
+    return stored * 255 / ((1u << layout.bitDepth) - 1);
+}
+
+uint32_t ExpectedPixel(const PngLayout& layout, int x, int y)
+{
+    if (layout.colorType == PNG_COLOR_TYPE_PALETTE)
+    {
+        int index = static_cast<int>(StoredSample(layout, x, y, 0));
+        png_color c = PaletteEntry(index);
+        unsigned alpha = index < kTransparentEntries ? PaletteAlpha(index) : 255;
+        return Argb(alpha, c.red, c.green, c.blue);
+    }
+    unsigned v[4];
+    int channels = ChannelCount(layout.colorType);
+    for (int c = 0; c < channels; ++c)
+        v[c] = Decoded8(layout, StoredSample(layout, x, y, c));
+    switch (layout.colorType)
+    {
+    case PNG_COLOR_TYPE_GRAY:
+        return Argb(255, v[0], v[0], v[0]);
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+        return Argb(v[1], v[0], v[0], v[0]);
+    case PNG_COLOR_TYPE_RGB:
+        return Argb(255, v[0], v[1], v[2]);
+    default:
+        return Argb(v[3], v[0], v[1], v[2]);
+    }
+}
+
+void AppendToString(png_structp png, png_bytep data, png_size_t length)
+{
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+}
+
+void NoFlush(png_structp)
+{
+}
+
+// Packs samples MSB first at the layout's depth (16 bits big-endian).
+std::vector<png_byte> PackRow(const PngLayout& layout, int y)
+{
+    const int channels = ChannelCount(layout.colorType);
+    const size_t bits = static_cast<size_t>(layout.width) * channels * layout.bitDepth;
+    std::vector<png_byte> row((bits + 7) / 8, 0);
+    size_t bit = 0;
+    for (int x = 0; x < layout.width; ++x)
+        for (int c = 0; c < channels; ++c, bit += layout.bitDepth)
+        {
+            unsigned s = StoredSample(layout, x, y, c);
+            if (layout.bitDepth == 16)
+            {
+                row[bit / 8] = static_cast<png_byte>(s >> 8);
+                row[bit / 8 + 1] = static_cast<png_byte>(s);
+            }
+            else
+                row[bit / 8] |= static_cast<png_byte>(s << (8 - layout.bitDepth - bit % 8));
+        }
+    return row;
+}
+
+std::string EncodePng(const PngLayout& layout)
+{
+    std::string file;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png)))
+    {
+        ADD_FAILURE() << "libpng could not write the test picture";
+        png_destroy_write_struct(&png, &info);
+        return std::string();
+    }
+    png_set_write_fn(png, &file, AppendToString, NoFlush);
+    png_set_IHDR(png, info, layout.width, layout.height, layout.bitDepth, layout.colorType,
+                 layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    std::vector<png_color> palette;
+    std::vector<png_byte> alphas;
+    if (layout.colorType == PNG_COLOR_TYPE_PALETTE)
+    {
+        for (int i = 0; i < kPaletteSize; ++i)
+            palette.push_back(PaletteEntry(i));
+        for (int i = 0; i < kTransparentEntries; ++i)
+            alphas.push_back(PaletteAlpha(i));
+        png_set_PLTE(png, info, palette.data(), kPaletteSize);
+        png_set_tRNS(png, info, alphas.data(), kTransparentEntries, nullptr);
+    }
+    std::vector<std::vector<png_byte>> rows;
+    std::vector<png_bytep> rowPointers;
+    for (int y = 0; y < layout.height; ++y)
+        rows.push_back(PackRow(layout, y));
+    for (auto& row : rows)
+        rowPointers.push_back(row.data());
+    png_set_rows(png, info, rowPointers.data());
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return file;
+}
+
+class PngLayouts : public testing::TestWithParam<PngLayout>
+{
+};
+
+TEST_P(PngLayouts, DecodeToExactBgraPixels)
+{
+    const PngLayout& layout = GetParam();
+    const std::string file = EncodePng(layout);
+    CPNGDecoder decoder;
+    CImageBuffer image;
+    ASSERT_TRUE(decoder.Decode(file.data(), file.size(), &image));
+    ASSERT_EQ(image.m_Width, layout.width);
+    ASSERT_EQ(image.m_Height, layout.height);
+    EXPECT_EQ(image.m_Components, 3);
+    for (int y = 0; y < layout.height; ++y)
+        for (int x = 0; x < layout.width; ++x)
+            ASSERT_EQ(image.m_Pixels[y * layout.width + x], ExpectedPixel(layout, x, y))
+                << std::hex << "at " << std::dec << x << "," << y;
+    // In memory the bytes run B, G, R, A.
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(image.m_Pixels);
+    uint32_t first = ExpectedPixel(layout, 0, 0);
+    EXPECT_EQ(bytes[0], first & 0xFF);
+    EXPECT_EQ(bytes[3], first >> 24);
+}
+
+const PngLayout kPngLayouts[] = {
+    {"Rgb8", PNG_COLOR_TYPE_RGB, 8, false},
+    {"Rgba8", PNG_COLOR_TYPE_RGBA, 8, false},
+    {"Grey8", PNG_COLOR_TYPE_GRAY, 8, false},
+    {"Grey1", PNG_COLOR_TYPE_GRAY, 1, false},
+    {"Grey2", PNG_COLOR_TYPE_GRAY, 2, false},
+    {"Grey4", PNG_COLOR_TYPE_GRAY, 4, false},
+    {"GreyAlpha8", PNG_COLOR_TYPE_GRAY_ALPHA, 8, false},
+    {"Palette8WithAlpha", PNG_COLOR_TYPE_PALETTE, 8, false},
+    {"Palette4WithAlpha", PNG_COLOR_TYPE_PALETTE, 4, false},
+    {"Rgb16", PNG_COLOR_TYPE_RGB, 16, false},
+    {"Rgba16", PNG_COLOR_TYPE_RGBA, 16, false},
+    {"Grey16", PNG_COLOR_TYPE_GRAY, 16, false},
+    {"GreyAlpha16", PNG_COLOR_TYPE_GRAY_ALPHA, 16, false},
+    {"InterlacedRgba8", PNG_COLOR_TYPE_RGBA, 8, true, 19, 13},
+    {"InterlacedRgb16", PNG_COLOR_TYPE_RGB, 16, true, 19, 13},
+    {"InterlacedPalette", PNG_COLOR_TYPE_PALETTE, 8, true, 19, 13},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, PngLayouts, testing::ValuesIn(kPngLayouts),
+                         [](const testing::TestParamInfo<PngLayout>& info) { return info.param.name; });
+
+TEST(PngDecoder, TellsTheSizeWithoutDecoding)
+{
+    const std::string file = EncodePng({"Rgb8", PNG_COLOR_TYPE_RGB, 8, false, 33, 21});
+    CPNGDecoder decoder;
+    int width = 0, height = 0;
+    ASSERT_TRUE(decoder.GetImageSize(file.data(), file.size(), &width, &height));
+    EXPECT_EQ(width, 33);
+    EXPECT_EQ(height, 21);
+}
+
+struct BadFile
+{
+    const char* name;
+    std::string bytes;
+    const char* logged;
+};
+
+void PrintTo(const BadFile& bad, std::ostream* os)
+{
+    *os << bad.name;
+}
+
+std::string ValidPng()
+{
+    return EncodePng({"Rgba8", PNG_COLOR_TYPE_RGBA, 8, false, 16, 16});
+}
+
+// The file with one byte changed at an offset from the start of a chunk's
+// type.
+std::string DamagedPng(const char* chunk, size_t offset)
+{
+    std::string file = ValidPng();
+    size_t at = file.find(chunk) + offset;
+    file[at] = static_cast<char>(file[at] ^ 0x55);
+    return file;
+}
+
+class BadPngs : public testing::TestWithParam<BadFile>
+{
+};
+
+TEST_P(BadPngs, AreRejectedWithALogLineAndLeaveTheImage)
+{
+    const BadFile& bad = GetParam();
+    bwtest::LogCapture log;
+    CPNGDecoder decoder;
+    CImageBuffer image;
+    EXPECT_FALSE(decoder.Decode(bad.bytes.data(), bad.bytes.size(), &image));
+    EXPECT_EQ(image.m_Pixels, nullptr);
+    EXPECT_EQ(image.m_Width, 0);
+    EXPECT_TRUE(log.HasLine("graphics", 2, bad.logged)) << log.Text();
+}
+
+const BadFile kBadPngs[] = {
+    {"Empty", "", "PNG decode failed: Read Error"},
+    {"CutInTheHeader", ValidPng().substr(0, 20), "PNG decode failed: Read Error"},
+    {"CutInTheData", ValidPng().substr(0, ValidPng().find("IDAT") + 20), "PNG decode failed: Read Error"},
+    {"WithoutEnd", ValidPng().substr(0, ValidPng().size() - 12), "PNG decode failed: Read Error"},
+    {"NotAPng", "GIF89a and then some more bytes", "PNG decode failed: Not a PNG file"},
+    {"DamagedData", DamagedPng("IDAT", 6), "PNG decode failed: IDAT: invalid block type"},
+    {"DamagedChecksum", DamagedPng("IHDR", 17), "PNG decode failed: IHDR: CRC error"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, BadPngs, testing::ValuesIn(kBadPngs),
+                         [](const testing::TestParamInfo<BadFile>& info) { return info.param.name; });
+
+TEST(PngDecoder, AFailedDecodeKeepsThePictureItReplaces)
+{
+    const std::string good = ValidPng();
+    CPNGDecoder decoder;
+    CImageBuffer image;
+    ASSERT_TRUE(decoder.Decode(good.data(), good.size(), &image));
+    const uint32_t* pixels = image.m_Pixels;
+    const std::string cut = good.substr(0, good.size() / 2);
+    EXPECT_FALSE(decoder.Decode(cut.data(), cut.size(), &image));
+    EXPECT_EQ(image.m_Pixels, pixels);
+    EXPECT_EQ(image.m_Width, 16);
+}
+
+TEST(PngDecoder, RefusesPicturesBeyondTheSizeLimit)
+{
+    // A header claiming 20000 x 1 pixels: refused before any pixel memory.
+    std::string file = EncodePng({"Rgb8", PNG_COLOR_TYPE_RGB, 8, false, 20000, 1});
+    bwtest::LogCapture log;
+    CPNGDecoder decoder;
+    CImageBuffer image;
+    EXPECT_FALSE(decoder.Decode(file.data(), file.size(), &image));
+    EXPECT_TRUE(log.HasLine("graphics", 2, "PNG decode failed: Invalid IHDR data")) << log.Text();
+}
+
+// ---- JPEG files ----
+
+struct JpegPicture
+{
+    int width;
+    int height;
+    int components;
+    J_COLOR_SPACE space;
+    std::vector<unsigned char> samples;
+};
+
+// Smooth gradients, which JPEG keeps closely at full quality.
+JpegPicture Gradient(int width, int height, int components, J_COLOR_SPACE space)
+{
+    JpegPicture picture{width, height, components, space, {}};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < components; ++c)
+                picture.samples.push_back(
+                    static_cast<unsigned char>(40 + (x * 160 / width + y * 40 / height + c * 50) % 200));
+    return picture;
+}
+
+std::string EncodeJpeg(const JpegPicture& picture)
+{
+    jpeg_compress_struct info;
+    jpeg_error_mgr error;
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = static_cast<JDIMENSION>(picture.width);
+    info.image_height = static_cast<JDIMENSION>(picture.height);
+    info.input_components = picture.components;
+    info.in_color_space = picture.space;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 100, TRUE);
+    for (int c = 0; c < info.num_components; ++c)
+        info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height)
+    {
+        JSAMPROW row = const_cast<JSAMPROW>(&picture.samples[static_cast<size_t>(info.next_scanline) *
+                                                             picture.width * picture.components]);
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::string file(reinterpret_cast<const char*>(buffer), size);
+    std::free(buffer);
+    return file;
+}
+
+unsigned Channel(uint32_t pixel, int shift)
+{
+    return (pixel >> shift) & 0xFF;
+}
+
+// The decoded pixels, each channel within tolerance of what the picture
+// holds (after conversion to R, G, B).
+template <typename ToRgb>
+void ExpectPixelsNear(const CImageBuffer& image, const JpegPicture& picture, ToRgb toRgb, unsigned tolerance)
+{
+    ASSERT_EQ(image.m_Width, picture.width);
+    ASSERT_EQ(image.m_Height, picture.height);
+    for (int i = 0; i < picture.width * picture.height; ++i)
+    {
+        const unsigned char* s = &picture.samples[static_cast<size_t>(i) * picture.components];
+        unsigned rgb[3];
+        toRgb(s, rgb);
+        uint32_t pixel = image.m_Pixels[i];
+        ASSERT_EQ(pixel >> 24, 0xFFu);
+        for (int c = 0; c < 3; ++c)
+            ASSERT_NEAR(Channel(pixel, 16 - 8 * c), rgb[c], tolerance) << "pixel " << i << " channel " << c;
+    }
+}
+
+TEST(JpegDecoder, DecodesColourWithinTolerance)
+{
+    const JpegPicture picture = Gradient(24, 16, 3, JCS_RGB);
+    const std::string file = EncodeJpeg(picture);
+    CJPEGDecoder decoder;
+    CImageBuffer image;
+    ASSERT_TRUE(decoder.Decode(file.data(), file.size(), &image));
+    ExpectPixelsNear(
+        image, picture, [](const unsigned char* s, unsigned* rgb) { rgb[0] = s[0], rgb[1] = s[1], rgb[2] = s[2]; },
+        4);
+}
+
+TEST(JpegDecoder, DecodesGreyToEqualChannelsInAFullSizeBuffer)
+{
+    const JpegPicture picture = Gradient(24, 16, 1, JCS_GRAYSCALE);
+    const std::string file = EncodeJpeg(picture);
+    CJPEGDecoder decoder;
+    CImageBuffer image;
+    ASSERT_TRUE(decoder.Decode(file.data(), file.size(), &image));
+    ExpectPixelsNear(
+        image, picture, [](const unsigned char* s, unsigned* rgb) { rgb[0] = rgb[1] = rgb[2] = s[0]; }, 2);
+    for (int i = 0; i < 24 * 16; ++i)
+    {
+        uint32_t pixel = image.m_Pixels[i];
+        ASSERT_EQ(Channel(pixel, 0), Channel(pixel, 8));
+        ASSERT_EQ(Channel(pixel, 8), Channel(pixel, 16));
+    }
+}
+
+TEST(JpegDecoder, DecodesCmykAsInvertedInk)
+{
+    const JpegPicture picture = Gradient(16, 8, 4, JCS_CMYK);
+    const std::string file = EncodeJpeg(picture);
+    CJPEGDecoder decoder;
+    CImageBuffer image;
+    ASSERT_TRUE(decoder.Decode(file.data(), file.size(), &image));
+    ExpectPixelsNear(
+        image, picture,
+        [](const unsigned char* s, unsigned* rgb) {
+            for (int c = 0; c < 3; ++c)
+                rgb[c] = s[c] * s[3] / 255u;
+        },
+        4);
+}
+
+TEST(JpegDecoder, TellsTheSizeWithoutDecoding)
+{
+    const std::string file = EncodeJpeg(Gradient(40, 30, 3, JCS_RGB));
+    CJPEGDecoder decoder;
+    int width = 0, height = 0;
+    ASSERT_TRUE(decoder.GetImageSize(file.data(), file.size(), &width, &height));
+    EXPECT_EQ(width, 40);
+    EXPECT_EQ(height, 30);
+}
+
+TEST(JpegDecoder, AFileWithoutItsEndMarkerStillDecodesWithAWarning)
+{
+    std::string file = EncodeJpeg(Gradient(24, 16, 3, JCS_RGB));
+    ASSERT_EQ(file.substr(file.size() - 2), "\xFF\xD9");
+    file.resize(file.size() - 2);
+    bwtest::LogCapture log;
+    CJPEGDecoder decoder;
+    CImageBuffer image;
+    EXPECT_TRUE(decoder.Decode(file.data(), file.size(), &image));
+    EXPECT_EQ(image.m_Width, 24);
+    EXPECT_TRUE(log.HasLine("graphics", 1, "JPEG decoder warning: Premature end of JPEG file")) << log.Text();
+}
+
+std::string ValidJpeg()
+{
+    return EncodeJpeg(Gradient(16, 16, 3, JCS_RGB));
+}
+
+class BadJpegs : public testing::TestWithParam<BadFile>
+{
+};
+
+TEST_P(BadJpegs, AreRejectedWithALogLineAndLeaveTheImage)
+{
+    const BadFile& bad = GetParam();
+    bwtest::LogCapture log;
+    CJPEGDecoder decoder;
+    CImageBuffer image;
+    EXPECT_FALSE(decoder.Decode(bad.bytes.data(), bad.bytes.size(), &image));
+    EXPECT_EQ(image.m_Pixels, nullptr);
+    EXPECT_TRUE(log.HasLine("graphics", 2, bad.logged)) << log.Text();
+}
+
+const BadFile kBadJpegs[] = {
+    {"Empty", "", "JPEG decode failed: Empty input file"},
+    {"CutInTheHeader", ValidJpeg().substr(0, 40), "JPEG decode failed: JPEG datastream contains no image"},
+    {"NotAJpeg", "\x89PNG and then some more bytes", "JPEG decode failed: Not a JPEG file: starts with 0x89 0x50"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, BadJpegs, testing::ValuesIn(kBadJpegs),
+                         [](const testing::TestParamInfo<BadFile>& info) { return info.param.name; });
+
+// ---- files and the choice by extension ----
+
+TEST(ImageFiles, TheExtensionPicksTheDecoderWhateverItsCase)
+{
+    bwtest::TempDir dir;
+    bwtest::WriteFile(dir.File("PICTURE.PNG"), ValidPng());
+    bwtest::WriteFile(dir.File("photo.jpg"), ValidJpeg());
+    bwtest::WriteFile(dir.File("photo.jpeg"), ValidJpeg());
+    bwtest::WriteFile(dir.File("photo"), ValidJpeg());
+    CImageBuffer png, jpg, other;
+    EXPECT_TRUE(bw::misc::imagelib::LoadImage(dir.File("PICTURE.PNG").c_str(), &png));
+    EXPECT_EQ(png.m_Width, 16);
+    EXPECT_TRUE(bw::misc::imagelib::LoadImage(dir.File("photo.jpg").c_str(), &jpg));
+    EXPECT_EQ(jpg.m_Height, 16);
+    EXPECT_FALSE(bw::misc::imagelib::LoadImage(dir.File("photo.jpeg").c_str(), &other));
+    EXPECT_FALSE(bw::misc::imagelib::LoadImage(dir.File("photo").c_str(), &other));
+    EXPECT_FALSE(bw::misc::imagelib::LoadImage(dir.File("missing.png").c_str(), &other));
+    EXPECT_EQ(other.m_Pixels, nullptr);
+    int width = 0, height = 0;
+    EXPECT_TRUE(bw::misc::imagelib::GetImageSize(dir.File("photo.jpg").c_str(), &width, &height));
+    EXPECT_EQ(width, 16);
+    EXPECT_FALSE(bw::misc::imagelib::GetImageSize(dir.File("photo.jpeg").c_str(), &width, &height));
+}
+} // namespace

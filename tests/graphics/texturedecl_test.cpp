@@ -1,0 +1,469 @@
+#include "graphics/texturedecl.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "graphics/byteorder.h"
+#include "tests/graphics/datafolder.h"
+
+using namespace bw::graphics;
+using bwtest::DataFolder;
+
+namespace
+{
+const char* const kCorrupt =
+    "Textures bindump is corrupted or has another version. Current revision: 1, bindump's revision";
+
+std::string Xml(const std::string& body)
+{
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<resources>\n" + body + "</resources>\n";
+}
+
+// One surface of the given size declared and drawn as a real picture.
+std::string SurfaceXml(const DataFolder& data, const std::string& path, int width, int height)
+{
+    data.Picture(path, width, height, {10, 20, 30, 255});
+    return "<surfaces><surface path=\"" + path + "\" width=\"" + std::to_string(width) + "\" height=\"" +
+           std::to_string(height) + "\"/></surfaces>\n";
+}
+
+std::vector<unsigned> Delays(const ImageRecord& image)
+{
+    std::vector<unsigned> out;
+    for (unsigned i = 0; i < image.DelayCount(); ++i)
+        out.push_back(image.Delay(i));
+    return out;
+}
+
+std::vector<unsigned> Sequence(const ImageRecord& image)
+{
+    std::vector<unsigned> out;
+    for (unsigned i = 0; i < image.SequenceLength(); ++i)
+        out.push_back(image.SequenceEntry(i));
+    return out;
+}
+
+std::vector<float> Rects(const ImageRecord& image)
+{
+    std::vector<float> out;
+    for (unsigned i = 0; i < image.RectCount(); ++i)
+    {
+        const UVRect r = image.Rect(i);
+        out.insert(out.end(), {r.u1, r.v1, r.u2, r.v2});
+    }
+    return out;
+}
+
+const uint8_t* Find(const CTexturesBindump& table, const char* id)
+{
+    return table.FindImage(ImageId(id));
+}
+
+// Loads a table from the folder's resources.xml and returns the named image.
+struct LoadedTable
+{
+    CTexturesBindump table;
+    bool loaded;
+
+    explicit LoadedTable() : loaded(table.Load()) {}
+    ImageRecord Image(const char* id) const
+    {
+        const uint8_t* index = Find(table, id);
+        EXPECT_NE(index, nullptr) << id;
+        return table.GetImage(index);
+    }
+};
+} // namespace
+
+// Grid animations: the sequences and delays the builder derives.
+TEST(TextureTable, AnimationSequencesAndDelays)
+{
+    struct Case
+    {
+        const char* attributes;
+        std::vector<unsigned> delays, sequence;
+        unsigned total;
+    } cases[] = {
+        {"cols=\"4\" rows=\"1\" anim_type=\"pingpong\"", {0, 0, 0, 0}, {0, 1, 2, 3, 2, 1}, 0},
+        {"cols=\"4\" rows=\"1\" anim_type=\"backward pingpong\"", {0, 0, 0, 0}, {3, 2, 1, 0, 1, 2}, 0},
+        {"cols=\"2\" rows=\"2\" anim_type=\"loop\" frame_delay=\"100, 50\"",
+         {100, 50, 50, 50},
+         {0, 1, 2, 3},
+         250},
+        {"cols=\"2\" rows=\"2\" anim_type=\"loop\"", {0, 0, 0, 0}, {0, 1, 2, 3}, 0},
+        {"cols=\"3\" rows=\"1\" anim_type=\"back\" frame_delay=\"10 20 30\"", {10, 20, 30}, {2, 1, 0}, 60},
+        {"cols=\"2\" rows=\"1\" anim_type=\"pingpong\" frame_delay=\"7,9\"", {7, 9}, {0, 1}, 16},
+        {"cols=\"3\" rows=\"1\" anim_type=\"once\" frame_map=\"2 2 0\" frame_delay=\"1 2 4\"",
+         {1, 2, 4},
+         {2, 2, 0},
+         9},
+    };
+    for (const Case& c : cases)
+    {
+        DataFolder data;
+        data.Write("properties/resources.xml",
+                   Xml(SurfaceXml(data, "t/a.png", 64, 64) +
+                       "<group id=\"g\"><image id=\"a\" path=\"t/a.png\" " + c.attributes + "/></group>"));
+        LoadedTable t;
+        ASSERT_TRUE(t.loaded) << c.attributes;
+        const ImageRecord image = t.Image("a");
+        EXPECT_EQ(Delays(image), c.delays) << c.attributes;
+        EXPECT_EQ(Sequence(image), c.sequence) << c.attributes;
+        EXPECT_EQ(image.TotalTime(), c.total) << c.attributes;
+    }
+}
+
+TEST(TextureTable, AnimTypeKeywordsIgnoreCaseAndMatchPrefixes)
+{
+    const struct
+    {
+        const char* value;
+        uint32_t type;
+    } cases[] = {{"Loop", AnimLoop},         {"back", AnimBackwardLoop},           {"", AnimOnce},
+                 {"PINGPONG", AnimPingPong}, {"backward p", AnimBackwardPingPong}, {"loops", AnimNone},
+                 {"spin", AnimNone}};
+    for (const auto& c : cases)
+    {
+        DataFolder data;
+        data.Write("properties/resources.xml",
+                   Xml(SurfaceXml(data, "a.png", 8, 8) +
+                       "<group id=\"g\"><image id=\"a\" path=\"a.png\" cols=\"1\" "
+                       "rows=\"1\" anim_type=\"" +
+                       c.value + "\"/></group>"));
+        LoadedTable t;
+        EXPECT_EQ(t.Image("a").AnimType(), c.type) << c.value;
+    }
+}
+
+TEST(TextureTable, FramesFromGridOrParts)
+{
+    DataFolder data;
+    data.Write("properties/resources.xml",
+               Xml(SurfaceXml(data, "s.png", 256, 128) +
+                   "<group id=\"g\">"
+                   "<image id=\"grid\" path=\"s.png\" cols=\"2\" rows=\"1\" anim_type=\"loop\"/>"
+                   "<image id=\"still\" path=\"s.png\" cols=\"2\" rows=\"1\"/>"
+                   "<image id=\"parts\" path=\"s.png\"><part rect_x=\"64\" rect_y=\"32\" rect_w=\"32\" "
+                   "rect_h=\"64\"/>"
+                   "<part rect_x=\"0\" rect_y=\"0\" rect_w=\"128\" rect_h=\"128\"/></image>"
+                   "</group>"));
+    LoadedTable t;
+    ASSERT_TRUE(t.loaded);
+    const ImageRecord grid = t.Image("grid");
+    EXPECT_EQ(grid.FrameWidth(), 128);
+    EXPECT_EQ(grid.FrameHeight(), 128);
+    EXPECT_EQ(Rects(grid), (std::vector<float>{0, 0, 0.5f, 1, 0.5f, 0, 1, 1}));
+    const ImageRecord still = t.Image("still");
+    EXPECT_EQ(still.FrameWidth(), 128);
+    EXPECT_EQ(Rects(still), (std::vector<float>{0, 0, 1, 1}));
+    EXPECT_EQ(Delays(still), std::vector<unsigned>{0});
+    EXPECT_EQ(Sequence(still), std::vector<unsigned>{0});
+    const ImageRecord parts = t.Image("parts");
+    EXPECT_EQ(parts.FrameWidth(), 32);
+    EXPECT_EQ(parts.FrameHeight(), 64);
+    EXPECT_EQ(Rects(parts), (std::vector<float>{0.25f, 0.25f, 0.375f, 0.75f, 0, 0, 0.5f, 1}));
+}
+
+TEST(TextureTable, RecordsLinkSurfacesGroupsAndFlags)
+{
+    DataFolder data;
+    data.Picture("b.png", 4, 4, {1, 2, 3, 255});
+    data.Picture("a!nearest.png", 16, 8, {1, 2, 3, 255});
+    data.Write(
+        "properties/resources.xml",
+        Xml("<surfaces><surface path=\"b.png\" width=\"4\" height=\"4\"/>"
+            "<surface path=\"a!nearest.png\" width=\"1\" height=\"1\"/></surfaces>"
+            "<group id=\"outer\" flags=\"x load_on_demand\"><group id=\"inner\">"
+            "<image id=\"n\" path=\"a!nearest.png\" cols=\"1\" rows=\"1\"/></group>"
+            "<image id=\"m\" path=\"b.png\" cols=\"1\" rows=\"1\"/><image id=\"lost\" path=\"none.png\" "
+            "cols=\"1\" rows=\"1\"/></group>"));
+    LoadedTable t;
+    ASSERT_TRUE(t.loaded);
+    ASSERT_EQ(t.table.GetSurfaceCount(), 2u);
+    // Sorted by path; measured from the picture, flagged by "!nearest".
+    const uint8_t* first = t.table.GetSurface(0);
+    EXPECT_STREQ(StringImageChars(first), "a!nearest.png");
+    EXPECT_EQ(ReadU16LE(first + texlayout::SurfaceWidth), 16);
+    EXPECT_EQ(ReadU16LE(first + texlayout::SurfaceHeight), 8);
+    EXPECT_EQ(ReadU16LE(first + texlayout::SurfaceFormat), 1);
+    EXPECT_EQ(ReadU16LE(first + texlayout::SurfaceFlags), texlayout::SurfaceNearest);
+    EXPECT_EQ(ReadU16LE(t.table.GetSurface(1) + texlayout::SurfaceFlags), 0);
+
+    ASSERT_EQ(t.table.GetGroupCount(), 2u);
+    const uint8_t* outer = t.table.GetGroup(0);
+    const uint8_t* inner = t.table.GetGroup(1);
+    EXPECT_STREQ(StringImageChars(inner), "inner");
+    EXPECT_EQ(ReadU32LE(outer + texlayout::GroupFlags), 1u);
+    EXPECT_EQ(ReadU32LE(inner + texlayout::GroupFlags), 0u);
+    EXPECT_EQ(t.table.GetTable() + ReadU32LE(inner + texlayout::GroupParent), outer);
+
+    const ImageRecord n = t.Image("n");
+    EXPECT_EQ(n.SurfaceOffset(), t.table.SurfaceOffset(0));
+    EXPECT_EQ(t.table.GetTable() + n.GroupOffset(), inner);
+    EXPECT_EQ(n.Flags(), 0u);
+    EXPECT_EQ(t.Image("m").SurfaceOffset(), t.table.SurfaceOffset(1));
+    EXPECT_EQ(t.Image("m").Flags(), 1u);
+    EXPECT_EQ(t.Image("lost").SurfaceOffset(), 0u);
+}
+
+TEST(TextureTable, LaterImageWinsAndLookUpsBisect)
+{
+    DataFolder data;
+    std::string images;
+    for (const char* id : {"b", "d", "f", "h", "j"})
+        images += std::string("<image id=\"") + id + "\" path=\"a.png\" cols=\"1\" rows=\"1\"/>";
+    images += "<image id=\"d\" path=\"a.png\" cols=\"2\" rows=\"1\"/>";
+    data.Write("properties/resources.xml",
+               Xml(SurfaceXml(data, "a.png", 32, 16) + "<group id=\"g\">" + images + "</group>"));
+    LoadedTable t;
+    ASSERT_TRUE(t.loaded);
+    EXPECT_EQ(t.table.GetImageCount(), 5u);
+    EXPECT_EQ(t.Image("d").Cols(), 2);
+    for (const char* id : {"b", "d", "f", "h", "j"})
+        EXPECT_NE(Find(t.table, id), nullptr) << id;
+    for (const char* id : {"a", "c", "e", "i", "k", "", "bb"})
+        EXPECT_EQ(Find(t.table, id), nullptr) << id;
+}
+
+TEST(TextureTable, OneImageIsFound)
+{
+    DataFolder data;
+    data.Write("properties/resources.xml", Xml(SurfaceXml(data, "a.png", 2, 2) +
+                                               "<group id=\"g\"><image id=\"only\" path=\"a.png\" cols=\"1\" "
+                                               "rows=\"1\"/></group>"));
+    LoadedTable t;
+    EXPECT_NE(Find(t.table, "only"), nullptr);
+    EXPECT_EQ(Find(t.table, "onl"), nullptr);
+}
+
+// XML, table, cache, table again: the same bytes.
+TEST(TextureTable, CacheRoundTripGivesTheSameTable)
+{
+    DataFolder data;
+    data.Write(
+        "properties/resources.xml",
+        Xml(SurfaceXml(data, "s.png", 64, 32) +
+            "<group id=\"g\" flags=\"load_on_demand\"><image id=\"z\" path=\"s.png\" cols=\"2\" rows=\"1\" "
+            "anim_type=\"loop\" frame_delay=\"40\"/><image id=\"a\" path=\"s.png\"><part rect_x=\"1\" "
+            "rect_y=\"2\" rect_w=\"3\" rect_h=\"4\"/></image></group>"));
+    CTexturesBindump built;
+    ASSERT_TRUE(built.Load());
+    EXPECT_TRUE(built.IsOwned());
+    ASSERT_TRUE(built.Save());
+    const std::string cache = bwtest::ReadFile("properties/resources.bindump");
+    const std::string bytes(reinterpret_cast<const char*>(built.GetTable()), built.GetTableSize());
+    EXPECT_EQ(cache, bytes);
+
+    CTexturesBindump reloaded;
+    ASSERT_TRUE(reloaded.Load());
+    EXPECT_FALSE(reloaded.IsOwned());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(reloaded.GetTable()), reloaded.GetTableSize()),
+              bytes);
+    EXPECT_NE(Find(reloaded, "z"), nullptr);
+    // Only a table built from XML is written.
+    EXPECT_FALSE(reloaded.Save());
+}
+
+TEST(TextureTable, MissingXmlLeavesTheTableEmpty)
+{
+    DataFolder data;
+    CTexturesBindump table;
+    EXPECT_FALSE(table.Load());
+    EXPECT_TRUE(table.IsEmpty());
+    EXPECT_EQ(Find(table, "a"), nullptr);
+}
+
+TEST(TextureTable, CacheOfAnotherRevisionIsReportedAndNotUsed)
+{
+    DataFolder data;
+    data.Write("properties/resources.xml", Xml(SurfaceXml(data, "a.png", 2, 2) +
+                                               "<group id=\"g\"><image id=\"a\" path=\"a.png\" cols=\"1\" "
+                                               "rows=\"1\"/></group>"));
+    data.Write("properties/resources.bindump", std::string("TEX\x02", 4) + std::string(12, '\0'));
+    CTexturesBindump table;
+    EXPECT_FALSE(table.Load());
+    EXPECT_TRUE(table.IsEmpty());
+    EXPECT_NE(data.LogText().find(std::string("[texman][3]: ") + kCorrupt + "2\n"), std::string::npos)
+        << data.LogText();
+}
+
+// Caches cut short or with counts and offsets pointing outside: refused with
+// the corruption message, never read past their end.
+TEST(TextureTable, TruncatedAndCorruptCachesAreRefused)
+{
+    std::string valid;
+    {
+        DataFolder data;
+        data.Write(
+            "properties/resources.xml",
+            Xml(SurfaceXml(data, "a.png", 8, 8) +
+                "<group id=\"g\"><image id=\"a\" path=\"a.png\" cols=\"2\" rows=\"1\" anim_type=\"loop\"/>"
+                "</group>"));
+        CTexturesBindump built;
+        ASSERT_TRUE(built.Load());
+        valid.assign(reinterpret_cast<const char*>(built.GetTable()), built.GetTableSize());
+    }
+    const size_t index = 16 + 136 + 104;
+    const size_t image = index + 104;
+    auto patch32 = [&](size_t at, uint32_t v)
+    {
+        std::string s = valid;
+        WriteU32LE(reinterpret_cast<uint8_t*>(&s[at]), v);
+        return s;
+    };
+    auto patch8 = [&](size_t at, uint8_t v)
+    {
+        std::string s = valid;
+        s[at] = char(v);
+        return s;
+    };
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"three bytes", valid.substr(0, 3)},
+        {"header only", valid.substr(0, 16)},
+        {"cut inside the image record", valid.substr(0, valid.size() - 20)},
+        {"cut inside the frame rectangles", valid.substr(0, valid.size() - 1)},
+        {"surface count too large", patch32(4, 0x40000000)},
+        {"image count too large", patch32(12, 1000)},
+        {"image offset beyond the end", patch32(index + 96, 0xFFFFFF00)},
+        {"image offset inside the header", patch32(index + 96, 4)},
+        {"group offset not a record", patch32(index + 100, 17)},
+        {"surface offset not a record", patch32(image + 208, 20)},
+        {"rectangle count beyond the end", patch32(image + 218, 0xFFFF)},
+        {"delay count above 32", patch8(image + 214, 33)},
+        {"sequence entry above 31", patch8(image + 172, 200)},
+        {"id without terminator", patch32(index, 0x00580000 | 200)},
+    };
+    for (const auto& c : cases)
+    {
+        DataFolder data;
+        data.Write("properties/resources.bindump", c.bytes);
+        CTexturesBindump table;
+        EXPECT_FALSE(table.Load()) << c.what;
+        EXPECT_TRUE(table.IsEmpty()) << c.what;
+        EXPECT_NE(data.LogText().find(kCorrupt), std::string::npos) << c.what;
+        EXPECT_NE(CheckTextureTable(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size()),
+                  nullptr)
+            << c.what;
+    }
+    EXPECT_EQ(CheckTextureTable(reinterpret_cast<const uint8_t*>(valid.data()), valid.size()), nullptr);
+}
+
+// Declarations the records have no room for are left out with a message;
+// the rest of the table is built.
+TEST(TextureTable, DeclarationsThatDoNotFitAreLeftOut)
+{
+    std::string delays33, parts513;
+    for (int i = 0; i < 33; ++i)
+        delays33 += "10 ";
+    for (int i = 0; i < 513; ++i)
+        parts513 += "<part rect_x=\"0\" rect_y=\"0\" rect_w=\"1\" rect_h=\"1\"/>";
+    const struct
+    {
+        std::string image;
+        const char* message;
+    } cases[] = {
+        {"<image id=\"bad\" path=\"a.png\" rows=\"1\"/>",
+         "cols and rows must be at least 1 for an image without parts"},
+        {"<image id=\"bad\" path=\"a.png\" cols=\"0\" rows=\"0\" anim_type=\"loop\"/>",
+         "cols and rows must be at least 1 for an image without parts"},
+        {"<image id=\"bad\" path=\"a.png\" cols=\"3\" rows=\"1\" anim_type=\"loop\" frame_delay=\"" +
+             delays33 + "\"/>",
+         "more than 32 frame_delay entries"},
+        {"<image id=\"bad\" path=\"a.png\">" + parts513 + "</image>", "more than 512 parts"},
+        {"<image id=\"bad\" path=\"a.png\" cols=\"11\" rows=\"3\" anim_type=\"loop\"/>",
+         "more than 32 frames in its animation"},
+        {"<image id=\"bad\" path=\"a.png\" cols=\"18\" rows=\"1\" anim_type=\"pingpong\"/>",
+         "more than 32 frames in its animation"},
+        {"<image id=\"bad\" path=\"a.png\" cols=\"2\" rows=\"1\" anim_type=\"loop\" frame_map=\"0 1 40\"/>",
+         "a frame_map entry above 31"},
+        {"<image id=\"bad\" path=\"a.png\" cols=\"300\" rows=\"1\"/>", "cols or rows outside 0..255"},
+        {"<image id=\"bad\" path=\"a.png\" cols=\"1\" rows=\"1\" frame_delay=\"" + std::string(1100, '1') +
+             "\"/>",
+         "an attribute value of 1024 characters or more"},
+    };
+    for (const auto& c : cases)
+    {
+        DataFolder data;
+        data.Write("properties/resources.xml",
+                   Xml(SurfaceXml(data, "a.png", 64, 64) + "<group id=\"g\">" + c.image +
+                       "<image id=\"good\" path=\"a.png\" cols=\"1\" rows=\"1\"/></group>"));
+        LoadedTable t;
+        ASSERT_TRUE(t.loaded) << c.message;
+        EXPECT_EQ(Find(t.table, "bad"), nullptr) << c.message;
+        EXPECT_NE(Find(t.table, "good"), nullptr) << c.message;
+        EXPECT_NE(data.LogText().find(std::string("[texman][3]: Image \"bad\" is left out of the table: ") +
+                                      c.message),
+                  std::string::npos)
+            << data.LogText();
+    }
+}
+
+TEST(TextureTable, OverlongIdsAndMisplacedSurfacesAreLeftOut)
+{
+    DataFolder data;
+    const std::string longId(88, 'x');
+    data.Picture("b.png", 2, 2, {0, 0, 0, 255});
+    data.Write(
+        "properties/resources.xml",
+        Xml(SurfaceXml(data, "a.png", 4, 4) + "<group id=\"" + longId + "\"><image id=\"" + longId +
+            "\" path=\"a.png\" cols=\"1\" rows=\"1\"/><image id=\"ok\" path=\"b.png\" cols=\"1\" rows=\"1\"/>"
+            "</group><surfaces><surface path=\"b.png\" width=\"2\" height=\"2\"/></surfaces>"));
+    LoadedTable t;
+    ASSERT_TRUE(t.loaded);
+    EXPECT_EQ(t.table.GetSurfaceCount(), 1u);
+    EXPECT_EQ(t.table.GetGroupCount(), 1u);
+    EXPECT_STREQ(StringImageChars(t.table.GetGroup(0)), "");
+    EXPECT_EQ(t.table.GetImageCount(), 1u);
+    const std::string log = data.LogText();
+    EXPECT_NE(log.find("Group id longer than 87 characters is ignored"), std::string::npos) << log;
+    EXPECT_NE(log.find("is left out of the table: an id longer than 87 characters"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("A surface declared after the first group is left out"), std::string::npos) << log;
+}
+
+TEST(TextureTable, UnmeasurablePictureIsLoggedAndStillDeclared)
+{
+    DataFolder data;
+    data.Write("properties/resources.xml",
+               Xml("<surfaces><surface path=\"gone.png\" width=\"64\" height=\"64\"/></surfaces>"
+                   "<group id=\"g\"><image id=\"a\" path=\"gone.png\" cols=\"1\" rows=\"1\"/></group>"));
+    LoadedTable t;
+    ASSERT_TRUE(t.loaded);
+    EXPECT_EQ(t.Image("a").FrameWidth(), 0);
+    EXPECT_EQ(ReadU16LE(t.table.GetSurface(0) + texlayout::SurfaceWidth), 0);
+    EXPECT_NE(data.LogText().find("[texman][3]: Cannot load surface dimensions: \"gone.png\""),
+              std::string::npos);
+}
+
+TEST(TextureTable, TableBeyond16MegabytesIsRefused)
+{
+    DataFolder data;
+    std::string images;
+    images.reserve(80000 * 60);
+    // 80,000 records of 236 bytes plus their index exceed 16 MB.
+    for (int i = 0; i < 80000; ++i)
+        images += "<image id=\"i" + std::to_string(i) +
+                  "\" path=\"a.png\"><part rect_w=\"1\" rect_h=\"1\"/></image>";
+    data.Write("properties/resources.xml",
+               Xml(SurfaceXml(data, "a.png", 2, 2) + "<group id=\"g\">" + images + "</group>"));
+    CTexturesBindump table;
+    EXPECT_FALSE(table.Load());
+    EXPECT_TRUE(table.IsEmpty());
+    EXPECT_NE(data.LogText().find("[texman][3]: Textures table would exceed 16777216 bytes"),
+              std::string::npos);
+}
+
+TEST(TextureTable, XmlWithoutDeclarationBuildsNothing)
+{
+    CTexturesBindump table;
+    const char xml[] = "<resources><surfaces/></resources>";
+    EXPECT_FALSE(table.BuildFromXml(xml, sizeof xml - 1));
+    EXPECT_TRUE(table.IsEmpty());
+}

@@ -1,0 +1,159 @@
+#include "gui/widgetmanager.h"
+
+#include "core/replay.h"
+#include "gui/keycodes.h"
+#include "platform/window/keystate.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace bw::gui;
+using bw::misc::Vector;
+
+class TestWindow : public CBaseWindow
+{
+public:
+    explicit TestWindow(std::vector<std::string>& log) : m_Log(log) {}
+    void OnOpen() override { m_Log.push_back("open"); }
+    bool OnClose() override
+    {
+        m_Log.push_back("close");
+        return true;
+    }
+    void Update() override { m_Log.push_back("update"); }
+    void OnMouseDown(const Vector<int>& p, MouseButtons b, int m, bool broadcast) override { Add("down", p, b, m, broadcast); }
+    void OnMouseUp(const Vector<int>& p, MouseButtons b, int m, bool broadcast) override { Add("up", p, b, m, broadcast); }
+    void OnMouseMove(const Vector<int>& p, int m, bool broadcast) override { Add("move", p, 0, m, broadcast); }
+    void OnDoubleClick(const Vector<int>& p, int m, bool broadcast) override { Add("dbl", p, 0, m, broadcast); }
+    void OnMouseWheel(const Vector<int>& p, int steps, int m, bool broadcast) override { Add("wheel", p, steps, m, broadcast); }
+    void OnKeyDown(int key, int m, int data, bool) override { AddKey("keydown", key, m, data); }
+    void OnKeyUp(int key, int m, int data, bool) override { AddKey("keyup", key, m, data); }
+    void OnChar(int ch, int m, int data, bool) override { AddKey("char", ch, m, data); }
+
+private:
+    void Add(const char* what, const Vector<int>& p, int v, int m, bool broadcast)
+    {
+        if (broadcast)
+            return; // each event arrives twice; the first pass is enough here
+        std::ostringstream s;
+        s << what << " " << p.X << "," << p.Y << " " << v << " m" << m;
+        m_Log.push_back(s.str());
+    }
+    void AddKey(const char* what, int key, int m, int data)
+    {
+        std::ostringstream s;
+        s << what << " " << key << " m" << m << " " << std::hex << data;
+        m_Log.push_back(s.str());
+    }
+    std::vector<std::string>& m_Log;
+};
+
+class WidgetManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        bw::platform::CKeyState::Global().Clear();
+        m_Manager.SetMainWindow(new TestWindow(m_Log));
+        m_Manager.Update();
+        m_Log.clear();
+        // Letterboxed: 100 pixels of border on the left, two window pixels per GUI unit.
+        m_Manager.SetViewTransform(bw::misc::Rect<float>(100, 0, 800, 600), Vector<float>(2, 2));
+    }
+
+    std::vector<std::string> m_Log;
+    CWidgetManager m_Manager;
+};
+
+TEST_F(WidgetManagerTest, MainWindowChangesAtTheNextUpdate)
+{
+    std::vector<std::string> second, third;
+    m_Manager.SetMainWindow(new TestWindow(second));
+    m_Manager.SetMainWindow(new TestWindow(third));
+    EXPECT_TRUE(m_Log.empty());
+    m_Manager.Update();
+    EXPECT_EQ(m_Log, (std::vector<std::string>{"close"}));
+    EXPECT_TRUE(second.empty());
+    EXPECT_EQ(third, (std::vector<std::string>{"open", "update"}));
+    m_Manager.GetMainWindow()->SetFlag(CBaseWidget::FlagDead, true);
+    m_Manager.Update();
+    EXPECT_EQ(m_Manager.GetMainWindow(), nullptr);
+}
+
+TEST_F(WidgetManagerTest, DoubleClickSequenceAndCapture)
+{
+    m_Manager.ProcessMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(300, 40));
+    m_Manager.ProcessMessage(WM_LBUTTONUP, 0, MAKELPARAM(300, 40));
+    m_Manager.ProcessMessage(WM_LBUTTONDBLCLK, MK_LBUTTON | MK_SHIFT, MAKELPARAM(300, 40));
+    EXPECT_EQ(m_Manager.GetCaptureCount(), 1);
+    m_Manager.ProcessMessage(WM_LBUTTONUP, 0, MAKELPARAM(-50, 2000));
+    m_Manager.ProcessMessage(WM_RBUTTONDBLCLK, MK_RBUTTON, MAKELPARAM(102, 0));
+    m_Manager.ProcessMessage(WM_MBUTTONDBLCLK, MK_MBUTTON, MAKELPARAM(102, 0));
+    EXPECT_EQ(m_Log, (std::vector<std::string>{"down 100,20 0 m0", "up 100,20 0 m0", "dbl 100,20 0 m1",
+                                               "up -75,1000 0 m0", "down 1,0 1 m0"}));
+    m_Manager.ReleaseCapture();
+    EXPECT_EQ(m_Manager.GetCaptureCount(), 0);
+}
+
+TEST_F(WidgetManagerTest, WheelStepsAndKeys)
+{
+    m_Manager.SetScreenToClient([](Vector<int>* p) { *p = Vector<int>(p->X - 1000, p->Y - 500); });
+    m_Manager.ProcessMessage(WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, 120), MAKELPARAM(1300, 540));
+    m_Manager.ProcessMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 60), MAKELPARAM(1300, 540));
+    m_Manager.ProcessMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, -240), MAKELPARAM(1300, 540));
+    bw::platform::CKeyState::Global().Set(VK_SHIFT, true);
+    m_Manager.ProcessMessage(WM_KEYDOWN, 'A', 0x001E0001);
+    m_Manager.ProcessMessage(WM_CHAR, 'A', 0x001E0001);
+    m_Manager.ProcessMessage(WM_SYSKEYUP, VK_F1, 0xC03B0001);
+    m_Manager.ProcessMessage(WM_DEADCHAR, 'x', 0);
+    EXPECT_EQ(m_Log, (std::vector<std::string>{"wheel 100,20 1 m2", "wheel 100,20 0 m0", "wheel 100,20 -2 m0",
+                                               "keydown 65 m1 1e0001", "char 65 m1 1e0001", "keyup 10015 m1 c03b0001"}));
+}
+
+TEST_F(WidgetManagerTest, MovesOverTheBorderGoToTheViewportEdge)
+{
+    m_Manager.ProcessMessage(WM_MOUSEMOVE, 0, MAKELPARAM(20, 300));
+    m_Manager.ProcessMessage(WM_MOUSEMOVE, 0, MAKELPARAM(1000, 700));
+    EXPECT_EQ(m_Log, (std::vector<std::string>{"move 0,150 0 m0", "move 400,300 0 m0"}));
+}
+
+TEST(EngineKeyCodes, MapVirtualKeys)
+{
+    const int cases[][2] = {{VK_LEFT, BW_LEFT}, {VK_F12, BW_F12}, {VK_OEM_2, BW_OEM_2}, {'7', '7'},
+                            {'Q', 'Q'},         {VK_SHIFT, BW_NONE}, {VK_F13, BW_NONE}, {VK_RETURN, BW_RETURN}};
+    for (const auto& c : cases)
+        EXPECT_EQ(EngineKeyCode(c[0]), c[1]) << c[0];
+}
+
+TEST_F(WidgetManagerTest, InputIsRecordedWhileRecordingAndIgnoredDuringPlayback)
+{
+    bw::replay::CRecord* record = bw::replay::CRecord::CreateInstance();
+    int now = 500;
+    record->SetAppTime([&] { return now; });
+    record->Start();
+    now = 520;
+    m_Manager.ProcessMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(300, 40));
+    m_Manager.ProcessMessage(WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+    record->Stop();
+    ASSERT_EQ(record->GetEvents().size(), 2u);
+    EXPECT_EQ(record->GetEvents()[0].time, 20);
+    EXPECT_EQ(record->GetEvents()[0].Type(), bw::replay::ReplayMouseDown);
+    EXPECT_EQ(record->GetEvents()[0].X(), 100);
+    EXPECT_EQ(record->GetEvents()[0].Y(), 20);
+    EXPECT_EQ(record->GetEvents()[1].code, BW_ESC);
+    EXPECT_EQ(record->GetEvents()[1].parameter, 0x00010001u);
+
+    bw::replay::CPlayback* playback = bw::replay::CPlayback::CreateInstance();
+    playback->SetAppTime([&] { return now; });
+    playback->Start();
+    m_Log.clear();
+    m_Manager.ProcessMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(300, 40));
+    EXPECT_TRUE(m_Log.empty());
+    playback->Stop();
+}
+} // namespace

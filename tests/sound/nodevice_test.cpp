@@ -1,0 +1,96 @@
+// Without any audio device the game goes on silent after one warning. OpenAL
+// Soft reads its driver list once per process, so the test runs itself again
+// in a child process whose list names no backend.
+#include <cstdlib>
+#include <filesystem>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "core/messagebox.h"
+#include "sound/audiomanager.h"
+#include "sound/devicechangenotifier.h"
+#include "sound/openalpool.h"
+#include "sound/sounddeclarations.h"
+#include "tests/sound/soundfixtures.h"
+#include "tests/support/testsupport.h"
+
+namespace
+{
+const char* const ChildMark = "BW_SOUND_NO_DEVICE_CHILD";
+
+int RunInChildWithoutDevice(const char* filter)
+{
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        setenv(ChildMark, "1", 1);
+        setenv("BW_SOUND_KEEP_DRIVERS", "1", 1);
+        setenv("ALSOFT_DRIVERS", "no-such-backend", 1);
+        const std::string filterArgument = std::string("--gtest_filter=") + filter;
+        execl("/proc/self/exe", "tests_sound", filterArgument.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+}
+
+TEST(AudioWithoutDevice, WarnsOnceAndPlaysSilently)
+{
+    if (!std::getenv(ChildMark))
+    {
+        EXPECT_EQ(0, RunInChildWithoutDevice("AudioWithoutDevice.WarnsOnceAndPlaysSilently"));
+        return;
+    }
+    bwtest::TempDir dir;
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    std::filesystem::create_directories("properties");
+    soundtest::WriteOgg("tone.ogg", bwtools::SineTone(2, 44100, 4410, 440, 0.5));
+    bwtest::WriteFile("properties/sounds.xml", "<?xml version=\"1.0\"?><s><sound id=\"tone\" file=\"tone.ogg\"/></s>");
+
+    bw::diag::message::CMessageBoxRecorder boxes;
+    bw::diag::message::Supress(true); // the warning shows all the same
+    bw::core::CAudioManager* audio = bw::core::CAudioManager::GetInstance();
+    EXPECT_FALSE(audio->IsAudioAvailable());
+    ASSERT_EQ(1u, boxes.Boxes().size());
+    EXPECT_EQ("Warning", boxes.Boxes()[0].caption);
+    EXPECT_EQ("Cannot initialize audio subsystem.", boxes.Boxes()[0].text);
+    EXPECT_TRUE(bw::diag::message::IsSuppressed());
+    bw::diag::message::Supress(false);
+
+    bw::sound::CSoundDeclarations table;
+    ASSERT_TRUE(table.Load());
+    audio->LoadDeclarations(table);
+    EXPECT_TRUE(audio->IsSound(bw::sound::SoundId("tone")));
+    for (int frame = 0; frame < 20; ++frame)
+    {
+        EXPECT_EQ(0u, audio->Play(bw::sound::SoundId("tone"), -2, -2, -2, -2, -2));
+        audio->SetGroupVolume(bw::sound::SoundId(""), 50);
+        audio->Update();
+    }
+    EXPECT_FLOAT_EQ(50.0f, audio->GetGroupVolume(bw::sound::SoundId("")));
+    ASSERT_NE(nullptr, bw::sound::GetPool());
+    EXPECT_EQ(0, bw::sound::GetPool()->CountBusy());
+    EXPECT_EQ(1u, boxes.Boxes().size());
+
+    // A device change on the notification thread finds no device either: its
+    // warning waits for the main thread's next update.
+    std::thread notification([] {
+        bw::sound::DeviceChangeNotifier::GetInstance()->OnDefaultDeviceChanged(bw::sound::eRender,
+                                                                               bw::sound::eConsole, L"gone");
+    });
+    notification.join();
+    EXPECT_EQ(1u, boxes.Boxes().size());
+    audio->Update();
+    ASSERT_EQ(2u, boxes.Boxes().size());
+    EXPECT_EQ("Cannot initialize audio subsystem.", boxes.Boxes()[1].text);
+    EXPECT_EQ(0u, audio->Play(bw::sound::SoundId("tone"), -2, -2, -2, -2, -2));
+    EXPECT_EQ(2u, boxes.Boxes().size());
+    std::filesystem::current_path(previous);
+}
+} // namespace

@@ -1,0 +1,190 @@
+#include "sound/sounddeclarations.h"
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/testsupport.h"
+
+using bw::sound::CSoundDeclarations;
+using bw::sound::SoundDeclaration;
+
+namespace
+{
+const char* const Declarations = R"(<?xml version="1.0" encoding="utf-8"?>
+<anything>
+  <sound id="loose" file="Sounds\Loose.OGG" group_template="sfx" volume="55.5" balance="-0.25" priority="3"
+         repeat="2" max_concurrent_sound_play="4" concurrent_sound_play_delay="12.5" speed="1.5" flags="load_on_demand"/>
+  <sound_group flags="load_on_demand">
+    <sound id="outer" file="a.ogg"/>
+    <sound_group>
+      <sound id="inner" file="b.ogg" volume="12abc" priority="x7"/>
+    </sound_group>
+    <other><sound id="deep" file="c.ogg" unknown="1"/></other>
+  </sound_group>
+  <sound_group flags="stream, load_on_demand, preload">
+    <sound id="worded" file="d.ogg"/>
+  </sound_group>
+  <sound id="loose" file="again.ogg"/>
+</anything>
+)";
+
+// Runs each test in a folder of its own, as the game runs in its data folder.
+class SoundDeclarationsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Previous = std::filesystem::current_path();
+        std::filesystem::current_path(m_Dir.Path());
+        std::filesystem::create_directories("properties");
+        bwtest::WriteFile("properties/sounds.xml", Declarations);
+    }
+    void TearDown() override { std::filesystem::current_path(m_Previous); }
+
+    bwtest::TempDir m_Dir;
+    std::filesystem::path m_Previous;
+};
+
+void ExpectSameRecord(const SoundDeclaration& a, const SoundDeclaration& b)
+{
+    EXPECT_STREQ(a.file.c_str(), b.file.c_str());
+    EXPECT_STREQ(a.id.c_str(), b.id.c_str());
+    EXPECT_STREQ(a.group.c_str(), b.group.c_str());
+    EXPECT_EQ(a.balance, b.balance);
+    EXPECT_EQ(a.volume, b.volume);
+    EXPECT_EQ(a.priority, b.priority);
+    EXPECT_EQ(a.repeat, b.repeat);
+    EXPECT_EQ(a.maximumConcurrent, b.maximumConcurrent);
+    EXPECT_EQ(a.flags, b.flags);
+    EXPECT_EQ(a.playDelay, b.playDelay);
+    EXPECT_EQ(a.speed, b.speed);
+}
+
+TEST_F(SoundDeclarationsTest, XmlGivesOneRecordPerSoundElementInOrder)
+{
+    CSoundDeclarations table;
+    ASSERT_TRUE(table.Load()); // no cache yet: the XML
+    ASSERT_EQ(6, table.GetCount());
+    EXPECT_EQ(8u + 6 * 352, table.GetSize());
+    EXPECT_EQ(0, std::memcmp(table.GetData(), "SNDS", 4));
+
+    const SoundDeclaration loose = table.GetRecord(0);
+    EXPECT_STREQ("sounds/loose.ogg", loose.file.c_str());
+    EXPECT_STREQ("loose", loose.id.c_str());
+    EXPECT_STREQ("sfx", loose.group.c_str());
+    EXPECT_FLOAT_EQ(55.5f, loose.volume);
+    EXPECT_FLOAT_EQ(-0.25f, loose.balance);
+    EXPECT_EQ(3, loose.priority);
+    EXPECT_EQ(2, loose.repeat);
+    EXPECT_EQ(4, loose.maximumConcurrent);
+    EXPECT_FLOAT_EQ(12.5f, loose.playDelay);
+    EXPECT_FLOAT_EQ(1.5f, loose.speed);
+    EXPECT_EQ(0, loose.flags); // a sound's own flags attribute means nothing
+
+    const struct
+    {
+        int index;
+        const char* id;
+        int flags;
+    } groups[] = {{1, "outer", 1}, {2, "inner", 0}, {3, "deep", 1}, {4, "worded", 1}, {5, "loose", 0}};
+    for (const auto& g : groups)
+    {
+        EXPECT_STREQ(g.id, table.GetRecord(g.index).id.c_str());
+        EXPECT_EQ(g.flags, table.GetRecord(g.index).flags) << g.id;
+    }
+    // Malformed numbers give their leading number or 0.
+    EXPECT_FLOAT_EQ(12.0f, table.GetRecord(2).volume);
+    EXPECT_EQ(0, table.GetRecord(2).priority);
+}
+
+TEST_F(SoundDeclarationsTest, AbsentNumbersTakeTheKeepValue)
+{
+    CSoundDeclarations table;
+    ASSERT_TRUE(table.LoadXml("properties/sounds.xml"));
+    const SoundDeclaration outer = table.GetRecord(1);
+    EXPECT_EQ(-2.0f, outer.balance);
+    EXPECT_EQ(-2.0f, outer.volume);
+    EXPECT_EQ(-2, outer.priority);
+    EXPECT_EQ(-2, outer.repeat);
+    EXPECT_EQ(-2, outer.maximumConcurrent);
+    EXPECT_EQ(-2.0f, outer.playDelay);
+    EXPECT_EQ(-2.0f, outer.speed);
+    EXPECT_STREQ("", outer.group.c_str());
+}
+
+TEST_F(SoundDeclarationsTest, CacheReloadsTheSameRecords)
+{
+    CSoundDeclarations fromXml;
+    ASSERT_TRUE(fromXml.Load());
+    ASSERT_TRUE(fromXml.WriteBindump());
+    const std::string cache = bwtest::ReadFile("properties/sounds.bindump");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(fromXml.GetData()), fromXml.GetSize()), cache);
+
+    // The XML is gone: only the cache can give the records now.
+    std::filesystem::remove("properties/sounds.xml");
+    CSoundDeclarations fromCache;
+    ASSERT_TRUE(fromCache.Load());
+    ASSERT_EQ(fromXml.GetCount(), fromCache.GetCount());
+    for (int i = 0; i < fromXml.GetCount(); ++i)
+        ExpectSameRecord(fromXml.GetRecord(i), fromCache.GetRecord(i));
+    // A table read from the cache is not written back.
+    EXPECT_FALSE(fromCache.WriteBindump());
+}
+
+TEST_F(SoundDeclarationsTest, CorruptCacheIsRefusedForTheXml)
+{
+    CSoundDeclarations good;
+    ASSERT_TRUE(good.LoadXml("properties/sounds.xml"));
+    const std::string image(reinterpret_cast<const char*>(good.GetData()), good.GetSize());
+    std::string badMagic = image;
+    badMagic[0] = 'X';
+    std::string hugeCount = image;
+    hugeCount[7] = 0x7F;
+    std::string negativeCount = image;
+    negativeCount[7] = static_cast<char>(0x80);
+    std::string badString = image;
+    badString[8 + 128] = 100; // the id's length beyond its 88 units
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+    } cases[] = {{"magic", badMagic},
+                 {"count beyond the data", hugeCount},
+                 {"negative count", negativeCount},
+                 {"cut short", image.substr(0, image.size() - 1)},
+                 {"a byte too many", image + "x"},
+                 {"header only", image.substr(0, 5)},
+                 {"string length", badString}};
+    for (const auto& c : cases)
+    {
+        EXPECT_FALSE(CSoundDeclarations::IsValidImage(c.bytes.data(), c.bytes.size())) << c.name;
+        bwtest::WriteFile("properties/sounds.bindump", c.bytes);
+        CSoundDeclarations table;
+        ASSERT_TRUE(table.Load()) << c.name;
+        EXPECT_EQ(6, table.GetCount()) << c.name; // from the XML
+        EXPECT_TRUE(table.WriteBindump()) << c.name;
+    }
+    EXPECT_TRUE(CSoundDeclarations::IsValidImage(image.data(), image.size()));
+}
+
+TEST_F(SoundDeclarationsTest, NoFileMeansNoSounds)
+{
+    std::filesystem::remove("properties/sounds.xml");
+    CSoundDeclarations table;
+    EXPECT_FALSE(table.Load());
+    EXPECT_FALSE(table.IsLoaded());
+    EXPECT_EQ(0, table.GetCount());
+    EXPECT_FALSE(table.WriteBindump());
+}
+
+TEST_F(SoundDeclarationsTest, MalformedXmlKeepsTheRecordsBeforeTheFault)
+{
+    bwtest::WriteFile("properties/sounds.xml",
+                      "<?xml version=\"1.0\"?>\n<s><sound id=\"one\" file=\"a.ogg\"/><sound id=\"two\" file=\"b.ogg");
+    CSoundDeclarations table;
+    ASSERT_TRUE(table.Load());
+    ASSERT_GE(table.GetCount(), 1);
+    EXPECT_STREQ("one", table.GetRecord(0).id.c_str());
+}
+} // namespace

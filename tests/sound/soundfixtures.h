@@ -1,0 +1,26 @@
+// Shared fixtures of the sound tests: generated Ogg Vorbis files and a
+// reference decode through libvorbisfile.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/soundgen/oggencoder.h"
+
+namespace soundtest
+{
+// Writes the encoded signal to path and returns path.
+std::string WriteOgg(const std::string& path, const bwtools::PcmSignal& pcm, float quality = 0.5f, int serial = 1);
+
+// libvorbisfile's float output of a whole file image, converted to 16 bits the
+// way the engine does it; frames and channels reported.
+struct ReferenceDecode
+{
+    int channels = 0;
+    long rate = 0;
+    std::vector<int16_t> samples; // interleaved
+    int64_t Frames() const { return channels ? static_cast<int64_t>(samples.size()) / channels : 0; }
+};
+ReferenceDecode DecodeWithVorbisfile(const std::string& image);
+} // namespace soundtest

@@ -1,0 +1,190 @@
+// Writes the sample game's sounds and their declarations:
+//   bw_soundgen <sample folder>
+// gives sounds/*.ogg, music/theme.ogg and properties/sounds.xml, all from
+// synthesised signals, byte for byte the same on every run.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+
+#include "tools/soundgen/oggencoder.h"
+
+using bwtools::PcmSignal;
+
+namespace
+{
+const int Rate = 44100;
+
+double NoteHz(int midi)
+{
+    return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
+}
+
+// Adds a tone with an attack/decay envelope at `start` seconds (stereo pan
+// -1..1 on stereo signals).
+void AddTone(PcmSignal& pcm, double start, double length, double hz, double amplitude, double pan = 0.0,
+             double attack = 0.01, double brightness = 0.3)
+{
+    const int first = static_cast<int>(start * pcm.rate);
+    const int count = static_cast<int>(length * pcm.rate);
+    const double left = pcm.channels == 2 ? std::sqrt(0.5 * (1.0 - pan)) : 1.0;
+    const double right = std::sqrt(0.5 * (1.0 + pan));
+    for (int i = 0; i < count; ++i)
+    {
+        const int frame = first + i;
+        if (frame < 0 || frame >= pcm.Frames())
+            continue;
+        const double t = static_cast<double>(i) / pcm.rate;
+        const double rise = std::min(1.0, t / attack);
+        const double fall = std::min(1.0, (length - t) / 0.05);
+        const double envelope = rise * std::max(0.0, fall) * std::exp(-2.5 * t / length);
+        const double phase = 2.0 * M_PI * hz * t;
+        const double v = amplitude * envelope * (std::sin(phase) + brightness * std::sin(2.0 * phase) +
+                                                 0.5 * brightness * std::sin(3.0 * phase));
+        if (pcm.channels == 2)
+        {
+            pcm.samples[2 * frame] += static_cast<float>(v * left);
+            pcm.samples[2 * frame + 1] += static_cast<float>(v * right);
+        }
+        else
+            pcm.samples[frame] += static_cast<float>(v);
+    }
+}
+
+PcmSignal Silence(int channels, double seconds)
+{
+    PcmSignal pcm;
+    pcm.channels = channels;
+    pcm.rate = Rate;
+    pcm.samples.assign(static_cast<size_t>(seconds * Rate) * channels, 0.0f);
+    return pcm;
+}
+
+// A short filtered-noise tick (fixed-seed generator, so the file is stable).
+PcmSignal Click()
+{
+    PcmSignal pcm = Silence(1, 0.06);
+    uint32_t seed = 7;
+    double low = 0.0;
+    for (int i = 0; i < pcm.Frames(); ++i)
+    {
+        seed = seed * 16807u;
+        const double noise = static_cast<double>(seed) / 4294967296.0 * 2.0 - 1.0;
+        low += 0.35 * (noise - low);
+        pcm.samples[i] = static_cast<float>(0.6 * low * std::exp(-i / (0.008 * Rate)));
+    }
+    AddTone(pcm, 0.0, 0.05, 1800.0, 0.2, 0.0, 0.001, 0.0);
+    return pcm;
+}
+
+PcmSignal Pickup()
+{
+    PcmSignal pcm = Silence(1, 0.45);
+    AddTone(pcm, 0.00, 0.20, NoteHz(76), 0.35);
+    AddTone(pcm, 0.08, 0.35, NoteHz(83), 0.35);
+    return pcm;
+}
+
+PcmSignal Wrong()
+{
+    PcmSignal pcm = Silence(1, 0.35);
+    AddTone(pcm, 0.00, 0.15, NoteHz(45), 0.45, 0.0, 0.005, 0.8);
+    AddTone(pcm, 0.16, 0.18, NoteHz(44), 0.45, 0.0, 0.005, 0.8);
+    return pcm;
+}
+
+PcmSignal Chime()
+{
+    PcmSignal pcm = Silence(2, 1.2);
+    const int notes[] = {72, 76, 79, 84};
+    for (int i = 0; i < 4; ++i)
+        AddTone(pcm, 0.09 * i, 1.0 - 0.09 * i, NoteHz(notes[i]), 0.22, -0.6 + 0.4 * i, 0.005, 0.15);
+    return pcm;
+}
+
+// Eight bars at 128 beats a minute, C - Am - F - G twice; every note ends
+// inside the loop, so the end joins the start without a click.
+PcmSignal ThemeLoop()
+{
+    const double beat = 60.0 / 128.0;
+    PcmSignal pcm = Silence(2, 32 * beat);
+    const int chords[4][3] = {{60, 64, 67}, {57, 60, 64}, {53, 57, 60}, {55, 59, 62}};
+    const int melody[2][8] = {{76, 74, 72, 74, 76, 76, 76, 79}, {77, 76, 74, 72, 74, 76, 72, 72}};
+    for (int bar = 0; bar < 8; ++bar)
+    {
+        const double start = bar * 4 * beat;
+        const int* chord = chords[bar % 4];
+        for (int n = 0; n < 3; ++n)
+            AddTone(pcm, start, 4 * beat - 0.06, NoteHz(chord[n]), 0.14, -0.4 + 0.4 * n, 0.25, 0.1);
+        AddTone(pcm, start, 2 * beat - 0.04, NoteHz(chord[0] - 12), 0.30, 0.0, 0.01, 0.5);
+        AddTone(pcm, start + 2 * beat, 2 * beat - 0.04, NoteHz(chord[0] - 12), 0.27, 0.0, 0.01, 0.5);
+        for (int n = 0; n < 4; ++n)
+        {
+            const int note = melody[bar / 4][(bar % 4) * 2 + n / 2];
+            AddTone(pcm, start + n * beat, beat - 0.03, NoteHz(note), 0.20, 0.3, 0.01, 0.25);
+        }
+    }
+    return pcm;
+}
+
+bool WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+const char* const Declarations = R"(<?xml version="1.0" encoding="utf-8"?>
+<!-- Generated by tools/soundgen. -->
+<sounds>
+  <sound_group flags="load_on_demand">
+    <sound id="music_theme" file="music/theme.ogg" group_template="music" volume="80" balance="0"
+           priority="10" repeat="-1" max_concurrent_sound_play="1" concurrent_sound_play_delay="0" speed="1"/>
+  </sound_group>
+  <sound_group>
+    <sound id="click" file="sounds/click.ogg" group_template="sfx" volume="90" balance="0"
+           priority="1" repeat="1" max_concurrent_sound_play="4" concurrent_sound_play_delay="40" speed="1"/>
+    <sound id="pickup" file="sounds/pickup.ogg" group_template="sfx" volume="100" balance="0"
+           priority="2" repeat="1" max_concurrent_sound_play="2" concurrent_sound_play_delay="0" speed="1"/>
+    <sound id="wrong_click" file="sounds/wrong.ogg" group_template="sfx" volume="100" balance="0"
+           priority="2" repeat="1" max_concurrent_sound_play="1" concurrent_sound_play_delay="200" speed="1"/>
+    <sound id="chime" file="sounds/chime.ogg" group_template="sfx" volume="85" balance="0"
+           priority="3" repeat="1" max_concurrent_sound_play="1" concurrent_sound_play_delay="0" speed="1"/>
+  </sound_group>
+</sounds>
+)";
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: %s <sample folder>\n", argv[0]);
+        return 2;
+    }
+    const std::string root = argv[1];
+    for (const char* folder : {"/sounds", "/music", "/properties"})
+        mkdir((root + folder).c_str(), 0755);
+
+    struct Output
+    {
+        const char* path;
+        PcmSignal (*make)();
+        float quality;
+    };
+    const Output outputs[] = {
+        {"/sounds/click.ogg", &Click, 0.4f},   {"/sounds/pickup.ogg", &Pickup, 0.4f},
+        {"/sounds/wrong.ogg", &Wrong, 0.4f},   {"/sounds/chime.ogg", &Chime, 0.4f},
+        {"/music/theme.ogg", &ThemeLoop, 0.2f},
+    };
+    bool ok = true;
+    int serial = 1;
+    for (const Output& output : outputs)
+        ok = WriteFile(root + output.path, bwtools::EncodeOggVorbis(output.make(), output.quality, serial++)) && ok;
+    ok = WriteFile(root + "/properties/sounds.xml", Declarations) && ok;
+    if (!ok)
+        std::fprintf(stderr, "could not write every file under %s\n", root.c_str());
+    return ok ? 0 : 1;
+}
