@@ -1,5 +1,7 @@
 #include "script/convert.h"
 
+#include "core/textutils.h"
+
 #include <cfloat>
 #include <climits>
 
@@ -10,80 +12,14 @@ namespace
 bool IsNotUsable(int score) { return score >= ScoreUnusable; }
 } // namespace
 
-// UTF-8 to UTF-16 units; malformed bytes become U+FFFD.
 std::wstring LuaTextToWide(const char* text, size_t length)
 {
-    std::wstring wide;
-    wide.reserve(length);
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-    const unsigned char* end = p + length;
-    while (p < end)
-    {
-        unsigned c = *p++;
-        int extra = c < 0x80 ? 0 : c >= 0xF0 && c <= 0xF4 ? 3 : c >= 0xE0 ? 2 : c >= 0xC2 && c < 0xE0 ? 1 : -1;
-        if (extra < 0)
-        {
-            wide.push_back(0xFFFD);
-            continue;
-        }
-        unsigned code = extra == 0 ? c : c & (0x3F >> extra);
-        int k = 0;
-        for (; k < extra && p < end && (*p & 0xC0) == 0x80; ++k)
-            code = (code << 6) | (*p++ & 0x3F);
-        if (k < extra || (extra == 2 && code < 0x800) || (extra == 3 && (code < 0x10000 || code > 0x10FFFF)) ||
-            (code >= 0xD800 && code <= 0xDFFF))
-        {
-            wide.push_back(0xFFFD);
-            continue;
-        }
-        if (code >= 0x10000)
-        {
-            code -= 0x10000;
-            wide.push_back(static_cast<wchar_t>(0xD800 + (code >> 10)));
-            wide.push_back(static_cast<wchar_t>(0xDC00 + (code & 0x3FF)));
-        }
-        else
-            wide.push_back(static_cast<wchar_t>(code));
-    }
-    return wide;
+    return bw::misc::AnsiToWide(std::string(text, length));
 }
 
 std::string WideToLuaText(const wchar_t* text, size_t length)
 {
-    std::string narrow;
-    narrow.reserve(length);
-    for (size_t k = 0; k < length; ++k)
-    {
-        unsigned code = static_cast<unsigned>(text[k]) & 0xFFFF;
-        if (code >= 0xD800 && code < 0xDC00 && k + 1 < length &&
-            (static_cast<unsigned>(text[k + 1]) & 0xFC00) == 0xDC00)
-        {
-            code = 0x10000 + ((code - 0xD800) << 10) + ((static_cast<unsigned>(text[++k]) & 0xFFFF) - 0xDC00);
-        }
-        else if (code >= 0xD800 && code <= 0xDFFF)
-            code = 0xFFFD;
-        if (code < 0x80)
-            narrow.push_back(static_cast<char>(code));
-        else if (code < 0x800)
-        {
-            narrow.push_back(static_cast<char>(0xC0 | (code >> 6)));
-            narrow.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-        }
-        else if (code < 0x10000)
-        {
-            narrow.push_back(static_cast<char>(0xE0 | (code >> 12)));
-            narrow.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-            narrow.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-        }
-        else
-        {
-            narrow.push_back(static_cast<char>(0xF0 | (code >> 18)));
-            narrow.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-            narrow.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-            narrow.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-        }
-    }
-    return narrow;
+    return bw::misc::WideToAnsi(std::wstring(text, length));
 }
 
 long long SaturatedBits(double value, int bits, bool isSigned)

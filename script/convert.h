@@ -9,6 +9,8 @@
 // temporary; a value that cannot be converted abandons the call.
 #pragma once
 
+#include "core/bwstring.h"
+#include "core/refcounted.h"
 #include "script/dispatch.h"
 #include "script/genericclass.h"
 #include "script/host.h"
@@ -63,18 +65,55 @@ bool IsClassDeclared(CHost& host, const ClassKey& key);
 void PushText(lua_State* L, const char* text, size_t length);
 void PushWideText(lua_State* L, const wchar_t* text, size_t length);
 
+// Text types: Lua strings convert to them, and they reach Lua as strings
+// unless their script class is declared.
+template <class S>
+struct TextTraits
+{
+    static constexpr bool IsText = false;
+};
+template <>
+struct TextTraits<std::string>
+{
+    static constexpr bool IsText = true;
+    static void FromLua(std::string& text, const char* lua, size_t length) { text.assign(lua, length); }
+    static void ToLua(lua_State* L, const std::string& text) { PushText(L, text.data(), text.size()); }
+    static const char* Name() { return "std::string"; }
+};
+template <>
+struct TextTraits<std::wstring>
+{
+    static constexpr bool IsText = true;
+    static void FromLua(std::wstring& text, const char* lua, size_t length) { text = LuaTextToWide(lua, length); }
+    static void ToLua(lua_State* L, const std::wstring& text) { PushWideText(L, text.data(), text.size()); }
+    static const char* Name() { return "std::wstring"; }
+};
+// Fixed-capacity strings take what fits and cut the rest.
+template <size_t N>
+struct TextTraits<bw::String<char, N>>
+{
+    static constexpr bool IsText = true;
+    static void FromLua(bw::String<char, N>& text, const char* lua, size_t length) { text.AssignRange(lua, length); }
+    static void ToLua(lua_State* L, const bw::String<char, N>& text) { PushText(L, text.c_str(), text.Length()); }
+    static const char* Name() { return "String<char>"; }
+};
+template <size_t N>
+struct TextTraits<bw::String<wchar_t, N>>
+{
+    static constexpr bool IsText = true;
+    static void FromLua(bw::String<wchar_t, N>& text, const char* lua, size_t length)
+    {
+        std::wstring wide = LuaTextToWide(lua, length);
+        text.AssignRange(wide.data(), wide.size());
+    }
+    static void ToLua(lua_State* L, const bw::String<wchar_t, N>& text) { PushWideText(L, text.c_str(), text.Length()); }
+    static const char* Name() { return "String<wchar_t>"; }
+};
+
 namespace detail
 {
 template <class T>
-struct IsText : std::false_type
-{
-};
-template <>
-struct IsText<std::string> : std::true_type
-{
-};
-template <>
-struct IsText<std::wstring> : std::true_type
+struct IsText : std::integral_constant<bool, TextTraits<T>::IsText>
 {
 };
 
@@ -310,10 +349,7 @@ struct Arg<P, std::enable_if_t<detail::IsText<Bare<P>>::value>>
         {
             size_t length = 0;
             const char* text = detail::ToText(call.L, index, &length);
-            if constexpr (std::is_same<S, std::string>::value)
-                value.storage.assign(text, length);
-            else
-                value.storage = LuaTextToWide(text, length);
+            TextTraits<S>::FromLua(value.storage, text, length);
             value.object = &value.storage;
             return true;
         }
@@ -326,8 +362,7 @@ struct Arg<P, std::enable_if_t<detail::IsText<Bare<P>>::value>>
     static CompactString TypeName(CHost& host)
     {
         if (!IsClassDeclared(host, KeyOf<S>()))
-            return std::is_same<S, std::string>::value ? (AcceptsConst ? "const std::string&" : "std::string&")
-                                                       : (AcceptsConst ? "const std::wstring&" : "std::wstring&");
+            return CompactString(AcceptsConst ? "const " : "").ConcatCStr(TextTraits<S>::Name()).ConcatCStr("&");
         CompactString name = DescribeClassType(host, KeyOf<S>(), AcceptsConst && std::is_reference<P>::value);
         return std::is_reference<P>::value ? name.ConcatCStr("&") : name;
     }
@@ -493,10 +528,7 @@ struct Ret<R, std::enable_if_t<detail::IsText<Bare<std::remove_pointer_t<Bare<R>
         }
         if (!IsClassDeclared(call.host, KeyOf<S>()))
         {
-            if constexpr (std::is_same<S, std::string>::value)
-                PushText(call.L, text->data(), text->size());
-            else
-                PushWideText(call.L, text->data(), text->size());
+            TextTraits<S>::ToLua(call.L, *text);
             return 1;
         }
         if (IsPointer || IsReference)
@@ -514,8 +546,8 @@ struct Ret<R, std::enable_if_t<detail::IsText<Bare<std::remove_pointer_t<Bare<R>
     }
 };
 
-// Reference counting: a type is counted when RefCountTraits says so (see
-// refcounting.h); Lua then holds a counted reference on what it keeps.
+// Reference counting: a type is counted when RefCountTraits says so (every
+// CRefCountedObj is); Lua then holds a counted reference on what it keeps.
 template <class T, class Enable = void>
 struct RefCountTraits
 {
@@ -524,6 +556,17 @@ struct RefCountTraits
     static void Release(T*) {}
     static unsigned Count(const T*) { return 0; }
     static constexpr unsigned Limit = 0;
+};
+
+// The engine's shared objects.
+template <class T>
+struct RefCountTraits<T, std::enable_if_t<std::is_base_of<bw::misc::CRefCountedObj, T>::value>>
+{
+    static constexpr bool Counted = true;
+    static void AddRef(T* p) { p->AddRef(); }
+    static void Release(T* p) { p->Release(); }
+    static unsigned Count(const T* p) { return p->GetRefCount(); }
+    static constexpr unsigned Limit = bw::misc::CRefCountedObj::MaxRefs;
 };
 
 namespace detail

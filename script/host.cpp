@@ -1,5 +1,6 @@
 #include "script/host.h"
 
+#include "core/blockpool.h"
 #include "script/dispatch.h"
 #include "script/genericclass.h"
 #include "script/scriptpool.h"
@@ -39,14 +40,6 @@ int Panic(lua_State* L)
     std::fprintf(stderr, "PANIC: unprotected error in call to Lua API (%s)\n", text);
     return 0;
 }
-
-// Arena blocks: {next, bytes used} then the payload, 8-byte aligned.
-struct ArenaBlock
-{
-    ArenaBlock* next;
-    size_t used;
-    size_t capacity;
-};
 
 size_t RoundUp8(size_t n) { return (n + 7) & ~size_t(7); }
 
@@ -160,13 +153,9 @@ CHost::~CHost()
     DestroyTemporaries(0);
     for (auto it = m_Destructibles.rbegin(); it != m_Destructibles.rend(); ++it)
         it->destroy(it->object);
-    ArenaBlock* block = static_cast<ArenaBlock*>(m_Arena);
-    while (block)
-    {
-        ArenaBlock* next = block->next;
-        std::free(block);
-        block = next;
-    }
+    bw::core::BlockPoolFree(m_Arena);
+    for (void* p : m_LargeDeclarations)
+        std::free(p);
 }
 
 void CHost::CloseState()
@@ -339,28 +328,16 @@ void CHost::ReleaseTemporary(size_t position)
 
 void* CHost::DeclarationAlloc(size_t bytes)
 {
+    // Multiples of 8 keep every object of the chain 8-byte aligned.
     bytes = RoundUp8(bytes);
-    const size_t header = RoundUp8(sizeof(ArenaBlock));
-    ArenaBlock** link = reinterpret_cast<ArenaBlock**>(&m_Arena);
-    // The first block in the chain with room serves; new blocks go last.
-    while (*link)
-    {
-        ArenaBlock* block = *link;
-        if (block->capacity - block->used >= bytes)
-        {
-            void* p = reinterpret_cast<char*>(block) + header + block->used;
-            block->used += bytes;
-            return p;
-        }
-        link = &block->next;
-    }
-    size_t capacity = bytes > ArenaBlockSize - header ? bytes : ArenaBlockSize - header;
-    ArenaBlock* block = static_cast<ArenaBlock*>(std::malloc(header + capacity));
-    if (!block)
+    if (void* p = bw::core::BlockPoolAlloc(m_Arena, ArenaBlockSize, bytes))
+        return p;
+    // Larger than a block's room: a block of its own.
+    void* p = std::malloc(bytes);
+    if (!p)
         throw std::bad_alloc();
-    *block = ArenaBlock{nullptr, bytes, capacity};
-    *link = block;
-    return reinterpret_cast<char*>(block) + header;
+    m_LargeDeclarations.push_back(p);
+    return p;
 }
 
 void CHost::AddDestructible(void* object, void (*destroy)(void*))

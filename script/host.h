@@ -11,6 +11,14 @@
 #include <string>
 #include <vector>
 
+namespace bw
+{
+namespace core
+{
+struct BlockPoolBlock;
+}
+} // namespace bw
+
 namespace raderero
 {
 class NamespaceDeclaration;
@@ -209,7 +217,8 @@ private:
     std::vector<Temporary> m_Temporaries; // used as a stack
     std::vector<Destructible> m_Destructibles;
     std::vector<Listener> m_Listeners;
-    void* m_Arena;
+    bw::core::BlockPoolBlock* m_Arena;
+    std::vector<void*> m_LargeDeclarations;
     int m_KeepersRef;
     int m_PathLookupRef;
     int m_CallDepth;

@@ -34,6 +34,9 @@ size_t WideUnits(const wchar_t* text) { return std::wstring(text).size(); }
 const char* NullText() { return nullptr; }
 void Throws() { throw std::out_of_range("index 7 out of range"); }
 void Remember(const char* text) { g_Last = text; }
+typedef bw::String<char, 8> ShortName;
+std::string Stored(const ShortName& name) { return std::string(name.c_str()) + "|" + std::to_string(name.Length()); }
+bw::String<wchar_t, 4> WideName() { return bw::String<wchar_t, 4>(L"ab\u00e9"); }
 
 enum Colour
 {
@@ -72,6 +75,8 @@ protected:
             .AddFunction(Function("Throws", &Throws))
             .AddFunction(Function("Remember", &Remember))
             .AddFunction(Function("Colour", &ColourValue))
+            .AddFunction(Function("Stored", &Stored))
+            .AddFunction(Function("WideName", &WideName))
             .AddConstant(Constant("Red", Red))
             .AddConstant(Constant("Name", "engine"))
             .AddConstant(Constant("Ratio", 0.5));
@@ -172,6 +177,14 @@ TEST_F(CallTest, TextsNeverArriveAsNull)
     EXPECT_EQ("nil", host.Eval("t.NullText()"));
     EXPECT_EQ("", host.Run("t.Remember(nil)"));
     EXPECT_EQ("", g_Last);
+    EXPECT_TRUE(host.errors.empty());
+}
+
+TEST_F(CallTest, FixedCapacityStringsTakeWhatFits)
+{
+    EXPECT_EQ("abcdefg|7", host.Eval("t.Stored('abcdefghijklmnop')"));
+    EXPECT_EQ("|0", host.Eval("t.Stored(nil)"));
+    EXPECT_EQ("ab\xc3\xa9", host.Eval("t.WideName()"));
     EXPECT_TRUE(host.errors.empty());
 }
 

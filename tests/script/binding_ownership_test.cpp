@@ -85,6 +85,17 @@ struct RefCountTraits<Counted>
 
 namespace
 {
+// One of the engine's own shared objects.
+struct Widget : bw::misc::CRefCountedObj
+{
+    static int alive;
+    Widget() { ++alive; }
+    ~Widget() override { --alive; }
+};
+int Widget::alive = 0;
+boost::intrusive_ptr<Widget> g_Widget;
+Widget* CurrentWidget() { return g_Widget.get(); }
+
 Tracked g_Engine(42);
 std::vector<std::unique_ptr<Tracked>> g_Kept;
 Counted* g_Shared = nullptr;
@@ -126,6 +137,7 @@ protected:
         ns.AddClass(Class<Point>("Point").Member("x", &Point::x).Member("y", &Point::y));
         ns.AddClass(Class<Line>("Line").Constructor<>().Member("start", &Line::start).Method("End", &Line::End));
         ns.AddClass(Class<Counted>("Counted").Constructor<>().Property("Refs", &Counted::Refs));
+        ns.AddClass(Class<Widget>("Widget").Constructor<>().Property("Refs", &Widget::GetRefCount));
         ns.AddFunction(Function("EngineObject", &EngineObject))
             .AddFunction(Function("MakeTracked", &MakeTracked, Adopt(-1)))
             .AddFunction(Function("Keep", &Keep, Adopt(1)))
@@ -137,7 +149,8 @@ protected:
             .AddFunction(Function("KeepSecond", &KeepSecond, Adopt(2)))
             .AddFunction(Function("SharedObject", &SharedObject))
             .AddFunction(Function("HoldCounted", &HoldCounted))
-            .AddFunction(Function("ReadNested", &ReadNested));
+            .AddFunction(Function("ReadNested", &ReadNested))
+            .AddFunction(Function("CurrentWidget", &CurrentWidget));
         host.Declare(ns);
     }
 
@@ -299,4 +312,17 @@ TEST_F(OwnershipTest, UncountedObjectsOfACountedClassAreLeftAlone)
     Collect();
     EXPECT_EQ(1, Counted::alive);
     EXPECT_EQ(0, single.refs);
+}
+
+TEST_F(OwnershipTest, EngineSharedObjectsAreHeldToo)
+{
+    g_Widget = new Widget;
+    EXPECT_EQ("", host.Run("w = t.CurrentWidget(); made = t.Widget()"));
+    EXPECT_EQ(2u, g_Widget->GetRefCount());
+    EXPECT_EQ("1", host.Eval("made.Refs"));
+    g_Widget.reset(); // the engine lets go: the script's reference remains
+    EXPECT_EQ(2, Widget::alive);
+    EXPECT_EQ("", host.Run("w, made = nil, nil"));
+    Collect();
+    EXPECT_EQ(0, Widget::alive);
 }
