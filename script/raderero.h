@@ -5,3 +5,4 @@
 #include "script/callluafunction.h"
 #include "script/declare.h"
 #include "script/host.h"
+#include "script/stlcontainer.h"
