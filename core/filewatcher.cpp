@@ -65,29 +65,36 @@ bool CFileWatcher::WatchFile(const std::wstring& path, bool changed)
             entry.running = false;
         return true;
     }
-    entry.readable = bw::core::CheckFileAccessW(path, 4) == 0 && ReadStamp(path, entry.lastWrite);
+    entry.readable = ReadReadableStamp(path, entry.lastWrite);
     entry.watchStart = NowMs();
     return entry.readable;
 }
 
+// A file missing when the watch starts is waited for: its creation counts as
+// a change (the Lua host watches scripts that do not exist yet).
 void CFileWatcher::WatchThread(void* argument)
 {
     Entry& entry = *static_cast<Entry*>(argument);
     Stamp baseline;
-    if (bw::core::CheckFileAccessW(entry.path, 4) == 0 && ReadStamp(entry.path, baseline))
+    bool present = ReadReadableStamp(entry.path, baseline);
+    while (!entry.stop)
     {
-        while (!entry.stop)
+        entry.wake.Wait(g_ThreadPeriod);
+        Stamp now;
+        bool exists = ReadReadableStamp(entry.path, now);
+        if (!entry.stop && exists && (!present || now != baseline))
         {
-            entry.wake.Wait(g_ThreadPeriod);
-            Stamp now;
-            if (!entry.stop && ReadStamp(entry.path, now) && now != baseline)
-            {
-                baseline = now;
-                entry.changed = true;
-            }
+            baseline = now;
+            entry.changed = true;
         }
+        present = exists;
     }
     entry.running = false;
+}
+
+bool CFileWatcher::ReadReadableStamp(const std::wstring& path, Stamp& stamp)
+{
+    return bw::core::CheckFileAccessW(path, 4) == 0 && ReadStamp(path, stamp);
 }
 
 void CFileWatcher::Poll()

@@ -28,7 +28,8 @@ public:
     CFileWatcher& operator=(const CFileWatcher&) = delete;
 
     // False while watching is disabled, and in poll mode when the file cannot
-    // be read (the entry then stays but is never looked at). A path already
+    // be read (the entry then stays but is never looked at); a watch thread
+    // waits for a missing file and reports its creation. A path already
     // watched (compared exactly) gives true. changed is the initial mark.
     bool WatchFile(const std::wstring& path, bool changed);
     bool IsFilesChanged();
@@ -61,6 +62,7 @@ private:
 
     static void WatchThread(void* entry);
     static bool ReadStamp(const std::wstring& path, Stamp& stamp);
+    static bool ReadReadableStamp(const std::wstring& path, Stamp& stamp);
     static uint32_t NowMs();
     void Poll();
 

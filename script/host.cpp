@@ -382,10 +382,12 @@ int CHost::ProtectedCall(int arguments, int results)
     if (!EnterLua())
     {
         lua_pop(m_State, arguments + 1);
-        return LUA_ERRRUN;
+        return NotRun;
     }
     int status = lua_pcall(m_State, arguments, results, 0);
     LeaveLua();
+    if (status == LUA_ERRMEM)
+        RecoverMemory();
     return status;
 }
 

@@ -163,7 +163,10 @@ public:
 
 protected:
     // The Lua call that a derived host makes (loading, running): the host on
-    // the stack, the memory recovered after a memory error. The Lua result.
+    // the stack, the memory recovered after a memory error. The Lua result,
+    // with the error value on top; NotRun (already reported, nothing pushed)
+    // when the host stack is full.
+    static constexpr int NotRun = -1;
     int ProtectedCall(int arguments, int results);
     // Derived hosts close the state first in their destructor.
     void CloseState();

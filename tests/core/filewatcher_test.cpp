@@ -107,15 +107,23 @@ TEST_F(FileWatcherTest, PollingWaitsForTheInterval)
     EXPECT_FALSE(watcher.IsFilesChanged());
 }
 
-TEST_F(FileWatcherTest, UnreadableFilesAreNeverReported)
+TEST_F(FileWatcherTest, PollingNeverReportsAFileMissingAtFirst)
 {
     CFileWatcher watcher(false, 0);
     EXPECT_FALSE(watcher.WatchFile(Wide(dir.File("missing.lua")), false));
     bwtest::WriteFile(dir.File("missing.lua"), "now here");
     EXPECT_FALSE(watcher.IsFilesChanged());
-    // In threaded mode the entry is taken and its thread ends at once.
-    CFileWatcher threaded(true, 1000);
-    EXPECT_TRUE(threaded.WatchFile(Wide(dir.File("other.lua")), false));
+}
+
+TEST_F(FileWatcherTest, WatchThreadsReportAMissingFileOnceCreated)
+{
+    CFileWatcher watcher(true, 1000);
+    std::string later = dir.File("later.lua");
+    EXPECT_TRUE(watcher.WatchFile(Wide(later), false));
+    EXPECT_FALSE(watcher.IsFilesChanged());
+    bwtest::WriteFile(later, "created");
+    ASSERT_TRUE(SaveUntilSeen(watcher, later));
+    EXPECT_EQ(std::vector<std::wstring>{Wide(later)}, watcher.GetChangedFiles());
 }
 
 TEST_F(FileWatcherTest, ReplacedFilesAreSeen)
