@@ -593,6 +593,10 @@ void CHost::DeclareFunction(i::GenericFunction* function)
 
 void CHost::DeclareInLua(NamespaceDeclaration& batch)
 {
+    // The batch's own namespace exists as a table, even with nothing in it.
+    std::string leaf;
+    if (!batch.m_Name.empty() && WalkToParent(batch.m_Name.ConcatCStr(".*"), leaf))
+        lua_pop(m_State, 1);
     for (i::GenericClass* cls : batch.m_Classes)
         DeclareClass(cls);
     for (i::GenericFunction* function : batch.m_Functions)
