@@ -14,12 +14,20 @@ namespace raderero
 {
 namespace detail
 {
+// A value that cannot be pushed leaves nil in its place.
+template <class A>
+void PushArgument(CallContext& call, const A& argument)
+{
+    if (Ret<std::decay_t<A>>::Push(call, argument) != 1)
+        lua_pushnil(call.L);
+}
+
 template <class... A, size_t... I>
 int PushArgumentTuple(CHost& host, lua_State* L, const std::tuple<const A&...>& arguments, std::index_sequence<I...>)
 {
     CallContext call(host, L, nullptr, 0);
-    // A value that cannot be pushed leaves nil in its place.
-    ((Ret<std::decay_t<A>>::Push(call, std::get<I>(arguments)) == 1 || (lua_pushnil(L), true)), ...);
+    (PushArgument(call, std::get<I>(arguments)), ...);
+    (void)call;
     return static_cast<int>(sizeof...(A));
 }
 

@@ -20,7 +20,9 @@
 
 namespace raderero
 {
-// Elements compare with == unless this is specialised.
+// Elements compare with == unless this is specialised (list's remove). Lists
+// and vectors also need default-constructible elements (resize, the count
+// constructor).
 template <class T>
 struct ElementEquals
 {
