@@ -341,12 +341,14 @@ HRESULT CGLDevice::ApplyPresentParameters(D3DPRESENT_PARAMETERS* parameters)
         if (SDL_SetWindowFullscreen(m_Window, 0) != 0)
             return D3DERR_NOTAVAILABLE;
     }
+    // The client size, as the window reports it to the engine (on a high-DPI
+    // display Present scales the frame to the window's pixels).
     if (width == 0 || height == 0)
     {
-        int drawableWidth = 0, drawableHeight = 0;
-        SDL_GL_GetDrawableSize(m_Window, &drawableWidth, &drawableHeight);
-        width = static_cast<unsigned>(std::max(drawableWidth, 1));
-        height = static_cast<unsigned>(std::max(drawableHeight, 1));
+        int clientWidth = 0, clientHeight = 0;
+        SDL_GetWindowSize(m_Window, &clientWidth, &clientHeight);
+        width = static_cast<unsigned>(std::max(clientWidth, 1));
+        height = static_cast<unsigned>(std::max(clientHeight, 1));
     }
     GLint maxSize = 0;
     gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
