@@ -3,6 +3,7 @@
 #include "core/gamepack.h"
 #include "core/log.h"
 #include "graphics/byteorder.h"
+#include "graphics/texture.h"
 
 namespace bw
 {
@@ -116,6 +117,11 @@ bool CTexturesAlpha::IsOpaque(const ImageId& id, int x, int y) const
     const uint32_t index =
         entry[EntryOrder] == OrderRows ? uint32_t(y * width + x) : uint32_t(x * height + y);
     return RunValueAt(m_File, entry, index);
+}
+bool CTexturesAlpha::IsOpaque(const CTexture* texture, int x, int y) const
+{
+    const char* id = texture && texture->HasRecord() ? texture->GetInfo().Id() : "";
+    return IsOpaque(ImageId(id), x, y);
 }
 } // namespace graphics
 } // namespace bw

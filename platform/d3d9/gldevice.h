@@ -22,8 +22,8 @@ class CGLPixelShader;
 class CGLDevice : public IDirect3DDevice9
 {
 public:
-    static const unsigned StageCount = 2;
-    static const unsigned ConstantRegisters = 32;
+    static constexpr unsigned StageCount = 2;
+    static constexpr unsigned ConstantRegisters = 32;
 
     CGLDevice(IDirect3D9* direct3D, HWND focusWindow);
     // Opens the window (own or given) and the context; fills in the chosen

@@ -126,9 +126,7 @@ void AppendToString(png_structp png, png_bytep data, png_size_t length)
     static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
 }
 
-void NoFlush(png_structp)
-{
-}
+void NoFlush(png_structp) {}
 
 // Packs samples MSB first at the layout's depth (16 bits big-endian).
 std::vector<png_byte> PackRow(const PngLayout& layout, int y)
@@ -370,8 +368,8 @@ std::string EncodeJpeg(const JpegPicture& picture)
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height)
     {
-        JSAMPROW row = const_cast<JSAMPROW>(&picture.samples[static_cast<size_t>(info.next_scanline) *
-                                                             picture.width * picture.components]);
+        JSAMPROW row = const_cast<JSAMPROW>(
+            &picture.samples[static_cast<size_t>(info.next_scanline) * picture.width * picture.components]);
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);
@@ -413,8 +411,8 @@ TEST(JpegDecoder, DecodesColourWithinTolerance)
     CImageBuffer image;
     ASSERT_TRUE(decoder.Decode(file.data(), file.size(), &image));
     ExpectPixelsNear(
-        image, picture, [](const unsigned char* s, unsigned* rgb) { rgb[0] = s[0], rgb[1] = s[1], rgb[2] = s[2]; },
-        4);
+        image, picture,
+        [](const unsigned char* s, unsigned* rgb) { rgb[0] = s[0], rgb[1] = s[1], rgb[2] = s[2]; }, 4);
 }
 
 TEST(JpegDecoder, DecodesGreyToEqualChannelsInAFullSizeBuffer)
@@ -443,7 +441,8 @@ TEST(JpegDecoder, DecodesCmykAsInvertedInk)
     ASSERT_TRUE(decoder.Decode(file.data(), file.size(), &image));
     ExpectPixelsNear(
         image, picture,
-        [](const unsigned char* s, unsigned* rgb) {
+        [](const unsigned char* s, unsigned* rgb)
+        {
             for (int c = 0; c < 3; ++c)
                 rgb[c] = s[c] * s[3] / 255u;
         },
@@ -496,7 +495,8 @@ TEST_P(BadJpegs, AreRejectedWithALogLineAndLeaveTheImage)
 const BadFile kBadJpegs[] = {
     {"Empty", "", "JPEG decode failed: Empty input file"},
     {"CutInTheHeader", ValidJpeg().substr(0, 40), "JPEG decode failed: JPEG datastream contains no image"},
-    {"NotAJpeg", "\x89PNG and then some more bytes", "JPEG decode failed: Not a JPEG file: starts with 0x89 0x50"},
+    {"NotAJpeg", "\x89PNG and then some more bytes",
+     "JPEG decode failed: Not a JPEG file: starts with 0x89 0x50"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, BadJpegs, testing::ValuesIn(kBadJpegs),

@@ -1,0 +1,42 @@
+// The one Direct3D object and device of the process: creation for the
+// platform window, reset after a loss or a change of screen mode, the
+// capabilities and the back-buffer reference. Main thread only.
+#pragma once
+
+#include "platform/d3d9/d3d9.h"
+
+namespace bw
+{
+namespace graphics
+{
+class CRenderDevice
+{
+public:
+    // Created on first use; using it after its destruction at exit throws
+    // std::logic_error "Dead Reference Detected".
+    static CRenderDevice& Instance();
+
+    CRenderDevice();
+    ~CRenderDevice();
+    CRenderDevice(const CRenderDevice&) = delete;
+    CRenderDevice& operator=(const CRenderDevice&) = delete;
+
+    // Creates the device, or resets the existing one, for the window; a
+    // windowed back buffer takes the window's size. Logs the first failure.
+    bool CreateOrReset(HWND window, unsigned width, unsigned height, bool fullscreen);
+    // Always drops the back-buffer reference (and the device's bindings of
+    // textures and render target, so that a reset can succeed); without
+    // keepDevice also the device and the Direct3D object.
+    void Release(bool keepDevice);
+
+    IDirect3D9* m_Direct3D;
+    IDirect3DDevice9* m_Device;
+    D3DCAPS9 m_Caps;
+    IDirect3DSurface9* m_BackBuffer;
+};
+
+// True when result is a failure, after logging "%s failed, result: %x" on
+// "graphics" at the given level.
+bool CheckResult(HRESULT result, const char* operation, int level);
+} // namespace graphics
+} // namespace bw

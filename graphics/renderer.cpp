@@ -1,0 +1,672 @@
+#include "graphics/renderer.h"
+
+#include "core/log.h"
+#include "core/textutils.h"
+#include "graphics/pixelshader.h"
+#include "graphics/renderbatch.h"
+#include "graphics/renderdevice.h"
+#include "graphics/rendererhost.h"
+#include "graphics/renderstatestack.h"
+#include "graphics/renderstats.h"
+#include "graphics/surface.h"
+#include "graphics/textrender.h"
+#include "graphics/texturemanager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace bw
+{
+namespace graphics
+{
+using misc::FloatMatrix;
+using misc::Poly4;
+using misc::Rect;
+using misc::Vector;
+
+namespace
+{
+const unsigned PrimitiveLineList = 2;
+const unsigned PrimitiveTriangleList = 4;
+
+RenderVertex Vertex(float x, float y, uint32_t colour, float u, float v)
+{
+    return RenderVertex{x, y, 0.0f, 1.0f, colour, 0, u, v};
+}
+
+// The six vertices of a rectangle.
+unsigned RectangleVertices(const Rect<float>& r, const UVRect& uv, uint32_t colour, RenderVertex* out)
+{
+    const float right = r.X + r.Width, bottom = r.Y + r.Height;
+    out[0] = Vertex(r.X, r.Y, colour, uv.u1, uv.v1);
+    out[1] = Vertex(right, r.Y, colour, uv.u2, uv.v1);
+    out[2] = Vertex(r.X, bottom, colour, uv.u1, uv.v2);
+    out[3] = Vertex(r.X, bottom, colour, uv.u1, uv.v2);
+    out[4] = Vertex(right, r.Y, colour, uv.u2, uv.v1);
+    out[5] = Vertex(right, bottom, colour, uv.u2, uv.v2);
+    return 6;
+}
+
+// Four triangles around the quad's centre.
+unsigned QuadVertices(const Poly4& poly, const UVRect& uv, uint32_t colour, RenderVertex* out)
+{
+    const Vector<float> c = misc::Poly4ConvertToAbsPos(poly, Vector<float>(0.5f, 0.5f));
+    const RenderVertex centre = Vertex(c.X, c.Y, colour, (uv.u1 + uv.u2) / 2, (uv.v1 + uv.v2) / 2);
+    const float us[4] = {uv.u1, uv.u2, uv.u2, uv.u1}, vs[4] = {uv.v1, uv.v1, uv.v2, uv.v2};
+    RenderVertex corner[4];
+    for (int i = 0; i < 4; ++i)
+        corner[i] = Vertex(poly.Points[i].X, poly.Points[i].Y, colour, us[i], vs[i]);
+    // (C, p0, p3), (C, p1, p0), (C, p2, p1), (C, p3, p2)
+    const int order[4][2] = {{0, 3}, {1, 0}, {2, 1}, {3, 2}};
+    for (int t = 0; t < 4; ++t)
+    {
+        out[3 * t] = centre;
+        out[3 * t + 1] = corner[order[t][0]];
+        out[3 * t + 2] = corner[order[t][1]];
+    }
+    return 12;
+}
+
+// trunc(a * b / 255), clamped to 0..255.
+uint32_t Modulate(int a, int b)
+{
+    const int product = static_cast<int>(static_cast<float>(a * b) / 255.0f);
+    return static_cast<uint32_t>(std::min(255, std::max(0, product)));
+}
+
+diag::CLog* Log()
+{
+    return diag::CLog::GetInstance();
+}
+} // namespace
+
+float Clamp(float value, float a, float b)
+{
+    const float low = std::min(a, b), high = std::max(a, b);
+    return std::min(high, std::max(low, value));
+}
+
+void CalculateAspect(int sourceWidth, int sourceHeight, unsigned windowWidth, unsigned windowHeight,
+                     bool keep, Vector<float>* k, Vector<float>* offset)
+{
+    *offset = Vector<float>(0, 0);
+    *k = Vector<float>(1, 1);
+    if ((sourceWidth == 0 && sourceHeight == 0) || windowWidth == 0 || windowHeight == 0 ||
+        (static_cast<unsigned>(sourceWidth) == windowWidth &&
+         static_cast<unsigned>(sourceHeight) == windowHeight))
+        return;
+    // One side 0 would divide by zero below: treated as nothing to map.
+    if (sourceWidth <= 0 || sourceHeight <= 0)
+        return;
+    const float rs = static_cast<float>(sourceWidth) / static_cast<float>(sourceHeight);
+    const float rw = static_cast<float>(windowWidth) / static_cast<float>(windowHeight);
+    float width = static_cast<float>(windowWidth), height = static_cast<float>(windowHeight);
+    if (keep && rw - rs > 0.001f)
+    {
+        width = static_cast<float>(static_cast<int>(height * rs));
+        offset->X = (static_cast<float>(windowWidth) - width) * 0.5f;
+    }
+    else if (keep && rs - rw > 0.001f)
+    {
+        height = static_cast<float>(static_cast<int>(width / rs));
+        offset->Y = (static_cast<float>(windowHeight) - height) * 0.5f;
+    }
+    *k = Vector<float>(width / static_cast<float>(sourceWidth), height / static_cast<float>(sourceHeight));
+}
+
+CRenderer::CRenderer()
+    : m_KeepProportions(true), m_IsFullscreen(false), m_Width(0), m_Height(0), m_Bpp32(false),
+      m_StateStack(new CRenderStateStack()), m_TextRender(new CTextRender()), m_Batch(new CRenderBatch()),
+      m_DeviceLost(false), m_NoClip(false), m_SkipOffscreenTest(true), m_SourceWidth(0), m_SourceHeight(0),
+      m_AspectK(1, 1), m_AspectOffset(0, 0), m_DisplayChangePending(false), m_PendingBpp32(false),
+      m_Host(nullptr)
+{
+}
+
+CRenderer::~CRenderer()
+{
+    delete m_TextRender;
+    ReleaseAllDeviceObjects();
+    m_Resolutions.clear();
+    delete m_StateStack;
+    delete m_Batch;
+}
+
+HWND CRenderer::WindowHandle() const
+{
+    return m_Host ? m_Host->GetWindowHandle() : nullptr;
+}
+
+void CRenderer::ReleaseAllDeviceObjects()
+{
+    CPixelShader::ReleaseAllDeviceShaders();
+    core::CTextureManager::Instance()->ReleaseAll();
+    CRenderDevice::Instance().Release(false);
+}
+
+bool CRenderer::InitWindow(bool fullscreen, bool bpp32, unsigned width, unsigned height)
+{
+    if (fullscreen == m_IsFullscreen && bpp32 == m_Bpp32 && width == m_Width && height == m_Height)
+        return true;
+    m_IsFullscreen = fullscreen;
+    m_Bpp32 = bpp32;
+    m_Width = width;
+    m_Height = height;
+    m_StateStack->SetScreenSize(static_cast<float>(width), static_cast<float>(height));
+    return InitGraphics();
+}
+
+bool CRenderer::InitGraphics()
+{
+    core::CTextureManager::Instance()->ReleaseRenderTargets();
+    CRenderDevice& device = CRenderDevice::Instance();
+    device.Release(true);
+    if (!m_IsFullscreen)
+        UpdateWindowInfo();
+    Log()->Write(
+        "renderer", diag::LogInfo,
+        "CRenderer::InitGraphics called with m_SourceWidth=%i m_SourceHeight=%i m_Width=%i m_Height=%i "
+        "m_IsFullscreen=%i",
+        m_SourceWidth, m_SourceHeight, static_cast<int>(m_Width), static_cast<int>(m_Height),
+        m_IsFullscreen ? 1 : 0);
+    m_DeviceLost = true;
+    const bool ready = device.CreateOrReset(WindowHandle(), m_Width, m_Height, m_IsFullscreen);
+    CalculateAspect();
+    Log()->Write(
+        "renderer", diag::LogInfo,
+        "CRenderer::InitGraphics calculated aspect: m_AspectK.X=%f m_AspectK.Y=%f m_AspectOffset.Y=%f "
+        "m_AspectOffset.X=%f",
+        static_cast<double>(m_AspectK.X), static_cast<double>(m_AspectK.Y),
+        static_cast<double>(m_AspectOffset.Y), static_cast<double>(m_AspectOffset.X));
+    if (device.m_Device)
+        m_Batch->InitDeviceStates();
+    // A device that could not be made or reset stays lost: the next frame
+    // tries again, and the caller hears of the failure.
+    m_DeviceLost = !ready;
+    return ready;
+}
+
+void CRenderer::UpdateWindowInfo()
+{
+    if (m_Host)
+        m_Host->GetClientSize(&m_Width, &m_Height);
+}
+
+void CRenderer::CalculateAspect()
+{
+    graphics::CalculateAspect(m_SourceWidth, m_SourceHeight, m_Width, m_Height, m_KeepProportions, &m_AspectK,
+                              &m_AspectOffset);
+    m_StateStack->SetAspectTransform(m_AspectK, m_AspectOffset);
+    if (m_Host)
+        m_Host->SetViewTransform(GetActiveRect(), m_AspectK);
+}
+
+void CRenderer::SetSourceResolution(int width, int height)
+{
+    m_SourceWidth = width;
+    m_SourceHeight = height;
+    CalculateAspect();
+}
+
+void CRenderer::SetKeepProportions(bool keep)
+{
+    m_KeepProportions = keep;
+    CalculateAspect();
+}
+
+Rect<float> CRenderer::GetActiveRect() const
+{
+    return Rect<float>(m_AspectOffset.X, m_AspectOffset.Y, static_cast<float>(m_Width) - 2 * m_AspectOffset.X,
+                       static_cast<float>(m_Height) - 2 * m_AspectOffset.Y);
+}
+
+bool CRenderer::EnumerateResolutions()
+{
+    return m_Batch->EnumerateDisplayModes(m_Resolutions);
+}
+
+void CRenderer::GetAvailableResolutions(std::list<Resolution>& resolutions) const
+{
+    if (&resolutions != &m_Resolutions)
+        resolutions = m_Resolutions;
+}
+
+void CRenderer::ReleaseDevice(bool forReset)
+{
+    if (forReset)
+    {
+        core::CTextureManager::Instance()->ReleaseRenderTargets();
+        CRenderDevice::Instance().Release(true);
+        return;
+    }
+    ReleaseAllDeviceObjects();
+}
+
+bool CRenderer::CheckDevice()
+{
+    if (IDirect3DDevice9* device = CRenderDevice::Instance().m_Device)
+    {
+        const HRESULT result = device->TestCooperativeLevel();
+        if (CheckResult(result, "Test cooperative level", diag::LogTrace))
+        {
+            m_DeviceLost = true;
+            if (result != D3DERR_DEVICENOTRESET)
+                return false;
+        }
+    }
+    if (m_DeviceLost && m_DisplayChangePending && m_IsFullscreen)
+    {
+        m_DisplayChangePending = false;
+        ReleaseAllDeviceObjects();
+        if (m_Host)
+            m_Host->ChangeScreenMode(true, m_PendingBpp32, 0, 0);
+        return true;
+    }
+    if (m_DeviceLost || !CRenderDevice::Instance().m_Device)
+        return InitGraphics();
+    return true;
+}
+
+void CRenderer::SetDisplayChangePending(bool bpp32)
+{
+    m_DisplayChangePending = true;
+    m_PendingBpp32 = bpp32;
+}
+
+void CRenderer::ApplyPendingDisplayChange()
+{
+    if (!m_DisplayChangePending || m_IsFullscreen)
+        return;
+    m_DisplayChangePending = false;
+    int width = 0, height = 0;
+    if (m_Host)
+    {
+        m_Host->GetWindowSize(&width, &height);
+        m_Host->ChangeScreenMode(false, m_PendingBpp32, width, height);
+    }
+}
+
+bool CRenderer::BeginScene()
+{
+    if (!CheckDevice() || !CRenderDevice::Instance().m_Device)
+        return false;
+    if (!m_Batch->BeginScene())
+    {
+        m_DeviceLost = true;
+        return false;
+    }
+    m_StateStack->Reset();
+    CRenderStats::Instance().NextFrame();
+    return true;
+}
+
+bool CRenderer::EndScene()
+{
+    m_Batch->EndScene();
+    return true;
+}
+
+void CRenderer::SetRenderTarget(CSurface* surface)
+{
+    if (!surface)
+        m_Batch->SetRenderTarget(nullptr);
+    else if (surface->GetFlags() & SurfaceRenderTarget)
+        m_Batch->SetRenderTarget(surface->GetD3DTexture());
+}
+
+void CRenderer::PushState()
+{
+    m_StateStack->Push();
+}
+
+void CRenderer::PopState()
+{
+    m_StateStack->Pop();
+}
+
+void CRenderer::PushMatrix()
+{
+    m_StateStack->PushMatrix();
+}
+
+void CRenderer::PopMatrix()
+{
+    m_StateStack->PopMatrix();
+}
+
+void CRenderer::PushColor()
+{
+    m_StateStack->PushColor();
+}
+
+void CRenderer::PopColor()
+{
+    m_StateStack->PopColor();
+}
+
+void CRenderer::PushBlendMode()
+{
+    m_StateStack->PushBlendMode();
+}
+
+void CRenderer::PopBlendMode()
+{
+    m_StateStack->PopBlendMode();
+}
+
+void CRenderer::ApplyMatrix(const FloatMatrix& matrix)
+{
+    m_StateStack->ApplyMatrix(matrix);
+}
+
+const FloatMatrix& CRenderer::GetMatrix() const
+{
+    return m_StateStack->GetMatrix();
+}
+
+void CRenderer::SetColor(const Color& color)
+{
+    m_StateStack->SetColor(color);
+}
+
+const Color& CRenderer::GetColor() const
+{
+    return m_StateStack->GetColor();
+}
+
+void CRenderer::SetBlendMode(BlendModes mode)
+{
+    m_StateStack->SetBlendMode(mode);
+}
+
+BlendModes CRenderer::GetBlendMode() const
+{
+    return m_StateStack->GetBlendMode();
+}
+
+void CRenderer::SetClipPoly(const Poly4& poly)
+{
+    m_StateStack->IntersectClipPoly(poly);
+}
+
+bool CRenderer::ModulatedColor(const Color& color, uint32_t* packed) const
+{
+    const Color& top = m_StateStack->GetColor();
+    if (color.Alpha == 0 || top.Alpha == 0)
+        return false;
+    *packed = Modulate(color.Alpha, top.Alpha) << 24 | Modulate(color.Red, top.Red) << 16 |
+              Modulate(color.Green, top.Green) << 8 | Modulate(color.Blue, top.Blue);
+    return true;
+}
+
+void CRenderer::RenderLine(const Vector<float>& from, const Vector<float>& to, const Color& color)
+{
+    uint32_t colour;
+    if (!ModulatedColor(color, &colour))
+        return;
+    RenderVertex vertices[VertexBufferSize] = {Vertex(from.X, from.Y, colour, 0, 0),
+                                               Vertex(to.X, to.Y, colour, 0, 0)};
+    unsigned count = 2;
+    m_StateStack->TransformVertices(vertices, count, m_NoClip, m_SkipOffscreenTest, VertexBufferSize);
+    if (count < 2)
+        return;
+    RequestStates(nullptr);
+    m_Batch->AddVertices(PrimitiveLineList, vertices, 2);
+}
+
+void CRenderer::RenderRect(const Rect<float>& rect, const Color& color)
+{
+    const Poly4 p = misc::Poly4FromRect(rect);
+    RenderLine(p.Points[0], p.Points[3], color);
+    RenderLine(p.Points[1], p.Points[0], color);
+    RenderLine(p.Points[2], p.Points[1], color);
+    RenderLine(p.Points[3], p.Points[2], color);
+}
+
+void CRenderer::RenderFilledPoly4(const Poly4& poly, const Color& color)
+{
+    uint32_t colour;
+    if (!ModulatedColor(color, &colour))
+        return;
+    RenderVertex vertices[VertexBufferSize];
+    const int order[6] = {0, 1, 2, 0, 2, 3};
+    for (int i = 0; i < 6; ++i)
+        vertices[i] = Vertex(poly.Points[order[i]].X, poly.Points[order[i]].Y, colour, 0, 0);
+    unsigned count = 6;
+    m_StateStack->TransformVertices(vertices, count, m_NoClip, m_SkipOffscreenTest, VertexBufferSize);
+    if (count < 3)
+        return;
+    // Squeezed onto the window's edges rather than cut.
+    for (unsigned i = 0; i < count; ++i)
+    {
+        vertices[i].x = Clamp(vertices[i].x, 0, static_cast<float>(m_Width));
+        vertices[i].y = Clamp(vertices[i].y, 0, static_cast<float>(m_Height));
+    }
+    RequestStates(nullptr);
+    m_Batch->AddVertices(PrimitiveTriangleList, vertices, count);
+}
+
+void CRenderer::DrawTextured(const CTexture* texture, RenderVertex* vertices, unsigned count)
+{
+    m_StateStack->TransformVertices(vertices, count, m_NoClip, m_SkipOffscreenTest, VertexBufferSize);
+    if (count < 3)
+        return;
+    // A surface whose texture cannot be loaded draws nothing (not a blank quad).
+    IDirect3DTexture9* deviceTexture = texture->GetSurface()->GetD3DTexture();
+    if (!deviceTexture)
+        return;
+    RequestStates(deviceTexture);
+    m_Batch->AddVertices(PrimitiveTriangleList, vertices, count);
+}
+
+// Every draw, textured or not, asks for the blend mode and shader of the state
+// stack, so that a line or a fill never inherits another draw's.
+void CRenderer::RequestStates(IDirect3DTexture9* texture)
+{
+    CPixelShader* shader = m_StateStack->GetShader();
+    m_Batch->SetPixelShader(shader ? shader->GetDeviceShader() : nullptr);
+    m_Batch->SetBlendMode(m_StateStack->GetBlendMode());
+    m_Batch->SetTexture(0, texture);
+}
+
+UVRect CRenderer::SourceToUV(const CTexture* texture, const Rect<short>& source) const
+{
+    const CSurface* surface = texture->GetSurface();
+    const float w = static_cast<float>(surface->GetWidth()), h = static_cast<float>(surface->GetHeight());
+    return UVRect{source.X / w, source.Y / h, (source.X + source.Width) / w, (source.Y + source.Height) / h};
+}
+
+UVRect CRenderer::FrameToUV(const CTexture* texture, unsigned frame)
+{
+    return texture->GetFrameSurfaceRect(frame);
+}
+
+void CRenderer::RenderTexture(const CTexture* texture, const Poly4& poly, const UVRect& uv,
+                              const Color& color)
+{
+    uint32_t colour;
+    if (!texture || !texture->GetSurface() || !ModulatedColor(color, &colour))
+        return;
+    RenderVertex vertices[VertexBufferSize];
+    DrawTextured(texture, vertices, QuadVertices(poly, uv, colour, vertices));
+}
+
+void CRenderer::RenderTexture(const CTexture* texture, const Rect<float>& rect, const UVRect& uv,
+                              const Color& color)
+{
+    uint32_t colour;
+    if (!texture || !texture->GetSurface() || !ModulatedColor(color, &colour))
+        return;
+    RenderVertex vertices[VertexBufferSize];
+    DrawTextured(texture, vertices, RectangleVertices(rect, uv, colour, vertices));
+}
+
+void CRenderer::RenderTexture(const CTexture* texture, const Poly4& poly, const Rect<short>& source,
+                              const Color& color)
+{
+    if (!texture || !texture->GetSurface())
+        return;
+    const bool whole = source.Width == 0 || source.Height == 0;
+    RenderTexture(texture, poly, whole ? texture->GetSurfaceRect() : SourceToUV(texture, source), color);
+}
+
+void CRenderer::RenderTexture(const CTexture* texture, const Poly4& poly, unsigned frame, const Color& color)
+{
+    if (texture)
+        RenderTexture(texture, poly, FrameToUV(texture, frame), color);
+}
+
+void CRenderer::RenderTexture(const CTexture* texture, const Rect<float>& rect, const Rect<short>& source,
+                              const Color& color)
+{
+    if (!texture || !texture->GetSurface())
+        return;
+    const bool whole = source.Width == 0 || source.Height == 0;
+    RenderTexture(texture, rect, whole ? texture->GetSurfaceRect() : SourceToUV(texture, source), color);
+}
+
+void CRenderer::RenderTexture(const CTexture* texture, const Rect<float>& rect, unsigned frame,
+                              const Color& color)
+{
+    if (texture)
+        RenderTexture(texture, rect, FrameToUV(texture, frame), color);
+}
+
+void CRenderer::RenderTexture(const CTexture* texture, float x, float y, const Rect<short>& source,
+                              const Color& color)
+{
+    RenderTexture(texture, Rect<float>(x, y, source.Width, source.Height), source, color);
+}
+
+void CRenderer::RenderTexture(const CTexture* texture, float x, float y, unsigned frame, const Color& color)
+{
+    if (texture)
+        RenderTexture(texture,
+                      Rect<float>(x, y, static_cast<float>(texture->GetWidth()),
+                                  static_cast<float>(texture->GetHeight())),
+                      frame, color);
+}
+
+void CRenderer::RenderTextureBox(const CTexture* texture, const Rect<float>& rect, const Rect<short>& source,
+                                 const Color& color)
+{
+    if (!texture || !texture->GetSurface())
+        return;
+    RenderTextureBox(texture, rect, SourceToUV(texture, source), color);
+}
+
+void CRenderer::RenderTextureBox(const CTexture* texture, const Rect<float>& rect, unsigned frame,
+                                 const Color& color)
+{
+    if (texture)
+        RenderTextureBox(texture, rect, FrameToUV(texture, frame), color);
+}
+
+void CRenderer::RenderTextureBox(const CTexture* texture, const Rect<float>& d, const UVRect& uv,
+                                 const Color& color)
+{
+    if (!texture)
+        return;
+    const UVRect b = texture->GetSurfaceRect();
+    const float bw = b.u2 - b.u1, bh = b.v2 - b.v1;
+    if (bw == 0 || bh == 0)
+        return;
+    const float pw = static_cast<float>(texture->GetWidth()) * (uv.u2 - uv.u1) / bw;
+    const float ph = static_cast<float>(texture->GetHeight()) * (uv.v2 - uv.v1) / bh;
+    if (pw == 0 || ph == 0)
+        return;
+    if (pw > d.Width || ph > d.Height || (pw == d.Width && ph == d.Height))
+    {
+        RenderTexture(texture, d, uv, color);
+        return;
+    }
+    const float cw = pw / 3, ch = ph / 3;
+    const float ua = uv.u1 + (uv.u2 - uv.u1) / 3, ub = uv.u1 + 2 * (uv.u2 - uv.u1) / 3;
+    const float va = uv.v1 + (uv.v2 - uv.v1) / 3, vb = uv.v1 + 2 * (uv.v2 - uv.v1) / 3;
+    // One strip across: start cell, whole middle cells, the cut middle cell,
+    // end cell; each entry is (size, from, to).
+    struct Cell
+    {
+        float size, from, to;
+    };
+    auto strip = [](float total, float cell, float t1, float ta, float tb, float t2, Cell* out)
+    {
+        int n = 0;
+        out[n++] = Cell{cell, t1, ta};
+        const int whole = static_cast<int>(std::floor((total - 2 * cell) / cell));
+        for (int i = 0; i < whole; ++i)
+            out[n++] = Cell{cell, ta, tb};
+        const float rest = total - static_cast<float>(whole + 2) * cell;
+        if (rest >= 1)
+            out[n++] = Cell{rest, ta, ta + (rest / cell) * (tb - ta)};
+        out[n++] = Cell{cell, tb, t2};
+        return n;
+    };
+    // A box at most 2^15 cells wide keeps the strips bounded.
+    const float maxCells = 32768;
+    if (d.Width / cw > maxCells || d.Height / ch > maxCells)
+        return;
+    std::vector<Cell> columns(static_cast<size_t>(d.Width / cw) + 4),
+        rows(static_cast<size_t>(d.Height / ch) + 4);
+    const int columnCount = strip(d.Width, cw, uv.u1, ua, ub, uv.u2, columns.data());
+    const int rowCount = strip(d.Height, ch, uv.v1, va, vb, uv.v2, rows.data());
+    float y = d.Y;
+    for (int r = 0; r < rowCount; ++r)
+    {
+        float x = d.X;
+        for (int c = 0; c < columnCount; ++c)
+        {
+            RenderTexture(texture, Rect<float>(x, y, columns[c].size, rows[r].size),
+                          UVRect{columns[c].from, rows[r].from, columns[c].to, rows[r].to}, color);
+            x += columns[c].size;
+        }
+        y += rows[r].size;
+    }
+}
+
+bool CRenderer::RenderString(const CFont* font, const std::wstring& text, float x, float y, int hAlign,
+                             int vAlign, float, const Color& textColor, const Color& backColor)
+{
+    if (!font || text.empty())
+        return false;
+    unsigned flags = 0;
+    if (hAlign == 0)
+        x -= 500, flags |= TextAlignCenterH;
+    else if (hAlign == 1)
+        x -= 1000, flags |= TextAlignRight;
+    if (vAlign == 0)
+        y -= 500, flags |= TextAlignCenterV;
+    else if (vAlign == 1)
+        y -= 1000, flags |= TextAlignBottom;
+    const Rect<int> box(static_cast<int>(x), static_cast<int>(y), 1000, 1000);
+    const Color none(0, 0, 0, 0);
+    return RenderText(font, text.c_str(), box, flags, 0, textColor, backColor, none, none, -1, -1);
+}
+
+void CRenderer::RenderString(const CFont* font, const wchar_t* text, float x, float y, int hAlign, int vAlign,
+                             float unused, const Color& textColor, const Color& backColor)
+{
+    if (text)
+        RenderString(font, std::wstring(text), x, y, hAlign, vAlign, unused, textColor, backColor);
+}
+
+bool CRenderer::RenderText(const CFont* font, const std::wstring& text, const Rect<int>& box, unsigned flags,
+                           unsigned length, const Color& textColor, const Color& backColor,
+                           const Color& selectedTextColor, const Color& selectionColor, int selStart,
+                           int selEnd)
+{
+    return RenderText(font, text.c_str(), box, flags, length, textColor, backColor, selectedTextColor,
+                      selectionColor, selStart, selEnd);
+}
+
+bool CRenderer::RenderText(const CFont* font, const wchar_t* text, const Rect<int>& box, unsigned flags,
+                           unsigned length, const Color& textColor, const Color& backColor,
+                           const Color& selectedTextColor, const Color& selectionColor, int selStart,
+                           int selEnd)
+{
+    return m_TextRender->RenderText(this, m_StateStack, font, text, &box, flags, length, textColor, backColor,
+                                    selectedTextColor, selectionColor, selStart, selEnd);
+}
+} // namespace graphics
+} // namespace bw

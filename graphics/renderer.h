@@ -1,0 +1,184 @@
+// The engine's 2D drawing service. It sets up the window's device and resets
+// it after a loss or a display change, maps the design resolution (source
+// resolution) onto the window, letterboxed when proportions are kept, owns the
+// state stack, the text renderer and the batch, brackets frames and draws
+// lines, rectangles, filled quads, textured quads, nine-patch boxes and text.
+// Drawing goes: source pixels -> top matrix -> source-to-window -> clip ->
+// batch. Main thread only.
+#pragma once
+
+#include "core/color.h"
+#include "core/geometry.h"
+#include "graphics/resolution.h"
+#include "graphics/texture.h"
+#include "platform/d3d9/d3d9.h"
+
+#include <list>
+#include <string>
+
+namespace bw
+{
+namespace graphics
+{
+class CFont;
+class CRenderBatch;
+class CRenderStateStack;
+class CSurface;
+class CTextRender;
+class IRendererHost;
+struct RenderVertex;
+
+class CRenderer
+{
+public:
+    CRenderer();
+    ~CRenderer();
+    CRenderer(const CRenderer&) = delete;
+    CRenderer& operator=(const CRenderer&) = delete;
+
+    // The window, the application and the GUI; null: a hidden window of the
+    // device's own and no view transform to hand on.
+    void SetHost(IRendererHost* host) { m_Host = host; }
+
+    // Window, device and frame.
+    bool InitWindow(bool fullscreen, bool bpp32, unsigned width, unsigned height);
+    // False when the device could not be created or reset.
+    bool InitGraphics();
+    void UpdateWindowInfo();
+    void SetSourceResolution(int width, int height);
+    misc::Vector<int> GetSourceResolution() const { return misc::Vector<int>(m_SourceWidth, m_SourceHeight); }
+    void SetKeepProportions(bool keep);
+    misc::Rect<float> GetActiveRect() const;
+    const misc::Vector<float>& GetScale() const { return m_AspectK; }
+    unsigned GetWidth() const { return m_Width; }
+    unsigned GetHeight() const { return m_Height; }
+    bool Is32BPP() const { return m_Bpp32; }
+    bool IsFullscreen() const { return m_IsFullscreen; }
+    bool EnumerateResolutions();
+    void GetAvailableResolutions(std::list<Resolution>& resolutions) const;
+    void ReleaseDevice(bool forReset);
+    bool CheckDevice();
+    void ApplyPendingDisplayChange();
+    // Set by the platform window on a display change; read the next frame.
+    void SetDisplayChangePending(bool bpp32);
+    bool BeginScene();
+    bool EndScene();
+    void SetRenderTarget(CSurface* surface);
+    bool IsDeviceLost() const { return m_DeviceLost; }
+
+    // State.
+    void PushState();
+    void PopState();
+    void PushMatrix();
+    void PopMatrix();
+    void PushColor();
+    void PopColor();
+    void PushBlendMode();
+    void PopBlendMode();
+    void ApplyMatrix(const misc::FloatMatrix& matrix);
+    const misc::FloatMatrix& GetMatrix() const;
+    void SetColor(const Color& color);
+    const Color& GetColor() const;
+    void SetBlendMode(BlendModes mode);
+    BlendModes GetBlendMode() const;
+    void SetClipPoly(const misc::Poly4& poly);
+
+    // Drawing.
+    void RenderLine(const misc::Vector<float>& from, const misc::Vector<float>& to, const Color& color);
+    void RenderRect(const misc::Rect<float>& rect, const Color& color);
+    void RenderFilledPoly4(const misc::Poly4& poly, const Color& color);
+    void RenderTexture(const CTexture* texture, const misc::Poly4& poly, const misc::Rect<short>& source,
+                       const Color& color);
+    void RenderTexture(const CTexture* texture, const misc::Poly4& poly, const UVRect& uv,
+                       const Color& color);
+    void RenderTexture(const CTexture* texture, const misc::Poly4& poly, unsigned frame, const Color& color);
+    void RenderTexture(const CTexture* texture, const misc::Rect<float>& rect,
+                       const misc::Rect<short>& source, const Color& color);
+    void RenderTexture(const CTexture* texture, const misc::Rect<float>& rect, const UVRect& uv,
+                       const Color& color);
+    void RenderTexture(const CTexture* texture, const misc::Rect<float>& rect, unsigned frame,
+                       const Color& color);
+    void RenderTexture(const CTexture* texture, float x, float y, const misc::Rect<short>& source,
+                       const Color& color);
+    void RenderTexture(const CTexture* texture, float x, float y, unsigned frame, const Color& color);
+    void RenderTextureBox(const CTexture* texture, const misc::Rect<float>& rect,
+                          const misc::Rect<short>& source, const Color& color);
+    void RenderTextureBox(const CTexture* texture, const misc::Rect<float>& rect, unsigned frame,
+                          const Color& color);
+    void RenderTextureBox(const CTexture* texture, const misc::Rect<float>& rect, const UVRect& uv,
+                          const Color& color);
+
+    // Text.
+    bool RenderString(const CFont* font, const std::wstring& text, float x, float y, int hAlign, int vAlign,
+                      float unused, const Color& textColor, const Color& backColor);
+    void RenderString(const CFont* font, const wchar_t* text, float x, float y, int hAlign, int vAlign,
+                      float unused, const Color& textColor, const Color& backColor);
+    bool RenderText(const CFont* font, const std::wstring& text, const misc::Rect<int>& box, unsigned flags,
+                    unsigned length, const Color& textColor, const Color& backColor,
+                    const Color& selectedTextColor, const Color& selectionColor, int selStart, int selEnd);
+    bool RenderText(const CFont* font, const wchar_t* text, const misc::Rect<int>& box, unsigned flags,
+                    unsigned length, const Color& textColor, const Color& backColor,
+                    const Color& selectedTextColor, const Color& selectionColor, int selStart, int selEnd);
+
+    CRenderStateStack* GetStateStack() const { return m_StateStack; }
+    CTextRender* GetTextRender() const { return m_TextRender; }
+    CRenderBatch* GetBatch() const { return m_Batch; }
+
+    // Vertices built by one drawing call: a textured quad (12) cut by a
+    // 12-point clip polygon at the worst.
+    static constexpr unsigned VertexBufferSize = 156;
+
+private:
+    void CalculateAspect();
+    HWND WindowHandle() const;
+    void ReleaseAllDeviceObjects();
+    // The draw colour modulated by the top colour, packed 0xAARRGGBB; false
+    // when either is transparent.
+    bool ModulatedColor(const Color& color, uint32_t* packed) const;
+    void DrawTextured(const CTexture* texture, RenderVertex* vertices, unsigned count);
+    void RequestStates(IDirect3DTexture9* texture);
+    UVRect SourceToUV(const CTexture* texture, const misc::Rect<short>& source) const;
+    static UVRect FrameToUV(const CTexture* texture, unsigned frame);
+
+    bool m_KeepProportions;
+    bool m_IsFullscreen;
+    unsigned m_Width, m_Height;
+    bool m_Bpp32;
+    std::list<Resolution> m_Resolutions;
+    CRenderStateStack* m_StateStack;
+    CTextRender* m_TextRender;
+    CRenderBatch* m_Batch;
+    bool m_DeviceLost;
+    bool m_NoClip;
+    bool m_SkipOffscreenTest;
+    int m_SourceWidth, m_SourceHeight;
+    misc::Vector<float> m_AspectK;
+    misc::Vector<float> m_AspectOffset;
+    bool m_DisplayChangePending;
+    bool m_PendingBpp32;
+    IRendererHost* m_Host;
+};
+
+// Restores the renderer's state on leaving a scope: PopState in the
+// destructor (the caller pushed before constructing it).
+class CRenderStateScope
+{
+public:
+    explicit CRenderStateScope(CRenderer* renderer) : m_Renderer(renderer) {}
+    ~CRenderStateScope() { m_Renderer->PopState(); }
+    CRenderStateScope(const CRenderStateScope&) = delete;
+    CRenderStateScope& operator=(const CRenderStateScope&) = delete;
+
+private:
+    CRenderer* m_Renderer;
+};
+
+// value clamped into the interval between a and b, in either order.
+float Clamp(float value, float a, float b);
+
+// The aspect mapping: source size onto window size, letterboxed when keep is
+// set; k is the scale, offset the left and top bar widths.
+void CalculateAspect(int sourceWidth, int sourceHeight, unsigned windowWidth, unsigned windowHeight,
+                     bool keep, misc::Vector<float>* k, misc::Vector<float>* offset);
+} // namespace graphics
+} // namespace bw

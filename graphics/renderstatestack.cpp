@@ -1,0 +1,411 @@
+#include "graphics/renderstatestack.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace bw
+{
+namespace graphics
+{
+namespace
+{
+using misc::FloatMatrix;
+using misc::Vector;
+
+const float g_OnLine = 0.1f;     // |s| below this: the point lies on the edge line
+const float g_SameCorner = 0.5f; // clip corners this close are the same corner
+const int g_WorkPoints = 64;     // room of the working polygons
+
+// The line through a and b as A*x + B*y + C; inside is s > -0.1.
+struct EdgeLine
+{
+    float A, B, C;
+    EdgeLine(const Vector<float>& a, const Vector<float>& b)
+        : A(b.Y - a.Y), B(a.X - b.X), C(-(b.Y - a.Y) * a.X - (a.X - b.X) * a.Y)
+    {
+    }
+    float Side(const Vector<float>& q) const { return A * q.X + B * q.Y + C; }
+    bool Inside(const Vector<float>& q) const { return Side(q) > -g_OnLine; }
+    // Where the segment prev-cur crosses this line (Cramer's rule).
+    Vector<float> Crossing(const Vector<float>& prev, const Vector<float>& cur) const
+    {
+        const float a2 = cur.Y - prev.Y, b2 = prev.X - cur.X, c2 = -a2 * prev.X - b2 * prev.Y;
+        const float det = A * b2 - a2 * B;
+        if (det == 0.0f)
+            return cur;
+        return Vector<float>((B * c2 - b2 * C) / det, (a2 * C - A * c2) / det);
+    }
+};
+
+// Clips the polygon against one edge line into out; returns the new count.
+int ClipAgainstEdge(const EdgeLine& edge, const Vector<float>* in, int count, Vector<float>* out,
+                    int capacity)
+{
+    if (count < 2)
+        return 0;
+    int n = 0;
+    auto emit = [&](const Vector<float>& p)
+    {
+        if (n < capacity)
+            out[n++] = p;
+    };
+    for (int i = 0; i < count; ++i)
+    {
+        const Vector<float>& cur = in[i];
+        const Vector<float>& prev = in[(i + count - 1) % count];
+        const float sCur = edge.Side(cur), sPrev = edge.Side(prev);
+        const bool curIn = edge.Inside(cur), prevIn = edge.Inside(prev);
+        if (std::fabs(sCur) < g_OnLine)
+            emit(cur);
+        else if (std::fabs(sPrev) < g_OnLine)
+        {
+            if (curIn)
+                emit(cur);
+        }
+        else if (curIn && prevIn)
+            emit(cur);
+        else if (curIn)
+        {
+            emit(edge.Crossing(prev, cur));
+            emit(cur);
+        }
+        else if (prevIn)
+            emit(edge.Crossing(prev, cur));
+    }
+    return n;
+}
+
+// The edges of a clip polygon in the order that puts the inside on the
+// positive side, whatever its winding.
+template <typename Visit> void ForEachEdge(const ClipPolygon& clip, Visit visit)
+{
+    const Vector<float>* p = clip.points;
+    const int last = clip.last;
+    const float cross = (p[2].Y - p[0].Y) * (p[1].X - p[0].X) - (p[1].Y - p[0].Y) * (p[2].X - p[0].X);
+    if (cross > g_OnLine)
+    {
+        visit(EdgeLine(p[0], p[last]));
+        for (int i = last; i > 0; --i)
+            visit(EdgeLine(p[i], p[i - 1]));
+    }
+    else
+    {
+        visit(EdgeLine(p[last], p[0]));
+        for (int i = 0; i < last; ++i)
+            visit(EdgeLine(p[i], p[i + 1]));
+    }
+}
+
+float TriangleArea(const Vector<float>& a, const Vector<float>& b, const Vector<float>& c)
+{
+    return std::fabs((b.X - a.X) * (c.Y - a.Y) - (c.X - a.X) * (b.Y - a.Y)) * 0.5f;
+}
+
+// The plane value = a + dx * (x - x0) + dy * (y - y0) through three points.
+struct AffineMap
+{
+    float x0, y0, base, dx, dy;
+    AffineMap(const RenderVertex* t, float RenderVertex::*field)
+        : x0(t[0].x), y0(t[0].y), base(t[0].*field), dx(0), dy(0)
+    {
+        const float x1 = t[1].x - x0, y1 = t[1].y - y0, x2 = t[2].x - x0, y2 = t[2].y - y0;
+        const float f1 = t[1].*field - base, f2 = t[2].*field - base;
+        const float det = x1 * y2 - x2 * y1;
+        if (std::fabs(det) < 1e-12f)
+            return;
+        dx = (f1 * y2 - f2 * y1) / det;
+        dy = (x1 * f2 - x2 * f1) / det;
+    }
+    float At(float x, float y) const
+    {
+        return std::min(1.0f, std::max(0.0f, base + dx * (x - x0) + dy * (y - y0)));
+    }
+};
+} // namespace
+
+int ClipConvexPolygon(const Vector<float>* subject, int count, const ClipPolygon& clip, Vector<float>* out,
+                      int capacity)
+{
+    Vector<float> work[2][g_WorkPoints];
+    int n = std::min(count, g_WorkPoints);
+    std::copy(subject, subject + n, work[0]);
+    int from = 0;
+    ForEachEdge(clip,
+                [&](const EdgeLine& edge)
+                {
+                    n = ClipAgainstEdge(edge, work[from], n, work[from ^ 1], g_WorkPoints);
+                    from ^= 1;
+                });
+    n = std::min(n, capacity);
+    std::copy(work[from], work[from] + n, out);
+    return n;
+}
+
+int ReducePolygon(Vector<float>* points, int count)
+{
+    while (count > ClipPolygon::MaxPoints)
+    {
+        int weakest = 0;
+        float smallest = -1;
+        for (int i = 0; i < count; ++i)
+        {
+            const float area =
+                TriangleArea(points[(i + count - 1) % count], points[i], points[(i + 1) % count]);
+            if (smallest < 0 || area < smallest)
+                smallest = area, weakest = i;
+        }
+        std::copy(points + weakest + 1, points + count, points + weakest);
+        --count;
+    }
+    return count;
+}
+
+CRenderStateStack::CRenderStateStack() : m_ScreenWidth(0), m_ScreenHeight(0)
+{
+    Reset();
+}
+
+void CRenderStateStack::Reset()
+{
+    m_Matrices.Clear();
+    m_Colors.Clear();
+    m_Clips.Clear();
+    m_BlendModes.Clear();
+    m_Shaders.Clear();
+    m_Matrices.Put(FloatMatrix());
+    m_Colors.Put(Color(255, 255, 255, 255));
+    m_BlendModes.Put(BlendNormal);
+    m_Shaders.Put(nullptr);
+}
+
+void CRenderStateStack::Push()
+{
+    m_Matrices.Push();
+    m_Colors.Push();
+    m_BlendModes.Push();
+    m_Shaders.Push();
+    m_Clips.Push();
+}
+
+void CRenderStateStack::Pop()
+{
+    m_Matrices.Pop(0);
+    m_Colors.Pop(0);
+    m_BlendModes.Pop(0);
+    m_Shaders.Pop(0);
+    m_Clips.Pop(-1);
+}
+
+void CRenderStateStack::ApplyMatrix(const FloatMatrix& m)
+{
+    m_Matrices.Top() = m * m_Matrices.Top();
+}
+
+void CRenderStateStack::SetScreenSize(float width, float height)
+{
+    m_ScreenWidth = width;
+    m_ScreenHeight = height;
+}
+
+void CRenderStateStack::SetAspectTransform(const Vector<float>& k, const Vector<float>& offset)
+{
+    m_SourceToWindow = FloatMatrix(k.X, 0, 0, 0, k.Y, 0, offset.X, offset.Y, 1);
+}
+
+void CRenderStateStack::IntersectClipPoly(const misc::Poly4& poly)
+{
+    misc::Poly4 window = poly;
+    window.Transform(m_Matrices.Top());
+    window.Transform(m_SourceToWindow);
+    ClipPolygon q;
+    std::copy(window.Points, window.Points + 4, q.points);
+    q.last = 3;
+    if (m_Clips.IsEmpty())
+    {
+        m_Clips.Put(q);
+        return;
+    }
+    ClipPolygon& top = m_Clips.Top();
+    if (top.last < 0)
+        return;
+    if (top.last == 3)
+    {
+        bool same = true;
+        for (int i = 0; i < 4; ++i)
+            same = same && std::fabs(q.points[i].X - top.points[i].X) <= g_SameCorner &&
+                   std::fabs(q.points[i].Y - top.points[i].Y) <= g_SameCorner;
+        if (same)
+        {
+            top = q;
+            return;
+        }
+    }
+    Vector<float> result[g_WorkPoints];
+    int n = ClipConvexPolygon(q.points, 4, top, result, g_WorkPoints);
+    n = ReducePolygon(result, n);
+    if (n < 3)
+    {
+        top.last = -1;
+        return;
+    }
+    std::copy(result, result + n, top.points);
+    top.last = n - 1;
+}
+
+bool CRenderStateStack::IsOffscreen(const RenderVertex* vertices, unsigned count) const
+{
+    for (unsigned i = 0; i < count; ++i)
+        if (vertices[i].x >= 0 && vertices[i].x <= m_ScreenWidth && vertices[i].y >= 0 &&
+            vertices[i].y <= m_ScreenHeight)
+            return false;
+    return true;
+}
+
+void CRenderStateStack::TransformVertices(RenderVertex* vertices, unsigned& count, bool noClip,
+                                          bool skipOffscreenTest, unsigned capacity)
+{
+    const FloatMatrix c = m_Matrices.Top() * m_SourceToWindow;
+    for (unsigned i = 0; i < count; ++i)
+    {
+        float x, y;
+        c.TransformPoint(vertices[i].x, vertices[i].y, x, y);
+        vertices[i].x = x;
+        vertices[i].y = y;
+    }
+    if (!skipOffscreenTest && IsOffscreen(vertices, count))
+    {
+        count = 0;
+        return;
+    }
+    if (!noClip)
+        ClipVertices(vertices, count, capacity);
+    // Pixel centres meet texel centres under Direct3D 9.
+    for (unsigned i = 0; i < count; ++i)
+    {
+        vertices[i].x -= 0.5f;
+        vertices[i].y -= 0.5f;
+    }
+}
+
+bool CRenderStateStack::RectangleShortcut(const ClipPolygon& clip, const RenderVertex* vertices,
+                                          unsigned& count) const
+{
+    const Vector<float>* p = clip.points;
+    if (clip.last != 3 || std::fabs(p[0].Y - p[1].Y) >= g_SameCorner ||
+        std::fabs(p[2].Y - p[3].Y) >= g_SameCorner || std::fabs(p[0].X - p[3].X) >= g_SameCorner ||
+        std::fabs(p[1].X - p[2].X) >= g_SameCorner)
+        return false;
+    const float left = std::min(p[0].X, p[1].X), right = std::max(p[0].X, p[1].X);
+    const float top = std::min(p[0].Y, p[2].Y), bottom = std::max(p[0].Y, p[2].Y);
+    if (right - left < g_SameCorner || bottom - top < g_SameCorner)
+    {
+        count = 0;
+        return true;
+    }
+    bool allInside = true, allLeft = true, allRight = true, allAbove = true, allBelow = true;
+    for (unsigned i = 0; i < count; ++i)
+    {
+        const float x = vertices[i].x, y = vertices[i].y;
+        allInside = allInside && x >= left && x <= right && y >= top && y <= bottom;
+        allLeft = allLeft && x <= left;
+        allRight = allRight && x >= right;
+        allAbove = allAbove && y <= top;
+        allBelow = allBelow && y >= bottom;
+    }
+    if (allInside)
+        return true;
+    if (allLeft || allRight || allAbove || allBelow)
+    {
+        count = 0;
+        return true;
+    }
+    return false;
+}
+
+void CRenderStateStack::ClipVertices(RenderVertex* vertices, unsigned& count, unsigned capacity)
+{
+    const ClipPolygon* clip = GetClip();
+    if (!clip)
+        return;
+    if (clip->Count() < 3)
+    {
+        count = 0;
+        return;
+    }
+    if (count < 2 || RectangleShortcut(*clip, vertices, count))
+        return;
+    if (count == 2)
+        ClipLine(*clip, vertices, count);
+    else
+        ClipTriangles(*clip, vertices, count, capacity);
+}
+
+// The part of the segment inside every edge, by its parameter range.
+void CRenderStateStack::ClipLine(const ClipPolygon& clip, RenderVertex* vertices, unsigned& count) const
+{
+    const Vector<float> a(vertices[0].x, vertices[0].y), b(vertices[1].x, vertices[1].y);
+    float enter = 0, leave = 1;
+    ForEachEdge(clip,
+                [&](const EdgeLine& edge)
+                {
+                    const float sa = edge.Side(a) + g_OnLine, sb = edge.Side(b) + g_OnLine;
+                    if (sa <= 0 && sb <= 0)
+                        enter = 1, leave = 0;
+                    else if (sa <= 0)
+                        enter = std::max(enter, sa / (sa - sb));
+                    else if (sb <= 0)
+                        leave = std::min(leave, sa / (sa - sb));
+                });
+    if (enter >= leave)
+    {
+        count = 0;
+        return;
+    }
+    const RenderVertex from = vertices[0];
+    for (int i = 0; i < 2; ++i)
+    {
+        const float t = i == 0 ? enter : leave;
+        vertices[i] = from;
+        vertices[i].x = a.X + (b.X - a.X) * t;
+        vertices[i].y = a.Y + (b.Y - a.Y) * t;
+    }
+}
+
+void CRenderStateStack::ClipTriangles(const ClipPolygon& clip, RenderVertex* vertices, unsigned& count,
+                                      unsigned capacity)
+{
+    const unsigned room = std::min(capacity, ScratchSize);
+    const RenderVertex& model = vertices[0];
+    unsigned made = 0;
+    for (unsigned t = 0; t + 3 <= count; t += 3)
+    {
+        const RenderVertex* triangle = vertices + t;
+        const Vector<float> corners[3] = {Vector<float>(triangle[0].x, triangle[0].y),
+                                          Vector<float>(triangle[1].x, triangle[1].y),
+                                          Vector<float>(triangle[2].x, triangle[2].y)};
+        Vector<float> points[g_WorkPoints];
+        const int n = ClipConvexPolygon(corners, 3, clip, points, g_WorkPoints);
+        if (n < 3 || made + 3 * static_cast<unsigned>(n - 2) > room)
+            continue;
+        const AffineMap u(triangle, &RenderVertex::u), v(triangle, &RenderVertex::v);
+        auto emit = [&](const Vector<float>& q)
+        {
+            RenderVertex& out = m_Scratch[made++];
+            out = model;
+            out.x = q.X;
+            out.y = q.Y;
+            out.u = u.At(q.X, q.Y);
+            out.v = v.At(q.X, q.Y);
+        };
+        for (int k = 1; k + 1 < n; ++k)
+        {
+            emit(points[0]);
+            emit(points[k]);
+            emit(points[k + 1]);
+        }
+    }
+    std::copy(m_Scratch, m_Scratch + made, vertices);
+    count = made;
+}
+} // namespace graphics
+} // namespace bw

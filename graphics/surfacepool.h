@@ -1,0 +1,43 @@
+// All surfaces of the process, held by value in creation order (addresses
+// stay put while a surface is in the pool), and the PowerVR loading of
+// surfaces. The texture manager owns the one pool.
+#pragma once
+
+#include "graphics/surface.h"
+
+#include <list>
+
+namespace bw
+{
+namespace graphics
+{
+class CSurfacePool
+{
+public:
+    CSurface* CreateSurface(unsigned width, unsigned height, uint8_t flags);
+    // The first surface with this path, or null.
+    CSurface* FindSurfaceByPath(const char* path);
+    // The first surface that holds this texture, or null.
+    CSurface* FindSurfaceByTexture(IDirect3DTexture9* texture);
+    // Makes a missing texture and uploads the pixel copy, if there is one.
+    void RestoreSurface(CSurface* surface);
+    // Destroys the surfaces no texture uses.
+    void PurgeUnusedSurfaces();
+    void ReleaseAll();
+    void ReleaseRenderTargets();
+    void UnloadOnDemand();
+
+    size_t GetCount() const { return m_Surfaces.size(); }
+
+private:
+    std::list<CSurface> m_Surfaces;
+};
+
+// Width, height and engine format of a PowerVR file (decompressed when the
+// path contains ".pvrlzo"); each out pointer may be null. False when the file
+// is missing or damaged or its pixel type has no engine format.
+bool GetPvrInfo(const char* path, unsigned* width, unsigned* height, uint8_t* format);
+// Loads the file's pixel data into the surface's texture.
+bool LoadPvrIntoSurface(const char* path, CSurface* surface);
+} // namespace graphics
+} // namespace bw

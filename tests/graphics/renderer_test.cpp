@@ -1,0 +1,396 @@
+// The renderer drawing real frames on a hidden window, read back.
+#include "graphics/renderbatch.h"
+#include "graphics/renderdevice.h"
+#include "graphics/renderstatestack.h"
+#include "graphics/texturemanager.h"
+#include "platform/d3d9/d3d9seam.h"
+#include "tests/core/logcapture.h"
+#include "tests/graphics/rendertestsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+using namespace bw::graphics;
+using bw::misc::Poly4;
+using bw::misc::Rect;
+using bw::misc::Vector;
+using bwtest::Frame;
+
+const uint32_t kBlack = 0xFF000000;
+const Color kWhite(255, 255, 255, 255);
+
+std::vector<uint32_t> Checker(unsigned width, unsigned height)
+{
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+    for (unsigned y = 0; y < height; ++y)
+        for (unsigned x = 0; x < width; ++x)
+            pixels[y * width + x] =
+                0xFF000000u | (x * 29u + 7) << 16 | (y * 37u + 3) << 8 | ((x + y) % 2 ? 0xF0 : 0x20);
+    return pixels;
+}
+
+int Channel(uint32_t pixel, int shift)
+{
+    return static_cast<int>((pixel >> shift) & 0xFF);
+}
+
+void ExpectNear(uint32_t actual, uint32_t expected, int tolerance = 1)
+{
+    for (int shift : {0, 8, 16})
+        EXPECT_NEAR(Channel(actual, shift), Channel(expected, shift), tolerance)
+            << std::hex << "actual " << actual << " expected " << expected;
+}
+
+Poly4 RectPoly(float x, float y, float w, float h)
+{
+    return bw::misc::Poly4FromRect(Rect<float>(x, y, w, h));
+}
+
+class DrawTest : public bwtest::RendererTest
+{
+protected:
+    void SetUp() override
+    {
+        Open(64, 48, 64, 48);
+        ASSERT_TRUE(m_Renderer->BeginScene());
+    }
+};
+} // namespace
+
+TEST_F(DrawTest, ATextureDrawnOneToOneReproducesItsTexels)
+{
+    const std::vector<uint32_t> texels = Checker(8, 6);
+    const CTexture* texture = MakeTexture(8, 6, texels);
+    m_Renderer->RenderTexture(texture, 10.0f, 20.0f, 0u, kWhite);
+    const Frame frame = Present();
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x)
+            ASSERT_EQ(frame.At(10 + x, 20 + y), texels[y * 8 + x]) << x << "," << y;
+    EXPECT_EQ(frame.At(9, 20), kBlack);
+    EXPECT_EQ(frame.At(18, 25), kBlack);
+    EXPECT_EQ(frame.At(10, 26), kBlack);
+}
+
+TEST_F(DrawTest, TheThreeBlendModesFollowTheirFormulas)
+{
+    struct Case
+    {
+        BlendModes mode;
+        uint32_t expected;
+    };
+    // Background (40, 80, 200); texel (200, 100, 250) with alpha a = 128/255.
+    const Case cases[] = {
+        {BlendNone, 0xFFC864FA},     // s
+        {BlendNormal, 0xFF785AE1},   // s*a + d*(1 - a)
+        {BlendAdditive, 0xFF8C82FF}, // s*a + d, saturated
+    };
+    const CTexture* texture = MakeTexture(4, 4, bwtest::Solid(4, 4, 0x80C864FA));
+    for (size_t i = 0; i < 3; ++i)
+    {
+        const float x = 10.0f * static_cast<float>(i);
+        m_Renderer->RenderFilledPoly4(RectPoly(x, 0, 4, 4), Color(40, 80, 200, 255));
+        m_Renderer->PushState();
+        m_Renderer->SetBlendMode(cases[i].mode);
+        m_Renderer->RenderTexture(texture, x, 0.0f, 0u, kWhite);
+        m_Renderer->PopState();
+    }
+    const Frame frame = Present();
+    for (size_t i = 0; i < 3; ++i)
+        ExpectNear(frame.At(static_cast<int>(10 * i) + 1, 1), cases[i].expected);
+}
+
+TEST_F(DrawTest, QuadsAndLinesWithoutTextureShowTheDiffuseColourUnderTheStateColour)
+{
+    m_Renderer->RenderFilledPoly4(RectPoly(2, 3, 5, 4), Color(0x33, 0x66, 0xCC, 255));
+    m_Renderer->PushState();
+    m_Renderer->SetColor(Color(255, 128, 255, 255)); // modulates: green halves
+    m_Renderer->RenderLine(Vector<float>(10, 30), Vector<float>(40, 30), Color(0x20, 0xC0, 0x40, 255));
+    m_Renderer->PopState();
+    const Frame frame = Present();
+    EXPECT_EQ(frame.Count(0xFF3366CC, 2, 3, 5, 4), 20u);
+    EXPECT_EQ(frame.At(7, 3), kBlack);
+    const uint32_t line = 0xFF206040; // 0xC0 * 128 / 255 = 96
+    const unsigned lit = frame.Count(line, 0, 29, 64, 2);
+    EXPECT_GE(lit, 29u);
+    EXPECT_LE(lit, 31u);
+    EXPECT_EQ(frame.Count(line, 0, 0, 64, 48), lit);
+}
+
+TEST_F(DrawTest, TheVertexColourModulatesTexels)
+{
+    const CTexture* texture = MakeTexture(2, 1, {0xFFFF8040, 0xFF80FF20});
+    m_Renderer->RenderTexture(texture, 0.0f, 0.0f, 0u, Color(128, 128, 128, 255));
+    const Frame frame = Present();
+    ExpectNear(frame.At(0, 0), 0xFF804020);
+    ExpectNear(frame.At(1, 0), 0xFF408010);
+}
+
+TEST_F(DrawTest, AStretchedTextureClampsAtItsEdges)
+{
+    const CTexture* texture = MakeTexture(2, 1, {0xFFFF0000, 0xFF0000FF});
+    m_Renderer->RenderTexture(texture, Rect<float>(0, 0, 16, 2), 0u, kWhite);
+    const Frame frame = Present();
+    // Wrapping would mix the far texel into the outer pixels.
+    EXPECT_EQ(frame.At(0, 0), 0xFFFF0000u);
+    EXPECT_EQ(frame.At(15, 1), 0xFF0000FFu);
+    ExpectNear(frame.At(7, 0), 0xFF8F0070, 16); // between them: mixed
+}
+
+TEST_F(DrawTest, NinePatchCellsMeetWithoutSeams)
+{
+    // 30x30: nine 10x10 cells of their own colours.
+    const uint32_t cells[9] = {0xFF100000, 0xFF200000, 0xFF300000, 0xFF400000, 0xFF500000,
+                               0xFF600000, 0xFF700000, 0xFF800000, 0xFF900000};
+    std::vector<uint32_t> pixels(900);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 30; ++x)
+            pixels[y * 30 + x] = cells[(y / 10) * 3 + x / 10];
+    const CTexture* texture = MakeTexture(30, 30, pixels);
+    const Rect<float> box(2, 5, 55, 38);
+    m_Renderer->RenderTextureBox(texture, box, 0u, kWhite);
+    const Frame frame = Present();
+    // Columns: left 10, middle 10, 10, 10, a cut 5, right 10; rows: 10, 10,
+    // a cut 8, 10.
+    auto column = [](int x) { return x < 10 ? 0 : x >= 45 ? 2 : 1; };
+    auto row = [](int y) { return y < 10 ? 0 : y >= 28 ? 2 : 1; };
+    for (int y = 0; y < 38; ++y)
+        for (int x = 0; x < 55; ++x)
+            ASSERT_EQ(frame.At(2 + x, 5 + y), cells[row(y) * 3 + column(x)]) << x << "," << y;
+    EXPECT_EQ(frame.At(1, 5), kBlack);
+    EXPECT_EQ(frame.At(57, 42), kBlack);
+}
+
+TEST_F(DrawTest, NinePatchDrawsOneCellEachAndStretchesWhenTooSmall)
+{
+    const CTexture* texture = MakeTexture(30, 30, bwtest::Solid(30, 30, 0xFFFFFFFF));
+    CRenderBatch* batch = m_Renderer->GetBatch();
+    m_Renderer->RenderTextureBox(texture, Rect<float>(0, 0, 35, 30), 0u, kWhite);
+    EXPECT_EQ(batch->GetVertexCount(), 12u * 6u); // 3 rows of 4 cells, one batch
+    batch->Flush();
+    m_Renderer->RenderTextureBox(texture, Rect<float>(0, 0, 25, 25), 0u, kWhite);
+    EXPECT_EQ(batch->GetVertexCount(), 6u);
+    Present();
+}
+
+TEST_F(DrawTest, RenderRectDrawsFourLinesAndAClippedOneOnlyItsVisibleParts)
+{
+    CRenderBatch* batch = m_Renderer->GetBatch();
+    m_Renderer->RenderRect(Rect<float>(10, 10, 20, 20), Color(255, 255, 0, 255));
+    EXPECT_EQ(batch->GetVertexCount(), 8u);
+    m_Renderer->SetClipPoly(RectPoly(0, 0, 20, 48));
+    m_Renderer->RenderRect(Rect<float>(10, 35, 20, 10), Color(0, 255, 255, 255));
+    const Frame frame = Present();
+    EXPECT_GT(frame.Count(0xFFFFFF00, 0, 0, 64, 48), 60u);
+    // The clipped outline: its right edge (x = 30) is gone, the top and
+    // bottom stop at the clip.
+    EXPECT_EQ(frame.Count(0xFF00FFFF, 21, 30, 43, 18), 0u);
+    EXPECT_GT(frame.Count(0xFF00FFFF, 0, 30, 21, 18), 15u);
+}
+
+TEST_F(DrawTest, AFilledQuadPartlyOutsideIsSqueezedOntoTheWindowEdges)
+{
+    m_Renderer->RenderFilledPoly4(RectPoly(-20, 40, 30, 30), Color(255, 0, 0, 255));
+    const Frame frame = Present();
+    EXPECT_EQ(frame.Count(0xFFFF0000, 0, 40, 10, 8), 80u);
+    EXPECT_EQ(frame.At(10, 44), kBlack);
+}
+
+TEST_F(DrawTest, AFrameIndexAtTheFrameCountDrawsFrameZero)
+{
+    CSurface* surface = bw::core::CTextureManager::Instance()->CreateSurface(4, 2);
+    std::vector<uint32_t> pixels = {0xFFFF0000, 0xFFFF0000, 0xFF00FF00, 0xFF00FF00,
+                                    0xFFFF0000, 0xFFFF0000, 0xFF00FF00, 0xFF00FF00};
+    ASSERT_TRUE(surface->UploadPixels(pixels.data()));
+    m_Textures.emplace_back(new CTexture(surface, 2, 2, {UVRect{0, 0, 0.5f, 1}, UVRect{0.5f, 0, 1, 1}}));
+    const CTexture* texture = m_Textures.back().get();
+    m_Renderer->RenderTexture(texture, 0.0f, 0.0f, 1u, kWhite);
+    m_Renderer->RenderTexture(texture, 4.0f, 0.0f, 2u, kWhite);
+    const Frame frame = Present();
+    EXPECT_EQ(frame.At(0, 0), 0xFF00FF00u);
+    EXPECT_EQ(frame.At(4, 0), 0xFFFF0000u);
+}
+
+TEST_F(DrawTest, ZeroWidthSourcePixelsDrawTheWholeRegionOrNothing)
+{
+    const CTexture* texture = MakeTexture(2, 2, bwtest::Solid(2, 2, 0xFF00FF00));
+    m_Renderer->RenderTexture(texture, Rect<float>(0, 0, 4, 4), Rect<short>(0, 0, 0, 2), kWhite);
+    m_Renderer->RenderTexture(texture, 10.0f, 0.0f, Rect<short>(0, 0, 0, 2), kWhite);
+    const Frame frame = Present();
+    EXPECT_EQ(frame.Count(0xFF00FF00, 0, 0, 4, 4), 16u);
+    EXPECT_EQ(frame.Count(0xFF00FF00, 8, 0, 10, 10), 0u);
+}
+
+TEST_F(DrawTest, NothingIsDrawnWithATransparentColourOrWithoutTexture)
+{
+    const CTexture* texture = MakeTexture(2, 2, bwtest::Solid(2, 2, 0xFFFFFFFF));
+    m_Renderer->RenderTexture(texture, 0.0f, 0.0f, 0u, Color(255, 255, 255, 0));
+    m_Renderer->RenderTexture(nullptr, 0.0f, 0.0f, 0u, kWhite);
+    m_Renderer->PushState();
+    m_Renderer->SetColor(Color(255, 255, 255, 0));
+    m_Renderer->RenderFilledPoly4(RectPoly(0, 0, 64, 48), kWhite);
+    m_Renderer->PopState();
+    const Frame frame = Present();
+    EXPECT_EQ(frame.Count(kBlack, 0, 0, 64, 48), 64u * 48u);
+}
+
+TEST_F(DrawTest, ASurfaceWhoseTextureCannotBeMadeDrawsNothing)
+{
+    bwtest::LogCapture log;
+    CSurface* surface = bw::core::CTextureManager::Instance()->GetPool().CreateSurface(4, 4, 0);
+    surface->SetFormat(FormatPVRTC4);
+    m_Textures.emplace_back(new CTexture(surface, 0, 0));
+    m_Renderer->RenderTexture(m_Textures.back().get(), 0.0f, 0.0f, 0u, kWhite);
+    const Frame frame = Present();
+    EXPECT_EQ(frame.Count(kBlack, 0, 0, 8, 8), 64u);
+    EXPECT_NE(log.Text().find("[texman][3]: unknown format for windows texture: 8"), std::string::npos)
+        << log.Text();
+    EXPECT_FALSE(surface->IsValid());
+}
+
+TEST_F(DrawTest, ClipPolygonsFromTheStateStackLimitDrawing)
+{
+    m_Renderer->PushState();
+    m_Renderer->SetClipPoly(RectPoly(8, 8, 16, 16));
+    m_Renderer->RenderFilledPoly4(RectPoly(0, 0, 64, 48), Color(255, 255, 255, 255));
+    m_Renderer->PopState();
+    // A diamond: the square turned by 45 degrees about its centre.
+    Poly4 diamond = RectPoly(40, 24, 16, 16);
+    diamond.Transform(bw::misc::MatrixRotation(0.7853982f, 48, 32));
+    m_Renderer->PushState();
+    m_Renderer->SetClipPoly(diamond);
+    m_Renderer->RenderFilledPoly4(RectPoly(0, 0, 64, 48), Color(255, 0, 0, 255));
+    m_Renderer->PopState();
+    const Frame frame = Present();
+    EXPECT_EQ(frame.Count(0xFFFFFFFF, 0, 0, 64, 48), 256u);
+    EXPECT_EQ(frame.Count(0xFFFFFFFF, 8, 8, 16, 16), 256u);
+    EXPECT_EQ(frame.At(48, 32), 0xFFFF0000u);
+    EXPECT_EQ(frame.At(41, 25), kBlack);      // a corner of the unturned square
+    EXPECT_EQ(frame.At(48, 22), 0xFFFF0000u); // the diamond's top reaches above it
+}
+
+TEST_F(DrawTest, ManyNestedRotatedClipsDrawOnlyInsideAllOfThem)
+{
+    std::vector<Poly4> quads;
+    for (int i = 0; i < 24; ++i)
+    {
+        Poly4 quad = RectPoly(12, 4, 40, 40);
+        quad.Transform(bw::misc::MatrixRotation(0.05f * static_cast<float>(i), 32, 24));
+        m_Renderer->PushState();
+        m_Renderer->SetClipPoly(quad);
+    }
+    m_Renderer->RenderFilledPoly4(RectPoly(0, 0, 64, 48), Color(0, 255, 0, 255));
+    for (int i = 0; i < 24; ++i)
+        m_Renderer->PopState();
+    m_Renderer->RenderFilledPoly4(RectPoly(60, 44, 4, 4), Color(0, 0, 255, 255)); // no clip left
+    const Frame frame = Present();
+    EXPECT_EQ(frame.At(32, 24), 0xFF00FF00u);
+    // The unturned square's corner lies outside the turned ones.
+    EXPECT_EQ(frame.At(13, 5), kBlack);
+    EXPECT_EQ(frame.At(62, 46), 0xFF0000FFu);
+    EXPECT_GT(frame.Count(0xFF00FF00, 0, 0, 64, 48), 900u);
+}
+
+namespace
+{
+class LetterboxTest : public bwtest::RendererTest
+{
+};
+
+// The application's bars: black filled quads over the margins, in source
+// coordinates.
+void DrawLetterboxBars(CRenderer& renderer)
+{
+    const Rect<float> active = renderer.GetActiveRect();
+    const Vector<float>& scale = renderer.GetScale();
+    const Vector<int> source = renderer.GetSourceResolution();
+    const float sw = static_cast<float>(source.X), sh = static_cast<float>(source.Y);
+    const Color black(0, 0, 0, 255);
+    if (active.X > 0)
+    {
+        const float m = active.X / scale.X;
+        renderer.RenderFilledPoly4(RectPoly(-m, 0, m, sh), black);
+        renderer.RenderFilledPoly4(RectPoly(sw, 0, m, sh), black);
+    }
+    else if (active.Y > 0)
+    {
+        const float m = active.Y / scale.Y;
+        renderer.RenderFilledPoly4(RectPoly(0, -m, sw, m), black);
+        renderer.RenderFilledPoly4(RectPoly(0, sh, sw, m), black);
+    }
+}
+} // namespace
+
+TEST_F(LetterboxTest, BarsAreBlackAtSeveralWindowAspects)
+{
+    struct Case
+    {
+        int width, height;
+        Rect<float> active;
+    };
+    // Source 64x48 (4:3).
+    const Case cases[] = {
+        {128, 48, Rect<float>(32, 0, 64, 48)}, // wider: bars left and right
+        {64, 96, Rect<float>(0, 24, 64, 48)},  // taller: bars above and below
+        {100, 60, Rect<float>(10, 0, 80, 60)}, // wider, scaled 1.25
+        {128, 96, Rect<float>(0, 0, 128, 96)}, // same aspect: no bars
+    };
+    for (const Case& c : cases)
+    {
+        Open(c.width, c.height, 64, 48);
+        EXPECT_EQ(m_Renderer->GetActiveRect(), c.active) << c.width << "x" << c.height;
+        EXPECT_EQ(m_Host->m_View, c.active);
+        ASSERT_TRUE(m_Renderer->BeginScene());
+        const CTexture* texture = MakeTexture(4, 4, bwtest::Solid(4, 4, 0xFF808080));
+        // Drawing that spills over the design area, the last of it additive.
+        m_Renderer->RenderFilledPoly4(RectPoly(-100, -100, 300, 300), Color(255, 255, 255, 255));
+        m_Renderer->SetBlendMode(BlendAdditive);
+        m_Renderer->RenderTexture(texture, Rect<float>(-100, -100, 300, 300), 0u, kWhite);
+        m_Renderer->SetBlendMode(BlendNormal);
+        DrawLetterboxBars(*m_Renderer);
+        const Frame frame = Present();
+        const int ax = static_cast<int>(c.active.X), ay = static_cast<int>(c.active.Y);
+        const int aw = static_cast<int>(c.active.Width), ah = static_cast<int>(c.active.Height);
+        EXPECT_EQ(frame.Count(0xFFFFFFFF, ax, ay, aw, ah), static_cast<unsigned>(aw * ah)) << c.width;
+        EXPECT_EQ(frame.Count(kBlack, 0, 0, c.width, c.height),
+                  static_cast<unsigned>(c.width * c.height - aw * ah))
+            << c.width << "x" << c.height;
+        TearDown();
+    }
+}
+
+TEST(AspectMapping, MapsTheSourceOntoTheWindow)
+{
+    struct Case
+    {
+        int sw, sh;
+        unsigned ww, wh;
+        bool keep;
+        Vector<float> k, offset;
+    };
+    const Case cases[] = {
+        {1024, 768, 1280, 720, true, {0.9375f, 0.9375f}, {160, 0}},
+        {1024, 768, 1280, 720, false, {1.25f, 0.9375f}, {0, 0}},
+        {1024, 768, 1024, 1024, true, {1, 1}, {0, 128}},
+        {0, 0, 800, 600, true, {1, 1}, {0, 0}},
+        {1024, 768, 1024, 768, true, {1, 1}, {0, 0}},
+        {1024, 768, 0, 600, true, {1, 1}, {0, 0}},
+        {1024, 0, 800, 600, true, {1, 1}, {0, 0}}, // one side 0: nothing to map
+    };
+    for (const Case& c : cases)
+    {
+        Vector<float> k, offset;
+        CalculateAspect(c.sw, c.sh, c.ww, c.wh, c.keep, &k, &offset);
+        EXPECT_EQ(k, c.k) << c.sw << "x" << c.sh << " in " << c.ww << "x" << c.wh;
+        EXPECT_EQ(offset, c.offset) << c.sw << "x" << c.sh << " in " << c.ww << "x" << c.wh;
+    }
+}
+
+TEST(Clamp, TakesTheBoundsInEitherOrder)
+{
+    EXPECT_EQ(Clamp(5, 10, 0), 5);
+    EXPECT_EQ(Clamp(-1, 10, 0), 0);
+    EXPECT_EQ(Clamp(11, 0, 10), 10);
+}
