@@ -43,9 +43,13 @@ uint32_t TextLength(const wchar_t* text)
 class CTextRender::Modules
 {
 public:
+    WalkModuleNormalRender normal;
+    WalkModuleSelectionRender selection;
     WalkModuleCharPosCalculator charPos;
     WalkModuleHitTester hitTester;
     WalkModuleTextSizeCalculator textSize;
+    WalkModuleUnderlineRender underline;
+    WalkModuleStrikethroughRender strikethrough;
 };
 
 CTextRender::CTextRender() : m_Context(), m_Modules(new Modules()), m_Active(), m_ActiveCount(0)
@@ -246,6 +250,42 @@ bool CTextRender::WalkLine(int line, uint32_t start, const LineMeasure& measure,
         if ((flags & TextAlignJustify) && c != Newline && IsWhitespace(c))
             pen += gap;
     }
+    return true;
+}
+
+bool CTextRender::RenderText(CRenderer* renderer, CRenderStateStack* stack, const CFont* font, const wchar_t* text,
+                             const misc::Rect<int>* box, unsigned flags, unsigned length, const Color& textColor,
+                             const Color& backColor, const Color& selectedTextColor, const Color& selectionColor,
+                             int selStart, int selEnd)
+{
+    if (!renderer || !stack || !ValidateFlags(font, text, box, flags, length))
+        return false;
+    m_Context.textColor = &textColor;
+    m_Context.backColor = &backColor;
+    m_Context.selectedTextColor = &selectedTextColor;
+    m_Context.selectionColor = &selectionColor;
+    m_Context.selStart = selStart;
+    m_Context.selEnd = selEnd;
+    ClearModules();
+    Modules& modules = *m_Modules;
+    if (selectionColor != Color(0, 0, 0, 0))
+    {
+        modules.selection.Start(renderer);
+        AddModule(&modules.selection);
+    }
+    modules.normal.Start(renderer, stack);
+    AddModule(&modules.normal);
+    if (m_Context.flags & TextFlagUnderline)
+    {
+        modules.underline.Start(renderer);
+        AddModule(&modules.underline);
+    }
+    if (m_Context.flags & TextFlagStrikethrough)
+    {
+        modules.strikethrough.Start(renderer);
+        AddModule(&modules.strikethrough);
+    }
+    Walk();
     return true;
 }
 

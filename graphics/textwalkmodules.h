@@ -2,12 +2,86 @@
 // the layout walk that it overrides.
 #pragma once
 
+#include "graphics/rendervertex.h"
 #include "graphics/textrender.h"
+#include "platform/d3d9/d3d9.h"
+
+#include <vector>
 
 namespace bw
 {
 namespace graphics
 {
+class CRenderBatch;
+
+// The glyph quads of one call, handed to the batch together at the end, after
+// every background, selection and line of the call (OnWalkStart, OnLinePlaced
+// for the line backgrounds, OnChar, OnWalkEnd).
+class WalkModuleNormalRender : public CTextRender::WalkModule
+{
+public:
+    void Start(CRenderer* renderer, CRenderStateStack* stack);
+    bool OnWalkStart(CTextRender::WalkContext& context) override;
+    bool OnLinePlaced(CTextRender::WalkContext& context, int line, int y, int x, int width) override;
+    bool OnChar(CTextRender::WalkContext& context, const CTextRender::CharInfo& info) override;
+    bool OnWalkEnd(CTextRender::WalkContext& context) override;
+
+private:
+    void SubmitGlyphs();
+
+    CRenderBatch* m_Batch = nullptr;
+    CRenderStateStack* m_Stack = nullptr;
+    CRenderer* m_Renderer = nullptr;
+    IDirect3DTexture9* m_Texture = nullptr;
+    // Six vertices a glyph, in source pixels; kept from call to call.
+    std::vector<RenderVertex> m_Vertices;
+    // The glyphs in window pixels, clipped.
+    std::vector<RenderVertex> m_Transformed;
+    uint32_t m_Colour = 0;
+    uint32_t m_SelectedColour = 0;
+};
+
+// One filled rectangle per line's selected run (OnWalkStart, OnLinePlaced,
+// OnChar, OnWalkEnd).
+class WalkModuleSelectionRender : public CTextRender::WalkModule
+{
+public:
+    void Start(CRenderer* renderer) { m_Renderer = renderer; }
+    bool OnWalkStart(CTextRender::WalkContext& context) override;
+    bool OnLinePlaced(CTextRender::WalkContext& context, int line, int y, int x, int width) override;
+    bool OnChar(CTextRender::WalkContext& context, const CTextRender::CharInfo& info) override;
+    bool OnWalkEnd(CTextRender::WalkContext& context) override;
+
+private:
+    void Close(const CTextRender::WalkContext& context);
+
+    CRenderer* m_Renderer = nullptr;
+    bool m_Open = false;
+    misc::Rect<float> m_Rect;
+};
+
+// A line under each line of text (OnLinePlaced).
+class WalkModuleUnderlineRender : public CTextRender::WalkModule
+{
+public:
+    void Start(CRenderer* renderer) { m_Renderer = renderer; }
+    bool OnLinePlaced(CTextRender::WalkContext& context, int line, int y, int x, int width) override;
+
+private:
+    CRenderer* m_Renderer = nullptr;
+};
+
+// A line through each line of text (OnLinePlaced).
+class WalkModuleStrikethroughRender : public CTextRender::WalkModule
+{
+public:
+    void Start(CRenderer* renderer) { m_Renderer = renderer; }
+    bool OnLinePlaced(CTextRender::WalkContext& context, int line, int y, int x, int width) override;
+
+private:
+    CRenderer* m_Renderer = nullptr;
+};
+
 // The cell of the wanted character (OnChar).
 class WalkModuleCharPosCalculator : public CTextRender::WalkModule
 {
