@@ -73,9 +73,10 @@ bool WalkModuleNormalRender::OnLinePlaced(CTextRender::WalkContext& context, int
     return true;
 }
 
+// Glyphs without a cell (space, newline) would be quads of no area.
 bool WalkModuleNormalRender::OnChar(CTextRender::WalkContext& context, const CTextRender::CharInfo& info)
 {
-    if (!m_Texture)
+    if (!m_Texture || info.glyph->Width == 0)
         return true;
     if (m_Vertices.empty())
         m_Vertices.reserve(std::min(size_t(context.length) * 6, MaxReservedVertices));
