@@ -4,11 +4,14 @@
 #include "core/framelimiter.h"
 #include "core/log.h"
 #include "core/replay.h"
+#include "core/resources.h"
 #include "core/settings.h"
+#include "core/stringtable.h"
 #include "core/textutils.h"
 #include "core/timemanager.h"
 #include "graphics/renderdevice.h"
 #include "graphics/renderer.h"
+#include "graphics/texturemanager.h"
 #include "gui/cursor.h"
 #include "gui/widgetmanager.h"
 #include "platform/window/keystate.h"
@@ -77,12 +80,14 @@ bool IsKeyHeld(int vk)
 } // namespace
 
 CApplication::CApplication()
-    : m_State(StateCreated), m_Version(0), m_Settings(nullptr), m_SystemIntegration(nullptr), m_Renderer(nullptr),
+    : m_State(StateCreated), m_Version(0), m_Settings(nullptr), m_ResourceDeclarations(nullptr),
+      m_SystemIntegration(nullptr), m_Renderer(nullptr),
       m_WidgetManager(nullptr), m_Minimized(false), m_Activated(true), m_EffectivelyActive(true),
       m_MediaPaused(false), m_DebugLevel(0), m_ShutDownDone(false), m_ShutdownRequested(false),
       m_LoadStepsTotal(0), m_LoadStepsDone(0), m_WindowWidth(1024), m_WindowHeight(768), m_RepaintOnce(false)
 {
     m_Settings = new CSettings();
+    m_ResourceDeclarations = new CResourceDeclarations();
     m_Renderer = new graphics::CRenderer();
     m_RendererHost.reset(new RendererHost(*this));
     m_Renderer->SetHost(m_RendererHost.get());
@@ -90,6 +95,7 @@ CApplication::CApplication()
     srand(static_cast<unsigned>(CTimeManager::GetInstance()->GetCurrentTime()));
     g_Application = this;
     g_ApplicationHost = this;
+    misc::CStringTable::Instance()->Load();
     ReadGameSettings();
     CreateAppDataFolder();
     std::wstring logPath = m_AppDataFolder + L"/log.bwlog";
@@ -110,6 +116,7 @@ CApplication::~CApplication()
     delete m_WidgetManager;
     m_Renderer->SetHost(nullptr);
     delete m_Renderer;
+    delete m_ResourceDeclarations;
     delete m_Settings;
     if (g_Application == this)
         g_Application = nullptr;
@@ -122,9 +129,10 @@ void CApplication::ReadGameSettings()
     m_Settings->LoadXml("game.xml");
     const CSettingsGroup& settings = m_Settings->GetChild("settings");
     m_DebugLevel = static_cast<unsigned>(ReadWholeNumber(settings, "debug"));
-    m_CompanyName = misc::AnsiToWide(settings.GetValue("company"));
-    m_ProductName = misc::AnsiToWide(settings.GetValue("product"));
-    m_WindowTitle = misc::AnsiToWide(settings.GetValue("window_title"));
+    const misc::CStringTable* strings = misc::CStringTable::Instance();
+    m_CompanyName = strings->FormatByStringsID(settings.GetValue("company"));
+    m_ProductName = strings->FormatByStringsID(settings.GetValue("product"));
+    m_WindowTitle = strings->FormatByStringsID(settings.GetValue("window_title"));
     m_Version = ReadWholeNumber(settings, "version");
     if (settings.IsValue("full_version"))
         m_FullVersion = misc::AnsiToWide(settings.GetValue("full_version"));
@@ -197,6 +205,11 @@ CTimeManager* CApplication::GetTimeManager() const
     return CTimeManager::GetInstance();
 }
 
+CTextureManager* CApplication::GetTextureManager() const
+{
+    return CTextureManager::Instance();
+}
+
 CAudioManager* CApplication::GetAudioManager() const
 {
     return CAudioManager::GetInstance();
@@ -216,8 +229,10 @@ bool CApplication::Init()
         Log(LogError, "error in m_SystemIntegration->Init");
         return false;
     }
+    CTextureManager::Instance()->SetAllOnDemand(allOnDemand);
     CAudioManager* audio = CAudioManager::GetInstance();
     audio->SetAllOnDemand(allOnDemand);
+    CTextureManager::Instance()->SetAllOnDemand(allOnDemand);
     audio->SetDebugLevelQuery([]() -> unsigned { return g_Application ? g_Application->GetDebugLevel() : 0; });
     Log(LogInfo, "app init complete...");
     return true;
@@ -314,6 +329,7 @@ void CApplication::Tick()
     m_WidgetManager->Update();
     CTimeManager::GetInstance()->Update();
     CAudioManager::GetInstance()->Update();
+    CTextureManager::Instance()->Update();
     OnTick();
     UpdateCursor();
     if (m_ShutdownRequested)

@@ -3,7 +3,10 @@
 #include "core/app/application.h"
 #include "core/app/standaloneapplicationwindows.h"
 #include "core/settings.h"
+#include "graphics/image.h"
 #include "graphics/renderer.h"
+#include "graphics/texturedecl.h"
+#include "graphics/texturemanager.h"
 
 #include <cstdlib>
 #include <string>
@@ -19,9 +22,22 @@ int ReadSize(const CSettingsGroup& settings, const char* name, int fallback)
     return value > 0 ? value : fallback;
 }
 
-// The main window of the sample until the game layer brings its own.
+// The main window of the sample until the game layer brings its own: the
+// sample's title picture in the middle of the design resolution.
 class CSampleWindow : public bw::gui::CBaseWindow
 {
+public:
+    CSampleWindow(int width, int height) : m_Title(bw::String<char, 88>("title")), m_Width(width), m_Height(height) {}
+
+    void Draw(bw::graphics::CRenderer* renderer) override
+    {
+        const bw::misc::Vector<int> size = m_Title.GetTextureSize();
+        m_Title.Draw(renderer, float(m_Width - size.X) / 2, float(m_Height - size.Y) / 2);
+    }
+
+private:
+    bw::graphics::CImage m_Title;
+    int m_Width, m_Height;
 };
 } // namespace
 
@@ -39,7 +55,9 @@ int main()
     if (app->Init())
     {
         app->ChangeScreenMode(false, true, width, height);
-        app->SetMainWindow(new CSampleWindow());
+        bw::graphics::CTexturesBindump::Instance()->Load();
+        bw::core::CTextureManager::Instance()->CreateTextureInfo(bw::graphics::CTexturesBindump::Instance());
+        app->SetMainWindow(new CSampleWindow(width, height));
         app->Run();
     }
     app->DoShutdown();

@@ -8,6 +8,7 @@
 #include "core/timemanager.h"
 #include "graphics/renderdevice.h"
 #include "graphics/renderer.h"
+#include "graphics/texturemanager.h"
 #include "gui/widgetmanager.h"
 #include "platform/d3d9/d3d9seam.h"
 #include "platform/window/keystate.h"
@@ -172,15 +173,23 @@ TEST_F(ApplicationTest, ConstructorReadsTheSettingsAndOpensTheLogInThePerUserFol
 
 TEST_F(ApplicationTest, NumbersThatAreNotWholeAreReportedAndReadAsZero)
 {
-    WriteGameXml("company=\"Co\" product=\"Prod\" version=\"1.5\" debug=\"two\" window_title=\"My Game\"");
+    WriteGameXml("company=\"Co\" product=\"Prod\" version=\"1.5\" debug=\"two\" window_title=\"My $$5 Game\"");
     m_App = new TestApplication(m_Log);
     EXPECT_EQ(m_App->GetDebugLevel(), 0u);
     EXPECT_EQ(m_App->GetVersion(), 0);
-    EXPECT_EQ(m_App->GetWindowTitle(), L"My Game");
+    // Dollar markers of the string table are expanded ("$$" is a dollar).
+    EXPECT_EQ(m_App->GetWindowTitle(), L"My $5 Game");
     bw::diag::CLog::GetInstance()->Flush();
     std::string log = LogFile();
     EXPECT_NE(log.find("[app][2]: game.xml: \"debug\" is not a whole number: \"two\"; 0 is used\n"), std::string::npos);
     EXPECT_NE(log.find("[app][2]: game.xml: \"version\" is not a whole number: \"1.5\"; 0 is used\n"), std::string::npos);
+}
+
+TEST_F(ApplicationTest, AllOnDemandIsOnUnlessTheSettingSaysOtherwise)
+{
+    WriteGameXml("company=\"Co\" product=\"Prod\" all_on_demand=\"True\"");
+    Start(320, 240, 320, 240);
+    EXPECT_FALSE(bw::core::CTextureManager::Instance()->IsAllOnDemand());
 }
 
 TEST(ApplicationTitle, DefaultsToProductAndVersion)
