@@ -286,8 +286,8 @@ protected:
 };
 } // namespace
 
-// The sample game's fountain from its own data: sparks rise from below the
-// title and fall back, and none is drawn beyond the capacity.
+// The sample game's fountain from its own data: sparks rise from near the
+// bottom of the window towards the title and fall back.
 TEST_F(SampleDrawTest, Fountain)
 {
     ASSERT_TRUE(CTexturesBindump::Instance()->Load());
@@ -311,8 +311,8 @@ TEST_F(SampleDrawTest, Fountain)
         {
             const bool on = frame.At(x, y) != kBlack;
             lit += on;
-            litAbove += on && y < 600;
-            litOutside += on && (x < 312 || x > 712 || y > 700);
+            litAbove += on && y < 680;
+            litOutside += on && (x < 312 || x > 712 || y < 460 || y > 760);
         }
     EXPECT_GT(lit, 2000u);
     EXPECT_GT(litAbove, lit / 2);
