@@ -91,6 +91,7 @@ class ApplicationTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        d3d9seam::KeepLastFrame(true); // the frames are read back
         char cwd[4096];
         ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
         m_OldCwd = cwd;
