@@ -15,6 +15,7 @@
 #include "gui/cursor.h"
 #include "gui/widgetmanager.h"
 #include "platform/window/keystate.h"
+#include "script/lua.h"
 #include "sound/audiomanager.h"
 
 #include <cerrno>
@@ -112,6 +113,7 @@ CApplication::~CApplication()
     // The owned services go with the application (their users are gone by
     // now; nothing at exit reaches them).
     gui::CCursor::Instance()->SetSystemCursorSetter(nullptr);
+    lua::CLua::SetApplicationBindHook(nullptr);
     replay::CPlayback::CreateInstance()->SetPointerMover(nullptr);
     delete m_WidgetManager;
     m_Renderer->SetHost(nullptr);
@@ -158,9 +160,14 @@ void CApplication::CreateAppDataFolder()
         CreateDirectoryTree(m_AppDataFolder);
 }
 
-// The callbacks through which lower layers reach the platform window.
+// The callbacks through which lower layers reach the application and the
+// platform window.
 void CApplication::WireServices()
 {
+    lua::CLua::SetApplicationBindHook([](lua::CLua& lua) {
+        if (g_Application)
+            g_Application->OnBindLua(lua);
+    });
     m_WidgetManager->SetScreenToClient([this](misc::Vector<int>* point) {
         if (m_SystemIntegration)
             m_SystemIntegration->ScreenToClient(point);
@@ -326,6 +333,7 @@ void CApplication::Tick()
     }
     CFrameLimiter::Global().WaitFrame();
     replay::CPlayback::CreateInstance()->Step(*m_WidgetManager);
+    lua::CLua::StepGarbageCollection();
     m_WidgetManager->Update();
     CTimeManager::GetInstance()->Update();
     CAudioManager::GetInstance()->Update();
