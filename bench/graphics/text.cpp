@@ -231,4 +231,38 @@ void BM_TextPage_baseline(benchmark::State& state)
     Report(state, scene.text.size(), drawsBefore);
 }
 BENCHMARK(BM_TextPage_baseline)->Unit(benchmark::kMicrosecond);
+void BM_TextLayout(benchmark::State& state)
+{
+    Scene scene;
+    if (!scene.Open())
+    {
+        state.SkipWithError("no device");
+        return;
+    }
+    CTextRender& layout = *scene.renderer->GetTextRender();
+    const bw::misc::Vector<int> below(500, 100000);
+    int index = 0;
+    bool left = false, upper = false;
+    for (auto _ : state)
+    {
+        layout.HitTest(&scene.font, scene.text.c_str(), &kBox, kFlags, 0, &below, false, &index, &left, &upper);
+        benchmark::DoNotOptimize(index);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(scene.text.size()));
+}
+BENCHMARK(BM_TextLayout)->Unit(benchmark::kMicrosecond);
+
+void BM_TextLayout_baseline(benchmark::State& state)
+{
+    Scene scene;
+    if (!scene.Open())
+    {
+        state.SkipWithError("no device");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(scene.font.GetStringWidth(scene.text));
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(scene.text.size()));
+}
+BENCHMARK(BM_TextLayout_baseline)->Unit(benchmark::kMicrosecond);
 } // namespace
