@@ -250,9 +250,11 @@ WriteResult WriteField(uint8_t* base, const Field& field, const std::string& val
     return Written;
 }
 
+// The text up to its first NUL, as every C-string field stores it.
 std::string Text(const char* p, int length)
 {
-    return std::string(p, p + std::max(0, length));
+    const std::string text(p, p + std::max(0, length));
+    return text.substr(0, std::strlen(text.c_str()));
 }
 
 std::vector<uint8_t> NewFixedPart(const ObjectElement& e)
