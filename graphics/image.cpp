@@ -11,6 +11,17 @@ namespace bw
 {
 namespace graphics
 {
+namespace
+{
+// Truncated toward zero into the 16-bit range.
+short ToShort(float value)
+{
+    if (!(value > -32768.0f))
+        return value != value ? 0 : -32768;
+    return value < 32767.0f ? short(std::trunc(value)) : short(32767);
+}
+} // namespace
+
 misc::FloatMatrix MatrixIdentity()
 {
     return misc::FloatMatrix();
@@ -154,8 +165,8 @@ misc::Rect<short> CImage::GetSourceRect() const
         return misc::Rect<short>();
     const UVRect uv = m_Texture->GetSurfaceRect();
     const float w = m_Texture->GetSurface()->GetWidth(), h = m_Texture->GetSurface()->GetHeight();
-    return misc::Rect<short>(short(std::trunc(w * uv.u1)), short(std::trunc(h * uv.v1)),
-                             short(std::trunc((uv.u2 - uv.u1) * w)), short(std::trunc((uv.v2 - uv.v1) * h)));
+    return misc::Rect<short>(ToShort(w * uv.u1), ToShort(h * uv.v1), ToShort((uv.u2 - uv.u1) * w),
+                             ToShort((uv.v2 - uv.v1) * h));
 }
 
 bool CImage::IsAnimated() const

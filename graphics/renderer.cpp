@@ -405,8 +405,9 @@ void CRenderer::RenderLine(const Vector<float>& from, const Vector<float>& to, c
     uint32_t colour;
     if (!ModulatedColor(color, &colour))
         return;
-    RenderVertex vertices[VertexBufferSize] = {Vertex(from.X, from.Y, colour, 0, 0),
-                                               Vertex(to.X, to.Y, colour, 0, 0)};
+    RenderVertex vertices[VertexBufferSize];
+    vertices[0] = Vertex(from.X, from.Y, colour, 0, 0);
+    vertices[1] = Vertex(to.X, to.Y, colour, 0, 0);
     unsigned count = 2;
     m_StateStack->TransformVertices(vertices, count, m_NoClip, m_SkipOffscreenTest, VertexBufferSize);
     if (count < 2)

@@ -305,13 +305,12 @@ uint32_t* CTexture::GetPixelAddress(unsigned x, unsigned y, unsigned frame) cons
     if (x >= info.FrameWidth() || y >= info.FrameHeight())
         return nullptr;
     const UVRect rect = GetFrameSurfaceRect(frame);
-    const uint64_t w = m_Surface->GetWidth(), h = m_Surface->GetHeight();
-    const uint64_t left = uint64_t(std::trunc(w * rect.u1)), top = uint64_t(std::trunc(h * rect.v1));
-    const uint64_t index = x + w * (y + top) + left;
-    // A frame reaching past its surface addresses nothing there.
-    if (x + left >= w || y + top >= h)
+    const double w = m_Surface->GetWidth(), h = m_Surface->GetHeight();
+    const double left = std::trunc(w * rect.u1), top = std::trunc(h * rect.v1);
+    // A frame reaching outside its surface addresses nothing there.
+    if (!(left >= 0 && top >= 0 && x + left < w && y + top < h))
         return nullptr;
-    return m_Surface->GetBuffer() + index;
+    return m_Surface->GetBuffer() + size_t(x + left) + size_t(w) * size_t(y + top);
 }
 } // namespace graphics
 } // namespace bw

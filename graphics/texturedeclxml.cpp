@@ -265,17 +265,19 @@ void CTableBuilder::Attribute(const Span& name, const Span& value)
                 int(std::min<size_t>(name.length, 64)), name.text);
         return;
     }
+    // Values are zero-terminated texts: a zero byte inside one ends it.
     char text[kMaxValue];
     std::memcpy(text, value.text, value.length);
     text[value.length] = 0;
+    const size_t length = std::strlen(text);
     if (m_Surface)
-        SurfaceAttribute(name, text, value.length);
+        SurfaceAttribute(name, text, length);
     else if (m_Part)
         PartAttribute(name, text);
     else if (m_InImage)
-        ImageAttribute(name, text, value.length);
+        ImageAttribute(name, text, length);
     else if (m_Group)
-        GroupAttribute(name, text, value.length);
+        GroupAttribute(name, text, length);
 }
 
 void CTableBuilder::SurfaceAttribute(const Span& name, const char* value, size_t length)

@@ -86,11 +86,6 @@ CTextureManager* CTextureManager::Instance()
     return s_Instance;
 }
 
-bool CTextureManager::AllOnDemandSetting(const char* value)
-{
-    return !value || std::strcmp(value, "true") == 0;
-}
-
 void CTextureManager::CreateTextureInfo(CTexturesBindump* table)
 {
     if (m_Built || !table || table->IsEmpty())

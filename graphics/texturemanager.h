@@ -35,9 +35,6 @@ public:
     // Every declared surface marked on demand (and unloaded) when its
     // information is built; true until set.
     void SetAllOnDemand(bool all) { m_AllOnDemand = all; }
-    // The setting "all_on_demand" of the group "settings": true when absent
-    // (null), else only for "true".
-    static bool AllOnDemandSetting(const char* value);
     bool IsAllOnDemand() const { return m_AllOnDemand; }
     // Surfaces and textures for the table, which must outlive them; once.
     void CreateTextureInfo(graphics::CTexturesBindump* table);

@@ -4,14 +4,19 @@
 #include "core/framelimiter.h"
 #include "core/log.h"
 #include "core/replay.h"
+#include "core/resources.h"
 #include "core/settings.h"
+#include "core/stringtable.h"
 #include "core/textutils.h"
 #include "core/timemanager.h"
+#include "graphics/particlesystem.h"
 #include "graphics/renderdevice.h"
 #include "graphics/renderer.h"
+#include "graphics/texturemanager.h"
 #include "gui/cursor.h"
 #include "gui/widgetmanager.h"
 #include "platform/window/keystate.h"
+#include "script/lua.h"
 #include "sound/audiomanager.h"
 
 #include <cerrno>
@@ -77,12 +82,14 @@ bool IsKeyHeld(int vk)
 } // namespace
 
 CApplication::CApplication()
-    : m_State(StateCreated), m_Version(0), m_Settings(nullptr), m_SystemIntegration(nullptr), m_Renderer(nullptr),
+    : m_State(StateCreated), m_Version(0), m_Settings(nullptr), m_ResourceDeclarations(nullptr),
+      m_SystemIntegration(nullptr), m_Renderer(nullptr),
       m_WidgetManager(nullptr), m_Minimized(false), m_Activated(true), m_EffectivelyActive(true),
       m_MediaPaused(false), m_DebugLevel(0), m_ShutDownDone(false), m_ShutdownRequested(false),
       m_LoadStepsTotal(0), m_LoadStepsDone(0), m_WindowWidth(1024), m_WindowHeight(768), m_RepaintOnce(false)
 {
     m_Settings = new CSettings();
+    m_ResourceDeclarations = new CResourceDeclarations();
     m_Renderer = new graphics::CRenderer();
     m_RendererHost.reset(new RendererHost(*this));
     m_Renderer->SetHost(m_RendererHost.get());
@@ -90,6 +97,7 @@ CApplication::CApplication()
     srand(static_cast<unsigned>(CTimeManager::GetInstance()->GetCurrentTime()));
     g_Application = this;
     g_ApplicationHost = this;
+    misc::CStringTable::Instance()->Load();
     ReadGameSettings();
     CreateAppDataFolder();
     std::wstring logPath = m_AppDataFolder + L"/log.bwlog";
@@ -106,10 +114,12 @@ CApplication::~CApplication()
     // The owned services go with the application (their users are gone by
     // now; nothing at exit reaches them).
     gui::CCursor::Instance()->SetSystemCursorSetter(nullptr);
+    lua::CLua::SetApplicationBindHook(nullptr);
     replay::CPlayback::CreateInstance()->SetPointerMover(nullptr);
     delete m_WidgetManager;
     m_Renderer->SetHost(nullptr);
     delete m_Renderer;
+    delete m_ResourceDeclarations;
     delete m_Settings;
     if (g_Application == this)
         g_Application = nullptr;
@@ -122,9 +132,10 @@ void CApplication::ReadGameSettings()
     m_Settings->LoadXml("game.xml");
     const CSettingsGroup& settings = m_Settings->GetChild("settings");
     m_DebugLevel = static_cast<unsigned>(ReadWholeNumber(settings, "debug"));
-    m_CompanyName = misc::AnsiToWide(settings.GetValue("company"));
-    m_ProductName = misc::AnsiToWide(settings.GetValue("product"));
-    m_WindowTitle = misc::AnsiToWide(settings.GetValue("window_title"));
+    const misc::CStringTable* strings = misc::CStringTable::Instance();
+    m_CompanyName = strings->FormatByStringsID(settings.GetValue("company"));
+    m_ProductName = strings->FormatByStringsID(settings.GetValue("product"));
+    m_WindowTitle = strings->FormatByStringsID(settings.GetValue("window_title"));
     m_Version = ReadWholeNumber(settings, "version");
     if (settings.IsValue("full_version"))
         m_FullVersion = misc::AnsiToWide(settings.GetValue("full_version"));
@@ -150,9 +161,14 @@ void CApplication::CreateAppDataFolder()
         CreateDirectoryTree(m_AppDataFolder);
 }
 
-// The callbacks through which lower layers reach the platform window.
+// The callbacks through which lower layers reach the application and the
+// platform window.
 void CApplication::WireServices()
 {
+    lua::CLua::SetApplicationBindHook([](lua::CLua& lua) {
+        if (g_Application)
+            g_Application->OnBindLua(lua);
+    });
     m_WidgetManager->SetScreenToClient([this](misc::Vector<int>* point) {
         if (m_SystemIntegration)
             m_SystemIntegration->ScreenToClient(point);
@@ -197,6 +213,11 @@ CTimeManager* CApplication::GetTimeManager() const
     return CTimeManager::GetInstance();
 }
 
+CTextureManager* CApplication::GetTextureManager() const
+{
+    return CTextureManager::Instance();
+}
+
 CAudioManager* CApplication::GetAudioManager() const
 {
     return CAudioManager::GetInstance();
@@ -216,9 +237,13 @@ bool CApplication::Init()
         Log(LogError, "error in m_SystemIntegration->Init");
         return false;
     }
+    CTextureManager::Instance()->SetAllOnDemand(allOnDemand);
     CAudioManager* audio = CAudioManager::GetInstance();
     audio->SetAllOnDemand(allOnDemand);
+    CTextureManager::Instance()->SetAllOnDemand(allOnDemand);
     audio->SetDebugLevelQuery([]() -> unsigned { return g_Application ? g_Application->GetDebugLevel() : 0; });
+    graphics::CParticleSystem::SetDebugLevelQuery(
+        []() -> unsigned { return g_Application ? g_Application->GetDebugLevel() : 0; });
     Log(LogInfo, "app init complete...");
     return true;
 }
@@ -311,9 +336,11 @@ void CApplication::Tick()
     }
     CFrameLimiter::Global().WaitFrame();
     replay::CPlayback::CreateInstance()->Step(*m_WidgetManager);
+    lua::CLua::StepGarbageCollection();
     m_WidgetManager->Update();
     CTimeManager::GetInstance()->Update();
     CAudioManager::GetInstance()->Update();
+    CTextureManager::Instance()->Update();
     OnTick();
     UpdateCursor();
     if (m_ShutdownRequested)

@@ -32,7 +32,9 @@ class CLua;
 namespace core
 {
 class CAudioManager;
+class CResourceDeclarations;
 class CSettings;
+class CTextureManager;
 class CTimeManager;
 
 class CApplication : public IApplicationHost
@@ -83,10 +85,12 @@ public:
     int GetState() const { return m_State; }
 
     CSettings* GetSettings() const { return m_Settings; }
+    CResourceDeclarations* GetResourceDeclarations() const { return m_ResourceDeclarations; }
     graphics::CRenderer* GetRenderer() const { return m_Renderer; }
     gui::CWidgetManager* GetWidgetManager() const { return m_WidgetManager; }
     CTimeManager* GetTimeManager() const;
     CAudioManager* GetAudioManager() const;
+    CTextureManager* GetTextureManager() const;
     const std::wstring& GetAppDataFolder() const { return m_AppDataFolder; }
     unsigned GetDebugLevel() const { return m_DebugLevel; }
     void SetDebugLevel(unsigned level) { m_DebugLevel = level; }
@@ -151,6 +155,7 @@ private:
     std::wstring m_FullVersion;
     std::wstring m_WindowTitle;
     CSettings* m_Settings;
+    CResourceDeclarations* m_ResourceDeclarations;
     CSystemIntegration* m_SystemIntegration;
     graphics::CRenderer* m_Renderer;
     gui::CWidgetManager* m_WidgetManager;

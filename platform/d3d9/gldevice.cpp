@@ -144,11 +144,11 @@ void SetContextAttributes()
 CGLDevice::CGLDevice(IDirect3D9* direct3D, HWND focusWindow)
     : m_Count(1), m_Direct3D(direct3D), m_Window(reinterpret_cast<SDL_Window*>(focusWindow)),
       m_OwnWindow(focusWindow == nullptr), m_Context(nullptr), m_NeedsReset(false), m_InScene(false),
-      m_BackWidth(0), m_BackHeight(0), m_BackIndex(0), m_HasPresented(false), m_BackBufferSurface(nullptr),
-      m_RenderStates(sizeof g_RenderStates / sizeof g_RenderStates[0], 0), m_Textures(),
-      m_RenderTarget(nullptr), m_PixelShader(nullptr), m_ConstantsVersion(1), m_FVF(0), m_SamplerDirty(true),
-      m_VertexArray(0), m_VertexBuffer(0), m_Sampler(0), m_BoundTexture(~0u), m_BoundFramebuffer(~0u),
-      m_BoundProgram(~0u)
+      m_BackWidth(0), m_BackHeight(0), m_BackIndex(0), m_Direct(false), m_HasPresented(false),
+      m_BackBufferSurface(nullptr), m_RenderStates(sizeof g_RenderStates / sizeof g_RenderStates[0], 0),
+      m_Textures(), m_RenderTarget(nullptr), m_PixelShader(nullptr), m_ConstantsVersion(1), m_FVF(0),
+      m_SamplerDirty(true), m_VertexArray(0), m_VertexBuffer(0), m_Sampler(0), m_BoundTexture(~0u),
+      m_BoundFramebuffer(~0u), m_BoundProgram(~0u)
 {
     m_Direct3D->AddRef();
     std::memset(m_StageStates, 0, sizeof m_StageStates);
@@ -183,6 +183,7 @@ HRESULT CGLDevice::Init(D3DPRESENT_PARAMETERS* parameters)
     if (FAILED(result))
         return result;
     ResetStates();
+    ChooseBackBufferMode();
     return D3D_OK;
 }
 
@@ -195,7 +196,8 @@ CGLDevice::~CGLDevice()
         for (CGLResource* resource : m_Resources)
             resource->Orphan();
         m_Resources.clear();
-        DestroyProgram(&m_FixedFunction);
+        for (auto& entry : m_FixedPrograms)
+            DestroyProgram(&entry.second);
         DeleteBackBuffers();
         if (m_VertexBuffer)
             gl.DeleteBuffers(1, &m_VertexBuffer);
@@ -251,12 +253,8 @@ void CGLDevice::Unregister(CGLResource* resource)
 
 bool CGLDevice::CreatePipeline()
 {
-    std::string error;
-    if (!BuildProgram(FixedFunctionFragmentSource(), &m_FixedFunction, &error))
-    {
-        d3d9seam::SetLastShaderError(error);
+    if (!FixedFunctionProgram())
         return false;
-    }
     gl.GenVertexArrays(1, &m_VertexArray);
     gl.BindVertexArray(m_VertexArray);
     gl.GenBuffers(1, &m_VertexBuffer);
@@ -344,12 +342,14 @@ HRESULT CGLDevice::ApplyPresentParameters(D3DPRESENT_PARAMETERS* parameters)
         if (SDL_SetWindowFullscreen(m_Window, 0) != 0)
             return D3DERR_NOTAVAILABLE;
     }
+    // The client size, as the window reports it to the engine (on a high-DPI
+    // display Present scales the frame to the window's pixels).
     if (width == 0 || height == 0)
     {
-        int drawableWidth = 0, drawableHeight = 0;
-        SDL_GL_GetDrawableSize(m_Window, &drawableWidth, &drawableHeight);
-        width = static_cast<unsigned>(std::max(drawableWidth, 1));
-        height = static_cast<unsigned>(std::max(drawableHeight, 1));
+        int clientWidth = 0, clientHeight = 0;
+        SDL_GetWindowSize(m_Window, &clientWidth, &clientHeight);
+        width = static_cast<unsigned>(std::max(clientWidth, 1));
+        height = static_cast<unsigned>(std::max(clientHeight, 1));
     }
     GLint maxSize = 0;
     gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
@@ -442,7 +442,10 @@ HRESULT CGLDevice::Reset(D3DPRESENT_PARAMETERS* parameters)
     }
     m_NeedsReset = FAILED(result);
     if (SUCCEEDED(result))
+    {
         ResetStates();
+        ChooseBackBufferMode();
+    }
     return result;
 }
 
@@ -454,22 +457,37 @@ HRESULT CGLDevice::Present(const RECT*, const RECT*, HWND, const RGNDATA*)
     if (m_NeedsReset)
         return D3DERR_DEVICELOST;
     Activate();
-    int windowWidth = 0, windowHeight = 0;
-    SDL_GL_GetDrawableSize(m_Window, &windowWidth, &windowHeight);
-    const bool sameSize =
-        windowWidth == static_cast<int>(m_BackWidth) && windowHeight == static_cast<int>(m_BackHeight);
-    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m_Back[m_BackIndex].framebuffer);
-    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    // Rows are stored from the top; the window's row 0 is at the bottom.
-    gl.BlitFramebuffer(0, 0, static_cast<GLint>(m_BackWidth), static_cast<GLint>(m_BackHeight), 0,
-                       windowHeight, windowWidth, 0, GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
-    ForgetBoundFramebuffer();
+    if (!m_Direct)
+    {
+        int windowWidth = 0, windowHeight = 0;
+        SDL_GL_GetDrawableSize(m_Window, &windowWidth, &windowHeight);
+        const bool sameSize =
+            windowWidth == static_cast<int>(m_BackWidth) && windowHeight == static_cast<int>(m_BackHeight);
+        gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m_Back[m_BackIndex].framebuffer);
+        gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        // Rows are stored from the top; the window's row 0 is at the bottom.
+        gl.BlitFramebuffer(0, 0, static_cast<GLint>(m_BackWidth), static_cast<GLint>(m_BackHeight), 0,
+                           windowHeight, windowWidth, 0, GL_COLOR_BUFFER_BIT,
+                           sameSize ? GL_NEAREST : GL_LINEAR);
+        ForgetBoundFramebuffer();
+    }
     SDL_GL_SwapWindow(m_Window);
-    m_BackIndex ^= 1;
-    m_HasPresented = true;
+    // A kept frame stays in its framebuffer; the next one is drawn into the other.
+    m_HasPresented = !m_Direct && d3d9seam::KeepsLastFrame();
+    if (m_HasPresented)
+        m_BackIndex ^= 1;
     d3d9seam::CountPresent();
     CaptureIfWanted();
     return D3D_OK;
+}
+
+void CGLDevice::ChooseBackBufferMode()
+{
+    int windowWidth = 0, windowHeight = 0;
+    SDL_GL_GetDrawableSize(m_Window, &windowWidth, &windowHeight);
+    m_Direct = !d3d9seam::KeepsLastFrame() && windowWidth == static_cast<int>(m_BackWidth) &&
+               windowHeight == static_cast<int>(m_BackHeight);
+    ForgetBoundFramebuffer();
 }
 
 void CGLDevice::CaptureIfWanted()
@@ -510,6 +528,7 @@ HRESULT CGLDevice::BeginScene()
     if (m_InScene)
         return D3DERR_INVALIDCALL;
     m_InScene = true;
+    ChooseBackBufferMode();
     return D3D_OK;
 }
 
@@ -587,7 +606,7 @@ HRESULT CGLDevice::SetFVF(DWORD fvf)
 GLuint CGLDevice::TargetFramebuffer() const
 {
     if (m_RenderTarget == m_BackBufferSurface)
-        return m_Back[m_BackIndex].framebuffer;
+        return m_Direct ? 0 : m_Back[m_BackIndex].framebuffer;
     return m_RenderTarget->Texture()->Framebuffer();
 }
 
@@ -629,13 +648,33 @@ void CGLDevice::ApplyBlend()
     gl.BlendFunc(source, dest);
 }
 
-GLProgram& CGLDevice::SelectProgram()
+GLProgram* CGLDevice::FixedFunctionProgram()
 {
-    GLProgram& program = m_PixelShader ? m_PixelShader->Program() : m_FixedFunction;
-    if (program.id != m_BoundProgram)
+    const DWORD* stage = m_StageStates[0];
+    const StageSetting setting = {stage[D3DTSS_COLOROP],   stage[D3DTSS_COLORARG1], stage[D3DTSS_COLORARG2],
+                                  stage[D3DTSS_ALPHAOP],   stage[D3DTSS_ALPHAARG1], stage[D3DTSS_ALPHAARG2],
+                                  m_Textures[0] != nullptr};
+    auto found = m_FixedPrograms.find(setting.Key());
+    if (found != m_FixedPrograms.end())
+        return &found->second;
+    GLProgram program;
+    std::string error;
+    if (!BuildProgram(FixedFunctionSource(setting).c_str(), &program, &error))
     {
-        gl.UseProgram(program.id);
-        m_BoundProgram = program.id;
+        d3d9seam::SetLastShaderError(error);
+        return nullptr;
+    }
+    ForgetProgram();
+    return &m_FixedPrograms.emplace(setting.Key(), program).first->second;
+}
+
+GLProgram* CGLDevice::SelectProgram()
+{
+    GLProgram* program = m_PixelShader ? &m_PixelShader->Program() : FixedFunctionProgram();
+    if (program && program->id != m_BoundProgram)
+    {
+        gl.UseProgram(program->id);
+        m_BoundProgram = program->id;
     }
     return program;
 }
@@ -644,20 +683,14 @@ void CGLDevice::ApplyProgramState(GLProgram& program)
 {
     unsigned width, height;
     TargetSize(&width, &height);
-    gl.Uniform2f(program.targetSize, static_cast<float>(width), static_cast<float>(height));
+    const float down = TargetFramebuffer() == 0 ? -1.0f : 1.0f;
+    gl.Uniform4f(program.target, 2.0f / static_cast<float>(width), down * 2.0f / static_cast<float>(height),
+                 -1.0f, -down);
     if (program.constants >= 0 && program.constantsSent != m_ConstantsVersion)
     {
         gl.Uniform4fv(program.constants, ConstantRegisters, &m_Constants[0][0]);
         program.constantsSent = m_ConstantsVersion;
     }
-    if (m_PixelShader)
-        return;
-    const DWORD* stage = m_StageStates[0];
-    gl.Uniform1i(program.hasTexture, m_Textures[0] ? 1 : 0);
-    gl.Uniform3i(program.colorStage, static_cast<GLint>(stage[D3DTSS_COLOROP]),
-                 static_cast<GLint>(stage[D3DTSS_COLORARG1]), static_cast<GLint>(stage[D3DTSS_COLORARG2]));
-    gl.Uniform3i(program.alphaStage, static_cast<GLint>(stage[D3DTSS_ALPHAOP]),
-                 static_cast<GLint>(stage[D3DTSS_ALPHAARG1]), static_cast<GLint>(stage[D3DTSS_ALPHAARG2]));
 }
 
 void CGLDevice::ApplyTexture()
@@ -692,9 +725,12 @@ HRESULT CGLDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, c
         return D3D_OK;
     const UINT count = primitive->perPrimitive * primitiveCount + primitive->extra;
     Activate();
+    GLProgram* program = SelectProgram();
+    if (!program)
+        return D3DERR_DRIVERINTERNALERROR;
     BindTarget();
     ApplyBlend();
-    ApplyProgramState(SelectProgram());
+    ApplyProgramState(*program);
     ApplyTexture();
     ApplySampler();
     gl.BindBuffer(GL_ARRAY_BUFFER, m_VertexBuffer);

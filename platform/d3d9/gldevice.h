@@ -1,7 +1,9 @@
-// The Direct3D-9-shaped device over one GL 3.3 core context. Drawing goes
-// into a back-buffer framebuffer whose rows are stored from the top; Present
-// copies it, flipped, to the window and keeps it as the last presented frame.
-// States are recorded by the setters and sent to GL when a draw needs them.
+// The Direct3D-9-shaped device over one GL 3.3 core context. The back buffer
+// is the window itself while it has the window's size and no frame is kept;
+// otherwise a framebuffer whose rows are stored from the top, which Present
+// copies, flipped and scaled, to the window and keeps as the last presented
+// frame. States are recorded by the setters and sent to GL when a draw needs
+// them.
 #pragma once
 
 #include "platform/d3d9/d3d9.h"
@@ -12,6 +14,7 @@
 #include <SDL2/SDL.h>
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -91,11 +94,15 @@ private:
     void TargetSize(unsigned* width, unsigned* height) const;
     void BindTarget();
     void ApplyBlend();
-    GLProgram& SelectProgram();
+    // Null when the program of the stage setting cannot be built.
+    GLProgram* SelectProgram();
+    GLProgram* FixedFunctionProgram();
     void ApplyProgramState(GLProgram& program);
     void ApplyTexture();
     void ApplySampler();
     void CaptureIfWanted();
+    // Decided at each frame's start and after every creation or reset.
+    void ChooseBackBufferMode();
 
     ULONG m_Count;
     IDirect3D9* m_Direct3D;
@@ -108,6 +115,7 @@ private:
     unsigned m_BackWidth, m_BackHeight;
     BackBuffer m_Back[2];
     unsigned m_BackIndex;
+    bool m_Direct; // this frame's back buffer is the window
     bool m_HasPresented;
     CGLSurface* m_BackBufferSurface;
 
@@ -122,7 +130,8 @@ private:
     DWORD m_FVF;
     bool m_SamplerDirty;
 
-    GLProgram m_FixedFunction;
+    // Fragment stages made for the stage-0 settings met so far.
+    std::map<uint32_t, GLProgram> m_FixedPrograms;
     GLuint m_VertexArray, m_VertexBuffer, m_Sampler;
     GLuint m_BoundTexture, m_BoundFramebuffer, m_BoundProgram;
 

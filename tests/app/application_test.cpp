@@ -8,9 +8,11 @@
 #include "core/timemanager.h"
 #include "graphics/renderdevice.h"
 #include "graphics/renderer.h"
+#include "graphics/texturemanager.h"
 #include "gui/widgetmanager.h"
 #include "platform/d3d9/d3d9seam.h"
 #include "platform/window/keystate.h"
+#include "script/lua.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -80,6 +82,7 @@ public:
     explicit TestApplication(std::vector<std::string>& log) : m_Log(log) {}
     void OnClose() override { m_Log.push_back("OnClose"); }
     void OnActivate(bool active) override { m_Log.push_back(active ? "active" : "inactive"); }
+    void OnBindLua(bw::lua::CLua& lua) override { m_Log.push_back("bind " + lua.GetId()); }
 
 private:
     std::vector<std::string>& m_Log;
@@ -90,6 +93,7 @@ class ApplicationTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        d3d9seam::KeepLastFrame(true); // the frames are read back
         char cwd[4096];
         ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
         m_OldCwd = cwd;
@@ -172,15 +176,32 @@ TEST_F(ApplicationTest, ConstructorReadsTheSettingsAndOpensTheLogInThePerUserFol
 
 TEST_F(ApplicationTest, NumbersThatAreNotWholeAreReportedAndReadAsZero)
 {
-    WriteGameXml("company=\"Co\" product=\"Prod\" version=\"1.5\" debug=\"two\" window_title=\"My Game\"");
+    WriteGameXml("company=\"Co\" product=\"Prod\" version=\"1.5\" debug=\"two\" window_title=\"My $$5 Game\"");
     m_App = new TestApplication(m_Log);
     EXPECT_EQ(m_App->GetDebugLevel(), 0u);
     EXPECT_EQ(m_App->GetVersion(), 0);
-    EXPECT_EQ(m_App->GetWindowTitle(), L"My Game");
+    // Dollar markers of the string table are expanded ("$$" is a dollar).
+    EXPECT_EQ(m_App->GetWindowTitle(), L"My $5 Game");
     bw::diag::CLog::GetInstance()->Flush();
     std::string log = LogFile();
     EXPECT_NE(log.find("[app][2]: game.xml: \"debug\" is not a whole number: \"two\"; 0 is used\n"), std::string::npos);
     EXPECT_NE(log.find("[app][2]: game.xml: \"version\" is not a whole number: \"1.5\"; 0 is used\n"), std::string::npos);
+}
+
+TEST_F(ApplicationTest, AllOnDemandIsOnUnlessTheSettingSaysOtherwise)
+{
+    WriteGameXml("company=\"Co\" product=\"Prod\" all_on_demand=\"True\"");
+    Start(320, 240, 320, 240);
+    EXPECT_FALSE(bw::core::CTextureManager::Instance()->IsAllOnDemand());
+}
+
+TEST_F(ApplicationTest, EngineBindingEndsWithTheApplicationsHook)
+{
+    WriteGameXml("company=\"Co\" product=\"Prod\"");
+    m_App = new TestApplication(m_Log);
+    bw::lua::CLua lua("main", false);
+    bw::lua::CLua::BindBW(lua);
+    EXPECT_EQ(m_Log, (std::vector<std::string>{"bind main"}));
 }
 
 TEST(ApplicationTitle, DefaultsToProductAndVersion)

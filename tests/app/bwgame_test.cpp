@@ -34,6 +34,10 @@ protected:
         {
             if (chdir(m_Dir.File("game").c_str()) != 0)
                 _exit(127);
+            // Leaks are checked by the in-process tests: this toolchain's leak
+            // checker can crash on the GL driver threads' dynamic TLS at exit
+            // of a whole program.
+            setenv("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1", 1);
             execl(BW_GAME_BINARY, BW_GAME_BINARY, static_cast<char*>(nullptr));
             _exit(127);
         }

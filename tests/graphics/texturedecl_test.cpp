@@ -338,6 +338,7 @@ TEST(TextureTable, TruncatedAndCorruptCachesAreRefused)
         {"rectangle count beyond the end", patch32(image + 218, 0xFFFF)},
         {"delay count above 32", patch8(image + 214, 33)},
         {"sequence entry above 31", patch8(image + 172, 200)},
+        {"frame rectangle not a number", patch32(image + 220, 0x7FC00000)},
         {"id without terminator", patch32(index, 0x00580000 | 200)},
     };
     for (const auto& c : cases)

@@ -145,15 +145,6 @@ TEST_F(TextureManagerTest, AllOnDemandOffLeavesDeclaredFlags)
     EXPECT_TRUE(SurfaceOf("a")->IsValid());
 }
 
-TEST(TextureManagerSetting, AllOnDemandUnlessSetOtherwise)
-{
-    EXPECT_TRUE(CTextureManager::AllOnDemandSetting(nullptr));
-    EXPECT_TRUE(CTextureManager::AllOnDemandSetting("true"));
-    EXPECT_FALSE(CTextureManager::AllOnDemandSetting("false"));
-    EXPECT_FALSE(CTextureManager::AllOnDemandSetting("1"));
-    EXPECT_FALSE(CTextureManager::AllOnDemandSetting("TRUE"));
-}
-
 // Look-ups; an image whose path names no declared surface is logged and draws
 // nothing.
 TEST_F(TextureManagerTest, LookUps)

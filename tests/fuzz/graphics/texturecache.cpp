@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "graphics/texture.h"
 #include "graphics/texturedecl.h"
 
 using namespace bw::graphics;
