@@ -6,7 +6,10 @@
 #include "anim/clipobject.h"
 #include "anim/clipsloader.h"
 #include "anim/clipviewobject.h"
+#include "anim/colormodulate.h"
 #include "anim/imageobject.h"
+#include "anim/particleobject.h"
+#include "anim/textobject.h"
 #include "core/log.h"
 #include "graphics/renderer.h"
 
@@ -69,17 +72,15 @@ CClipObject* CreateObject(uint32_t type)
     {
     case ClipObjectImage:
         return new CImageObject();
+    case ClipObjectParticle:
+        return new CParticleObject();
     case ClipObjectClip:
         return new CClipViewObject();
+    case ClipObjectText:
+        return new CTextObject();
     default:
         return nullptr;
     }
-}
-
-int16_t Modulate(int16_t a, int16_t b)
-{
-    const int v = int(a * b / 255.0);
-    return static_cast<int16_t>(std::max(0, std::min(255, v)));
 }
 } // namespace
 
@@ -301,13 +302,7 @@ void CClip::Draw(graphics::CRenderer* renderer) const
                           MatrixRotation(m_Angle) * MatrixTranslation(m_Position.X, m_Position.Y);
     renderer->ApplyMatrix(m);
     renderer->SetClipPoly(Poly4FromRect(m_View));
-    const graphics::Color& top = renderer->GetColor();
-    graphics::Color color;
-    color.Red = Modulate(m_Color.Red, top.Red);
-    color.Green = Modulate(m_Color.Green, top.Green);
-    color.Blue = Modulate(m_Color.Blue, top.Blue);
-    color.Alpha = Modulate(m_Color.Alpha, top.Alpha);
-    renderer->SetColor(color);
+    renderer->SetColor(ModulateColor(m_Color, renderer->GetColor()));
     if (m_Additive)
         renderer->SetBlendMode(graphics::BlendAdditive);
     for (const CClipObject* object : m_Objects)

@@ -306,6 +306,12 @@ void CClipObject::MakeKeyPointsOwn()
     m_OwnsKeyPoints = true;
 }
 
+std::vector<KeyPoint>& CClipObject::OwnKeyPoints()
+{
+    MakeKeyPointsOwn();
+    return m_OwnKeys;
+}
+
 KeyPoint* CClipObject::GetKeyPointByTime(int t)
 {
     MakeKeyPointsOwn();

@@ -159,6 +159,8 @@ public:
     core::CTimer* GetTimer() const { return m_Timer; }
 
 protected:
+    // The object's own key points (made private on first use), to edit.
+    std::vector<KeyPoint>& OwnKeyPoints();
     // The object time and its current interpolated state.
     int GetObjectTime() const;
     const KeyPoint& GetCurrentState() const { return m_Current; }

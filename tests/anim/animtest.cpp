@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "core/resources.h"
+#include "graphics/fontmanager.h"
 #include "graphics/texturedecl.h"
 #include "graphics/texturemanager.h"
+#include "tests/graphics/fontfixture.h"
 #include "tests/support/testsupport.h"
 #include "tools/samplepictures/picturefile.h"
 
@@ -24,7 +27,8 @@ struct Picture
 const Picture kPictures[] = {{"red", 16, {255, 0, 0, 255}},
                              {"green", 16, {0, 255, 0, 255}},
                              {"blue", 16, {0, 0, 255, 255}},
-                             {"white", 4, {255, 255, 255, 255}}};
+                             {"white", 4, {255, 255, 255, 255}},
+                             {"glyphs", 512, {255, 255, 255, 255}}};
 
 class DataEnvironment : public ::testing::Environment
 {
@@ -39,9 +43,10 @@ public:
         {
             const std::string path = std::string("textures/") + p.id + ".png";
             std::filesystem::create_directories("textures");
-            bw::tools::WritePng(path, bw::tools::Canvas(p.size, p.size, p.colour));
-            const std::string size = std::to_string(p.size);
-            surfaces += "<surface path=\"" + path + "\" width=\"" + size + "\" height=\"" + size + "\"/>";
+            const int height = p.size > 64 ? 64 : p.size;
+            bw::tools::WritePng(path, bw::tools::Canvas(p.size, height, p.colour));
+            surfaces += "<surface path=\"" + path + "\" width=\"" + std::to_string(p.size) + "\" height=\"" +
+                        std::to_string(height) + "\"/>";
             images += std::string("<image id=\"") + p.id + "\" path=\"" + path + "\" cols=\"1\" rows=\"1\"/>";
         }
         WriteDataFile("properties/resources.xml",
@@ -50,6 +55,17 @@ public:
         ASSERT_TRUE(bw::graphics::CTexturesBindump::Instance()->Load());
         bw::core::CTextureManager::Instance()->SetAllOnDemand(false);
         bw::core::CTextureManager::Instance()->CreateTextureInfo(bw::graphics::CTexturesBindump::Instance());
+        LoadFont();
+    }
+    // The font "main" over "glyphs": the layout font of the text tests.
+    void LoadFont()
+    {
+        WriteDataFile("fonts/main.xml", bwtest::FontXml(bwtest::LayoutFontSpec()));
+        const std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<fonts><font id=\"main\" "
+                                "image=\"glyphs\" file=\"fonts/main.xml\"/></fonts>";
+        ASSERT_TRUE(m_Fonts.Parse(xml.data(), xml.size(), bw::Identifier()));
+        bw::core::CFontManager::Instance()->Load(m_Fonts, nullptr);
+        ASSERT_NE(bw::core::CFontManager::Instance()->GetItem("main"), nullptr);
     }
     void TearDown() override
     {
@@ -59,6 +75,7 @@ public:
 
 private:
     std::unique_ptr<bwtest::TempDir> m_Dir;
+    bw::core::CResourceDeclarations m_Fonts;
     std::filesystem::path m_Previous;
 };
 

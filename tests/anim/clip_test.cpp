@@ -216,7 +216,7 @@ TEST_F(ClipTest, InvisibleRecordsAreLeftOutOnlyWhenAsked)
 {
     CClip clip;
     ASSERT_TRUE(clip.Load(ClipId("hidden")));
-    EXPECT_EQ(clip.GetObjects().size(), 2u); // text objects are not made here yet
+    EXPECT_EQ(clip.GetObjects().size(), 3u);
     EXPECT_NE(clip.FindObject("not shown"), nullptr);
     EXPECT_FALSE(clip.FindObject("not shown")->IsVisible());
     CClip::SetLoadInvisibleObjects(false);
