@@ -3,6 +3,7 @@
 #include "core/gamepack.h"
 #include "core/log.h"
 #include "graphics/byteorder.h"
+#include "graphics/texture.h"
 
 namespace bw
 {
@@ -113,9 +114,15 @@ bool CTexturesAlpha::IsOpaque(const ImageId& id, int x, int y) const
         return false;
     if (entry[EntryUniform] == 1)
         return entry[EntryUniformValue] != 0;
-    const uint32_t index =
-        entry[EntryOrder] == OrderRows ? uint32_t(y * width + x) : uint32_t(x * height + y);
+    // Below 2^32: both sides are at most 65535.
+    const uint32_t index = entry[EntryOrder] == OrderRows ? uint32_t(y) * uint32_t(width) + uint32_t(x)
+                                                          : uint32_t(x) * uint32_t(height) + uint32_t(y);
     return RunValueAt(m_File, entry, index);
+}
+bool CTexturesAlpha::IsOpaque(const CTexture* texture, int x, int y) const
+{
+    const char* id = texture && texture->HasRecord() ? texture->GetInfo().Id() : "";
+    return IsOpaque(ImageId(id), x, y);
 }
 } // namespace graphics
 } // namespace bw

@@ -11,6 +11,8 @@ namespace bw
 {
 namespace graphics
 {
+class CTexture;
+
 // File layout, little-endian:
 //   0  magic "APH" + revision 1 (u32 0x01485041)
 //   4  u32 entry count N
@@ -56,6 +58,8 @@ public:
     // Whether pixel (x, y) of the image is opaque; false for an unknown id and
     // for coordinates outside the mask.
     bool IsOpaque(const ImageId& id, int x, int y) const;
+    // The same for the texture's image id (empty without record).
+    bool IsOpaque(const CTexture* texture, int x, int y) const;
 
 private:
     const uint8_t* m_File;

@@ -2,6 +2,7 @@
 
 #include "core/log.h"
 #include "core/textutils.h"
+#include "graphics/pixelshader.h"
 #include "graphics/renderbatch.h"
 #include "graphics/renderdevice.h"
 #include "graphics/rendererhost.h"
@@ -139,7 +140,7 @@ HWND CRenderer::WindowHandle() const
 
 void CRenderer::ReleaseAllDeviceObjects()
 {
-    // Device pixel shaders are released here once pixel shaders exist.
+    CPixelShader::ReleaseAllDeviceShaders();
     core::CTextureManager::Instance()->ReleaseAll();
     CRenderDevice::Instance().Release(false);
 }
@@ -404,8 +405,9 @@ void CRenderer::RenderLine(const Vector<float>& from, const Vector<float>& to, c
     uint32_t colour;
     if (!ModulatedColor(color, &colour))
         return;
-    RenderVertex vertices[VertexBufferSize] = {Vertex(from.X, from.Y, colour, 0, 0),
-                                               Vertex(to.X, to.Y, colour, 0, 0)};
+    RenderVertex vertices[VertexBufferSize];
+    vertices[0] = Vertex(from.X, from.Y, colour, 0, 0);
+    vertices[1] = Vertex(to.X, to.Y, colour, 0, 0);
     unsigned count = 2;
     m_StateStack->TransformVertices(vertices, count, m_NoClip, m_SkipOffscreenTest, VertexBufferSize);
     if (count < 2)
@@ -463,8 +465,8 @@ void CRenderer::DrawTextured(const CTexture* texture, RenderVertex* vertices, un
 // stack, so that a line or a fill never inherits another draw's.
 void CRenderer::RequestStates(IDirect3DTexture9* texture)
 {
-    // The shader level holds none: no drawing operation puts one there.
-    m_Batch->SetPixelShader(nullptr);
+    CPixelShader* shader = m_StateStack->GetShader();
+    m_Batch->SetPixelShader(shader ? shader->GetDeviceShader() : nullptr);
     m_Batch->SetBlendMode(m_StateStack->GetBlendMode());
     m_Batch->SetTexture(0, texture);
 }

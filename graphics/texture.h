@@ -1,11 +1,11 @@
-// A texture: a named region of a surface with its frames. (The part the
-// renderer needs: a surface and the frame rectangles; records of the texture
-// table come with it.)
+// A named region of a surface with its frames and animation, as an image
+// record of the declaration table describes it.
 #pragma once
 
-#include "graphics/texturedecl.h"
-
+#include <cstdint>
 #include <vector>
+
+#include "graphics/texturedecl.h"
 
 namespace bw
 {
@@ -17,30 +17,56 @@ class CTexture
 {
 public:
     CTexture();
-    // One frame over the whole surface; the frame size is width and height
-    // when positive, else the surface's.
+    // One whole-surface frame; a size of 0 or less takes the surface's.
     CTexture(CSurface* surface, int width, int height);
-    // These frames of the surface, each width by height pixels.
+    // These frames of the surface, each width by height pixels, not animated.
     CTexture(CSurface* surface, int width, int height, const std::vector<UVRect>& frames);
     CTexture(const CTexture& other);
     CTexture& operator=(const CTexture& other);
     ~CTexture();
 
+    // Moves this texture's use from its surface to another.
     void SetSurface(CSurface* surface);
     CSurface* GetSurface() const { return m_Surface; }
-    // The frame size.
-    int GetWidth() const { return m_Width; }
-    int GetHeight() const { return m_Height; }
-    unsigned GetFrameCount() const { return static_cast<unsigned>(m_Frames.size()); }
-    // Frame 0, or all zeros without frames.
+    // Points at a record in the declaration table (not freed), or hands the
+    // texture a private one allocated with new[] (freed with it).
+    void SetTableRecord(const uint8_t* record);
+    void SetPrivateRecord(uint8_t* record);
+    // The record, or an all-zero one with an empty id.
+    ImageRecord GetInfo() const;
+    bool HasRecord() const { return m_Record != nullptr; }
+
+    int GetWidth() const;
+    int GetHeight() const;
+    // Frame rectangles: frame 0, or all zeros without frames.
+    unsigned GetFrameCount() const;
     UVRect GetSurfaceRect() const;
-    // Frame i; an index out of range gives frame 0.
-    UVRect GetFrameSurfaceRect(unsigned i) const;
+    UVRect GetFrameSurfaceRect(unsigned frame) const;
+    bool IsAnimated() const;
+    unsigned EnumFrames() const;
+    short GetAnimTime() const;
+    short GetTimeByFrame(unsigned step) const;
+    // The frame shown at ms, or -1 (as unsigned) for none.
+    unsigned GetFrameByTime(int ms) const;
+
+    // The surface's pixel copy.
+    void CreateBuffer();
+    // Fills the pixel copy from the surface's texture; false when the
+    // surface has no copy or its format cannot be read back as 32-bit pixels.
+    bool LoadBuffer();
+    bool CommitBits();
+    void DropBuffer();
+    // Pixel (x, y) of a frame (0xFFFFFFFF or out of range: the first) in the
+    // pixel copy; null without copy or outside the frame.
+    uint32_t* GetPixelAddress(unsigned x, unsigned y, unsigned frame) const;
 
 private:
+    void ReleaseRecord();
+    void CopyRecord(const CTexture& other);
+
     CSurface* m_Surface;
-    int m_Width, m_Height;
-    std::vector<UVRect> m_Frames;
+    const uint8_t* m_Record;
+    bool m_OwnsRecord;
 };
 } // namespace graphics
 } // namespace bw

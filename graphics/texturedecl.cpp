@@ -1,5 +1,7 @@
 #include "graphics/texturedecl.h"
 
+#include <cmath>
+
 #include "core/atomicfile.h"
 #include "core/gamepack.h"
 #include "core/log.h"
@@ -61,6 +63,12 @@ const char* CheckImageRecord(const uint8_t* table, size_t size, const TableShape
     for (unsigned j = 0; j < image.SequenceLength(); ++j)
         if (image.SequenceEntry(j) >= MaxDelays)
             return "an image's sequence names a frame above 31";
+    for (unsigned j = 0; j < image.RectCount(); ++j)
+    {
+        const UVRect r = image.Rect(j);
+        if (!std::isfinite(r.u1) || !std::isfinite(r.v1) || !std::isfinite(r.u2) || !std::isfinite(r.v2))
+            return "an image's frame rectangle is not a number";
+    }
     return nullptr;
 }
 } // namespace

@@ -42,8 +42,9 @@ const uint16_t DelayEnd = 0xFFFF; // behind the last delay when fewer than 32
 const uint8_t SequenceEnd = 0xFF; // behind the last sequence entry
 
 // Surface record: String<char, 120> path, then these.
-const size_t SurfaceWidth = 128, SurfaceHeight = 130, SurfaceFormat = 132, SurfaceFlags = 134;
-const uint16_t SurfaceNearest = 0x10; // the path contains "!nearest"
+const size_t SurfaceRecordWidth = 128, SurfaceRecordHeight = 130, SurfaceRecordFormat = 132,
+             SurfaceRecordFlags = 134;
+const uint16_t SurfaceRecordNearest = 0x10; // the path contains "!nearest"
 
 // Group record: String<char, 88> id, then these.
 const size_t GroupFlags = 96, GroupParent = 100;

@@ -11,10 +11,7 @@
 #include "core/log.h"
 #include "core/xml.h"
 #include "graphics/imagedecoder.h"
-#if __has_include("graphics/surfacepool.h")
 #include "graphics/surfacepool.h"
-#define BW_HAVE_PVR_READER 1
-#endif
 #include "graphics/texturedecl.h"
 
 namespace bw
@@ -75,17 +72,6 @@ bool IsPrefixNoCase(const char* value, size_t length, const char* keyword)
             std::tolower(static_cast<unsigned char>(keyword[i])))
             return false;
     return true;
-}
-
-// The PowerVR header of a picture (the surface pool's reader).
-bool ReadPvrInfo(const char* path, unsigned* width, unsigned* height, uint8_t* format)
-{
-#ifdef BW_HAVE_PVR_READER
-    return GetPvrInfo(path, width, height, format);
-#else
-    (void)path, (void)width, (void)height, (void)format;
-    return false;
-#endif
 }
 
 bool Contains(const char* text, const char* what)
@@ -279,17 +265,19 @@ void CTableBuilder::Attribute(const Span& name, const Span& value)
                 int(std::min<size_t>(name.length, 64)), name.text);
         return;
     }
+    // Values are zero-terminated texts: a zero byte inside one ends it.
     char text[kMaxValue];
     std::memcpy(text, value.text, value.length);
     text[value.length] = 0;
+    const size_t length = std::strlen(text);
     if (m_Surface)
-        SurfaceAttribute(name, text, value.length);
+        SurfaceAttribute(name, text, length);
     else if (m_Part)
         PartAttribute(name, text);
     else if (m_InImage)
-        ImageAttribute(name, text, value.length);
+        ImageAttribute(name, text, length);
     else if (m_Group)
-        GroupAttribute(name, text, value.length);
+        GroupAttribute(name, text, length);
 }
 
 void CTableBuilder::SurfaceAttribute(const Span& name, const char* value, size_t length)
@@ -304,14 +292,14 @@ void CTableBuilder::SurfaceAttribute(const Span& name, const char* value, size_t
         }
         WriteStringImage(record, 120, value, uint16_t(length), ComputeStringHash(value, length));
         uint8_t format = kFormatArgb;
-        if (Contains(value, ".pvr") && !ReadPvrInfo(value, nullptr, nullptr, &format))
+        if (Contains(value, ".pvr") && !GetPvrInfo(value, nullptr, nullptr, &format))
             format = kFormatArgb;
-        WriteU16LE(record + SurfaceFormat, format);
+        WriteU16LE(record + SurfaceRecordFormat, format);
     }
     else if (name.Is("width"))
-        WriteU16LE(record + SurfaceWidth, uint16_t(std::atoi(value)));
+        WriteU16LE(record + SurfaceRecordWidth, uint16_t(std::atoi(value)));
     else if (name.Is("height"))
-        WriteU16LE(record + SurfaceHeight, uint16_t(std::atoi(value)));
+        WriteU16LE(record + SurfaceRecordHeight, uint16_t(std::atoi(value)));
 }
 
 void CTableBuilder::PartAttribute(const Span& name, const char* value)
@@ -448,7 +436,7 @@ void CTableBuilder::MeasureSurface(uint32_t offset)
     if (Contains(path, ".pvr"))
     {
         unsigned pvrWidth = 0, pvrHeight = 0;
-        measured = ReadPvrInfo(path, &pvrWidth, &pvrHeight, &format);
+        measured = GetPvrInfo(path, &pvrWidth, &pvrHeight, &format);
         width = int(pvrWidth);
         height = int(pvrHeight);
     }
@@ -459,10 +447,10 @@ void CTableBuilder::MeasureSurface(uint32_t offset)
         width = height = format = 0;
         Log("Cannot load surface dimensions: \"%s\"", path);
     }
-    WriteU16LE(record + SurfaceWidth, uint16_t(width));
-    WriteU16LE(record + SurfaceHeight, uint16_t(height));
-    WriteU16LE(record + SurfaceFormat, uint16_t(format));
-    WriteU16LE(record + SurfaceFlags, Contains(path, "!nearest") ? SurfaceNearest : 0);
+    WriteU16LE(record + SurfaceRecordWidth, uint16_t(width));
+    WriteU16LE(record + SurfaceRecordHeight, uint16_t(height));
+    WriteU16LE(record + SurfaceRecordFormat, uint16_t(format));
+    WriteU16LE(record + SurfaceRecordFlags, Contains(path, "!nearest") ? SurfaceRecordNearest : 0);
 }
 
 // Sequences of the animation types when no frame map is given.
@@ -495,8 +483,8 @@ bool CTableBuilder::MakeGrid(Frames& frames, bool hasParts)
         return false;
     }
     const uint8_t* surface = image.surfaceOffset ? At(image.surfaceOffset) : nullptr;
-    const float w = surface ? ReadU16LE(surface + SurfaceWidth) : 0.0f;
-    const float h = surface ? ReadU16LE(surface + SurfaceHeight) : 0.0f;
+    const float w = surface ? ReadU16LE(surface + SurfaceRecordWidth) : 0.0f;
+    const float h = surface ? ReadU16LE(surface + SurfaceRecordHeight) : 0.0f;
     const float fw = frames.width, fh = frames.height;
     uint16_t last = 0;
     bool ended = false;
@@ -545,8 +533,8 @@ void CTableBuilder::FinishImage()
     uint8_t* surface = image.surfaceOffset ? At(image.surfaceOffset) : nullptr;
     if (hasParts)
     {
-        const float w = surface ? ReadU16LE(surface + SurfaceWidth) : 0.0f;
-        const float h = surface ? ReadU16LE(surface + SurfaceHeight) : 0.0f;
+        const float w = surface ? ReadU16LE(surface + SurfaceRecordWidth) : 0.0f;
+        const float h = surface ? ReadU16LE(surface + SurfaceRecordHeight) : 0.0f;
         for (unsigned i = 0; i < image.partCount; ++i)
         {
             const PartRect& p = image.parts[i];
@@ -563,8 +551,8 @@ void CTableBuilder::FinishImage()
         else if (surface)
         {
             MeasureSurface(image.surfaceOffset);
-            frames.width = uint16_t(ReadU16LE(surface + SurfaceWidth) / image.cols);
-            frames.height = uint16_t(ReadU16LE(surface + SurfaceHeight) / image.rows);
+            frames.width = uint16_t(ReadU16LE(surface + SurfaceRecordWidth) / image.cols);
+            frames.height = uint16_t(ReadU16LE(surface + SurfaceRecordHeight) / image.rows);
         }
     }
     const bool animated = unsigned(image.cols) * image.rows > 1 && image.animType != AnimNone;

@@ -1,19 +1,170 @@
 #include "graphics/texturemanager.h"
 
-#include "core/log.h"
-
 #include <cstring>
+
+#include "core/gamepack.h"
+#include "core/log.h"
+#include "core/timemanager.h"
+#include "graphics/imagedecoder.h"
+#include "graphics/texturedecl.h"
 
 namespace bw
 {
 namespace core
 {
-using graphics::CSurface;
+using namespace graphics;
+using namespace graphics::texlayout;
+
+namespace
+{
+const char* const kChannel = "texman";
+const float kPreloadBudgetMs = 10;
+
+bool IsPvr(const char* path)
+{
+    return std::strstr(path, ".pvr") != nullptr;
+}
+
+void LogError(const char* format, const char* path)
+{
+    diag::CLog::GetInstance()->Write(kChannel, diag::LogError, format, path);
+}
+
+// Size and format of a picture file; all 0 when it cannot be measured.
+void MeasurePicture(const char* path, unsigned& width, unsigned& height, uint8_t& format)
+{
+    width = height = 0;
+    format = FormatARGB8888;
+    bool measured;
+    if (IsPvr(path))
+        measured = GetPvrInfo(path, &width, &height, &format);
+    else
+    {
+        int w = 0, h = 0;
+        measured = misc::imagelib::GetImageSize(path, &w, &h);
+        width = unsigned(w);
+        height = unsigned(h);
+    }
+    if (!measured)
+        width = height = format = 0;
+}
+
+// The one frame of an image whose picture comes from the language folder:
+// the whole surface, at half size for "_2!" pictures.
+uint8_t* LocalizedRecord(const ImageRecord& declared, const CSurface& surface)
+{
+    uint8_t* record = new uint8_t[ImageHeaderSize + FrameRectSize]();
+    ImageRecordWriter writer(record);
+    writer.SetId(declared.Id(), StringImageLength(declared.Bytes()), ReadU16LE(declared.Bytes() + 4));
+    const UVRect whole = {0, 0, 1, 1};
+    writer.SetRects(&whole, 1);
+    const uint16_t zero = 0;
+    writer.SetDelays(&zero, 1);
+    writer.SetSequence(nullptr, 0);
+    const unsigned divisor = std::strstr(surface.GetPath(), "_2!") ? 2 : 1;
+    writer.SetFrameSize(uint16_t(surface.GetWidth() / divisor), uint16_t(surface.GetHeight() / divisor));
+    return record;
+}
+
+struct PreloadSearch
+{
+    CSurfacePool* pool;
+    std::vector<CSurface*>* found;
+};
+
+void CollectSurface(void* context, const char* name)
+{
+    PreloadSearch* search = static_cast<PreloadSearch*>(context);
+    if (CSurface* surface = search->pool->FindSurfaceByPath(name))
+        search->found->push_back(surface);
+}
+} // namespace
 
 CTextureManager* CTextureManager::Instance()
 {
     static CTextureManager* s_Instance = new CTextureManager();
     return s_Instance;
+}
+
+void CTextureManager::CreateTextureInfo(CTexturesBindump* table)
+{
+    if (m_Built || !table || table->IsEmpty())
+        return;
+    m_Table = table;
+    m_Built = true;
+    const float start = GetTimeMs();
+    CreateSurfaces();
+    CreateTextures();
+    diag::CLog::GetInstance()->Write(kChannel, diag::LogTrace, "Texture information created in %dms",
+                                     int(GetTimeMs() - start));
+}
+
+void CTextureManager::CreateSurfaces()
+{
+    const CGamePack* pack = CGamePack::GetInstance();
+    const uint8_t allFlags = m_AllOnDemand ? uint8_t(SurfaceOnDemand | SurfaceUnloaded) : 0;
+    for (uint32_t i = 0; i < m_Table->GetSurfaceCount(); ++i)
+    {
+        const uint8_t* record = m_Table->GetSurface(i);
+        const char* path = StringImageChars(record);
+        const uint8_t flags = uint8_t(ReadU16LE(record + SurfaceRecordFlags) | allFlags);
+        const bool localized = pack->IsLocalizedFile(path);
+        unsigned width = ReadU16LE(record + SurfaceRecordWidth),
+                 height = ReadU16LE(record + SurfaceRecordHeight);
+        uint8_t format = uint8_t(ReadU16LE(record + SurfaceRecordFormat));
+        if (localized)
+            MeasurePicture(path, width, height, format);
+        CSurface* surface = m_Pool.CreateSurface(width, height, flags);
+        surface->SetFormat(format);
+        surface->SetPath(path);
+        m_Surfaces.push_back(surface);
+        m_Localized.push_back(localized);
+    }
+}
+
+void CTextureManager::CreateTextures()
+{
+    m_Textures.resize(m_Table->GetImageCount());
+    for (uint32_t i = 0; i < m_Table->GetImageCount(); ++i)
+    {
+        const ImageRecord image = m_Table->GetImage(m_Table->GetIndex(i));
+        const long number = m_Table->SurfaceNumber(image.SurfaceOffset());
+        CTexture& texture = m_Textures[i];
+        if (number < 0)
+        {
+            // Its path named no declared surface: a texture without surface
+            // draws nothing.
+            diag::CLog::GetInstance()->Write(kChannel, diag::LogError, "Image \"%s\" has no surface",
+                                             image.Id());
+            texture.SetTableRecord(image.Bytes());
+            continue;
+        }
+        CSurface* surface = m_Surfaces[size_t(number)];
+        texture.SetSurface(surface);
+        if (m_Localized[size_t(number)])
+            texture.SetPrivateRecord(LocalizedRecord(image, *surface));
+        else
+            texture.SetTableRecord(image.Bytes());
+    }
+}
+
+CTexture* CTextureManager::GetItem(const char* id)
+{
+    if (!id || !*id || !m_Built)
+        return nullptr;
+    ImageId key;
+    // An id longer than the table's 87 characters names no image.
+    if (!key.Assign(id))
+        return nullptr;
+    const uint8_t* index = m_Table->FindImage(key);
+    if (!index)
+        return nullptr;
+    return &m_Textures[size_t(index - m_Table->GetIndex(0)) / IndexSize];
+}
+
+const char* CTextureManager::GetItemId(const CTexture& texture) const
+{
+    return texture.HasRecord() ? texture.GetInfo().Id() : "";
 }
 
 void CTextureManager::LoadSurfaceData(CSurface* surface)
@@ -22,13 +173,30 @@ void CTextureManager::LoadSurfaceData(CSurface* surface)
     if (surface->GetBuffer())
         return;
     const char* path = surface->GetPath();
-    if (std::strstr(path, ".pvr"))
+    if (IsPvr(path))
     {
-        if (!graphics::LoadPvrIntoSurface(path, surface))
-            diag::CLog::GetInstance()->Write("texman", diag::LogError,
-                                             "Cannot load surface data with pvrimagecontainer: \"%s\"", path);
+        if (!LoadPvrIntoSurface(path, surface))
+            LogError("Cannot load surface data with pvrimagecontainer: \"%s\"", path);
+        return;
     }
-    // Pictures (PNG, JPEG) come with the image decoders.
+    if (!*path)
+        return;
+    misc::imagelib::CImageBuffer picture;
+    if (!misc::imagelib::LoadImage(path, &picture))
+    {
+        LogError("Cannot load surface data with imagelib: \"%s\"", path);
+        return;
+    }
+    // The upload reads the surface's size of pixels.
+    if (unsigned(picture.m_Width) != surface->GetWidth() ||
+        unsigned(picture.m_Height) != surface->GetHeight())
+    {
+        diag::CLog::GetInstance()->Write(
+            kChannel, diag::LogError, "Picture of %dx%d does not fit its surface of %ux%u: \"%s\"",
+            picture.m_Width, picture.m_Height, surface->GetWidth(), surface->GetHeight(), path);
+        return;
+    }
+    surface->UploadPixels(picture.m_Pixels);
 }
 
 void CTextureManager::AddMemoryUse(uint32_t bytes)
@@ -39,7 +207,7 @@ void CTextureManager::AddMemoryUse(uint32_t bytes)
     for (CSurface* surface = CSurface::GetLeastRecent(); surface && m_MemoryUse > MemoryTarget;)
     {
         CSurface* next = surface->GetNextRecent();
-        if (surface->GetFlags() & graphics::SurfaceOnDemand)
+        if (surface->GetFlags() & SurfaceOnDemand)
             surface->Unload();
         surface = next;
     }
@@ -50,11 +218,36 @@ void CTextureManager::SubtractMemoryUse(uint32_t bytes)
     m_MemoryUse -= bytes;
 }
 
+void CTextureManager::PreloadSurfacesByPrefix(const char* prefix)
+{
+    StopSurfacesPreloading();
+    PreloadSearch search = {&m_Pool, &m_Preload};
+    CGamePack::GetInstance()->EnumFiles(prefix, CollectSurface, &search);
+}
+
+void CTextureManager::StopSurfacesPreloading()
+{
+    m_Preload.clear();
+    m_PreloadNext = 0;
+}
+
+void CTextureManager::Update()
+{
+    if (m_Preload.empty())
+        return;
+    const float start = GetTimeMs();
+    do
+        m_Preload[m_PreloadNext++]->GetD3DTexture();
+    while (m_PreloadNext < m_Preload.size() && GetTimeMs() - start < kPreloadBudgetMs);
+    if (m_PreloadNext == m_Preload.size())
+        StopSurfacesPreloading();
+}
+
 CSurface* CTextureManager::CreateRunTimeSurface(unsigned width, unsigned height, uint8_t flags)
 {
     CSurface* surface = m_Pool.CreateSurface(width, height, flags);
-    surface->SetFormat(graphics::FormatARGB8888);
-    return graphics::CreateD3DTexture(surface) ? surface : nullptr;
+    surface->SetFormat(FormatARGB8888);
+    return CreateD3DTexture(surface) ? surface : nullptr;
 }
 
 CSurface* CTextureManager::CreateSurface(unsigned width, unsigned height)
@@ -64,7 +257,7 @@ CSurface* CTextureManager::CreateSurface(unsigned width, unsigned height)
 
 CSurface* CTextureManager::CreateRenderTargetSurface(unsigned width, unsigned height)
 {
-    return CreateRunTimeSurface(width, height, graphics::SurfaceRenderTarget);
+    return CreateRunTimeSurface(width, height, SurfaceRenderTarget);
 }
 } // namespace core
 } // namespace bw

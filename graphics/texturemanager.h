@@ -1,14 +1,22 @@
-// The texture manager: owner of the surface pool, loader of surface data and
-// keeper of the video-memory budget. (The part the renderer and the surfaces
-// need; the declaration-table half comes with the texture table.)
+// The texture manager: turns the declaration table into surfaces (one per
+// texture page) and textures (one per image), owns the surface pool, loads
+// surface data on first use, keeps the video memory of textures under a
+// budget and preloads surfaces over several frames.
 #pragma once
 
-#include "graphics/surfacepool.h"
-
 #include <cstdint>
+#include <vector>
+
+#include "graphics/surfacepool.h"
+#include "graphics/texture.h"
 
 namespace bw
 {
+namespace graphics
+{
+class CTexturesBindump;
+}
+
 namespace core
 {
 class CTextureManager
@@ -16,13 +24,26 @@ class CTextureManager
 public:
     // Beyond the limit the least recently used on-demand surfaces are
     // unloaded until the use is at most the target.
-    static constexpr uint32_t MemoryLimit = 134217728;
-    static constexpr uint32_t MemoryTarget = 100663296;
+    static const uint32_t MemoryLimit = 134217728;
+    static const uint32_t MemoryTarget = 100663296;
 
     // Created on first use, never destroyed.
     static CTextureManager* Instance();
 
     graphics::CSurfacePool& GetPool() { return m_Pool; }
+
+    // Every declared surface marked on demand (and unloaded) when its
+    // information is built; true until set.
+    void SetAllOnDemand(bool all) { m_AllOnDemand = all; }
+    bool IsAllOnDemand() const { return m_AllOnDemand; }
+    // Surfaces and textures for the table, which must outlive them; once.
+    void CreateTextureInfo(graphics::CTexturesBindump* table);
+
+    // The texture of a declared image; null for an unknown or empty id and
+    // before the texture information is built.
+    graphics::CTexture* GetItem(const char* id);
+    // The texture's image id, or "" without record.
+    const char* GetItemId(const graphics::CTexture& texture) const;
 
     // Gives the surface its texture and its pixels: the pixel copy, else the
     // PowerVR file or the picture of its path.
@@ -30,6 +51,14 @@ public:
     void AddMemoryUse(uint32_t bytes);
     void SubtractMemoryUse(uint32_t bytes);
     uint32_t GetMemoryUse() const { return m_MemoryUse; }
+
+    // Once per tick: loads preloaded surfaces for up to about 10 ms.
+    void Update();
+    // Preloads the declared surfaces whose files lie under the prefix.
+    void PreloadSurfacesByPrefix(const char* prefix);
+    void StopSurfacesPreloading();
+    bool IsPreloading() const { return !m_Preload.empty(); }
+    void UnloadAllOnDemandSurfaces() { m_Pool.UnloadOnDemand(); }
 
     // Surfaces made at run time, format A8R8G8B8, with their texture; null
     // when it cannot be made (the surface stays in the pool until purged).
@@ -40,7 +69,6 @@ public:
     {
         return m_Pool.FindSurfaceByTexture(texture);
     }
-    void UnloadAllOnDemandSurfaces() { m_Pool.UnloadOnDemand(); }
 
     // Before a device reset, and on device loss or shutdown.
     void ReleaseRenderTargets() { m_Pool.ReleaseRenderTargets(); }
@@ -49,9 +77,23 @@ public:
 private:
     CTextureManager() = default;
     graphics::CSurface* CreateRunTimeSurface(unsigned width, unsigned height, uint8_t flags);
+    void CreateSurfaces();
+    void CreateTextures();
 
     graphics::CSurfacePool m_Pool;
     uint32_t m_MemoryUse = 0;
+    bool m_AllOnDemand = true;
+    bool m_Built = false;
+    graphics::CTexturesBindump* m_Table = nullptr;
+    // One texture per image index record, in index order; never resized.
+    std::vector<graphics::CTexture> m_Textures;
+    // One surface per surface record, and whether its file came from the
+    // language folder.
+    std::vector<graphics::CSurface*> m_Surfaces;
+    std::vector<bool> m_Localized;
+    // Surfaces still to preload, from m_PreloadNext on.
+    std::vector<graphics::CSurface*> m_Preload;
+    size_t m_PreloadNext = 0;
 };
 } // namespace core
 } // namespace bw

@@ -11,6 +11,7 @@ if [ ! -x "$game" ]; then
 fi
 cd "$root/sample"
 if [ -z "$DISPLAY" ] && [ -z "$WAYLAND_DISPLAY" ] && [ "$SDL_VIDEODRIVER" != "offscreen" ]; then
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$game" "$@"
+    # Nobody is there to close a message box.
+    BW_HEADLESS=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$game" "$@"
 fi
 exec "$game" "$@"

@@ -248,6 +248,7 @@ bool CStandaloneApplicationWindows::HandleOwnMessage()
 
 void CStandaloneApplicationWindows::BringToFront()
 {
+    diag::CLog::GetInstance()->Write("app", diag::LogInfo, "another start of the game: the window comes to the front");
     if (m_Window.IsMinimized())
         m_Window.Restore();
     m_Window.Raise();

@@ -106,7 +106,7 @@ public:
     virtual HRESULT GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS9* caps) = 0;
     // The focus window is the platform window's SDL_Window* (created with
     // SDL_WINDOW_OPENGL), or null for a hidden window of the device's own.
-    // A windowed back buffer of size 0 takes the window's drawable size (the
+    // A windowed back buffer of size 0 takes the window's client size (the
     // own window: 1024 x 768); the chosen size is written back.
     virtual HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, DWORD behaviorFlags,
                                  D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice9** device) = 0;

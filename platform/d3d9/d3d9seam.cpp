@@ -76,7 +76,7 @@ void DestroyHiddenWindow(HWND window)
 
 void GetWindowSize(HWND window, int* width, int* height)
 {
-    SDL_GL_GetDrawableSize(reinterpret_cast<SDL_Window*>(window), width, height);
+    SDL_GetWindowSize(reinterpret_cast<SDL_Window*>(window), width, height);
 }
 
 uint64_t DrawCallCount()

@@ -51,7 +51,7 @@ void GetBackBufferSize(IDirect3DDevice9* device, unsigned* width, unsigned* heig
 HWND CreateHiddenWindow(int width, int height);
 void ResizeHiddenWindow(HWND window, int width, int height);
 void DestroyHiddenWindow(HWND window);
-// Drawable size of a window (a platform window or a hidden one).
+// Client size of a window (a platform window or a hidden one).
 void GetWindowSize(HWND window, int* width, int* height);
 
 // Process-wide counters: DrawPrimitiveUP calls that reached the GPU, and

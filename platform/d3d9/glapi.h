@@ -61,7 +61,6 @@
     X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation)                                                       \
     X(PFNGLUNIFORM1IPROC, Uniform1i)                                                                         \
     X(PFNGLUNIFORM2FPROC, Uniform2f)                                                                         \
-    X(PFNGLUNIFORM3IPROC, Uniform3i)                                                                         \
     X(PFNGLUNIFORM4FVPROC, Uniform4fv)                                                                       \
     X(PFNGLFENCESYNCPROC, FenceSync)                                                                         \
     X(PFNGLCLIENTWAITSYNCPROC, ClientWaitSync)                                                               \

@@ -195,7 +195,8 @@ CGLDevice::~CGLDevice()
         for (CGLResource* resource : m_Resources)
             resource->Orphan();
         m_Resources.clear();
-        DestroyProgram(&m_FixedFunction);
+        for (auto& entry : m_FixedPrograms)
+            DestroyProgram(&entry.second);
         DeleteBackBuffers();
         if (m_VertexBuffer)
             gl.DeleteBuffers(1, &m_VertexBuffer);
@@ -251,12 +252,8 @@ void CGLDevice::Unregister(CGLResource* resource)
 
 bool CGLDevice::CreatePipeline()
 {
-    std::string error;
-    if (!BuildProgram(FixedFunctionFragmentSource(), &m_FixedFunction, &error))
-    {
-        d3d9seam::SetLastShaderError(error);
+    if (!FixedFunctionProgram())
         return false;
-    }
     gl.GenVertexArrays(1, &m_VertexArray);
     gl.BindVertexArray(m_VertexArray);
     gl.GenBuffers(1, &m_VertexBuffer);
@@ -344,12 +341,14 @@ HRESULT CGLDevice::ApplyPresentParameters(D3DPRESENT_PARAMETERS* parameters)
         if (SDL_SetWindowFullscreen(m_Window, 0) != 0)
             return D3DERR_NOTAVAILABLE;
     }
+    // The client size, as the window reports it to the engine (on a high-DPI
+    // display Present scales the frame to the window's pixels).
     if (width == 0 || height == 0)
     {
-        int drawableWidth = 0, drawableHeight = 0;
-        SDL_GL_GetDrawableSize(m_Window, &drawableWidth, &drawableHeight);
-        width = static_cast<unsigned>(std::max(drawableWidth, 1));
-        height = static_cast<unsigned>(std::max(drawableHeight, 1));
+        int clientWidth = 0, clientHeight = 0;
+        SDL_GetWindowSize(m_Window, &clientWidth, &clientHeight);
+        width = static_cast<unsigned>(std::max(clientWidth, 1));
+        height = static_cast<unsigned>(std::max(clientHeight, 1));
     }
     GLint maxSize = 0;
     gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
@@ -629,13 +628,33 @@ void CGLDevice::ApplyBlend()
     gl.BlendFunc(source, dest);
 }
 
-GLProgram& CGLDevice::SelectProgram()
+GLProgram* CGLDevice::FixedFunctionProgram()
 {
-    GLProgram& program = m_PixelShader ? m_PixelShader->Program() : m_FixedFunction;
-    if (program.id != m_BoundProgram)
+    const DWORD* stage = m_StageStates[0];
+    const StageSetting setting = {stage[D3DTSS_COLOROP],   stage[D3DTSS_COLORARG1], stage[D3DTSS_COLORARG2],
+                                  stage[D3DTSS_ALPHAOP],   stage[D3DTSS_ALPHAARG1], stage[D3DTSS_ALPHAARG2],
+                                  m_Textures[0] != nullptr};
+    auto found = m_FixedPrograms.find(setting.Key());
+    if (found != m_FixedPrograms.end())
+        return &found->second;
+    GLProgram program;
+    std::string error;
+    if (!BuildProgram(FixedFunctionSource(setting).c_str(), &program, &error))
     {
-        gl.UseProgram(program.id);
-        m_BoundProgram = program.id;
+        d3d9seam::SetLastShaderError(error);
+        return nullptr;
+    }
+    ForgetProgram();
+    return &m_FixedPrograms.emplace(setting.Key(), program).first->second;
+}
+
+GLProgram* CGLDevice::SelectProgram()
+{
+    GLProgram* program = m_PixelShader ? &m_PixelShader->Program() : FixedFunctionProgram();
+    if (program && program->id != m_BoundProgram)
+    {
+        gl.UseProgram(program->id);
+        m_BoundProgram = program->id;
     }
     return program;
 }
@@ -650,14 +669,6 @@ void CGLDevice::ApplyProgramState(GLProgram& program)
         gl.Uniform4fv(program.constants, ConstantRegisters, &m_Constants[0][0]);
         program.constantsSent = m_ConstantsVersion;
     }
-    if (m_PixelShader)
-        return;
-    const DWORD* stage = m_StageStates[0];
-    gl.Uniform1i(program.hasTexture, m_Textures[0] ? 1 : 0);
-    gl.Uniform3i(program.colorStage, static_cast<GLint>(stage[D3DTSS_COLOROP]),
-                 static_cast<GLint>(stage[D3DTSS_COLORARG1]), static_cast<GLint>(stage[D3DTSS_COLORARG2]));
-    gl.Uniform3i(program.alphaStage, static_cast<GLint>(stage[D3DTSS_ALPHAOP]),
-                 static_cast<GLint>(stage[D3DTSS_ALPHAARG1]), static_cast<GLint>(stage[D3DTSS_ALPHAARG2]));
 }
 
 void CGLDevice::ApplyTexture()
@@ -692,9 +703,12 @@ HRESULT CGLDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, c
         return D3D_OK;
     const UINT count = primitive->perPrimitive * primitiveCount + primitive->extra;
     Activate();
+    GLProgram* program = SelectProgram();
+    if (!program)
+        return D3DERR_DRIVERINTERNALERROR;
     BindTarget();
     ApplyBlend();
-    ApplyProgramState(SelectProgram());
+    ApplyProgramState(*program);
     ApplyTexture();
     ApplySampler();
     gl.BindBuffer(GL_ARRAY_BUFFER, m_VertexBuffer);

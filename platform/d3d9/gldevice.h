@@ -12,6 +12,7 @@
 #include <SDL2/SDL.h>
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -91,7 +92,9 @@ private:
     void TargetSize(unsigned* width, unsigned* height) const;
     void BindTarget();
     void ApplyBlend();
-    GLProgram& SelectProgram();
+    // Null when the program of the stage setting cannot be built.
+    GLProgram* SelectProgram();
+    GLProgram* FixedFunctionProgram();
     void ApplyProgramState(GLProgram& program);
     void ApplyTexture();
     void ApplySampler();
@@ -122,7 +125,8 @@ private:
     DWORD m_FVF;
     bool m_SamplerDirty;
 
-    GLProgram m_FixedFunction;
+    // Fragment stages made for the stage-0 settings met so far.
+    std::map<uint32_t, GLProgram> m_FixedPrograms;
     GLuint m_VertexArray, m_VertexBuffer, m_Sampler;
     GLuint m_BoundTexture, m_BoundFramebuffer, m_BoundProgram;
 

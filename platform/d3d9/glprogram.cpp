@@ -23,43 +23,36 @@ void main()
 }
 )";
 
-// Stage 0 of the fixed-function pipeline. Operations: 1 disable, 2 select
-// argument 1, 3 select argument 2, 4 modulate. Argument 2 is the texture;
-// anything else is the diffuse colour (at stage 0 the current colour is the
-// diffuse one). A stage without a texture samples opaque white.
-const char* const g_FixedFunctionSource = R"(#version 330 core
-in vec2 bw_uv;
-in vec4 bw_color;
-uniform sampler2D bw_tex0;
-uniform int bw_hasTexture;
-uniform ivec3 bw_colorStage;
-uniform ivec3 bw_alphaStage;
-out vec4 bw_out;
-vec4 Argument(int argument, vec4 texel)
+// The value of a stage argument: the texel, or the diffuse colour for anything
+// else (at stage 0 the current colour is the diffuse one). A stage without a
+// texture samples opaque white.
+const char* Argument(uint32_t argument, bool hasTexture)
 {
-    return argument == 2 ? texel : bw_color;
+    if (argument != 2)
+        return "bw_color";
+    return hasTexture ? "texel" : "vec4(1.0)";
 }
-vec4 Stage(ivec3 stage, vec4 texel)
+
+// Operations: 1 disable, 2 select argument 1, 3 select argument 2, 4 modulate.
+std::string Operation(uint32_t op, uint32_t arg1, uint32_t arg2, bool hasTexture)
 {
-    if (stage.x == 2)
-        return Argument(stage.y, texel);
-    if (stage.x == 3)
-        return Argument(stage.z, texel);
-    if (stage.x == 4)
-        return Argument(stage.y, texel) * Argument(stage.z, texel);
-    return bw_color;
-}
-void main()
-{
-    vec4 texel = bw_hasTexture != 0 ? texture(bw_tex0, bw_uv) : vec4(1.0);
-    if (bw_colorStage.x == 1)
+    switch (op)
     {
-        bw_out = bw_color;
-        return;
+    case 2:
+        return Argument(arg1, hasTexture);
+    case 3:
+        return Argument(arg2, hasTexture);
+    case 4:
+        return std::string(Argument(arg1, hasTexture)) + " * " + Argument(arg2, hasTexture);
+    default:
+        return "bw_color";
     }
-    bw_out = vec4(Stage(bw_colorStage, texel).rgb, Stage(bw_alphaStage, texel).a);
 }
-)";
+
+bool UsesTexture(uint32_t op, uint32_t arg1, uint32_t arg2)
+{
+    return (op == 2 && arg1 == 2) || (op == 3 && arg2 == 2) || (op == 4 && (arg1 == 2 || arg2 == 2));
+}
 
 std::string ShaderLog(GLuint shader)
 {
@@ -98,18 +91,38 @@ void FindUniforms(GLProgram* program)
     program->targetSize = gl.GetUniformLocation(program->id, "bw_target");
     program->texture0 = gl.GetUniformLocation(program->id, "bw_tex0");
     program->constants = gl.GetUniformLocation(program->id, "bw_c");
-    program->colorStage = gl.GetUniformLocation(program->id, "bw_colorStage");
-    program->alphaStage = gl.GetUniformLocation(program->id, "bw_alphaStage");
-    program->hasTexture = gl.GetUniformLocation(program->id, "bw_hasTexture");
     gl.UseProgram(program->id);
     if (program->texture0 >= 0)
         gl.Uniform1i(program->texture0, 0);
 }
 } // namespace
 
-const char* FixedFunctionFragmentSource()
+uint32_t StageSetting::Key() const
 {
-    return g_FixedFunctionSource;
+    auto part = [](uint32_t value) { return value & 0xF; };
+    return part(colorOp) | part(colorArg1) << 4 | part(colorArg2) << 8 | part(alphaOp) << 12 |
+           part(alphaArg1) << 16 | part(alphaArg2) << 20 | (hasTexture ? 1u << 24 : 0u);
+}
+
+std::string FixedFunctionSource(const StageSetting& s)
+{
+    std::string source = "#version 330 core\n"
+                         "in vec2 bw_uv;\n"
+                         "in vec4 bw_color;\n"
+                         "uniform sampler2D bw_tex0;\n"
+                         "out vec4 bw_out;\n"
+                         "void main()\n"
+                         "{\n";
+    // A disabled colour operation ends the pipeline at the diffuse colour.
+    if (s.colorOp == 1)
+        return source + "    bw_out = bw_color;\n}\n";
+    const bool texture = s.hasTexture && (UsesTexture(s.colorOp, s.colorArg1, s.colorArg2) ||
+                                          UsesTexture(s.alphaOp, s.alphaArg1, s.alphaArg2));
+    if (texture)
+        source += "    vec4 texel = texture(bw_tex0, bw_uv);\n";
+    source += "    bw_out = vec4((" + Operation(s.colorOp, s.colorArg1, s.colorArg2, s.hasTexture) +
+              ").rgb, (" + Operation(s.alphaOp, s.alphaArg1, s.alphaArg2, s.hasTexture) + ").a);\n}\n";
+    return source;
 }
 
 bool BuildProgram(const char* fragmentSource, GLProgram* program, std::string* error)

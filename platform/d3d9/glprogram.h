@@ -1,7 +1,7 @@
 // GL programs of the device: its one vertex stage, which turns pre-transformed
-// Direct3D 9 vertices into GL positions, linked with either the fixed-function
-// fragment stage (texture stage 0: modulate, select, disable) or the fragment
-// shader of a pixel shader.
+// Direct3D 9 vertices into GL positions, linked with either a fragment stage
+// generated for one setting of texture stage 0 (modulate, select, disable) or
+// the fragment shader of a pixel shader.
 #pragma once
 
 #include "platform/d3d9/glapi.h"
@@ -23,14 +23,24 @@ struct GLProgram
     GLint targetSize = -1; // vec2: render target in pixels
     GLint texture0 = -1;   // sampler2D bw_tex0
     GLint constants = -1;  // vec4 bw_c[32]
-    GLint colorStage = -1; // ivec3: operation, argument 1, argument 2
-    GLint alphaStage = -1;
-    GLint hasTexture = -1;
     // Version of the constant registers last sent to this program.
     uint64_t constantsSent = 0;
 };
 
-const char* FixedFunctionFragmentSource();
+// One setting of texture stage 0: the colour and alpha operations with their
+// arguments, and whether a texture is bound.
+struct StageSetting
+{
+    uint32_t colorOp, colorArg1, colorArg2;
+    uint32_t alphaOp, alphaArg1, alphaArg2;
+    bool hasTexture;
+
+    // The setting as a number: settings that draw alike share it.
+    uint32_t Key() const;
+};
+
+// The fragment stage of that setting, straight-line code.
+std::string FixedFunctionSource(const StageSetting& setting);
 
 // Compiles and links; on failure fills `error` with the compiler's text.
 bool BuildProgram(const char* fragmentSource, GLProgram* program, std::string* error);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -100,8 +101,21 @@ bool CSingleInstance::NotifyRunning(const std::string& product)
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return false;
-    bool sent = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-                send(fd, "N", 1, MSG_NOSIGNAL) == 1;
+    // The connection is the notice; the byte may find it already taken.
+    bool sent = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    if (sent)
+    {
+        send(fd, "N", 1, MSG_NOSIGNAL);
+        // The running instance closes the connection once it has taken the
+        // notice; a hung one is given up on after a while.
+        shutdown(fd, SHUT_WR);
+        pollfd wait = {fd, POLLIN, 0};
+        char byte;
+        if (poll(&wait, 1, NotifyAnswerTimeoutMs) > 0)
+            while (recv(fd, &byte, 1, 0) > 0)
+            {
+            }
+    }
     close(fd);
     return sent;
 }

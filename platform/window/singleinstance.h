@@ -16,6 +16,8 @@ std::string InstanceFolder();
 class CSingleInstance
 {
 public:
+    static const int NotifyAnswerTimeoutMs = 2000;
+
     CSingleInstance() : m_LockFd(-1), m_ListenFd(-1) {}
     ~CSingleInstance() { Release(); }
     CSingleInstance(const CSingleInstance&) = delete;
@@ -24,7 +26,8 @@ public:
     // True when this process now holds the product's lock (and listens for
     // notifications); false when another process holds it.
     bool Acquire(const std::string& product);
-    // Tells the running instance that another start happened; false when
+    // Tells the running instance that another start happened and waits (at
+    // most NotifyAnswerTimeoutMs) until it has taken the notice; false when
     // nobody listens.
     static bool NotifyRunning(const std::string& product);
     // Counts the notifications that arrived since the last call.

@@ -229,15 +229,20 @@ TEST_F(PlatformWindowTest, SecondStartIsRefusedAndTheFirstHearsOfIt)
         CStandaloneApplicationWindows second(false);
         _exit(second.CheckSingleInstance() ? 1 : 0);
     }
+    // The loop runs meanwhile: the second start waits until its notice is taken.
+    bool notified = false;
     int status = -1;
-    waitpid(pid, &status, 0);
+    int ticksAfterExit = 0;
+    m_Host.onMessage = [&](const MessageRecord& m) { notified = notified || m.message == notify; };
+    m_Host.onTick = [&] {
+        if (ticksAfterExit > 0 || waitpid(pid, &status, WNOHANG) == pid)
+            ++ticksAfterExit;
+        if (ticksAfterExit > 0 && (notified || ticksAfterExit > 100))
+            m_Platform.Stop();
+    };
+    m_Platform.Run();
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-
-    bool notified = false;
-    m_Host.onMessage = [&](const MessageRecord& m) { notified = notified || m.message == notify; };
-    StopAfterTicks(1);
-    m_Platform.Run();
     EXPECT_TRUE(notified);
 }
 

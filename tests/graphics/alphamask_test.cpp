@@ -10,6 +10,7 @@
 
 #include "graphics/byteorder.h"
 #include "graphics/imagedecoder.h"
+#include "graphics/texture.h"
 #include "tests/graphics/datafolder.h"
 #include "tools/alphamask/maskwriter.h"
 
@@ -107,6 +108,23 @@ TEST(AlphaMask, RunsInRowAndColumnOrder)
     };
     for (const auto& c : cases)
         EXPECT_EQ(m.At(c.id, c.x, c.y), c.opaque) << c.id << " " << c.x << "," << c.y;
+}
+
+TEST(AlphaMask, TexturesAreLookedUpByTheirImageId)
+{
+    DataFolder data;
+    data.Write(kMaskFile, SampleMasks());
+    LoadedMasks m;
+    ASSERT_TRUE(m.loaded);
+    uint8_t* record = new uint8_t[texlayout::ImageHeaderSize]();
+    WriteStringImage(record, 88, "rows", 4, 0);
+    CTexture texture;
+    texture.SetPrivateRecord(record);
+    EXPECT_TRUE(m.masks.IsOpaque(&texture, 2, 0));
+    EXPECT_FALSE(m.masks.IsOpaque(&texture, 1, 0));
+    const CTexture none;
+    EXPECT_FALSE(m.masks.IsOpaque(&none, 2, 0));
+    EXPECT_FALSE(m.masks.IsOpaque(static_cast<const CTexture*>(nullptr), 2, 0));
 }
 
 // Outside the mask nothing is opaque, also where the index formula would

@@ -7,6 +7,7 @@
 #include "platform/d3d9/d3d9seam.h"
 #include "tests/core/logcapture.h"
 #include "tests/graphics/rendertestsupport.h"
+#include "tools/samplepictures/picturefile.h"
 
 #include <gtest/gtest.h>
 #include <lzo/lzo1x.h>
@@ -312,4 +313,33 @@ TEST_F(SurfaceTest, ThePoolFindsSurfacesByPathAndTexture)
     EXPECT_EQ(pool.FindSurfaceByPath("pictures/b.png"), nullptr);
     EXPECT_EQ(pool.FindSurfaceByTexture(b->PeekTexture()), b);
     EXPECT_EQ(pool.FindSurfaceByTexture(nullptr), nullptr);
+}
+
+TEST_F(SurfaceTest, PicturesLoadIntoTheirSurfacesAndAMismatchedOneIsRefused)
+{
+    bw::tools::Canvas canvas(3, 2, bw::tools::Rgba{10, 20, 30, 255});
+    canvas.At(2, 1) = bw::tools::Rgba{200, 100, 50, 128};
+    m_Paths.push_back(m_Dir.File("picture.png"));
+    ASSERT_TRUE(bw::tools::WritePng(m_Paths.back(), canvas));
+    const char* path = m_Paths.back().c_str();
+
+    CSurface* surface = Surface(3, 2);
+    surface->SetPath(path);
+    ASSERT_NE(surface->GetD3DTexture(), nullptr);
+    const std::vector<uint8_t> bits = LockedBits(surface, 24);
+    const uint32_t* pixels = reinterpret_cast<const uint32_t*>(bits.data());
+    EXPECT_EQ(pixels[0], 0xFF0A141Eu);
+    EXPECT_EQ(pixels[5], 0x80C86432u);
+
+    bwtest::LogCapture log;
+    CSurface* declaredLarger = Surface(4, 4);
+    declaredLarger->SetPath(path);
+    declaredLarger->GetD3DTexture();
+    EXPECT_TRUE(
+        log.HasLine("texman", 3, std::string("Picture of 3x2 does not fit its surface of 4x4: \"") + path + "\""))
+        << log.Text();
+    CSurface* missing = Surface(4, 4);
+    missing->SetPath("no/such/picture.png");
+    missing->GetD3DTexture();
+    EXPECT_TRUE(log.HasLine("texman", 3, "Cannot load surface data with imagelib: \"no/such/picture.png\""));
 }

@@ -186,11 +186,11 @@ TEST(TextureTable, RecordsLinkSurfacesGroupsAndFlags)
     // Sorted by path; measured from the picture, flagged by "!nearest".
     const uint8_t* first = t.table.GetSurface(0);
     EXPECT_STREQ(StringImageChars(first), "a!nearest.png");
-    EXPECT_EQ(ReadU16LE(first + texlayout::SurfaceWidth), 16);
-    EXPECT_EQ(ReadU16LE(first + texlayout::SurfaceHeight), 8);
-    EXPECT_EQ(ReadU16LE(first + texlayout::SurfaceFormat), 1);
-    EXPECT_EQ(ReadU16LE(first + texlayout::SurfaceFlags), texlayout::SurfaceNearest);
-    EXPECT_EQ(ReadU16LE(t.table.GetSurface(1) + texlayout::SurfaceFlags), 0);
+    EXPECT_EQ(ReadU16LE(first + texlayout::SurfaceRecordWidth), 16);
+    EXPECT_EQ(ReadU16LE(first + texlayout::SurfaceRecordHeight), 8);
+    EXPECT_EQ(ReadU16LE(first + texlayout::SurfaceRecordFormat), 1);
+    EXPECT_EQ(ReadU16LE(first + texlayout::SurfaceRecordFlags), texlayout::SurfaceRecordNearest);
+    EXPECT_EQ(ReadU16LE(t.table.GetSurface(1) + texlayout::SurfaceRecordFlags), 0);
 
     ASSERT_EQ(t.table.GetGroupCount(), 2u);
     const uint8_t* outer = t.table.GetGroup(0);
@@ -338,6 +338,7 @@ TEST(TextureTable, TruncatedAndCorruptCachesAreRefused)
         {"rectangle count beyond the end", patch32(image + 218, 0xFFFF)},
         {"delay count above 32", patch8(image + 214, 33)},
         {"sequence entry above 31", patch8(image + 172, 200)},
+        {"frame rectangle not a number", patch32(image + 220, 0x7FC00000)},
         {"id without terminator", patch32(index, 0x00580000 | 200)},
     };
     for (const auto& c : cases)
@@ -437,7 +438,7 @@ TEST(TextureTable, UnmeasurablePictureIsLoggedAndStillDeclared)
     LoadedTable t;
     ASSERT_TRUE(t.loaded);
     EXPECT_EQ(t.Image("a").FrameWidth(), 0);
-    EXPECT_EQ(ReadU16LE(t.table.GetSurface(0) + texlayout::SurfaceWidth), 0);
+    EXPECT_EQ(ReadU16LE(t.table.GetSurface(0) + texlayout::SurfaceRecordWidth), 0);
     EXPECT_NE(data.LogText().find("[texman][3]: Cannot load surface dimensions: \"gone.png\""),
               std::string::npos);
 }
@@ -466,4 +467,34 @@ TEST(TextureTable, XmlWithoutDeclarationBuildsNothing)
     const char xml[] = "<resources><surfaces/></resources>";
     EXPECT_FALSE(table.BuildFromXml(xml, sizeof xml - 1));
     EXPECT_TRUE(table.IsEmpty());
+}
+
+// PowerVR pictures give their format when declared and their size when measured.
+TEST(TextureTable, PowerVrHeadersGiveFormatAndSize)
+{
+    DataFolder data;
+    std::string pvr(52 + 64, '\0');
+    uint8_t* header = reinterpret_cast<uint8_t*>(&pvr[0]);
+    WriteU32LE(header + 4, 4);   // height
+    WriteU32LE(header + 8, 8);   // width
+    WriteU32LE(header + 16, 2);  // pixel type: RGB 565
+    WriteU32LE(header + 20, 64); // data size
+    std::memcpy(header + 44, "PVR!", 4);
+    data.Write("a.pvr", pvr);
+    data.Write(
+        "properties/resources.xml",
+        Xml("<surfaces><surface path=\"a.pvr\" width=\"1\" height=\"1\"/><surface path=\"b.pvr\" width=\"2\" "
+            "height=\"2\"/></surfaces><group id=\"g\"><image id=\"a\" path=\"a.pvr\" cols=\"2\" rows=\"1\"/>"
+            "</group>"));
+    LoadedTable t;
+    ASSERT_TRUE(t.loaded);
+    const uint8_t* a = t.table.GetSurface(0);
+    EXPECT_EQ(ReadU16LE(a + texlayout::SurfaceRecordFormat), 5);
+    EXPECT_EQ(ReadU16LE(a + texlayout::SurfaceRecordWidth), 8);
+    EXPECT_EQ(ReadU16LE(a + texlayout::SurfaceRecordHeight), 4);
+    EXPECT_EQ(t.Image("a").FrameWidth(), 4);
+    // A missing PowerVR file keeps format 1 and its declared size.
+    const uint8_t* b = t.table.GetSurface(1);
+    EXPECT_EQ(ReadU16LE(b + texlayout::SurfaceRecordFormat), 1);
+    EXPECT_EQ(ReadU16LE(b + texlayout::SurfaceRecordWidth), 2);
 }

@@ -20,7 +20,9 @@ protected:
 
     // Runs a second start in its own process: 0 when it found the first one
     // and notified it, 1 when it got the lock itself, 2 when nobody listened.
-    int SecondStart(const std::string& product)
+    // The first instance (when given) takes notices meanwhile, as its message
+    // loop does; they add up in m_Notices.
+    int SecondStart(const std::string& product, CSingleInstance* first = nullptr)
     {
         pid_t pid = fork();
         if (pid == 0)
@@ -31,10 +33,13 @@ protected:
             _exit(CSingleInstance::NotifyRunning(product) ? 0 : 2);
         }
         int status = -1;
-        waitpid(pid, &status, 0);
+        while (waitpid(pid, &status, WNOHANG) == 0)
+            if (first)
+                m_Notices += first->PollNotifications();
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
+    int m_Notices = 0;
     bwtest::TempDir m_Dir;
 };
 
@@ -43,9 +48,9 @@ TEST_F(SingleInstanceTest, SecondStartNotifiesTheFirstAndIsRefused)
     CSingleInstance first;
     ASSERT_TRUE(first.Acquire("Sample Game"));
     EXPECT_EQ(first.PollNotifications(), 0);
-    EXPECT_EQ(SecondStart("Sample Game"), 0);
-    EXPECT_EQ(SecondStart("Sample Game"), 0);
-    EXPECT_EQ(first.PollNotifications(), 2);
+    EXPECT_EQ(SecondStart("Sample Game", &first), 0);
+    EXPECT_EQ(SecondStart("Sample Game", &first), 0);
+    EXPECT_EQ(m_Notices, 2);
     EXPECT_EQ(first.PollNotifications(), 0);
     struct stat info;
     ASSERT_EQ(stat(m_Dir.File("Sample GameMutexBW").c_str(), &info), 0);
@@ -70,8 +75,8 @@ TEST_F(SingleInstanceTest, StaleSocketOfACrashedInstanceIsReplaced)
     bwtest::WriteFile(m_Dir.File("NotifyC"), "stale");
     CSingleInstance first;
     ASSERT_TRUE(first.Acquire("C"));
-    EXPECT_EQ(SecondStart("C"), 0);
-    EXPECT_EQ(first.PollNotifications(), 1);
+    EXPECT_EQ(SecondStart("C", &first), 0);
+    EXPECT_EQ(m_Notices, 1);
 }
 
 TEST_F(SingleInstanceTest, WithoutARuntimeFolderAPrivateTemporaryFolderIsUsed)

@@ -1,5 +1,6 @@
 // Replay files from outside: any bytes must load or be refused, never crash.
 #include "core/replay.h"
+#include "core/log.h"
 #include "core/messagebox.h"
 
 #include <cstdint>
@@ -10,6 +11,13 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const std::string path = "/tmp/bw-fuzz-replay-" + std::to_string(getpid());
+    // Refusals are logged: to a file, so that no line is kept in memory.
+    static const bool logOpen = [] {
+        std::string log = path + ".bwlog";
+        bw::diag::CLog::GetInstance()->Open(std::wstring(log.begin(), log.end()).c_str());
+        return true;
+    }();
+    (void)logOpen;
     FILE* f = fopen(path.c_str(), "wb");
     if (!f)
         return 0;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "graphics/texture.h"
 #include "graphics/texturedecl.h"
 
 using namespace bw::graphics;
@@ -29,7 +30,7 @@ void Walk(const uint8_t* table)
         for (unsigned j = 0; j < image.RectCount(); ++j)
             sink += unsigned(image.Rect(j).u2 > 0);
         if (image.SurfaceOffset())
-            sink += ReadU16LE(table + image.SurfaceOffset() + texlayout::SurfaceWidth);
+            sink += ReadU16LE(table + image.SurfaceOffset() + texlayout::SurfaceRecordWidth);
         if (image.GroupOffset())
             sink += ReadU32LE(table + image.GroupOffset() + texlayout::GroupFlags);
         sink +=

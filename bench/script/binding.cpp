@@ -1,0 +1,240 @@
+// The binding library against the same operations written on the raw Lua C
+// API: each BM_X runs a Lua loop of Calls operations through the library,
+// BM_X_baseline the same loop through hand-written C functions.
+#include "script/raderero.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <new>
+
+using namespace raderero;
+
+namespace
+{
+const int Calls = 1000;
+
+struct Counter
+{
+    int value = 0;
+    Counter() = default;
+    explicit Counter(int v) : value(v) {}
+    int Add(int d) { return value += d; }
+};
+
+int Twice(int x) { return 2 * x; }
+int ScaleOne(int x) { return x * 3; }
+float ScaleTwo(float x, float y) { return x * y; }
+
+// The raw side: a counter living inside its userdata.
+const char* const RawCounterName = "RawCounter"; // methods in an __index table
+const char* const RawPointName = "RawPoint";     // a field read and written by __index/__newindex
+
+Counter* CheckRaw(lua_State* L) { return static_cast<Counter*>(luaL_checkudata(L, 1, RawCounterName)); }
+
+int RawTwice(lua_State* L)
+{
+    lua_pushinteger(L, 2 * static_cast<int>(luaL_checknumber(L, 1)));
+    return 1;
+}
+
+int RawScale(lua_State* L)
+{
+    if (lua_gettop(L) == 1)
+        lua_pushinteger(L, static_cast<int>(luaL_checknumber(L, 1)) * 3);
+    else
+        lua_pushnumber(L, static_cast<float>(luaL_checknumber(L, 1)) * static_cast<float>(luaL_checknumber(L, 2)));
+    return 1;
+}
+
+Counter* CheckPoint(lua_State* L) { return static_cast<Counter*>(luaL_checkudata(L, 1, RawPointName)); }
+
+Counter* NewRaw(lua_State* L, const char* name)
+{
+    void* block = lua_newuserdata(L, sizeof(Counter));
+    Counter* c = new (block) Counter(static_cast<int>(luaL_optnumber(L, 1, 0)));
+    luaL_getmetatable(L, name);
+    lua_setmetatable(L, -2);
+    return c;
+}
+
+int RawNew(lua_State* L)
+{
+    NewRaw(L, RawCounterName);
+    return 1;
+}
+
+int RawNewPoint(lua_State* L)
+{
+    NewRaw(L, RawPointName);
+    return 1;
+}
+
+int RawGc(lua_State* L)
+{
+    CheckRaw(L)->~Counter();
+    return 0;
+}
+
+int RawAdd(lua_State* L)
+{
+    lua_pushinteger(L, CheckRaw(L)->Add(static_cast<int>(luaL_checknumber(L, 2))));
+    return 1;
+}
+
+int RawIndex(lua_State* L)
+{
+    Counter* c = CheckPoint(L);
+    if (std::strcmp(luaL_checkstring(L, 2), "value") != 0)
+        return 0;
+    lua_pushinteger(L, c->value);
+    return 1;
+}
+
+int RawNewIndex(lua_State* L)
+{
+    Counter* c = CheckPoint(L);
+    if (std::strcmp(luaL_checkstring(L, 2), "value") == 0)
+        c->value = static_cast<int>(luaL_checknumber(L, 3));
+    return 0;
+}
+
+class Bench
+{
+public:
+    Bench()
+    {
+        lua_State* L = m_Host.GetState();
+        luaL_openlibs(L);
+        Registration scope(m_Host);
+        NamespaceDeclaration& ns = NamespaceDeclaration::Create("bound");
+        ns.AddClass(Class<Counter>("Counter")
+                        .Constructor<>()
+                        .Constructor<int>()
+                        .Method("Add", &Counter::Add)
+                        .Member("value", &Counter::value));
+        ns.AddFunction(Function("Twice", &Twice));
+        ns.AddFunction(Function("Scale", &ScaleOne));
+        ns.AddFunction(Function("Scale", &ScaleTwo));
+        m_Host.Declare(ns);
+
+        static const luaL_Reg methods[] = {{"Add", &RawAdd}, {nullptr, nullptr}};
+        luaL_newmetatable(L, RawCounterName);
+        lua_pushcfunction(L, &RawGc);
+        lua_setfield(L, -2, "__gc");
+        lua_newtable(L);
+        luaL_register(L, nullptr, methods);
+        lua_setfield(L, -2, "__index");
+        lua_pop(L, 1);
+        luaL_newmetatable(L, RawPointName);
+        lua_pushcfunction(L, &RawIndex);
+        lua_setfield(L, -2, "__index");
+        lua_pushcfunction(L, &RawNewIndex);
+        lua_setfield(L, -2, "__newindex");
+        lua_pop(L, 1);
+        lua_register(L, "RawTwice", &RawTwice);
+        lua_register(L, "RawScale", &RawScale);
+        lua_register(L, "RawNew", &RawNew);
+        lua_register(L, "RawNewPoint", &RawNewPoint);
+        Run("bound.object = bound.Counter(0); rawObject = RawNew(0); rawPoint = RawNewPoint(0)");
+    }
+
+    // Compiles "function(n) <body> end" once; each Loop call runs it.
+    void Prepare(const char* body)
+    {
+        std::string code = std::string("return function(n) ") + body + " end";
+        lua_State* L = m_Host.GetState();
+        luaL_loadstring(L, code.c_str());
+        lua_call(L, 0, 1);
+        m_Loop = luaL_ref(L, LUA_REGISTRYINDEX);
+    }
+
+    void Loop()
+    {
+        lua_State* L = m_Host.GetState();
+        lua_rawgeti(L, LUA_REGISTRYINDEX, m_Loop);
+        lua_pushinteger(L, Calls);
+        if (lua_pcall(L, 1, 0, 0) != 0)
+        {
+            std::fprintf(stderr, "%s\n", lua_tostring(L, -1));
+            lua_pop(L, 1);
+        }
+    }
+
+private:
+    void Run(const char* code)
+    {
+        lua_State* L = m_Host.GetState();
+        if (luaL_dostring(L, code) != 0)
+            std::fprintf(stderr, "%s\n", lua_tostring(L, -1));
+    }
+
+    CHost m_Host;
+    int m_Loop = LUA_NOREF;
+};
+
+void RunLoop(benchmark::State& state, const char* body)
+{
+    Bench bench;
+    bench.Prepare(body);
+    for (auto _ : state)
+        bench.Loop();
+    state.SetItemsProcessed(state.iterations() * Calls);
+}
+} // namespace
+
+static void BM_FreeCall(benchmark::State& state) { RunLoop(state, "local f = bound.Twice for i = 1, n do f(i) end"); }
+static void BM_FreeCall_baseline(benchmark::State& state) { RunLoop(state, "local f = RawTwice for i = 1, n do f(i) end"); }
+static void BM_MemberCall(benchmark::State& state)
+{
+    RunLoop(state, "local o = bound.object for i = 1, n do o.Add(1) end");
+}
+static void BM_MemberCall_baseline(benchmark::State& state)
+{
+    RunLoop(state, "local o = rawObject for i = 1, n do o:Add(1) end");
+}
+static void BM_PropertyGet(benchmark::State& state)
+{
+    RunLoop(state, "local o, x = bound.object for i = 1, n do x = o.value end");
+}
+static void BM_PropertyGet_baseline(benchmark::State& state)
+{
+    RunLoop(state, "local o, x = rawPoint for i = 1, n do x = o.value end");
+}
+static void BM_PropertySet(benchmark::State& state)
+{
+    RunLoop(state, "local o = bound.object for i = 1, n do o.value = i end");
+}
+static void BM_PropertySet_baseline(benchmark::State& state)
+{
+    RunLoop(state, "local o = rawPoint for i = 1, n do o.value = i end");
+}
+static void BM_UserdataCreate(benchmark::State& state)
+{
+    RunLoop(state, "local C = bound.Counter for i = 1, n do C(i) end");
+}
+static void BM_UserdataCreate_baseline(benchmark::State& state)
+{
+    RunLoop(state, "local C = RawNew for i = 1, n do C(i) end");
+}
+static void BM_Overload(benchmark::State& state)
+{
+    RunLoop(state, "local f = bound.Scale for i = 1, n do f(i) f(i, 0.5) end");
+}
+static void BM_Overload_baseline(benchmark::State& state)
+{
+    RunLoop(state, "local f = RawScale for i = 1, n do f(i) f(i, 0.5) end");
+}
+
+BENCHMARK(BM_FreeCall);
+BENCHMARK(BM_FreeCall_baseline);
+BENCHMARK(BM_MemberCall);
+BENCHMARK(BM_MemberCall_baseline);
+BENCHMARK(BM_PropertyGet);
+BENCHMARK(BM_PropertyGet_baseline);
+BENCHMARK(BM_PropertySet);
+BENCHMARK(BM_PropertySet_baseline);
+BENCHMARK(BM_UserdataCreate);
+BENCHMARK(BM_UserdataCreate_baseline);
+BENCHMARK(BM_Overload);
+BENCHMARK(BM_Overload_baseline);

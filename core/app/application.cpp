@@ -1,0 +1,641 @@
+#include "core/app/application.h"
+
+#include "core/fsutils.h"
+#include "core/framelimiter.h"
+#include "core/log.h"
+#include "core/replay.h"
+#include "core/resources.h"
+#include "core/settings.h"
+#include "core/stringtable.h"
+#include "core/textutils.h"
+#include "core/timemanager.h"
+#include "graphics/renderdevice.h"
+#include "graphics/renderer.h"
+#include "graphics/texturemanager.h"
+#include "gui/cursor.h"
+#include "gui/widgetmanager.h"
+#include "platform/window/keystate.h"
+#include "sound/audiomanager.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <list>
+
+namespace bw
+{
+namespace core
+{
+CApplication* g_Application = nullptr;
+
+namespace
+{
+using diag::LogError;
+using diag::LogInfo;
+using diag::LogTrace;
+using diag::LogWarning;
+
+void Log(int level, const char* text)
+{
+    diag::CLog::GetInstance()->Write("app", level, "%s", text);
+}
+
+// A whole decimal number; anything else is reported and read as 0.
+int ReadWholeNumber(const CSettingsGroup& group, const char* name)
+{
+    const std::string& text = group.GetValue(name);
+    if (text.empty())
+        return 0;
+    errno = 0;
+    char* end = nullptr;
+    long value = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || end == text.c_str() || *end != '\0' || value < INT_MIN || value > INT_MAX)
+    {
+        diag::CLog::GetInstance()->Write("app", LogWarning, "game.xml: \"%s\" is not a whole number: \"%s\"; 0 is used",
+                                         name, text.c_str());
+        return 0;
+    }
+    return static_cast<int>(value);
+}
+
+// Draws the replay markers with the renderer, in game coordinates.
+class RendererCanvas : public replay::IReplayCanvas
+{
+public:
+    explicit RendererCanvas(graphics::CRenderer* renderer) : m_Renderer(renderer) {}
+    void FillPoly4(const misc::Poly4& poly, const graphics::Color& color) override
+    {
+        m_Renderer->RenderFilledPoly4(poly, color);
+    }
+
+private:
+    graphics::CRenderer* m_Renderer;
+};
+
+bool IsKeyHeld(int vk)
+{
+    return (GetAsyncKeyState(vk) & 0x8000) != 0;
+}
+} // namespace
+
+CApplication::CApplication()
+    : m_State(StateCreated), m_Version(0), m_Settings(nullptr), m_ResourceDeclarations(nullptr),
+      m_SystemIntegration(nullptr), m_Renderer(nullptr),
+      m_WidgetManager(nullptr), m_Minimized(false), m_Activated(true), m_EffectivelyActive(true),
+      m_MediaPaused(false), m_DebugLevel(0), m_ShutDownDone(false), m_ShutdownRequested(false),
+      m_LoadStepsTotal(0), m_LoadStepsDone(0), m_WindowWidth(1024), m_WindowHeight(768), m_RepaintOnce(false)
+{
+    m_Settings = new CSettings();
+    m_ResourceDeclarations = new CResourceDeclarations();
+    m_Renderer = new graphics::CRenderer();
+    m_RendererHost.reset(new RendererHost(*this));
+    m_Renderer->SetHost(m_RendererHost.get());
+    m_WidgetManager = new gui::CWidgetManager();
+    srand(static_cast<unsigned>(CTimeManager::GetInstance()->GetCurrentTime()));
+    g_Application = this;
+    g_ApplicationHost = this;
+    misc::CStringTable::Instance()->Load();
+    ReadGameSettings();
+    CreateAppDataFolder();
+    std::wstring logPath = m_AppDataFolder + L"/log.bwlog";
+    diag::CLog::GetInstance()->Open(logPath.c_str());
+    Log(LogInfo, "app created");
+    WireServices();
+}
+
+CApplication::~CApplication()
+{
+    DoShutdown();
+    Log(LogInfo, "app destroyed");
+    diag::CLog::GetInstance()->Flush();
+    // The owned services go with the application (their users are gone by
+    // now; nothing at exit reaches them).
+    gui::CCursor::Instance()->SetSystemCursorSetter(nullptr);
+    replay::CPlayback::CreateInstance()->SetPointerMover(nullptr);
+    delete m_WidgetManager;
+    m_Renderer->SetHost(nullptr);
+    delete m_Renderer;
+    delete m_ResourceDeclarations;
+    delete m_Settings;
+    if (g_Application == this)
+        g_Application = nullptr;
+    if (g_ApplicationHost == this)
+        g_ApplicationHost = nullptr;
+}
+
+void CApplication::ReadGameSettings()
+{
+    m_Settings->LoadXml("game.xml");
+    const CSettingsGroup& settings = m_Settings->GetChild("settings");
+    m_DebugLevel = static_cast<unsigned>(ReadWholeNumber(settings, "debug"));
+    const misc::CStringTable* strings = misc::CStringTable::Instance();
+    m_CompanyName = strings->FormatByStringsID(settings.GetValue("company"));
+    m_ProductName = strings->FormatByStringsID(settings.GetValue("product"));
+    m_WindowTitle = strings->FormatByStringsID(settings.GetValue("window_title"));
+    m_Version = ReadWholeNumber(settings, "version");
+    if (settings.IsValue("full_version"))
+        m_FullVersion = misc::AnsiToWide(settings.GetValue("full_version"));
+    if (m_WindowTitle.empty())
+        m_WindowTitle = DefaultWindowTitle(m_ProductName, m_FullVersion, m_Version);
+}
+
+std::wstring CApplication::DefaultWindowTitle(const std::wstring& product, const std::wstring& fullVersion,
+                                              int version)
+{
+    std::wstring title = product + L" ";
+    if (!fullVersion.empty())
+        return title + fullVersion;
+    return title + std::to_wstring(version / 100) + L"." + std::to_wstring(version % 100);
+}
+
+void CApplication::CreateAppDataFolder()
+{
+    m_AppDataFolder = misc::AppendPath(misc::AppendPath(misc::GetAppDataPath(), m_CompanyName), m_ProductName);
+    // The folder keeps the user's default permissions: nothing is opened to
+    // other accounts.
+    if (!m_AppDataFolder.empty() && !misc::CheckExistPath(m_AppDataFolder))
+        CreateDirectoryTree(m_AppDataFolder);
+}
+
+// The callbacks through which lower layers reach the platform window.
+void CApplication::WireServices()
+{
+    m_WidgetManager->SetScreenToClient([this](misc::Vector<int>* point) {
+        if (m_SystemIntegration)
+            m_SystemIntegration->ScreenToClient(point);
+    });
+    gui::CCursor::Instance()->SetSystemCursorSetter([this](int type, bool apply) {
+        if (m_SystemIntegration)
+            m_SystemIntegration->SetCursorType(type, apply);
+    });
+    replay::CPlayback::CreateInstance()->SetPointerMover([this](const misc::Vector<int>& point) {
+        if (!m_SystemIntegration)
+            return;
+        misc::Rect<float> active = m_Renderer->GetActiveRect();
+        const misc::Vector<float>& scale = m_Renderer->GetScale();
+        misc::Vector<int> window(static_cast<int>(std::trunc(point.X * scale.X)) + static_cast<int>(std::trunc(active.X)),
+                                 static_cast<int>(std::trunc(point.Y * scale.Y)) + static_cast<int>(std::trunc(active.Y)));
+        m_SystemIntegration->ClientToScreen(&window);
+        m_SystemIntegration->SetCursorPos(&window);
+    });
+}
+
+HWND CApplication::RendererHost::GetWindowHandle()
+{
+    return m_App.m_SystemIntegration ? m_App.m_SystemIntegration->GetMainWindowHandle() : nullptr;
+}
+
+void CApplication::RendererHost::GetClientSize(unsigned* width, unsigned* height)
+{
+    misc::Rect<int> client;
+    if (m_App.m_SystemIntegration)
+        m_App.m_SystemIntegration->GetClientRect(&client);
+    *width = static_cast<unsigned>(client.Width > 0 ? client.Width : 0);
+    *height = static_cast<unsigned>(client.Height > 0 ? client.Height : 0);
+}
+
+void CApplication::RendererHost::SetViewTransform(const misc::Rect<float>& view, const misc::Vector<float>& scale)
+{
+    m_App.m_WidgetManager->SetViewTransform(view, scale);
+}
+
+CTimeManager* CApplication::GetTimeManager() const
+{
+    return CTimeManager::GetInstance();
+}
+
+CTextureManager* CApplication::GetTextureManager() const
+{
+    return CTextureManager::Instance();
+}
+
+CAudioManager* CApplication::GetAudioManager() const
+{
+    return CAudioManager::GetInstance();
+}
+
+bool CApplication::Init()
+{
+    Log(LogInfo, "app init...");
+    m_Renderer->EnumerateResolutions();
+    gui::RegisterGuiWidgets();
+    const CSettingsGroup& settings = m_Settings->GetChild("settings");
+    bool allOnDemand = !(settings.IsValue("all_on_demand") && settings.GetValue("all_on_demand") != "true");
+    if (!m_SystemIntegration || !m_SystemIntegration->CheckSingleInstance())
+        return false;
+    if (!m_SystemIntegration->Init())
+    {
+        Log(LogError, "error in m_SystemIntegration->Init");
+        return false;
+    }
+    CTextureManager::Instance()->SetAllOnDemand(allOnDemand);
+    CAudioManager* audio = CAudioManager::GetInstance();
+    audio->SetAllOnDemand(allOnDemand);
+    CTextureManager::Instance()->SetAllOnDemand(allOnDemand);
+    audio->SetDebugLevelQuery([]() -> unsigned { return g_Application ? g_Application->GetDebugLevel() : 0; });
+    Log(LogInfo, "app init complete...");
+    return true;
+}
+
+void CApplication::Load()
+{
+    Log(LogInfo, "loading...");
+    m_State = StateLoading;
+    DoLoad();
+    if (m_State != StateShutDown)
+        m_State = StateRunning;
+    Log(LogInfo, "loading complete");
+}
+
+void CApplication::DoLoad()
+{
+    Log(LogTrace, "CApplication::DoLoad() start");
+    m_LoadStepsTotal = 0;
+    m_LoadStepsDone = 0;
+    Log(LogTrace, "CApplication::DoLoad() end");
+}
+
+void CApplication::Run()
+{
+    if (m_SystemIntegration)
+        m_SystemIntegration->Run();
+}
+
+void CApplication::Stop()
+{
+    OnClose();
+    if (m_SystemIntegration)
+        m_SystemIntegration->Stop();
+}
+
+void CApplication::DoShutdown()
+{
+    if (m_ShutDownDone)
+        return;
+    Log(LogTrace, "shutdown...");
+    m_State = StateShutDown;
+    m_WidgetManager->Clear();
+    m_Renderer->ReleaseDevice(false);
+    if (m_SystemIntegration)
+        m_SystemIntegration->Shutdown();
+    // Nothing clips the cursor on this platform, so there is no clip to release.
+    CFrameLimiter::Global().Stop();
+    m_ShutDownDone = true;
+    Log(LogInfo, "shutdown complete...");
+}
+
+void CApplication::LimitFPS(unsigned fps)
+{
+    CFrameLimiter::Global().SetFps(fps);
+}
+
+void CApplication::SetMainWindow(const gui::BaseWindowPtr& window)
+{
+    m_WidgetManager->SetMainWindow(window);
+}
+
+gui::BaseWindowPtr CApplication::GetMainWindow() const
+{
+    return m_WidgetManager->GetMainWindow();
+}
+
+gui::BaseWindowPtr CApplication::GetTopWindow() const
+{
+    gui::BaseWindowPtr window = GetMainWindow();
+    while (window && window->GetChildWindow())
+        window = window->GetChildWindow();
+    return window;
+}
+
+void CApplication::GetWindowSize(int* width, int* height) const
+{
+    if (width)
+        *width = m_WindowWidth;
+    if (height)
+        *height = m_WindowHeight;
+}
+
+void CApplication::Tick()
+{
+    if (!IsActive())
+    {
+        SleepMs(50);
+        if (m_State != StateLoading && m_State != StateLoadingInactive)
+            return;
+    }
+    CFrameLimiter::Global().WaitFrame();
+    replay::CPlayback::CreateInstance()->Step(*m_WidgetManager);
+    m_WidgetManager->Update();
+    CTimeManager::GetInstance()->Update();
+    CAudioManager::GetInstance()->Update();
+    CTextureManager::Instance()->Update();
+    OnTick();
+    UpdateCursor();
+    if (m_ShutdownRequested)
+        DoShutdown();
+}
+
+void CApplication::UpdateCursor()
+{
+    if (!m_SystemIntegration)
+        return;
+    misc::Vector<int> point;
+    m_SystemIntegration->GetCursorPos(&point);
+    m_SystemIntegration->ScreenToClient(&point);
+    misc::Rect<int> client;
+    m_SystemIntegration->GetClientRect(&client);
+    if (point.X >= client.X && point.X < client.X + client.Width && point.Y >= client.Y &&
+        point.Y < client.Y + client.Height)
+        gui::CCursor::Instance()->Update();
+}
+
+void CApplication::Render()
+{
+    if (!m_Minimized)
+        m_Renderer->ApplyPendingDisplayChange();
+    bool draw = (!m_ShutDownDone && !m_Minimized && m_Activated) || m_RepaintOnce;
+    m_RepaintOnce = false;
+    if (!draw || !m_Renderer->BeginScene())
+        return;
+    Draw(m_Renderer);
+    RendererCanvas canvas(m_Renderer);
+    replay::CPlayback::CreateInstance()->DrawIndicator(canvas);
+    replay::CRecord::CreateInstance()->DrawIndicator(canvas);
+    if (!m_Minimized && m_Activated)
+        gui::CCursor::Instance()->Draw(m_Renderer);
+    DrawLetterboxBars();
+    m_Renderer->EndScene();
+}
+
+void CApplication::Draw(graphics::CRenderer* renderer)
+{
+    m_WidgetManager->Draw(renderer);
+}
+
+void CApplication::DrawLetterboxBars()
+{
+    misc::Rect<float> active = m_Renderer->GetActiveRect();
+    const misc::Vector<float>& scale = m_Renderer->GetScale();
+    misc::Vector<int> source = m_Renderer->GetSourceResolution();
+    float sw = static_cast<float>(source.X), sh = static_cast<float>(source.Y);
+    const graphics::Color black(0, 0, 0, 255);
+    if (active.X > 0)
+    {
+        float m = active.X / scale.X;
+        m_Renderer->RenderFilledPoly4(misc::Poly4FromRect(misc::Rect<float>(-m, 0, m, sh)), black);
+        m_Renderer->RenderFilledPoly4(misc::Poly4FromRect(misc::Rect<float>(sw, 0, m, sh)), black);
+    }
+    else if (active.Y > 0)
+    {
+        float m = active.Y / scale.Y;
+        m_Renderer->RenderFilledPoly4(misc::Poly4FromRect(misc::Rect<float>(0, -m, sw, m)), black);
+        m_Renderer->RenderFilledPoly4(misc::Poly4FromRect(misc::Rect<float>(0, sh, sw, m)), black);
+    }
+}
+
+// Sound (and, on activation changes, video and Flash) paused or resumed.
+void CApplication::PauseMedia(bool pause, bool withVideo)
+{
+    (void)withVideo;
+    CAudioManager::GetInstance()->PauseAll(pause);
+    m_MediaPaused = pause;
+}
+
+void CApplication::UpdateActivation()
+{
+    bool active = m_Activated && !m_Minimized;
+    if (active == m_EffectivelyActive)
+        return;
+    m_EffectivelyActive = active;
+    if (!(m_State == StateLoading && !active))
+        CTimeManager::GetInstance()->Pause(!active);
+    if (active)
+    {
+        if (m_State == StateLoadingInactive)
+            m_State = StateLoading;
+        if (m_MediaPaused)
+            PauseMedia(false, true);
+    }
+    else
+    {
+        if (m_Renderer->IsFullscreen() && m_State == StateLoading)
+            m_State = StateLoadingInactive;
+        m_WidgetManager->ReleaseCapture();
+        if (m_SystemIntegration)
+            m_SystemIntegration->ShowSystemCursor(true);
+        if (!m_MediaPaused)
+            PauseMedia(true, true);
+    }
+    OnActivate(active);
+}
+
+void CApplication::OnSize(WPARAM type)
+{
+    bool minimized = type == SIZE_MINIMIZED;
+    if (minimized != m_Minimized)
+    {
+        m_Minimized = minimized;
+        if (minimized && !m_MediaPaused)
+            PauseMedia(true, false);
+        else if (!minimized)
+        {
+            m_RepaintOnce = true;
+            if (m_MediaPaused)
+                PauseMedia(false, false);
+        }
+    }
+    UpdateActivation();
+}
+
+// Ctrl+Alt+P or Ctrl+Alt+F1: playback of the file "replay" starts, or stops.
+bool CApplication::HandleReplayHotKey(WPARAM key)
+{
+    if (!IsKeyHeld(VK_MENU) || !IsKeyHeld(VK_CONTROL) || (key != 'P' && key != VK_F1))
+        return false;
+    replay::CPlayback* playback = replay::CPlayback::CreateInstance();
+    if (playback->IsPlaying())
+        playback->Stop();
+    else
+    {
+        playback->LoadEvents(L"replay");
+        playback->Start();
+    }
+    return true;
+}
+
+void CApplication::OnScreenModeChanged(bool, bool, int, int)
+{
+}
+
+void CApplication::OnScreenModeChanging(bool, bool, int, int)
+{
+}
+
+bool CApplication::IsFullscreenMode() const
+{
+    return m_Renderer->IsFullscreen();
+}
+
+void CApplication::GetScreenMode(int* width, int* height, bool* bpp32) const
+{
+    *width = static_cast<int>(m_Renderer->GetWidth());
+    *height = static_cast<int>(m_Renderer->GetHeight());
+    *bpp32 = m_Renderer->Is32BPP();
+}
+
+void CApplication::RequestDisplayChange(bool bpp32)
+{
+    m_Renderer->SetDisplayChangePending(bpp32);
+}
+
+// Full screen: the first listed mode of the asked size (either orientation)
+// and colour depth, else of that size with the other depth, else the last one.
+static void ChooseFullscreenMode(const std::list<graphics::Resolution>& modes, int& width, int& height, bool& bpp32)
+{
+    const graphics::Resolution* otherDepth = nullptr;
+    for (const graphics::Resolution& mode : modes)
+    {
+        bool sameSize = (static_cast<int>(mode.Width) == width && static_cast<int>(mode.Height) == height) ||
+                        (static_cast<int>(mode.Width) == height && static_cast<int>(mode.Height) == width);
+        if (!sameSize)
+            continue;
+        if (mode.Bpp32 == bpp32)
+            return;
+        if (!otherDepth)
+            otherDepth = &mode;
+    }
+    if (otherDepth)
+    {
+        bpp32 = !bpp32;
+        return;
+    }
+    if (modes.empty())
+        return;
+    width = static_cast<int>(modes.back().Width);
+    height = static_cast<int>(modes.back().Height);
+    bpp32 = modes.back().Bpp32;
+}
+
+bool CApplication::ChangeScreenMode(bool fullscreen, bool bpp32, int width, int height)
+{
+    m_WindowWidth = width;
+    m_WindowHeight = height;
+    OnScreenModeChanging(fullscreen, bpp32, width, height);
+    unsigned oldWidth = m_Renderer->GetWidth(), oldHeight = m_Renderer->GetHeight();
+    bool oldBpp32 = m_Renderer->Is32BPP(), oldFullscreen = m_Renderer->IsFullscreen();
+    if (width == 0 || height == 0)
+    {
+        if (m_SystemIntegration)
+            m_SystemIntegration->GetDesktopSize(&width, &height);
+        fullscreen = true;
+        bpp32 = true;
+    }
+    if (fullscreen)
+    {
+        std::list<graphics::Resolution> modes;
+        m_Renderer->GetAvailableResolutions(modes);
+        ChooseFullscreenMode(modes, width, height, bpp32);
+    }
+    CTimeManager::GetInstance()->Pause(true);
+    if (!fullscreen)
+    {
+        if (oldFullscreen)
+        {
+            m_Renderer->ReleaseDevice(true);
+            graphics::CRenderDevice::Instance().CreateOrReset(m_SystemIntegration ? m_SystemIntegration->GetMainWindowHandle() : nullptr,
+                                                              static_cast<unsigned>(width), static_cast<unsigned>(height), false);
+        }
+        misc::Rect<int> fitted = FitWindowToWorkArea(width, height);
+        width = fitted.Width;
+        height = fitted.Height;
+    }
+    Log(LogInfo, "change screen mode...");
+    bool changed = false;
+    if (m_SystemIntegration && m_SystemIntegration->CreateMainWindow(fullscreen, bpp32, width, height) &&
+        m_Renderer->InitWindow(fullscreen, bpp32, static_cast<unsigned>(width), static_cast<unsigned>(height)))
+    {
+        changed = m_Renderer->GetWidth() != oldWidth || m_Renderer->GetHeight() != oldHeight ||
+                  m_Renderer->Is32BPP() != oldBpp32 || m_Renderer->IsFullscreen() != oldFullscreen;
+        Log(LogInfo, "screen mode changed");
+        if (changed)
+            OnScreenModeChanged(fullscreen, bpp32, width, height);
+    }
+    CTimeManager::GetInstance()->Pause(false);
+    m_Minimized = false;
+    UpdateActivation();
+    Log(LogInfo, "change screen mode complete");
+    return changed;
+}
+
+misc::Rect<int> CApplication::FitWindowToWorkArea(int width, int height)
+{
+    misc::Rect<int> window(0, 0, width, height);
+    if (m_SystemIntegration)
+        m_SystemIntegration->AdjustWindowSize(&window);
+    // Window sizes here are in the desktop's own units: a scale of 1.
+    int w = width, h = height;
+    misc::Rect<int> work(0, 0, INT_MAX, INT_MAX);
+    if (m_SystemIntegration)
+        m_SystemIntegration->GetWorkArea(&work);
+    if (window.Width <= work.Width && window.Height <= work.Height)
+        return misc::Rect<int>(0, 0, w, h);
+    w = w - window.Width + work.Width - 15;
+    h = h - window.Height + work.Height - 15;
+    misc::Vector<int> source = m_Renderer->GetSourceResolution();
+    if (source.X > 0 && source.Y > 0 && h > 0)
+    {
+        float aspect = static_cast<float>(source.X) / static_cast<float>(source.Y);
+        if (static_cast<float>(w) / static_cast<float>(h) > aspect)
+            w = static_cast<int>(h * aspect);
+        else
+            h = static_cast<int>(w / aspect);
+    }
+    return misc::Rect<int>(0, 0, w, h);
+}
+
+void CApplication::OnWindowMessage()
+{
+    MessageRecord& m = m_SystemIntegration->GetCurrentMessage();
+    if (m_ShutDownDone)
+    {
+        m_SystemIntegration->CallDefaultWindowProc();
+        return;
+    }
+    switch (m.message)
+    {
+    case WM_SIZE:
+        if (m.wparam == SIZE_MAXIMIZED)
+        {
+            // The game never runs maximised.
+            m_SystemIntegration->RestoreMainWindow();
+            return;
+        }
+        OnSize(m.wparam);
+        break;
+    case WM_CLOSE:
+    case WM_QUIT:
+    case WM_ENDSESSION: Stop(); break;
+    case WM_ACTIVATEAPP:
+        m_Activated = m.wparam != 0;
+        UpdateActivation();
+        break;
+    case WM_SETCURSOR:
+        gui::CCursor::Instance()->Refresh();
+        m.result = 1;
+        break;
+    case WM_KEYDOWN:
+        if (HandleReplayHotKey(m.wparam))
+        {
+            m.result = 1;
+            return;
+        }
+        break;
+    default: break;
+    }
+    if (IsActive())
+        m_WidgetManager->ProcessMessage(m.message, m.wparam, m.lparam);
+    m_SystemIntegration->CallDefaultWindowProc();
+}
+} // namespace core
+} // namespace bw

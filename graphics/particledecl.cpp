@@ -1,0 +1,408 @@
+#include "graphics/particledecl.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/atomicfile.h"
+#include "core/fsutils.h"
+#include "core/gamepack.h"
+#include "core/log.h"
+#include "core/mappedfile.h"
+#include "core/messagebox.h"
+#include "core/textutils.h"
+#include "core/xml.h"
+#include "graphics/byteorder.h"
+#include "graphics/stringimage.h"
+
+namespace bw
+{
+namespace graphics
+{
+using namespace particlelayout;
+typedef ParticleDeclaration Decl;
+
+namespace
+{
+const char* const kCachePath = "properties/particles.bindump";
+const wchar_t* const kSavePath = L"properties\\particles.bindump";
+const wchar_t* const kXmlPath = L"properties/particle.xml";
+const wchar_t* const kXmlMask = L"properties/particles/*.xml";
+
+// Where each field of a record lies in its image.
+struct FloatSlot
+{
+    size_t offset;
+    float Decl::*field;
+};
+const FloatSlot kFloatSlots[] = {
+    {96, &Decl::PosX},           {100, &Decl::PosY},         {104, &Decl::Direction},
+    {108, &Decl::Spread},        {112, &Decl::StartSpeedMax}, {116, &Decl::StartSpeedMin},
+    {120, &Decl::RadAccMax},     {124, &Decl::RadAccMin},    {128, &Decl::TangAccMax},
+    {132, &Decl::TangAccMin},    {136, &Decl::GravMax},      {140, &Decl::GravMin},
+    {144, &Decl::WindMax},       {148, &Decl::WindMin},      {152, &Decl::LifeTimeMax},
+    {156, &Decl::LifeTimeMin},   {164, &Decl::Emission},     {168, &Decl::Unused},
+    {172, &Decl::SystemLifeTime}, {180, &Decl::WindDirection}, {188, &Decl::EmiterWidth},
+    {192, &Decl::EmiterHeight},  {196, &Decl::EmiterAngle},  {280, &Decl::WindCos},
+    {284, &Decl::WindSin},
+};
+
+struct IntSlot
+{
+    size_t offset;
+    int32_t Decl::*field;
+};
+const IntSlot kIntSlots[] = {{160, &Decl::MaxLifeParticles}, {176, &Decl::Flags}, {184, &Decl::EmiterType}};
+
+struct CurveSlot
+{
+    size_t offset;
+    float (Decl::*field)[5];
+};
+const CurveSlot kCurveSlots[] = {{200, &Decl::Spin}, {220, &Decl::Size}};
+
+struct ColorSlot
+{
+    size_t offset;
+    Color Decl::*field;
+};
+const ColorSlot kColorSlots[] = {{240, &Decl::StartColor},
+                                 {248, &Decl::MidColor},
+                                 {256, &Decl::EndColor},
+                                 {264, &Decl::VarColor},
+                                 {272, &Decl::BaseVarColor}};
+
+struct StringSlot
+{
+    size_t offset;
+    ParticleId Decl::*field;
+};
+const StringSlot kStringSlots[] = {{0, &Decl::Id}, {288, &Decl::TexId}};
+
+// The XML attributes, by the way their values are read.
+struct TextAttribute
+{
+    const char* name;
+    ParticleId Decl::*field;
+};
+const TextAttribute kTextAttributes[] = {{"id", &Decl::Id}, {"tex_id", &Decl::TexId}};
+
+struct PairAttribute // "%f %f"
+{
+    const char* name;
+    float Decl::*first;
+    float Decl::*second;
+};
+const PairAttribute kPairAttributes[] = {{"pos", &Decl::PosX, &Decl::PosY},
+                                         {"emiter_size", &Decl::EmiterWidth, &Decl::EmiterHeight}};
+
+struct CurveAttribute // "%f %f %f %f %f"
+{
+    const char* name;
+    float (Decl::*field)[5];
+};
+const CurveAttribute kCurveAttributes[] = {{"spin", &Decl::Spin}, {"size", &Decl::Size}};
+
+struct ColorAttribute // one integer, 0xAARRGGBB
+{
+    const char* name;
+    Color Decl::*field;
+};
+const ColorAttribute kColorAttributes[] = {{"start_color", &Decl::StartColor},
+                                           {"mid_color", &Decl::MidColor},
+                                           {"end_color", &Decl::EndColor},
+                                           {"var_color", &Decl::VarColor},
+                                           {"base_var_color", &Decl::BaseVarColor}};
+
+struct IntAttribute
+{
+    const char* name;
+    int32_t Decl::*field;
+};
+const IntAttribute kIntAttributes[] = {
+    {"emiter_type", &Decl::EmiterType}, {"flags", &Decl::Flags}, {"max_life_particles", &Decl::MaxLifeParticles}};
+
+struct FloatAttribute
+{
+    const char* name;
+    float Decl::*field;
+};
+const FloatAttribute kFloatAttributes[] = {
+    {"direction", &Decl::Direction},       {"spread", &Decl::Spread},
+    {"start_speed_max", &Decl::StartSpeedMax}, {"start_speed_min", &Decl::StartSpeedMin},
+    {"rad_acc_max", &Decl::RadAccMax},     {"rad_acc_min", &Decl::RadAccMin},
+    {"tang_acc_max", &Decl::TangAccMax},   {"tang_acc_min", &Decl::TangAccMin},
+    {"grav_max", &Decl::GravMax},          {"grav_min", &Decl::GravMin},
+    {"wind_max", &Decl::WindMax},          {"wind_min", &Decl::WindMin},
+    {"life_time_max", &Decl::LifeTimeMax}, {"life_time_min", &Decl::LifeTimeMin},
+    {"emission", &Decl::Emission},         {"system_life_time", &Decl::SystemLifeTime},
+    {"wind_direction", &Decl::WindDirection}, {"emiter_angle", &Decl::EmiterAngle},
+};
+
+template <typename Attribute, size_t Count>
+const Attribute* FindAttribute(const Attribute (&table)[Count], const core::XmlSpan& name)
+{
+    for (const Attribute& attribute : table)
+        if (std::strlen(attribute.name) == size_t(name.Length) &&
+            std::memcmp(attribute.name, name.Ptr, size_t(name.Length)) == 0)
+            return &attribute;
+    return nullptr;
+}
+
+// atoi as the data expect it: a decimal integer, 0 for text that is none.
+// Values beyond 32 bits saturate; the unsigned 32-bit form of a colour is
+// taken as its bits.
+int64_t ParseInteger(const char* text)
+{
+    const long long value = std::strtoll(text, nullptr, 10);
+    return std::max<long long>(INT32_MIN, std::min<long long>(UINT32_MAX, value));
+}
+
+int32_t ParseInt(const char* text)
+{
+    return int32_t(std::min<int64_t>(INT32_MAX, ParseInteger(text)));
+}
+
+void ReadFloats(const char* text, float* out, int count)
+{
+    // Numbers that cannot be read keep their values, as sscanf leaves them.
+    if (count == 2)
+        std::sscanf(text, "%f %f", &out[0], &out[1]);
+    else
+        std::sscanf(text, "%f %f %f %f %f", &out[0], &out[1], &out[2], &out[3], &out[4]);
+}
+
+// Sets the field the attribute names; unknown names are ignored.
+void SetAttribute(Decl& record, const core::XmlSpan& name, const char* value)
+{
+    if (const TextAttribute* a = FindAttribute(kTextAttributes, name))
+    {
+        (record.*a->field).Assign(value);
+        (record.*a->field).GetHash();
+    }
+    else if (const PairAttribute* a = FindAttribute(kPairAttributes, name))
+    {
+        float pair[2] = {record.*a->first, record.*a->second};
+        ReadFloats(value, pair, 2);
+        record.*a->first = pair[0];
+        record.*a->second = pair[1];
+    }
+    else if (const CurveAttribute* a = FindAttribute(kCurveAttributes, name))
+        ReadFloats(value, record.*a->field, 5);
+    else if (const ColorAttribute* a = FindAttribute(kColorAttributes, name))
+        record.*a->field = Color::FromARGB(uint32_t(ParseInteger(value)));
+    else if (const IntAttribute* a = FindAttribute(kIntAttributes, name))
+        record.*a->field = ParseInt(value);
+    else if (const FloatAttribute* a = FindAttribute(kFloatAttributes, name))
+        record.*a->field = float(std::atof(value));
+}
+
+struct ParseState
+{
+    std::vector<Decl>* records;
+    Decl* current; // the last record, while its element's attributes are read
+};
+
+void OnElementBegin(void* context, core::XmlLevel* levels, int depth)
+{
+    ParseState* state = static_cast<ParseState*>(context);
+    const core::XmlLevel& level = levels[depth];
+    if (level.NameLength == 8 && std::memcmp(level.Name, "particle", 8) == 0)
+    {
+        state->records->emplace_back();
+        state->current = &state->records->back();
+    }
+    else
+        state->current = nullptr;
+}
+
+void OnAttribute(void* context, core::XmlLevel*, int, const core::XmlSpan& name, const core::XmlSpan& value, bool)
+{
+    ParseState* state = static_cast<ParseState*>(context);
+    if (!state->current)
+        return;
+    // A terminated copy of any length: the readers stop at the terminator.
+    const std::string text(value.Ptr, size_t(value.Length));
+    SetAttribute(*state->current, name, text.c_str());
+}
+
+void WriteColor(uint8_t* at, const Color& color)
+{
+    const int16_t channels[4] = {color.Red, color.Green, color.Blue, color.Alpha};
+    for (int i = 0; i < 4; ++i)
+        WriteU16LE(at + 2 * i, uint16_t(channels[i]));
+}
+
+Color ReadColor(const uint8_t* at)
+{
+    Color color;
+    color.Red = int16_t(ReadU16LE(at));
+    color.Green = int16_t(ReadU16LE(at + 2));
+    color.Blue = int16_t(ReadU16LE(at + 4));
+    color.Alpha = int16_t(ReadU16LE(at + 6));
+    return color;
+}
+} // namespace
+
+void WriteParticleRecord(const Decl& record, uint8_t* image)
+{
+    for (const StringSlot& slot : kStringSlots)
+        (record.*slot.field).WriteImage(image + slot.offset);
+    for (const FloatSlot& slot : kFloatSlots)
+        WriteF32LE(image + slot.offset, record.*slot.field);
+    for (const IntSlot& slot : kIntSlots)
+        WriteU32LE(image + slot.offset, uint32_t(record.*slot.field));
+    for (const CurveSlot& slot : kCurveSlots)
+        for (int i = 0; i < 5; ++i)
+            WriteF32LE(image + slot.offset + 4 * i, (record.*slot.field)[i]);
+    for (const ColorSlot& slot : kColorSlots)
+        WriteColor(image + slot.offset, record.*slot.field);
+}
+
+bool ReadParticleRecord(const uint8_t* image, Decl& record)
+{
+    for (const StringSlot& slot : kStringSlots)
+        if (!IsValidStringImage(image + slot.offset, ParticleId::Capacity) ||
+            !(record.*slot.field).ReadImage(image + slot.offset))
+            return false;
+    for (const FloatSlot& slot : kFloatSlots)
+        record.*slot.field = ReadF32LE(image + slot.offset);
+    for (const IntSlot& slot : kIntSlots)
+        record.*slot.field = int32_t(ReadU32LE(image + slot.offset));
+    for (const CurveSlot& slot : kCurveSlots)
+        for (int i = 0; i < 5; ++i)
+            (record.*slot.field)[i] = ReadF32LE(image + slot.offset + 4 * i);
+    for (const ColorSlot& slot : kColorSlots)
+        record.*slot.field = ReadColor(image + slot.offset);
+    return true;
+}
+
+bool ParseParticleXml(const void* xml, size_t size, const char* source, std::vector<Decl>& out)
+{
+    ParseState state = {&out, nullptr};
+    return core::ParseXml(xml, size, &state, &OnElementBegin, &OnAttribute, nullptr, nullptr, nullptr, source);
+}
+
+CParticlesBindump* CParticlesBindump::Instance()
+{
+    static CParticlesBindump holder;
+    return &holder;
+}
+
+CParticlesBindump::CParticlesBindump() : m_HasTable(false), m_Owned(false) {}
+
+void CParticlesBindump::Release()
+{
+    m_Image.clear();
+    m_Records.clear();
+    m_HasTable = false;
+    m_Owned = false;
+}
+
+bool CParticlesBindump::Load()
+{
+    Release();
+    core::CGamePack* pack = core::CGamePack::GetInstance();
+    uint32_t size = 0;
+    const uint8_t* data = static_cast<const uint8_t*>(pack->LoadFile(kCachePath, &size));
+    if (!data)
+    {
+        LoadXml();
+        return true;
+    }
+    const bool accepted = ReadCache(data, size);
+    if (!accepted)
+        diag::message::ShowFormatted("Error",
+                                     "'properties/particles.bindump' has wrong format version or is "
+                                     "corrupted.\nSupported format: %i, format in bindump: %i",
+                                     Revision, size >= 4 ? int(data[3]) : 0);
+    pack->FreeFile(data);
+    return accepted;
+}
+
+bool CParticlesBindump::ReadCache(const uint8_t* data, uint32_t size)
+{
+    Release();
+    if (size < HeaderSize || ReadU32LE(data) != Magic || (size - HeaderSize) / RecordSize != ReadU32LE(data + 4))
+        return false;
+    const uint32_t count = ReadU32LE(data + 4);
+    std::vector<Decl> records(count);
+    for (uint32_t i = 0; i < count; ++i)
+        if (!ReadParticleRecord(data + HeaderSize + RecordSize * i, records[i]))
+        {
+            diag::CLog::GetInstance()->Write("particle", diag::LogError,
+                                             "particles bindump: record %u has a malformed id", unsigned(i));
+            return false;
+        }
+    m_Image.assign(data, data + size);
+    m_Records.swap(records);
+    m_HasTable = true;
+    m_Owned = false;
+    return true;
+}
+
+namespace
+{
+// False when the file cannot be mapped.
+bool ParseFile(const std::wstring& file, std::vector<Decl>& records)
+{
+    uint32_t size = 0;
+    const void* xml = core::MapFileW(file, &size);
+    if (!xml)
+        return false;
+    ParseParticleXml(xml, size, core::ToSystemPath(file).c_str(), records);
+    core::UnmapFile(xml);
+    return true;
+}
+} // namespace
+
+void CParticlesBindump::LoadXml()
+{
+    std::vector<Decl> records;
+    if (!ParseFile(kXmlPath, records))
+    {
+        std::vector<std::wstring> files;
+        misc::ListFiles(files, kXmlMask);
+        for (const std::wstring& file : files)
+            ParseFile(file, records);
+    }
+    Build(std::move(records));
+}
+
+void CParticlesBindump::Build(std::vector<Decl> records)
+{
+    Release();
+    std::stable_sort(records.begin(), records.end(),
+                     [](const Decl& a, const Decl& b) { return a.Id.Compare(b.Id) < 0; });
+    m_Image.assign(HeaderSize + RecordSize * records.size(), 0);
+    WriteU32LE(m_Image.data(), Magic);
+    WriteU32LE(m_Image.data() + 4, uint32_t(records.size()));
+    for (size_t i = 0; i < records.size(); ++i)
+        WriteParticleRecord(records[i], m_Image.data() + HeaderSize + RecordSize * i);
+    m_Records.swap(records);
+    m_HasTable = true;
+    m_Owned = true;
+}
+
+bool CParticlesBindump::Save() const
+{
+    if (!m_Owned)
+        return false;
+    // Replaced whole, so that a failed write never leaves half a cache.
+    core::CAtomicFile file;
+    return file.Open(core::ToSystemPath(std::wstring(kSavePath))) && file.Write(m_Image.data(), m_Image.size()) &&
+           file.Commit();
+}
+
+const Decl* CParticlesBindump::Find(const ParticleId& id) const
+{
+    if (!m_HasTable || m_Records.empty())
+        return nullptr;
+    const long found = FindStringRecord(m_Image.data() + HeaderSize, m_Records.size(), RecordSize, id);
+    return found < 0 ? nullptr : &m_Records[size_t(found)];
+}
+} // namespace graphics
+} // namespace bw

@@ -1,0 +1,218 @@
+#include "script/convert.h"
+
+#include "core/textutils.h"
+
+#include <cfloat>
+#include <climits>
+
+namespace raderero
+{
+namespace
+{
+bool IsNotUsable(int score) { return score >= ScoreUnusable; }
+} // namespace
+
+std::wstring LuaTextToWide(const char* text, size_t length)
+{
+    return bw::misc::AnsiToWide(std::string(text, length));
+}
+
+std::string WideToLuaText(const wchar_t* text, size_t length)
+{
+    return bw::misc::WideToAnsi(std::wstring(text, length));
+}
+
+long long SaturatedBits(double value, int bits, bool isSigned)
+{
+    if (std::isnan(value))
+        return 0;
+    double t = std::trunc(value);
+    if (bits >= 64)
+    {
+        if (t <= -9223372036854775808.0)
+            return LLONG_MIN;
+        if (t >= 9223372036854775808.0)
+            return LLONG_MAX;
+        return static_cast<long long>(t);
+    }
+    const double low = -std::ldexp(1.0, bits - 1);
+    const double high = std::ldexp(1.0, bits) - 1.0;
+    if (t < low)
+        return isSigned ? static_cast<long long>(low) : 0;
+    if (t > high)
+        return isSigned ? static_cast<long long>(std::ldexp(1.0, bits - 1) - 1.0) : static_cast<long long>(high);
+    unsigned long long bitsValue = static_cast<unsigned long long>(static_cast<long long>(t)) & ((1ULL << bits) - 1);
+    if (isSigned && (bitsValue >> (bits - 1)) != 0)
+        return static_cast<long long>(bitsValue) - static_cast<long long>(1ULL << bits);
+    return static_cast<long long>(bitsValue);
+}
+
+unsigned long long SaturatedUnsigned64(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    double t = std::trunc(value);
+    if (t < -9223372036854775808.0)
+        return 0;
+    if (t < 0)
+        return static_cast<unsigned long long>(static_cast<long long>(t));
+    if (t >= 18446744073709551616.0)
+        return ULLONG_MAX;
+    return static_cast<unsigned long long>(t);
+}
+
+float SaturatedFloat(double value)
+{
+    if (value > FLT_MAX)
+        return std::numeric_limits<float>::infinity();
+    if (value < -FLT_MAX)
+        return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(value);
+}
+
+namespace detail
+{
+void KeepOwner(CallContext& call)
+{
+    if (call.ownerIndex != 0)
+        call.host.KeepAlive(call.L, -1, call.ownerIndex);
+}
+} // namespace detail
+
+int MatchClass(lua_State* L, int index, bool implicit, bool acceptConst, const ClassKey& key)
+{
+    CustomLuaVariable* record = ToRecord(L, index);
+    if (record && (acceptConst || !record->isConst))
+    {
+        if (record->cls->GetTypeInfo().index == key.index)
+            return ScoreExact;
+        if (record->cls->IsConvertibleTo(key))
+            return ScoreConversion;
+    }
+    if (!implicit)
+        return ScoreUnusable;
+    CHost* host = CHost::FromState(L);
+    i::GenericClass* cls = host->FindGenericClassByType(key);
+    if (!cls)
+    {
+        host->ReportError("ParameterMatcherForClasses::MatchParam: panic - can't find generic class for '%s'.",
+                          ReadableTypeName(*key.info).c_str());
+        return ScoreUnusable;
+    }
+    return cls->CanConstructFrom(*host, L, index) ? ScoreConstruction : ScoreUnusable;
+}
+
+bool ExtractClass(CallContext& call, int index, bool acceptConst, bool implicit, bool nullable,
+                  const ClassKey& key, void (*deleter)(void*), void*& object)
+{
+    lua_State* L = call.L;
+    CHost& host = call.host;
+    object = nullptr;
+    if (nullable && lua_isnil(L, index))
+        return true;
+    int score = MatchClass(L, index, implicit, acceptConst, key);
+    if (IsNotUsable(score))
+    {
+        host.ReportError(
+            "PM::ExtractParam: panic - RAdeRero internal error: trying to extract an unconvertable parameter!");
+        return false;
+    }
+    if (score == ScoreConstruction)
+    {
+        i::GenericClass* cls = host.FindGenericClassByType(key);
+        if (!cls)
+        {
+            host.ReportError("PM::ExtractParam: panic - can't find generic class for '%s'.",
+                             ReadableTypeName(*key.info).c_str());
+            return false;
+        }
+        void* built = cls->ConstructObjectFrom(call, index);
+        if (!built)
+            return false;
+        call.NoteTemporary(index, host.GetTemporaryCount());
+        host.AddTemporary(built, deleter);
+        object = built;
+        return true;
+    }
+    CustomLuaVariable* record = ToRecord(L, index);
+    if (!record)
+    {
+        host.ReportError("PM::ExtractParam: panic - CPP object is not a userdata!\n");
+        return false;
+    }
+    object = record->cls->ConvertPointer(host, key, record->object);
+    if (!object && !nullable)
+    {
+        host.ReportError("PM::ExtractParam: error - the object of a %s is null.\n", record->cls->m_FullName.c_str());
+        return false;
+    }
+    return true;
+}
+
+int PushObjectPointer(CHost& host, lua_State* L, const ClassKey& key, const void* object, bool isConst)
+{
+    if (!object)
+    {
+        lua_pushnil(L);
+        return 1;
+    }
+    i::GenericClass* cls = host.FindGenericClassByType(key);
+    if (!cls)
+    {
+        host.ReportError("CreateCustomLuaVariable<ByPtr> can't find GenericClass for %s!\n",
+                         ReadableTypeName(*key.info).c_str());
+        return 0;
+    }
+    const i::ObjectHooks& hooks = cls->Hooks();
+    void* p = const_cast<void*>(object);
+    // Objects that something counts are held while the script holds them;
+    // an uncounted one (a singleton, a member) is left to its owner.
+    bool counted = hooks.IsCounted() && hooks.refCount(p) > 0;
+    if (counted && hooks.refCount(p) >= hooks.refLimit)
+    {
+        host.ReportError("CreateCustomLuaVariable<ByPtr>: error - the reference count of a %s is full.\n",
+                         cls->m_FullName.c_str());
+        return 0;
+    }
+    CustomLuaVariable* record = cls->CreateUserdata(host, L);
+    record->object = p;
+    record->owned = 0;
+    record->isConst = isConst ? 1 : 0;
+    if (counted)
+    {
+        hooks.addRef(p);
+        record->held = 1;
+    }
+    return 1;
+}
+
+CustomLuaVariable* BeginOwnedPush(CHost& host, lua_State* L, const ClassKey& key)
+{
+    i::GenericClass* cls = host.FindGenericClassByType(key);
+    if (!cls)
+    {
+        host.ReportError("CreateCustomLuaVariable<ByVal> can't find GenericClass for %s!\n",
+                         ReadableTypeName(*key.info).c_str());
+        return nullptr;
+    }
+    return cls->CreateUserdata(host, L);
+}
+
+void FinishOwnedPush(CustomLuaVariable* record, void* object, bool isConst)
+{
+    record->object = object;
+    record->isConst = isConst ? 1 : 0;
+    if (record->cls->Hooks().Hold(object))
+        record->held = 1;
+}
+
+bool IsClassDeclared(CHost& host, const ClassKey& key) { return host.FindGenericClassByType(key) != nullptr; }
+
+void PushText(lua_State* L, const char* text, size_t length) { lua_pushlstring(L, text, length); }
+
+void PushWideText(lua_State* L, const wchar_t* text, size_t length)
+{
+    std::string narrow = WideToLuaText(text, length);
+    lua_pushlstring(L, narrow.data(), narrow.size());
+}
+} // namespace raderero

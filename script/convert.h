@@ -1,0 +1,601 @@
+// How values cross between Lua and the engine, per C++ type: Arg<P> scores a
+// Lua value for a parameter of declared type P, extracts it and names the
+// type; Ret<R> pushes a result of declared type R. Specialise Arg and Ret for
+// a type of your own; bound classes need nothing.
+//
+// Rules every parameter inherits: nil where a text is expected is an empty
+// text; numbers out of an integer's range, NaN and infinities saturate; a
+// non-const reference or pointer never receives an implicitly built
+// temporary; a value that cannot be converted abandons the call.
+#pragma once
+
+#include "core/bwstring.h"
+#include "core/refcounted.h"
+#include "script/dispatch.h"
+#include "script/genericclass.h"
+#include "script/host.h"
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <type_traits>
+
+namespace raderero
+{
+template <class T>
+using Bare = std::remove_cv_t<std::remove_reference_t<T>>;
+
+// Text between Lua (UTF-8 bytes) and wide strings (UTF-16 units).
+std::wstring LuaTextToWide(const char* text, size_t length);
+std::string WideToLuaText(const wchar_t* text, size_t length);
+
+// A Lua number as an integer of B bits: values within the bit width read as
+// signed or unsigned keep their bits; beyond, saturated; NaN is 0.
+long long SaturatedBits(double value, int bits, bool isSigned);
+unsigned long long SaturatedUnsigned64(double value);
+float SaturatedFloat(double value);
+
+template <class I>
+I SaturatedInteger(double value)
+{
+    if constexpr (sizeof(I) < 8)
+    {
+        // In range the conversion keeps the bits (a cast truncates toward zero).
+        constexpr double Low = -static_cast<double>(1ULL << (sizeof(I) * 8 - 1));
+        constexpr double High = static_cast<double>((1ULL << (sizeof(I) * 8)) - 1);
+        if (value >= Low && value <= High)
+            return static_cast<I>(static_cast<long long>(value));
+    }
+    if (sizeof(I) == 8 && std::is_unsigned<I>::value)
+        return static_cast<I>(SaturatedUnsigned64(value));
+    return static_cast<I>(SaturatedBits(value, static_cast<int>(sizeof(I) * 8), std::is_signed<I>::value));
+}
+
+// Non-template halves of the class conversions.
+int MatchClass(lua_State* L, int index, bool implicit, bool acceptConst, const ClassKey& key);
+// The object pointer for a parameter; false when the call must be abandoned
+// (reported). nullable: nil and empty holders give null instead.
+bool ExtractClass(CallContext& call, int index, bool acceptConst, bool implicit, bool nullable,
+                  const ClassKey& key, void (*deleter)(void*), void*& object);
+int PushObjectPointer(CHost& host, lua_State* L, const ClassKey& key, const void* object, bool isConst);
+// The userdata for an owned copy (then FinishOwnedPush), or null (reported).
+CustomLuaVariable* BeginOwnedPush(CHost& host, lua_State* L, const ClassKey& key);
+void FinishOwnedPush(CustomLuaVariable* record, void* object, bool isConst);
+bool IsClassDeclared(CHost& host, const ClassKey& key);
+void PushText(lua_State* L, const char* text, size_t length);
+void PushWideText(lua_State* L, const wchar_t* text, size_t length);
+
+// Text types: Lua strings convert to them, and they reach Lua as strings
+// unless their script class is declared.
+template <class S>
+struct TextTraits
+{
+    static constexpr bool IsText = false;
+};
+template <>
+struct TextTraits<std::string>
+{
+    static constexpr bool IsText = true;
+    static void FromLua(std::string& text, const char* lua, size_t length) { text.assign(lua, length); }
+    static void ToLua(lua_State* L, const std::string& text) { PushText(L, text.data(), text.size()); }
+    static const char* Name() { return "std::string"; }
+};
+template <>
+struct TextTraits<std::wstring>
+{
+    static constexpr bool IsText = true;
+    static void FromLua(std::wstring& text, const char* lua, size_t length) { text = LuaTextToWide(lua, length); }
+    static void ToLua(lua_State* L, const std::wstring& text) { PushWideText(L, text.data(), text.size()); }
+    static const char* Name() { return "std::wstring"; }
+};
+// Fixed-capacity strings take what fits and cut the rest.
+template <size_t N>
+struct TextTraits<bw::String<char, N>>
+{
+    static constexpr bool IsText = true;
+    static void FromLua(bw::String<char, N>& text, const char* lua, size_t length) { text.AssignRange(lua, length); }
+    static void ToLua(lua_State* L, const bw::String<char, N>& text) { PushText(L, text.c_str(), text.Length()); }
+    static const char* Name() { return "String<char>"; }
+};
+template <size_t N>
+struct TextTraits<bw::String<wchar_t, N>>
+{
+    static constexpr bool IsText = true;
+    static void FromLua(bw::String<wchar_t, N>& text, const char* lua, size_t length)
+    {
+        std::wstring wide = LuaTextToWide(lua, length);
+        text.AssignRange(wide.data(), wide.size());
+    }
+    static void ToLua(lua_State* L, const bw::String<wchar_t, N>& text) { PushWideText(L, text.c_str(), text.Length()); }
+    static const char* Name() { return "String<wchar_t>"; }
+};
+
+namespace detail
+{
+template <class T>
+struct IsText : std::integral_constant<bool, TextTraits<T>::IsText>
+{
+};
+
+template <class T>
+constexpr bool IsNumber = std::is_arithmetic<T>::value && !std::is_same<T, bool>::value &&
+                          !std::is_same<T, char>::value && !std::is_same<T, wchar_t>::value;
+template <class T>
+constexpr bool IsBoundClass = std::is_class<T>::value && !IsText<T>::value;
+
+template <class T>
+void DeleteTemporary(void* object);
+
+inline int MatchNumber(lua_State* L, int index)
+{
+    int type = lua_type(L, index);
+    return type == LUA_TNUMBER ? ScoreExact : type == LUA_TBOOLEAN ? ScoreConversion : ScoreUnusable;
+}
+
+inline int MatchBool(lua_State* L, int index)
+{
+    int type = lua_type(L, index);
+    return type == LUA_TBOOLEAN ? ScoreExact : type == LUA_TNUMBER ? ScoreConversion : ScoreUnusable;
+}
+
+inline int MatchChar(lua_State* L, int index)
+{
+    return lua_type(L, index) == LUA_TSTRING && lua_objlen(L, index) == 1 ? ScoreExact : ScoreUnusable;
+}
+
+inline int MatchNarrowText(lua_State* L, int index)
+{
+    int type = lua_type(L, index);
+    return type == LUA_TSTRING || type == LUA_TNIL ? ScoreExact : ScoreUnusable;
+}
+
+inline int MatchWideText(lua_State* L, int index)
+{
+    int type = lua_type(L, index);
+    return type == LUA_TSTRING || type == LUA_TNIL ? ScoreConversion : ScoreUnusable;
+}
+
+// A number, a boolean as 0 or 1, anything else 0.
+inline double ToNumber(lua_State* L, int index)
+{
+    double value = lua_tonumber(L, index);
+    if (value != 0)
+        return value;
+    return lua_type(L, index) == LUA_TBOOLEAN && lua_toboolean(L, index) ? 1.0 : 0.0;
+}
+
+inline bool ToBool(lua_State* L, int index)
+{
+    int type = lua_type(L, index);
+    if (type == LUA_TBOOLEAN)
+        return lua_toboolean(L, index) != 0;
+    if (type == LUA_TNUMBER)
+    {
+        double d = lua_tonumber(L, index);
+        return d >= 1.0 || d <= -1.0; // truncated toward zero, then compared with 0
+    }
+    return false;
+}
+
+inline const char* ToText(lua_State* L, int index, size_t* length)
+{
+    if (lua_type(L, index) == LUA_TSTRING)
+        return lua_tolstring(L, index, length);
+    if (length)
+        *length = 0;
+    return "";
+}
+
+} // namespace detail
+
+// Argument traits by category; the default is a bound class type.
+template <class P, class Enable = void>
+struct Arg;
+
+// Numbers and enumerations, by value or const reference: a number 1, a
+// boolean 2.
+template <class P>
+struct Arg<P, std::enable_if_t<(detail::IsNumber<Bare<P>> || std::is_enum<Bare<P>>::value) &&
+                               (!std::is_reference<P>::value || std::is_const<std::remove_reference_t<P>>::value)>>
+{
+    typedef Bare<P> Holder;
+    static int Match(lua_State* L, int index, bool) { return detail::MatchNumber(L, index); }
+    static bool Extract(CallContext& call, int index, Holder& value)
+    {
+        double d = detail::ToNumber(call.L, index);
+        if constexpr (std::is_enum<Holder>::value)
+            value = static_cast<Holder>(SaturatedInteger<std::underlying_type_t<Holder>>(d));
+        else if constexpr (std::is_floating_point<Holder>::value)
+            value = sizeof(Holder) == sizeof(float) ? static_cast<Holder>(SaturatedFloat(d)) : static_cast<Holder>(d);
+        else
+            value = SaturatedInteger<Holder>(d);
+        return true;
+    }
+    static const Holder& Get(const Holder& value) { return value; }
+    static CompactString TypeName(CHost&);
+};
+
+template <class P>
+struct Arg<P, std::enable_if_t<std::is_same<Bare<P>, bool>::value &&
+                               (!std::is_reference<P>::value || std::is_const<std::remove_reference_t<P>>::value)>>
+{
+    typedef bool Holder;
+    static int Match(lua_State* L, int index, bool) { return detail::MatchBool(L, index); }
+    static bool Extract(CallContext& call, int index, bool& value)
+    {
+        value = detail::ToBool(call.L, index);
+        return true;
+    }
+    static bool Get(bool value) { return value; }
+    static CompactString TypeName(CHost&) { return "bool"; }
+};
+
+// A character: a string of exactly one byte.
+template <class P>
+struct Arg<P, std::enable_if_t<(std::is_same<Bare<P>, char>::value || std::is_same<Bare<P>, wchar_t>::value) &&
+                               (!std::is_reference<P>::value || std::is_const<std::remove_reference_t<P>>::value)>>
+{
+    typedef Bare<P> Holder;
+    static int Match(lua_State* L, int index, bool) { return detail::MatchChar(L, index); }
+    static bool Extract(CallContext& call, int index, Holder& value)
+    {
+        size_t length = 0;
+        const char* text = detail::ToText(call.L, index, &length);
+        value = length == 1 ? static_cast<Holder>(static_cast<unsigned char>(text[0])) : Holder(0);
+        return true;
+    }
+    static Holder Get(Holder value) { return value; }
+    static CompactString TypeName(CHost&) { return std::is_same<Holder, char>::value ? "char" : "wchar_t"; }
+};
+
+template <>
+struct Arg<const char*>
+{
+    typedef const char* Holder;
+    static int Match(lua_State* L, int index, bool) { return detail::MatchNarrowText(L, index); }
+    static bool Extract(CallContext& call, int index, const char*& value)
+    {
+        value = detail::ToText(call.L, index, nullptr);
+        return true;
+    }
+    static const char* Get(const char* value) { return value; }
+    static CompactString TypeName(CHost&) { return "const char*"; }
+};
+
+template <>
+struct Arg<const wchar_t*>
+{
+    typedef std::wstring Holder;
+    static int Match(lua_State* L, int index, bool) { return detail::MatchWideText(L, index); }
+    static bool Extract(CallContext& call, int index, std::wstring& value)
+    {
+        size_t length = 0;
+        const char* text = detail::ToText(call.L, index, &length);
+        value = LuaTextToWide(text, length);
+        return true;
+    }
+    static const wchar_t* Get(const std::wstring& value) { return value.c_str(); }
+    static CompactString TypeName(CHost&) { return "const wchar_t*"; }
+};
+
+// A bound class: T, const T&, T&, const T*, T*. Only const and by-value
+// parameters accept an implicitly built temporary.
+template <class P>
+struct Arg<P, std::enable_if_t<detail::IsBoundClass<Bare<std::remove_pointer_t<Bare<P>>>> &&
+                               !std::is_pointer<std::remove_pointer_t<Bare<P>>>::value>>
+{
+    static constexpr bool IsPointer = std::is_pointer<Bare<P>>::value;
+    typedef std::remove_pointer_t<Bare<P>> Pointee; // with its const
+    typedef std::remove_const_t<Pointee> T;
+    static constexpr bool AcceptsConst =
+        IsPointer ? std::is_const<Pointee>::value
+                  : (!std::is_reference<P>::value || std::is_const<std::remove_reference_t<P>>::value);
+
+    typedef Pointee* Holder;
+    static int Match(lua_State* L, int index, bool implicit)
+    {
+        if (IsPointer && lua_isnil(L, index))
+            return ScoreConversion;
+        return MatchClass(L, index, implicit && AcceptsConst, AcceptsConst, KeyOf<T>());
+    }
+    static bool Extract(CallContext& call, int index, Holder& value)
+    {
+        void* object = nullptr;
+        bool ok = ExtractClass(call, index, AcceptsConst, AcceptsConst, IsPointer, KeyOf<T>(),
+                               &detail::DeleteTemporary<T>, object);
+        value = static_cast<Holder>(object);
+        return ok;
+    }
+    static decltype(auto) Get(Holder value)
+    {
+        if constexpr (IsPointer)
+            return value;
+        else
+            return static_cast<Pointee&>(*value);
+    }
+    static CompactString TypeName(CHost& host)
+    {
+        CompactString name = DescribeClassType(host, KeyOf<T>(), std::is_const<Pointee>::value ||
+                                                                     (!IsPointer && AcceptsConst &&
+                                                                      std::is_reference<P>::value));
+        return IsPointer ? name.ConcatCStr("*") : std::is_reference<P>::value ? name.ConcatCStr("&") : name;
+    }
+};
+
+// Standard strings: an object of their script class when it is declared,
+// else (and for const or by-value parameters also) a Lua string or nil, built
+// into a temporary.
+template <class P>
+struct Arg<P, std::enable_if_t<detail::IsText<Bare<P>>::value>>
+{
+    typedef Bare<P> S;
+    static constexpr bool AcceptsConst = !std::is_reference<P>::value || std::is_const<std::remove_reference_t<P>>::value;
+    struct Holder
+    {
+        S* object = nullptr;
+        S storage;
+    };
+    static int Match(lua_State* L, int index, bool implicit)
+    {
+        int type = lua_type(L, index);
+        if (type == LUA_TSTRING || type == LUA_TNIL)
+            return AcceptsConst && implicit ? ScoreConstruction : ScoreUnusable;
+        return MatchClass(L, index, false, AcceptsConst, KeyOf<S>());
+    }
+    static bool Extract(CallContext& call, int index, Holder& value)
+    {
+        int type = lua_type(call.L, index);
+        if (AcceptsConst && (type == LUA_TSTRING || type == LUA_TNIL))
+        {
+            size_t length = 0;
+            const char* text = detail::ToText(call.L, index, &length);
+            TextTraits<S>::FromLua(value.storage, text, length);
+            value.object = &value.storage;
+            return true;
+        }
+        void* object = nullptr;
+        bool ok = ExtractClass(call, index, AcceptsConst, false, false, KeyOf<S>(), nullptr, object);
+        value.object = static_cast<S*>(object);
+        return ok;
+    }
+    static S& Get(Holder& value) { return *value.object; }
+    static CompactString TypeName(CHost& host)
+    {
+        if (!IsClassDeclared(host, KeyOf<S>()))
+            return CompactString(AcceptsConst ? "const " : "").ConcatCStr(TextTraits<S>::Name()).ConcatCStr("&");
+        CompactString name = DescribeClassType(host, KeyOf<S>(), AcceptsConst && std::is_reference<P>::value);
+        return std::is_reference<P>::value ? name.ConcatCStr("&") : name;
+    }
+};
+
+template <class P>
+CompactString Arg<P, std::enable_if_t<(detail::IsNumber<Bare<P>> || std::is_enum<Bare<P>>::value) &&
+                                      (!std::is_reference<P>::value ||
+                                       std::is_const<std::remove_reference_t<P>>::value)>>::TypeName(CHost&)
+{
+    typedef Bare<P> N;
+    if constexpr (std::is_enum<N>::value)
+        return CompactString(ReadableTypeName(typeid(N)));
+    else if constexpr (std::is_same<N, int>::value)
+        return "int";
+    else if constexpr (std::is_same<N, unsigned>::value)
+        return "unsigned";
+    else if constexpr (std::is_same<N, float>::value)
+        return "float";
+    else if constexpr (std::is_same<N, double>::value)
+        return "double";
+    else
+        return CompactString(ReadableTypeName(typeid(N)));
+}
+
+// Result traits.
+template <class R, class Enable = void>
+struct Ret;
+
+namespace detail
+{
+// Results referring into the object a method ran on keep that object alive.
+void KeepOwner(CallContext& call);
+} // namespace detail
+
+template <class R>
+struct Ret<R, std::enable_if_t<std::is_same<Bare<R>, bool>::value>>
+{
+    static int Push(CallContext& call, bool value)
+    {
+        lua_pushboolean(call.L, value);
+        return 1;
+    }
+};
+
+template <class R>
+struct Ret<R, std::enable_if_t<detail::IsNumber<Bare<R>> || std::is_enum<Bare<R>>::value>>
+{
+    static int Push(CallContext& call, Bare<R> value)
+    {
+        lua_pushnumber(call.L, static_cast<lua_Number>(value));
+        return 1;
+    }
+};
+
+template <class R>
+struct Ret<R, std::enable_if_t<std::is_same<Bare<R>, char>::value || std::is_same<Bare<R>, wchar_t>::value>>
+{
+    static int Push(CallContext& call, Bare<R> value)
+    {
+        if (std::is_same<Bare<R>, char>::value)
+            PushText(call.L, reinterpret_cast<const char*>(&value), value ? 1 : 0);
+        else
+        {
+            wchar_t text = static_cast<wchar_t>(value);
+            PushWideText(call.L, &text, value ? 1 : 0);
+        }
+        return 1;
+    }
+};
+
+template <class R>
+struct Ret<R, std::enable_if_t<std::is_same<Bare<R>, const char*>::value || std::is_same<Bare<R>, char*>::value>>
+{
+    static int Push(CallContext& call, const char* value)
+    {
+        if (value)
+            lua_pushstring(call.L, value);
+        else
+            lua_pushnil(call.L);
+        return 1;
+    }
+};
+
+template <class R>
+struct Ret<R,
+           std::enable_if_t<std::is_same<Bare<R>, const wchar_t*>::value || std::is_same<Bare<R>, wchar_t*>::value>>
+{
+    static int Push(CallContext& call, const wchar_t* value)
+    {
+        if (value)
+            PushWideText(call.L, value, std::char_traits<wchar_t>::length(value));
+        else
+            lua_pushnil(call.L);
+        return 1;
+    }
+};
+
+// A bound class: by value an owned copy (const when the declared result is);
+// by reference or pointer the engine's object, not owned.
+template <class R>
+struct Ret<R, std::enable_if_t<detail::IsBoundClass<Bare<std::remove_pointer_t<Bare<R>>>> &&
+                               !std::is_pointer<std::remove_pointer_t<Bare<R>>>::value>>
+{
+    static constexpr bool IsPointer = std::is_pointer<Bare<R>>::value;
+    static constexpr bool IsReference = std::is_reference<R>::value;
+    typedef std::remove_pointer_t<Bare<R>> Pointee;
+    typedef std::remove_const_t<std::conditional_t<IsPointer, Pointee, std::remove_reference_t<R>>> T;
+    static constexpr bool IsConst =
+        std::is_const<std::conditional_t<IsPointer, Pointee, std::remove_reference_t<R>>>::value;
+
+    template <class V>
+    static int Push(CallContext& call, V&& value)
+    {
+        if constexpr (IsPointer || IsReference)
+        {
+            const T* object;
+            if constexpr (IsPointer)
+                object = value;
+            else
+                object = &value;
+            int pushed = PushObjectPointer(call.host, call.L, KeyOf<T>(), object, IsConst);
+            if (pushed && object)
+                detail::KeepOwner(call);
+            return pushed;
+        }
+        else
+        {
+            CustomLuaVariable* record = BeginOwnedPush(call.host, call.L, KeyOf<T>());
+            if (!record)
+                return 0;
+            FinishOwnedPush(record, new T(std::forward<V>(value)), IsConst);
+            if (record->cls->KeepsOwner())
+                detail::KeepOwner(call);
+            return 1;
+        }
+    }
+};
+
+// Standard strings: their script class when declared, else a Lua string.
+template <class R>
+struct Ret<R, std::enable_if_t<detail::IsText<Bare<std::remove_pointer_t<Bare<R>>>>::value>>
+{
+    static constexpr bool IsPointer = std::is_pointer<Bare<R>>::value;
+    static constexpr bool IsReference = std::is_reference<R>::value;
+    typedef std::remove_pointer_t<Bare<R>> Pointee;
+    typedef std::remove_const_t<Pointee> S;
+    static constexpr bool IsConst =
+        std::is_const<std::conditional_t<IsPointer, Pointee, std::remove_reference_t<R>>>::value;
+
+    template <class V>
+    static int Push(CallContext& call, V&& value)
+    {
+        const S* text;
+        if constexpr (IsPointer)
+            text = value;
+        else
+            text = &value;
+        if (!text)
+        {
+            lua_pushnil(call.L);
+            return 1;
+        }
+        if (!IsClassDeclared(call.host, KeyOf<S>()))
+        {
+            TextTraits<S>::ToLua(call.L, *text);
+            return 1;
+        }
+        if (IsPointer || IsReference)
+        {
+            int pushed = PushObjectPointer(call.host, call.L, KeyOf<S>(), text, IsConst);
+            if (pushed)
+                detail::KeepOwner(call);
+            return pushed;
+        }
+        CustomLuaVariable* record = BeginOwnedPush(call.host, call.L, KeyOf<S>());
+        if (!record)
+            return 0;
+        FinishOwnedPush(record, new S(*text), IsConst);
+        return 1;
+    }
+};
+
+// Reference counting: a type is counted when RefCountTraits says so (every
+// CRefCountedObj is); Lua then holds a counted reference on what it keeps.
+template <class T, class Enable = void>
+struct RefCountTraits
+{
+    static constexpr bool Counted = false;
+    static void AddRef(T*) {}
+    static void Release(T*) {}
+    static unsigned Count(const T*) { return 0; }
+    static constexpr unsigned Limit = 0;
+};
+
+// The engine's shared objects.
+template <class T>
+struct RefCountTraits<T, std::enable_if_t<std::is_base_of<bw::misc::CRefCountedObj, T>::value>>
+{
+    static constexpr bool Counted = true;
+    static void AddRef(T* p) { p->AddRef(); }
+    static void Release(T* p) { p->Release(); }
+    static unsigned Count(const T* p) { return p->GetRefCount(); }
+    static constexpr unsigned Limit = bw::misc::CRefCountedObj::MaxRefs;
+};
+
+namespace detail
+{
+template <class T>
+void DeleteTemporary(void* object)
+{
+    T* p = static_cast<T*>(object);
+    // A counted temporary that the engine took a reference to lives on.
+    if (RefCountTraits<T>::Counted && RefCountTraits<T>::Count(p) != 0)
+        return;
+    if constexpr (std::is_destructible<T>::value)
+        delete p;
+}
+
+template <class T>
+i::ObjectHooks MakeHooks()
+{
+    typedef RefCountTraits<T> Counting;
+    i::ObjectHooks hooks{nullptr, nullptr, nullptr, nullptr, Counting::Limit};
+    if constexpr (std::is_destructible<T>::value)
+        hooks.destroy = [](void* p) { delete static_cast<T*>(p); };
+    if constexpr (Counting::Counted)
+    {
+        hooks.addRef = [](void* p) { Counting::AddRef(static_cast<T*>(p)); };
+        hooks.release = [](void* p) { Counting::Release(static_cast<T*>(p)); };
+        hooks.refCount = [](const void* p) { return Counting::Count(static_cast<const T*>(p)); };
+    }
+    return hooks;
+}
+} // namespace detail
+} // namespace raderero

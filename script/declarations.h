@@ -1,0 +1,265 @@
+// The records behind every declared script name: functions, methods,
+// constructors, members, constants, call policies and the class conversion
+// adapters. They live in the declaring host's arena (host.h) and are made by
+// the templates of declare.h.
+#pragma once
+
+#include "script/compactstring.h"
+
+#include <lua.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <typeinfo>
+
+namespace raderero
+{
+class CHost;
+
+namespace i
+{
+class GenericClass;
+}
+
+// Identity of a bound native type: the type information of its class
+// declaration type CCl<T>, plus a dense index for constant-time look-ups.
+struct ClassKey
+{
+    const std::type_info* info;
+    unsigned index;
+};
+unsigned NextClassIndex();
+
+// The block of every full userdata that stands for an engine object.
+struct CustomLuaVariable
+{
+    void* object;
+    i::GenericClass* cls;
+    uint8_t owned; // Lua deletes the object at collection
+    uint8_t isConst;
+    uint8_t held;  // a counted reference is held on the object
+    uint8_t spare;
+    uint32_t magic;
+};
+const uint32_t CustomLuaVariableMagic = 0x52445256; // "VRDR"
+
+// The userdata record at a stack index, or null when the value is not one of
+// the library's objects.
+CustomLuaVariable* ToRecord(lua_State* L, int index);
+
+// Per-argument and per-call scores.
+const int ScoreExact = 1;
+const int ScoreConversion = 2;
+const int ScoreConstruction = 3;
+const int ScoreUnusable = 1000000;
+
+struct CallContext;
+
+// (state, first argument index, requested count, implicit construction allowed) -> score.
+typedef int (*MatcherFn)(lua_State* L, int first, int count, bool implicit);
+// Parameter types joined with ", ".
+typedef CompactString (*SignatureFn)(CHost& host);
+
+// What one call sees: the host, the state, the object (already converted to
+// the class that declared the method) and the value that results referring
+// into the object keep alive.
+struct CallContext
+{
+    static constexpr int MaxArguments = 16;
+    static constexpr size_t NoTemporary = static_cast<size_t>(-1);
+
+    CallContext(CHost& h, lua_State* state, CustomLuaVariable* object, int owner)
+        : host(h), L(state), self(object), record(object), ownerIndex(owner), first(1)
+    {
+    }
+
+    CHost& host;
+    lua_State* L;
+    CustomLuaVariable* self;   // the object as the method's class sees it
+    CustomLuaVariable* record; // the object's own userdata block
+    int ownerIndex; // stack or upvalue index of the owning userdata, 0 for none
+    int first;      // index of the first argument
+
+    // Remembers that argument index (absolute) was built as a temporary.
+    void NoteTemporary(int index, size_t position);
+    // The queue position of argument k's temporary (k from 1), or NoTemporary.
+    size_t TemporaryOf(int k) const;
+
+private:
+    uint32_t m_Noted = 0; // bit k - 1: argument k has a temporary
+    size_t m_Temporary[MaxArguments];
+};
+
+namespace i
+{
+// Base of every named declaration: short and full dotted name.
+class DeclaratedClass
+{
+public:
+    explicit DeclaratedClass(const char* name) : m_ShortName(name), m_FullName(name) {}
+    virtual ~DeclaratedClass() = default;
+    DeclaratedClass(const DeclaratedClass&) = delete;
+    DeclaratedClass& operator=(const DeclaratedClass&) = delete;
+
+    CompactString m_ShortName;
+    CompactString m_FullName;
+};
+
+class GenericMethodPolicy
+{
+public:
+    virtual ~GenericMethodPolicy() = default;
+    virtual void Before(CallContext& call) const;
+    virtual int After(CallContext& call, int results) const;
+};
+
+// Ownership transfer: -1 the returned object (Lua takes it over), 0 the object
+// the method runs on, k > 0 argument k (the engine takes it over).
+class AdoptPolicy : public GenericMethodPolicy
+{
+public:
+    explicit AdoptPolicy(int index) : m_Index(index) {}
+    void Before(CallContext& call) const override;
+    int After(CallContext& call, int results) const override;
+    int m_Index;
+};
+
+// The policies of one declaration, run in order; absent when empty.
+struct PolicyList
+{
+    static constexpr int Capacity = 4;
+    const GenericMethodPolicy* items[Capacity];
+    int count;
+
+    void RunBefore(CallContext& call) const;
+    int RunAfter(CallContext& call, int results) const;
+};
+
+class GenericFunction : public DeclaratedClass
+{
+public:
+    GenericFunction(const char* name, MatcherFn matcher, SignatureFn signature, PolicyList* policies)
+        : DeclaratedClass(name), m_Matcher(matcher), m_Signature(signature), m_Policies(policies)
+    {
+    }
+    virtual int Call(CallContext& call) const = 0;
+
+    MatcherFn m_Matcher;
+    SignatureFn m_Signature;
+    PolicyList* m_Policies;
+};
+
+class GenericMethod
+{
+public:
+    GenericMethod(const char* name, bool isConst, bool operands, MatcherFn matcher, SignatureFn signature,
+                  PolicyList* policies)
+        : m_IsConst(isConst), m_SelfFirst(operands), m_Name(name), m_Matcher(matcher), m_Signature(signature),
+          m_Policies(policies)
+    {
+    }
+    virtual ~GenericMethod() = default;
+    GenericMethod(const GenericMethod&) = delete;
+    GenericMethod& operator=(const GenericMethod&) = delete;
+    virtual int Call(CallContext& call) const = 0;
+
+    uint8_t m_IsConst;   // callable on const objects
+    uint8_t m_SelfFirst; // an operator: every operand, the object included, is matched from argument 1
+    const char* m_Name;
+    MatcherFn m_Matcher;
+    SignatureFn m_Signature;
+    PolicyList* m_Policies;
+};
+
+class GenericConstructor;
+// A new engine object from the arguments at call.first, or null (reported).
+typedef void* (*CreateFn)(CallContext& call, const GenericConstructor& constructor);
+
+class GenericConstructor
+{
+public:
+    GenericConstructor(const ClassKey& key, MatcherFn matcher, SignatureFn signature, CreateFn create,
+                       PolicyList* policies, bool isExplicit, int parameters, const void* context = nullptr)
+        : m_Key(key), m_Matcher(matcher), m_Signature(signature), m_Create(create), m_Policies(policies),
+          m_Explicit(isExplicit), m_ParameterCount(parameters), m_Context(context)
+    {
+    }
+
+    const ClassKey& m_Key;
+    MatcherFn m_Matcher;
+    SignatureFn m_Signature;
+    CreateFn m_Create;
+    PolicyList* m_Policies;
+    uint8_t m_Explicit; // never used to convert an argument implicitly
+    int m_ParameterCount;
+    const void* m_Context; // a factory function, for CreateFn
+};
+
+class GenericMember
+{
+public:
+    virtual ~GenericMember() = default;
+    // Pushes the value; result count.
+    virtual int PerformIndexOperator(CallContext& call, CustomLuaVariable* owner) const = 0;
+    // Assigns the value at valueIndex; reports what it refuses.
+    virtual int PerformNewIndexOperator(CallContext& call, CustomLuaVariable* owner, int valueIndex) const = 0;
+};
+
+class GenericConstant : public DeclaratedClass
+{
+public:
+    explicit GenericConstant(const char* name) : DeclaratedClass(name) {}
+    // Pushes the value; the count pushed (0 after a report).
+    virtual int Push(CHost& host, lua_State* L) const = 0;
+};
+
+typedef void* (*PointerCastFn)(void* object);
+
+// Lets an object of one class stand for another: an up-cast (a holder to its
+// object) or, adding a down-cast, an inheritance step.
+class ClassConvertAdapter
+{
+public:
+    ClassConvertAdapter(const ClassKey& target, PointerCastFn up) : m_Target(target), m_Up(up) {}
+    virtual ~ClassConvertAdapter() = default;
+    ClassConvertAdapter(const ClassConvertAdapter&) = delete;
+    ClassConvertAdapter& operator=(const ClassConvertAdapter&) = delete;
+
+    const ClassKey& GetTargetType() const { return m_Target; }
+    GenericClass* GetTargetGenericClass(CHost& host);
+    void* ConvertUp(void* p) const { return m_Up ? m_Up(p) : nullptr; }
+    virtual bool CanConvertDown() const = 0;
+    virtual void* ConvertDown(void* p) const = 0;
+    virtual bool InheritsConstants() const = 0;
+
+private:
+    const ClassKey& m_Target;
+    PointerCastFn m_Up;
+    GenericClass* m_TargetClass = nullptr;
+};
+
+class ClassUpCastConvertAdapter : public ClassConvertAdapter
+{
+public:
+    using ClassConvertAdapter::ClassConvertAdapter;
+    bool CanConvertDown() const override { return false; }
+    void* ConvertDown(void*) const override { return nullptr; }
+    bool InheritsConstants() const override { return false; }
+};
+
+class ClassInheritanceConvertAdapter : public ClassConvertAdapter
+{
+public:
+    ClassInheritanceConvertAdapter(const ClassKey& target, PointerCastFn up, PointerCastFn down)
+        : ClassConvertAdapter(target, up), m_Down(down)
+    {
+    }
+    bool CanConvertDown() const override { return true; }
+    void* ConvertDown(void* p) const override { return m_Down ? m_Down(p) : nullptr; }
+    bool InheritsConstants() const override { return true; }
+
+private:
+    PointerCastFn m_Down;
+};
+} // namespace i
+} // namespace raderero

@@ -1,0 +1,642 @@
+// The registration API: one line per class, constructor, method, operator,
+// member, property, constant and free function.
+//
+//   raderero::Registration scope(host);
+//   NamespaceDeclaration& ns = NamespaceDeclaration::Create("bw.misc");
+//   ns.AddClass(Class<Vec>("Vec").Constructor<float, float>().Method("Dot", &Vec::Dot)
+//                   .Member("X", &Vec::X).Operator(Op::Add, &Add));
+//   ns.AddFunction(Function("Length", &Length));
+//   host.Declare(ns);
+#pragma once
+
+#include "script/convert.h"
+
+#include <tuple>
+#include <utility>
+
+namespace raderero
+{
+enum class Op
+{
+    Add = i::OpAdd,
+    Sub = i::OpSub,
+    Mul = i::OpMul,
+    Div = i::OpDiv,
+    Mod = i::OpMod,
+    Unm = i::OpUnm,
+    Eq = i::OpEq,
+    Lt = i::OpLt,
+    Le = i::OpLe,
+    ToString = i::OpToString,
+    Concat = i::OpConcat,
+    Call = i::OpCall
+};
+
+// Ownership transfer for a call: -1 the result (Lua takes it over), 0 the
+// object (the engine takes it over), k > 0 argument k.
+inline i::AdoptPolicy Adopt(int index) { return i::AdoptPolicy(index); }
+
+// Picks one overload: Overload<bool(const std::string&)>(&CLua::Run),
+// Overload<int() const>(&X::Get), Overload<void(int)>(&FreeFunction).
+template <class Sig, class C>
+constexpr Sig C::*Overload(Sig C::*member)
+{
+    return member;
+}
+template <class Sig>
+constexpr Sig* Overload(Sig* function)
+{
+    return function;
+}
+
+namespace detail
+{
+template <class... A>
+struct TypeList
+{
+};
+
+template <class... A>
+struct Params
+{
+    static constexpr int Count = sizeof...(A);
+    typedef std::tuple<typename Arg<A>::Holder...> Holders;
+
+    static int Match(lua_State* L, int first, int count, bool implicit)
+    {
+        int available = lua_gettop(L) - first + 1;
+        if (count == 0 ? available != Count : (available < count || count < Count))
+            return ScoreUnusable;
+        int score = ScoreExact;
+        int index = first;
+        (void)implicit;
+        (void)index;
+        bool usable = (Step(score, Arg<A>::Match(L, index++, implicit)) && ... && true);
+        return usable ? score : ScoreUnusable;
+    }
+
+    static CompactString Signature(CHost& host)
+    {
+        std::string text;
+        (void)host;
+        ((text += (text.empty() ? "" : ", "), text += Arg<A>::TypeName(host).c_str()), ...);
+        return CompactString(text);
+    }
+
+    template <size_t... I>
+    static bool Extract(CallContext& call, Holders& holders, std::index_sequence<I...>)
+    {
+        return (Arg<A>::Extract(call, call.first + static_cast<int>(I), std::get<I>(holders)) && ... && true);
+    }
+
+    // Multiplies one argument's score in; false once the call is unusable.
+    static bool Step(int& score, int argument)
+    {
+        long long product = static_cast<long long>(score) * argument;
+        score = product >= ScoreUnusable ? ScoreUnusable : static_cast<int>(product);
+        return score < ScoreUnusable;
+    }
+};
+
+// Reads the arguments, calls fn with them and pushes its result; nothing is
+// called when an argument cannot be read.
+template <class R, class... A, class Fn, size_t... I>
+int InvokeWith(CallContext& call, Fn&& fn, std::index_sequence<I...>)
+{
+    typename Params<A...>::Holders holders;
+    if (!Params<A...>::Extract(call, holders, std::index_sequence<I...>()))
+        return 0;
+    if constexpr (std::is_void<R>::value)
+    {
+        fn(Arg<A>::Get(std::get<I>(holders))...);
+        return 0;
+    }
+    else
+        return Ret<R>::Push(call, fn(Arg<A>::Get(std::get<I>(holders))...));
+}
+
+// Free functions.
+template <class F>
+struct Callable;
+template <class R, class... A>
+struct Callable<R (*)(A...)>
+{
+    typedef R Result;
+    typedef TypeList<A...> Args;
+};
+template <class R, class... A>
+struct Callable<R (*)(A...) noexcept> : Callable<R (*)(A...)>
+{
+};
+
+// Calls made on an object of the bound class T: member functions of T or a
+// base, and free functions taking the object first.
+template <class T, class F>
+struct ObjectCall;
+
+template <class T, class R, class C, class... A>
+struct ObjectCall<T, R (C::*)(A...)>
+{
+    typedef R Result;
+    typedef TypeList<A...> Rest;
+    static constexpr bool Const = false;
+    static constexpr bool Member = true;
+    template <class F, class... X>
+    static R Invoke(F f, T* object, X&&... args)
+    {
+        return (object->*f)(std::forward<X>(args)...);
+    }
+};
+template <class T, class R, class C, class... A>
+struct ObjectCall<T, R (C::*)(A...) const> : ObjectCall<T, R (C::*)(A...)>
+{
+    static constexpr bool Const = true;
+};
+template <class T, class R, class C, class... A>
+struct ObjectCall<T, R (C::*)(A...) noexcept> : ObjectCall<T, R (C::*)(A...)>
+{
+};
+template <class T, class R, class C, class... A>
+struct ObjectCall<T, R (C::*)(A...) const noexcept> : ObjectCall<T, R (C::*)(A...) const>
+{
+};
+
+template <class T, class R, class S, class... A>
+struct ObjectCall<T, R (*)(S, A...)>
+{
+    typedef std::remove_pointer_t<std::remove_reference_t<S>> Self;
+    static_assert(std::is_pointer<S>::value || std::is_reference<S>::value,
+                  "a free function bound as a method takes the object by reference or pointer first");
+    typedef R Result;
+    typedef TypeList<A...> Rest;
+    static constexpr bool Const = std::is_const<Self>::value;
+    static constexpr bool Member = false;
+    template <class F, class... X>
+    static R Invoke(F f, T* object, X&&... args)
+    {
+        if constexpr (std::is_pointer<S>::value)
+            return f(object, std::forward<X>(args)...);
+        else
+            return f(*object, std::forward<X>(args)...);
+    }
+};
+template <class T, class R, class S, class... A>
+struct ObjectCall<T, R (*)(S, A...) noexcept> : ObjectCall<T, R (*)(S, A...)>
+{
+};
+
+template <class F, class Args = typename Callable<F>::Args>
+class FunctionAdapter;
+template <class F, class... A>
+class FunctionAdapter<F, TypeList<A...>> final : public i::GenericFunction
+{
+public:
+    typedef typename Callable<F>::Result R;
+    FunctionAdapter(const char* name, F f, i::PolicyList* policies)
+        : GenericFunction(name, &Params<A...>::Match, &Params<A...>::Signature, policies), m_Function(f)
+    {
+    }
+    int Call(CallContext& call) const override
+    {
+        return InvokeWith<R, A...>(call, m_Function, std::index_sequence_for<A...>());
+    }
+
+private:
+    F m_Function;
+};
+
+template <class T, class F, class Rest = typename ObjectCall<T, F>::Rest>
+class MethodAdapter;
+template <class T, class F, class... A>
+class MethodAdapter<T, F, TypeList<A...>> final : public i::GenericMethod
+{
+public:
+    typedef ObjectCall<T, F> Shape;
+    typedef typename Shape::Result R;
+    MethodAdapter(const char* name, F f, i::PolicyList* policies)
+        : GenericMethod(name, Shape::Const, false, &Params<A...>::Match, &Params<A...>::Signature, policies),
+          m_Function(f)
+    {
+    }
+    int Call(CallContext& call) const override
+    {
+        T* object = static_cast<T*>(call.self->object);
+        return InvokeWith<R, A...>(
+            call, [&](auto&&... args) -> R { return Shape::Invoke(m_Function, object, std::forward<decltype(args)>(args)...); },
+            std::index_sequence_for<A...>());
+    }
+
+private:
+    F m_Function;
+};
+
+// Operators match every operand from argument 1: a member function's object is
+// its first operand.
+template <class T, class F, class Rest = typename ObjectCall<T, F>::Rest>
+class MemberOperatorAdapter;
+template <class T, class F, class... A>
+class MemberOperatorAdapter<T, F, TypeList<A...>> final : public i::GenericMethod
+{
+public:
+    typedef ObjectCall<T, F> Shape;
+    typedef typename Shape::Result R;
+    typedef std::conditional_t<Shape::Const, const T&, T&> Self;
+    MemberOperatorAdapter(const char* name, F f, i::PolicyList* policies)
+        : GenericMethod(name, Shape::Const, true, &Params<Self, A...>::Match, &Params<Self, A...>::Signature,
+                        policies),
+          m_Function(f)
+    {
+    }
+    int Call(CallContext& call) const override
+    {
+        return InvokeWith<R, Self, A...>(
+            call,
+            [&](Self self, auto&&... args) -> R {
+                return Shape::Invoke(m_Function, const_cast<T*>(&self), std::forward<decltype(args)>(args)...);
+            },
+            std::index_sequence_for<Self, A...>());
+    }
+
+private:
+    F m_Function;
+};
+
+template <class F, class Args = typename Callable<F>::Args>
+class FreeOperatorAdapter;
+template <class F, class... A>
+class FreeOperatorAdapter<F, TypeList<A...>> final : public i::GenericMethod
+{
+public:
+    typedef typename Callable<F>::Result R;
+    FreeOperatorAdapter(const char* name, F f, i::PolicyList* policies)
+        : GenericMethod(name, false, true, &Params<A...>::Match, &Params<A...>::Signature, policies), m_Function(f)
+    {
+    }
+    int Call(CallContext& call) const override
+    {
+        return InvokeWith<R, A...>(call, m_Function, std::index_sequence_for<A...>());
+    }
+
+private:
+    F m_Function;
+};
+
+template <class T, class... A, size_t... I>
+T* NewFromHolders(typename Params<A...>::Holders& holders, std::index_sequence<I...>)
+{
+    return new T(Arg<A>::Get(std::get<I>(holders))...);
+}
+
+template <class T, class... A>
+void* CreateNew(CallContext& call, const i::GenericConstructor&)
+{
+    typename Params<A...>::Holders holders;
+    if (!Params<A...>::Extract(call, holders, std::index_sequence_for<A...>()))
+        return nullptr;
+    return NewFromHolders<T, A...>(holders, std::index_sequence_for<A...>());
+}
+
+template <class T, class F, class Args = typename Callable<F>::Args>
+struct Factory;
+template <class T, class F, class... A>
+struct Factory<T, F, TypeList<A...>>
+{
+    static void* Create(CallContext& call, const i::GenericConstructor& constructor)
+    {
+        F f = *static_cast<const F*>(constructor.m_Context);
+        return InvokeCreate(call, f, std::index_sequence_for<A...>());
+    }
+    template <size_t... I>
+    static void* InvokeCreate(CallContext& call, F f, std::index_sequence<I...>)
+    {
+        typename Params<A...>::Holders holders;
+        if (!Params<A...>::Extract(call, holders, std::index_sequence<I...>()))
+            return nullptr;
+        return static_cast<T*>(f(Arg<A>::Get(std::get<I>(holders))...));
+    }
+};
+
+// Data members: reading a class-typed member gives a reference into the
+// object (const when the object is); writing assigns a converted copy.
+template <class T, class M, class C>
+class DataMember final : public i::GenericMember
+{
+public:
+    explicit DataMember(M C::*member) : m_Member(member) {}
+    int PerformIndexOperator(CallContext& call, CustomLuaVariable* owner) const override
+    {
+        T* object = static_cast<T*>(owner->object);
+        if (owner->isConst)
+            return Ret<const M&>::Push(call, object->*m_Member);
+        return Ret<M&>::Push(call, object->*m_Member);
+    }
+    int PerformNewIndexOperator(CallContext& call, CustomLuaVariable* owner, int valueIndex) const override
+    {
+        if constexpr (std::is_const<M>::value || !std::is_copy_assignable<M>::value)
+        {
+            (void)owner;
+            (void)valueIndex;
+            call.host.ReportError("MemberClass::PerformNewIndexOperator: can't assign to a const variable.\n");
+        }
+        else
+        {
+            if (Arg<const M&>::Match(call.L, valueIndex, true) >= ScoreUnusable)
+            {
+                call.host.ReportError("MemberClass::PerformNewIndexOperator: can't convert a variable to assign.\n");
+                return 0;
+            }
+            TemporaryObjectsGuard guard(call.host);
+            typename Arg<const M&>::Holder holder{};
+            call.first = valueIndex;
+            if (Arg<const M&>::Extract(call, valueIndex, holder))
+                static_cast<T*>(owner->object)->*m_Member = Arg<const M&>::Get(holder);
+        }
+        return 0;
+    }
+
+private:
+    M C::*m_Member;
+};
+
+struct NoSetter
+{
+};
+
+// Properties: a getter and an optional setter, member functions or free
+// functions taking the object first.
+template <class T, class G, class S>
+class PropertyMember final : public i::GenericMember
+{
+public:
+    typedef ObjectCall<T, G> Getter;
+    typedef typename Getter::Result R;
+
+    PropertyMember(G getter, S setter) : m_Get(getter), m_Set(setter) {}
+    int PerformIndexOperator(CallContext& call, CustomLuaVariable* owner) const override
+    {
+        if (owner->isConst && !Getter::Const)
+        {
+            call.host.ReportError("FreePropertyClass::PerformIndexOperator: can't read property at const object.\n");
+            return 0;
+        }
+        return Ret<R>::Push(call, Getter::Invoke(m_Get, static_cast<T*>(owner->object)));
+    }
+    int PerformNewIndexOperator(CallContext& call, CustomLuaVariable* owner, int valueIndex) const override
+    {
+        if constexpr (std::is_same<S, NoSetter>::value)
+        {
+            (void)owner;
+            (void)valueIndex;
+            call.host.ReportError("FreePropertyClass::PerformNewIndexOperator: can't assign - no setter available.\n");
+        }
+        else
+        {
+            if (owner->isConst)
+            {
+                call.host.ReportError(
+                    "FreePropertyClass::PerformNewIndexOperator: can't change property at const object.\n");
+                return 0;
+            }
+            Assign(call, static_cast<T*>(owner->object), valueIndex, typename ObjectCall<T, S>::Rest());
+        }
+        return 0;
+    }
+
+private:
+    template <class V>
+    void Assign(CallContext& call, T* object, int valueIndex, TypeList<V>) const
+    {
+        if (Arg<V>::Match(call.L, valueIndex, true) >= ScoreUnusable)
+        {
+            call.host.ReportError("FreePropertyClass::PerformNewIndexOperator: can't convert params to call "
+                                  "setter.\nParameters are:\n%s",
+                                  DescribeLuaArguments(call.L, valueIndex).c_str());
+            return;
+        }
+        TemporaryObjectsGuard guard(call.host);
+        typename Arg<V>::Holder holder{};
+        call.first = valueIndex;
+        if (Arg<V>::Extract(call, valueIndex, holder))
+            ObjectCall<T, S>::Invoke(m_Set, object, Arg<V>::Get(holder));
+    }
+
+    G m_Get;
+    S m_Set;
+};
+
+template <class V>
+class ValueConstant final : public i::GenericConstant
+{
+public:
+    ValueConstant(const char* name, V value) : GenericConstant(name), m_Value(value) {}
+    int Push(CHost& host, lua_State* L) const override
+    {
+        CallContext call(host, L, nullptr, 0);
+        return Ret<V>::Push(call, m_Value);
+    }
+
+private:
+    V m_Value;
+};
+
+template <class... P>
+i::PolicyList* MakePolicies(const P&... policies)
+{
+    static_assert(sizeof...(P) <= i::PolicyList::Capacity, "too many policies");
+    if constexpr (sizeof...(P) == 0)
+        return nullptr;
+    else
+    {
+        i::PolicyList* list = CHost::NewDeclaration<i::PolicyList>();
+        ((list->items[list->count++] = CHost::NewDeclaration<P>(policies)), ...);
+        return list;
+    }
+}
+
+template <class T, class B>
+void* UpCast(void* object)
+{
+    return static_cast<B*>(static_cast<T*>(object));
+}
+template <class T, class B>
+void* DownCast(void* object)
+{
+    return dynamic_cast<T*>(static_cast<B*>(object));
+}
+template <class T>
+void* HeldObject(void* holder)
+{
+    return static_cast<void*>(static_cast<T*>(holder)->get());
+}
+} // namespace detail
+
+// The declaration of one bound class; converts to the class record that
+// NamespaceDeclaration::AddClass takes.
+template <class T>
+class ClassDecl
+{
+public:
+    explicit ClassDecl(const char* name)
+        : m_Class(CHost::NewDeclaration<i::CCl<T>>(name, KeyOf<T>(), detail::MakeHooks<T>()))
+    {
+    }
+
+    template <class... A, class... P>
+    ClassDecl& Constructor(const P&... policies)
+    {
+        return AddConstructor<A...>(false, policies...);
+    }
+    // Never used to convert an argument implicitly.
+    template <class... A, class... P>
+    ClassDecl& ExplicitConstructor(const P&... policies)
+    {
+        return AddConstructor<A...>(true, policies...);
+    }
+    // A constructor made by a function returning a new T (or a pointer to it).
+    template <class F, class... P>
+    ClassDecl& Factory(F create, const P&... policies)
+    {
+        typedef detail::Factory<T, F> Made;
+        F* stored = CHost::NewDeclaration<F>(create);
+        AddFactory<F>(stored, &Made::Create, typename detail::Callable<F>::Args(), policies...);
+        return *this;
+    }
+
+    // A member function (of T or a base) or a free function taking the object first.
+    template <class F, class... P>
+    ClassDecl& Method(const char* name, F f, const P&... policies)
+    {
+        m_Class->AddMethod(
+            name, CHost::NewDeclaration<detail::MethodAdapter<T, F>>(name, f, detail::MakePolicies(policies...)));
+        return *this;
+    }
+
+    // A member function (the object is the left operand) or a free function of
+    // all operands; either operand may be the object.
+    template <class F, class... P>
+    ClassDecl& Operator(Op op, F f, const P&... policies)
+    {
+        const char* name = i::OperatorNames[static_cast<int>(op)];
+        i::GenericMethod* method;
+        if constexpr (std::is_member_function_pointer<F>::value)
+            method = CHost::NewDeclaration<detail::MemberOperatorAdapter<T, F>>(name, f,
+                                                                                 detail::MakePolicies(policies...));
+        else
+            method = CHost::NewDeclaration<detail::FreeOperatorAdapter<F>>(name, f, detail::MakePolicies(policies...));
+        m_Class->AddOperator(static_cast<int>(op), method);
+        return *this;
+    }
+
+    // A data member (of T or a base).
+    template <class M, class C>
+    ClassDecl& Member(const char* name, M C::*member)
+    {
+        static_assert(!std::is_function<M>::value, "Member binds data members; use Property for functions");
+        m_Class->AddMember(name, CHost::NewDeclaration<detail::DataMember<T, M, C>>(member));
+        return *this;
+    }
+
+    template <class G>
+    ClassDecl& Property(const char* name, G getter)
+    {
+        m_Class->AddMember(name, CHost::NewDeclaration<detail::PropertyMember<T, G, detail::NoSetter>>(
+                                     getter, detail::NoSetter()));
+        return *this;
+    }
+    template <class G, class S>
+    ClassDecl& Property(const char* name, G getter, S setter)
+    {
+        m_Class->AddMember(name, CHost::NewDeclaration<detail::PropertyMember<T, G, S>>(getter, setter));
+        return *this;
+    }
+
+    // A class constant: a number in the class table and on its objects.
+    template <class V>
+    ClassDecl& Constant(const char* name, V value)
+    {
+        m_Class->Constant(name, static_cast<double>(value));
+        return *this;
+    }
+
+    // A script-visible base: objects are accepted where B is expected, B's
+    // names are found on them and B's constants copied into the class table;
+    // "__cast" goes down with dynamic_cast when B is polymorphic.
+    template <class B>
+    ClassDecl& Base()
+    {
+        static_assert(std::is_base_of<B, T>::value, "Base<B> needs B to be a base of the class");
+        i::PointerCastFn down = nullptr;
+        if constexpr (std::is_polymorphic<B>::value)
+            down = &detail::DownCast<T, B>;
+        m_Class->AddConvertAdapter(
+            CHost::NewDeclaration<i::ClassInheritanceConvertAdapter>(KeyOf<B>(), &detail::UpCast<T, B>, down));
+        return *this;
+    }
+    // A conversion that is no inheritance: Convert(T*) gives the U to use.
+    template <class U, U* (*Convert)(T*)>
+    ClassDecl& ConvertsTo()
+    {
+        m_Class->AddConvertAdapter(CHost::NewDeclaration<i::ClassUpCastConvertAdapter>(
+            KeyOf<U>(), [](void* p) -> void* { return Convert(static_cast<T*>(p)); }));
+        return *this;
+    }
+    // A holder (smart pointer) whose get() gives the U it holds.
+    template <class U>
+    ClassDecl& Holds()
+    {
+        m_Class->AddConvertAdapter(
+            CHost::NewDeclaration<i::ClassUpCastConvertAdapter>(KeyOf<U>(), &detail::HeldObject<T>));
+        return *this;
+    }
+    // Values of the class returned by a call on an object keep that object alive.
+    ClassDecl& KeepsOwnerAlive()
+    {
+        m_Class->SetKeepsOwner();
+        return *this;
+    }
+
+    i::GenericClass* Get() const { return m_Class; }
+    operator i::GenericClass*() const { return m_Class; }
+
+private:
+    template <class... A, class... P>
+    ClassDecl& AddConstructor(bool isExplicit, const P&... policies)
+    {
+        typedef detail::Params<A...> List;
+        m_Class->AddConstructor(CHost::NewDeclaration<i::GenericConstructor>(
+            KeyOf<T>(), &List::Match, &List::Signature, &detail::CreateNew<T, A...>, detail::MakePolicies(policies...),
+            isExplicit, List::Count));
+        return *this;
+    }
+    template <class F, class... A, class... P>
+    void AddFactory(const F* stored, i::CreateFn create, detail::TypeList<A...>, const P&... policies)
+    {
+        typedef detail::Params<A...> List;
+        m_Class->AddConstructor(CHost::NewDeclaration<i::GenericConstructor>(
+            KeyOf<T>(), &List::Match, &List::Signature, create, detail::MakePolicies(policies...), false, List::Count,
+            stored));
+    }
+
+    i::GenericClass* m_Class;
+};
+
+template <class T>
+ClassDecl<T> Class(const char* name)
+{
+    return ClassDecl<T>(name);
+}
+
+// A free function (overloads: several under one name).
+template <class F, class... P>
+i::GenericFunction* Function(const char* name, F f, const P&... policies)
+{
+    return CHost::NewDeclaration<detail::FunctionAdapter<F>>(name, f, detail::MakePolicies(policies...));
+}
+
+// A namespace constant: numbers, booleans, texts, pointers to bound objects.
+template <class V>
+i::GenericConstant* Constant(const char* name, V value)
+{
+    return CHost::NewDeclaration<detail::ValueConstant<V>>(name, value);
+}
+} // namespace raderero

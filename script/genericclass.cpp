@@ -1,0 +1,564 @@
+#include "script/genericclass.h"
+
+#include "script/dispatch.h"
+#include "script/host.h"
+
+#include <algorithm>
+#include <cstring>
+#include <cxxabi.h>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace raderero
+{
+namespace i
+{
+const char* const OperatorNames[OperatorCount] = {"__add", "__sub", "__mul", "__div", "__mod",      "__unm",
+                                                  "__eq",  "__lt",  "__le",  "__tostring", "__concat", "__call"};
+
+namespace
+{
+// Base classes are looked up at most this deep (adapters may form cycles).
+const int MaxAdapterDepth = 16;
+
+int CollectUserdata(lua_State* L)
+{
+    CustomLuaVariable* record = ToRecord(L, 1);
+    if (!record || !record->object)
+        return 0;
+    const ObjectHooks& hooks = record->cls->Hooks();
+    void* object = record->object;
+    record->object = nullptr;
+    try
+    {
+        if (record->held)
+            hooks.release(object);
+        // A counted object is deleted only once nobody counts it.
+        else if (record->owned && hooks.destroy && (!hooks.IsCounted() || hooks.refCount(object) == 0))
+            hooks.destroy(object);
+    }
+    catch (...)
+    {
+        // A throwing destructor must not cross Lua's frames.
+    }
+    return 0;
+}
+
+// A method value is a closure bound to its own object. It is kept in the
+// object's environment table, so reading it again allocates nothing; a fresh
+// userdata's environment is the globals table.
+bool PushCachedMethod(lua_State* L)
+{
+    lua_getfenv(L, 1);
+    if (lua_rawequal(L, -1, LUA_GLOBALSINDEX) || !lua_istable(L, -1))
+    {
+        lua_pop(L, 1);
+        return false;
+    }
+    lua_pushvalue(L, 2);
+    lua_rawget(L, -2);
+    if (lua_isnil(L, -1))
+    {
+        lua_pop(L, 2);
+        return false;
+    }
+    return true;
+}
+
+int PushMethod(lua_State* L, const GenericClass::LookupEntry* entry)
+{
+    lua_getfenv(L, 1);
+    if (lua_rawequal(L, -1, LUA_GLOBALSINDEX) || !lua_istable(L, -1))
+    {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushvalue(L, -1);
+        lua_setfenv(L, 1);
+    }
+    lua_pushvalue(L, 1);
+    lua_pushlightuserdata(L, const_cast<GenericClass::LookupEntry*>(entry));
+    lua_pushcclosure(L, &LuaMethodCallProxieFunction, 2);
+    lua_pushvalue(L, 2);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, -4);
+    return 1;
+}
+
+int IndexBody(CHost& host, lua_State* L)
+{
+    CustomLuaVariable* record = ToRecord(L, 1);
+    if (!record)
+        return 0;
+    if (lua_type(L, 2) != LUA_TSTRING)
+    {
+        host.ReportError("MetaOperatorIndex: panic - currently supports only string indexes.\n");
+        return 0;
+    }
+    if (PushCachedMethod(L))
+        return 1;
+    lua_pushvalue(L, 2);
+    lua_rawget(L, lua_upvalueindex(1));
+    const GenericClass::LookupEntry* entry = static_cast<const GenericClass::LookupEntry*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    if (!entry)
+    {
+        host.ReportError("MetaOperatorIndex: error - unknown symbol %s.\n", lua_tostring(L, 2));
+        return 0;
+    }
+    switch (entry->kind)
+    {
+    case GenericClass::LookupEntry::Method:
+        return PushMethod(L, entry);
+    case GenericClass::LookupEntry::Constant:
+        return entry->constant->Push(host, L);
+    case GenericClass::LookupEntry::Member:
+        break;
+    }
+    void* object = GenericClass::FollowPath(*entry, record->object);
+    if (!object)
+    {
+        host.ReportError("MetaOperatorIndex: error - the object of %s is null.\n", lua_tostring(L, 2));
+        return 0;
+    }
+    CustomLuaVariable view{object, entry->owner, 0, record->isConst, 0, 0, CustomLuaVariableMagic};
+    CallContext call(host, L, &view, 1);
+    call.record = record;
+    return entry->member->PerformIndexOperator(call, &view);
+}
+
+int NewIndexBody(CHost& host, lua_State* L)
+{
+    CustomLuaVariable* record = ToRecord(L, 1);
+    if (!record)
+        return 0;
+    if (lua_type(L, 2) != LUA_TSTRING)
+    {
+        host.ReportError("MetaOperatorNewIndex: panic - currently supports only string indexes.\n");
+        return 0;
+    }
+    if (record->isConst)
+    {
+        host.ReportError("MetaOperatorNewIndex: can't assign a value to a member '%s' of a const object.\n",
+                         lua_tostring(L, 2));
+        return 0;
+    }
+    lua_pushvalue(L, 2);
+    lua_rawget(L, lua_upvalueindex(1));
+    const GenericClass::LookupEntry* entry = static_cast<const GenericClass::LookupEntry*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    if (!entry)
+    {
+        host.ReportError("MetaOperatorIndex: error - unknown symbol %s.\n", lua_tostring(L, 2));
+        return 0;
+    }
+    void* object = GenericClass::FollowPath(*entry, record->object);
+    if (!object)
+    {
+        host.ReportError("MetaOperatorNewIndex: error - the object of %s is null.\n", lua_tostring(L, 2));
+        return 0;
+    }
+    CustomLuaVariable view{object, entry->owner, 0, 0, 0, 0, CustomLuaVariableMagic};
+    CallContext call(host, L, &view, 1);
+    call.record = record;
+    return entry->member->PerformNewIndexOperator(call, &view, 3);
+}
+
+int IndexEntry(lua_State* L) { return CHost::Entry<&IndexBody>(L); }
+int NewIndexEntry(lua_State* L) { return CHost::Entry<&NewIndexBody>(L); }
+} // namespace
+
+bool ObjectHooks::Hold(void* object) const
+{
+    if (!addRef || !object || refCount(object) >= refLimit)
+        return false;
+    addRef(object);
+    return true;
+}
+
+GenericClass::GenericClass(const char* name, const ClassKey& key, const ObjectHooks& hooks)
+    : DeclaratedClass(name), m_Key(key), m_Hooks(hooks), m_MetatableRef(LUA_NOREF), m_KeepsOwner(false)
+{
+    if (m_ShortName.empty())
+    {
+        m_ShortName = ReadableTypeName(*key.info);
+        m_FullName = m_ShortName;
+    }
+}
+
+GenericClass::~GenericClass() = default;
+
+GenericClass& GenericClass::AddMethod(const char* name, GenericMethod* method)
+{
+    m_Methods.push_back(MethodEntry{name, method});
+    std::stable_sort(m_Methods.begin(), m_Methods.end(),
+                     [](const MethodEntry& a, const MethodEntry& b) { return std::strcmp(a.name, b.name) < 0; });
+    return *this;
+}
+
+GenericClass& GenericClass::AddOperator(int op, GenericMethod* method)
+{
+    m_Operators.push_back(OperatorEntry{op, method});
+    std::stable_sort(m_Operators.begin(), m_Operators.end(),
+                     [](const OperatorEntry& a, const OperatorEntry& b) { return a.op < b.op; });
+    return *this;
+}
+
+GenericClass& GenericClass::AddConstructor(GenericConstructor* constructor)
+{
+    m_Constructors.push_back(constructor);
+    return *this;
+}
+
+GenericClass& GenericClass::AddMember(const char* name, GenericMember* member)
+{
+    m_Members.push_back(MemberEntry{name, member});
+    return *this;
+}
+
+GenericClass& GenericClass::AddConstant(const char* name, GenericConstant* constant)
+{
+    m_Constants.push_back(ConstantEntry{name, constant});
+    return *this;
+}
+
+GenericClass& GenericClass::AddConvertAdapter(ClassConvertAdapter* adapter)
+{
+    m_Adapters.insert(AdapterMap::value_type(&adapter->GetTargetType(), adapter));
+    return *this;
+}
+
+namespace
+{
+class NumberConstant : public GenericConstant
+{
+public:
+    NumberConstant(const char* name, double value) : GenericConstant(name), m_Value(value) {}
+    int Push(CHost&, lua_State* L) const override
+    {
+        lua_pushnumber(L, m_Value);
+        return 1;
+    }
+
+private:
+    double m_Value;
+};
+} // namespace
+
+GenericClass& GenericClass::Constant(const char* name, double value)
+{
+    return AddConstant(name, CHost::NewDeclaration<NumberConstant>(name, value));
+}
+
+bool GenericClass::HasOperator(int op) const
+{
+    auto it = std::lower_bound(m_Operators.begin(), m_Operators.end(), op,
+                               [](const OperatorEntry& e, int value) { return e.op < value; });
+    return it != m_Operators.end() && it->op == op;
+}
+
+void GenericClass::OperatorRun(int op, size_t& first, size_t& count) const
+{
+    auto begin = std::lower_bound(m_Operators.begin(), m_Operators.end(), op,
+                                  [](const OperatorEntry& e, int value) { return e.op < value; });
+    auto end = std::upper_bound(begin, m_Operators.end(), op,
+                                [](int value, const OperatorEntry& e) { return value < e.op; });
+    first = static_cast<size_t>(begin - m_Operators.begin());
+    count = static_cast<size_t>(end - begin);
+}
+
+// Conversions.
+
+void GenericClass::BuildConversionTable(CHost& host)
+{
+    m_ConversionTable.clear();
+    for (const auto& adapter : m_Adapters)
+        m_ConversionTable[adapter.first] = std::vector<GenericClass*>{this};
+    for (const auto& adapter : m_Adapters)
+    {
+        GenericClass* base = adapter.second->GetTargetGenericClass(host);
+        if (!base)
+            continue;
+        for (const auto& reach : base->m_ConversionTable)
+        {
+            auto found = m_ConversionTable.find(reach.first);
+            size_t length = found == m_ConversionTable.end() ? 10000 : found->second.size();
+            if (reach.second.size() + 1 < length)
+            {
+                std::vector<GenericClass*> chain = reach.second;
+                chain.push_back(this);
+                m_ConversionTable[reach.first] = chain;
+            }
+        }
+    }
+}
+
+bool GenericClass::IsConvertibleTo(const ClassKey& target) const
+{
+    return target.index == m_Key.index || m_ConversionTable.count(&target) != 0;
+}
+
+void* GenericClass::ConvertPointer(CHost& host, const ClassKey& target, void* object) const
+{
+    if (target.index == m_Key.index)
+        return object;
+    auto found = m_ConversionTable.find(&target);
+    if (found == m_ConversionTable.end() || !object)
+        return nullptr;
+    const std::vector<GenericClass*>& chain = found->second;
+    if (chain.size() == 1)
+        return m_Adapters.at(&target)->ConvertUp(object);
+    GenericClass* next = chain[chain.size() - 2];
+    auto adapter = m_Adapters.find(&next->GetTypeInfo());
+    if (adapter == m_Adapters.end())
+        return nullptr;
+    return next->ConvertPointer(host, target, adapter->second->ConvertUp(object));
+}
+
+void* GenericClass::CastPointer(CHost& host, const ClassKey& target, void* object)
+{
+    if (!object)
+        return nullptr;
+    if (target.index == m_Key.index || m_ConversionTable.count(&target))
+        return ConvertPointer(host, target, object);
+    GenericClass* derived = host.FindGenericClassByType(target);
+    if (derived)
+    {
+        auto chain = derived->m_ConversionTable.find(&m_Key);
+        if (chain != derived->m_ConversionTable.end())
+        {
+            void* p = object;
+            const ClassKey* current = &m_Key;
+            for (GenericClass* next : chain->second)
+            {
+                auto adapter = next->m_Adapters.find(current);
+                if (adapter == next->m_Adapters.end() || !adapter->second->CanConvertDown())
+                {
+                    p = nullptr;
+                    break;
+                }
+                p = adapter->second->ConvertDown(p);
+                if (!p)
+                    break;
+                current = &next->GetTypeInfo();
+            }
+            if (p)
+                return p;
+        }
+    }
+    for (const auto& adapter : m_Adapters)
+    {
+        GenericClass* base = adapter.second->GetTargetGenericClass(host);
+        void* up = adapter.second->ConvertUp(object);
+        if (base && up && base != this)
+            if (void* p = base->CastPointer(host, target, up))
+                return p;
+    }
+    return nullptr;
+}
+
+void* GenericClass::FollowPath(const LookupEntry& entry, void* object)
+{
+    for (ClassConvertAdapter* adapter : entry.path)
+    {
+        if (!object)
+            return nullptr;
+        object = adapter->ConvertUp(object);
+    }
+    return object;
+}
+
+// Implicit construction.
+
+bool GenericClass::CanConstructFrom(CHost&, lua_State* L, int index) const
+{
+    for (GenericConstructor* c : m_Constructors)
+        if (c->m_ParameterCount == 1 && !c->m_Explicit && c->m_Matcher(L, index, 1, false) < ScoreUnusable)
+            return true;
+    return false;
+}
+
+void* GenericClass::ConstructObjectFrom(CallContext& call, int index) const
+{
+    for (GenericConstructor* c : m_Constructors)
+    {
+        if (c->m_ParameterCount != 1 || c->m_Explicit || c->m_Matcher(call.L, index, 1, false) >= ScoreUnusable)
+            continue;
+        CallContext inner(call.host, call.L, nullptr, 0);
+        inner.first = index;
+        if (c->m_Policies)
+            c->m_Policies->RunBefore(inner);
+        void* object = c->m_Create(inner, *c);
+        if (c->m_Policies)
+            c->m_Policies->RunAfter(inner, 1);
+        return object;
+    }
+    call.host.ReportError("GenericClass::ConstructObjectFrom: panic - can't find constructor to impicity create "
+                          "object '%s'",
+                          m_FullName.c_str());
+    return nullptr;
+}
+
+// Userdata and metatables.
+
+CustomLuaVariable* GenericClass::CreateUserdata(CHost& host, lua_State* L)
+{
+    CustomLuaVariable* record = static_cast<CustomLuaVariable*>(lua_newuserdata(L, sizeof(CustomLuaVariable)));
+    *record = CustomLuaVariable{nullptr, this, 1, 0, 0, 0, CustomLuaVariableMagic};
+    SetMetatable(host, L);
+    return record;
+}
+
+void GenericClass::SetMetatable(CHost& host, lua_State* L)
+{
+    if (m_MetatableRef == LUA_NOREF)
+        BuildMetatable(host, L);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, m_MetatableRef);
+    if (!lua_setmetatable(L, -2))
+        host.ReportError("can't set metatable!\n");
+}
+
+void GenericClass::AddEntry(LookupBuild& build, const char* name, LookupEntry entry)
+{
+    if (build.names.count(name))
+        return;
+    build.entries.push_back(std::move(entry));
+    build.names[name] = &build.entries.back();
+}
+
+// Names of this class and, through its adapters in order, of its bases; the
+// first class met that declares a name wins.
+void GenericClass::CollectInto(LookupBuild& build, std::vector<ClassConvertAdapter*>& path, int depth,
+                               CollectMode mode)
+{
+    if (depth > MaxAdapterDepth)
+        return;
+    if (mode == CollectMethodNames)
+    {
+        for (size_t first = 0; first < m_Methods.size();)
+        {
+            size_t last = first + 1;
+            while (last < m_Methods.size() && std::strcmp(m_Methods[last].name, m_Methods[first].name) == 0)
+                ++last;
+            AddEntry(build, m_Methods[first].name,
+                     LookupEntry{LookupEntry::Method, this, first, last - first, nullptr, nullptr, path});
+            first = last;
+        }
+    }
+    else
+    {
+        for (const MemberEntry& entry : m_Members)
+            AddEntry(build, entry.name, LookupEntry{LookupEntry::Member, this, 0, 0, entry.member, nullptr, path});
+        if (mode == CollectFieldNames)
+            for (const ConstantEntry& entry : m_Constants)
+                AddEntry(build, entry.name,
+                         LookupEntry{LookupEntry::Constant, this, 0, 0, nullptr, entry.constant, path});
+    }
+    for (const auto& adapter : m_Adapters)
+    {
+        GenericClass* base = adapter.second->GetTargetGenericClass(build.host);
+        if (!base)
+            continue;
+        path.push_back(adapter.second);
+        base->CollectInto(build, path, depth + 1, mode);
+        path.pop_back();
+    }
+}
+
+void GenericClass::PushNameTable(lua_State* L, const std::map<std::string, LookupEntry*>& names)
+{
+    lua_createtable(L, 0, static_cast<int>(names.size()));
+    for (const auto& name : names)
+    {
+        lua_pushlstring(L, name.first.data(), name.first.size());
+        lua_pushlightuserdata(L, name.second);
+        lua_rawset(L, -3);
+    }
+}
+
+void GenericClass::BuildMetatable(CHost& host, lua_State* L)
+{
+    m_Lookup.clear();
+    std::map<std::string, LookupEntry*> index;
+    std::map<std::string, LookupEntry*> members;
+    std::vector<ClassConvertAdapter*> path;
+    LookupBuild indexBuild{host, m_Lookup, index};
+    LookupBuild memberBuild{host, m_Lookup, members};
+    CollectInto(indexBuild, path, 0, CollectMethodNames);
+    CollectInto(indexBuild, path, 0, CollectFieldNames);
+    CollectInto(memberBuild, path, 0, CollectMemberNames);
+
+    lua_newtable(L);
+    lua_pushstring(L, "__gc");
+    lua_pushcfunction(L, &CollectUserdata);
+    lua_rawset(L, -3);
+    lua_pushstring(L, "__index");
+    PushNameTable(L, index);
+    lua_pushcclosure(L, &IndexEntry, 1);
+    lua_rawset(L, -3);
+    lua_pushstring(L, "__newindex");
+    PushNameTable(L, members);
+    lua_pushcclosure(L, &NewIndexEntry, 1);
+    lua_rawset(L, -3);
+    for (const OperatorEntry& entry : m_Operators)
+    {
+        lua_pushstring(L, OperatorNames[entry.op]);
+        lua_pushinteger(L, entry.op);
+        lua_pushcclosure(L, &LuaOperatorCallProxieFunction, 1);
+        lua_rawset(L, -3);
+    }
+    // Scripts see every class metatable under the class's full name.
+    lua_getglobal(L, "__RADERERO_LUAOPERATORCLOSURESSTORAGE");
+    if (!lua_istable(L, -1))
+    {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushvalue(L, -1);
+        lua_setglobal(L, "__RADERERO_LUAOPERATORCLOSURESSTORAGE");
+    }
+    lua_pushstring(L, m_FullName.c_str());
+    lua_pushvalue(L, -3);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+    m_MetatableRef = luaL_ref(L, LUA_REGISTRYINDEX);
+}
+
+void GenericClass::PushConstants(CHost& host, lua_State* L)
+{
+    for (const ConstantEntry& entry : m_Constants)
+    {
+        lua_pushstring(L, entry.name);
+        if (entry.constant->Push(host, L) == 1)
+            lua_rawset(L, -3);
+        else
+            lua_pop(L, 1);
+    }
+    for (const auto& adapter : m_Adapters)
+    {
+        if (!adapter.second->InheritsConstants())
+            continue;
+        GenericClass* base = adapter.second->GetTargetGenericClass(host);
+        if (base && base != this)
+            base->PushConstants(host, L);
+    }
+}
+
+GenericClass* ClassConvertAdapter::GetTargetGenericClass(CHost& host)
+{
+    if (!m_TargetClass)
+        m_TargetClass = host.FindGenericClassByType(m_Target);
+    if (!m_TargetClass)
+        host.ReportError("ClassUpCastConvertAdapter::GetTargetGenericClass: panic - can't find generic class for %s!\n",
+                         ReadableTypeName(*m_Target.info).c_str());
+    return m_TargetClass;
+}
+} // namespace i
+
+std::string ReadableTypeName(const std::type_info& info)
+{
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(info.name(), nullptr, nullptr, &status),
+                                                std::free);
+    return status == 0 && name ? std::string(name.get()) : std::string(info.name());
+}
+} // namespace raderero

@@ -1,0 +1,205 @@
+// A bound engine class: its constructors, methods, operators, members,
+// constants and conversions, and the metatable shared by its userdata.
+#pragma once
+
+#include "script/declarations.h"
+
+#include <deque>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace raderero
+{
+namespace i
+{
+// Operator indices, as the metamethods are numbered.
+enum Operator
+{
+    OpAdd = 0,
+    OpSub,
+    OpMul,
+    OpDiv,
+    OpMod,
+    OpUnm,
+    OpEq,
+    OpLt,
+    OpLe,
+    OpToString,
+    OpConcat,
+    OpCall,
+    OperatorCount
+};
+extern const char* const OperatorNames[OperatorCount];
+
+// How objects of the class are destroyed and, for reference-counted classes,
+// held: filled by CCl<T> from T.
+struct ObjectHooks
+{
+    void (*destroy)(void* object); // null when T cannot be deleted
+    // Reference counting; addRef is null when T is not counted.
+    void (*addRef)(void* object);
+    void (*release)(void* object);
+    unsigned (*refCount)(const void* object);
+    unsigned refLimit; // the count never goes beyond this
+
+    bool IsCounted() const { return addRef != nullptr; }
+    // Takes a counted reference unless the count is full; whether it did.
+    bool Hold(void* object) const;
+};
+
+class GenericClass : public DeclaratedClass
+{
+public:
+    GenericClass(const char* name, const ClassKey& key, const ObjectHooks& hooks);
+    ~GenericClass() override;
+
+    const ClassKey& GetTypeInfo() const { return m_Key; }
+    const ObjectHooks& Hooks() const { return m_Hooks; }
+
+    GenericClass& AddMethod(const char* name, GenericMethod* method);
+    GenericClass& AddOperator(int op, GenericMethod* method);
+    GenericClass& AddConstructor(GenericConstructor* constructor);
+    GenericClass& AddMember(const char* name, GenericMember* member);
+    GenericClass& AddConstant(const char* name, GenericConstant* constant);
+    GenericClass& AddConvertAdapter(ClassConvertAdapter* adapter);
+    // A class constant held as a number.
+    GenericClass& Constant(const char* name, double value);
+    // Iterators and views: values of this class pushed as results of a call on
+    // an object keep that object alive.
+    void SetKeepsOwner() { m_KeepsOwner = true; }
+    bool KeepsOwner() const { return m_KeepsOwner; }
+
+    bool HasConstructors() const { return !m_Constructors.empty(); }
+    bool HasOperator(int op) const;
+
+    void BuildConversionTable(CHost& host);
+    bool IsConvertibleTo(const ClassKey& target) const;
+    void* ConvertPointer(CHost& host, const ClassKey& target, void* object) const;
+    void* CastPointer(CHost& host, const ClassKey& target, void* object);
+
+    bool CanConstructFrom(CHost& host, lua_State* L, int index) const;
+    void* ConstructObjectFrom(CallContext& call, int index) const;
+
+    // Pushes a new userdata {null, this class, owned 1, const 0} with the
+    // class metatable and returns its record.
+    CustomLuaVariable* CreateUserdata(CHost& host, lua_State* L);
+    // Sets the class metatable on the userdata at the top.
+    void SetMetatable(CHost& host, lua_State* L);
+    // Writes the constants (and those inherited) into the table at the top.
+    void PushConstants(CHost& host, lua_State* L);
+
+    // Call entry points (dispatch.cpp).
+    int ConstructorCallDispatcher(CHost& host, lua_State* L);
+    int MethodCallDispatcher(CallContext& call, const char* name, size_t first, size_t count,
+                             const char* className);
+    // Runs the unique best operator overload of the first operand's class, else
+    // of the second's; reports when none fits.
+    static int OperatorCall(CHost& host, lua_State* L, int op);
+
+    struct MethodEntry
+    {
+        const char* name;
+        GenericMethod* method;
+    };
+    struct MemberEntry
+    {
+        const char* name;
+        GenericMember* member;
+    };
+    struct ConstantEntry
+    {
+        const char* name;
+        GenericConstant* constant;
+    };
+    struct OperatorEntry
+    {
+        int op;
+        GenericMethod* method;
+    };
+
+    // What a name read from an object resolves to, found once per class.
+    struct LookupEntry
+    {
+        enum Kind
+        {
+            Method,
+            Member,
+            Constant
+        };
+        Kind kind;
+        GenericClass* owner;          // the class that declared the name
+        size_t first, count;          // method run in owner's methods
+        GenericMember* member;
+        GenericConstant* constant;
+        std::vector<ClassConvertAdapter*> path; // adapters from this class to owner
+    };
+    // The object pointer of a record converted along a look-up path; null when
+    // a holder on the way is empty.
+    static void* FollowPath(const LookupEntry& entry, void* object);
+
+    const std::vector<MethodEntry>& Methods() const { return m_Methods; }
+    const std::vector<GenericConstructor*>& Constructors() const { return m_Constructors; }
+    const std::vector<OperatorEntry>& Operators() const { return m_Operators; }
+    // The overloads of one operator: [first, first + count) of Operators().
+    void OperatorRun(int op, size_t& first, size_t& count) const;
+
+private:
+    struct KeyOrder
+    {
+        bool operator()(const ClassKey* a, const ClassKey* b) const { return a->info->before(*b->info); }
+    };
+    typedef std::map<const ClassKey*, ClassConvertAdapter*, KeyOrder> AdapterMap;
+
+    enum CollectMode
+    {
+        CollectMethodNames,
+        CollectFieldNames, // members and constants
+        CollectMemberNames
+    };
+    struct LookupBuild
+    {
+        CHost& host;
+        std::deque<LookupEntry>& entries;
+        std::map<std::string, LookupEntry*>& names;
+    };
+    static void AddEntry(LookupBuild& build, const char* name, LookupEntry entry);
+
+    void BuildMetatable(CHost& host, lua_State* L);
+    void CollectInto(LookupBuild& build, std::vector<ClassConvertAdapter*>& path, int depth, CollectMode mode);
+    static void PushNameTable(lua_State* L, const std::map<std::string, LookupEntry*>& names);
+
+    const ClassKey& m_Key;
+    ObjectHooks m_Hooks;
+    AdapterMap m_Adapters;
+    std::vector<MethodEntry> m_Methods;
+    std::vector<GenericConstructor*> m_Constructors;
+    std::vector<MemberEntry> m_Members;
+    std::vector<ConstantEntry> m_Constants;
+    std::vector<OperatorEntry> m_Operators;
+    std::map<const ClassKey*, std::vector<GenericClass*>, KeyOrder> m_ConversionTable;
+    std::deque<LookupEntry> m_Lookup; // entries of the metatable's name tables
+    int m_MetatableRef;
+    bool m_KeepsOwner;
+};
+
+// The class declaration type of T; its type information is T's identity.
+template <class T>
+class CCl : public GenericClass
+{
+public:
+    CCl(const char* name, const ClassKey& key, const ObjectHooks& hooks) : GenericClass(name, key, hooks) {}
+};
+} // namespace i
+
+template <class T>
+const ClassKey& KeyOf()
+{
+    static const ClassKey key{&typeid(i::CCl<T>), NextClassIndex()};
+    return key;
+}
+
+// "raderero::i::CCl<...>" readable, for messages and "__get_rtti_type".
+std::string ReadableTypeName(const std::type_info& info);
+} // namespace raderero

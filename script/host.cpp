@@ -1,0 +1,727 @@
+#include "script/host.h"
+
+#include "core/blockpool.h"
+#include "script/dispatch.h"
+#include "script/genericclass.h"
+#include "script/scriptpool.h"
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace raderero
+{
+namespace
+{
+// The host stack: the top entry is the host of the running call; each entry
+// remembers the declaring host it replaced.
+CHost* g_HostStack[CHost::HostStackSize];
+CHost* g_SavedDeclaring[CHost::HostStackSize];
+int g_HostDepth = -1;
+CHost* g_Declaring = nullptr;
+
+const size_t BaseErrorSize = 4096;
+
+void* HostAlloc(void*, void* block, size_t, size_t size)
+{
+    if (size == 0)
+    {
+        MyFree(block);
+        return nullptr;
+    }
+    return MyRealloc(block, size);
+}
+
+int Panic(lua_State* L)
+{
+    const char* text = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "?";
+    std::fprintf(stderr, "PANIC: unprotected error in call to Lua API (%s)\n", text);
+    return 0;
+}
+
+size_t RoundUp8(size_t n) { return (n + 7) & ~size_t(7); }
+
+// Walks a dotted path from the globals; leaves the value (or nothing) on the
+// stack. Intermediate values must be tables or full userdata.
+int PathLookup(lua_State* L)
+{
+    const char* path = lua_tostring(L, 1);
+    if (!path)
+        return 0;
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    while (true)
+    {
+        const char* dot = std::strchr(path, '.');
+        size_t length = dot ? static_cast<size_t>(dot - path) : std::strlen(path);
+        if (length > 255)
+            return 0;
+        int type = lua_type(L, -1);
+        if (type != LUA_TTABLE && type != LUA_TUSERDATA)
+            return 0;
+        lua_pushlstring(L, path, length);
+        lua_gettable(L, -2);
+        lua_remove(L, -2);
+        if (!dot)
+            return lua_isnil(L, -1) ? 0 : 1;
+        path = dot + 1;
+    }
+}
+
+int CollectEntry(lua_State* L)
+{
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    return 0;
+}
+} // namespace
+
+unsigned NextClassIndex()
+{
+    static std::atomic<unsigned> next{0};
+    return next++;
+}
+
+void CallContext::NoteTemporary(int index, size_t position)
+{
+    int slot = index - first;
+    if (slot >= 0 && slot < MaxArguments)
+    {
+        m_Temporary[slot] = position;
+        m_Noted |= 1u << slot;
+    }
+}
+
+size_t CallContext::TemporaryOf(int k) const
+{
+    int slot = k - 1;
+    if (slot < 0 || slot >= MaxArguments || !(m_Noted & (1u << slot)))
+        return NoTemporary;
+    return m_Temporary[slot];
+}
+
+CustomLuaVariable* ToRecord(lua_State* L, int index)
+{
+    if (lua_type(L, index) != LUA_TUSERDATA || lua_objlen(L, index) != sizeof(CustomLuaVariable))
+        return nullptr;
+    CustomLuaVariable* record = static_cast<CustomLuaVariable*>(lua_touserdata(L, index));
+    return record->magic == CustomLuaVariableMagic ? record : nullptr;
+}
+
+CHost::CHost()
+    : m_State(nullptr), m_Arena(nullptr), m_KeepersRef(LUA_NOREF), m_PathLookupRef(LUA_NOREF), m_CallDepth(0),
+      m_HasPendingError(false), m_Closing(false), m_Notified(false)
+{
+    if (!ScriptPoolIsReady())
+        ScriptPoolInit(ScriptPoolGetSize());
+    m_State = lua_newstate(&HostAlloc, this);
+    if (!m_State)
+    {
+        std::fprintf(stderr, "raderero: can't create a Lua state: the script memory is exhausted\n");
+        return;
+    }
+    lua_atpanic(m_State, &Panic);
+    if (lua_cpcall(
+            m_State,
+            [](lua_State* L) -> int {
+                CHost* host = static_cast<CHost*>(lua_touserdata(L, 1));
+                // Values that depend on an owner (member references,
+                // iterators) keep it alive: weak keys, strong values.
+                lua_newtable(L);
+                lua_newtable(L);
+                lua_pushstring(L, "k");
+                lua_setfield(L, -2, "__mode");
+                lua_setmetatable(L, -2);
+                host->m_KeepersRef = luaL_ref(L, LUA_REGISTRYINDEX);
+                lua_pushcfunction(L, &PathLookup);
+                host->m_PathLookupRef = luaL_ref(L, LUA_REGISTRYINDEX);
+                host->RegisterBuiltins();
+                return 0;
+            },
+            this) != 0)
+    {
+        std::fprintf(stderr, "raderero: can't set up a Lua state: the script memory is exhausted\n");
+        lua_close(m_State);
+        m_State = nullptr;
+    }
+}
+
+CHost::~CHost()
+{
+    NotifyDestroy();
+    CloseState();
+    DestroyTemporaries(0);
+    for (auto it = m_Destructibles.rbegin(); it != m_Destructibles.rend(); ++it)
+        it->destroy(it->object);
+    bw::core::BlockPoolFree(m_Arena);
+    for (void* p : m_LargeDeclarations)
+        std::free(p);
+}
+
+void CHost::CloseState()
+{
+    m_Closing = true;
+    if (m_State)
+    {
+        lua_close(m_State);
+        m_State = nullptr;
+    }
+}
+
+void CHost::NotifyDestroy()
+{
+    if (m_Notified)
+        return;
+    m_Notified = true;
+    std::vector<Listener> listeners;
+    listeners.swap(m_Listeners);
+    for (const Listener& l : listeners)
+        l.listener(this, l.context);
+}
+
+void CHost::AddDestroyListener(DestroyListener listener, void* context)
+{
+    m_Listeners.push_back(Listener{listener, context});
+}
+
+void CHost::RemoveDestroyListener(DestroyListener listener, void* context)
+{
+    for (auto it = m_Listeners.begin(); it != m_Listeners.end(); ++it)
+    {
+        if (it->listener == listener && it->context == context)
+        {
+            m_Listeners.erase(it);
+            return;
+        }
+    }
+}
+
+CHost* CHost::FromState(lua_State* L)
+{
+    void* host = nullptr;
+    lua_getallocf(L, &host);
+    return static_cast<CHost*>(host);
+}
+
+void CHost::ReportError(const char* format, ...)
+{
+    char text[BaseErrorSize];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    if (m_CallDepth > 0)
+    {
+        if (!m_HasPendingError)
+        {
+            m_PendingError = text;
+            m_HasPendingError = true;
+        }
+        return;
+    }
+    std::fprintf(stderr, "%s%s", text, text[0] && text[std::strlen(text) - 1] == '\n' ? "" : "\n");
+}
+
+int CHost::CallBoundary(lua_State* L, BoundaryBody body)
+{
+    int results = FromState(L)->Guard(L, body);
+    if (results < 0)
+        return lua_error(L);
+    return results;
+}
+
+int CHost::ReportException(const char* what)
+{
+    if (what)
+        ReportError("C++ exception: %s\n", what);
+    else
+        ReportError("C++ exception of an unknown type\n");
+    return 0;
+}
+
+// The raising host's error, on the stack for lua_error; -1.
+int CHost::PushPendingError(lua_State* L)
+{
+    m_HasPendingError = false;
+    lua_pushlstring(L, m_PendingError.data(), m_PendingError.size());
+    m_PendingError.clear();
+    return -1;
+}
+
+bool CHost::PushHost()
+{
+    if (g_HostDepth + 1 >= HostStackSize)
+    {
+        ReportError("CHost::PushHost: error - more than %d nested hosts.\n", HostStackSize);
+        return false;
+    }
+    ++g_HostDepth;
+    g_HostStack[g_HostDepth] = this;
+    g_SavedDeclaring[g_HostDepth] = g_Declaring;
+    g_Declaring = this;
+    return true;
+}
+
+void CHost::PopHost()
+{
+    if (g_HostDepth < 0)
+        return;
+    g_Declaring = g_SavedDeclaring[g_HostDepth];
+    --g_HostDepth;
+}
+
+bool CHost::EnterLua()
+{
+    if (!PushHost())
+        return false;
+    g_Declaring = g_SavedDeclaring[g_HostDepth];
+    return true;
+}
+
+void CHost::LeaveLua() { PopHost(); }
+
+CHost* CHost::GetTopHost() { return g_HostDepth >= 0 ? g_HostStack[g_HostDepth] : nullptr; }
+CHost* CHost::GetDeclaringHost() { return g_Declaring; }
+int CHost::GetHostDepth() { return g_HostDepth; }
+
+i::GenericClass* CHost::FindGenericClassByType(const ClassKey& key) const
+{
+    return key.index < m_ByIndex.size() ? m_ByIndex[key.index] : nullptr;
+}
+
+i::GenericClass* CHost::FindGenericClassByName(const CompactString& name) const
+{
+    auto it = m_ByName.find(name);
+    return it == m_ByName.end() ? nullptr : it->second;
+}
+
+void CHost::RegisterClass(i::GenericClass* cls)
+{
+    unsigned index = cls->GetTypeInfo().index;
+    if (index >= m_ByIndex.size())
+        m_ByIndex.resize(index + 1, nullptr);
+    m_ByIndex[index] = cls;
+    m_ByName[cls->m_FullName] = cls;
+}
+
+void CHost::AddTemporary(void* object, void (*deleter)(void*))
+{
+    m_Temporaries.push_back(Temporary{object, deleter});
+}
+
+void CHost::DestroyNewerTemporaries(size_t mark)
+{
+    while (m_Temporaries.size() > mark)
+    {
+        Temporary last = m_Temporaries.back();
+        m_Temporaries.pop_back();
+        if (last.deleter)
+            last.deleter(last.object);
+    }
+}
+
+void CHost::ReleaseTemporary(size_t position)
+{
+    if (position < m_Temporaries.size())
+        m_Temporaries[position].deleter = nullptr;
+}
+
+void* CHost::DeclarationAlloc(size_t bytes)
+{
+    // Multiples of 8 keep every object of the chain 8-byte aligned.
+    bytes = RoundUp8(bytes);
+    if (void* p = bw::core::BlockPoolAlloc(m_Arena, ArenaBlockSize, bytes))
+        return p;
+    // Larger than a block's room: a block of its own.
+    void* p = std::malloc(bytes);
+    if (!p)
+        throw std::bad_alloc();
+    m_LargeDeclarations.push_back(p);
+    return p;
+}
+
+void CHost::AddDestructible(void* object, void (*destroy)(void*))
+{
+    m_Destructibles.push_back(Destructible{object, destroy});
+}
+
+bool CHost::RunProtected(lua_CFunction fn, void* ud)
+{
+    if (!m_State)
+        return false;
+    int status = lua_cpcall(m_State, fn, ud);
+    if (status == 0)
+        return true;
+    ReportErrorValue(m_State);
+    if (status == LUA_ERRMEM)
+        RecoverMemory();
+    return false;
+}
+
+void CHost::RecoverMemory()
+{
+    // What the failed call left behind is garbage now; without this a full
+    // arena would refuse the next call as well.
+    lua_cpcall(m_State, &CollectEntry, nullptr);
+}
+
+void CHost::ReportErrorValue(lua_State* L)
+{
+    int type = lua_type(L, -1);
+    if (type == LUA_TSTRING)
+        ReportError("%s", lua_tostring(L, -1));
+    else if (type == LUA_TNUMBER)
+        ReportError("%.14g", lua_tonumber(L, -1));
+    else
+        ReportError("(error object is a %s value)", lua_typename(L, type));
+    lua_pop(L, 1);
+}
+
+int CHost::ProtectedCall(int arguments, int results)
+{
+    if (!EnterLua())
+    {
+        lua_pop(m_State, arguments + 1);
+        return NotRun;
+    }
+    int status = lua_pcall(m_State, arguments, results, 0);
+    LeaveLua();
+    if (status == LUA_ERRMEM)
+        RecoverMemory();
+    return status;
+}
+
+int CHost::CallLuaEntry(lua_State* L)
+{
+    LuaCall* call = static_cast<LuaCall*>(lua_touserdata(L, 1));
+    CHost* host = FromState(L);
+    lua_settop(L, 0);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, host->m_PathLookupRef);
+    lua_pushstring(L, call->name);
+    lua_call(L, 1, 1);
+    if (lua_isnil(L, -1))
+        return 0;
+    call->found = true;
+    int arguments = call->pushArguments(*host, L, call->arguments);
+    lua_call(L, arguments, call->takeResult ? 1 : 0);
+    if (call->takeResult)
+        call->takeResult(*host, L, call->result);
+    return 0;
+}
+
+bool CHost::CallLua(LuaCall& call)
+{
+    if (!m_State || m_Closing)
+        return false;
+    call.found = false;
+    if (!EnterLua())
+        return false;
+    int status = lua_cpcall(m_State, &CallLuaEntry, &call);
+    LeaveLua();
+    if (status != 0)
+    {
+        ReportErrorValue(m_State);
+        if (status == LUA_ERRMEM)
+            RecoverMemory();
+        return false;
+    }
+    if (!call.found)
+    {
+        ReportError("CallLuaFunction: error - can't find function %s.", call.name);
+        return false;
+    }
+    return true;
+}
+
+bool CHost::PopBoolResult()
+{
+    lua_State* L = m_State;
+    bool result = false;
+    int type = lua_type(L, -1);
+    if (type == LUA_TBOOLEAN)
+        result = lua_toboolean(L, -1) != 0;
+    else if (type == LUA_TNUMBER)
+    {
+        double d = lua_tonumber(L, -1);
+        result = d >= 1.0 || d <= -1.0;
+    }
+    else
+        ReportError("CallLuaFunction: return value can't be converted to desired type.");
+    lua_pop(L, 1);
+    return result;
+}
+
+void CHost::KeepAlive(lua_State* L, int dependent, int owner)
+{
+    if (lua_type(L, dependent) != LUA_TUSERDATA || lua_type(L, owner) != LUA_TUSERDATA)
+        return;
+    dependent = dependent < 0 && dependent > LUA_REGISTRYINDEX ? lua_gettop(L) + dependent + 1 : dependent;
+    owner = owner < 0 && owner > LUA_REGISTRYINDEX ? lua_gettop(L) + owner + 1 : owner;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, m_KeepersRef);
+    lua_pushvalue(L, dependent);
+    lua_pushvalue(L, owner);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+}
+
+bool PushLuaValueByPath(lua_State* L, const char* path)
+{
+    if (!path)
+        return false;
+    int top = lua_gettop(L);
+    if (!lua_checkstack(L, 4))
+        return false;
+    lua_pushcfunction(L, &PathLookup);
+    lua_pushstring(L, path);
+    if (lua_pcall(L, 1, 1, 0) != 0 || lua_isnil(L, -1))
+    {
+        lua_settop(L, top);
+        return false;
+    }
+    return true;
+}
+
+bool CHost::IsLuaNameDefined(const char* path)
+{
+    struct Job
+    {
+        const char* path;
+        bool defined;
+    } job{path, false};
+    if (!path || !m_State)
+        return false;
+    RunProtected(
+        [](lua_State* L) -> int {
+            Job* job = static_cast<Job*>(lua_touserdata(L, 1));
+            job->defined = PushLuaValueByPath(L, job->path);
+            return 0;
+        },
+        &job);
+    return job.defined;
+}
+
+// Declarations.
+
+void NamespaceDeclaration::Prefix(CompactString& fullName) const
+{
+    if (!m_Name.empty())
+        fullName = m_Name.ConcatCStr(".").Concat(fullName);
+}
+
+NamespaceDeclaration& NamespaceDeclaration::Create(const char* name)
+{
+    return *CHost::NewDeclaration<NamespaceDeclaration>(name);
+}
+
+NamespaceDeclaration& NamespaceDeclaration::AddClass(i::GenericClass* cls)
+{
+    Prefix(cls->m_FullName);
+    m_Classes.push_back(cls);
+    return *this;
+}
+
+NamespaceDeclaration& NamespaceDeclaration::AddFunction(i::GenericFunction* function)
+{
+    Prefix(function->m_FullName);
+    m_Functions.push_back(function);
+    return *this;
+}
+
+NamespaceDeclaration& NamespaceDeclaration::AddConstant(i::GenericConstant* constant)
+{
+    Prefix(constant->m_FullName);
+    m_Constants.push_back(constant);
+    return *this;
+}
+
+NamespaceDeclaration& NamespaceDeclaration::AddNamespace(NamespaceDeclaration& nested)
+{
+    for (i::GenericClass* cls : nested.m_Classes)
+        AddClass(cls);
+    for (i::GenericFunction* function : nested.m_Functions)
+        AddFunction(function);
+    for (i::GenericConstant* constant : nested.m_Constants)
+        AddConstant(constant);
+    nested.m_Classes.clear();
+    nested.m_Functions.clear();
+    nested.m_Constants.clear();
+    return *this;
+}
+
+namespace
+{
+struct DeclareJob
+{
+    CHost* host;
+    NamespaceDeclaration* batch;
+    i::GenericFunction* function;
+};
+} // namespace
+
+int CHost::DeclareEntry(lua_State* L)
+{
+    DeclareJob* job = static_cast<DeclareJob*>(lua_touserdata(L, 1));
+    lua_settop(L, 0);
+    try
+    {
+        if (job->batch)
+            job->host->DeclareInLua(*job->batch);
+        else
+            job->host->DeclareFunctionInLua(job->function);
+    }
+    catch (const std::exception& e)
+    {
+        job->host->ReportError("CHost::Declare: C++ exception: %s\n", e.what());
+    }
+    return 0;
+}
+
+void CHost::Declare(NamespaceDeclaration& batch)
+{
+    DeclareJob job{this, &batch, nullptr};
+    RunProtected(&DeclareEntry, &job);
+    batch.m_Classes.clear();
+    batch.m_Functions.clear();
+    batch.m_Constants.clear();
+}
+
+void CHost::DeclareFunction(i::GenericFunction* function)
+{
+    DeclareJob job{this, nullptr, function};
+    RunProtected(&DeclareEntry, &job);
+}
+
+void CHost::DeclareInLua(NamespaceDeclaration& batch)
+{
+    // The batch's own namespace exists as a table, even with nothing in it.
+    std::string leaf;
+    if (!batch.m_Name.empty() && WalkToParent(batch.m_Name.ConcatCStr(".*"), leaf))
+        lua_pop(m_State, 1);
+    for (i::GenericClass* cls : batch.m_Classes)
+        DeclareClass(cls);
+    for (i::GenericFunction* function : batch.m_Functions)
+        DeclareFunctionInLua(function);
+    for (i::GenericConstant* constant : batch.m_Constants)
+        DeclareConstant(constant);
+}
+
+// Leaves the table that holds the last segment on the stack; tables are made
+// where the path is nil.
+bool CHost::WalkToParent(const CompactString& fullName, std::string& leaf)
+{
+    lua_State* L = m_State;
+    const char* path = fullName.c_str();
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    while (const char* dot = std::strchr(path, '.'))
+    {
+        std::string segment(path, static_cast<size_t>(dot - path));
+        lua_getfield(L, -1, segment.c_str());
+        if (lua_isnil(L, -1))
+        {
+            lua_pop(L, 1);
+            lua_newtable(L);
+            lua_pushvalue(L, -1);
+            lua_setfield(L, -3, segment.c_str());
+        }
+        else if (!lua_istable(L, -1) && lua_type(L, -1) != LUA_TUSERDATA)
+        {
+            ReportError("CHost::Declare: error - can't declare %s: %s holds a %s.\n", fullName.c_str(),
+                        segment.c_str(), luaL_typename(L, -1));
+            lua_pop(L, 2);
+            return false;
+        }
+        lua_remove(L, -2);
+        path = dot + 1;
+    }
+    leaf = path;
+    return true;
+}
+
+void CHost::DeclareClass(i::GenericClass* cls)
+{
+    std::string leaf;
+    if (!WalkToParent(cls->m_FullName, leaf))
+        return;
+    cls->BuildConversionTable(*this);
+    RegisterClass(cls);
+    CreateClassTable(cls, leaf);
+    lua_pop(m_State, 1);
+}
+
+void CHost::CreateClassTable(i::GenericClass* cls, const std::string& name)
+{
+    lua_State* L = m_State;
+    if (name.empty())
+        return;
+    lua_getfield(L, -1, name.c_str());
+    if (lua_isnil(L, -1))
+    {
+        lua_pop(L, 1);
+        lua_newtable(L);
+    }
+    else if (!lua_istable(L, -1))
+    {
+        ReportError("CHost::Declare: error - can't declare class %s: the name holds a %s.\n",
+                    cls->m_FullName.c_str(), luaL_typename(L, -1));
+        lua_pop(L, 1);
+        return;
+    }
+    lua_pushstring(L, "__RADERERO_LUANAMESPACEDESCRIPTIONTAG");
+    lua_pushstring(L, cls->m_FullName.c_str());
+    lua_rawset(L, -3);
+    if (!lua_getmetatable(L, -1))
+        lua_newtable(L);
+    if (cls->HasConstructors())
+    {
+        lua_pushstring(L, "__call");
+        lua_pushlightuserdata(L, cls);
+        lua_pushcclosure(
+            L,
+            [](lua_State* state) -> int {
+                return Boundary(state, [](CHost& host, lua_State* l) -> int {
+                    i::GenericClass* c = static_cast<i::GenericClass*>(lua_touserdata(l, lua_upvalueindex(1)));
+                    return c->ConstructorCallDispatcher(host, l);
+                });
+            },
+            1);
+        lua_rawset(L, -3);
+    }
+    lua_setmetatable(L, -2);
+    cls->PushConstants(*this, L);
+    lua_setfield(L, -2, name.c_str());
+}
+
+void CHost::DeclareFunctionInLua(i::GenericFunction* function)
+{
+    std::string leaf;
+    if (!WalkToParent(function->m_FullName, leaf))
+        return;
+    OverloadSet& overloads = m_Functions[function->m_FullName];
+    overloads.host = this;
+    overloads.functions.push_back(function);
+    lua_pushlightuserdata(m_State, &overloads);
+    lua_pushcclosure(m_State, &i::LuaGlobalFunctionDispatcher, 1);
+    lua_setfield(m_State, -2, leaf.c_str());
+    lua_pop(m_State, 1);
+}
+
+void CHost::DeclareConstant(i::GenericConstant* constant)
+{
+    std::string leaf;
+    if (!WalkToParent(constant->m_FullName, leaf))
+        return;
+    if (!lua_istable(m_State, -1))
+    {
+        ReportError("CHost::Declare: error - can't declare constant %s in a %s.\n", constant->m_FullName.c_str(),
+                    luaL_typename(m_State, -1));
+        lua_pop(m_State, 1);
+        return;
+    }
+    lua_pushstring(m_State, leaf.c_str());
+    if (constant->Push(*this, m_State) == 1)
+        lua_rawset(m_State, -3);
+    else
+        lua_pop(m_State, 1);
+    lua_pop(m_State, 1);
+}
+} // namespace raderero

@@ -1,0 +1,307 @@
+// The binding host: one Lua state with its registries of bound classes and
+// global functions, the declaration arena, the temporaries of the running
+// call and the error road. Bound C functions reach the host of their state.
+#pragma once
+
+#include "script/declarations.h"
+
+#include <map>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace bw
+{
+namespace core
+{
+struct BlockPoolBlock;
+}
+} // namespace bw
+
+namespace raderero
+{
+class NamespaceDeclaration;
+
+class CHost
+{
+public:
+    // Bound the nesting of hosts: registrations inside script calls inside
+    // script calls and so on.
+    static constexpr int HostStackSize = 32;
+    static constexpr size_t ArenaBlockSize = 32768;
+
+    CHost();
+    virtual ~CHost();
+    CHost(const CHost&) = delete;
+    CHost& operator=(const CHost&) = delete;
+
+    // The error road of the library. This host raises the text as a Lua error
+    // when the reporting call returns to Lua (outside a call into the engine
+    // it goes to standard error); a derived host may report and carry on.
+    // Every caller returns right after reporting.
+    virtual void ReportError(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    lua_State* GetState() const { return m_State; }
+    // The host that owns a state (also for its coroutines).
+    static CHost* FromState(lua_State* L);
+
+    // Declaring: the host becomes the current declaring host and the top of
+    // the host stack. False (reported) when the stack is full.
+    bool PushHost();
+    void PopHost();
+    static CHost* GetTopHost();
+    static CHost* GetDeclaringHost();
+    static int GetHostDepth();
+    // The host on the stack for the length of a call into Lua, without
+    // becoming the declaring host. False (reported) when the stack is full.
+    bool EnterLua();
+    void LeaveLua();
+
+    i::GenericClass* FindGenericClassByType(const ClassKey& key) const;
+    i::GenericClass* FindGenericClassByName(const CompactString& name) const;
+
+    // Objects built by implicit conversion while a call's arguments are read.
+    size_t GetTemporaryCount() const { return m_Temporaries.size(); }
+    void AddTemporary(void* object, void (*deleter)(void*));
+    // Destroys the newest temporaries until mark remain.
+    void DestroyTemporaries(size_t mark)
+    {
+        if (m_Temporaries.size() > mark)
+            DestroyNewerTemporaries(mark);
+    }
+    // The engine took the temporary over: it is dropped without deletion.
+    void ReleaseTemporary(size_t position);
+
+    // Memory for declaration objects from the current declaring host's
+    // arena; objects made with NewDeclaration are destroyed with the host.
+    void* DeclarationAlloc(size_t bytes);
+    template <class T, class... A>
+    static T* NewDeclaration(A&&... args);
+
+    void Declare(NamespaceDeclaration& batch);
+    void Declare(NamespaceDeclaration* batch) { Declare(*batch); }
+    void DeclareFunction(i::GenericFunction* function);
+    // Whether a dotted path resolves, from the globals, to a non-nil value.
+    bool IsLuaNameDefined(const char* path);
+
+    // Calls the global Lua function at a dotted path (callluafunction.h).
+    template <class R = void, class... A>
+    R CallLuaFunction(const char* name, const A&... args);
+    // The result on top as a bool; popped.
+    bool PopBoolResult();
+
+    // One call of a global Lua function, made in protected mode: look-up,
+    // arguments, call and result all run under Lua's protection.
+    struct LuaCall
+    {
+        const char* name;
+        int (*pushArguments)(CHost& host, lua_State* L, const void* arguments);
+        const void* arguments;
+        // Reads the result on top into result and pops it; null for no result.
+        void (*takeResult)(CHost& host, lua_State* L, void* result);
+        void* result;
+        bool found;
+    };
+    // True when the function ran; a missing function or an error is reported.
+    bool CallLua(LuaCall& call);
+    // Runs fn(L) with ud as its light userdata argument in protected mode;
+    // a Lua error is reported. True on success.
+    bool RunProtected(lua_CFunction fn, void* ud);
+
+    // The userdata at dependent keeps the value at owner alive.
+    void KeepAlive(lua_State* L, int dependent, int owner);
+
+    // Told once when the host starts to go away, before its state closes;
+    // engine objects that keep the state forget it there.
+    typedef void (*DestroyListener)(CHost* host, void* context);
+    void AddDestroyListener(DestroyListener listener, void* context);
+    void RemoveDestroyListener(DestroyListener listener, void* context);
+
+    // Runs a bound C function's body: C++ exceptions become reports, and this
+    // host's error is raised as a Lua error once the body has returned.
+    typedef int (*BoundaryBody)(CHost& host, lua_State* L);
+    static int Boundary(lua_State* L, BoundaryBody body) { return CallBoundary(L, body); }
+    // The same as a Lua C function with the body inlined.
+    template <BoundaryBody Body>
+    static int Entry(lua_State* L)
+    {
+        int results = FromState(L)->Guard(L, Body);
+        if (results < 0)
+            return lua_error(L);
+        return results;
+    }
+    // Runs body(host, L) under the boundary; -1 when an error is to be raised
+    // (the message is on the stack). The caller then calls lua_error.
+    template <class Body>
+    int Guard(lua_State* L, Body body)
+    {
+        ++m_CallDepth;
+        int results;
+        try
+        {
+            results = body(*this, L);
+        }
+        catch (const std::exception& e)
+        {
+            results = ReportException(e.what());
+        }
+        catch (...)
+        {
+            results = ReportException(nullptr);
+        }
+        --m_CallDepth;
+        return m_HasPendingError ? PushPendingError(L) : results;
+    }
+
+    // The overloads of each global function, by full name.
+    struct OverloadSet
+    {
+        CHost* host;
+        std::vector<i::GenericFunction*> functions;
+    };
+
+protected:
+    // The Lua call that a derived host makes (loading, running): the host on
+    // the stack, the memory recovered after a memory error. The Lua result,
+    // with the error value on top; NotRun (already reported, nothing pushed)
+    // when the host stack is full.
+    static constexpr int NotRun = -1;
+    int ProtectedCall(int arguments, int results);
+    // Derived hosts close the state first in their destructor.
+    void CloseState();
+    // Tells the destroy listeners (once).
+    void NotifyDestroy();
+    // Reports the error value on top of the stack (any type) and pops it.
+    void ReportErrorValue(lua_State* L);
+    bool IsClosing() const { return m_Closing; }
+
+private:
+    friend class NamespaceDeclaration;
+    struct Temporary
+    {
+        void* object;
+        void (*deleter)(void*);
+    };
+    struct Destructible
+    {
+        void* object;
+        void (*destroy)(void*);
+    };
+    struct Listener
+    {
+        DestroyListener listener;
+        void* context;
+    };
+
+    void RegisterBuiltins();
+    void DestroyNewerTemporaries(size_t mark);
+    static int CallBoundary(lua_State* L, BoundaryBody body);
+    int ReportException(const char* what);
+    int PushPendingError(lua_State* L);
+    void RegisterClass(i::GenericClass* cls);
+    void AddDestructible(void* object, void (*destroy)(void*));
+    static int CallLuaEntry(lua_State* L);
+    void ReportCallError(int status);
+    void RecoverMemory();
+
+    static int DeclareEntry(lua_State* L);
+    void DeclareInLua(NamespaceDeclaration& batch);
+    void DeclareClass(i::GenericClass* cls);
+    void DeclareFunctionInLua(i::GenericFunction* function);
+    void DeclareConstant(i::GenericConstant* constant);
+    bool WalkToParent(const CompactString& fullName, std::string& leaf);
+    void CreateClassTable(i::GenericClass* cls, const std::string& name);
+
+    lua_State* m_State;
+    std::vector<i::GenericClass*> m_ByIndex;
+    std::map<CompactString, i::GenericClass*> m_ByName;
+    std::map<CompactString, OverloadSet> m_Functions;
+    std::vector<Temporary> m_Temporaries; // used as a stack
+    std::vector<Destructible> m_Destructibles;
+    std::vector<Listener> m_Listeners;
+    bw::core::BlockPoolBlock* m_Arena;
+    std::vector<void*> m_LargeDeclarations;
+    int m_KeepersRef;
+    int m_PathLookupRef;
+    int m_CallDepth;
+    bool m_HasPendingError;
+    std::string m_PendingError;
+    bool m_Closing;
+    bool m_Notified;
+};
+
+// A declaration batch: classes, functions and constants under a namespace
+// name (dotted names nest: "bw.lua").
+class NamespaceDeclaration
+{
+public:
+    static NamespaceDeclaration& Create(const char* name);
+
+    NamespaceDeclaration& AddClass(i::GenericClass* cls);
+    NamespaceDeclaration& AddFunction(i::GenericFunction* function);
+    NamespaceDeclaration& AddConstant(i::GenericConstant* constant);
+    // Takes over every item of a nested batch, which is then empty.
+    NamespaceDeclaration& AddNamespace(NamespaceDeclaration& nested);
+
+    const CompactString& Name() const { return m_Name; }
+
+    explicit NamespaceDeclaration(const char* name) : m_Name(name) {}
+
+private:
+    friend class CHost;
+    void Prefix(CompactString& fullName) const;
+
+    std::vector<i::GenericClass*> m_Classes;
+    std::vector<i::GenericFunction*> m_Functions;
+    std::vector<i::GenericConstant*> m_Constants;
+    CompactString m_Name;
+};
+
+// A registration function's bracket: PushHost on entry, PopHost on exit.
+class Registration
+{
+public:
+    explicit Registration(CHost& host) : m_Host(host), m_Pushed(host.PushHost()) {}
+    ~Registration()
+    {
+        if (m_Pushed)
+            m_Host.PopHost();
+    }
+    Registration(const Registration&) = delete;
+    Registration& operator=(const Registration&) = delete;
+    bool Active() const { return m_Pushed; }
+
+private:
+    CHost& m_Host;
+    bool m_Pushed;
+};
+
+// Destroys the temporaries of one call when it ends, also by an exception.
+class TemporaryObjectsGuard
+{
+public:
+    explicit TemporaryObjectsGuard(CHost& host) : m_Mark(host.GetTemporaryCount()), m_Host(host) {}
+    ~TemporaryObjectsGuard() { m_Host.DestroyTemporaries(m_Mark); }
+    TemporaryObjectsGuard(const TemporaryObjectsGuard&) = delete;
+    TemporaryObjectsGuard& operator=(const TemporaryObjectsGuard&) = delete;
+
+private:
+    size_t m_Mark;
+    CHost& m_Host;
+};
+
+// Pushes the value a dotted path names; false (nothing pushed) when it is nil.
+bool PushLuaValueByPath(lua_State* L, const char* path);
+
+template <class T, class... A>
+T* CHost::NewDeclaration(A&&... args)
+{
+    CHost* host = GetDeclaringHost();
+    if (!host)
+        throw std::logic_error("raderero: a declaration was made with no declaring host");
+    T* object = new (host->DeclarationAlloc(sizeof(T))) T(std::forward<A>(args)...);
+    host->AddDestructible(object, [](void* p) { static_cast<T*>(p)->~T(); });
+    return object;
+}
+} // namespace raderero

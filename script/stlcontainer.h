@@ -1,0 +1,411 @@
+// Standard containers as script classes with the container's own operations
+// and iterator classes:
+//
+//   ns.AddNamespace(BindStlList<std::list<Resolution>>("ResolutionsT"));
+//
+// declares ResolutionsT with ResolutionsT.iterator, .const_iterator,
+// .reverse_iterator and .const_reverse_iterator. Iterators keep their container alive; stepping past an
+// end, reading an end, using an iterator of another container and the element
+// operations of an empty container are reported, never undefined. A
+// random-access iterator holds an index, so growing a vector never leaves it
+// dangling; a list iterator whose element was erased is outside this.
+#pragma once
+
+#include "script/declare.h"
+
+#include <algorithm>
+#include <iterator>
+#include <list>
+#include <stdexcept>
+
+namespace raderero
+{
+// Elements compare with == unless this is specialised (list's remove). Lists
+// and vectors also need default-constructible elements (resize, the count
+// constructor).
+template <class T>
+struct ElementEquals
+{
+    static bool Equal(const T& a, const T& b) { return a == b; }
+};
+
+// One position of a container; reverse holders keep the forward position one
+// past the element they designate, as std::reverse_iterator does.
+template <class C, bool Const, bool Reverse>
+class STLIteratorHolder
+{
+public:
+    typedef std::conditional_t<Const, const C, C> Container;
+    typedef std::conditional_t<Const, typename C::const_iterator, typename C::iterator> Iterator;
+    typedef typename C::value_type Value;
+    typedef std::conditional_t<Const, const Value&, Value&> Reference;
+    static constexpr bool RandomAccess =
+        std::is_same<typename std::iterator_traits<Iterator>::iterator_category, std::random_access_iterator_tag>::value;
+
+    STLIteratorHolder() = default;
+    STLIteratorHolder(Container& container, Iterator position)
+        : m_Container(&container), m_Index(RandomAccess ? Offset(container, position) : 0), m_Iterator(position)
+    {
+    }
+
+    Container& Owner() const
+    {
+        if (!m_Container)
+            throw std::logic_error("the iterator belongs to no container");
+        return *m_Container;
+    }
+    // The forward position; checked against the container's size.
+    Iterator Position() const
+    {
+        Container& c = Owner();
+        if constexpr (RandomAccess)
+        {
+            if (m_Index > c.size())
+                throw std::out_of_range("the iterator is beyond the end of its container");
+            return c.begin() + static_cast<std::ptrdiff_t>(m_Index);
+        }
+        else
+            return m_Iterator;
+    }
+    // The position as the iterator of its own direction.
+    auto Directed() const
+    {
+        if constexpr (Reverse)
+            return std::reverse_iterator<Iterator>(Position());
+        else
+            return Position();
+    }
+    bool AtEnd() const { return Reverse ? Position() == Owner().begin() : Position() == Owner().end(); }
+    bool AtBegin() const { return Reverse ? Position() == Owner().end() : Position() == Owner().begin(); }
+
+    void Inc()
+    {
+        if (AtEnd())
+            throw std::out_of_range("can't step an iterator past the end");
+        Move(Reverse ? -1 : 1);
+    }
+    void Dec()
+    {
+        if (AtBegin())
+            throw std::out_of_range("can't step an iterator before the beginning");
+        Move(Reverse ? 1 : -1);
+    }
+    Reference Get() const
+    {
+        if (AtEnd())
+            throw std::out_of_range("an iterator at the end designates no element");
+        Iterator p = Position();
+        if constexpr (Reverse)
+            --p;
+        return *p;
+    }
+    void Set(const Value& value) const { const_cast<Value&>(static_cast<const Value&>(Get())) = value; }
+    bool operator==(const STLIteratorHolder& other) const
+    {
+        return m_Container == other.m_Container && (!m_Container || Position() == other.Position());
+    }
+    // Throws unless the iterator belongs to c.
+    void CheckOwner(const C& c) const
+    {
+        if (&Owner() != &c)
+            throw std::invalid_argument("the iterator belongs to another container");
+    }
+
+private:
+    static size_t Offset(Container& c, Iterator p) { return static_cast<size_t>(std::distance(c.begin(), p)); }
+    void Move(int step)
+    {
+        if constexpr (RandomAccess)
+            m_Index = step > 0 ? m_Index + 1 : m_Index - 1;
+        else if (step > 0)
+            ++m_Iterator;
+        else
+            --m_Iterator;
+    }
+
+    Container* m_Container = nullptr;
+    size_t m_Index = 0;
+    Iterator m_Iterator{};
+};
+
+namespace detail
+{
+template <class C>
+struct StlOps
+{
+    typedef typename C::value_type T;
+    typedef STLIteratorHolder<C, false, false> It;
+    typedef STLIteratorHolder<C, true, false> CIt;
+    typedef STLIteratorHolder<C, false, true> RIt;
+    typedef STLIteratorHolder<C, true, true> CRIt;
+
+    static It Begin(C& c) { return It(c, c.begin()); }
+    static CIt BeginConst(const C& c) { return CIt(c, c.begin()); }
+    static It End(C& c) { return It(c, c.end()); }
+    static CIt EndConst(const C& c) { return CIt(c, c.end()); }
+    static RIt RBegin(C& c) { return RIt(c, c.end()); }
+    static CRIt RBeginConst(const C& c) { return CRIt(c, c.end()); }
+    static RIt REnd(C& c) { return RIt(c, c.begin()); }
+    static CRIt REndConst(const C& c) { return CRIt(c, c.begin()); }
+    static void Clear(C& c) { c.clear(); }
+    static bool Empty(const C& c) { return c.empty(); }
+    static unsigned Size(const C& c) { return static_cast<unsigned>(c.size()); }
+    static unsigned MaxSize(const C& c) { return static_cast<unsigned>(std::min<size_t>(c.max_size(), 0xFFFFFFFFu)); }
+    static void Swap(C& c, C& other) { c.swap(other); }
+
+    // A checked position of c; an end position is refused where an element is needed.
+    static typename C::iterator At(C& c, const It& position, bool element)
+    {
+        position.CheckOwner(c);
+        if (element && position.AtEnd())
+            throw std::out_of_range("the iterator is at the end");
+        return position.Position();
+    }
+    // A copy of [first, last) of one container; a range whose last iterator
+    // comes before its first is refused.
+    template <class H>
+    static C Range(const H& first, const H& last)
+    {
+        if (&first.Owner() != &last.Owner())
+            throw std::invalid_argument("the range's iterators belong to different containers");
+        constexpr bool IsReverse = std::is_same<H, RIt>::value || std::is_same<H, CRIt>::value;
+        auto& owner = first.Owner();
+        auto stop = H(owner, IsReverse ? owner.begin() : owner.end()).Directed();
+        C copy;
+        for (auto from = first.Directed(), to = last.Directed(); from != to; ++from)
+        {
+            if (from == stop)
+                throw std::invalid_argument("the range's last iterator comes before its first");
+            copy.insert(copy.end(), *from);
+        }
+        return copy;
+    }
+
+    static It Erase(C& c, const It& position) { return It(c, c.erase(At(c, position, true))); }
+    static It EraseRange(C& c, const It& first, const It& last)
+    {
+        typename C::iterator a = At(c, first, false);
+        typename C::iterator b = At(c, last, false);
+        for (auto p = a; p != b; ++p)
+            if (p == c.end())
+                throw std::invalid_argument("the range's last iterator comes before its first");
+        return It(c, c.erase(a, b));
+    }
+    // The range is copied first: it may come from this very container.
+    template <class H>
+    static void InsertRange(C& c, const It& position, const H& first, const H& last)
+    {
+        C copy = Range(first, last);
+        c.insert(At(c, position, false), copy.begin(), copy.end());
+    }
+    template <class H>
+    static void AssignRange(C& c, const H& first, const H& last)
+    {
+        C copy = Range(first, last);
+        c.swap(copy);
+    }
+    static void AssignCount(C& c, unsigned n, const T& value) { c.assign(n, value); }
+    static T& Front(C& c)
+    {
+        if (c.empty())
+            throw std::out_of_range("front of an empty container");
+        return c.front();
+    }
+    static const T& FrontConst(const C& c) { return Front(const_cast<C&>(c)); }
+    static T& Back(C& c)
+    {
+        if (c.empty())
+            throw std::out_of_range("back of an empty container");
+        return c.back();
+    }
+    static const T& BackConst(const C& c) { return Back(const_cast<C&>(c)); }
+    static void PopBack(C& c)
+    {
+        if (c.empty())
+            throw std::out_of_range("pop_back of an empty container");
+        c.pop_back();
+    }
+    static void PopFront(C& c)
+    {
+        if (c.empty())
+            throw std::out_of_range("pop_front of an empty container");
+        c.pop_front();
+    }
+    static void PushBack(C& c, const T& value) { c.push_back(value); }
+    static void PushFront(C& c, const T& value) { c.push_front(value); }
+    static void InsertCount(C& c, const It& position, unsigned n, const T& value)
+    {
+        c.insert(At(c, position, false), n, value);
+    }
+    static It InsertOne(C& c, const It& position, const T& value)
+    {
+        return It(c, c.insert(At(c, position, false), value));
+    }
+    // Everything of other goes to the end, in order; other is left empty.
+    static void Merge(C& c, C& other)
+    {
+        if (&c != &other)
+            c.splice(c.end(), other);
+    }
+    static void Remove(C& c, const T& value)
+    {
+        c.remove_if([&value](const T& e) { return ElementEquals<T>::Equal(e, value); });
+    }
+    static void ReverseAll(C& c) { c.reverse(); }
+    static void ResizeWith(C& c, unsigned n, const T& value) { c.resize(n, value); }
+    static void Resize(C& c, unsigned n) { c.resize(n); }
+    static T& AtIndex(C& c, unsigned n) { return c.at(n); }
+    static const T& AtIndexConst(const C& c, unsigned n) { return c.at(n); }
+    static unsigned Capacity(const C& c) { return static_cast<unsigned>(c.capacity()); }
+    static void Reserve(C& c, unsigned n) { c.reserve(n); }
+
+    template <class H>
+    static void IteratorInc(H& it)
+    {
+        it.Inc();
+    }
+    template <class H>
+    static void IteratorDec(H& it)
+    {
+        it.Dec();
+    }
+    template <class H>
+    static bool IteratorEquals(const H& a, const H& b)
+    {
+        return a == b;
+    }
+    template <class H>
+    static typename H::Reference IteratorValue(const H& it)
+    {
+        return it.Get();
+    }
+    template <class H>
+    static void IteratorSetValue(const H& it, const T& value)
+    {
+        it.Set(value);
+    }
+};
+} // namespace detail
+
+// One iterator class: __eq, inc, dec and the property value (read only for
+// the const kinds). Iterators come from their container only.
+template <class H>
+ClassDecl<H> BindStlIterator(const char* name)
+{
+    typedef detail::StlOps<std::remove_const_t<std::remove_reference_t<decltype(std::declval<H>().Owner())>>> Ops;
+    ClassDecl<H> cls(name);
+    cls.KeepsOwnerAlive()
+        .Operator(Op::Eq, &Ops::template IteratorEquals<H>)
+        .Method("inc", &Ops::template IteratorInc<H>)
+        .Method("dec", &Ops::template IteratorDec<H>);
+    if constexpr (std::is_const<typename H::Container>::value)
+        cls.Property("value", &Ops::template IteratorValue<H>);
+    else
+        cls.Property("value", &Ops::template IteratorValue<H>, &Ops::template IteratorSetValue<H>);
+    return cls;
+}
+
+// What every sequence container offers.
+template <class C>
+ClassDecl<C> BindStlSequence(const char* name)
+{
+    typedef detail::StlOps<C> Ops;
+    typedef typename Ops::It It;
+    return ClassDecl<C>(name)
+        .template Constructor<>()
+        .template Constructor<const C&>()
+        .Method("begin", &Ops::Begin)
+        .Method("begin", &Ops::BeginConst)
+        .Method("clear", &Ops::Clear)
+        .Method("empty", &Ops::Empty)
+        .Method("_end", &Ops::End) // "end" is a Lua keyword
+        .Method("_end", &Ops::EndConst)
+        .Method("erase", &Ops::Erase)
+        .Method("erase", &Ops::EraseRange)
+        .Method("insert", &Ops::template InsertRange<It>)
+        .Method("insert", &Ops::template InsertRange<typename Ops::CIt>)
+        .Method("insert", &Ops::template InsertRange<typename Ops::RIt>)
+        .Method("insert", &Ops::template InsertRange<typename Ops::CRIt>)
+        .Method("rbegin", &Ops::RBegin)
+        .Method("rbegin", &Ops::RBeginConst)
+        .Method("rend", &Ops::REnd)
+        .Method("rend", &Ops::REndConst)
+        .Method("size", &Ops::Size)
+        .Method("swap", &Ops::Swap);
+}
+
+namespace detail
+{
+// The assign, element and insert operations shared by lists and vectors.
+template <class C>
+void AddEndOperations(ClassDecl<C>& cls)
+{
+    typedef StlOps<C> Ops;
+    // Explicit, as in C++: a number never turns into a container.
+    cls.template ExplicitConstructor<unsigned>()
+        .template Constructor<unsigned, const typename C::value_type&>()
+        .Method("assign", &Ops::AssignCount)
+        .Method("assign", &Ops::template AssignRange<typename Ops::It>)
+        .Method("assign", &Ops::template AssignRange<typename Ops::CIt>)
+        .Method("assign", &Ops::template AssignRange<typename Ops::RIt>)
+        .Method("assign", &Ops::template AssignRange<typename Ops::CRIt>)
+        .Method("back", &Ops::Back)
+        .Method("back", &Ops::BackConst)
+        .Method("front", &Ops::Front)
+        .Method("front", &Ops::FrontConst)
+        .Method("insert", &Ops::InsertCount)
+        .Method("insert", &Ops::InsertOne)
+        .Method("max_size", &Ops::MaxSize)
+        .Method("pop_back", &Ops::PopBack)
+        .Method("push_back", &Ops::PushBack)
+        .Method("resize", &Ops::ResizeWith)
+        .Method("resize", &Ops::Resize);
+}
+
+// const_reverse_iterator too: the const overloads of rbegin and rend and the
+// range operations name it.
+template <class C>
+NamespaceDeclaration& WithIterators(ClassDecl<C>& cls, const char* name)
+{
+    typedef StlOps<C> Ops;
+    NamespaceDeclaration& declaration = NamespaceDeclaration::Create("");
+    declaration.AddClass(cls);
+    NamespaceDeclaration& iterators = NamespaceDeclaration::Create(name);
+    iterators.AddClass(BindStlIterator<typename Ops::It>("iterator"))
+        .AddClass(BindStlIterator<typename Ops::CIt>("const_iterator"))
+        .AddClass(BindStlIterator<typename Ops::RIt>("reverse_iterator"))
+        .AddClass(BindStlIterator<typename Ops::CRIt>("const_reverse_iterator"));
+    return declaration.AddNamespace(iterators);
+}
+} // namespace detail
+
+// A std::list: the sequence part, the list's own operations and the
+// iterator classes, in an unnamed declaration to add where the list belongs.
+template <class C>
+NamespaceDeclaration& BindStlList(const char* name)
+{
+    typedef detail::StlOps<C> Ops;
+    ClassDecl<C> cls = BindStlSequence<C>(name);
+    detail::AddEndOperations(cls);
+    cls.Method("merge", &Ops::Merge)
+        .Method("pop_front", &Ops::PopFront)
+        .Method("push_front", &Ops::PushFront)
+        .Method("remove", &Ops::Remove)
+        .Method("reverse", &Ops::ReverseAll);
+    return detail::WithIterators(cls, name);
+}
+
+// A std::vector: the sequence part, indexed access and capacity.
+template <class C>
+NamespaceDeclaration& BindStlVector(const char* name)
+{
+    typedef detail::StlOps<C> Ops;
+    ClassDecl<C> cls = BindStlSequence<C>(name);
+    detail::AddEndOperations(cls);
+    cls.Method("at", &Ops::AtIndex)
+        .Method("at", &Ops::AtIndexConst)
+        .Method("capacity", &Ops::Capacity)
+        .Method("reserve", &Ops::Reserve);
+    return detail::WithIterators(cls, name);
+}
+} // namespace raderero

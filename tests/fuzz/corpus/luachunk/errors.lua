@@ -1,0 +1,7 @@
+local d = f.Derived(1)
+pcall(function() return d.nothing end)
+pcall(function() d.Get = 1 end)
+pcall(f.Use, {})
+pcall(function() return __const(d).Set(1) end)
+pcall(function() return f.ListT().front() end)
+local m = d.Get; d = nil; collectgarbage(); m()

@@ -1,0 +1,243 @@
+#include "graphics/texturemanager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "core/timemanager.h"
+#include "graphics/image.h"
+#include "graphics/texturedecl.h"
+#include "tests/graphics/datafolder.h"
+#include "tests/graphics/rendertestsupport.h"
+
+using namespace bw::graphics;
+using bw::core::CTextureManager;
+using bwtest::DataFolder;
+
+namespace
+{
+const uint32_t kMB = 1024 * 1024;
+
+std::string Xml(const std::string& body)
+{
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<resources>\n" + body + "</resources>\n";
+}
+
+bw::tools::Rgba ToRgba(uint32_t argb)
+{
+    return {uint8_t(argb >> 16), uint8_t(argb >> 8), uint8_t(argb), uint8_t(argb >> 24)};
+}
+
+// Renders on a 64x64 window with the folder's table turned into textures.
+class TextureManagerTest : public bwtest::RendererTest
+{
+protected:
+    CTextureManager* Manager() { return CTextureManager::Instance(); }
+
+    // Declares one whole-picture image per (id, path, size, colour).
+    struct Picture
+    {
+        std::string id, path;
+        int width, height;
+        uint32_t colour;
+    };
+    void Declare(const std::vector<Picture>& pictures, bool allOnDemand = true)
+    {
+        std::string surfaces, images;
+        for (const Picture& p : pictures)
+        {
+            m_Data.Picture(p.path, p.width, p.height, ToRgba(p.colour));
+            surfaces += "<surface path=\"" + p.path + "\" width=\"" + std::to_string(p.width) +
+                        "\" height=\"" + std::to_string(p.height) + "\"/>";
+            images += "<image id=\"" + p.id + "\" path=\"" + p.path + "\" cols=\"1\" rows=\"1\"/>";
+        }
+        Build("<surfaces>" + surfaces + "</surfaces><group id=\"g\">" + images + "</group>", allOnDemand);
+    }
+    void Build(const std::string& body, bool allOnDemand = true)
+    {
+        m_Data.Write("properties/resources.xml", Xml(body));
+        ASSERT_TRUE(CTexturesBindump::Instance()->Load());
+        Manager()->SetAllOnDemand(allOnDemand);
+        Manager()->CreateTextureInfo(CTexturesBindump::Instance());
+    }
+    // One frame at this application time with the image drawn over the window.
+    bwtest::Frame DrawAt(int time, const char* id)
+    {
+        bw::core::CTimeManager::GetInstance()->GetRootGroup()->SetTime(time);
+        EXPECT_TRUE(m_Renderer->BeginScene());
+        CImage image(Manager()->GetItem(id));
+        image.Draw(m_Renderer.get(), bw::misc::Rect<float>(0, 0, 64, 64));
+        return Present();
+    }
+    CSurface* SurfaceOf(const char* id) { return Manager()->GetItem(id)->GetSurface(); }
+
+    DataFolder m_Data;
+};
+
+bool IsLoaded(const CSurface* s)
+{
+    return s->IsValid() && !(s->GetFlags() & SurfaceUnloaded);
+}
+} // namespace
+
+// Surfaces get their texture on first draw; past 128 MB the least recently
+// used on-demand surfaces go until 96 MB are left, and come back with the same
+// pixels when drawn again.
+TEST_F(TextureManagerTest, LoadsOnFirstDrawEvictsPastTheBudgetAndReloads)
+{
+    Open(64, 64, 64, 64);
+    const uint32_t colours[6] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00, 0xFF00FFFF, 0xFFFF00FF};
+    std::vector<Picture> pictures;
+    for (int i = 0; i < 6; ++i)
+        pictures.push_back(
+            {"d" + std::to_string(i + 1), "big/d" + std::to_string(i + 1) + ".png", 2048, 2048, colours[i]});
+    Declare(pictures);
+    for (int i = 1; i <= 6; ++i)
+    {
+        const CSurface* s = SurfaceOf(("d" + std::to_string(i)).c_str());
+        EXPECT_EQ(s->GetFlags(), SurfaceOnDemand | SurfaceUnloaded);
+        EXPECT_FALSE(s->IsValid());
+    }
+    // 48 MB that are not on demand and stay.
+    CSurface* pad = Manager()->CreateSurface(4096, 3072);
+    ASSERT_NE(pad, nullptr);
+    ASSERT_EQ(Manager()->GetMemoryUse(), 48 * kMB);
+
+    for (int i = 1; i <= 4; ++i)
+    {
+        const std::string id = "d" + std::to_string(i);
+        EXPECT_EQ(DrawAt(10 * i, id.c_str()).At(32, 32), colours[i - 1]) << id;
+        EXPECT_TRUE(IsLoaded(SurfaceOf(id.c_str()))) << id;
+    }
+    EXPECT_EQ(Manager()->GetMemoryUse(), 112 * kMB);
+    DrawAt(50, "d1"); // d1 becomes the most recently used
+    DrawAt(60, "d5"); // 128 MB: at the limit, nothing goes
+    EXPECT_EQ(Manager()->GetMemoryUse(), 128 * kMB);
+    EXPECT_EQ(DrawAt(70, "d6").At(10, 10), colours[5]);
+    // 144 MB: d2, d3 and d4, the least recently used, go; 96 MB are left.
+    EXPECT_EQ(Manager()->GetMemoryUse(), 96 * kMB);
+    for (const char* gone : {"d2", "d3", "d4"})
+    {
+        EXPECT_FALSE(SurfaceOf(gone)->IsValid()) << gone;
+        EXPECT_TRUE(SurfaceOf(gone)->GetFlags() & SurfaceUnloaded) << gone;
+    }
+    for (const char* kept : {"d1", "d5", "d6"})
+        EXPECT_TRUE(IsLoaded(SurfaceOf(kept))) << kept;
+    EXPECT_TRUE(pad->IsValid());
+
+    const bwtest::Frame again = DrawAt(80, "d3");
+    EXPECT_EQ(again.Count(colours[2], 0, 0, 64, 64), 64u * 64u);
+    EXPECT_TRUE(IsLoaded(SurfaceOf("d3")));
+    EXPECT_EQ(Manager()->GetMemoryUse(), 112 * kMB);
+}
+
+TEST_F(TextureManagerTest, AllOnDemandOffLeavesDeclaredFlags)
+{
+    Open(64, 64, 64, 64);
+    m_Data.Picture("a!nearest.png", 4, 4, {255, 0, 0, 255});
+    Build("<surfaces><surface path=\"a!nearest.png\" width=\"4\" "
+          "height=\"4\"/></surfaces><group id=\"g\">"
+          "<image id=\"a\" path=\"a!nearest.png\" cols=\"1\" rows=\"1\"/></group>",
+          false);
+    EXPECT_EQ(SurfaceOf("a")->GetFlags(), texlayout::SurfaceRecordNearest);
+    EXPECT_EQ(DrawAt(5, "a").At(0, 0), 0xFFFF0000u);
+    EXPECT_TRUE(SurfaceOf("a")->IsValid());
+}
+
+// Look-ups; an image whose path names no declared surface is logged and draws
+// nothing.
+TEST_F(TextureManagerTest, LookUps)
+{
+    Open(64, 64, 64, 64);
+    EXPECT_EQ(Manager()->GetItem("a"), nullptr); // before the table
+    m_Data.Picture("a.png", 8, 8, {0, 0, 255, 255});
+    Build("<surfaces><surface path=\"a.png\" width=\"8\" "
+          "height=\"8\"/></surfaces><group id=\"g\">"
+          "<image id=\"a\" path=\"a.png\" cols=\"1\" rows=\"1\"/><image "
+          "id=\"lost\" path=\"b.png\" cols=\"1\" "
+          "rows=\"1\"/></group>");
+    ASSERT_NE(Manager()->GetItem("a"), nullptr);
+    EXPECT_STREQ(Manager()->GetItemId(*Manager()->GetItem("a")), "a");
+    EXPECT_EQ(Manager()->GetItem(""), nullptr);
+    EXPECT_EQ(Manager()->GetItem(nullptr), nullptr);
+    EXPECT_EQ(Manager()->GetItem("b"), nullptr);
+    EXPECT_EQ(Manager()->GetItem(std::string(100, 'a').c_str()), nullptr);
+    EXPECT_STREQ(Manager()->GetItemId(CTexture()), "");
+
+    CTexture* lost = Manager()->GetItem("lost");
+    ASSERT_NE(lost, nullptr);
+    EXPECT_EQ(lost->GetSurface(), nullptr);
+    EXPECT_NE(m_Data.LogText().find("[texman][3]: Image \"lost\" has no surface"), std::string::npos);
+    EXPECT_EQ(DrawAt(5, "lost").Count(0xFF000000, 0, 0, 64, 64), 64u * 64u);
+}
+
+TEST_F(TextureManagerTest, PicturesThatCannotBeLoadedAreLoggedAndDrawNothing)
+{
+    Open(64, 64, 64, 64);
+    m_Data.Picture("small.png", 16, 16, {255, 255, 255, 255});
+    // Declared larger than the picture, with a part, so that it is not measured.
+    Build("<surfaces><surface path=\"small.png\" width=\"64\" height=\"64\"/>"
+          "<surface path=\"gone.png\" width=\"8\" "
+          "height=\"8\"/></surfaces><group id=\"g\">"
+          "<image id=\"small\" path=\"small.png\"><part rect_w=\"16\" "
+          "rect_h=\"16\"/></image>"
+          "<image id=\"gone\" path=\"gone.png\"><part rect_w=\"8\" "
+          "rect_h=\"8\"/></image></group>");
+    EXPECT_EQ(DrawAt(5, "small").Count(0xFFFFFFFF, 0, 0, 64, 64), 0u);
+    EXPECT_EQ(DrawAt(6, "gone").Count(0xFFFFFFFF, 0, 0, 64, 64), 0u);
+    const std::string log = m_Data.LogText();
+    EXPECT_NE(log.find("[texman][3]: Picture of 16x16 does not fit its surface "
+                       "of 64x64: \"small.png\""),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("[texman][3]: Cannot load surface data with imagelib: \"gone.png\""),
+              std::string::npos);
+}
+
+TEST_F(TextureManagerTest, PreloadingLoadsTheSurfacesUnderAPrefix)
+{
+    Open(64, 64, 64, 64);
+    Declare({{"a", "pre/a.png", 8, 8, 0xFFFF0000},
+             {"b", "pre/b.png", 8, 8, 0xFF00FF00},
+             {"c", "other/c.png", 8, 8, 0xFF0000FF}});
+    Manager()->PreloadSurfacesByPrefix("nothing/");
+    EXPECT_FALSE(Manager()->IsPreloading());
+    Manager()->Update();
+    Manager()->PreloadSurfacesByPrefix("pre");
+    EXPECT_TRUE(Manager()->IsPreloading());
+    while (Manager()->IsPreloading())
+        Manager()->Update();
+    EXPECT_TRUE(SurfaceOf("a")->IsValid());
+    EXPECT_TRUE(SurfaceOf("b")->IsValid());
+    EXPECT_FALSE(SurfaceOf("c")->IsValid());
+}
+
+// A surface whose picture has a variant in the language folder takes that
+// picture's size, and its images become one whole-surface frame (half size
+// for "_2!" pictures).
+TEST_F(TextureManagerTest, LocalizedSurfacesTakeTheLanguageFoldersPicture)
+{
+    setenv("LC_ALL", "de_DE.UTF-8", 1);
+    Open(64, 64, 64, 64);
+    m_Data.Picture("!langs/de/map.png", 100, 50, {0, 255, 0, 255});
+    m_Data.Picture("!langs/de/map_2!.png", 100, 50, {0, 0, 255, 255});
+    Build("<surfaces><surface path=\"map.png\" width=\"1024\" height=\"512\"/>"
+          "<surface path=\"map_2!.png\" width=\"1024\" "
+          "height=\"512\"/></surfaces><group id=\"g\">"
+          "<image id=\"map\" path=\"map.png\"><part rect_x=\"10\" rect_w=\"20\" "
+          "rect_h=\"20\"/></image>"
+          "<image id=\"half\" path=\"map_2!.png\"><part rect_w=\"20\" "
+          "rect_h=\"20\"/></image></group>");
+    const CTexture* map = Manager()->GetItem("map");
+    EXPECT_EQ(map->GetSurface()->GetWidth(), 100u);
+    EXPECT_EQ(map->GetSurface()->GetHeight(), 50u);
+    EXPECT_EQ(map->GetWidth(), 100);
+    EXPECT_EQ(map->GetHeight(), 50);
+    EXPECT_EQ(map->GetSurfaceRect().u1, 0.0f);
+    EXPECT_EQ(map->GetSurfaceRect().u2, 1.0f);
+    EXPECT_STREQ(Manager()->GetItemId(*map), "map");
+    EXPECT_EQ(Manager()->GetItem("half")->GetWidth(), 50);
+    EXPECT_EQ(Manager()->GetItem("half")->GetHeight(), 25);
+    EXPECT_EQ(DrawAt(5, "map").At(32, 32), 0xFF00FF00u);
+}

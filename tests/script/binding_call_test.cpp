@@ -1,0 +1,213 @@
+// Free functions: overload choice, the mismatch listings and the conversions
+// every parameter inherits.
+#include "tests/script/scripttest.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <stdexcept>
+
+using namespace raderero;
+using scripttest::RecordingHost;
+
+namespace
+{
+std::string g_Last;
+
+const char* ByInt(int) { return "int"; }
+const char* ByFloat(float) { return "float"; }
+const char* ByBool(bool) { return "bool"; }
+const char* ByText(const char*) { return "text"; }
+const char* ByTwo(int, int) { return "two"; }
+int Int(int x) { return x; }
+double Unsigned(unsigned x) { return x; }
+int Short(short x) { return x; }
+double UnsignedShort(unsigned short x) { return x; }
+double Int64(long long x) { return static_cast<double>(x); }
+float Float(float x) { return x; }
+bool Bool(bool x) { return x; }
+std::string Char(char c) { return std::string(1, c); }
+size_t TextLength(const char* text) { return std::string(text).size(); }
+std::string Echo(const std::string& text) { return "[" + text + "]"; }
+std::wstring Widen(const std::wstring& text) { return text + L"\u00e9"; }
+size_t WideUnits(const wchar_t* text) { return std::wstring(text).size(); }
+const char* NullText() { return nullptr; }
+void Throws() { throw std::out_of_range("index 7 out of range"); }
+void Remember(const char* text) { g_Last = text; }
+typedef bw::String<char, 8> ShortName;
+std::string Stored(const ShortName& name) { return std::string(name.c_str()) + "|" + std::to_string(name.Length()); }
+bw::String<wchar_t, 4> WideName() { return bw::String<wchar_t, 4>(L"ab\u00e9"); }
+
+enum Colour
+{
+    Red = 1,
+    Green = 2
+};
+int ColourValue(Colour c) { return static_cast<int>(c) * 10; }
+
+class CallTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Registration scope(host);
+        NamespaceDeclaration& ns = NamespaceDeclaration::Create("t");
+        ns.AddFunction(Function("IntOrFloat", &ByInt))
+            .AddFunction(Function("IntOrFloat", &ByFloat))
+            .AddFunction(Function("IntOrBool", &ByInt))
+            .AddFunction(Function("IntOrBool", &ByBool))
+            .AddFunction(Function("Pick", &ByInt))
+            .AddFunction(Function("Pick", &ByText))
+            .AddFunction(Function("Pick", &ByTwo))
+            .AddFunction(Function("Int", &Int))
+            .AddFunction(Function("Unsigned", &Unsigned))
+            .AddFunction(Function("Short", &Short))
+            .AddFunction(Function("UnsignedShort", &UnsignedShort))
+            .AddFunction(Function("Int64", &Int64))
+            .AddFunction(Function("Float", &Float))
+            .AddFunction(Function("Bool", &Bool))
+            .AddFunction(Function("Char", &Char))
+            .AddFunction(Function("TextLength", &TextLength))
+            .AddFunction(Function("Echo", &Echo))
+            .AddFunction(Function("Widen", &Widen))
+            .AddFunction(Function("WideUnits", &WideUnits))
+            .AddFunction(Function("NullText", &NullText))
+            .AddFunction(Function("Throws", &Throws))
+            .AddFunction(Function("Remember", &Remember))
+            .AddFunction(Function("Colour", &ColourValue))
+            .AddFunction(Function("Stored", &Stored))
+            .AddFunction(Function("WideName", &WideName))
+            .AddConstant(Constant("Red", Red))
+            .AddConstant(Constant("Name", "engine"))
+            .AddConstant(Constant("Ratio", 0.5));
+        host.Declare(ns);
+    }
+
+    RecordingHost host;
+};
+} // namespace
+
+TEST_F(CallTest, OverloadsPickTheBestScore)
+{
+    EXPECT_EQ("bool", host.Eval("t.IntOrBool(true)"));
+    EXPECT_EQ("int", host.Eval("t.IntOrBool(3)"));
+    EXPECT_EQ("int", host.Eval("t.Pick(3)"));
+    EXPECT_EQ("text", host.Eval("t.Pick('x')"));
+    EXPECT_EQ("text", host.Eval("t.Pick(nil)"));
+    EXPECT_EQ("two", host.Eval("t.Pick(1, 2)"));
+    EXPECT_TRUE(host.errors.empty());
+}
+
+TEST_F(CallTest, EqualScoresAreAnAmbiguity)
+{
+    EXPECT_EQ("nil", host.Eval("t.IntOrFloat(1)"));
+    ASSERT_EQ(1u, host.errors.size());
+    EXPECT_EQ("Can't match function to call t.IntOrFloat, candidates are:\n"
+              "t.IntOrFloat(int)\n"
+              "t.IntOrFloat(float)\n"
+              "Parameters are:\n"
+              "* number\n"
+              "Caused by: ambiguity.\n",
+              host.errors[0]);
+}
+
+TEST_F(CallTest, MismatchListsEveryCandidateAndTheArguments)
+{
+    // The call returns nothing and the script goes on.
+    EXPECT_EQ("", host.Run("r = t.Pick({}, true, nil, 'x'); after = 1"));
+    EXPECT_EQ("1", host.Eval("after"));
+    ASSERT_EQ(1u, host.errors.size());
+    EXPECT_EQ("Can't match function to call t.Pick, candidates are:\n"
+              "t.Pick(int)\n"
+              "t.Pick(const char*)\n"
+              "t.Pick(int, int)\n"
+              "Parameters are:\n"
+              "* table\n"
+              "* boolean\n"
+              "* lua type: nil\n"
+              "* string\n"
+              "Caused by: no one can be used.\n",
+              host.errors[0]);
+}
+
+TEST_F(CallTest, NumbersConvertToIntegersAndSaturate)
+{
+    struct Case
+    {
+        const char* call;
+        const char* result;
+    } cases[] = {
+        {"t.Int(2.9)", "2"},
+        {"t.Int(-2.9)", "-2"},
+        {"t.Int(true)", "1"},
+        {"t.Int(1e20)", "2147483647"},
+        {"t.Int(-1e20)", "-2147483648"},
+        {"t.Int(0/0)", "0"},
+        {"t.Int(1/0)", "2147483647"},
+        {"t.Int(4294967295)", "-1"},       // the 32 bits are kept
+        {"t.Unsigned(-1)", "4294967295"},  // likewise
+        {"t.Unsigned(-1e10)", "0"},
+        {"t.Unsigned(1e10)", "4294967295"},
+        {"t.Short(40000)", "-25536"},
+        {"t.Short(1e6)", "32767"},
+        {"t.UnsignedShort(-1)", "65535"},
+        {"t.UnsignedShort(70000)", "65535"},
+        {"t.Int64(-1e30)", "-9.2233720368548e+18"},
+        {"t.Float(1e300)", "inf"},
+        {"t.Bool(0.5)", "false"},
+        {"t.Bool(-1.5)", "true"},
+        {"t.Bool(0/0)", "false"},
+        {"t.Colour(t.Red)", "10"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.result, host.Eval(c.call)) << c.call;
+    EXPECT_TRUE(host.errors.empty());
+}
+
+TEST_F(CallTest, TextsNeverArriveAsNull)
+{
+    EXPECT_EQ("0", host.Eval("t.TextLength(nil)"));
+    EXPECT_EQ("3", host.Eval("t.TextLength('abc')"));
+    EXPECT_EQ("[]", host.Eval("t.Echo(nil)"));
+    EXPECT_EQ("[a\\0b]", host.Eval("string.gsub(t.Echo('a\\0b'), '%z', '\\\\0')"));
+    EXPECT_EQ("0", host.Eval("t.WideUnits(nil)"));
+    // UTF-8 in, UTF-16 units inside, UTF-8 out.
+    EXPECT_EQ("2", host.Eval("t.WideUnits('\\240\\159\\152\\128')"));
+    EXPECT_EQ("caf\xc3\xa9", host.Eval("t.Widen('caf')"));
+    EXPECT_EQ("nil", host.Eval("t.NullText()"));
+    EXPECT_EQ("", host.Run("t.Remember(nil)"));
+    EXPECT_EQ("", g_Last);
+    EXPECT_TRUE(host.errors.empty());
+}
+
+TEST_F(CallTest, FixedCapacityStringsTakeWhatFits)
+{
+    EXPECT_EQ("abcdefg|7", host.Eval("t.Stored('abcdefghijklmnop')"));
+    EXPECT_EQ("|0", host.Eval("t.Stored(nil)"));
+    EXPECT_EQ("ab\xc3\xa9", host.Eval("t.WideName()"));
+    EXPECT_TRUE(host.errors.empty());
+}
+
+TEST_F(CallTest, CharacterIsAOneByteString)
+{
+    EXPECT_EQ("a", host.Eval("t.Char('a')"));
+    EXPECT_EQ("nil", host.Eval("t.Char('ab')"));
+    EXPECT_EQ("nil", host.Eval("t.Char(65)"));
+    ASSERT_EQ(2u, host.errors.size());
+    EXPECT_NE(std::string::npos, host.errors[0].find("t.Char(char)"));
+}
+
+TEST_F(CallTest, NamespaceConstantsArePlainValues)
+{
+    EXPECT_EQ("1", host.Eval("t.Red"));
+    EXPECT_EQ("engine", host.Eval("t.Name"));
+    EXPECT_EQ("0.5", host.Eval("t.Ratio"));
+}
+
+TEST_F(CallTest, ExceptionsAreReportedAndNeverCrossLua)
+{
+    EXPECT_EQ("", host.Run("t.Throws(); after = 2"));
+    EXPECT_EQ("2", host.Eval("after"));
+    ASSERT_EQ(1u, host.errors.size());
+    EXPECT_EQ("t.Throws: C++ exception: index 7 out of range\n", host.errors[0]);
+}

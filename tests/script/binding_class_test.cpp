@@ -1,0 +1,315 @@
+// Bound classes: constructors, methods, members, properties, constants,
+// operators, bases, const objects and the built-in casts and queries.
+#include "tests/script/scripttest.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+using namespace raderero;
+using scripttest::RecordingHost;
+
+namespace
+{
+struct Shape
+{
+    int id = 0;
+    explicit Shape(int i = 0) : id(i) {}
+    virtual ~Shape() = default;
+    virtual const char* Kind() const { return "shape"; }
+    int GetId() const { return id; }
+    void SetId(int i) { id = i; }
+    const char* Access() { return "mutable"; }
+    const char* Access() const { return "const"; }
+    int Pair(int a, int b) const { return a * 10 + b; }
+    int Pair(int a) const { return a; }
+};
+
+struct Square : Shape
+{
+    int side = 1;
+    explicit Square(int i) : Shape(i) {}
+    const char* Kind() const override { return "square"; }
+};
+
+struct Other
+{
+    virtual ~Other() = default;
+};
+
+// A holder whose object may be missing.
+struct ShapeHolder
+{
+    Shape* held = nullptr;
+    Shape* get() const { return held; }
+};
+
+const char* Describe(const Shape& s) { return s.Kind(); }
+int ReadOnly(const Shape& s) { return s.id * 2; }
+int Twice(const Shape& s) { return s.id * 2; }
+
+struct Vec
+{
+    float x = 0, y = 0;
+    Vec() = default;
+    Vec(float a, float b) : x(a), y(b) {}
+    Vec operator+(const Vec& o) const { return Vec(x + o.x, y + o.y); }
+    Vec operator-() const { return Vec(-x, -y); }
+    bool operator==(const Vec& o) const { return x == o.x && y == o.y; }
+    bool operator<(const Vec& o) const { return x < o.x; }
+    float operator()(float k) const { return (x + y) * k; }
+};
+Vec Scaled(const Vec& v, float k) { return Vec(v.x * k, v.y * k); }
+Vec ScaledLeft(float k, const Vec& v) { return Vec(v.x * k, v.y * k); }
+std::string Text(const Vec& v)
+{
+    std::ostringstream out;
+    out << "(" << v.x << ", " << v.y << ")";
+    return out.str();
+}
+std::string ConcatLeft(const char* a, const Vec& v) { return a + Text(v); }
+float GetLength(const Vec& v) { return v.x + v.y; }
+void SetLength(Vec& v, float length) { v.x = length, v.y = 0; }
+
+struct NoConstructor
+{
+};
+
+class ClassTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Registration scope(host);
+        NamespaceDeclaration& ns = NamespaceDeclaration::Create("t");
+        ns.AddClass(Class<Shape>("Shape")
+                        .Constructor<int>()
+                        .Method("Kind", &Shape::Kind)
+                        .Method("GetId", &Shape::GetId)
+                        .Method("SetId", &Shape::SetId)
+                        .Method("Access", Overload<const char*()>(&Shape::Access))
+                        .Method("Access", Overload<const char*() const>(&Shape::Access))
+                        .Method("Pair", Overload<int(int, int) const>(&Shape::Pair))
+                        .Method("Pair", Overload<int(int) const>(&Shape::Pair))
+                        .Method("Twice", &Twice)
+                        .Member("id", &Shape::id)
+                        .Property("Id", &Shape::GetId, &Shape::SetId)
+                        .Property("Double", &ReadOnly)
+                        .Constant("Sides", 0));
+        ns.AddClass(Class<Square>("Square")
+                        .Base<Shape>()
+                        .Constructor<int>()
+                        .Member("side", &Square::side)
+                        .Member("GetId", &Square::side) // a base method wins over this member
+                        .Constant("Corners", 4));
+        ns.AddClass(Class<Other>("Other"));
+        ns.AddClass(Class<ShapeHolder>("ShapeHolder").Constructor<>().Holds<Shape>());
+        ns.AddClass(Class<Vec>("Vec")
+                        .Constructor<float, float>()
+                        .Member("x", &Vec::x)
+                        .Member("y", &Vec::y)
+                        .Property("Length", &GetLength, &SetLength)
+                        .Operator(Op::Add, &Vec::operator+)
+                        .Operator(Op::Mul, &Scaled)
+                        .Operator(Op::Mul, &ScaledLeft)
+                        .Operator(Op::Unm, &Vec::operator-)
+                        .Operator(Op::Eq, &Vec::operator==)
+                        .Operator(Op::Lt, &Vec::operator<)
+                        .Operator(Op::ToString, &Text)
+                        .Operator(Op::Concat, &ConcatLeft)
+                        .Operator(Op::Call, &Vec::operator()));
+        ns.AddClass(Class<NoConstructor>("NoConstructor").Constant("Value", 3));
+        ns.AddFunction(Function("Describe", &Describe));
+        host.Declare(ns);
+    }
+
+    RecordingHost host;
+};
+} // namespace
+
+TEST_F(ClassTest, ConstructorsMethodsMembersAndProperties)
+{
+    EXPECT_EQ("", host.Run("s = t.Shape(4); s.SetId(s.GetId() + 1); s.id = s.id * 2; s.Id = s.Id + 1"));
+    EXPECT_EQ("11", host.Eval("s.GetId()"));
+    EXPECT_EQ("22", host.Eval("s.Double"));
+    EXPECT_EQ("22", host.Eval("s.Twice()"));
+    EXPECT_EQ("0", host.Eval("t.Shape.Sides"));
+    EXPECT_EQ("0", host.Eval("s.Sides"));
+    EXPECT_EQ("34", host.Eval("s.Pair(3, 4)"));
+    EXPECT_EQ("3", host.Eval("s.Pair(3)"));
+    EXPECT_TRUE(host.errors.empty());
+}
+
+TEST_F(ClassTest, DerivedObjectsUseTheirBases)
+{
+    EXPECT_EQ("", host.Run("q = t.Square(7)"));
+    EXPECT_EQ("square", host.Eval("q.Kind()"));
+    EXPECT_EQ("square", host.Eval("t.Describe(q)"));
+    EXPECT_EQ("7", host.Eval("q.GetId()")); // the base's method, not the member of that name
+    EXPECT_EQ("4", host.Eval("t.Square.Corners"));
+    EXPECT_EQ("0", host.Eval("t.Square.Sides")); // inherited into the class table
+    EXPECT_TRUE(host.errors.empty());
+}
+
+TEST_F(ClassTest, MethodValuesStayBoundToTheirOwnObject)
+{
+    // Through a base class too, and after the object's variable is gone.
+    EXPECT_EQ("", host.Run("local a, b = t.Square(1), t.Square(2)\n"
+                           "f, g = a.GetId, b.GetId\n"
+                           "a, b = nil, nil\n"
+                           "collectgarbage()\n"
+                           "r = f() * 10 + g()\n"
+                           "local c, d = t.Square(3), t.Square(4)\n"
+                           "c.SetId(d.GetId())"));
+    EXPECT_EQ("12", host.Eval("r"));
+    EXPECT_TRUE(host.errors.empty());
+}
+
+TEST_F(ClassTest, ConstObjectsOnlyReadAndPreferTheirOverload)
+{
+    EXPECT_EQ("mutable", host.Eval("t.Shape(1).Access()"));
+    EXPECT_EQ("const", host.Eval("__const(t.Shape(1)).Access()"));
+    EXPECT_EQ("", host.Run("c = __const(t.Shape(1)); c.SetId(5); c.id = 3"));
+    EXPECT_EQ("1", host.Eval("c.GetId()"));
+    ASSERT_EQ(2u, host.errors.size());
+    EXPECT_EQ("Can't match method to call 't.Shape.SetId const', candidates are:\n"
+              "SetId(int)\n"
+              "Parameters are:\n"
+              "* number\n"
+              "Caused by: no one can be used.\n",
+              host.errors[0]);
+    EXPECT_EQ("MetaOperatorNewIndex: can't assign a value to a member 'id' of a const object.\n", host.errors[1]);
+}
+
+TEST_F(ClassTest, NamesAndWritesThatDoNotExist)
+{
+    EXPECT_EQ("", host.Run("s = t.Shape(1); x = s.Nope; s.GetId = 3; s.Double = 1; s.id = {}"));
+    EXPECT_EQ("nil", host.Eval("x"));
+    ASSERT_EQ(4u, host.errors.size());
+    EXPECT_EQ("MetaOperatorIndex: error - unknown symbol Nope.\n", host.errors[0]);
+    EXPECT_EQ("MetaOperatorIndex: error - unknown symbol GetId.\n", host.errors[1]);
+    EXPECT_EQ("FreePropertyClass::PerformNewIndexOperator: can't assign - no setter available.\n", host.errors[2]);
+    EXPECT_EQ("MemberClass::PerformNewIndexOperator: can't convert a variable to assign.\n", host.errors[3]);
+}
+
+TEST_F(ClassTest, ColonCallsPassTheObjectAgain)
+{
+    EXPECT_EQ("", host.Run("s = t.Shape(1); r = s:Pair(3)"));
+    EXPECT_EQ("nil", host.Eval("r"));
+    ASSERT_EQ(1u, host.errors.size());
+    EXPECT_EQ("Can't match method to call 't.Shape.Pair', candidates are:\n"
+              "Pair(int, int) const\n"
+              "Pair(int) const\n"
+              "Parameters are:\n"
+              "* custom class: t.Shape\n"
+              "* number\n"
+              "Caused by: no one can be used.\n",
+              host.errors[0]);
+}
+
+TEST_F(ClassTest, ClassWithoutConstructorsIsNotCallable)
+{
+    EXPECT_EQ("false", host.Eval("pcall(t.NoConstructor)"));
+    EXPECT_EQ("3", host.Eval("t.NoConstructor.Value"));
+    EXPECT_EQ("nil", host.Eval("getmetatable(t.NoConstructor).__call"));
+    EXPECT_EQ("t.NoConstructor", host.Eval("t.NoConstructor.__RADERERO_LUANAMESPACEDESCRIPTIONTAG"));
+}
+
+TEST_F(ClassTest, OperatorsMatchEveryOperand)
+{
+    EXPECT_EQ("", host.Run("a, b = t.Vec(1, 2), t.Vec(3, 4)"));
+    EXPECT_EQ("(4, 6)", host.Eval("tostring(a + b)"));
+    EXPECT_EQ("(2, 4)", host.Eval("tostring(a * 2)"));
+    EXPECT_EQ("(3, 6)", host.Eval("tostring(3 * a)"));
+    EXPECT_EQ("(-1, -2)", host.Eval("tostring(-a)"));
+    EXPECT_EQ("true", host.Eval("a == t.Vec(1, 2)"));
+    EXPECT_EQ("false", host.Eval("a == b"));
+    EXPECT_EQ("true", host.Eval("a < b"));
+    EXPECT_EQ("v=(1, 2)", host.Eval("'v=' .. a"));
+    EXPECT_EQ("9", host.Eval("a(3)"));
+    EXPECT_EQ("3", host.Eval("a.Length"));
+    EXPECT_EQ("", host.Run("a.Length = 5"));
+    EXPECT_EQ("(5, 0)", host.Eval("tostring(a)"));
+    EXPECT_TRUE(host.errors.empty()) << host.errors[0];
+}
+
+TEST_F(ClassTest, OperatorMismatchListsItsOverloads)
+{
+    EXPECT_EQ("", host.Run("a = t.Vec(1, 2); r = a * {}"));
+    ASSERT_EQ(1u, host.errors.size());
+    EXPECT_EQ("Can't match method to call 't.Vec.__mul', candidates are:\n"
+              "__mul(const t.Vec&, float)\n"
+              "__mul(float, const t.Vec&)\n"
+              "Parameters are:\n"
+              "* custom class: t.Vec\n"
+              "* table\n"
+              "Caused by: no one can be used.\n",
+              host.errors[0]);
+}
+
+TEST_F(ClassTest, ObjectsOfAClassShareOneVisibleMetatable)
+{
+    EXPECT_EQ("true", host.Eval("getmetatable(t.Vec(1, 1)) == getmetatable(t.Vec(2, 2))"));
+    EXPECT_EQ("true", host.Eval("getmetatable(t.Vec(1, 1)) == __RADERERO_LUAOPERATORCLOSURESSTORAGE['t.Vec']"));
+}
+
+TEST_F(ClassTest, TypeQueries)
+{
+    struct Case
+    {
+        const char* expression;
+        const char* result;
+    } cases[] = {
+        {"__get_type()", "nil"},
+        {"__get_type(1, t.Shape(1))", "t.Shape"},
+        {"__get_type(t.Shape(1), 1)", "number"},
+        {"__get_type({})", "table"},
+        {"__get_typeex(t.Shape(1))", "t.Shape owned"},
+        {"__get_typeex(__const(t.Shape(1)))", "t.Shape const owned"},
+        {"__get_typeex(__const(__const(t.Shape(1)), false))", "t.Shape owned"},
+        {"__const(5)", "5"},
+        {"__const()", "nil"},
+        {"__get_rtti_type(t.Shape(1))", "raderero::i::CCl<(anonymous namespace)::Shape>"},
+        {"__get_rtti_type('x')", "string"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.result, host.Eval(c.expression)) << c.expression;
+}
+
+TEST_F(ClassTest, CastsGoUpAlwaysAndDownOnlyToTheRealClass)
+{
+    EXPECT_EQ("", host.Run("q = t.Square(5); base = __cast(q, t.Shape); back = __cast(base, 't.Square')\n"
+                           "s = t.Shape(1); wrong = __cast(s, 't.Square')"));
+    EXPECT_EQ("t.Shape", host.Eval("__get_typeex(base)")); // not owned
+    EXPECT_EQ("5", host.Eval("base.GetId()"));
+    EXPECT_EQ("t.Square", host.Eval("__get_type(back)"));
+    EXPECT_EQ("1", host.Eval("back.side"));
+    EXPECT_EQ("nil", host.Eval("wrong"));
+    EXPECT_EQ("nil", host.Eval("__cast(q, t.Other)"));
+    EXPECT_EQ("", host.Run("x = __cast(q, {}); y = __cast(q); z = __cast(q, 'no.Such')"));
+    ASSERT_EQ(3u, host.errors.size());
+    EXPECT_EQ("LuaCast: can't retreive target type name", host.errors[0]);
+    EXPECT_EQ("LuaCast: missings parameters", host.errors[1]);
+    EXPECT_EQ("LuaCast: can't target generic class for no.Such", host.errors[2]);
+}
+
+TEST_F(ClassTest, UnsafeCastOfARawPointer)
+{
+    lua_State* L = host.GetState();
+    Shape shape(9);
+    lua_pushlightuserdata(L, &shape);
+    lua_setglobal(L, "raw");
+    EXPECT_EQ("t.Shape", host.Eval("__get_typeex(__cast_unsafe(raw, 't.Shape'))"));
+    EXPECT_EQ("9", host.Eval("__cast_unsafe(raw, t.Shape).GetId()"));
+    EXPECT_EQ("nil", host.Eval("__cast_unsafe(raw, 'no.Such')"));
+    EXPECT_TRUE(host.errors.empty());
+}
+
+TEST_F(ClassTest, ForeignValuesAndEmptyHoldersAreRefused)
+{
+    EXPECT_EQ("", host.Run("r = t.Describe(io.stdout); h = t.ShapeHolder(); k = h.GetId()"));
+    EXPECT_EQ("nil", host.Eval("k"));
+    ASSERT_EQ(2u, host.errors.size());
+    EXPECT_NE(std::string::npos, host.errors[0].find("* unknown\n"));
+    EXPECT_EQ("GenericClass::LuaMethodCallProxieFunction: error - the object of GetId is null.\n", host.errors[1]);
+}

@@ -1,0 +1,328 @@
+// Who deletes what: objects Lua owns, objects the engine keeps, adoption,
+// reference-counted objects, temporaries and values that depend on an owner.
+#include "tests/script/scripttest.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using namespace raderero;
+using scripttest::RecordingHost;
+
+namespace
+{
+struct Tracked
+{
+    static int alive;
+    static int destroyed;
+    int value;
+    Tracked(int v = 0) : value(v) { ++alive; } // converts implicitly from a number
+    Tracked(const Tracked& other) : value(other.value) { ++alive; }
+    ~Tracked()
+    {
+        --alive;
+        ++destroyed;
+    }
+    int Get() const { return value; }
+};
+int Tracked::alive = 0;
+int Tracked::destroyed = 0;
+
+struct Token
+{
+    static int alive;
+    int value;
+    explicit Token(int v) : value(v) { ++alive; }
+    ~Token() { --alive; }
+};
+int Token::alive = 0;
+
+struct Point
+{
+    int x = 0, y = 0;
+};
+struct Line
+{
+    static int alive;
+    Point start, end;
+    Line() { ++alive; }
+    Line(const Line& other) : start(other.start), end(other.end) { ++alive; }
+    ~Line() { --alive; }
+    Point& End() { return end; }
+};
+int Line::alive = 0;
+
+// Reference counted like the engine's shared objects: an 8-bit count, the
+// last release deletes.
+struct Counted
+{
+    static int alive;
+    unsigned char refs = 0;
+    Counted() { ++alive; }
+    ~Counted() { --alive; }
+    int Refs() const { return refs; }
+};
+int Counted::alive = 0;
+} // namespace
+
+namespace raderero
+{
+template <>
+struct RefCountTraits<Counted>
+{
+    static constexpr bool Counted = true;
+    static void AddRef(::Counted* p) { ++p->refs; }
+    static void Release(::Counted* p)
+    {
+        if (--p->refs == 0)
+            delete p;
+    }
+    static unsigned Count(const ::Counted* p) { return p->refs; }
+    static constexpr unsigned Limit = 255;
+};
+} // namespace raderero
+
+namespace
+{
+// One of the engine's own shared objects.
+struct Widget : bw::misc::CRefCountedObj
+{
+    static int alive;
+    Widget() { ++alive; }
+    ~Widget() override { --alive; }
+};
+int Widget::alive = 0;
+boost::intrusive_ptr<Widget> g_Widget;
+Widget* CurrentWidget() { return g_Widget.get(); }
+
+Tracked g_Engine(42);
+std::vector<std::unique_ptr<Tracked>> g_Kept;
+Counted* g_Shared = nullptr;
+Counted* g_Held = nullptr;
+
+Tracked* EngineObject() { return &g_Engine; }
+Tracked* MakeTracked(int v) { return new Tracked(v); }
+void Keep(Tracked* t) { g_Kept.emplace_back(t); }
+Tracked CopyOf(int v) { return Tracked(v); }
+int ValueOf(const Tracked& t) { return t.Get(); }
+int Mutate(Tracked& t) { return ++t.value; }
+int TokenValue(const Token& t) { return t.value; }
+void KeepConst(const Tracked* t) { g_Kept.emplace_back(const_cast<Tracked*>(t)); }
+int KeepSecond(const Tracked& a, Tracked* b)
+{
+    g_Kept.emplace_back(b);
+    return a.Get();
+}
+Counted* SharedObject() { return g_Shared; }
+void HoldCounted(Counted* c)
+{
+    ++c->refs;
+    g_Held = c;
+}
+int ReadNested(const Tracked& t, const Tracked& u) { return t.Get() * 100 + u.Get(); }
+
+class OwnershipTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Tracked::alive = 1; // g_Engine
+        Tracked::destroyed = 0;
+        Token::alive = 0;
+        Registration scope(host);
+        NamespaceDeclaration& ns = NamespaceDeclaration::Create("t");
+        ns.AddClass(Class<Tracked>("Tracked").Constructor<int>().Method("Get", &Tracked::Get));
+        ns.AddClass(Class<Token>("Token").ExplicitConstructor<int>());
+        ns.AddClass(Class<Point>("Point").Member("x", &Point::x).Member("y", &Point::y));
+        ns.AddClass(Class<Line>("Line").Constructor<>().Member("start", &Line::start).Method("End", &Line::End));
+        ns.AddClass(Class<Counted>("Counted").Constructor<>().Property("Refs", &Counted::Refs));
+        ns.AddClass(Class<Widget>("Widget").Constructor<>().Property("Refs", &Widget::GetRefCount));
+        ns.AddFunction(Function("EngineObject", &EngineObject))
+            .AddFunction(Function("MakeTracked", &MakeTracked, Adopt(-1)))
+            .AddFunction(Function("Keep", &Keep, Adopt(1)))
+            .AddFunction(Function("CopyOf", &CopyOf))
+            .AddFunction(Function("ValueOf", &ValueOf))
+            .AddFunction(Function("Mutate", &Mutate))
+            .AddFunction(Function("TokenValue", &TokenValue))
+            .AddFunction(Function("KeepConst", &KeepConst, Adopt(1)))
+            .AddFunction(Function("KeepSecond", &KeepSecond, Adopt(2)))
+            .AddFunction(Function("SharedObject", &SharedObject))
+            .AddFunction(Function("HoldCounted", &HoldCounted))
+            .AddFunction(Function("ReadNested", &ReadNested))
+            .AddFunction(Function("CurrentWidget", &CurrentWidget));
+        host.Declare(ns);
+    }
+
+    void TearDown() override
+    {
+        g_Kept.clear();
+    }
+
+    // A value kept alive by a collected dependent goes a few cycles later
+    // (Lua 5.1's weak-keyed tables hold their values strongly until then).
+    void Collect() { EXPECT_EQ("", host.Run("for i = 1, 4 do collectgarbage() end")); }
+
+    RecordingHost host;
+};
+} // namespace
+
+TEST_F(OwnershipTest, ObjectsMadeByScriptsAreFreedOnce)
+{
+    EXPECT_EQ("", host.Run("local a = t.Tracked(1); local b = t.Tracked(2); c = t.Tracked(3)"));
+    Collect();
+    EXPECT_EQ(2, Tracked::alive); // g_Engine and c
+    EXPECT_EQ(2, Tracked::destroyed);
+    EXPECT_EQ("", host.Run("c = nil"));
+    Collect();
+    EXPECT_EQ(1, Tracked::alive);
+    EXPECT_EQ(3, Tracked::destroyed);
+}
+
+TEST_F(OwnershipTest, EngineObjectsAreNeverFreedByTheCollector)
+{
+    EXPECT_EQ("42", host.Eval("t.EngineObject().Get()"));
+    EXPECT_EQ("t.Tracked", host.Eval("__get_typeex(t.EngineObject())"));
+    Collect();
+    EXPECT_EQ(1, Tracked::alive);
+    EXPECT_EQ(0, Tracked::destroyed);
+}
+
+TEST_F(OwnershipTest, AdoptionMovesOwnership)
+{
+    // -1: the new object returned by pointer belongs to Lua.
+    EXPECT_EQ("t.Tracked owned", host.Eval("__get_typeex(t.MakeTracked(5))"));
+    Collect();
+    EXPECT_EQ(1, Tracked::alive);
+    // 1: the engine takes the script's object over.
+    EXPECT_EQ("", host.Run("local k = t.Tracked(6); t.Keep(k); kept = __get_typeex(k)"));
+    EXPECT_EQ("t.Tracked", host.Eval("kept"));
+    Collect();
+    ASSERT_EQ(1u, g_Kept.size());
+    EXPECT_EQ(6, g_Kept[0]->value);
+    EXPECT_EQ(2, Tracked::alive);
+}
+
+TEST_F(OwnershipTest, ValuesReturnedByValueAreOwnedCopies)
+{
+    EXPECT_EQ("t.Tracked owned", host.Eval("__get_typeex(t.CopyOf(3))"));
+    Collect();
+    EXPECT_EQ(1, Tracked::alive);
+}
+
+TEST_F(OwnershipTest, ImplicitTemporariesLiveForTheCallOnly)
+{
+    EXPECT_EQ("7", host.Eval("t.ValueOf(7)"));
+    EXPECT_EQ(1, Tracked::alive);
+    EXPECT_EQ(1, Tracked::destroyed);
+    EXPECT_EQ("304", host.Eval("t.ReadNested(3, 4)"));
+    EXPECT_EQ(1, Tracked::alive);
+    // A non-const reference never receives a temporary: the change would be lost.
+    EXPECT_EQ("nil", host.Eval("t.Mutate(7)"));
+    ASSERT_EQ(1u, host.errors.size());
+    EXPECT_EQ("Can't match function to call t.Mutate, candidates are:\n"
+              "t.Mutate(t.Tracked&)\n"
+              "Parameters are:\n"
+              "* number\n"
+              "Caused by: no one can be used.\n",
+              host.errors[0]);
+    EXPECT_EQ("8", host.Eval("t.Mutate(t.Tracked(7))"));
+    // An explicit constructor converts nothing.
+    EXPECT_EQ("nil", host.Eval("t.TokenValue(3)"));
+    EXPECT_EQ(0, Token::alive);
+}
+
+TEST_F(OwnershipTest, AdoptionActsOnTheArgumentItNames)
+{
+    // A temporary built for the adopted argument is the engine's now.
+    EXPECT_EQ("", host.Run("t.KeepConst(5)"));
+    ASSERT_EQ(1u, g_Kept.size());
+    EXPECT_EQ(5, g_Kept[0]->value);
+    EXPECT_EQ(0, Tracked::destroyed);
+    // Argument 2 is disowned although argument 1 was converted implicitly.
+    EXPECT_EQ("", host.Run("local b = t.Tracked(8); r = t.KeepSecond(3, b); owned = __get_typeex(b)"));
+    EXPECT_EQ("3", host.Eval("r"));
+    EXPECT_EQ("t.Tracked", host.Eval("owned"));
+    Collect();
+    ASSERT_EQ(2u, g_Kept.size());
+    EXPECT_EQ(8, g_Kept[1]->value);
+    EXPECT_EQ(1, Tracked::destroyed); // the temporary of argument 1
+    EXPECT_EQ(3, Tracked::alive);
+}
+
+TEST_F(OwnershipTest, MemberReferencesKeepTheirOwnerAlive)
+{
+    EXPECT_EQ("", host.Run("p = t.Line().start; q = t.Line().End(); collectgarbage(); collectgarbage()"));
+    EXPECT_EQ(2, Line::alive);
+    EXPECT_EQ("", host.Run("p.x = 5; q.y = 6"));
+    EXPECT_EQ("11", host.Eval("p.x + q.y"));
+    EXPECT_EQ("", host.Run("p, q = nil, nil"));
+    Collect();
+    EXPECT_EQ(0, Line::alive);
+}
+
+TEST_F(OwnershipTest, CountedObjectsAreHeldWhileScriptsHoldThem)
+{
+    Counted::alive = 0;
+    g_Shared = new Counted;
+    g_Shared->refs = 1; // the engine's reference
+    EXPECT_EQ("", host.Run("s = t.SharedObject()"));
+    EXPECT_EQ(2, g_Shared->refs);
+    // The engine drops its reference: the script's keeps the object alive.
+    --g_Shared->refs;
+    EXPECT_EQ("1", host.Eval("s.Refs"));
+    EXPECT_EQ("", host.Run("s = nil"));
+    Collect();
+    EXPECT_EQ(0, Counted::alive);
+}
+
+TEST_F(OwnershipTest, ScriptOwnedCountedObjectsDieWithTheirLastReference)
+{
+    Counted::alive = 0;
+    EXPECT_EQ("", host.Run("local c = t.Counted(); t.HoldCounted(c); r = c.Refs"));
+    EXPECT_EQ("2", host.Eval("r"));
+    Collect();
+    // Owned by Lua, but the engine still counts it: not deleted.
+    ASSERT_EQ(1, Counted::alive);
+    EXPECT_EQ(1, g_Held->refs);
+    --g_Held->refs;
+    delete g_Held;
+}
+
+TEST_F(OwnershipTest, AFullCountIsRefused)
+{
+    Counted::alive = 0;
+    g_Shared = new Counted;
+    g_Shared->refs = 255;
+    EXPECT_EQ("nil", host.Eval("t.SharedObject()"));
+    ASSERT_EQ(1u, host.errors.size());
+    EXPECT_EQ("CreateCustomLuaVariable<ByPtr>: error - the reference count of a t.Counted is full.\n", host.errors[0]);
+    EXPECT_EQ(255, g_Shared->refs);
+    delete g_Shared;
+}
+
+TEST_F(OwnershipTest, UncountedObjectsOfACountedClassAreLeftAlone)
+{
+    // Count 0: nobody counts it (a singleton, a member); the script must not
+    // start counting and delete it.
+    Counted::alive = 0;
+    Counted single;
+    g_Shared = &single;
+    EXPECT_EQ("0", host.Eval("t.SharedObject().Refs"));
+    Collect();
+    EXPECT_EQ(1, Counted::alive);
+    EXPECT_EQ(0, single.refs);
+}
+
+TEST_F(OwnershipTest, EngineSharedObjectsAreHeldToo)
+{
+    g_Widget = new Widget;
+    EXPECT_EQ("", host.Run("w = t.CurrentWidget(); made = t.Widget()"));
+    EXPECT_EQ(2u, g_Widget->GetRefCount());
+    EXPECT_EQ("1", host.Eval("made.Refs"));
+    g_Widget.reset(); // the engine lets go: the script's reference remains
+    EXPECT_EQ(2, Widget::alive);
+    EXPECT_EQ("", host.Run("w, made = nil, nil"));
+    Collect();
+    EXPECT_EQ(0, Widget::alive);
+}
