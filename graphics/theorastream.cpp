@@ -42,7 +42,7 @@ void CTheoraStream::Clear()
     std::memset(&m_Yuv, 0, sizeof(m_Yuv));
     m_Data = m_ReadPosition = nullptr;
     m_Size = 0;
-    m_HasStream = m_HasDecoder = false;
+    m_HasStream = m_HasDecoder = m_HasFrame = false;
 }
 
 uint32_t CTheoraStream::FeedSizeFor(uint32_t fileSize)
@@ -223,6 +223,7 @@ void CTheoraStream::Restart()
 {
     theora_clear(&m_Decoder);
     theora_decode_init(&m_Decoder, &m_Info);
+    m_HasFrame = false;
     Rewind();
 }
 
@@ -237,7 +238,10 @@ CTheoraStream::ReadResult CTheoraStream::ReadFrame(uint32_t feedSize)
             if (result > 0)
                 ogg_stream_pagein(&m_Stream, &m_Page);
     }
-    return theora_decode_packetin(&m_Decoder, &m_Packet) == OC_BADPACKET ? ReadBadPacket : ReadDecoded;
+    int result = theora_decode_packetin(&m_Decoder, &m_Packet);
+    if (result == 0 && m_Packet.bytes > 0)
+        m_HasFrame = true;
+    return result == OC_BADPACKET ? ReadBadPacket : ReadDecoded;
 }
 
 uint32_t CTheoraStream::GetDecodedTime()
@@ -247,7 +251,8 @@ uint32_t CTheoraStream::GetDecodedTime()
 
 bool CTheoraStream::GetPicture(YuvPicture& picture)
 {
-    if (theora_decode_YUVout(&m_Decoder, &m_Yuv) != 0 || !m_Yuv.y)
+    // Before its first frame the decoder has no picture to hand out.
+    if (!m_HasFrame || theora_decode_YUVout(&m_Decoder, &m_Yuv) != 0 || !m_Yuv.y)
         return false;
     picture.y = m_Yuv.y;
     picture.cb = m_Yuv.u;
@@ -260,7 +265,9 @@ bool CTheoraStream::GetPicture(YuvPicture& picture)
     picture.originY = static_cast<int>(m_Info.offset_y);
     picture.width = static_cast<int>(m_Info.frame_width);
     picture.height = static_cast<int>(m_Info.frame_height);
-    return true;
+    // A stream whose headers contradict each other can decode frames of
+    // another size than its picture.
+    return PictureFitsPlanes(picture, m_Yuv.y_width, m_Yuv.y_height, m_Yuv.uv_width, m_Yuv.uv_height);
 }
 } // namespace graphics
 } // namespace bw

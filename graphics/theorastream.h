@@ -86,6 +86,7 @@ private:
     uint32_t m_Size;
     bool m_HasStream;
     bool m_HasDecoder;
+    bool m_HasFrame;
 };
 } // namespace graphics
 } // namespace bw

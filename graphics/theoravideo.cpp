@@ -85,12 +85,11 @@ bool CTheoraVideo::FinishLoad(const char* path)
     if (!m_Surface)
     {
         m_Surface = core::CTextureManager::Instance()->CreateSurface(width, height);
-        if (!m_Surface)
-        {
-            CloseStreams();
-            return false;
-        }
-        m_Texture = CTexture(m_Surface, static_cast<int>(width), static_cast<int>(height));
+        // Without a device there is no surface: the video plays unseen.
+        if (m_Surface)
+            m_Texture = CTexture(m_Surface, static_cast<int>(width), static_cast<int>(height));
+        else
+            core::CTextureManager::Instance()->PurgeUnusedSurfaces();
     }
     return true;
 }
@@ -218,7 +217,7 @@ void CTheoraVideo::Draw(CRenderer* renderer, float x, float y, float width, floa
 {
     if (!m_State->open)
         return;
-    if (m_State->frameDue && m_State->pixels)
+    if (m_State->frameDue)
     {
         ReadUntil(m_State->currentTime);
         if (m_State->loop && m_State->ended)
@@ -228,8 +227,7 @@ void CTheoraVideo::Draw(CRenderer* renderer, float x, float y, float width, floa
         }
         if (!m_State->open)
             return;
-        ConvertFrame();
-        if (m_Surface)
+        if (ConvertFrame() && m_Surface)
             m_Surface->UploadPixels(m_State->pixels.get());
         m_State->frameDue = false;
     }

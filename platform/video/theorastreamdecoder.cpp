@@ -25,7 +25,7 @@ int ReadLittleEndian32(const unsigned char* p)
 
 TheoraStreamDecoder::TheoraStreamDecoder(TheoraDataSource* source)
     : m_Source(source), m_HasStream(false), m_Setup(nullptr), m_Decoder(nullptr), m_FrameCount(0),
-      m_LastFrame(-1), m_SoundChannels(0), m_SoundFrequency(0)
+      m_LastFrame(-1), m_HasFrame(false), m_SoundChannels(0), m_SoundFrequency(0)
 {
     ogg_sync_init(&m_Sync);
     th_info_init(&m_Info);
@@ -198,8 +198,11 @@ bool TheoraStreamDecoder::decodeFrame(uint32_t* pixels, long& frameNumber)
             continue;
         }
         ogg_int64_t granule = -1;
-        if (result < 0 || th_decode_packetin(m_Decoder, &packet, &granule) < 0)
+        int decoded = result < 0 ? TH_EBADPACKET : th_decode_packetin(m_Decoder, &packet, &granule);
+        // A repeated frame before the first frame has no picture to repeat.
+        if (decoded < 0 || (decoded == TH_DUPFRAME && !m_HasFrame))
             continue;
+        m_HasFrame = true;
         long number = granule >= 0 ? static_cast<long>(th_granule_frame(m_Decoder, granule)) : m_LastFrame + 1;
         m_LastFrame = frameNumber = number;
         th_ycbcr_buffer buffer;
@@ -218,6 +221,8 @@ bool TheoraStreamDecoder::decodeFrame(uint32_t* pixels, long& frameNumber)
                               static_cast<int>(m_Info.pic_y),
                               getWidth(),
                               getHeight()};
+        if (!PictureFitsPlanes(picture, buffer[0].width, buffer[0].height, buffer[1].width, buffer[1].height))
+            continue;
         ConvertYuvToRgb(picture, pixels, getWidth());
         return true;
     }

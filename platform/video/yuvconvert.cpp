@@ -1,6 +1,7 @@
 #include "platform/video/yuvconvert.h"
 
 #include <cstddef>
+#include <cstdlib>
 
 namespace
 {
@@ -46,6 +47,17 @@ inline const unsigned char* Row(const unsigned char* plane, int stride, int row)
     return plane + static_cast<ptrdiff_t>(stride) * row;
 }
 } // namespace
+
+bool PictureFitsPlanes(const YuvPicture& picture, int lumaWidth, int lumaHeight, int chromaWidth,
+                       int chromaHeight)
+{
+    if (picture.width <= 0 || picture.height <= 0 || picture.originX < 0 || picture.originY < 0)
+        return false;
+    int right = picture.originX + picture.width, bottom = picture.originY + picture.height;
+    return right <= lumaWidth && bottom <= lumaHeight && ((right - 1) >> picture.xShift) < chromaWidth &&
+           ((bottom - 1) >> picture.yShift) < chromaHeight && std::abs(picture.yStride) >= lumaWidth &&
+           std::abs(picture.cStride) >= chromaWidth;
+}
 
 void ConvertYuvToRgb(const YuvPicture& picture, uint32_t* pixels, int stride)
 {

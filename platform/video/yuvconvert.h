@@ -25,6 +25,11 @@ struct YuvPicture
     int height;
 };
 
+// The picture lies inside luma planes of lumaWidth x lumaHeight samples and
+// chroma planes of chromaWidth x chromaHeight, and the strides hold a row.
+bool PictureFitsPlanes(const YuvPicture& picture, int lumaWidth, int lumaHeight, int chromaWidth,
+                       int chromaHeight);
+
 // Writes picture.width x picture.height pixels, stride pixels per row.
 void ConvertYuvToRgb(const YuvPicture& picture, uint32_t* pixels, int stride);
 

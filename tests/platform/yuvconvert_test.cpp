@@ -78,4 +78,28 @@ TEST(YuvConvert, LumaBecomesOpacity)
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(pixels[i], expected[i] << 24 | 0xABCDEFu) << "luma " << int(y[i]);
 }
+
+TEST(YuvConvert, PictureMustFitThePlanes)
+{
+    // 4:2:0 planes of 32 x 16 luma samples, 16 x 8 chroma.
+    const struct
+    {
+        int originX, originY, width, height, yStride, cStride;
+        bool fits;
+    } cases[] = {
+        {0, 0, 32, 16, 32, 16, true},  {2, 2, 30, 14, 48, 24, true},  {0, 0, 33, 16, 48, 24, false},
+        {0, 1, 32, 16, 48, 24, false}, {-1, 0, 8, 8, 48, 24, false},  {0, 0, 0, 16, 48, 24, false},
+        {0, 0, 32, 16, 16, 16, false}, {0, 0, 32, 16, -32, -16, true}, {0, 0, 32, 16, 32, 8, false},
+    };
+    for (const auto& c : cases)
+    {
+        YuvPicture picture = {nullptr, nullptr, nullptr, c.yStride, c.cStride, 1, 1,
+                              c.originX, c.originY, c.width, c.height};
+        EXPECT_EQ(PictureFitsPlanes(picture, 32, 16, 16, 8), c.fits)
+            << c.originX << "," << c.originY << " " << c.width << "x" << c.height;
+    }
+    // Chroma planes too small for the picture's right edge.
+    YuvPicture wide = {nullptr, nullptr, nullptr, 32, 16, 1, 1, 0, 0, 32, 16};
+    EXPECT_FALSE(PictureFitsPlanes(wide, 32, 16, 15, 8));
+}
 } // namespace
