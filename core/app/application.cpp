@@ -9,12 +9,14 @@
 #include "core/stringtable.h"
 #include "core/textutils.h"
 #include "core/timemanager.h"
+#include "graphics/particlesystem.h"
 #include "graphics/renderdevice.h"
 #include "graphics/renderer.h"
 #include "graphics/texturemanager.h"
 #include "gui/cursor.h"
 #include "gui/widgetmanager.h"
 #include "platform/window/keystate.h"
+#include "script/lua.h"
 #include "sound/audiomanager.h"
 
 #include <cerrno>
@@ -112,6 +114,7 @@ CApplication::~CApplication()
     // The owned services go with the application (their users are gone by
     // now; nothing at exit reaches them).
     gui::CCursor::Instance()->SetSystemCursorSetter(nullptr);
+    lua::CLua::SetApplicationBindHook(nullptr);
     replay::CPlayback::CreateInstance()->SetPointerMover(nullptr);
     delete m_WidgetManager;
     m_Renderer->SetHost(nullptr);
@@ -158,9 +161,14 @@ void CApplication::CreateAppDataFolder()
         CreateDirectoryTree(m_AppDataFolder);
 }
 
-// The callbacks through which lower layers reach the platform window.
+// The callbacks through which lower layers reach the application and the
+// platform window.
 void CApplication::WireServices()
 {
+    lua::CLua::SetApplicationBindHook([](lua::CLua& lua) {
+        if (g_Application)
+            g_Application->OnBindLua(lua);
+    });
     m_WidgetManager->SetScreenToClient([this](misc::Vector<int>* point) {
         if (m_SystemIntegration)
             m_SystemIntegration->ScreenToClient(point);
@@ -234,6 +242,8 @@ bool CApplication::Init()
     audio->SetAllOnDemand(allOnDemand);
     CTextureManager::Instance()->SetAllOnDemand(allOnDemand);
     audio->SetDebugLevelQuery([]() -> unsigned { return g_Application ? g_Application->GetDebugLevel() : 0; });
+    graphics::CParticleSystem::SetDebugLevelQuery(
+        []() -> unsigned { return g_Application ? g_Application->GetDebugLevel() : 0; });
     Log(LogInfo, "app init complete...");
     return true;
 }
@@ -326,6 +336,7 @@ void CApplication::Tick()
     }
     CFrameLimiter::Global().WaitFrame();
     replay::CPlayback::CreateInstance()->Step(*m_WidgetManager);
+    lua::CLua::StepGarbageCollection();
     m_WidgetManager->Update();
     CTimeManager::GetInstance()->Update();
     CAudioManager::GetInstance()->Update();

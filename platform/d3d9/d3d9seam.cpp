@@ -5,6 +5,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdlib>
+
 namespace d3d9seam
 {
 namespace
@@ -19,6 +21,7 @@ Forced g_Forced[static_cast<size_t>(Call::Count)];
 uint64_t g_DrawCalls = 0;
 uint64_t g_Presents = 0;
 std::string g_LastShaderError;
+bool g_KeepLastFrame = false;
 } // namespace
 
 void FailNext(Call call, HRESULT result, unsigned times)
@@ -77,6 +80,17 @@ void DestroyHiddenWindow(HWND window)
 void GetWindowSize(HWND window, int* width, int* height)
 {
     SDL_GetWindowSize(reinterpret_cast<SDL_Window*>(window), width, height);
+}
+
+void KeepLastFrame(bool keep)
+{
+    g_KeepLastFrame = keep;
+}
+
+bool KeepsLastFrame()
+{
+    const char* capture = std::getenv("BW_CAPTURE_DIR");
+    return g_KeepLastFrame || (capture && *capture);
 }
 
 uint64_t DrawCallCount()

@@ -2,8 +2,9 @@
 // looking at frames: failure injection, a readback of the last presented
 // frame, hidden windows and draw counters.
 //
-// BW_CAPTURE_DIR: when set to a folder, presented frames are written there as
-// "frame_NNNNN.png", at most one a second and MaxCapturedFrames per process.
+// BW_CAPTURE_DIR: when set to a folder, presented frames are kept and written
+// there as "frame_NNNNN.png", at most one a second and MaxCapturedFrames per
+// process.
 #pragma once
 
 #include "platform/d3d9/d3d9.h"
@@ -38,8 +39,12 @@ enum class Call
 void FailNext(Call call, HRESULT result, unsigned times = 1);
 void ClearFailures();
 
+// Frames are kept for ReadLastFrame only when asked (and while BW_CAPTURE_DIR
+// is set): without that the device draws straight into the window, with no
+// copy per frame. Takes effect at the next frame.
+void KeepLastFrame(bool keep);
 // The frame last presented by the device: rows from the top, 0xFFRRGGBB.
-// False (and nothing changed) before the first Present.
+// False (and nothing changed) when no frame was kept.
 bool ReadLastFrame(IDirect3DDevice9* device, std::vector<uint32_t>* pixels, unsigned* width,
                    unsigned* height);
 

@@ -60,7 +60,7 @@
     X(PFNGLUSEPROGRAMPROC, UseProgram)                                                                       \
     X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation)                                                       \
     X(PFNGLUNIFORM1IPROC, Uniform1i)                                                                         \
-    X(PFNGLUNIFORM2FPROC, Uniform2f)                                                                         \
+    X(PFNGLUNIFORM4FPROC, Uniform4f)                                                                         \
     X(PFNGLUNIFORM4FVPROC, Uniform4fv)                                                                       \
     X(PFNGLFENCESYNCPROC, FenceSync)                                                                         \
     X(PFNGLCLIENTWAITSYNCPROC, ClientWaitSync)                                                               \

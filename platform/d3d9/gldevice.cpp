@@ -144,11 +144,11 @@ void SetContextAttributes()
 CGLDevice::CGLDevice(IDirect3D9* direct3D, HWND focusWindow)
     : m_Count(1), m_Direct3D(direct3D), m_Window(reinterpret_cast<SDL_Window*>(focusWindow)),
       m_OwnWindow(focusWindow == nullptr), m_Context(nullptr), m_NeedsReset(false), m_InScene(false),
-      m_BackWidth(0), m_BackHeight(0), m_BackIndex(0), m_HasPresented(false), m_BackBufferSurface(nullptr),
-      m_RenderStates(sizeof g_RenderStates / sizeof g_RenderStates[0], 0), m_Textures(),
-      m_RenderTarget(nullptr), m_PixelShader(nullptr), m_ConstantsVersion(1), m_FVF(0), m_SamplerDirty(true),
-      m_VertexArray(0), m_VertexBuffer(0), m_Sampler(0), m_BoundTexture(~0u), m_BoundFramebuffer(~0u),
-      m_BoundProgram(~0u)
+      m_BackWidth(0), m_BackHeight(0), m_BackIndex(0), m_Direct(false), m_HasPresented(false),
+      m_BackBufferSurface(nullptr), m_RenderStates(sizeof g_RenderStates / sizeof g_RenderStates[0], 0),
+      m_Textures(), m_RenderTarget(nullptr), m_PixelShader(nullptr), m_ConstantsVersion(1), m_FVF(0),
+      m_SamplerDirty(true), m_VertexArray(0), m_VertexBuffer(0), m_Sampler(0), m_BoundTexture(~0u),
+      m_BoundFramebuffer(~0u), m_BoundProgram(~0u)
 {
     m_Direct3D->AddRef();
     std::memset(m_StageStates, 0, sizeof m_StageStates);
@@ -183,6 +183,7 @@ HRESULT CGLDevice::Init(D3DPRESENT_PARAMETERS* parameters)
     if (FAILED(result))
         return result;
     ResetStates();
+    ChooseBackBufferMode();
     return D3D_OK;
 }
 
@@ -441,7 +442,10 @@ HRESULT CGLDevice::Reset(D3DPRESENT_PARAMETERS* parameters)
     }
     m_NeedsReset = FAILED(result);
     if (SUCCEEDED(result))
+    {
         ResetStates();
+        ChooseBackBufferMode();
+    }
     return result;
 }
 
@@ -453,22 +457,37 @@ HRESULT CGLDevice::Present(const RECT*, const RECT*, HWND, const RGNDATA*)
     if (m_NeedsReset)
         return D3DERR_DEVICELOST;
     Activate();
-    int windowWidth = 0, windowHeight = 0;
-    SDL_GL_GetDrawableSize(m_Window, &windowWidth, &windowHeight);
-    const bool sameSize =
-        windowWidth == static_cast<int>(m_BackWidth) && windowHeight == static_cast<int>(m_BackHeight);
-    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m_Back[m_BackIndex].framebuffer);
-    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    // Rows are stored from the top; the window's row 0 is at the bottom.
-    gl.BlitFramebuffer(0, 0, static_cast<GLint>(m_BackWidth), static_cast<GLint>(m_BackHeight), 0,
-                       windowHeight, windowWidth, 0, GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
-    ForgetBoundFramebuffer();
+    if (!m_Direct)
+    {
+        int windowWidth = 0, windowHeight = 0;
+        SDL_GL_GetDrawableSize(m_Window, &windowWidth, &windowHeight);
+        const bool sameSize =
+            windowWidth == static_cast<int>(m_BackWidth) && windowHeight == static_cast<int>(m_BackHeight);
+        gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m_Back[m_BackIndex].framebuffer);
+        gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        // Rows are stored from the top; the window's row 0 is at the bottom.
+        gl.BlitFramebuffer(0, 0, static_cast<GLint>(m_BackWidth), static_cast<GLint>(m_BackHeight), 0,
+                           windowHeight, windowWidth, 0, GL_COLOR_BUFFER_BIT,
+                           sameSize ? GL_NEAREST : GL_LINEAR);
+        ForgetBoundFramebuffer();
+    }
     SDL_GL_SwapWindow(m_Window);
-    m_BackIndex ^= 1;
-    m_HasPresented = true;
+    // A kept frame stays in its framebuffer; the next one is drawn into the other.
+    m_HasPresented = !m_Direct && d3d9seam::KeepsLastFrame();
+    if (m_HasPresented)
+        m_BackIndex ^= 1;
     d3d9seam::CountPresent();
     CaptureIfWanted();
     return D3D_OK;
+}
+
+void CGLDevice::ChooseBackBufferMode()
+{
+    int windowWidth = 0, windowHeight = 0;
+    SDL_GL_GetDrawableSize(m_Window, &windowWidth, &windowHeight);
+    m_Direct = !d3d9seam::KeepsLastFrame() && windowWidth == static_cast<int>(m_BackWidth) &&
+               windowHeight == static_cast<int>(m_BackHeight);
+    ForgetBoundFramebuffer();
 }
 
 void CGLDevice::CaptureIfWanted()
@@ -509,6 +528,7 @@ HRESULT CGLDevice::BeginScene()
     if (m_InScene)
         return D3DERR_INVALIDCALL;
     m_InScene = true;
+    ChooseBackBufferMode();
     return D3D_OK;
 }
 
@@ -586,7 +606,7 @@ HRESULT CGLDevice::SetFVF(DWORD fvf)
 GLuint CGLDevice::TargetFramebuffer() const
 {
     if (m_RenderTarget == m_BackBufferSurface)
-        return m_Back[m_BackIndex].framebuffer;
+        return m_Direct ? 0 : m_Back[m_BackIndex].framebuffer;
     return m_RenderTarget->Texture()->Framebuffer();
 }
 
@@ -663,7 +683,9 @@ void CGLDevice::ApplyProgramState(GLProgram& program)
 {
     unsigned width, height;
     TargetSize(&width, &height);
-    gl.Uniform2f(program.targetSize, static_cast<float>(width), static_cast<float>(height));
+    const float down = TargetFramebuffer() == 0 ? -1.0f : 1.0f;
+    gl.Uniform4f(program.target, 2.0f / static_cast<float>(width), down * 2.0f / static_cast<float>(height),
+                 -1.0f, -down);
     if (program.constants >= 0 && program.constantsSent != m_ConstantsVersion)
     {
         gl.Uniform4fv(program.constants, ConstantRegisters, &m_Constants[0][0]);

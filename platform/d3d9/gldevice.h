@@ -1,7 +1,9 @@
-// The Direct3D-9-shaped device over one GL 3.3 core context. Drawing goes
-// into a back-buffer framebuffer whose rows are stored from the top; Present
-// copies it, flipped, to the window and keeps it as the last presented frame.
-// States are recorded by the setters and sent to GL when a draw needs them.
+// The Direct3D-9-shaped device over one GL 3.3 core context. The back buffer
+// is the window itself while it has the window's size and no frame is kept;
+// otherwise a framebuffer whose rows are stored from the top, which Present
+// copies, flipped and scaled, to the window and keeps as the last presented
+// frame. States are recorded by the setters and sent to GL when a draw needs
+// them.
 #pragma once
 
 #include "platform/d3d9/d3d9.h"
@@ -99,6 +101,8 @@ private:
     void ApplyTexture();
     void ApplySampler();
     void CaptureIfWanted();
+    // Decided at each frame's start and after every creation or reset.
+    void ChooseBackBufferMode();
 
     ULONG m_Count;
     IDirect3D9* m_Direct3D;
@@ -111,6 +115,7 @@ private:
     unsigned m_BackWidth, m_BackHeight;
     BackBuffer m_Back[2];
     unsigned m_BackIndex;
+    bool m_Direct; // this frame's back buffer is the window
     bool m_HasPresented;
     CGLSurface* m_BackBufferSurface;
 

@@ -5,19 +5,19 @@
 namespace
 {
 // Direct3D 9 puts pixel centres at whole coordinates, GL at halves: a vertex
-// at x lands at GL window x + 0.5. Rows are stored from the top (render target
-// row 0 is GL row 0), so y needs no flip; Present flips once for the window.
+// at x lands at GL window x + 0.5. bw_target maps that onto the render target:
+// xy scale, zw offset (a framebuffer of the device stores rows from the top,
+// the window from the bottom).
 const char* const g_VertexSource = R"(#version 330 core
 in vec4 bw_position;
 in vec4 bw_diffuse;
 in vec2 bw_texcoord;
-uniform vec2 bw_target;
+uniform vec4 bw_target;
 out vec2 bw_uv;
 out vec4 bw_color;
 void main()
 {
-    vec2 p = (bw_position.xy + 0.5) / bw_target * 2.0 - 1.0;
-    gl_Position = vec4(p, 0.0, 1.0);
+    gl_Position = vec4((bw_position.xy + 0.5) * bw_target.xy + bw_target.zw, 0.0, 1.0);
     bw_uv = bw_texcoord;
     bw_color = bw_diffuse;
 }
@@ -88,7 +88,7 @@ GLuint CompileStage(GLenum kind, const char* source, std::string* error)
 
 void FindUniforms(GLProgram* program)
 {
-    program->targetSize = gl.GetUniformLocation(program->id, "bw_target");
+    program->target = gl.GetUniformLocation(program->id, "bw_target");
     program->texture0 = gl.GetUniformLocation(program->id, "bw_tex0");
     program->constants = gl.GetUniformLocation(program->id, "bw_c");
     gl.UseProgram(program->id);

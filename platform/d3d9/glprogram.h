@@ -20,9 +20,9 @@ enum GLVertexAttribute : GLuint
 struct GLProgram
 {
     GLuint id = 0;
-    GLint targetSize = -1; // vec2: render target in pixels
-    GLint texture0 = -1;   // sampler2D bw_tex0
-    GLint constants = -1;  // vec4 bw_c[32]
+    GLint target = -1;    // vec4: pixels to clip space, xy scale and zw offset
+    GLint texture0 = -1;  // sampler2D bw_tex0
+    GLint constants = -1; // vec4 bw_c[32]
     // Version of the constant registers last sent to this program.
     uint64_t constantsSent = 0;
 };

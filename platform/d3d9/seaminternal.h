@@ -12,4 +12,6 @@ HRESULT TakeFailure(Call call);
 void CountDrawCall();
 void CountPresent();
 void SetLastShaderError(const std::string& text);
+// Asked for (KeepLastFrame), or needed for BW_CAPTURE_DIR.
+bool KeepsLastFrame();
 } // namespace d3d9seam

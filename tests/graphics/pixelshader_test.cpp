@@ -43,6 +43,7 @@ protected:
     void SetUp() override
     {
         d3d9seam::ClearFailures();
+        d3d9seam::KeepLastFrame(true); // the frames are read back
         bwtest::WriteFile(m_Dir.File("grey.hlsl"), kGreyscale);
         bwtest::WriteFile(m_Dir.File("broken.hlsl"), "float4 ps_main() : COLOR\n{\n    return colr;\n}\n");
         CreateDevice();

@@ -77,6 +77,7 @@ void TestHost::SetViewTransform(const bw::misc::Rect<float>& view, const bw::mis
 void RendererTest::Open(int width, int height, int sourceWidth, int sourceHeight)
 {
     d3d9seam::ClearFailures();
+    d3d9seam::KeepLastFrame(true);
     m_Host.reset(new TestHost(width, height));
     m_Renderer.reset(new CRenderer());
     m_Renderer->SetHost(m_Host.get());

@@ -56,6 +56,7 @@ protected:
     void SetUp() override
     {
         d3d9seam::ClearFailures();
+        d3d9seam::KeepLastFrame(true);
         m_Direct3D = Direct3DCreate9(D3D_SDK_VERSION);
         ASSERT_NE(m_Direct3D, nullptr);
         D3DPRESENT_PARAMETERS parameters = Parameters(64, 48);
@@ -551,6 +552,27 @@ TEST_F(DeviceTest, AWindowedDeviceOnAWindowTakesItsSize)
     EXPECT_EQ(height, 100u);
     device->Release();
     d3d9seam::DestroyHiddenWindow(window);
+}
+
+TEST_F(DeviceTest, WithoutKeepingNoFrameIsReadBackUnlessCaptured)
+{
+    d3d9seam::KeepLastFrame(false);
+    std::vector<uint32_t> pixels;
+    unsigned width = 0, height = 0;
+    for (bool capture : {false, true})
+    {
+        bwtest::TempDir folder;
+        if (capture)
+            setenv("BW_CAPTURE_DIR", folder.Path().c_str(), 1);
+        Begin(0xFF102030); // the way of the frame is chosen here
+        Draw(Quad(0, 0, 4, 4, 0xFFFFFFFF));
+        m_Device->EndScene();
+        ASSERT_EQ(m_Device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        unsetenv("BW_CAPTURE_DIR");
+        EXPECT_EQ(d3d9seam::ReadLastFrame(m_Device, &pixels, &width, &height), capture);
+    }
+    EXPECT_EQ(pixels[0], 0xFFFFFFFFu);
+    EXPECT_EQ(pixels[5 * width + 5], 0xFF102030u);
 }
 
 TEST_F(DeviceTest, PresentedFramesAreCapturedAsPngWhenAsked)

@@ -58,6 +58,7 @@ class D3DXShaderTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        d3d9seam::KeepLastFrame(true); // the frames are read back
         m_Direct3D = Direct3DCreate9(D3D_SDK_VERSION);
         ASSERT_NE(m_Direct3D, nullptr);
         D3DPRESENT_PARAMETERS parameters;
