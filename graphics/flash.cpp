@@ -40,16 +40,14 @@ private:
     BSTR m_Text;
 };
 
-template <typename T>
-void ReleaseInterface(T*& object)
+template <typename T> void ReleaseInterface(T*& object)
 {
     if (object)
         object->Release();
     object = nullptr;
 }
 
-template <typename T>
-bool Query(IUnknown* from, REFIID iid, T*& result)
+template <typename T> bool Query(IUnknown* from, REFIID iid, T*& result)
 {
     result = nullptr;
     return SUCCEEDED(from->QueryInterface(iid, reinterpret_cast<void**>(&result))) && result;
@@ -68,7 +66,8 @@ IOleObject* CreateFlashObject()
             reinterpret_cast<DllGetClassObjectFunction>(GetProcAddress(s_FlashModule, "DllGetClassObject"));
         IClassFactory* factory = nullptr;
         if (getClassObject &&
-            SUCCEEDED(getClassObject(CLSID_ShockwaveFlash, IID_IClassFactory, reinterpret_cast<void**>(&factory))) &&
+            SUCCEEDED(getClassObject(CLSID_ShockwaveFlash, IID_IClassFactory,
+                                     reinterpret_cast<void**>(&factory))) &&
             factory)
         {
             if (FAILED(factory->CreateInstance(nullptr, IID_IOleObject, reinterpret_cast<void**>(&object))))
@@ -97,8 +96,8 @@ bool MakeAbsolute(std::wstring& path)
 
 CFlash::CFlash(const std::wstring& path, int width, int height, const SoundId& soundId)
     : m_Site(nullptr), m_Sink(nullptr), m_Flash(nullptr), m_OleObject(nullptr), m_Windowless(nullptr),
-      m_ViewObject(nullptr), m_UseCount(0), m_PlayState(StateStopped), m_Width(0), m_Height(0), m_PauseCount(0),
-      m_Texture(nullptr), m_SoundHandle(0)
+      m_ViewObject(nullptr), m_UseCount(0), m_PlayState(StateStopped), m_Width(0), m_Height(0),
+      m_PauseCount(0), m_Texture(nullptr), m_SoundHandle(0)
 {
     s_LiveMovies.push_back(this);
     CoInitialize(nullptr);

@@ -199,7 +199,8 @@ void CTheoraStream::MeasureDuration(uint32_t& duration, uint32_t& frameCount)
             if (time == 0)
                 continue;
             duration = time;
-            frameCount = static_cast<uint32_t>(theora_granule_frame(&m_Decoder, ogg_page_granulepos(&page)) + 1);
+            frameCount =
+                static_cast<uint32_t>(theora_granule_frame(&m_Decoder, ogg_page_granulepos(&page)) + 1);
         }
         if (count == m_Size)
             break;

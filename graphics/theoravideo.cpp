@@ -40,7 +40,8 @@ int CTheoraVideo::RootFrameDelta()
 
 void CTheoraVideo::LogOpenFailure(const char* path)
 {
-    diag::CLog::GetInstance()->Write("graphics", diag::LogWarning, "Cannot open video \"%s\"", path ? path : "");
+    diag::CLog::GetInstance()->Write("graphics", diag::LogWarning, "Cannot open video \"%s\"",
+                                     path ? path : "");
 }
 
 bool CTheoraVideo::OpenStream(int index, const char* path)

@@ -23,18 +23,14 @@ int GetVideoSoundVolume()
 
 CBassInterface::CBassInterface(TheoraVideoClip* owner, int channels, int frequency)
     : TheoraAudioInterface(owner, channels, frequency),
-      m_Samples(static_cast<size_t>(channels > 0 ? channels : 0) * (frequency > 0 ? frequency : 0)), m_Stream(0),
-      m_Volume(s_VideoSoundVolume)
+      m_Samples(static_cast<size_t>(channels > 0 ? channels : 0) * (frequency > 0 ? frequency : 0)),
+      m_Stream(0), m_Volume(s_VideoSoundVolume)
 {
 }
 
-void CBassInterface::insertData(float*, int)
-{
-}
+void CBassInterface::insertData(float*, int) {}
 
-void CBassInterface::seek(float)
-{
-}
+void CBassInterface::seek(float) {}
 
 void CBassInterface::update(float)
 {
@@ -43,7 +39,8 @@ void CBassInterface::update(float)
         m_Time = duration;
 }
 
-TheoraAudioInterface* CBassInterfaceFactory::createInstance(TheoraVideoClip* owner, int channels, int frequency)
+TheoraAudioInterface* CBassInterfaceFactory::createInstance(TheoraVideoClip* owner, int channels,
+                                                            int frequency)
 {
     return new CBassInterface(owner, channels, frequency);
 }

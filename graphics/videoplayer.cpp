@@ -43,8 +43,8 @@ inline uint32_t Combine(uint32_t colour, uint32_t alpha)
 } // namespace
 
 CVideoPlayer::CVideoPlayer(core::CGroupTimer* group)
-    : m_Timer(core::CTimeManager::GetInstance()->AttachTimer(group)), m_Manager(KitManager()), m_Surface(nullptr),
-      m_Clip(nullptr), m_PackedAlpha(false), m_AlphaClip(nullptr)
+    : m_Timer(core::CTimeManager::GetInstance()->AttachTimer(group)), m_Manager(KitManager()),
+      m_Surface(nullptr), m_Clip(nullptr), m_PackedAlpha(false), m_AlphaClip(nullptr)
 {
     s_ActivePlayer = this;
 }
@@ -62,9 +62,11 @@ TheoraVideoClip* CVideoPlayer::CreateClip(const char* path)
 {
     uint32_t size = 0;
     const void* data = path ? core::CGamePack::GetInstance()->LoadFile(path, &size) : nullptr;
-    TheoraVideoClip* clip = data ? m_Manager->createVideoClip(new CMemMapDataSource(data, size), TH_BGRX) : nullptr;
+    TheoraVideoClip* clip =
+        data ? m_Manager->createVideoClip(new CMemMapDataSource(data, size), TH_BGRX) : nullptr;
     if (!clip)
-        diag::CLog::GetInstance()->Write("graphics", diag::LogWarning, "Cannot open video \"%s\"", path ? path : "");
+        diag::CLog::GetInstance()->Write("graphics", diag::LogWarning, "Cannot open video \"%s\"",
+                                         path ? path : "");
     return clip;
 }
 

@@ -87,14 +87,15 @@ BENCHMARK(BM_ConvertYuvToRgb_baseline);
 // 60 frames of 320 x 240, encoded once.
 const std::string& Video()
 {
-    static const std::string video = [] {
+    static const std::string video = []
+    {
         bwtools::TheoraVideoSpec spec;
         spec.width = 320;
         spec.height = 240;
         spec.frames = 60;
         spec.quality = 48;
-        return bwtools::EncodeTheoraVideo(
-            spec, [](int i, std::vector<uint32_t>& p) { bwtools::PaintColourFrame(i, 320, 240, p); });
+        return bwtools::EncodeTheoraVideo(spec, [](int i, std::vector<uint32_t>& p)
+                                          { bwtools::PaintColourFrame(i, 320, 240, p); });
     }();
     return video;
 }

@@ -6,8 +6,8 @@ namespace bw
 {
 namespace core
 {
-unsigned CAudioManagerMediaSounds::Play(const SoundId& id, float balance, float volume, int priority, int repeat,
-                                        float speed)
+unsigned CAudioManagerMediaSounds::Play(const SoundId& id, float balance, float volume, int priority,
+                                        int repeat, float speed)
 {
     return CAudioManager::GetInstance()->Play(id, balance, volume, priority, repeat, speed);
 }

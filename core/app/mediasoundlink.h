@@ -11,7 +11,8 @@ namespace core
 class CAudioManagerMediaSounds : public graphics::CMediaSounds
 {
 public:
-    unsigned Play(const SoundId& id, float balance, float volume, int priority, int repeat, float speed) override;
+    unsigned Play(const SoundId& id, float balance, float volume, int priority, int repeat,
+                  float speed) override;
     bool Stop(unsigned handle, float fade) override;
     bool Pause(unsigned handle, bool pause) override;
     bool SetPosition(unsigned handle, double seconds) override;

@@ -173,7 +173,8 @@ void TheoraStreamDecoder::measure()
         int result;
         while ((result = ogg_sync_pageout(&sync, &page)) != 0)
         {
-            if (result == 1 && ogg_page_serialno(&page) == m_Stream.serialno && ogg_page_granulepos(&page) > 0)
+            if (result == 1 && ogg_page_serialno(&page) == m_Stream.serialno &&
+                ogg_page_granulepos(&page) > 0)
                 m_FrameCount = static_cast<long>(th_granule_frame(m_Decoder, ogg_page_granulepos(&page))) + 1;
         }
         if (start == 0)
@@ -203,7 +204,8 @@ bool TheoraStreamDecoder::decodeFrame(uint32_t* pixels, long& frameNumber)
         if (decoded < 0 || (decoded == TH_DUPFRAME && !m_HasFrame))
             continue;
         m_HasFrame = true;
-        long number = granule >= 0 ? static_cast<long>(th_granule_frame(m_Decoder, granule)) : m_LastFrame + 1;
+        long number =
+            granule >= 0 ? static_cast<long>(th_granule_frame(m_Decoder, granule)) : m_LastFrame + 1;
         m_LastFrame = frameNumber = number;
         th_ycbcr_buffer buffer;
         if (th_decode_ycbcr_out(m_Decoder, buffer) != 0)

@@ -36,4 +36,3 @@ void ConvertYuvToRgb(const YuvPicture& picture, uint32_t* pixels, int stride);
 // Sets A of each pixel from the luma of the alpha picture: 0 up to luma 16,
 // 255 from 235, 255 * (y - 16) / 219 between.
 void ConvertLumaToAlpha(const YuvPicture& alpha, uint32_t* pixels, int stride);
-

@@ -38,7 +38,8 @@ public:
             *object = static_cast<IOleObject*>(this);
         else if ((iid == IID_IShockwaveFlash || iid == IID_IDispatch) && FakeFlash().offerFlash)
             *object = static_cast<IShockwaveFlash*>(this);
-        else if (iid == IID_IOleInPlaceObject || iid == IID_IOleInPlaceObjectWindowless || iid == IID_IOleWindow)
+        else if (iid == IID_IOleInPlaceObject || iid == IID_IOleInPlaceObjectWindowless ||
+                 iid == IID_IOleWindow)
             *object = static_cast<IOleInPlaceObjectWindowless*>(this);
         else if (iid == IID_IViewObject)
             *object = static_cast<IViewObject*>(this);
@@ -83,7 +84,10 @@ public:
     HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
     HRESULT GetTypeInfo(UINT, LCID, void**) override { return E_NOTIMPL; }
     HRESULT GetIDsOfNames(REFIID, OLECHAR**, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, void*, UINT*) override { return E_NOTIMPL; }
+    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, void*, UINT*) override
+    {
+        return E_NOTIMPL;
+    }
 
     // IShockwaveFlash
     HRESULT put_WMode(BSTR mode) override
@@ -217,8 +221,8 @@ private:
     static void Record(const std::string& line) { FakeFlash().calls.push_back(line); }
     static std::string Rect(const RECT* r)
     {
-        return r ? std::to_string(r->left) + "," + std::to_string(r->top) + "," + std::to_string(r->right) + "," +
-                       std::to_string(r->bottom)
+        return r ? std::to_string(r->left) + "," + std::to_string(r->top) + "," + std::to_string(r->right) +
+                       "," + std::to_string(r->bottom)
                  : "null";
     }
 
@@ -295,7 +299,8 @@ void UnregisterFakeFlashModule()
 DWORD RegisterFakeFlashClass()
 {
     DWORD cookie = 0;
-    CoRegisterClassObject(CLSID_ShockwaveFlash, &s_Factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie);
+    CoRegisterClassObject(CLSID_ShockwaveFlash, &s_Factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
+                          &cookie);
     return cookie;
 }
 

@@ -41,8 +41,11 @@ protected:
         m_Sounds.calls.clear();
         return movie;
     }
-    std::string PauseCountVariable() { return std::string(FakeFlash().variables[L"pause_count"].begin(),
-                                                          FakeFlash().variables[L"pause_count"].end()); }
+    std::string PauseCountVariable()
+    {
+        return std::string(FakeFlash().variables[L"pause_count"].begin(),
+                           FakeFlash().variables[L"pause_count"].end());
+    }
 
     bwtest::DataFolder m_Data;
     bwtest::SoundRecorder m_Sounds;
@@ -79,10 +82,10 @@ TEST_F(FlashTest, TheHostSetsUpTheControlAndPlaysTheMovie)
     std::wstring folder;
     ASSERT_TRUE(bw::core::GetWorkingDirectory(folder));
     ASSERT_TRUE(bw::core::AppendPathInPlace(folder, L"movies/intro.swf"));
-    EXPECT_EQ(TakeFakeFlashCalls(), (Calls{"SetClientSite", "put_WMode Transparent", "put_ScaleMode 2",
-                                           "DoVerb -5 site", "Advise",
-                                           "put_Movie " + std::string(folder.begin(), folder.end()), "Play",
-                                           "SetObjectRects 0,0,64,32 0,0,64,32"}));
+    EXPECT_EQ(TakeFakeFlashCalls(),
+              (Calls{"SetClientSite", "put_WMode Transparent", "put_ScaleMode 2", "DoVerb -5 site", "Advise",
+                     "put_Movie " + std::string(folder.begin(), folder.end()), "Play",
+                     "SetObjectRects 0,0,64,32 0,0,64,32"}));
     EXPECT_EQ(m_Sounds.calls, (Calls{"Play music -2 -2 -2 -2 -2", "SetVolume 7 80 0 0"}));
     EXPECT_EQ(movie.GetPlayState(), CFlash::StatePlaying);
     EXPECT_EQ(movie.GetSize(), bw::misc::Vector<int>(64, 32));

@@ -97,7 +97,8 @@ TEST(TheoraFeedSize, FromTheFileSize)
     const struct
     {
         uint32_t size, feed;
-    } cases[] = {{40000, 8192}, {70000, 32768}, {65536, 32768}, {65535, 8192}, {32768, 4096}, {100, 16}, {7, 1}};
+    } cases[] = {{40000, 8192}, {70000, 32768}, {65536, 32768}, {65535, 8192},
+                 {32768, 4096}, {100, 16},      {7, 1}};
     for (const auto& c : cases)
         EXPECT_EQ(CTheoraStream::FeedSizeFor(c.size), c.feed) << c.size;
 }
@@ -121,11 +122,14 @@ TEST_F(TheoraVideoTest, FilesAreFedInPiecesOfTheirSize)
     spec.width = 64;
     spec.height = 48;
     spec.frames = 40;
-    std::string noise = bwtools::EncodeTheoraVideo(spec, [](int i, std::vector<uint32_t>& p) {
-        uint32_t seed = 7u + static_cast<uint32_t>(i);
-        for (uint32_t& pixel : p)
-            pixel = 0xFF000000u | ((seed = seed * 16807u) >> 8);
-    });
+    std::string noise = bwtools::EncodeTheoraVideo(spec,
+                                                   [](int i, std::vector<uint32_t>& p)
+                                                   {
+                                                       uint32_t seed = 7u + static_cast<uint32_t>(i);
+                                                       for (uint32_t& pixel : p)
+                                                           pixel =
+                                                               0xFF000000u | ((seed = seed * 16807u) >> 8);
+                                                   });
     ASSERT_GE(noise.size(), 65536u);
     m_Data.Write("videos/noise.ogv", noise);
     COpaqueVideo large;
@@ -147,11 +151,12 @@ TEST_F(TheoraVideoTest, DurationCountsOneFrameMoreThanTheLastPage)
     };
     for (const auto& c : cases)
     {
-        m_Data.Write("videos/d.ogv", bwtest::ColourVideo({16, 16, c.frames}, false, c.numerator, c.denominator));
+        m_Data.Write("videos/d.ogv",
+                     bwtest::ColourVideo({16, 16, c.frames}, false, c.numerator, c.denominator));
         COpaqueVideo video;
         ASSERT_TRUE(video.LoadFromFile("videos/d.ogv"));
-        EXPECT_EQ(video.GetDuration(), c.duration) << c.frames << " frames at " << c.numerator << "/"
-                                                   << c.denominator;
+        EXPECT_EQ(video.GetDuration(), c.duration)
+            << c.frames << " frames at " << c.numerator << "/" << c.denominator;
     }
 }
 
@@ -323,8 +328,8 @@ TEST_F(TheoraVideoTest, AttachingASecondSoundStopsTheFirst)
     ASSERT_TRUE(video.LoadFromFile("videos/a.ogv"));
     ASSERT_TRUE(video.AttachSound("voice"));
     ASSERT_TRUE(video.AttachSound("other"));
-    EXPECT_EQ(m_Sounds.calls, (std::vector<std::string>{"Play voice -2 -2 -2 1 -2", "Stop 7 0",
-                                                        "Play other -2 -2 -2 1 -2"}));
+    EXPECT_EQ(m_Sounds.calls,
+              (std::vector<std::string>{"Play voice -2 -2 -2 1 -2", "Stop 7 0", "Play other -2 -2 -2 1 -2"}));
     m_Sounds.accept = false;
     EXPECT_FALSE(video.AttachSound("refused"));
 }
@@ -383,8 +388,10 @@ protected:
     {
         std::vector<uint32_t> pixels = bwtest::ReadTexture(video.GetTexture());
         ASSERT_EQ(pixels.size(), 64u * 48u);
-        EXPECT_LT(bwtools::AlphaFrameError(frame, 64, 48, pixels.data(), 64), CodecError) << "frame " << frame;
-        EXPECT_LT(bwtools::ColourFrameError(frame, 64, 48, pixels.data(), 64), CodecError) << "frame " << frame;
+        EXPECT_LT(bwtools::AlphaFrameError(frame, 64, 48, pixels.data(), 64), CodecError)
+            << "frame " << frame;
+        EXPECT_LT(bwtools::ColourFrameError(frame, 64, 48, pixels.data(), 64), CodecError)
+            << "frame " << frame;
         unsigned black = 0, white = 0;
         for (int y = 0; y < 48; ++y)
         {

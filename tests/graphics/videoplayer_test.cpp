@@ -61,9 +61,11 @@ protected:
     {
         std::vector<uint32_t> pixels = bwtest::ReadTexture(player.GetTexture());
         ASSERT_EQ(pixels.size(), 64u * 48u);
-        EXPECT_LT(bwtools::ColourFrameError(frame, 64, 48, pixels.data(), 64), CodecError) << "frame " << frame;
+        EXPECT_LT(bwtools::ColourFrameError(frame, 64, 48, pixels.data(), 64), CodecError)
+            << "frame " << frame;
         // The opacity is the red channel of the converted alpha video.
-        EXPECT_LT(bwtools::AlphaFrameError(frame, 64, 48, pixels.data(), 64), CodecError) << "frame " << frame;
+        EXPECT_LT(bwtools::AlphaFrameError(frame, 64, 48, pixels.data(), 64), CodecError)
+            << "frame " << frame;
         EXPECT_TRUE(player.IsTransparent(2, 30));
         EXPECT_FALSE(player.IsTransparent(61, 30));
     }

@@ -9,8 +9,8 @@ namespace bwtest
 {
 namespace
 {
-std::string Encode(VideoShape shape, int height, const bwtools::FramePainter& painter, bool soundtrack = false,
-                   int fpsNumerator = 25, int fpsDenominator = 1)
+std::string Encode(VideoShape shape, int height, const bwtools::FramePainter& painter,
+                   bool soundtrack = false, int fpsNumerator = 25, int fpsDenominator = 1)
 {
     bwtools::TheoraVideoSpec spec;
     spec.width = shape.width;
@@ -22,8 +22,7 @@ std::string Encode(VideoShape shape, int height, const bwtools::FramePainter& pa
     return bwtools::EncodeTheoraVideo(spec, painter);
 }
 
-template <typename... Args>
-std::string Line(const char* name, Args... args)
+template <typename... Args> std::string Line(const char* name, Args... args)
 {
     std::ostringstream out;
     out << name;
@@ -37,22 +36,23 @@ std::string ColourVideo(VideoShape shape, bool soundtrack, int fpsNumerator, int
 {
     return Encode(
         shape, shape.height,
-        [shape](int i, std::vector<uint32_t>& p) { bwtools::PaintColourFrame(i, shape.width, shape.height, p); },
+        [shape](int i, std::vector<uint32_t>& p)
+        { bwtools::PaintColourFrame(i, shape.width, shape.height, p); },
         soundtrack, fpsNumerator, fpsDenominator);
 }
 
 std::string AlphaVideo(VideoShape shape)
 {
-    return Encode(shape, shape.height, [shape](int i, std::vector<uint32_t>& p) {
-        bwtools::PaintAlphaFrame(i, shape.width, shape.height, p);
-    });
+    return Encode(shape, shape.height,
+                  [shape](int i, std::vector<uint32_t>& p)
+                  { bwtools::PaintAlphaFrame(i, shape.width, shape.height, p); });
 }
 
 std::string PackedVideo(VideoShape shape)
 {
-    return Encode(shape, 2 * shape.height, [shape](int i, std::vector<uint32_t>& p) {
-        bwtools::PaintPackedFrame(i, shape.width, shape.height, p);
-    });
+    return Encode(shape, 2 * shape.height,
+                  [shape](int i, std::vector<uint32_t>& p)
+                  { bwtools::PaintPackedFrame(i, shape.width, shape.height, p); });
 }
 
 std::vector<uint32_t> ReadTexture(const bw::graphics::CTexture& texture)
@@ -67,13 +67,15 @@ std::vector<uint32_t> ReadTexture(const bw::graphics::CTexture& texture)
     {
         const uint32_t* row = reinterpret_cast<const uint32_t*>(static_cast<const char*>(locked.pBits) +
                                                                 static_cast<size_t>(y) * locked.Pitch);
-        std::copy(row, row + surface->GetWidth(), pixels.begin() + static_cast<size_t>(y) * surface->GetWidth());
+        std::copy(row, row + surface->GetWidth(),
+                  pixels.begin() + static_cast<size_t>(y) * surface->GetWidth());
     }
     d3d->UnlockRect(0);
     return pixels;
 }
 
-unsigned SoundRecorder::Play(const SoundId& id, float balance, float volume, int priority, int repeat, float speed)
+unsigned SoundRecorder::Play(const SoundId& id, float balance, float volume, int priority, int repeat,
+                             float speed)
 {
     calls.push_back(Line("Play", id.c_str(), balance, volume, priority, repeat, speed));
     return accept ? nextHandle++ : 0;

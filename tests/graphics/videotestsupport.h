@@ -42,7 +42,8 @@ public:
     SoundRecorder() { bw::graphics::SetMediaSounds(this); }
     ~SoundRecorder() override { bw::graphics::SetMediaSounds(nullptr); }
 
-    unsigned Play(const SoundId& id, float balance, float volume, int priority, int repeat, float speed) override;
+    unsigned Play(const SoundId& id, float balance, float volume, int priority, int repeat,
+                  float speed) override;
     bool Stop(unsigned handle, float fade) override;
     bool Pause(unsigned handle, bool pause) override;
     bool SetPosition(unsigned handle, double seconds) override;

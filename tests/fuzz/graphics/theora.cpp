@@ -28,7 +28,8 @@ public:
     BytesSource(const uint8_t* data, size_t size) : m_Data(data), m_Size(size), m_Position(0) {}
     int read(void* output, int count) override
     {
-        size_t n = m_Position < m_Size ? std::min<size_t>(static_cast<size_t>(count), m_Size - m_Position) : 0;
+        size_t n =
+            m_Position < m_Size ? std::min<size_t>(static_cast<size_t>(count), m_Size - m_Position) : 0;
         std::memcpy(output, m_Data + m_Position, n);
         m_Position += n;
         return static_cast<int>(n);
