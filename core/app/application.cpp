@@ -1,4 +1,5 @@
 #include "core/app/application.h"
+#include "core/app/mediasoundlink.h"
 
 #include "core/fsutils.h"
 #include "core/framelimiter.h"
@@ -9,10 +10,12 @@
 #include "core/stringtable.h"
 #include "core/textutils.h"
 #include "core/timemanager.h"
+#include "graphics/flash.h"
 #include "graphics/particlesystem.h"
 #include "graphics/renderdevice.h"
 #include "graphics/renderer.h"
 #include "graphics/texturemanager.h"
+#include "graphics/videoplayer.h"
 #include "gui/cursor.h"
 #include "gui/widgetmanager.h"
 #include "platform/window/keystate.h"
@@ -165,6 +168,7 @@ void CApplication::CreateAppDataFolder()
 // platform window.
 void CApplication::WireServices()
 {
+    InstallMediaSounds();
     lua::CLua::SetApplicationBindHook([](lua::CLua& lua) {
         if (g_Application)
             g_Application->OnBindLua(lua);
@@ -408,8 +412,15 @@ void CApplication::DrawLetterboxBars()
 // Sound (and, on activation changes, video and Flash) paused or resumed.
 void CApplication::PauseMedia(bool pause, bool withVideo)
 {
-    (void)withVideo;
     CAudioManager::GetInstance()->PauseAll(pause);
+    if (withVideo)
+    {
+        if (pause)
+            graphics::CVideoPlayer::PauseActive();
+        else
+            graphics::CVideoPlayer::ResumeActive();
+    }
+    graphics::CFlash::PauseAll(pause);
     m_MediaPaused = pause;
 }
 
