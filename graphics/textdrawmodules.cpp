@@ -170,24 +170,23 @@ bool WalkModuleSelectionRender::OnWalkEnd(CTextRender::WalkContext& context)
     return true;
 }
 
-bool WalkModuleUnderlineRender::OnLinePlaced(CTextRender::WalkContext& context, int, int y, int x, int width)
+bool WalkModuleLineRender::OnLinePlaced(CTextRender::WalkContext& context, int, int y, int x, int width)
 {
     const misc::Rect<int>& box = *context.box;
     const float left = static_cast<float>(box.X + x);
-    const float at = static_cast<float>(box.Y + y + context.font->GetBaseline() + UnderlineDrop);
+    const float at = static_cast<float>(box.Y + y + Depth(context.font->GetBaseline()));
     m_Renderer->RenderLine(misc::Vector<float>(left, at), misc::Vector<float>(left + width, at), *context.textColor);
     return true;
 }
 
-// The stroke spans the line as the underline does.
-bool WalkModuleStrikethroughRender::OnLinePlaced(CTextRender::WalkContext& context, int, int y, int x, int width)
+int WalkModuleUnderlineRender::Depth(int baseline) const
 {
-    const misc::Rect<int>& box = *context.box;
-    const int baseline = context.font->GetBaseline();
-    const float left = static_cast<float>(box.X + x);
-    const float at = static_cast<float>(box.Y + y + baseline + baseline / 3);
-    m_Renderer->RenderLine(misc::Vector<float>(left, at), misc::Vector<float>(left + width, at), *context.textColor);
-    return true;
+    return baseline + UnderlineDrop;
+}
+
+int WalkModuleStrikethroughRender::Depth(int baseline) const
+{
+    return baseline + baseline / 3;
 }
 } // namespace graphics
 } // namespace bw

@@ -60,26 +60,34 @@ private:
     misc::Rect<float> m_Rect;
 };
 
-// A line under each line of text (OnLinePlaced).
-class WalkModuleUnderlineRender : public CTextRender::WalkModule
+// A stroke across each line of text, as wide as the line, at a depth below
+// its top (OnLinePlaced).
+class WalkModuleLineRender : public CTextRender::WalkModule
 {
 public:
     void Start(CRenderer* renderer) { m_Renderer = renderer; }
     bool OnLinePlaced(CTextRender::WalkContext& context, int line, int y, int x, int width) override;
+
+protected:
+    // Pixels from the line's top to the stroke, for the font's baseline.
+    virtual int Depth(int baseline) const = 0;
 
 private:
     CRenderer* m_Renderer = nullptr;
 };
 
-// A line through each line of text (OnLinePlaced).
-class WalkModuleStrikethroughRender : public CTextRender::WalkModule
+// A line under each line of text.
+class WalkModuleUnderlineRender : public WalkModuleLineRender
 {
-public:
-    void Start(CRenderer* renderer) { m_Renderer = renderer; }
-    bool OnLinePlaced(CTextRender::WalkContext& context, int line, int y, int x, int width) override;
+protected:
+    int Depth(int baseline) const override;
+};
 
-private:
-    CRenderer* m_Renderer = nullptr;
+// A line through each line of text.
+class WalkModuleStrikethroughRender : public WalkModuleLineRender
+{
+protected:
+    int Depth(int baseline) const override;
 };
 
 // The cell of the wanted character (OnChar).

@@ -1,5 +1,6 @@
 #include "tests/graphics/fontfixture.h"
 
+#include "core/textutils.h"
 #include "graphics/fontxml.h"
 
 #include <stdexcept>
@@ -20,21 +21,8 @@ FontSpec LayoutFontSpec()
 
 std::string Utf8(wchar_t code)
 {
-    std::string out;
-    if (code < 0x80)
-        out += static_cast<char>(code);
-    else if (code < 0x800)
-    {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-    else
-    {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-    return out;
+    char bytes[4];
+    return std::string(bytes, bw::misc::PutUtf8(bytes, static_cast<char32_t>(code)));
 }
 
 std::string FontXml(const FontSpec& spec)

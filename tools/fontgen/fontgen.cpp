@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "core/textutils.h"
 #include "tools/samplepictures/picturefile.h"
 
 namespace
@@ -152,23 +153,6 @@ Canvas Draw(const std::vector<Glyph>& glyphs, int height, int ascent)
     return canvas;
 }
 
-void AppendUtf8(std::string& out, unsigned code)
-{
-    if (code < 0x80)
-        out += static_cast<char>(code);
-    else if (code < 0x800)
-    {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-    else
-    {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
 std::string Escaped(unsigned code)
 {
     switch (code)
@@ -179,9 +163,8 @@ std::string Escaped(unsigned code)
     case '"': return "&quot;";
     default:
     {
-        std::string out;
-        AppendUtf8(out, code);
-        return out;
+        char bytes[4];
+        return std::string(bytes, bw::misc::PutUtf8(bytes, code));
     }
     }
 }
