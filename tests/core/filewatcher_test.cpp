@@ -1,6 +1,5 @@
 #include "core/filewatcher.h"
 
-#include "core/textutils.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +12,7 @@ using bw::misc::CFileWatcher;
 
 namespace
 {
-std::wstring Wide(const std::string& path) { return bw::misc::Utf8ToWide(path); }
+using bwtest::Wide;
 
 // Moves the file's last-write time on, as a save a moment later would.
 void Touch(const std::string& path, int seconds)

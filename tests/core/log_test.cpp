@@ -18,11 +18,6 @@ uint32_t TestTick()
     return g_TestTick;
 }
 
-std::wstring Wide(const std::string& ascii)
-{
-    return std::wstring(ascii.begin(), ascii.end());
-}
-
 struct PrefixCase
 {
     uint32_t elapsed;
@@ -52,7 +47,7 @@ protected:
         g_TestTick = 0;
         m_Log.SetTickSource(&TestTick);
     }
-    std::wstring LogPath() const { return Wide(m_Dir.File("log.bwlog")); }
+    std::wstring LogPath() const { return bwtest::Wide(m_Dir.File("log.bwlog")); }
     std::string Contents() const { return bwtest::ReadFile(m_Dir.File("log.bwlog")); }
 
     bwtest::TempDir m_Dir;
@@ -136,7 +131,7 @@ TEST_F(LogFileTest, WideLinesAreWrittenAsUtf8)
 
 TEST_F(LogFileTest, AFileThatCannotBeOpenedLeavesTheLogClosed)
 {
-    m_Log.Open(Wide(m_Dir.File("missing/folder/log.bwlog")).c_str());
+    m_Log.Open(bwtest::Wide(m_Dir.File("missing/folder/log.bwlog")).c_str());
     EXPECT_FALSE(m_Log.IsOpen());
     m_Log.Write("app", 3, "dropped");
     m_Log.Flush();

@@ -15,7 +15,7 @@ public:
     LogCapture()
     {
         const std::string path = m_Dir.File("log.bwlog");
-        bw::diag::CLog::GetInstance()->Open(std::wstring(path.begin(), path.end()).c_str());
+        bw::diag::CLog::GetInstance()->Open(Wide(path).c_str());
     }
     ~LogCapture() { bw::diag::CLog::GetInstance()->Close(); }
     LogCapture(const LogCapture&) = delete;

@@ -1,7 +1,6 @@
 #include "core/refcounted.h"
 
-#include "core/log.h"
-#include "tests/support/testsupport.h"
+#include "tests/core/logcapture.h"
 
 #include <gtest/gtest.h>
 
@@ -55,9 +54,7 @@ TEST(RefCounted, Holds255AndFreesAfterTheLast)
 
 TEST(RefCounted, A256thHolderSaturatesInsteadOfWrapping)
 {
-    bwtest::TempDir dir;
-    std::string path = dir.File("log.bwlog");
-    bw::diag::CLog::GetInstance()->Open(std::wstring(path.begin(), path.end()).c_str());
+    bwtest::LogCapture capture;
 
     int deaths = 0;
     Tracked* object = new Tracked(&deaths);
@@ -71,8 +68,7 @@ TEST(RefCounted, A256thHolderSaturatesInsteadOfWrapping)
     // Kept alive: freeing it after 300 releases of a wrapped count would have
     // happened while holders still pointed at it.
     EXPECT_EQ(deaths, 0);
-    bw::diag::CLog::GetInstance()->Close();
-    std::string log = bwtest::ReadFile(path);
+    const std::string log = capture.Text();
     EXPECT_NE(log.find("[core][3]: reference count of object "), std::string::npos) << log;
     EXPECT_NE(log.find(" passed 255; the object is kept alive\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("passed 255"), log.rfind("passed 255")) << "reported once";

@@ -15,11 +15,6 @@ namespace
 using namespace bw::replay;
 using bw::misc::Vector;
 
-std::wstring Wide(const std::string& s)
-{
-    return std::wstring(s.begin(), s.end());
-}
-
 // Every call that reaches the GUI, as text.
 class InputLog : public IReplayInput
 {
@@ -83,7 +78,7 @@ protected:
     void SetUp() override
     {
         std::string log = m_Dir.File("log.bwlog");
-        bw::diag::CLog::GetInstance()->Open(Wide(log).c_str());
+        bw::diag::CLog::GetInstance()->Open(bwtest::Wide(log).c_str());
         m_Record.SetAppTime([this] { return m_Time; });
         m_Playback.SetAppTime([this] { return m_Time; });
     }
@@ -107,7 +102,7 @@ TEST_F(ReplayTest, RecordedInputIsSavedInTheFileLayout)
     m_Record.AddKeyEvent(ReplayKeyDown, 10012, 4, static_cast<int>(0xC01C0001u));
     m_Record.Stop();
     m_Record.AddKeyEvent(ReplayChar, 'a', 0, 0);
-    ASSERT_TRUE(m_Record.SaveEvents(Wide(m_Dir.File("replay"))));
+    ASSERT_TRUE(m_Record.SaveEvents(bwtest::Wide(m_Dir.File("replay"))));
     std::string expected = U32(16) + U32(2) + EventBytes(40, 0, 3, 1, 0x02BCFFFD) + EventBytes(100, 5, 4, 10012, 0xC01C0001);
     EXPECT_EQ(bwtest::ReadFile(m_Dir.File("replay")), expected);
 }
@@ -126,9 +121,9 @@ TEST_F(ReplayTest, PlaybackSendsTheSameEventsAtTheSameTimes)
     m_Record.AddMouseEvent(ReplayMouseWheel, Vector<int>(7, 8), 2, 0);
     m_Time = times[4];
     m_Record.AddKeyEvent(ReplayChar, 0x416, 0, 0x001E0001);
-    ASSERT_TRUE(m_Record.SaveEvents(Wide(m_Dir.File("replay"))));
+    ASSERT_TRUE(m_Record.SaveEvents(bwtest::Wide(m_Dir.File("replay"))));
 
-    ASSERT_TRUE(m_Playback.LoadEvents(Wide(m_Dir.File("replay"))));
+    ASSERT_TRUE(m_Playback.LoadEvents(bwtest::Wide(m_Dir.File("replay"))));
     EXPECT_EQ(m_Playback.GetEventCount(), 5u);
     std::vector<Vector<int>> moved;
     m_Playback.SetPointerMover([&](const Vector<int>& p) { moved.push_back(p); });
@@ -180,10 +175,10 @@ TEST_F(ReplayTest, StartWithoutEventsEndsAtTheNextStep)
 TEST_F(ReplayTest, OtherVersionShowsTheErrorBoxAndKeepsNothing)
 {
     bwtest::WriteFile(m_Dir.File("good"), U32(16) + U32(1) + EventBytes(0, 2, 0, 0, 0));
-    ASSERT_TRUE(m_Playback.LoadEvents(Wide(m_Dir.File("good"))));
+    ASSERT_TRUE(m_Playback.LoadEvents(bwtest::Wide(m_Dir.File("good"))));
     bwtest::WriteFile(m_Dir.File("old"), U32(15) + U32(1) + EventBytes(0, 2, 0, 0, 0));
     bw::diag::message::CMessageBoxRecorder boxes;
-    EXPECT_FALSE(m_Playback.LoadEvents(Wide(m_Dir.File("old"))));
+    EXPECT_FALSE(m_Playback.LoadEvents(bwtest::Wide(m_Dir.File("old"))));
     EXPECT_EQ(m_Playback.GetEventCount(), 0u);
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].caption, "Ошибка");
@@ -208,9 +203,9 @@ TEST_F(ReplayTest, FilesThatDisagreeWithTheirCountAreRefused)
     bwtest::WriteFile(m_Dir.File("good"), U32(16) + U32(1) + EventBytes(0, 2, 0, 0, 0));
     for (const auto& c : cases)
     {
-        ASSERT_TRUE(m_Playback.LoadEvents(Wide(m_Dir.File("good"))));
+        ASSERT_TRUE(m_Playback.LoadEvents(bwtest::Wide(m_Dir.File("good"))));
         bwtest::WriteFile(m_Dir.File(c.name), c.bytes);
-        EXPECT_FALSE(m_Playback.LoadEvents(Wide(m_Dir.File(c.name)))) << c.name;
+        EXPECT_FALSE(m_Playback.LoadEvents(bwtest::Wide(m_Dir.File(c.name)))) << c.name;
         EXPECT_EQ(m_Playback.GetEventCount(), 0u) << c.name;
         std::string line = "[replay][3]: replay file " + m_Dir.File(c.name) + " refused: " + c.reason + "\n";
         EXPECT_NE(LogText().find(line), std::string::npos) << line;
@@ -220,16 +215,16 @@ TEST_F(ReplayTest, FilesThatDisagreeWithTheirCountAreRefused)
 TEST_F(ReplayTest, MissingFilesFailQuietlyAndKeepTheLoadedEvents)
 {
     bwtest::WriteFile(m_Dir.File("good"), U32(16) + U32(1) + EventBytes(0, 2, 0, 0, 0));
-    ASSERT_TRUE(m_Playback.LoadEvents(Wide(m_Dir.File("good"))));
-    EXPECT_FALSE(m_Playback.LoadEvents(Wide(m_Dir.File("missing"))));
+    ASSERT_TRUE(m_Playback.LoadEvents(bwtest::Wide(m_Dir.File("good"))));
+    EXPECT_FALSE(m_Playback.LoadEvents(bwtest::Wide(m_Dir.File("missing"))));
     EXPECT_EQ(m_Playback.GetEventCount(), 1u);
-    EXPECT_FALSE(m_Record.SaveEvents(Wide(m_Dir.File("no/such/folder/replay"))));
+    EXPECT_FALSE(m_Record.SaveEvents(bwtest::Wide(m_Dir.File("no/such/folder/replay"))));
 }
 
 TEST_F(ReplayTest, UnknownEventTypesAreSkipped)
 {
     bwtest::WriteFile(m_Dir.File("r"), U32(16) + U32(2) + EventBytes(0, 9, 0, 0, 0) + EventBytes(0, 6, 2, 65, 7));
-    ASSERT_TRUE(m_Playback.LoadEvents(Wide(m_Dir.File("r"))));
+    ASSERT_TRUE(m_Playback.LoadEvents(bwtest::Wide(m_Dir.File("r"))));
     InputLog input;
     m_Playback.Start();
     m_Time = 1;

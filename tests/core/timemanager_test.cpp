@@ -1,7 +1,6 @@
 #include "core/timemanager.h"
 
-#include "core/log.h"
-#include "tests/support/testsupport.h"
+#include "tests/core/logcapture.h"
 
 #include <gtest/gtest.h>
 
@@ -215,11 +214,8 @@ TEST_F(TimeManagerTest, CloneCopiesTheSubtreeAndItsState)
 
 TEST(TimeSource, LogsTheChosenClock)
 {
-    bwtest::TempDir dir;
-    std::string path = dir.File("log.bwlog");
-    bw::diag::CLog::GetInstance()->Open(std::wstring(path.begin(), path.end()).c_str());
+    bwtest::LogCapture log;
     CTimeManager manager([] { return 0.0; });
-    bw::diag::CLog::GetInstance()->Close();
-    EXPECT_NE(bwtest::ReadFile(path).find("[core][1]: Time system choose multimedia timer\n"), std::string::npos);
+    EXPECT_TRUE(log.HasLine("core", 1, "Time system choose multimedia timer")) << log.Text();
 }
 } // namespace

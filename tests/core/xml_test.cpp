@@ -1,7 +1,6 @@
 #include "core/xml.h"
 
-#include "core/log.h"
-#include "tests/support/testsupport.h"
+#include "tests/core/logcapture.h"
 
 #include <gtest/gtest.h>
 
@@ -82,17 +81,10 @@ const std::string Decl = "<?xml version=\"1.0\"?>";
 class XmlTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        std::string path = m_Dir.File("log.bwlog");
-        bw::diag::CLog::GetInstance()->Open(std::wstring(path.begin(), path.end()).c_str());
-    }
-    void TearDown() override { bw::diag::CLog::GetInstance()->Close(); }
     // The log's lines after "log created", without their prefixes.
     std::vector<std::string> LogLines()
     {
-        bw::diag::CLog::GetInstance()->Flush();
-        std::string text = bwtest::ReadFile(m_Dir.File("log.bwlog"));
+        std::string text = m_Log.Text();
         std::vector<std::string> lines;
         size_t start = 0;
         for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
@@ -106,7 +98,7 @@ protected:
         return lines;
     }
 
-    bwtest::TempDir m_Dir;
+    bwtest::LogCapture m_Log;
 };
 
 struct EventCase

@@ -18,21 +18,19 @@ namespace
 using bw::misc::CXmlElement;
 using bw::misc::CXmlWriter;
 
-std::wstring Wide(const std::string& ascii)
-{
-    return std::wstring(ascii.begin(), ascii.end());
-}
-
 class XmlWriterTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { bw::diag::CLog::GetInstance()->Open(Wide(m_Dir.File("log.bwlog")).c_str()); }
+    void SetUp() override
+    {
+        bw::diag::CLog::GetInstance()->Open(bwtest::Wide(m_Dir.File("log.bwlog")).c_str());
+    }
     void TearDown() override { bw::diag::CLog::GetInstance()->Close(); }
 
     // Saves into the temporary folder and returns the file's bytes.
     std::string Saved(const CXmlWriter& writer)
     {
-        EXPECT_TRUE(writer.SaveToFile(Wide(m_Dir.File("out.xml")).c_str()));
+        EXPECT_TRUE(writer.SaveToFile(bwtest::Wide(m_Dir.File("out.xml")).c_str()));
         return bwtest::ReadFile(m_Dir.File("out.xml"));
     }
     // The last log line without its time prefix.
@@ -174,7 +172,7 @@ TEST_F(XmlWriterTest, SavingReplacesTheWholeFileAndKeepsItsPermissions)
     chmod(path.c_str(), 0600);
     CXmlWriter writer(false);
     writer.Write("<new />\n");
-    ASSERT_TRUE(writer.SaveToFile(Wide(path).c_str()));
+    ASSERT_TRUE(writer.SaveToFile(bwtest::Wide(path).c_str()));
     EXPECT_EQ(bwtest::ReadFile(path), "<new />\n");
     struct stat st;
     ASSERT_EQ(stat(path.c_str(), &st), 0);
@@ -187,7 +185,7 @@ TEST_F(XmlWriterTest, BackslashPathsAreSaved)
     std::filesystem::create_directory(m_Dir.File("saves"));
     CXmlWriter writer(false);
     writer.Write("x");
-    ASSERT_TRUE(writer.SaveToFile(Wide(m_Dir.Path() + "\\saves\\saves.xml").c_str()));
+    ASSERT_TRUE(writer.SaveToFile(bwtest::Wide(m_Dir.Path() + "\\saves\\saves.xml").c_str()));
     EXPECT_EQ(bwtest::ReadFile(m_Dir.File("saves/saves.xml")), "x");
 }
 
@@ -195,7 +193,7 @@ TEST_F(XmlWriterTest, AFolderThatIsMissingFailsToOpen)
 {
     CXmlWriter writer(false);
     std::string path = m_Dir.File("missing/saves.xml");
-    EXPECT_FALSE(writer.SaveToFile(Wide(path).c_str()));
+    EXPECT_FALSE(writer.SaveToFile(bwtest::Wide(path).c_str()));
     EXPECT_EQ(LastLogLine(), "[xmlwriter][3]: Cannot open file to save (\"" + path + "\")");
 }
 
@@ -206,7 +204,7 @@ TEST_F(XmlWriterTest, AFailedRenameIsAFailureAndLeavesNoTemporaryFile)
     CXmlWriter writer(false);
     writer.Write("<x />\n");
     std::string path = m_Dir.File("target");
-    EXPECT_FALSE(writer.SaveToFile(Wide(path).c_str()));
+    EXPECT_FALSE(writer.SaveToFile(bwtest::Wide(path).c_str()));
     EXPECT_EQ(LastLogLine(), "[xmlwriter][3]: Cannot save file (\"" + path + "\"): Is a directory");
     EXPECT_EQ(Files(), std::vector<std::string>{"target"});
 }
@@ -225,7 +223,7 @@ TEST_F(XmlWriterTest, AFailedWriteKeepsTheOldFile)
     rlimit limit = saved;
     limit.rlim_cur = 100000;
     setrlimit(RLIMIT_FSIZE, &limit);
-    bool ok = writer.SaveToFile(Wide(path).c_str());
+    bool ok = writer.SaveToFile(bwtest::Wide(path).c_str());
     setrlimit(RLIMIT_FSIZE, &saved);
 
     EXPECT_FALSE(ok);

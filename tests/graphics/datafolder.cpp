@@ -6,18 +6,10 @@
 
 namespace bwtest
 {
-namespace
-{
-std::wstring Widen(const std::string& text)
-{
-    return std::wstring(text.begin(), text.end());
-}
-} // namespace
-
 DataFolder::DataFolder() : m_Previous(std::filesystem::current_path().string())
 {
     std::filesystem::current_path(m_Dir.Path());
-    bw::diag::CLog::GetInstance()->Open(Widen(m_Dir.File("log.bwlog")).c_str());
+    bw::diag::CLog::GetInstance()->Open(Wide(m_Dir.File("log.bwlog")).c_str());
 }
 
 DataFolder::~DataFolder()
@@ -35,9 +27,7 @@ void DataFolder::Write(const std::string& relative, const std::string& bytes) co
 
 void DataFolder::Picture(const std::string& relative, const bw::tools::Canvas& canvas) const
 {
-    const std::filesystem::path path = m_Dir.File(relative);
-    std::filesystem::create_directories(path.parent_path());
-    bw::tools::WritePng(path.string(), canvas);
+    Write(relative, bw::tools::EncodePng(canvas));
 }
 
 void DataFolder::Picture(const std::string& relative, int width, int height, bw::tools::Rgba colour) const

@@ -6,7 +6,7 @@
 #include "core/filewatcher.h"
 #include "core/log.h"
 #include "core/messagebox.h"
-#include "core/textutils.h"
+#include "tests/core/logcapture.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -47,22 +47,6 @@ std::string Text(CLua& lua, const char* global)
     lua_pop(L, 1);
     return value;
 }
-
-// Logs into a file of its own for one test.
-class LogCapture
-{
-public:
-    LogCapture() { bw::diag::CLog::GetInstance()->Open(bw::misc::Utf8ToWide(m_Dir.File("log.bwlog")).c_str()); }
-    ~LogCapture() { bw::diag::CLog::GetInstance()->Close(); }
-    std::string Contents() const
-    {
-        bw::diag::CLog::GetInstance()->Flush();
-        return bwtest::ReadFile(m_Dir.File("log.bwlog"));
-    }
-
-private:
-    bwtest::TempDir m_Dir;
-};
 } // namespace
 
 TEST(Lua, StatesAreFoundByTheirOwnName)
@@ -100,7 +84,7 @@ TEST(Lua, ScriptsMakeTheLevelStateAndFindItByName)
 
 TEST(Lua, ErrorsAreShownLoggedAndTheScriptGoesOn)
 {
-    LogCapture log;
+    bwtest::LogCapture log;
     CMessageBoxRecorder boxes;
     CLua main("main", false);
     BindTest(main);
@@ -114,7 +98,7 @@ TEST(Lua, ErrorsAreShownLoggedAndTheScriptGoesOn)
     ASSERT_EQ(1u, boxes.Boxes().size());
     EXPECT_EQ("Lua Error", boxes.Boxes()[0].caption);
     EXPECT_EQ(message, boxes.Boxes()[0].text);
-    EXPECT_NE(std::string::npos, log.Contents().find("][lua][3]: " + message));
+    EXPECT_NE(std::string::npos, log.Text().find("][lua][3]: " + message));
 }
 
 TEST(Lua, ScriptErrorsAreReportedVerbatim)

@@ -28,6 +28,11 @@ std::string SourceDir()
     return dir ? dir : ".";
 }
 
+std::wstring Wide(const std::string& ascii)
+{
+    return std::wstring(ascii.begin(), ascii.end());
+}
+
 std::string ReadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

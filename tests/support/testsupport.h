@@ -25,6 +25,9 @@ private:
 // The source tree's root (BW_SOURCE_DIR, set by CTest).
 std::string SourceDir();
 
+// The wide form of an ASCII text (temporary paths for the wide-path calls).
+std::wstring Wide(const std::string& ascii);
+
 // Whole-file helpers for fixtures.
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
