@@ -23,6 +23,8 @@ std::atomic<ALCcontext*> g_Context(nullptr);
 std::atomic<COpenALPool*> g_Pool(nullptr);
 std::atomic<bool> g_StereoAngles(false);
 std::atomic<COpenALPool::LockTrace> g_LockTrace(nullptr);
+std::atomic<DeviceOpener> g_DeviceOpener(nullptr);
+std::atomic<const ALCint*> g_ContextAttributes(nullptr);
 // Start-up, shutdown and device changes never overlap.
 std::mutex g_SystemLock;
 
@@ -539,14 +541,15 @@ namespace
 {
 bool OpenDeviceAndContext()
 {
-    ALCdevice* device = alcOpenDevice(nullptr);
+    const DeviceOpener open = g_DeviceOpener.load();
+    ALCdevice* device = open ? open() : alcOpenDevice(nullptr);
     if (!device)
     {
         ShowAudioWarning("Warning", "Cannot initialize audio subsystem.");
         return false;
     }
     g_Device = device;
-    ALCcontext* context = alcCreateContext(device, nullptr);
+    ALCcontext* context = alcCreateContext(device, open ? g_ContextAttributes.load() : nullptr);
     const ALCenum error = alcGetError(device);
     if (error != ALC_NO_ERROR || !context)
     {
@@ -583,6 +586,12 @@ bool InitOpenAL(bool createPool)
         g_Pool = new COpenALPool(true);
     DeviceChangeNotifier::GetInstance()->SetCallback(&RestartOpenAL);
     return opened;
+}
+
+void SetDeviceOpener(DeviceOpener open, const ALCint* attributes)
+{
+    g_ContextAttributes = attributes;
+    g_DeviceOpener = open;
 }
 
 void ShutdownOpenAL(bool destroyPool)

@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include <AL/alc.h>
+#include <AL/alext.h>
+
 #include "tests/support/testsupport.h"
 
 namespace soundtest
@@ -55,6 +58,18 @@ uint16_t Le16(const std::string& b, size_t at)
 const std::string& WaveOutputPath()
 {
     return g_Output.wave;
+}
+
+double PlayedSeconds()
+{
+    static const auto clock =
+        reinterpret_cast<LPALCGETINTEGER64VSOFT>(alcGetProcAddress(nullptr, "alcGetInteger64vSOFT"));
+    ALCcontext* context = alcGetCurrentContext();
+    if (!clock || !context)
+        return 0.0;
+    ALCint64SOFT nanoseconds = 0;
+    clock(alcGetContextsDevice(context), ALC_DEVICE_CLOCK_SOFT, 1, &nanoseconds);
+    return nanoseconds / 1e9;
 }
 
 WaveData ReadWave(const std::string& path)
