@@ -255,6 +255,12 @@ void COpenALChannel::Resume()
     CAudioLock lock(m_Lock);
     if (m_State != StatePaused)
         return;
+    if (m_NextBuffer < 0) // paused through a device change: nothing queued yet
+    {
+        m_State = StateStopped;
+        Start();
+        return;
+    }
     if (HasAudioContext() && m_HasSource)
     {
         alSourcePlay(m_Source);
@@ -442,9 +448,12 @@ void COpenALChannel::RestoreAfterRestart(double nowMs)
         m_PositionOffset = 0.0;
         m_Stream.Restart();
     }
-    Start();
+    // A paused one queues nothing yet: starting and pausing it at once could
+    // let the new device mix a moment of it in between.
     if (m_SavedPaused)
-        Pause();
+        m_State = StatePaused;
+    else
+        Start();
 }
 
 COpenALPool::COpenALPool(bool startStreaming) : m_StopStreaming(false), m_Thread(nullptr)

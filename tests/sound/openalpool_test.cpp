@@ -48,6 +48,9 @@ bool WaitForEnd(COpenALChannel& channel)
     });
 }
 
+// What the output's dither leaves in silence, at most.
+const int Dither = 8;
+
 std::vector<int> g_Locks;
 void RecordLock(int lock)
 {
@@ -148,6 +151,16 @@ TEST_F(OpenALPoolTest, SeekOnAPausedChannelPlaysFromTheTarget)
 class OpenALPoolRenderedTest : public OpenALPoolTest
 {
 protected:
+    // Plays ms of output, with a streaming pass after every interval's worth.
+    void RunFor(int ms)
+    {
+        for (int passed = 0; passed < ms; passed += COpenALPool::StreamingIntervalMs)
+        {
+            m_Output.Render(soundtest::FramesIn(COpenALPool::StreamingIntervalMs));
+            m_Pool->StreamingPass();
+        }
+    }
+
     soundtest::LoopbackOutput m_Output;
 };
 
@@ -163,14 +176,8 @@ TEST_F(OpenALPoolRenderedTest, SixtyFourChannelsStreamWithoutRunningDry)
         channels.back()->SetGain(1.0f / COpenALPool::ChannelCount);
         channels.back()->Start();
     }
-    // Four buffers hold about 0.37 s of this file: two seconds need refills,
-    // one pass per streaming interval.
-    const int passes = 2000 / COpenALPool::StreamingIntervalMs;
-    for (int pass = 0; pass < passes; ++pass)
-    {
-        m_Output.Render(soundtest::FramesIn(COpenALPool::StreamingIntervalMs));
-        m_Pool->StreamingPass();
-    }
+    // Four buffers hold about 0.37 s of this file: two seconds need refills.
+    RunFor(2000);
     for (COpenALChannel* channel : channels)
     {
         EXPECT_EQ(0, channel->GetUnderruns());
@@ -179,6 +186,32 @@ TEST_F(OpenALPoolRenderedTest, SixtyFourChannelsStreamWithoutRunningDry)
     }
     const soundtest::WaveData wave = m_Output.Take();
     EXPECT_GT(soundtest::Peak(wave, 0, wave.Frames() - 4410, wave.Frames()), 0.5 * 0.2 * 32768);
+}
+
+// A channel paused through a device change stays silent on the new device and
+// resumes where it was.
+TEST_F(OpenALPoolRenderedTest, PausedChannelResumesAfterADeviceChangeWhereItWas)
+{
+    COpenALChannel* channel = m_Pool->Allocate(m_Long.c_str());
+    ASSERT_NE(nullptr, channel);
+    channel->Start();
+    RunFor(500);
+    channel->Pause();
+    RunFor(20); // the old device fades the paused sound out
+    bw::sound::DeviceChangeNotifier::GetInstance()->OnDefaultDeviceChanged(bw::sound::eRender, bw::sound::eConsole,
+                                                                           L"headphones plugged in while paused");
+    m_Output.Take();
+    RunFor(200);
+    EXPECT_EQ(COpenALChannel::StatePaused, channel->GetState());
+    EXPECT_NEAR(0.5, channel->GetPosition(), 0.001);
+    EXPECT_GT(Dither, soundtest::Peak(m_Output.Take(), 0, 0, soundtest::FramesIn(200)));
+
+    channel->Resume();
+    EXPECT_EQ(COpenALChannel::StatePlaying, channel->GetState());
+    RunFor(200);
+    EXPECT_NEAR(0.7, channel->GetPosition(), 0.001);
+    const soundtest::WaveData wave = m_Output.Take();
+    EXPECT_NEAR(0.5 * 32768, soundtest::Peak(wave, 0, 0, wave.Frames()), 0.03 * 32768);
 }
 
 // A device change (the watcher's notification, injected) rebuilds every
