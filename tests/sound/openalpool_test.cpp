@@ -309,7 +309,7 @@ TEST_F(OpenALPoolByHandTest, LoopingChannelRewindsItsStream)
         channel->CheckEnd();
     }
     EXPECT_EQ(COpenALChannel::StatePlaying, channel->GetState());
-    EXPECT_GT(channel->GetPosition(), 3.0 * 3000 / 44100); // beyond three passes
+    EXPECT_NEAR(0.6, channel->GetPosition(), 0.001); // eight passes and more, without a gap
 }
 
 TEST(OpenALNotifier, OnlyANewRenderDeviceCallsBack)

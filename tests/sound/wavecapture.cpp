@@ -92,7 +92,8 @@ WaveData ReadWave(const std::string& path)
         else if (id == "data" && bits == 16)
         {
             wave.samples.resize(size / 2);
-            std::memcpy(wave.samples.data(), bytes.data() + at + 8, wave.samples.size() * 2);
+            if (!wave.samples.empty())
+                std::memcpy(wave.samples.data(), bytes.data() + at + 8, wave.samples.size() * 2);
         }
         at += 8 + size + (size & 1);
     }
