@@ -12,6 +12,8 @@
 #include <cstring>
 #include <cwchar>
 
+#include "core/littleendian.h"
+
 namespace bw
 {
 // Hash of length units: the units taken as bytes (1 per char, 2 per UTF-16
@@ -51,12 +53,11 @@ int CompareUnits(const T* a, const T* b)
     }
 }
 
+// The image's 16-bit fields; values above 16 bits keep their low half.
 inline void PutU16(uint8_t* p, uint32_t v)
 {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
+    core::WriteU16LE(p, static_cast<uint16_t>(v));
 }
-inline uint16_t GetU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 } // namespace stringdetail
 
 inline uint16_t ComputeStringHash(const char* units, size_t length)
@@ -213,7 +214,7 @@ public:
     bool ReadImage(const uint8_t* in)
     {
         using namespace stringdetail;
-        size_t length = GetU16(in);
+        size_t length = core::ReadU16LE(in);
         const uint8_t* units = in + 8;
         if (length >= N || GetUnit(units + length * UnitBytes) != 0)
         {
@@ -224,8 +225,8 @@ public:
             m_Chars[i] = static_cast<T>(GetUnit(units + i * UnitBytes));
         m_Chars[length] = 0;
         m_Length = static_cast<uint16_t>(length);
-        m_Hash = GetU16(in + 4);
-        m_Reserved = GetU16(in + 6);
+        m_Hash = core::ReadU16LE(in + 4);
+        m_Reserved = core::ReadU16LE(in + 6);
         return true;
     }
 
@@ -240,7 +241,7 @@ private:
         else
             stringdetail::PutU16(p, v);
     }
-    static uint32_t GetUnit(const uint8_t* p) { return UnitBytes == 1 ? p[0] : stringdetail::GetU16(p); }
+    static uint32_t GetUnit(const uint8_t* p) { return UnitBytes == 1 ? p[0] : core::ReadU16LE(p); }
 
     void CopyFrom(const String& other)
     {

@@ -148,7 +148,7 @@ Unit* NextTempBuffer()
 }
 
 // Cuts text to fit limit units without splitting a character.
-void CutUtf8(std::string& text, size_t limit)
+void CutToFit(std::string& text, size_t limit)
 {
     if (text.size() <= limit)
         return;
@@ -158,7 +158,7 @@ void CutUtf8(std::string& text, size_t limit)
     text.resize(end);
 }
 
-void CutUtf16(std::wstring& text, size_t limit)
+void CutToFit(std::wstring& text, size_t limit)
 {
     if (text.size() <= limit)
         return;
@@ -166,6 +166,16 @@ void CutUtf16(std::wstring& text, size_t limit)
     if (end > 0 && text[end - 1] >= 0xD800 && text[end - 1] <= 0xDBFF)
         --end;
     text.resize(end);
+}
+
+// The text, cut to fit, in the next conversion buffer.
+template <class Unit> const Unit* InTempBuffer(std::basic_string<Unit> text)
+{
+    CutToFit(text, TempBufferUnits - 1);
+    Unit* buffer = NextTempBuffer<Unit>();
+    std::copy(text.begin(), text.end(), buffer);
+    buffer[text.size()] = 0;
+    return buffer;
 }
 
 // Bounded output of WideVSprintf.
@@ -488,26 +498,12 @@ int WideVSprintf(wchar_t* buffer, size_t capacity, const wchar_t* format, va_lis
 
 const char* WideToAnsiTemp(const wchar_t* text)
 {
-    if (!text)
-        return nullptr;
-    std::string narrow = misc::WideToAnsi(text);
-    CutUtf8(narrow, TempBufferUnits - 1);
-    char* buffer = NextTempBuffer<char>();
-    std::copy(narrow.begin(), narrow.end(), buffer);
-    buffer[narrow.size()] = 0;
-    return buffer;
+    return text ? InTempBuffer(misc::WideToAnsi(text)) : nullptr;
 }
 
 const wchar_t* AnsiToWideTemp(const char* text)
 {
-    if (!text)
-        return nullptr;
-    std::wstring wide = misc::AnsiToWide(text);
-    CutUtf16(wide, TempBufferUnits - 1);
-    wchar_t* buffer = NextTempBuffer<wchar_t>();
-    std::copy(wide.begin(), wide.end(), buffer);
-    buffer[wide.size()] = 0;
-    return buffer;
+    return text ? InTempBuffer(misc::AnsiToWide(text)) : nullptr;
 }
 
 std::string WideToNarrow(const std::wstring& text)

@@ -1,38 +1,18 @@
-// Little-endian fields of file images, read and written byte by byte.
+// The engine's little-endian field access (see platform/win32/littleendian.h).
 #pragma once
 
-#include <cstdint>
+#include "platform/win32/littleendian.h"
 
 namespace bw
 {
 namespace core
 {
-inline uint16_t ReadU16LE(const unsigned char* p)
-{
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
-inline uint32_t ReadU32LE(const unsigned char* p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
-
-inline int32_t ReadI32LE(const unsigned char* p)
-{
-    return static_cast<int32_t>(ReadU32LE(p));
-}
-
-inline void WriteU16LE(unsigned char* p, uint16_t value)
-{
-    p[0] = static_cast<unsigned char>(value);
-    p[1] = static_cast<unsigned char>(value >> 8);
-}
-
-inline void WriteU32LE(unsigned char* p, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<unsigned char>(value >> (8 * i));
-}
+using platform::ReadF32LE;
+using platform::ReadI32LE;
+using platform::ReadU16LE;
+using platform::ReadU32LE;
+using platform::WriteF32LE;
+using platform::WriteU16LE;
+using platform::WriteU32LE;
 } // namespace core
 } // namespace bw

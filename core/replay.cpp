@@ -5,6 +5,7 @@
 #include "core/log.h"
 #include "core/messagebox.h"
 #include "core/timemanager.h"
+#include "platform/win32/winmessages.h"
 
 #include <cmath>
 #include <cstdio>
@@ -243,8 +244,7 @@ void CRecord::Add(ReplayEventType type, int code, int modifiers, uint32_t parame
 
 void CRecord::AddMouseEvent(ReplayEventType type, const misc::Vector<int>& point, int code, int modifiers)
 {
-    uint32_t xy = (static_cast<uint32_t>(point.X) & 0xFFFF) | ((static_cast<uint32_t>(point.Y) & 0xFFFF) << 16);
-    Add(type, code, modifiers, xy);
+    Add(type, code, modifiers, PackWords(point.X, point.Y));
 }
 
 void CRecord::AddKeyEvent(ReplayEventType type, int code, int modifiers, int parameter)

@@ -113,27 +113,8 @@ char32_t DecodeUtf16(const std::wstring& text, size_t& pos)
 
 void AppendUtf8(std::string& out, char32_t value)
 {
-    if (value < 0x80)
-    {
-        out.push_back(static_cast<char>(value));
-        return;
-    }
-    if (value < 0x800)
-    {
-        out.push_back(static_cast<char>(0xC0 | (value >> 6)));
-    }
-    else if (value < 0x10000)
-    {
-        out.push_back(static_cast<char>(0xE0 | (value >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((value >> 6) & 0x3F)));
-    }
-    else
-    {
-        out.push_back(static_cast<char>(0xF0 | (value >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((value >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((value >> 6) & 0x3F)));
-    }
-    out.push_back(static_cast<char>(0x80 | (value & 0x3F)));
+    char bytes[4];
+    out.append(bytes, PutUtf8(bytes, value));
 }
 
 template <class Text>
@@ -204,6 +185,30 @@ std::string Utf8ToAnsi(const std::string& text)
         return text;
     const std::wstring wide = Utf8ToWide(text);
     return wide.empty() ? std::string() : WideToAnsi(wide);
+}
+
+char* PutUtf8(char* out, char32_t value)
+{
+    if (value < 0x80)
+    {
+        *out++ = static_cast<char>(value);
+        return out;
+    }
+    if (value < 0x800)
+        *out++ = static_cast<char>(0xC0 | (value >> 6));
+    else if (value < 0x10000)
+    {
+        *out++ = static_cast<char>(0xE0 | (value >> 12));
+        *out++ = static_cast<char>(0x80 | ((value >> 6) & 0x3F));
+    }
+    else
+    {
+        *out++ = static_cast<char>(0xF0 | (value >> 18));
+        *out++ = static_cast<char>(0x80 | ((value >> 12) & 0x3F));
+        *out++ = static_cast<char>(0x80 | ((value >> 6) & 0x3F));
+    }
+    *out++ = static_cast<char>(0x80 | (value & 0x3F));
+    return out;
 }
 
 bool EqualsIgnoringCase(const char* text, size_t length, const char* word)

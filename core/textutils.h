@@ -27,6 +27,9 @@ std::wstring Utf8ToWide(const std::string& text);
 std::string WideToAnsi(const std::wstring& text);
 std::string WideToUtf8(const std::wstring& text);
 std::string Utf8ToAnsi(const std::string& text);
+// One code point (at most U+10FFFF, no surrogate) as 1 to 4 bytes of UTF-8
+// written from out on; returns the end of what was written.
+char* PutUtf8(char* out, char32_t value);
 
 // The first length bytes of text equal the whole of word, ASCII letters
 // matching either case (tags and attribute names of the loaders).

@@ -76,22 +76,32 @@ float GetTimeMs()
     return static_cast<float>(CTimeManager::GetInstance()->GetSourceElapsed());
 }
 
-// CTimer
+// CTimerClock
 
-CTimer::CTimer(CTimeManager* manager, CGroupTimer* group)
-    : m_Time(0), m_FrameDelta(0), m_PauseCount(0), m_K(1), m_Group(group), m_Manager(manager)
-{
-}
-
-void CTimer::SetK(float k)
+void CTimerClock::SetK(float k)
 {
     m_K = ToK(k, m_K);
 }
 
-void CTimer::Pause(bool pause)
+void CTimerClock::Pause(bool pause)
 {
     ChangePauseCount(m_PauseCount, pause);
 }
+
+void CTimerClock::Step(int delta)
+{
+    if (m_PauseCount != 0)
+    {
+        m_FrameDelta = 0;
+        return;
+    }
+    m_FrameDelta = m_K * delta;
+    m_Time += m_FrameDelta;
+}
+
+// CTimer
+
+CTimer::CTimer(CTimeManager* manager, CGroupTimer* group) : m_Group(group), m_Manager(manager) {}
 
 void CTimer::Destroy()
 {
@@ -101,39 +111,15 @@ void CTimer::Destroy()
 CTimer* CTimer::Clone(CGroupTimer* group)
 {
     CTimer* copy = m_Manager->AttachTimer(group ? group : m_Group);
-    copy->m_Time = m_Time;
-    copy->m_FrameDelta = m_FrameDelta;
-    copy->m_PauseCount = m_PauseCount;
-    copy->m_K = m_K;
+    copy->CopyClock(*this);
     return copy;
-}
-
-void CTimer::Advance(int groupDelta)
-{
-    if (m_PauseCount != 0)
-    {
-        m_FrameDelta = 0;
-        return;
-    }
-    m_FrameDelta = m_K * groupDelta;
-    m_Time += m_FrameDelta;
 }
 
 // CGroupTimer
 
 CGroupTimer::CGroupTimer(CTimeManager* manager, const TimerGroupId& id, CGroupTimer* parent)
-    : m_Id(id), m_Time(0), m_FrameDelta(0), m_PauseCount(0), m_K(1), m_Parent(parent), m_Manager(manager)
+    : m_Id(id), m_Parent(parent), m_Manager(manager)
 {
-}
-
-void CGroupTimer::SetK(float k)
-{
-    m_K = ToK(k, m_K);
-}
-
-void CGroupTimer::Pause(bool pause)
-{
-    ChangePauseCount(m_PauseCount, pause);
 }
 
 CGroupTimer* CGroupTimer::GetChildGroupTimer(const TimerGroupId& id) const
@@ -171,24 +157,15 @@ CGroupTimer* CGroupTimer::Clone(CGroupTimer* parent)
         timer->Clone(copy);
     for (CGroupTimer* child : children)
         child->Clone(copy);
-    copy->m_PauseCount = m_PauseCount;
-    copy->m_Time = m_Time;
-    copy->m_FrameDelta = m_FrameDelta;
-    copy->m_K = m_K;
+    copy->CopyClock(*this);
     return copy;
 }
 
 void CGroupTimer::Update(int delta)
 {
-    if (m_PauseCount != 0)
-        m_FrameDelta = 0;
-    else
-    {
-        m_FrameDelta = m_K * delta;
-        m_Time += m_FrameDelta;
-    }
+    Step(delta);
     for (CTimer* timer : m_Timers)
-        timer->Advance(m_FrameDelta);
+        timer->Step(m_FrameDelta);
     for (CGroupTimer* child : m_Children)
         child->Update(m_FrameDelta);
 }

@@ -49,7 +49,9 @@ extern int g_FrameTime;
 // Milliseconds since the process's time source started.
 float GetTimeMs();
 
-class CTimer
+// What a timer and a group timer share: the time and the last frame's step
+// in ms, a pause count and the speed factor K.
+class CTimerClock
 {
 public:
     int GetTime() const { return m_Time; }
@@ -59,6 +61,22 @@ public:
     void SetK(float k);
     void Pause(bool pause);
     bool IsPaused() const { return m_PauseCount != 0; }
+
+protected:
+    CTimerClock() = default;
+    // One frame of delta ms at K; a paused clock steps by 0.
+    void Step(int delta);
+    void CopyClock(const CTimerClock& other) { *this = other; }
+
+    int m_Time = 0;
+    int m_FrameDelta = 0;
+    uint32_t m_PauseCount = 0;
+    int8_t m_K = 1;
+};
+
+class CTimer : public CTimerClock
+{
+public:
     CGroupTimer* GetGroup() const { return m_Group; }
     // Removes the timer from its manager; the object is freed.
     void Destroy();
@@ -69,27 +87,15 @@ private:
     friend class CTimeManager;
     friend class CGroupTimer;
     CTimer(CTimeManager* manager, CGroupTimer* group);
-    void Advance(int groupDelta);
 
-    int m_Time;
-    int m_FrameDelta;
-    uint32_t m_PauseCount;
-    int8_t m_K;
     CGroupTimer* m_Group;
     CTimeManager* m_Manager;
 };
 
-class CGroupTimer
+class CGroupTimer : public CTimerClock
 {
 public:
     const TimerGroupId& GetId() const { return m_Id; }
-    int GetTime() const { return m_Time; }
-    int SetTime(int time) { return m_Time = time; }
-    int GetFrameDelta() const { return m_FrameDelta; }
-    float GetK() const { return static_cast<float>(m_K); }
-    void SetK(float k);
-    void Pause(bool pause);
-    bool IsPaused() const { return m_PauseCount != 0; }
     uint32_t GetPauseCount() const { return m_PauseCount; }
     CGroupTimer* GetParent() const { return m_Parent; }
     // The first child with this id; null for an empty or unknown id.
@@ -111,10 +117,6 @@ private:
     TimerGroupId m_Id;
     std::set<CGroupTimer*> m_Children;
     std::set<CTimer*> m_Timers;
-    int m_Time;
-    int m_FrameDelta;
-    uint32_t m_PauseCount;
-    int8_t m_K;
     CGroupTimer* m_Parent;
     CTimeManager* m_Manager;
 };

@@ -1,6 +1,7 @@
 #include "core/xml.h"
 
 #include "core/log.h"
+#include "core/textutils.h"
 
 #include <algorithm>
 #include <climits>
@@ -96,31 +97,6 @@ long ParseCharacterReference(const char* p, const char* end)
     if (value >= 0xD800 && value <= 0xDFFF)
         return -1;
     return value;
-}
-
-char* AppendUtf8(char* out, uint32_t cp)
-{
-    if (cp < 0x80)
-        *out++ = static_cast<char>(cp);
-    else if (cp < 0x800)
-    {
-        *out++ = static_cast<char>(0xC0 | (cp >> 6));
-        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    else if (cp < 0x10000)
-    {
-        *out++ = static_cast<char>(0xE0 | (cp >> 12));
-        *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    else
-    {
-        *out++ = static_cast<char>(0xF0 | (cp >> 18));
-        *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    return out;
 }
 
 const char* Find(const char* p, const char* end, char c)
@@ -483,7 +459,7 @@ bool CXmlParser::DecodeReference(const char* amp, const char* semicolon, char*& 
     long cp = n > 0 && *name == '#' ? ParseCharacterReference(name + 1, semicolon) : -1;
     if (cp < 0)
         return Fail(amp, "unknown reference \"%.*s\"", static_cast<int>(semicolon + 1 - amp), amp);
-    out = AppendUtf8(out, static_cast<uint32_t>(cp));
+    out = misc::PutUtf8(out, static_cast<char32_t>(cp));
     return true;
 }
 } // namespace

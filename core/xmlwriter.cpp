@@ -108,9 +108,7 @@ bool CXmlWriter::SaveToFile(const wchar_t* path) const
 CXmlElement::CXmlElement(CXmlWriter& writer, const char* name)
     : m_Name(name), m_HasChildren(false), m_Closed(false), m_Writer(&writer)
 {
-    m_Writer->Write("<");
-    m_Writer->Write(m_Name);
-    m_Writer->Write(" ");
+    WriteStartTag();
 }
 
 CXmlElement::CXmlElement(CXmlElement& parent, const char* name)
@@ -121,6 +119,11 @@ CXmlElement::CXmlElement(CXmlElement& parent, const char* name)
         m_Writer->Write(">\n");
         parent.m_HasChildren = true;
     }
+    WriteStartTag();
+}
+
+void CXmlElement::WriteStartTag()
+{
     m_Writer->Write("<");
     m_Writer->Write(m_Name);
     m_Writer->Write(" ");
@@ -136,7 +139,7 @@ bool CXmlElement::CanTakeAttribute(const char* name) const
     return false;
 }
 
-void CXmlElement::Attr(const char* name, const char* value)
+template <typename Char> void CXmlElement::WriteAttribute(const char* name, const Char* value)
 {
     if (!CanTakeAttribute(name))
         return;
@@ -146,14 +149,14 @@ void CXmlElement::Attr(const char* name, const char* value)
     m_Writer->Write("\" ");
 }
 
+void CXmlElement::Attr(const char* name, const char* value)
+{
+    WriteAttribute(name, value);
+}
+
 void CXmlElement::AttrW(const char* name, const wchar_t* value)
 {
-    if (!CanTakeAttribute(name))
-        return;
-    m_Writer->Write(name);
-    m_Writer->Write("=\"");
-    m_Writer->Write(value);
-    m_Writer->Write("\" ");
+    WriteAttribute(name, value);
 }
 
 void CXmlElement::Flush()

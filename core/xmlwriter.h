@@ -61,7 +61,11 @@ public:
     void Flush();
 
 private:
+    // "<name ".
+    void WriteStartTag();
     bool CanTakeAttribute(const char* name) const;
+    // The bytes as given (char) or converted and escaped (wchar_t).
+    template <typename Char> void WriteAttribute(const char* name, const Char* value);
 
     const char* m_Name;
     bool m_HasChildren;

@@ -4,6 +4,7 @@
 #include "core/log.h"
 #include "graphics/byteorder.h"
 #include "graphics/texture.h"
+#include "graphics/texturedecl.h"
 
 namespace bw
 {
@@ -83,13 +84,7 @@ bool CTexturesAlpha::Load(const char* path)
         return false;
     if (const char* reason = CheckAlphaMaskFile(data, size))
     {
-        diag::CLog* log = diag::CLog::GetInstance();
-        log->Write(
-            "textures_alpha", diag::LogError,
-            "Textures alpha bindump is corrupted or has another version. Current revision: %u, bindump's "
-            "revision%u",
-            Revision, size >= 4 ? unsigned(data[3]) : 0u);
-        log->Write("textures_alpha", diag::LogError, "Textures alpha bindump refused: %s", reason);
+        LogRefusedBindump("textures_alpha", "Textures alpha", Revision, data, size, reason);
         pack->FreeFile(data);
         return false;
     }

@@ -8,8 +8,7 @@ namespace graphics
 {
 namespace
 {
-template <typename T>
-void SetNull(T** out)
+template <typename T> void SetNull(T** out)
 {
     if (out)
         *out = nullptr;
@@ -37,9 +36,12 @@ HRESULT CControlSite::QueryInterface(REFIID iid, void** object)
 {
     if (!object)
         return E_POINTER;
-    const IID* siteInterfaces[] = {&IID_IUnknown,       &IID_IOleWindow,
-                                   &IID_IOleInPlaceSite, &IID_IOleInPlaceSiteEx,
-                                   &IID_IOleInPlaceSiteWindowless, &DIID__IShockwaveFlashEvents};
+    const IID* siteInterfaces[] = {&IID_IUnknown,
+                                   &IID_IOleWindow,
+                                   &IID_IOleInPlaceSite,
+                                   &IID_IOleInPlaceSiteEx,
+                                   &IID_IOleInPlaceSiteWindowless,
+                                   &DIID__IShockwaveFlashEvents};
     *object = nullptr;
     for (const IID* candidate : siteInterfaces)
         if (iid == *candidate)
@@ -252,7 +254,8 @@ CFlashSink::~CFlashSink()
 bool CFlashSink::Advise(IUnknown* control)
 {
     IConnectionPointContainer* container = nullptr;
-    if (FAILED(control->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container))) ||
+    if (FAILED(
+            control->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container))) ||
         !container)
         return false;
     HRESULT found = container->FindConnectionPoint(DIID__IShockwaveFlashEvents, &m_Point);
@@ -328,8 +331,8 @@ HRESULT CFlashSink::Invoke(DISPID member, REFIID, LCID, WORD, DISPPARAMS* parame
     switch (member)
     {
     case DISPID_FLASH_FSCOMMAND:
-        if (parameters && parameters->cArgs == 2 && parameters->rgvarg && parameters->rgvarg[0].vt == VT_BSTR &&
-            parameters->rgvarg[1].vt == VT_BSTR)
+        if (parameters && parameters->cArgs == 2 && parameters->rgvarg &&
+            parameters->rgvarg[0].vt == VT_BSTR && parameters->rgvarg[1].vt == VT_BSTR)
             return S_OK;
         return DISP_E_BADPARAMCOUNT;
     case DISPID_READYSTATECHANGE:

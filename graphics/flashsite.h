@@ -28,8 +28,8 @@ public:
     HRESULT CanInPlaceActivate() override;
     HRESULT OnInPlaceActivate() override;
     HRESULT OnUIActivate() override;
-    HRESULT GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document, RECT* position, RECT* clip,
-                             OLEINPLACEFRAMEINFO* frameInfo) override;
+    HRESULT GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document, RECT* position,
+                             RECT* clip, OLEINPLACEFRAMEINFO* frameInfo) override;
     HRESULT Scroll(SIZE extent) override;
     HRESULT OnUIDeactivate(BOOL undoable) override;
     HRESULT OnInPlaceDeactivate() override;
@@ -82,8 +82,8 @@ public:
     HRESULT GetTypeInfoCount(UINT* count) override;
     HRESULT GetTypeInfo(UINT index, LCID locale, void** info) override;
     HRESULT GetIDsOfNames(REFIID iid, OLECHAR** names, UINT count, LCID locale, DISPID* ids) override;
-    HRESULT Invoke(DISPID member, REFIID iid, LCID locale, WORD flags, DISPPARAMS* parameters, VARIANT* result,
-                   void* exception, UINT* argumentError) override;
+    HRESULT Invoke(DISPID member, REFIID iid, LCID locale, WORD flags, DISPPARAMS* parameters,
+                   VARIANT* result, void* exception, UINT* argumentError) override;
 
 private:
     ~CFlashSink() override;

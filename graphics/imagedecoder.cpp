@@ -1,8 +1,8 @@
 #include "graphics/imagedecoder.h"
 
 #include "core/gamepack.h"
+#include "core/textutils.h"
 
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -35,6 +35,21 @@ void CImageDecoder::Store(CImageBuffer* image, int width, int height, uint32_t* 
     image->m_Width = width;
     image->m_Height = height;
     image->m_Pixels = pixels;
+}
+
+bool CImageDecoder::GetImageSize(const void* data, size_t size, int* width, int* height)
+{
+    return Read(data, size, true, width, height, nullptr);
+}
+
+bool CImageDecoder::Decode(const void* data, size_t size, CImageBuffer* image)
+{
+    int width = 0, height = 0;
+    uint32_t* pixels = nullptr;
+    if (!Read(data, size, false, &width, &height, &pixels))
+        return false;
+    Store(image, width, height, pixels);
+    return true;
 }
 
 size_t CImageDecoder::ReadBytes(void* out, size_t count)
@@ -87,20 +102,12 @@ template <typename Decoder> std::unique_ptr<CImageDecoder> New()
 
 const DecoderByExtension kDecoders[] = {{".png", New<CPNGDecoder>}, {".jpg", New<CJPEGDecoder>}};
 
-bool EqualsIgnoringCase(const char* text, const char* lower)
-{
-    for (; *text && *lower; ++text, ++lower)
-        if (std::tolower(static_cast<unsigned char>(*text)) != *lower)
-            return false;
-    return *text == *lower;
-}
-
 std::unique_ptr<CImageDecoder> DecoderFor(const char* path)
 {
     const char* dot = path ? std::strrchr(path, '.') : nullptr;
     if (dot)
         for (const DecoderByExtension& entry : kDecoders)
-            if (EqualsIgnoringCase(dot, entry.extension))
+            if (EqualsIgnoringCase(dot, std::strlen(dot), entry.extension))
                 return entry.create();
     return nullptr;
 }

@@ -40,12 +40,12 @@ class CImageDecoder
 public:
     virtual ~CImageDecoder() = default;
 
-    virtual bool GetImageSize(const void* data, size_t size, int* width, int* height) = 0;
+    virtual bool GetImageSize(const void* data, size_t size, int* width, int* height);
     // false when the file is missing.
     virtual bool GetImageSizeFromFile(const char* path, int* width, int* height);
     // false, with a log line, for data the library rejects; the image is then
     // left as it was.
-    virtual bool Decode(const void* data, size_t size, CImageBuffer* image) = 0;
+    virtual bool Decode(const void* data, size_t size, CImageBuffer* image);
     virtual bool DecodeFile(const char* path, CImageBuffer* image);
 
     // Copies up to count bytes from the current position onward and advances;
@@ -54,6 +54,10 @@ public:
     bool AtStart() const { return m_Position == 0; }
 
 protected:
+    // The size, and unless sizeOnly the pixels (malloc'ed), of the picture in
+    // the bytes; false, with a log line, when the library rejects them.
+    virtual bool Read(const void* data, size_t size, bool sizeOnly, int* width, int* height,
+                      uint32_t** pixels) = 0;
     void Begin(const void* data, size_t size);
     // Replaces the image's pixels by a decoded block (malloc'ed).
     static void Store(CImageBuffer* image, int width, int height, uint32_t* pixels);
@@ -65,22 +69,16 @@ protected:
 
 class CPNGDecoder : public CImageDecoder
 {
-public:
-    bool GetImageSize(const void* data, size_t size, int* width, int* height) override;
-    bool Decode(const void* data, size_t size, CImageBuffer* image) override;
-
-private:
-    bool Read(const void* data, size_t size, bool sizeOnly, int* width, int* height, uint32_t** pixels);
+protected:
+    bool Read(const void* data, size_t size, bool sizeOnly, int* width, int* height,
+              uint32_t** pixels) override;
 };
 
 class CJPEGDecoder : public CImageDecoder
 {
-public:
-    bool GetImageSize(const void* data, size_t size, int* width, int* height) override;
-    bool Decode(const void* data, size_t size, CImageBuffer* image) override;
-
-private:
-    bool Read(const void* data, size_t size, bool sizeOnly, int* width, int* height, uint32_t** pixels);
+protected:
+    bool Read(const void* data, size_t size, bool sizeOnly, int* width, int* height,
+              uint32_t** pixels) override;
 };
 
 // Picks the decoder by the text from the path's last "." (".png", ".jpg",

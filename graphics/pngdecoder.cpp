@@ -117,21 +117,6 @@ bool CPNGDecoder::Read(const void* data, size_t size, bool sizeOnly, int* width,
         *pixels = call.pixels;
     return true;
 }
-
-bool CPNGDecoder::GetImageSize(const void* data, size_t size, int* width, int* height)
-{
-    return Read(data, size, true, width, height, nullptr);
-}
-
-bool CPNGDecoder::Decode(const void* data, size_t size, CImageBuffer* image)
-{
-    int width = 0, height = 0;
-    uint32_t* pixels = nullptr;
-    if (!Read(data, size, false, &width, &height, &pixels))
-        return false;
-    Store(image, width, height, pixels);
-    return true;
-}
 } // namespace imagelib
 } // namespace misc
 } // namespace bw

@@ -123,6 +123,10 @@ public:
     CRenderStateStack* GetStateStack() const { return m_StateStack; }
     CTextRender* GetTextRender() const { return m_TextRender; }
     CRenderBatch* GetBatch() const { return m_Batch; }
+    // The switches every vertex transform of the renderer gets (the text
+    // renderer transforms its glyphs itself).
+    bool IsNoClip() const { return m_NoClip; }
+    bool IsSkipOffscreenTest() const { return m_SkipOffscreenTest; }
 
     // Vertices built by one drawing call: a textured quad (12) cut by a
     // 12-point clip polygon at the worst.

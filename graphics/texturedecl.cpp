@@ -123,6 +123,16 @@ void ImageRecordWriter::SetRects(const UVRect* rects, unsigned count)
     WriteU16LE(m_Bytes + ImageRectCount, uint16_t(count));
 }
 
+void LogRefusedBindump(const char* channel, const char* name, uint32_t revision, const uint8_t* data,
+                       size_t size, const char* reason)
+{
+    diag::CLog* log = diag::CLog::GetInstance();
+    log->Write(channel, diag::LogError,
+               "%s bindump is corrupted or has another version. Current revision: %u, bindump's revision%u",
+               name, revision, size >= 4 ? unsigned(data[3]) : 0u);
+    log->Write(channel, diag::LogError, "%s bindump refused: %s", name, reason);
+}
+
 const char* CheckTextureTable(const uint8_t* table, size_t size)
 {
     if (size < HeaderSize)
@@ -194,12 +204,7 @@ bool CTexturesBindump::Load()
     }
     if (const char* reason = CheckTextureTable(data, size))
     {
-        diag::CLog* log = diag::CLog::GetInstance();
-        log->Write("texman", diag::LogError,
-                   "Textures bindump is corrupted or has another version. Current revision: %u, bindump's "
-                   "revision%u",
-                   Revision, size >= 4 ? unsigned(data[3]) : 0u);
-        log->Write("texman", diag::LogError, "Textures bindump refused: %s", reason);
+        LogRefusedBindump("texman", "Textures", Revision, data, size, reason);
         pack->FreeFile(data);
         return false;
     }

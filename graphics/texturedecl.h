@@ -136,6 +136,12 @@ private:
 // inside its size (magic and revision included).
 const char* CheckTextureTable(const uint8_t* table, size_t size);
 
+// The log lines of a refused graphics cache on channel, at level 3: its
+// revision (byte 3) against the current one, then the reason. name is the
+// cache's name in the lines ("Textures", "Textures alpha").
+void LogRefusedBindump(const char* channel, const char* name, uint32_t revision, const uint8_t* data,
+                       size_t size, const char* reason);
+
 class CTexturesBindump
 {
 public:

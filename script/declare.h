@@ -1,12 +1,23 @@
 // The registration API: one line per class, constructor, method, operator,
 // member, property, constant and free function.
 //
-//   raderero::Registration scope(host);
+//   raderero::Registration scope(host);                 // PushHost ... PopHost
 //   NamespaceDeclaration& ns = NamespaceDeclaration::Create("bw.misc");
-//   ns.AddClass(Class<Vec>("Vec").Constructor<float, float>().Method("Dot", &Vec::Dot)
-//                   .Member("X", &Vec::X).Operator(Op::Add, &Add));
-//   ns.AddFunction(Function("Length", &Length));
+//   ns.AddClass(Class<Vec>("Vec")
+//                   .Base<CBase>()                        // script-visible base
+//                   .Constructor<float, float>()          // scripts call bw.misc.Vec(1, 2)
+//                   .Method("Dot", &Vec::Dot)             // member or free function(Vec&, ...)
+//                   .Method("Get", Overload<int() const>(&Vec::Get))
+//                   .Member("X", &Vec::X)                 // data member
+//                   .Property("Length", &Vec::GetLength, &Vec::SetLength)
+//                   .Operator(Op::Mul, &Scale)            // Vec Scale(const Vec&, float)
+//                   .Operator(Op::Mul, &ScaleLeft)        // Vec ScaleLeft(float, const Vec&): 2 * v
+//                   .Constant("Dimensions", 2));
+//   ns.AddFunction(Function("Adopted", &MakeVec, Adopt(-1)));
+//   ns.AddConstant(Constant("Zero", 0));
 //   host.Declare(ns);
+//
+// Overloads are several declarations under one name; the best score wins.
 #pragma once
 
 #include "script/convert.h"

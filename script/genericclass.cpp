@@ -85,6 +85,31 @@ int PushMethod(lua_State* L, const GenericClass::LookupEntry* entry)
     return 1;
 }
 
+// The entry of the name at index 2 in the class's look-up table (upvalue 1);
+// null, reported, for a name the class does not have.
+const GenericClass::LookupEntry* FindSymbol(CHost& host, lua_State* L)
+{
+    lua_pushvalue(L, 2);
+    lua_rawget(L, lua_upvalueindex(1));
+    const GenericClass::LookupEntry* entry =
+        static_cast<const GenericClass::LookupEntry*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    if (!entry)
+        host.ReportError("MetaOperatorIndex: error - unknown symbol %s.\n", lua_tostring(L, 2));
+    return entry;
+}
+
+// The object that holds the member (through its base-class path); null,
+// reported under the operator's name, when that object is null.
+void* MemberObject(CHost& host, lua_State* L, const GenericClass::LookupEntry& entry,
+                   const CustomLuaVariable& record, const char* operatorName)
+{
+    void* object = GenericClass::FollowPath(entry, record.object);
+    if (!object)
+        host.ReportError("%s: error - the object of %s is null.\n", operatorName, lua_tostring(L, 2));
+    return object;
+}
+
 int IndexBody(CHost& host, lua_State* L)
 {
     CustomLuaVariable* record = ToRecord(L, 1);
@@ -97,15 +122,9 @@ int IndexBody(CHost& host, lua_State* L)
     }
     if (PushCachedMethod(L))
         return 1;
-    lua_pushvalue(L, 2);
-    lua_rawget(L, lua_upvalueindex(1));
-    const GenericClass::LookupEntry* entry = static_cast<const GenericClass::LookupEntry*>(lua_touserdata(L, -1));
-    lua_pop(L, 1);
+    const GenericClass::LookupEntry* entry = FindSymbol(host, L);
     if (!entry)
-    {
-        host.ReportError("MetaOperatorIndex: error - unknown symbol %s.\n", lua_tostring(L, 2));
         return 0;
-    }
     switch (entry->kind)
     {
     case GenericClass::LookupEntry::Method:
@@ -115,12 +134,9 @@ int IndexBody(CHost& host, lua_State* L)
     case GenericClass::LookupEntry::Member:
         break;
     }
-    void* object = GenericClass::FollowPath(*entry, record->object);
+    void* object = MemberObject(host, L, *entry, *record, "MetaOperatorIndex");
     if (!object)
-    {
-        host.ReportError("MetaOperatorIndex: error - the object of %s is null.\n", lua_tostring(L, 2));
         return 0;
-    }
     CustomLuaVariable view{object, entry->owner, 0, record->isConst, 0, 0, CustomLuaVariableMagic};
     CallContext call(host, L, &view, 1);
     call.record = record;
@@ -143,21 +159,12 @@ int NewIndexBody(CHost& host, lua_State* L)
                          lua_tostring(L, 2));
         return 0;
     }
-    lua_pushvalue(L, 2);
-    lua_rawget(L, lua_upvalueindex(1));
-    const GenericClass::LookupEntry* entry = static_cast<const GenericClass::LookupEntry*>(lua_touserdata(L, -1));
-    lua_pop(L, 1);
+    const GenericClass::LookupEntry* entry = FindSymbol(host, L);
     if (!entry)
-    {
-        host.ReportError("MetaOperatorIndex: error - unknown symbol %s.\n", lua_tostring(L, 2));
         return 0;
-    }
-    void* object = GenericClass::FollowPath(*entry, record->object);
+    void* object = MemberObject(host, L, *entry, *record, "MetaOperatorNewIndex");
     if (!object)
-    {
-        host.ReportError("MetaOperatorNewIndex: error - the object of %s is null.\n", lua_tostring(L, 2));
         return 0;
-    }
     CustomLuaVariable view{object, entry->owner, 0, 0, 0, 0, CustomLuaVariableMagic};
     CallContext call(host, L, &view, 1);
     call.record = record;

@@ -542,10 +542,15 @@ NamespaceDeclaration& NamespaceDeclaration::AddNamespace(NamespaceDeclaration& n
         AddFunction(function);
     for (i::GenericConstant* constant : nested.m_Constants)
         AddConstant(constant);
-    nested.m_Classes.clear();
-    nested.m_Functions.clear();
-    nested.m_Constants.clear();
+    nested.Clear();
     return *this;
+}
+
+void NamespaceDeclaration::Clear()
+{
+    m_Classes.clear();
+    m_Functions.clear();
+    m_Constants.clear();
 }
 
 namespace
@@ -580,9 +585,7 @@ void CHost::Declare(NamespaceDeclaration& batch)
 {
     DeclareJob job{this, &batch, nullptr};
     RunProtected(&DeclareEntry, &job);
-    batch.m_Classes.clear();
-    batch.m_Functions.clear();
-    batch.m_Constants.clear();
+    batch.Clear();
 }
 
 void CHost::DeclareFunction(i::GenericFunction* function)

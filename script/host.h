@@ -251,6 +251,8 @@ public:
 private:
     friend class CHost;
     void Prefix(CompactString& fullName) const;
+    // Forgets the items once another batch or the host has them.
+    void Clear();
 
     std::vector<i::GenericClass*> m_Classes;
     std::vector<i::GenericFunction*> m_Functions;

@@ -37,21 +37,6 @@ enum RecordField : size_t
     FieldSpeed = 348
 };
 
-float ReadF32(const unsigned char* p)
-{
-    const uint32_t bits = core::ReadU32LE(p);
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
-void WriteF32(unsigned char* p, float value)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    core::WriteU32LE(p, bits);
-}
-
 void WriteI32(unsigned char* p, int value)
 {
     core::WriteU32LE(p, static_cast<uint32_t>(value));
@@ -71,14 +56,14 @@ void WriteRecord(unsigned char* p, const SoundDeclaration& record)
     record.file.WriteImage(p + FieldFile);
     record.id.WriteImage(p + FieldId);
     record.group.WriteImage(p + FieldGroup);
-    WriteF32(p + FieldBalance, record.balance);
-    WriteF32(p + FieldVolume, record.volume);
+    core::WriteF32LE(p + FieldBalance, record.balance);
+    core::WriteF32LE(p + FieldVolume, record.volume);
     WriteI32(p + FieldPriority, record.priority);
     WriteI32(p + FieldRepeat, record.repeat);
     WriteI32(p + FieldMaximum, record.maximumConcurrent);
     WriteI32(p + FieldFlags, record.flags);
-    WriteF32(p + FieldDelay, record.playDelay);
-    WriteF32(p + FieldSpeed, record.speed);
+    core::WriteF32LE(p + FieldDelay, record.playDelay);
+    core::WriteF32LE(p + FieldSpeed, record.speed);
 }
 
 // What the reader's callbacks build: the records so far, the flags of the
@@ -293,14 +278,14 @@ SoundDeclaration CSoundDeclarations::GetRecord(int index) const
     record.file.GetHash();
     record.id.GetHash();
     record.group.GetHash();
-    record.balance = ReadF32(p + FieldBalance);
-    record.volume = ReadF32(p + FieldVolume);
+    record.balance = core::ReadF32LE(p + FieldBalance);
+    record.volume = core::ReadF32LE(p + FieldVolume);
     record.priority = core::ReadI32LE(p + FieldPriority);
     record.repeat = core::ReadI32LE(p + FieldRepeat);
     record.maximumConcurrent = core::ReadI32LE(p + FieldMaximum);
     record.flags = core::ReadI32LE(p + FieldFlags);
-    record.playDelay = ReadF32(p + FieldDelay);
-    record.speed = ReadF32(p + FieldSpeed);
+    record.playDelay = core::ReadF32LE(p + FieldDelay);
+    record.speed = core::ReadF32LE(p + FieldSpeed);
     return record;
 }
 } // namespace sound

@@ -1,4 +1,5 @@
 #include "core/app/application.h"
+#include "core/app/mediasoundlink.h"
 
 #include "core/fsutils.h"
 #include "core/framelimiter.h"
@@ -9,12 +10,16 @@
 #include "core/stringtable.h"
 #include "core/textutils.h"
 #include "core/timemanager.h"
+#include "graphics/flash.h"
+#include "graphics/particlesystem.h"
 #include "graphics/renderdevice.h"
 #include "graphics/renderer.h"
 #include "graphics/texturemanager.h"
+#include "graphics/videoplayer.h"
 #include "gui/cursor.h"
 #include "gui/widgetmanager.h"
 #include "platform/window/keystate.h"
+#include "script/lua.h"
 #include "sound/audiomanager.h"
 
 #include <cerrno>
@@ -112,6 +117,7 @@ CApplication::~CApplication()
     // The owned services go with the application (their users are gone by
     // now; nothing at exit reaches them).
     gui::CCursor::Instance()->SetSystemCursorSetter(nullptr);
+    lua::CLua::SetApplicationBindHook(nullptr);
     replay::CPlayback::CreateInstance()->SetPointerMover(nullptr);
     delete m_WidgetManager;
     m_Renderer->SetHost(nullptr);
@@ -158,9 +164,15 @@ void CApplication::CreateAppDataFolder()
         CreateDirectoryTree(m_AppDataFolder);
 }
 
-// The callbacks through which lower layers reach the platform window.
+// The callbacks through which lower layers reach the application and the
+// platform window.
 void CApplication::WireServices()
 {
+    InstallMediaSounds();
+    lua::CLua::SetApplicationBindHook([](lua::CLua& lua) {
+        if (g_Application)
+            g_Application->OnBindLua(lua);
+    });
     m_WidgetManager->SetScreenToClient([this](misc::Vector<int>* point) {
         if (m_SystemIntegration)
             m_SystemIntegration->ScreenToClient(point);
@@ -234,6 +246,8 @@ bool CApplication::Init()
     audio->SetAllOnDemand(allOnDemand);
     CTextureManager::Instance()->SetAllOnDemand(allOnDemand);
     audio->SetDebugLevelQuery([]() -> unsigned { return g_Application ? g_Application->GetDebugLevel() : 0; });
+    graphics::CParticleSystem::SetDebugLevelQuery(
+        []() -> unsigned { return g_Application ? g_Application->GetDebugLevel() : 0; });
     Log(LogInfo, "app init complete...");
     return true;
 }
@@ -326,6 +340,7 @@ void CApplication::Tick()
     }
     CFrameLimiter::Global().WaitFrame();
     replay::CPlayback::CreateInstance()->Step(*m_WidgetManager);
+    lua::CLua::StepGarbageCollection();
     m_WidgetManager->Update();
     CTimeManager::GetInstance()->Update();
     CAudioManager::GetInstance()->Update();
@@ -397,8 +412,15 @@ void CApplication::DrawLetterboxBars()
 // Sound (and, on activation changes, video and Flash) paused or resumed.
 void CApplication::PauseMedia(bool pause, bool withVideo)
 {
-    (void)withVideo;
     CAudioManager::GetInstance()->PauseAll(pause);
+    if (withVideo)
+    {
+        if (pause)
+            graphics::CVideoPlayer::PauseActive();
+        else
+            graphics::CVideoPlayer::ResumeActive();
+    }
+    graphics::CFlash::PauseAll(pause);
     m_MediaPaused = pause;
 }
 

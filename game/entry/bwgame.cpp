@@ -2,8 +2,12 @@
 // current folder, in a window of the settings' size, until it is closed.
 #include "core/app/application.h"
 #include "core/app/standaloneapplicationwindows.h"
+#include "core/resources.h"
 #include "core/settings.h"
+#include "core/timemanager.h"
+#include "graphics/fontmanager.h"
 #include "graphics/image.h"
+#include "graphics/particlesystem.h"
 #include "graphics/renderer.h"
 #include "graphics/texturedecl.h"
 #include "graphics/texturemanager.h"
@@ -23,20 +27,34 @@ int ReadSize(const CSettingsGroup& settings, const char* name, int fallback)
 }
 
 // The main window of the sample until the game layer brings its own: the
-// sample's title picture in the middle of the design resolution.
+// sample's title picture in the middle of the design resolution, a line of
+// text in the sample font under it and a fountain of sparks below.
 class CSampleWindow : public bw::gui::CBaseWindow
 {
 public:
-    CSampleWindow(int width, int height) : m_Title(bw::String<char, 88>("title")), m_Width(width), m_Height(height) {}
+    CSampleWindow(int width, int height)
+        : m_Title(bw::String<char, 88>("title")), m_Font(bw::core::CFontManager::Instance()->GetItem("sans16")),
+          m_Sparks(bw::core::CTimeManager::GetInstance()->AttachTimer(nullptr)), m_Width(width), m_Height(height)
+    {
+        m_Sparks.LoadById(bw::graphics::ParticleId("fountain"));
+    }
+
+    void Update() override { m_Sparks.Update(); }
 
     void Draw(bw::graphics::CRenderer* renderer) override
     {
         const bw::misc::Vector<int> size = m_Title.GetTextureSize();
         m_Title.Draw(renderer, float(m_Width - size.X) / 2, float(m_Height - size.Y) / 2);
+        renderer->RenderString(m_Font, std::wstring(L"Bitmap text in the sample font: AVATAR, Typography, \u00e9t\u00e9"),
+                               float(m_Width) / 2, float(m_Height + size.Y) / 2 + 30, 0, 0, 0,
+                               bw::graphics::Color(255, 240, 200, 255), bw::graphics::Color(0, 0, 0, 0));
+        m_Sparks.Render(renderer);
     }
 
 private:
     bw::graphics::CImage m_Title;
+    const bw::graphics::CFont* m_Font;
+    bw::graphics::CParticleSystem m_Sparks;
     int m_Width, m_Height;
 };
 } // namespace
@@ -57,6 +75,9 @@ int main()
         app->ChangeScreenMode(false, true, width, height);
         bw::graphics::CTexturesBindump::Instance()->Load();
         bw::core::CTextureManager::Instance()->CreateTextureInfo(bw::graphics::CTexturesBindump::Instance());
+        app->GetResourceDeclarations()->LoadXml("properties/fonts.xml", bw::Identifier());
+        bw::core::CFontManager::Instance()->Load(*app->GetResourceDeclarations(), nullptr);
+        bw::graphics::CParticlesBindump::Instance()->Load();
         app->SetMainWindow(new CSampleWindow(width, height));
         app->Run();
     }

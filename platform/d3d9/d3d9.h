@@ -7,6 +7,11 @@
 
 #include "platform/d3d9/d3d9types.h"
 
+// The compiled pixel-shader form CreatePixelShader takes: these 4 bytes, a
+// little-endian u32 version, then the GLSL text.
+const char BWPS_MAGIC[4] = {'B', 'W', 'P', 'S'};
+const DWORD BWPS_VERSION = 1;
+
 class IDirect3DUnknown9
 {
 public:

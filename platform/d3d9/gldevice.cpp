@@ -142,7 +142,7 @@ void SetContextAttributes()
 } // namespace
 
 CGLDevice::CGLDevice(IDirect3D9* direct3D, HWND focusWindow)
-    : m_Count(1), m_Direct3D(direct3D), m_Window(reinterpret_cast<SDL_Window*>(focusWindow)),
+    : m_Direct3D(direct3D), m_Window(reinterpret_cast<SDL_Window*>(focusWindow)),
       m_OwnWindow(focusWindow == nullptr), m_Context(nullptr), m_NeedsReset(false), m_InScene(false),
       m_BackWidth(0), m_BackHeight(0), m_BackIndex(0), m_Direct(false), m_HasPresented(false),
       m_BackBufferSurface(nullptr), m_RenderStates(sizeof g_RenderStates / sizeof g_RenderStates[0], 0),
@@ -215,19 +215,6 @@ CGLDevice::~CGLDevice()
     if (m_OwnWindow && m_Window)
         SDL_DestroyWindow(m_Window);
     m_Direct3D->Release();
-}
-
-ULONG CGLDevice::AddRef()
-{
-    return ++m_Count;
-}
-
-ULONG CGLDevice::Release()
-{
-    ULONG left = --m_Count;
-    if (left == 0)
-        delete this;
-    return left;
 }
 
 void CGLDevice::Activate()

@@ -10,6 +10,7 @@
 #include "platform/d3d9/glapi.h"
 #include "platform/d3d9/glprogram.h"
 #include "platform/d3d9/glresource.h"
+#include "platform/win32/comrefcount.h"
 
 #include <SDL2/SDL.h>
 
@@ -22,7 +23,7 @@ class CGLSurface;
 class CGLTexture;
 class CGLPixelShader;
 
-class CGLDevice : public IDirect3DDevice9
+class CGLDevice : public CComRefCounted<IDirect3DDevice9>
 {
 public:
     static constexpr unsigned StageCount = 2;
@@ -32,9 +33,6 @@ public:
     // Opens the window (own or given) and the context; fills in the chosen
     // back-buffer size. A failure leaves a device that must only be released.
     HRESULT Init(D3DPRESENT_PARAMETERS* parameters);
-
-    ULONG AddRef() override;
-    ULONG Release() override;
 
     HRESULT TestCooperativeLevel() override;
     HRESULT Reset(D3DPRESENT_PARAMETERS* parameters) override;
@@ -104,7 +102,6 @@ private:
     // Decided at each frame's start and after every creation or reset.
     void ChooseBackBufferMode();
 
-    ULONG m_Count;
     IDirect3D9* m_Direct3D;
     SDL_Window* m_Window;
     bool m_OwnWindow;

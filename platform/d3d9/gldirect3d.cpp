@@ -25,7 +25,7 @@ std::vector<SDL_DisplayMode> TrueColourModes()
 }
 } // namespace
 
-CGLDirect3D::CGLDirect3D() : m_Count(1) {}
+CGLDirect3D::CGLDirect3D() = default;
 
 bool CGLDirect3D::Init()
 {
@@ -42,19 +42,6 @@ bool CGLDirect3D::Init()
 // The video system and its GL driver stay up to the end of the process once
 // started, like a driver library would.
 CGLDirect3D::~CGLDirect3D() = default;
-
-ULONG CGLDirect3D::AddRef()
-{
-    return ++m_Count;
-}
-
-ULONG CGLDirect3D::Release()
-{
-    ULONG left = --m_Count;
-    if (left == 0)
-        delete this;
-    return left;
-}
 
 UINT CGLDirect3D::GetAdapterModeCount(UINT adapter, D3DFORMAT format)
 {

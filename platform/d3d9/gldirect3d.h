@@ -3,16 +3,15 @@
 #pragma once
 
 #include "platform/d3d9/d3d9.h"
+#include "platform/win32/comrefcount.h"
 
-class CGLDirect3D : public IDirect3D9
+class CGLDirect3D : public CComRefCounted<IDirect3D9>
 {
 public:
     CGLDirect3D();
     // Starts the video system; false when it cannot be started.
     bool Init();
 
-    ULONG AddRef() override;
-    ULONG Release() override;
     UINT GetAdapterModeCount(UINT adapter, D3DFORMAT format) override;
     HRESULT EnumAdapterModes(UINT adapter, D3DFORMAT format, UINT mode, D3DDISPLAYMODE* result) override;
     HRESULT GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS9* caps) override;
@@ -21,6 +20,4 @@ public:
 
 private:
     ~CGLDirect3D() override;
-
-    ULONG m_Count;
 };

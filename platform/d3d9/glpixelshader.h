@@ -5,10 +5,11 @@
 #include "platform/d3d9/d3d9.h"
 #include "platform/d3d9/glprogram.h"
 #include "platform/d3d9/glresource.h"
+#include "platform/win32/comrefcount.h"
 
 class CGLDevice;
 
-class CGLPixelShader : public IDirect3DPixelShader9, public CGLResource
+class CGLPixelShader : public CComRefCounted<IDirect3DPixelShader9>, public CGLResource
 {
 public:
     explicit CGLPixelShader(CGLDevice* device);
@@ -16,8 +17,6 @@ public:
     // given to the seam's last shader error.
     bool Create(const DWORD* code);
 
-    ULONG AddRef() override;
-    ULONG Release() override;
     void Orphan() override;
 
     CGLDevice* Device() const { return m_Device; }
@@ -27,6 +26,5 @@ private:
     ~CGLPixelShader() override;
 
     CGLDevice* m_Device;
-    ULONG m_Count;
     GLProgram m_Program;
 };

@@ -54,22 +54,25 @@ bool UsesTexture(uint32_t op, uint32_t arg1, uint32_t arg2)
     return (op == 2 && arg1 == 2) || (op == 3 && arg2 == 2) || (op == 4 && (arg1 == 2 || arg2 == 2));
 }
 
-std::string ShaderLog(GLuint shader)
+// The info log of a shader or program, through the pair of getters for its kind.
+template <typename GetParameter, typename GetLog>
+std::string InfoLog(GLuint object, GetParameter getParameter, GetLog getLog)
 {
     GLint length = 0;
-    gl.GetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+    getParameter(object, GL_INFO_LOG_LENGTH, &length);
     std::vector<char> text(static_cast<size_t>(length > 0 ? length : 1), '\0');
-    gl.GetShaderInfoLog(shader, static_cast<GLsizei>(text.size()), nullptr, text.data());
+    getLog(object, static_cast<GLsizei>(text.size()), nullptr, text.data());
     return text.data();
+}
+
+std::string ShaderLog(GLuint shader)
+{
+    return InfoLog(shader, gl.GetShaderiv, gl.GetShaderInfoLog);
 }
 
 std::string ProgramLog(GLuint program)
 {
-    GLint length = 0;
-    gl.GetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-    std::vector<char> text(static_cast<size_t>(length > 0 ? length : 1), '\0');
-    gl.GetProgramInfoLog(program, static_cast<GLsizei>(text.size()), nullptr, text.data());
-    return text.data();
+    return InfoLog(program, gl.GetProgramiv, gl.GetProgramInfoLog);
 }
 
 GLuint CompileStage(GLenum kind, const char* source, std::string* error)

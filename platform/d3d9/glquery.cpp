@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-CGLQuery::CGLQuery(CGLDevice* device) : m_Device(device), m_Count(1), m_Fence(nullptr)
+CGLQuery::CGLQuery(CGLDevice* device) : m_Device(device), m_Fence(nullptr)
 {
     m_Device->Register(this);
 }
@@ -17,19 +17,6 @@ CGLQuery::~CGLQuery()
         m_Device->Unregister(this);
         Orphan();
     }
-}
-
-ULONG CGLQuery::AddRef()
-{
-    return ++m_Count;
-}
-
-ULONG CGLQuery::Release()
-{
-    ULONG left = --m_Count;
-    if (left == 0)
-        delete this;
-    return left;
 }
 
 HRESULT CGLQuery::Issue(DWORD flags)

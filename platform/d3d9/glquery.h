@@ -4,16 +4,15 @@
 #include "platform/d3d9/d3d9.h"
 #include "platform/d3d9/glapi.h"
 #include "platform/d3d9/glresource.h"
+#include "platform/win32/comrefcount.h"
 
 class CGLDevice;
 
-class CGLQuery : public IDirect3DQuery9, public CGLResource
+class CGLQuery : public CComRefCounted<IDirect3DQuery9>, public CGLResource
 {
 public:
     explicit CGLQuery(CGLDevice* device);
 
-    ULONG AddRef() override;
-    ULONG Release() override;
     HRESULT Issue(DWORD flags) override;
     HRESULT GetData(void* data, DWORD size, DWORD flags) override;
     void Orphan() override;
@@ -23,6 +22,5 @@ private:
     void DeleteFence();
 
     CGLDevice* m_Device;
-    ULONG m_Count;
     GLsync m_Fence;
 };

@@ -26,9 +26,8 @@ ULONG CGLSurface::Release()
 
 CGLTexture::CGLTexture(CGLDevice* device, UINT width, UINT height, const PixelFormatInfo& format,
                        bool renderTarget)
-    : m_Device(device), m_Count(1), m_Width(width), m_Height(height), m_Format(format),
-      m_RenderTarget(renderTarget), m_Locked(false), m_LockFlags(0), m_Name(0), m_Framebuffer(0),
-      m_Surface(this)
+    : m_Device(device), m_Width(width), m_Height(height), m_Format(format), m_RenderTarget(renderTarget),
+      m_Locked(false), m_LockFlags(0), m_Name(0), m_Framebuffer(0), m_Surface(this)
 {
     if (!renderTarget)
         m_Bits.assign(LevelBytes(format, width, height), 0);
@@ -64,19 +63,6 @@ bool CGLTexture::Create()
     const bool complete = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     m_Device->ForgetBoundFramebuffer();
     return complete;
-}
-
-ULONG CGLTexture::AddRef()
-{
-    return ++m_Count;
-}
-
-ULONG CGLTexture::Release()
-{
-    ULONG left = --m_Count;
-    if (left == 0)
-        delete this;
-    return left;
 }
 
 HRESULT CGLTexture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags)

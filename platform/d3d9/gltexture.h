@@ -9,6 +9,7 @@
 #include "platform/d3d9/glapi.h"
 #include "platform/d3d9/glresource.h"
 #include "platform/d3d9/pixelformat.h"
+#include "platform/win32/comrefcount.h"
 
 #include <cstdint>
 #include <vector>
@@ -39,15 +40,13 @@ private:
     ULONG m_Count;
 };
 
-class CGLTexture : public IDirect3DTexture9, public CGLResource
+class CGLTexture : public CComRefCounted<IDirect3DTexture9>, public CGLResource
 {
 public:
     CGLTexture(CGLDevice* device, UINT width, UINT height, const PixelFormatInfo& format, bool renderTarget);
     // Creates the GL objects; false when the GPU refuses them.
     bool Create();
 
-    ULONG AddRef() override;
-    ULONG Release() override;
     HRESULT LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
     HRESULT UnlockRect(UINT level) override;
     HRESULT GetSurfaceLevel(UINT level, IDirect3DSurface9** surface) override;
@@ -68,7 +67,6 @@ private:
     void Upload();
 
     CGLDevice* m_Device;
-    ULONG m_Count;
     UINT m_Width, m_Height;
     const PixelFormatInfo& m_Format;
     bool m_RenderTarget;

@@ -1,23 +1,17 @@
 #include "platform/d3d9/pixelformat.h"
 
+#include "platform/win32/littleendian.h"
+
 #include <cstring>
 
 namespace
 {
+using bw::platform::ReadU16LE;
+using bw::platform::ReadU32LE;
+
 uint32_t Argb(unsigned a, unsigned r, unsigned g, unsigned b)
 {
     return (a << 24) | (r << 16) | (g << 8) | b;
-}
-
-uint16_t Read16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
-uint32_t Read32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
 unsigned Expand4(unsigned v)
@@ -57,7 +51,7 @@ void Plain16ToArgb(const uint8_t* source, unsigned pitch, unsigned width, unsign
     {
         const uint8_t* row = source + static_cast<size_t>(y) * pitch;
         for (unsigned x = 0; x < width; ++x)
-            *argb++ = Convert(Read16(row + 2 * x));
+            *argb++ = Convert(ReadU16LE(row + 2 * x));
     }
 }
 
@@ -72,7 +66,7 @@ void Plain32ToArgb(const uint8_t* source, unsigned pitch, unsigned width, unsign
 // `threeColour` allows the DXT1 mode with a transparent fourth entry.
 void DecodeColourBlock(const uint8_t* block, bool threeColour, uint32_t out[16])
 {
-    const uint16_t c0 = Read16(block), c1 = Read16(block + 2);
+    const uint16_t c0 = ReadU16LE(block), c1 = ReadU16LE(block + 2);
     unsigned r[4], g[4], b[4], a[4] = {255, 255, 255, 255};
     r[0] = Expand5(c0 >> 11), g[0] = Expand6((c0 >> 5) & 63), b[0] = Expand5(c0 & 31);
     r[1] = Expand5(c1 >> 11), g[1] = Expand6((c1 >> 5) & 63), b[1] = Expand5(c1 & 31);
@@ -86,7 +80,7 @@ void DecodeColourBlock(const uint8_t* block, bool threeColour, uint32_t out[16])
         r[2] = (r[0] + r[1]) / 2, g[2] = (g[0] + g[1]) / 2, b[2] = (b[0] + b[1]) / 2;
         r[3] = g[3] = b[3] = a[3] = 0;
     }
-    const uint32_t indices = Read32(block + 4);
+    const uint32_t indices = ReadU32LE(block + 4);
     for (unsigned i = 0; i < 16; ++i)
     {
         const unsigned k = (indices >> (2 * i)) & 3;

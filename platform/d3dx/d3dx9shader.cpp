@@ -1,6 +1,8 @@
 #include "platform/d3dx/d3dx9shader.h"
 
 #include "platform/d3dx/hlsltranslator.h"
+#include "platform/win32/comrefcount.h"
+#include "platform/win32/littleendian.h"
 
 #include <cstring>
 #include <string>
@@ -11,28 +13,19 @@ namespace
 using bw::platform::hlsl::Translation;
 using bw::platform::hlsl::Uniform;
 
-class CD3DXBuffer : public ID3DXBuffer
+class CD3DXBuffer : public CComRefCounted<ID3DXBuffer>
 {
 public:
     explicit CD3DXBuffer(std::vector<unsigned char> bytes) : m_Bytes(std::move(bytes)) {}
 
     void* GetBufferPointer() override { return m_Bytes.data(); }
     DWORD GetBufferSize() override { return static_cast<DWORD>(m_Bytes.size()); }
-    ULONG AddRef() override { return ++m_Count; }
-    ULONG Release() override
-    {
-        ULONG left = --m_Count;
-        if (left == 0)
-            delete this;
-        return left;
-    }
 
 private:
     std::vector<unsigned char> m_Bytes;
-    ULONG m_Count = 1;
 };
 
-class CD3DXConstantTable : public ID3DXConstantTable
+class CD3DXConstantTable : public CComRefCounted<ID3DXConstantTable>
 {
 public:
     explicit CD3DXConstantTable(std::vector<Uniform> uniforms) : m_Uniforms(std::move(uniforms)) {}
@@ -50,15 +43,6 @@ public:
             return D3DERR_INVALIDCALL;
         const float vector[4] = {value, 0.0f, 0.0f, 0.0f};
         return device->SetPixelShaderConstantF(static_cast<UINT>(uniform->registerIndex), vector, 1);
-    }
-
-    ULONG AddRef() override { return ++m_Count; }
-    ULONG Release() override
-    {
-        ULONG left = --m_Count;
-        if (left == 0)
-            delete this;
-        return left;
     }
 
 private:
@@ -83,14 +67,13 @@ private:
 
     // Never resized after construction, so that the handles stay valid.
     const std::vector<Uniform> m_Uniforms;
-    ULONG m_Count = 1;
 };
 
 std::vector<unsigned char> CodeBytes(const std::string& glsl)
 {
-    std::vector<unsigned char> bytes = {'B', 'W', 'P', 'S'};
-    for (int shift = 0; shift < 32; shift += 8)
-        bytes.push_back(static_cast<unsigned char>(BWPS_VERSION >> shift));
+    std::vector<unsigned char> bytes(BWPS_MAGIC, BWPS_MAGIC + sizeof BWPS_MAGIC);
+    bytes.resize(bytes.size() + 4);
+    bw::platform::WriteU32LE(&bytes[sizeof BWPS_MAGIC], BWPS_VERSION);
     bytes.insert(bytes.end(), glsl.begin(), glsl.end());
     bytes.push_back(0);
     return bytes;

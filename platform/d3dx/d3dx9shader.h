@@ -53,8 +53,6 @@ struct D3DXMACRO
 // #include is not supported, so the handler is never called.
 class ID3DXInclude;
 
-const DWORD BWPS_VERSION = 1;
-
 // Compiles length bytes of source (a NUL byte ends it earlier). On success
 // S_OK, the code and the constant table; on failure E_FAIL (E_INVALIDARG for
 // missing source), the error text, and null code and table. Macro definitions

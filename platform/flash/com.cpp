@@ -58,7 +58,8 @@ IUnknown* FindFactory(REFCLSID clsid)
 
 BSTR SysAllocStringLen(const OLECHAR* text, UINT length)
 {
-    char* block = static_cast<char*>(std::malloc(BstrHeader + (static_cast<size_t>(length) + 1) * sizeof(OLECHAR)));
+    char* block =
+        static_cast<char*>(std::malloc(BstrHeader + (static_cast<size_t>(length) + 1) * sizeof(OLECHAR)));
     if (!block)
         return nullptr;
     uint32_t stored = length;

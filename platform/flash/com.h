@@ -21,7 +21,10 @@ typedef const GUID& REFIID;
 typedef const GUID& REFCLSID;
 
 bool operator==(const GUID& a, const GUID& b);
-inline bool operator!=(const GUID& a, const GUID& b) { return !(a == b); }
+inline bool operator!=(const GUID& a, const GUID& b)
+{
+    return !(a == b);
+}
 
 typedef uint32_t LCID;
 typedef LONG DISPID;

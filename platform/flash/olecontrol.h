@@ -122,8 +122,8 @@ class IViewObject : public IUnknown
 {
 public:
     // Paints the object at its object rectangle into draw (bounds null).
-    virtual HRESULT Draw(DWORD aspect, LONG index, void* aspectInfo, void* targetDevice, HDC targetDc, HDC draw,
-                         const RECTL* bounds, const RECTL* windowBounds, ContinueCallback callback,
+    virtual HRESULT Draw(DWORD aspect, LONG index, void* aspectInfo, void* targetDevice, HDC targetDc,
+                         HDC draw, const RECTL* bounds, const RECTL* windowBounds, ContinueCallback callback,
                          UINT_PTR argument) = 0;
 };
 

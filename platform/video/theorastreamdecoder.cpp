@@ -25,7 +25,7 @@ int ReadLittleEndian32(const unsigned char* p)
 
 TheoraStreamDecoder::TheoraStreamDecoder(TheoraDataSource* source)
     : m_Source(source), m_HasStream(false), m_Setup(nullptr), m_Decoder(nullptr), m_FrameCount(0),
-      m_LastFrame(-1), m_SoundChannels(0), m_SoundFrequency(0)
+      m_LastFrame(-1), m_HasFrame(false), m_SoundChannels(0), m_SoundFrequency(0)
 {
     ogg_sync_init(&m_Sync);
     th_info_init(&m_Info);
@@ -173,7 +173,8 @@ void TheoraStreamDecoder::measure()
         int result;
         while ((result = ogg_sync_pageout(&sync, &page)) != 0)
         {
-            if (result == 1 && ogg_page_serialno(&page) == m_Stream.serialno && ogg_page_granulepos(&page) > 0)
+            if (result == 1 && ogg_page_serialno(&page) == m_Stream.serialno &&
+                ogg_page_granulepos(&page) > 0)
                 m_FrameCount = static_cast<long>(th_granule_frame(m_Decoder, ogg_page_granulepos(&page))) + 1;
         }
         if (start == 0)
@@ -198,9 +199,13 @@ bool TheoraStreamDecoder::decodeFrame(uint32_t* pixels, long& frameNumber)
             continue;
         }
         ogg_int64_t granule = -1;
-        if (result < 0 || th_decode_packetin(m_Decoder, &packet, &granule) < 0)
+        int decoded = result < 0 ? TH_EBADPACKET : th_decode_packetin(m_Decoder, &packet, &granule);
+        // A repeated frame before the first frame has no picture to repeat.
+        if (decoded < 0 || (decoded == TH_DUPFRAME && !m_HasFrame))
             continue;
-        long number = granule >= 0 ? static_cast<long>(th_granule_frame(m_Decoder, granule)) : m_LastFrame + 1;
+        m_HasFrame = true;
+        long number =
+            granule >= 0 ? static_cast<long>(th_granule_frame(m_Decoder, granule)) : m_LastFrame + 1;
         m_LastFrame = frameNumber = number;
         th_ycbcr_buffer buffer;
         if (th_decode_ycbcr_out(m_Decoder, buffer) != 0)
@@ -218,6 +223,8 @@ bool TheoraStreamDecoder::decodeFrame(uint32_t* pixels, long& frameNumber)
                               static_cast<int>(m_Info.pic_y),
                               getWidth(),
                               getHeight()};
+        if (!PictureFitsPlanes(picture, buffer[0].width, buffer[0].height, buffer[1].width, buffer[1].height))
+            continue;
         ConvertYuvToRgb(picture, pixels, getWidth());
         return true;
     }

@@ -57,6 +57,7 @@ private:
     th_dec_ctx* m_Decoder;
     long m_FrameCount;
     long m_LastFrame;
+    bool m_HasFrame;
     int m_SoundChannels;
     int m_SoundFrequency;
 };

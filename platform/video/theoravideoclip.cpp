@@ -27,7 +27,8 @@ bool TheoraVideoClip::open(TheoraAudioInterfaceFactory* factory)
     }
     m_Duration = m_Decoder.getFrameCount() * m_Decoder.getFrameDuration();
     if (factory && m_Decoder.getSoundChannels() > 0)
-        m_Audio.reset(factory->createInstance(this, m_Decoder.getSoundChannels(), m_Decoder.getSoundFrequency()));
+        m_Audio.reset(
+            factory->createInstance(this, m_Decoder.getSoundChannels(), m_Decoder.getSoundFrequency()));
     return true;
 }
 

@@ -59,7 +59,10 @@ private:
     TheoraVideoFrame* beginDecoding();
     void endDecoding(TheoraVideoFrame* frame, bool decoded, long frameNumber);
     // Without the lock, by the worker that holds the clip.
-    bool decode(TheoraVideoFrame* frame, long& frameNumber) { return m_Decoder.decodeFrame(frame->getBuffer(), frameNumber); }
+    bool decode(TheoraVideoFrame* frame, long& frameNumber)
+    {
+        return m_Decoder.decodeFrame(frame->getBuffer(), frameNumber);
+    }
     void dropFront();
 
     std::unique_ptr<TheoraDataSource> m_Source;

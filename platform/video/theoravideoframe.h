@@ -8,8 +8,11 @@
 class TheoraVideoFrame
 {
 public:
-    TheoraVideoFrame(int width, int height) : m_Pixels(static_cast<size_t>(width) * height, 0xFF000000u),
-        m_Width(width), m_Height(height), m_FrameNumber(0), m_Time(0.0) {}
+    TheoraVideoFrame(int width, int height)
+        : m_Pixels(static_cast<size_t>(width) * height, 0xFF000000u), m_Width(width), m_Height(height),
+          m_FrameNumber(0), m_Time(0.0)
+    {
+    }
 
     uint32_t* getBuffer() { return m_Pixels.data(); }
     const uint32_t* getBuffer() const { return m_Pixels.data(); }

@@ -1,6 +1,7 @@
 #include "platform/video/yuvconvert.h"
 
 #include <cstddef>
+#include <cstdlib>
 
 namespace
 {
@@ -47,28 +48,54 @@ inline const unsigned char* Row(const unsigned char* plane, int stride, int row)
 }
 } // namespace
 
+bool PictureFitsPlanes(const YuvPicture& picture, int lumaWidth, int lumaHeight, int chromaWidth,
+                       int chromaHeight)
+{
+    if (picture.width <= 0 || picture.height <= 0 || picture.originX < 0 || picture.originY < 0)
+        return false;
+    int right = picture.originX + picture.width, bottom = picture.originY + picture.height;
+    return right <= lumaWidth && bottom <= lumaHeight && ((right - 1) >> picture.xShift) < chromaWidth &&
+           ((bottom - 1) >> picture.yShift) < chromaHeight && std::abs(picture.yStride) >= lumaWidth &&
+           std::abs(picture.cStride) >= chromaWidth;
+}
+
+// One pixel from its luma term and the three chroma terms of its sample.
+inline uint32_t Pixel(uint32_t old, int luma, int red, int green, int blue)
+{
+    return (old & 0xFF000000u) | Clamp(luma + red) << 16 | Clamp(luma - green) << 8 | Clamp(luma + blue);
+}
+
+// One row: the chroma terms change only with the chroma sample.
+void ConvertRow(const Tables& t, const unsigned char* y, const unsigned char* cb, const unsigned char* cr,
+                int originX, int xShift, int width, uint32_t* out)
+{
+    int sample = -1, red = 0, green = 0, blue = 0;
+    for (int x = 0; x < width; ++x)
+    {
+        int chromaX = (originX + x) >> xShift;
+        if (chromaX != sample)
+        {
+            sample = chromaX;
+            int u = cb[chromaX], v = cr[chromaX];
+            red = t.rv[v];
+            green = t.gv[v] + t.gu[u];
+            blue = t.bu[u];
+        }
+        out[x] = Pixel(out[x], t.y[y[x]], red, green, blue);
+    }
+}
+
 void ConvertYuvToRgb(const YuvPicture& picture, uint32_t* pixels, int stride)
 {
     const Tables& t = GetTables();
-    for (int row = 0; row < picture.height; ++row)
+    const YuvPicture p = picture;
+    for (int row = 0; row < p.height; ++row)
     {
-        int lumaRow = picture.originY + row;
-        int chromaRow = lumaRow >> picture.yShift;
-        const unsigned char* y = Row(picture.y, picture.yStride, lumaRow);
-        const unsigned char* cb = Row(picture.cb, picture.cStride, chromaRow);
-        const unsigned char* cr = Row(picture.cr, picture.cStride, chromaRow);
-        uint32_t* out = pixels + static_cast<ptrdiff_t>(stride) * row;
-        for (int x = 0; x < picture.width; ++x)
-        {
-            int lumaX = picture.originX + x;
-            int chromaX = lumaX >> picture.xShift;
-            int luma = t.y[y[lumaX]];
-            int u = cb[chromaX], v = cr[chromaX];
-            uint32_t blue = Clamp(luma + t.bu[u]);
-            uint32_t green = Clamp(luma - t.gv[v] - t.gu[u]);
-            uint32_t red = Clamp(luma + t.rv[v]);
-            out[x] = (out[x] & 0xFF000000u) | red << 16 | green << 8 | blue;
-        }
+        int lumaRow = p.originY + row;
+        int chromaRow = lumaRow >> p.yShift;
+        ConvertRow(t, Row(p.y, p.yStride, lumaRow) + p.originX, Row(p.cb, p.cStride, chromaRow),
+                   Row(p.cr, p.cStride, chromaRow), p.originX, p.xShift, p.width,
+                   pixels + static_cast<ptrdiff_t>(stride) * row);
     }
 }
 

@@ -25,10 +25,14 @@ struct YuvPicture
     int height;
 };
 
+// The picture lies inside luma planes of lumaWidth x lumaHeight samples and
+// chroma planes of chromaWidth x chromaHeight, and the strides hold a row.
+bool PictureFitsPlanes(const YuvPicture& picture, int lumaWidth, int lumaHeight, int chromaWidth,
+                       int chromaHeight);
+
 // Writes picture.width x picture.height pixels, stride pixels per row.
 void ConvertYuvToRgb(const YuvPicture& picture, uint32_t* pixels, int stride);
 
 // Sets A of each pixel from the luma of the alpha picture: 0 up to luma 16,
 // 255 from 235, 255 * (y - 16) / 219 between.
 void ConvertLumaToAlpha(const YuvPicture& alpha, uint32_t* pixels, int stride);
-

@@ -210,13 +210,18 @@ inline WORD HIWORD(uintptr_t value)
 {
     return static_cast<WORD>((value >> 16) & 0xFFFF);
 }
+// Two 16-bit halves in 32 bits, zero-extended into either parameter type.
+inline DWORD PackWords(int low, int high)
+{
+    return (static_cast<DWORD>(high & 0xFFFF) << 16) | static_cast<DWORD>(low & 0xFFFF);
+}
 inline LPARAM MAKELPARAM(int low, int high)
 {
-    return static_cast<LPARAM>(static_cast<DWORD>((static_cast<DWORD>(high & 0xFFFF) << 16) | static_cast<DWORD>(low & 0xFFFF)));
+    return static_cast<LPARAM>(PackWords(low, high));
 }
 inline WPARAM MAKEWPARAM(int low, int high)
 {
-    return static_cast<WPARAM>(static_cast<DWORD>((static_cast<DWORD>(high & 0xFFFF) << 16) | static_cast<DWORD>(low & 0xFFFF)));
+    return static_cast<WPARAM>(PackWords(low, high));
 }
 // Signed client coordinates of mouse messages.
 inline int GET_X_LPARAM(LPARAM lparam)

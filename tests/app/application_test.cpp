@@ -12,6 +12,7 @@
 #include "gui/widgetmanager.h"
 #include "platform/d3d9/d3d9seam.h"
 #include "platform/window/keystate.h"
+#include "script/lua.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +82,7 @@ public:
     explicit TestApplication(std::vector<std::string>& log) : m_Log(log) {}
     void OnClose() override { m_Log.push_back("OnClose"); }
     void OnActivate(bool active) override { m_Log.push_back(active ? "active" : "inactive"); }
+    void OnBindLua(bw::lua::CLua& lua) override { m_Log.push_back("bind " + lua.GetId()); }
 
 private:
     std::vector<std::string>& m_Log;
@@ -191,6 +193,15 @@ TEST_F(ApplicationTest, AllOnDemandIsOnUnlessTheSettingSaysOtherwise)
     WriteGameXml("company=\"Co\" product=\"Prod\" all_on_demand=\"True\"");
     Start(320, 240, 320, 240);
     EXPECT_FALSE(bw::core::CTextureManager::Instance()->IsAllOnDemand());
+}
+
+TEST_F(ApplicationTest, EngineBindingEndsWithTheApplicationsHook)
+{
+    WriteGameXml("company=\"Co\" product=\"Prod\"");
+    m_App = new TestApplication(m_Log);
+    bw::lua::CLua lua("main", false);
+    bw::lua::CLua::BindBW(lua);
+    EXPECT_EQ(m_Log, (std::vector<std::string>{"bind main"}));
 }
 
 TEST(ApplicationTitle, DefaultsToProductAndVersion)

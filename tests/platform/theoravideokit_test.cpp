@@ -15,7 +15,10 @@ namespace
 class MemorySource : public TheoraDataSource
 {
 public:
-    MemorySource(const std::string& bytes, bool* freed = nullptr) : m_Bytes(bytes), m_Position(0), m_Freed(freed) {}
+    MemorySource(const std::string& bytes, bool* freed = nullptr)
+        : m_Bytes(bytes), m_Position(0), m_Freed(freed)
+    {
+    }
     ~MemorySource() override
     {
         if (m_Freed)
@@ -47,8 +50,8 @@ std::string ColourVideo(int width, int height, int frames, bool soundtrack = fal
     spec.frames = frames;
     spec.soundtrack = soundtrack;
     spec.soundChannels = 2;
-    return bwtools::EncodeTheoraVideo(
-        spec, [=](int i, std::vector<uint32_t>& p) { bwtools::PaintColourFrame(i, width, height, p); });
+    return bwtools::EncodeTheoraVideo(spec, [=](int i, std::vector<uint32_t>& p)
+                                      { bwtools::PaintColourFrame(i, width, height, p); });
 }
 
 // The codec's error on these flat pictures stays well under this.
@@ -232,7 +235,8 @@ TEST_F(VideoKitTest, NotAVideoIsRefusedAndTheSourceFreed)
 TEST_F(VideoKitTest, SourceIsFreedWithItsClip)
 {
     bool freed = false;
-    TheoraVideoClip* clip = m_Manager.createVideoClip(new MemorySource(ColourVideo(16, 16, 3), &freed), TH_BGRX);
+    TheoraVideoClip* clip =
+        m_Manager.createVideoClip(new MemorySource(ColourVideo(16, 16, 3), &freed), TH_BGRX);
     ASSERT_NE(clip, nullptr);
     m_Manager.destroyVideoClip(clip);
     EXPECT_TRUE(freed);

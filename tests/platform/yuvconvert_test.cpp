@@ -16,7 +16,7 @@ struct Case
 // Each product truncated toward zero, sums shifted by 13 and clamped.
 const Case Cases[] = {
     {235, 128, 128, 0xFEFEFE}, // studio white falls just short of 255
-    {16, 128, 128, 0x000000},  {81, 90, 240, 0xFE0000},   {128, 100, 150, 0xA57B49},
+    {16, 128, 128, 0x000000},  {81, 90, 240, 0xFE0000}, {128, 100, 150, 0xA57B49},
     {255, 255, 255, 0xFF7DFF}, {0, 0, 0, 0x008700},
 };
 
@@ -77,5 +77,29 @@ TEST(YuvConvert, LumaBecomesOpacity)
     ConvertLumaToAlpha(alpha, pixels.data(), 8);
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(pixels[i], expected[i] << 24 | 0xABCDEFu) << "luma " << int(y[i]);
+}
+
+TEST(YuvConvert, PictureMustFitThePlanes)
+{
+    // 4:2:0 planes of 32 x 16 luma samples, 16 x 8 chroma.
+    const struct
+    {
+        int originX, originY, width, height, yStride, cStride;
+        bool fits;
+    } cases[] = {
+        {0, 0, 32, 16, 32, 16, true},  {2, 2, 30, 14, 48, 24, true},   {0, 0, 33, 16, 48, 24, false},
+        {0, 1, 32, 16, 48, 24, false}, {-1, 0, 8, 8, 48, 24, false},   {0, 0, 0, 16, 48, 24, false},
+        {0, 0, 32, 16, 16, 16, false}, {0, 0, 32, 16, -32, -16, true}, {0, 0, 32, 16, 32, 8, false},
+    };
+    for (const auto& c : cases)
+    {
+        YuvPicture picture = {nullptr, nullptr,   nullptr,   c.yStride, c.cStride, 1,
+                              1,       c.originX, c.originY, c.width,   c.height};
+        EXPECT_EQ(PictureFitsPlanes(picture, 32, 16, 16, 8), c.fits)
+            << c.originX << "," << c.originY << " " << c.width << "x" << c.height;
+    }
+    // Chroma planes too small for the picture's right edge.
+    YuvPicture wide = {nullptr, nullptr, nullptr, 32, 16, 1, 1, 0, 0, 32, 16};
+    EXPECT_FALSE(PictureFitsPlanes(wide, 32, 16, 15, 8));
 }
 } // namespace

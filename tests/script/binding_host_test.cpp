@@ -174,3 +174,43 @@ TEST(Host, TemporariesAreDestroyedNewestFirst)
     host.DestroyTemporaries(0);
     EXPECT_EQ((std::vector<int>{3, 2, 1}), order);
 }
+
+TEST(Host, ListingsStopAtFortyNineCandidates)
+{
+    RecordingHost host;
+    {
+        Registration scope(host);
+        ClassDecl<Item> item("Many");
+        for (int k = 0; k < 60; ++k)
+            item.Constructor<int>();
+        host.Declare(NamespaceDeclaration::Create("").AddClass(item));
+    }
+    EXPECT_EQ("", host.Run("x = Many(1)"));
+    ASSERT_EQ(1u, host.errors.size());
+    const std::string& text = host.errors[0];
+    size_t lines = 0;
+    for (size_t at = text.find("Many(int)\n"); at != std::string::npos; at = text.find("Many(int)\n", at + 1))
+        ++lines;
+    EXPECT_EQ(49u, lines);
+    EXPECT_NE(std::string::npos, text.find("Caused by: ambiguity."));
+}
+
+TEST(Host, DestroyListenersHearOnceBeforeTheStateCloses)
+{
+    static int heard = 0;
+    static bool stateOpen = false;
+    {
+        RecordingHost host;
+        host.AddDestroyListener(
+            [](CHost* h, void*) {
+                ++heard;
+                stateOpen = h->GetState() != nullptr;
+            },
+            nullptr);
+        auto ignored = [](CHost*, void*) { ++heard; };
+        host.AddDestroyListener(ignored, &heard);
+        host.RemoveDestroyListener(ignored, &heard);
+    }
+    EXPECT_EQ(1, heard);
+    EXPECT_TRUE(stateOpen);
+}

@@ -14,7 +14,8 @@ namespace
 {
 int Usage()
 {
-    std::fprintf(stderr, "usage: bw_videogen <output> [colour|alpha|packed] [width height frames fps] [soundtrack]\n");
+    std::fprintf(
+        stderr, "usage: bw_videogen <output> [colour|alpha|packed] [width height frames fps] [soundtrack]\n");
     return 2;
 }
 

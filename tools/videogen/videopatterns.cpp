@@ -80,7 +80,8 @@ double ColourFrameError(int index, int width, int height, const uint32_t* pixels
             uint32_t expected = ColourFramePixel(index, width, height, x, y);
             uint32_t actual = pixels[y * stride + x];
             for (int shift = 0; shift < 24; shift += 8)
-                sum += std::abs(static_cast<int>((expected >> shift) & 0xFF) - static_cast<int>((actual >> shift) & 0xFF));
+                sum += std::abs(static_cast<int>((expected >> shift) & 0xFF) -
+                                static_cast<int>((actual >> shift) & 0xFF));
         }
     }
     return static_cast<double>(sum) / (3.0 * width * height);
@@ -91,7 +92,8 @@ double AlphaFrameError(int index, int width, int height, const uint32_t* pixels,
     long sum = 0;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            sum += std::abs(AlphaFrameLevel(index, width, x) - static_cast<int>(pixels[y * stride + x] >> 24));
+            sum +=
+                std::abs(AlphaFrameLevel(index, width, x) - static_cast<int>(pixels[y * stride + x] >> 24));
     return static_cast<double>(sum) / (static_cast<double>(width) * height);
 }
 } // namespace bwtools

@@ -1,0 +1,201 @@
+// The base of every object of a clip: the link to its record in the clips
+// table, its own timeline (object time, playing state, animation type and
+// direction), the state last interpolated from its key points, the path it
+// follows and the sounds it started. The derived classes hold the drawable
+// state and draw it.
+//
+// Object time is the object's timer's time when it has one, else the time
+// manager's time less the start time; milliseconds throughout.
+#pragma once
+
+#include <vector>
+
+#include "anim/cliptable.h"
+#include "core/color.h"
+#include "core/geometry.h"
+
+namespace bw
+{
+namespace core
+{
+class CGroupTimer;
+class CTimer;
+} // namespace core
+namespace graphics
+{
+class CRenderer;
+}
+
+namespace misc
+{
+namespace anim
+{
+class CPathObject;
+
+class CClipObject
+{
+public:
+    enum AnimationStates
+    {
+        AnimationStatePlaying = 0,
+        AnimationStatePaused = 1,
+        AnimationStateStopped = 2
+    };
+    enum AnimationTypes
+    {
+        AnimationTypeOnce = 0,
+        AnimationTypeLoop = 1,
+        AnimationTypePingPong = 2
+    };
+    enum AnimationDirections
+    {
+        AnimationDirectionForward = 0,
+        AnimationDirectionBackward = 1
+    };
+    enum FlipFlags
+    {
+        FlipHorizontal = 1,
+        FlipVertical = 2
+    };
+
+    // Finds the path of a clip by id while the clip loads its objects.
+    class LoadPathHelper
+    {
+    public:
+        virtual ~LoadPathHelper() = default;
+        // Null for an empty or unknown id.
+        virtual CPathObject* FindPath(const ClipId& id) const = 0;
+    };
+
+    // With a group the object gets a timer of its own there; without, object
+    // time starts at 0 now.
+    explicit CClipObject(core::CGroupTimer* group = nullptr);
+    CClipObject(const CClipObject& other);
+    CClipObject& operator=(const CClipObject&) = delete;
+    virtual ~CClipObject();
+
+    virtual void Draw(graphics::CRenderer* renderer) const = 0;
+    // Once per frame, before UpdateAnimation.
+    virtual void Update() {}
+    virtual ClipId GetResourceId() const { return ClipId(); }
+    virtual Vector<float> GetPos() const = 0;
+    virtual void SetPoly(const Poly4& poly) = 0;
+    virtual Poly4 GetPoly() const = 0;
+    virtual void ResetPoly() = 0;
+    virtual void SetAngle(float angle) = 0;
+    virtual float GetAngle() const = 0;
+    virtual void SetColor(const graphics::Color& color) = 0;
+    virtual graphics::Color GetColor() const = 0;
+    virtual void SetAdditiveBlend(bool additive) = 0;
+    virtual bool IsAdditiveBlend() const = 0;
+    virtual int GetFlipFlags() const = 0;
+    virtual void SetFlipFlags(int flags) = 0;
+    virtual void AddFlipFlags(int flags) { SetFlipFlags(GetFlipFlags() | flags); }
+    virtual void RemFlipFlags(int flags) { SetFlipFlags(GetFlipFlags() & ~flags); }
+    virtual int GetCustomFlags() const = 0;
+    virtual void SetCustomFlags(int flags) = 0;
+    virtual void AddCustomFlags(int flags) { SetCustomFlags(GetCustomFlags() | flags); }
+    virtual void RemCustomFlags(int flags) { SetCustomFlags(GetCustomFlags() & ~flags); }
+    virtual void SnapToPath(bool) {}
+    virtual void SetPath(CPathObject* path) { m_Path = path; }
+    virtual Location GetLocation() const;
+    virtual bool IsContains(const Vector<float>& point) const;
+    virtual void Reload() {}
+    // The common part of the record; the key points are applied by the
+    // first timeline step.
+    virtual void Load(const ClipObjectBase& record, const LoadPathHelper& paths);
+    virtual const char* GetType() const = 0;
+    virtual CClipObject* Clone() const = 0;
+    virtual void DisableSounds(bool disable);
+    virtual void StopAllSounds();
+    // Jumps to ms; with apply, shows the state there (key points exactly at
+    // ms are passed).
+    virtual void SetTime(int ms, bool apply);
+    // Moves to ms as if the time had passed, passing the key points between.
+    virtual void MoveTime(int ms, bool apply);
+    virtual void Play();
+    virtual void Pause();
+    virtual void Stop();
+    // Stores the position without looking at the path.
+    virtual void DoSetPos(const Vector<float>& pos) = 0;
+
+    ClipId GetId() const;
+    CPathObject* GetPath() const { return m_Path; }
+    bool IsSnapToPath() const;
+    // Onto the nearest point of the path when the record snaps to one.
+    void SetPos(const Vector<float>& pos);
+    bool IsVisible() const { return m_Visible; }
+    void SetVisible(bool visible) { m_Visible = visible; }
+    int GetUserFlags() const { return m_UserFlags; }
+    void SetUserFlags(int flags) { m_UserFlags = flags; }
+    AnimationStates GetAnimationState() const { return m_State; }
+    AnimationDirections GetAnimationDirection() const { return m_Direction; }
+    // Values beyond the enumerations are ignored.
+    void SetAnimationType(AnimationTypes type);
+    void SetAnimationDirection(AnimationDirections direction);
+    // The last key point's time, doubled for ping-pong; 0 without key points.
+    int GetPeriodTime() const;
+    // Object time folded into one period.
+    int GetTime() const;
+    // The present drawable state as a key point (time 0, no interpolation).
+    KeyPoint GetState() const;
+    // The sound of the first sound point at key time k; empty when none.
+    ClipId GetSound(int k) const;
+    // A key point of this object's own copy (made on first use) at time t.
+    KeyPoint* GetKeyPointByTime(int t);
+    // Copy on write: the object takes a private copy of its key points.
+    void MakeKeyPointsOwn();
+    bool OwnsKeyPoints() const { return m_OwnsKeyPoints; }
+    // The per-frame timeline step.
+    void UpdateAnimation();
+
+    const ClipObjectBase& GetRecord() const { return m_Record; }
+    unsigned GetKeyPointCount() const;
+    KeyPoint GetKeyPoint(unsigned i) const;
+    // The key points between which the state was last interpolated (indices;
+    // -1 before the first interpolation).
+    int GetSegmentFrom() const { return m_SegmentFrom; }
+    int GetSegmentTo() const { return m_SegmentTo; }
+    core::CTimer* GetTimer() const { return m_Timer; }
+
+protected:
+    // The object's own key points (made private on first use), to edit.
+    std::vector<KeyPoint>& OwnKeyPoints();
+    // The object time and its current interpolated state.
+    int GetObjectTime() const;
+    const KeyPoint& GetCurrentState() const { return m_Current; }
+
+private:
+    int32_t KeyTime(unsigned i) const;
+    void SetObjectTime(int ms);
+    void EnsureTimer();
+    void Evaluate(int now);
+    void EvaluateStopped(int now);
+    void Walk(int now);
+    void ApplyKey(unsigned i);
+    void Interpolate(unsigned from, unsigned to, float h);
+    void ApplyCurrent();
+    void StartSounds(int keyTime, int elapsed);
+    Vector<float> PathPosition(float k) const;
+    bool FollowsPath() const;
+
+    CPathObject* m_Path;
+    ClipObjectBase m_Record;
+    int m_UserFlags;
+    bool m_SoundsDisabled;
+    bool m_Visible;
+    bool m_OwnsKeyPoints;
+    AnimationStates m_State;
+    AnimationTypes m_Type;
+    AnimationDirections m_Direction;
+    int m_LastTime; // the object time processed up to; -1: none
+    const uint8_t* m_TableKeys; // the record's key points in the table
+    std::vector<KeyPoint> m_OwnKeys;
+    int m_SegmentFrom, m_SegmentTo;
+    KeyPoint m_Current;
+    core::CTimer* m_Timer;
+    int m_StartTime;
+};
+} // namespace anim
+} // namespace misc
+} // namespace bw

@@ -1,0 +1,183 @@
+#include "anim/clipsloader.h"
+
+#include <cstring>
+
+#include "anim/clipcompiler.h"
+#include "core/atomicfile.h"
+#include "core/fsutils.h"
+#include "core/gamepack.h"
+#include "core/log.h"
+#include "core/mappedfile.h"
+#include "core/messagebox.h"
+#include "core/textutils.h"
+#include "graphics/byteorder.h"
+#include "graphics/stringimage.h"
+
+namespace bw
+{
+namespace misc
+{
+namespace anim
+{
+using namespace cliplayout;
+
+namespace
+{
+const char* const kChannel = "anim";
+const char* const kCachePath = "properties/clips.bindump";
+
+bool IsGroupsFile(const std::wstring& path)
+{
+    const size_t slash = path.find_last_of(L"\\/");
+    const std::string name = WideToAnsi(slash == std::wstring::npos ? path : path.substr(slash + 1));
+    return EqualsIgnoringCase(name.c_str(), name.size(), "groups.xml");
+}
+
+void ReportRefusedCache(const uint8_t* image, uint32_t size, const char* why)
+{
+    if (size >= 4 && graphics::ReadU32LE(image) != Magic)
+        diag::message::ShowFormatted("Error",
+                                     "'%s' has wrong format version or is corrupted.\nSupported format: %i, "
+                                     "format in bindump: %i",
+                                     kCachePath, FormatVersion, int(graphics::ReadU32LE(image) >> 24));
+    else
+        diag::message::ShowFormatted("Error", "'%s' is corrupted: %s", kCachePath, why);
+}
+} // namespace
+
+CClipsLoader* CClipsLoader::GetInstance()
+{
+    // Clip instances destroyed at exit still read the table.
+    static CClipsLoader* instance = new CClipsLoader();
+    return instance;
+}
+
+CClipsLoader::CClipsLoader() : m_Data(nullptr), m_Size(0), m_Owned(false) {}
+
+void CClipsLoader::Release()
+{
+    if (m_Data && !m_Owned)
+        core::CGamePack::GetInstance()->FreeFile(m_Data);
+    m_Compiled.clear();
+    m_Compiled.shrink_to_fit();
+    m_Data = nullptr;
+    m_Size = 0;
+    m_Owned = false;
+}
+
+bool CClipsLoader::UseCache(const uint8_t* image, uint32_t size)
+{
+    if (const char* why = CheckClipTable(image, size))
+    {
+        ReportRefusedCache(image, size, why);
+        return false;
+    }
+    m_Data = image;
+    m_Size = size;
+    return true;
+}
+
+bool CClipsLoader::Load()
+{
+    Release();
+    const core::CGamePack* pack = core::CGamePack::GetInstance();
+    uint32_t size = 0;
+    if (const void* cache = pack->LoadFile(kCachePath, &size))
+    {
+        if (!UseCache(static_cast<const uint8_t*>(cache), size))
+        {
+            pack->FreeFile(cache);
+            return false;
+        }
+    }
+    else
+        Compile();
+    diag::CLog::GetInstance()->Write(kChannel, diag::LogInfo, "Clips loaded");
+    return true;
+}
+
+bool CClipsLoader::LoadFromMemory(const void* image, uint32_t size)
+{
+    Release();
+    const uint8_t* bytes = static_cast<const uint8_t*>(image);
+    m_Compiled.assign(bytes, bytes + size);
+    m_Owned = true;
+    if (UseCache(m_Compiled.data(), size))
+        return true;
+    Release();
+    return false;
+}
+
+void CClipsLoader::Compile()
+{
+    CClipCompiler context;
+    if (!LoadClipFile(L"properties/clips.xml", context))
+    {
+        std::vector<std::wstring> files;
+        ListFiles(files, L"clips/*.xml");
+        diag::CLog::GetInstance()->Write(kChannel, diag::LogTrace, "Found %i clips", int(files.size()));
+        for (const std::wstring& file : files)
+            if (!IsGroupsFile(file))
+                LoadClipFile(file, context);
+    }
+    m_Compiled = context.BuildTable();
+    m_Data = m_Compiled.data();
+    m_Size = static_cast<uint32_t>(m_Compiled.size());
+    m_Owned = true;
+}
+
+bool CClipsLoader::LoadClipFile(const std::wstring& path, CClipCompiler& context) const
+{
+    const std::string narrow = WideToAnsi(path);
+    uint32_t size = 0;
+    const void* data = core::MapFileW(path, &size);
+    if (!data)
+    {
+        diag::CLog::GetInstance()->Write(kChannel, diag::LogError, "Can't load clip: '%s'", narrow.c_str());
+        return false;
+    }
+    context.Compile(data, size, narrow.c_str());
+    core::UnmapFile(data);
+    diag::CLog::GetInstance()->Write(kChannel, diag::LogTrace, "Loaded clip: '%s'", narrow.c_str());
+    return true;
+}
+
+bool CClipsLoader::SaveBindump() const
+{
+    if (!m_Data || !m_Owned)
+        return false;
+    core::CAtomicFile file;
+    if (!file.Open(kCachePath) || !file.Write(m_Data, m_Size) || !file.Commit())
+    {
+        diag::CLog::GetInstance()->Write(kChannel, diag::LogError, "Can't write '%s'", kCachePath);
+        return false;
+    }
+    return true;
+}
+
+uint32_t CClipsLoader::GetClipCount() const
+{
+    return m_Data ? graphics::ReadU32LE(m_Data + 4) : 0;
+}
+
+ClipBody CClipsLoader::FindClip(const ClipId& id) const
+{
+    if (!m_Data)
+        return ClipBody();
+    long lo = 0, hi = long(GetClipCount()) - 1;
+    while (lo <= hi)
+    {
+        const long mid = (lo + hi) / 2;
+        const uint8_t* entry = m_Data + HeaderSize + IndexEntrySize * size_t(mid);
+        if (graphics::StringImageEquals(entry, id))
+            return ClipBody(m_Data + graphics::ReadU32LE(entry + IndexBodyOffset));
+        if (graphics::CompareStringImage(entry, id.c_str()) > 0)
+            hi = mid - 1;
+        else
+            lo = mid + 1;
+    }
+    return ClipBody();
+}
+} // namespace anim
+} // namespace misc
+} // namespace bw

@@ -1,0 +1,140 @@
+#include "anim/imageobject.h"
+
+#include <cmath>
+#include <utility>
+
+#include "core/timemanager.h"
+#include "graphics/renderer.h"
+#include "graphics/texture.h"
+#include "graphics/texturemanager.h"
+
+namespace bw
+{
+namespace misc
+{
+namespace anim
+{
+namespace
+{
+const float kEpsilon = 0.001f;
+
+bool Differs(float a, float b)
+{
+    return std::fabs(a - b) > kEpsilon;
+}
+} // namespace
+
+CImageObject::CImageObject(const char* textureId)
+    : m_Texture(nullptr), m_AnimationTime(0), m_FlipFlags(0), m_Additive(false), m_Dirty(false)
+{
+    m_Texture = core::CTextureManager::Instance()->GetItem(textureId);
+    ResetPoly();
+}
+
+void CImageObject::Update()
+{
+    m_AnimationTime += core::CTimeManager::GetInstance()->GetFrameDelta();
+}
+
+ClipId CImageObject::GetResourceId() const
+{
+    return m_Texture ? ClipId(core::CTextureManager::Instance()->GetItemId(*m_Texture)) : ClipId();
+}
+
+void CImageObject::DoSetPos(const Vector<float>& pos)
+{
+    if (pos == m_Location.Pos)
+        return;
+    m_Location.Pos = pos;
+    m_Dirty = true;
+}
+
+void CImageObject::SetPoly(const Poly4& poly)
+{
+    for (int i = 0; i < 4; ++i)
+        if (Differs(poly.Points[i].X, m_Location.Contour.Points[i].X) ||
+            Differs(poly.Points[i].Y, m_Location.Contour.Points[i].Y))
+        {
+            m_Location.Contour = poly;
+            m_Dirty = true;
+            return;
+        }
+}
+
+void CImageObject::SetAngle(float angle)
+{
+    if (!Differs(angle, m_Location.Angle))
+        return;
+    m_Location.Angle = angle;
+    m_Dirty = true;
+}
+
+void CImageObject::SetFlipFlags(int flags)
+{
+    const uint8_t f = static_cast<uint8_t>(flags);
+    if (f == m_FlipFlags)
+        return;
+    m_FlipFlags = f;
+    m_Dirty = true;
+}
+
+void CImageObject::ResetPoly()
+{
+    if (!m_Texture)
+        return;
+    const float w = float(m_Texture->GetWidth()), h = float(m_Texture->GetHeight());
+    SetPoly(Poly4FromRect(Rect<float>(-w / 2, -h / 2, w, h)));
+}
+
+void CImageObject::Load(const ClipObjectBase& record, const LoadPathHelper& paths)
+{
+    m_Texture = core::CTextureManager::Instance()->GetItem(record.TextureId().c_str());
+    CClipObject::Load(record, paths);
+}
+
+void CImageObject::Play()
+{
+    CClipObject::Play();
+    m_AnimationTime = 0;
+}
+
+void CImageObject::SetImage(const char* textureId)
+{
+    m_Texture = core::CTextureManager::Instance()->GetItem(textureId);
+}
+
+void CImageObject::Draw(graphics::CRenderer* renderer) const
+{
+    if (!IsVisible() || !m_Texture)
+        return;
+    if (m_Dirty)
+    {
+        Poly4 d = m_Location.GetPoly();
+        if (m_FlipFlags & FlipVertical)
+        {
+            std::swap(d.Points[0], d.Points[3]);
+            std::swap(d.Points[1], d.Points[2]);
+        }
+        if (m_FlipFlags & FlipHorizontal)
+        {
+            std::swap(d.Points[0], d.Points[1]);
+            std::swap(d.Points[3], d.Points[2]);
+        }
+        m_Destination = d;
+        m_Dirty = false;
+    }
+    if (m_Additive)
+    {
+        renderer->PushBlendMode();
+        renderer->SetBlendMode(graphics::BlendAdditive);
+    }
+    if (m_Texture->GetFrameCount() > 1)
+        renderer->RenderTexture(m_Texture, m_Destination, m_Texture->GetFrameByTime(m_AnimationTime), m_Color);
+    else
+        renderer->RenderTexture(m_Texture, m_Destination, m_Texture->GetSurfaceRect(), m_Color);
+    if (m_Additive)
+        renderer->PopBlendMode();
+}
+} // namespace anim
+} // namespace misc
+} // namespace bw

@@ -1,0 +1,268 @@
+// A page of about 2,000 characters of word-wrapped, justified text in a
+// bitmap font at 1024x768, one frame per iteration (presented and waited
+// for): laid out and drawn by the text renderer (BM_TextPage), and the same
+// glyph quads laid out once beforehand and only transformed and handed to the
+// batch each frame (BM_TextPage_baseline), so that the ratio is the cost of
+// the layout walk.
+#include "graphics/font.h"
+#include "graphics/fontxml.h"
+#include "graphics/renderbatch.h"
+#include "graphics/renderer.h"
+#include "graphics/rendererhost.h"
+#include "graphics/renderstatestack.h"
+#include "graphics/surface.h"
+#include "graphics/textrender.h"
+#include "graphics/texture.h"
+#include "graphics/texturemanager.h"
+#include "platform/d3d9/d3d9seam.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace bw::graphics;
+using bw::misc::Rect;
+
+const int kWidth = 1024, kHeight = 768;
+const int kPageWidth = 256, kPageHeight = 128;
+const Rect<int> kBox(12, 12, 1000, 744);
+const unsigned kFlags = TextFlagWordWrap | TextAlignJustify;
+
+// Printable ASCII, 6 to 12 pixels wide, cells 20 high on a 256x128 page,
+// with a kerning pair for every capital before every lower-case vowel.
+std::string FontXml()
+{
+    std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Font Padding=\"1 1 1 1\" PixHeight=\"20\" "
+                      "Baseline=\"6\" Space=\"5\" LineGap=\"2\" SymbolGap=\"0\" KernPairs=\"";
+    std::string amounts;
+    for (char capital = 'A'; capital <= 'Z'; ++capital)
+        for (char vowel : std::string("aeiou"))
+        {
+            xml += std::string(1, capital) + vowel + " ";
+            amounts += "-1 ";
+        }
+    xml += "\" KernData=\"" + amounts + "\">\n";
+    int x = 0, y = 0;
+    for (int code = 33; code < 127; ++code)
+    {
+        const int advance = 6 + code % 7;
+        if (x + advance + 2 > kPageWidth)
+            x = 0, y += 21;
+        const std::string escaped = code == '&' ? "&amp;" : code == '<' ? "&lt;" : code == '"' ? "&quot;"
+                                                                                              : std::string(1, char(code));
+        xml += "<Char Code=\"" + escaped + "\" Rect=\"" + std::to_string(x) + " " + std::to_string(y) + " " +
+               std::to_string(x + advance + 2) + " " + std::to_string(y + 19) + "\" Width=\"" +
+               std::to_string(advance) + "\"/>\n";
+        x += advance + 3;
+    }
+    return xml + "</Font>\n";
+}
+
+// Words of 2 to 9 letters from the engine's generator, a capital now and then.
+std::wstring PageText(size_t characters)
+{
+    uint32_t seed = 7;
+    auto next = [&seed](uint32_t range) {
+        seed *= 16807u;
+        return (seed >> 8) % range;
+    };
+    std::wstring text;
+    while (text.size() < characters)
+    {
+        const uint32_t letters = 2 + next(8);
+        for (uint32_t i = 0; i < letters; ++i)
+            text += static_cast<wchar_t>((i == 0 && next(6) == 0 ? L'A' : L'a') + next(26));
+        text += next(10) == 0 ? L". " : L" ";
+    }
+    return text;
+}
+
+class HiddenHost : public IRendererHost
+{
+public:
+    HiddenHost() : m_Window(d3d9seam::CreateHiddenWindow(kWidth, kHeight)) {}
+    ~HiddenHost() override { d3d9seam::DestroyHiddenWindow(m_Window); }
+    HWND GetWindowHandle() override { return m_Window; }
+    void GetClientSize(unsigned* width, unsigned* height) override
+    {
+        *width = kWidth;
+        *height = kHeight;
+    }
+    void GetWindowSize(int* width, int* height) override
+    {
+        *width = kWidth;
+        *height = kHeight;
+    }
+    bool ChangeScreenMode(bool, bool, int, int) override { return false; }
+    void SetViewTransform(const Rect<float>&, const bw::misc::Vector<float>&) override {}
+
+private:
+    HWND m_Window;
+};
+
+// The renderer, the font on its page and the page text.
+struct Scene
+{
+    HiddenHost host;
+    std::unique_ptr<CRenderer> renderer;
+    std::vector<unsigned char> block;
+    FontData data;
+    CFont font;
+    std::unique_ptr<CTexture> texture;
+    std::wstring text = PageText(2000);
+
+    bool Open()
+    {
+        renderer.reset(new CRenderer());
+        renderer->SetHost(&host);
+        renderer->SetSourceResolution(kWidth, kHeight);
+        if (!renderer->InitWindow(false, true, kWidth, kHeight))
+            return false;
+        const std::string xml = FontXml();
+        FontSource source;
+        if (!ParseFontXml(xml.data(), xml.size(), source, "bench"))
+            return false;
+        block = BuildFontBlock(source, kPageWidth, kPageHeight);
+        data.Read(block.data(), block.size());
+        font.SetData(&data);
+        CSurface* page = bw::core::CTextureManager::Instance()->CreateSurface(kPageWidth, kPageHeight);
+        if (!page)
+            return false;
+        page->UploadPixels(std::vector<uint32_t>(kPageWidth * kPageHeight, 0xFFFFFFFF).data());
+        texture.reset(new CTexture(page, 0, 0));
+        font.SetTexture(texture.get());
+        return true;
+    }
+    ~Scene()
+    {
+        texture.reset();
+        renderer.reset();
+        bw::core::CTextureManager::Instance()->PurgeUnusedSurfaces();
+    }
+
+    // The glyph quads the text renderer makes of the page, in source pixels.
+    std::vector<RenderVertex> LaidOutQuads()
+    {
+        std::vector<RenderVertex> quads;
+        CTextRender& layout = *renderer->GetTextRender();
+        const uint32_t white = 0xFFFFFFFF;
+        for (size_t i = 0; i < text.size(); ++i)
+        {
+            const FontGlyph* glyph = font.FindGlyph(static_cast<uint16_t>(text[i]));
+            Rect<int> at;
+            if (!glyph || !glyph->Width ||
+                !layout.CalcCharPos(&font, text.c_str(), &kBox, kFlags, 0, static_cast<unsigned>(i), &at))
+                continue;
+            const float left = static_cast<float>(at.X - font.GetPadding().Left), right = left + glyph->Width;
+            const float top = static_cast<float>(at.Y), bottom = top + 20;
+            const RenderVertex quad[6] = {
+                {left, top, 0, 1, white, 0, glyph->U1, glyph->V1},     {right, top, 0, 1, white, 0, glyph->U2, glyph->V1},
+                {left, bottom, 0, 1, white, 0, glyph->U1, glyph->V2},  {left, bottom, 0, 1, white, 0, glyph->U1, glyph->V2},
+                {right, top, 0, 1, white, 0, glyph->U2, glyph->V1},    {right, bottom, 0, 1, white, 0, glyph->U2, glyph->V2}};
+            quads.insert(quads.end(), quad, quad + 6);
+        }
+        return quads;
+    }
+};
+
+void Report(benchmark::State& state, size_t characters, uint64_t drawsBefore)
+{
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(characters));
+    state.counters["draw_calls_per_frame"] = benchmark::Counter(
+        static_cast<double>(d3d9seam::DrawCallCount() - drawsBefore), benchmark::Counter::kAvgIterations);
+}
+
+void BM_TextPage(benchmark::State& state)
+{
+    Scene scene;
+    if (!scene.Open())
+    {
+        state.SkipWithError("no device");
+        return;
+    }
+    const Color white(255, 255, 255, 255), none(0, 0, 0, 0);
+    const uint64_t drawsBefore = d3d9seam::DrawCallCount();
+    for (auto _ : state)
+    {
+        scene.renderer->BeginScene();
+        scene.renderer->RenderText(&scene.font, scene.text, kBox, kFlags, 0, white, none, none, none, -1, -1);
+        scene.renderer->EndScene();
+    }
+    Report(state, scene.text.size(), drawsBefore);
+}
+BENCHMARK(BM_TextPage)->Unit(benchmark::kMicrosecond);
+
+void BM_TextPage_baseline(benchmark::State& state)
+{
+    Scene scene;
+    if (!scene.Open())
+    {
+        state.SkipWithError("no device");
+        return;
+    }
+    const std::vector<RenderVertex> quads = scene.LaidOutQuads();
+    std::vector<RenderVertex> transformed;
+    CRenderStateStack& stack = *scene.renderer->GetStateStack();
+    CRenderBatch& batch = *scene.renderer->GetBatch();
+    const uint64_t drawsBefore = d3d9seam::DrawCallCount();
+    for (auto _ : state)
+    {
+        scene.renderer->BeginScene();
+        transformed.clear();
+        RenderVertex buffer[CRenderer::VertexBufferSize];
+        for (size_t at = 0; at + 6 <= quads.size(); at += 6)
+        {
+            std::copy(quads.begin() + at, quads.begin() + at + 6, buffer);
+            unsigned count = 6;
+            stack.TransformVertices(buffer, count, false, true, CRenderer::VertexBufferSize);
+            transformed.insert(transformed.end(), buffer, buffer + count);
+        }
+        batch.SetPixelShader(nullptr);
+        batch.SetBlendMode(stack.GetBlendMode());
+        batch.SetTexture(0, scene.texture->GetSurface()->GetD3DTexture());
+        batch.AddVertices(D3DPT_TRIANGLELIST, transformed.data(), static_cast<unsigned>(transformed.size()));
+        scene.renderer->EndScene();
+    }
+    Report(state, scene.text.size(), drawsBefore);
+}
+BENCHMARK(BM_TextPage_baseline)->Unit(benchmark::kMicrosecond);
+void BM_TextLayout(benchmark::State& state)
+{
+    Scene scene;
+    if (!scene.Open())
+    {
+        state.SkipWithError("no device");
+        return;
+    }
+    CTextRender& layout = *scene.renderer->GetTextRender();
+    const bw::misc::Vector<int> below(500, 100000);
+    int index = 0;
+    bool left = false, upper = false;
+    for (auto _ : state)
+    {
+        layout.HitTest(&scene.font, scene.text.c_str(), &kBox, kFlags, 0, &below, false, &index, &left, &upper);
+        benchmark::DoNotOptimize(index);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(scene.text.size()));
+}
+BENCHMARK(BM_TextLayout)->Unit(benchmark::kMicrosecond);
+
+void BM_TextLayout_baseline(benchmark::State& state)
+{
+    Scene scene;
+    if (!scene.Open())
+    {
+        state.SkipWithError("no device");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(scene.font.GetStringWidth(scene.text));
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(scene.text.size()));
+}
+BENCHMARK(BM_TextLayout_baseline)->Unit(benchmark::kMicrosecond);
+} // namespace

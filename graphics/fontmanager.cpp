@@ -1,0 +1,153 @@
+#include "graphics/fontmanager.h"
+
+#include "core/atomicfile.h"
+#include "core/fsutils.h"
+#include "core/log.h"
+#include "core/messagebox.h"
+#include "graphics/fontxml.h"
+#include "graphics/surface.h"
+#include "graphics/texture.h"
+#include "graphics/texturemanager.h"
+
+namespace bw
+{
+namespace core
+{
+namespace
+{
+const char* const LogChannel = "font";
+const char* const CacheSuffix = ".bindump";
+
+const graphics::CTexture* FindTexture(const char* id)
+{
+    return CTextureManager::Instance()->GetItem(id);
+}
+
+diag::CLog& Log()
+{
+    return *diag::CLog::GetInstance();
+}
+} // namespace
+
+CFontManager* CFontManager::Instance()
+{
+    static CFontManager* instance = new CFontManager(*CGamePack::GetInstance(), &FindTexture);
+    return instance;
+}
+
+CFontManager::CFontManager(const CGamePack& pack, TextureLookup lookup) : m_Pack(pack), m_Lookup(lookup)
+{
+}
+
+// Glyph rectangles are in pixels of the texture's surface: a texture of
+// several frames would leave it open which frame they mean.
+bool CFontManager::CheckTexture(const FontDeclaration& declaration, const graphics::CTexture* texture) const
+{
+    const char* id = declaration.GetId().c_str();
+    const char* image = declaration.GetImage().c_str();
+    if (!texture)
+    {
+        Log().Write(LogChannel, diag::LogError, "Cannot find '%s' font's texture '%s'", id, image);
+        return false;
+    }
+    if (texture->GetFrameCount() > 1)
+    {
+        Log().Write(LogChannel, diag::LogError, "Font '%s' texture '%s' has more than one frame", id, image);
+        return false;
+    }
+    return true;
+}
+
+bool CFontManager::LoadItem(const FontDeclaration& declaration, graphics::CFont& font)
+{
+    font.SetName(declaration.GetId());
+    font.SetColor(declaration.GetColor());
+    const graphics::CTexture* texture = m_Lookup(declaration.GetImage().c_str());
+    font.SetTexture(texture);
+    if (!CheckTexture(declaration, texture))
+        return false;
+    const std::string& file = declaration.GetFile();
+    if (!m_Files.count(file))
+        LoadCache(file);
+    if (!m_Files.count(file) && !LoadXml(declaration, font))
+        return false;
+    font.SetData(m_Files.at(file).data.get());
+    return true;
+}
+
+bool CFontManager::ReloadItem(const FontDeclaration& declaration, graphics::CFont& font)
+{
+    LoadItem(declaration, font);
+    return true;
+}
+
+// A language overlay's XML wins over a cache of the same path.
+void CFontManager::LoadCache(const std::string& file)
+{
+    const std::string path = file + CacheSuffix;
+    if (!m_Pack.IsFileExist(path.c_str()) || m_Pack.IsLocalizedFile(file.c_str()))
+        return;
+    uint32_t size = 0;
+    const void* bytes = m_Pack.LoadFile(path.c_str(), &size);
+    if (!bytes)
+        return;
+    std::unique_ptr<graphics::FontData> data(new graphics::FontData());
+    if (data->Read(static_cast<const unsigned char*>(bytes), size))
+        m_Files[file] = FontFile{false, std::move(data), {}};
+    else
+        diag::message::ShowFormatted("Error", "'%s' has wrong format version or is corrupted.", path.c_str());
+    m_Pack.FreeFile(bytes);
+}
+
+bool CFontManager::LoadXml(const FontDeclaration& declaration, const graphics::CFont& font)
+{
+    const char* id = declaration.GetId().c_str();
+    const std::string& file = declaration.GetFile();
+    uint32_t size = 0;
+    const void* bytes = m_Pack.LoadFile(file.c_str(), &size);
+    if (!bytes)
+    {
+        Log().Write(LogChannel, diag::LogError, "Cannot find '%s' font's properties file '%s'", id, file.c_str());
+        return false;
+    }
+    graphics::FontSource source;
+    const bool parsed = graphics::ParseFontXml(bytes, size, source, file.c_str());
+    m_Pack.FreeFile(bytes);
+    if (!parsed)
+    {
+        Log().Write(LogChannel, diag::LogError, "Cannot read '%s' font's properties file '%s'", id, file.c_str());
+        return false;
+    }
+    const graphics::CSurface* surface = font.GetTexture() ? font.GetTexture()->GetSurface() : nullptr;
+    if (!surface)
+    {
+        Log().Write(LogChannel, diag::LogError, "Font '%s' has no texture", id);
+        return false;
+    }
+    FontFile entry{true, std::unique_ptr<graphics::FontData>(new graphics::FontData()),
+                   graphics::BuildFontBlock(source, surface->GetWidth(), surface->GetHeight())};
+    entry.data->Read(entry.block.data(), entry.block.size());
+    m_Files[file] = std::move(entry);
+    return true;
+}
+
+bool CFontManager::SaveBindumps() const
+{
+    bool saved = true;
+    for (const auto& entry : m_Files)
+    {
+        if (!entry.second.built)
+            continue;
+        const std::string path = ToSystemPath(entry.first + CacheSuffix);
+        CAtomicFile file;
+        const std::vector<unsigned char>& block = entry.second.block;
+        if (file.Open(path) && file.Write(block.data(), block.size()) && file.Commit())
+            continue;
+        Log().Write(LogChannel, diag::LogError, "Cannot write font cache '%s': %s", path.c_str(),
+                    file.LastError().c_str());
+        saved = false;
+    }
+    return saved;
+}
+} // namespace core
+} // namespace bw

@@ -1,0 +1,70 @@
+// The fonts: one CFont per font declaration, loaded once at start-up and kept
+// for the life of the program. The glyph table of a font file comes from its
+// cache (the file's path followed by ".bindump") when there is one, else from
+// the XML, and is shared by every declaration naming that file.
+#pragma once
+
+#include "core/gamepack.h"
+#include "graphics/font.h"
+#include "graphics/fontdata.h"
+#include "graphics/resourcemanager.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace bw
+{
+namespace graphics
+{
+class CTexture;
+}
+
+namespace core
+{
+class CFontManager : public CResourceManager<graphics::CFont, FontDeclaration>
+{
+public:
+    // Finds a texture by image id.
+    typedef const graphics::CTexture* (*TextureLookup)(const char* id);
+
+    // Created on first use over the process's pack and the texture manager;
+    // never destroyed.
+    static CFontManager* Instance();
+
+    // A manager reading through pack and finding textures with lookup.
+    CFontManager(const CGamePack& pack, TextureLookup lookup);
+    CFontManager(const CFontManager&) = delete;
+    CFontManager& operator=(const CFontManager&) = delete;
+
+    // Name, colour and texture from the declaration, then the glyph table of
+    // its file; false (logged) without texture or table.
+    bool LoadItem(const FontDeclaration& declaration, graphics::CFont& font) override;
+    // LoadItem, reported as true.
+    bool ReloadItem(const FontDeclaration& declaration, graphics::CFont& font) override;
+
+    // Writes the cache of every table built from XML in this run, on disk
+    // next to its XML. False (logged) when any could not be written; the
+    // others are written all the same.
+    bool SaveBindumps() const;
+
+private:
+    struct FontFile
+    {
+        bool built; // from XML in this run: SaveBindumps writes it
+        std::unique_ptr<graphics::FontData> data;
+        std::vector<unsigned char> block;
+    };
+
+    bool CheckTexture(const FontDeclaration& declaration, const graphics::CTexture* texture) const;
+    void LoadCache(const std::string& file);
+    bool LoadXml(const FontDeclaration& declaration, const graphics::CFont& font);
+
+    const CGamePack& m_Pack;
+    TextureLookup m_Lookup;
+    // By the file path as declared.
+    std::map<std::string, FontFile> m_Files;
+};
+} // namespace core
+} // namespace bw

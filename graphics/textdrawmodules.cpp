@@ -1,0 +1,192 @@
+#include "graphics/textwalkmodules.h"
+
+#include "graphics/font.h"
+#include "graphics/pixelshader.h"
+#include "graphics/renderbatch.h"
+#include "graphics/renderer.h"
+#include "graphics/renderstatestack.h"
+#include "graphics/surface.h"
+#include "graphics/texture.h"
+
+#include <algorithm>
+
+namespace bw
+{
+namespace graphics
+{
+namespace
+{
+const Color NoColor(0, 0, 0, 0);
+const int UnderlineDrop = 8;
+// Glyph lists are reserved for the whole text up to this many vertices; a
+// longer text grows the list as it goes.
+const size_t MaxReservedVertices = size_t(1) << 20;
+
+// Per channel trunc(a * b / 255), clamped.
+Color Modulate(const Color& a, const Color& b)
+{
+    auto channel = [](int x, int y) { return static_cast<int>(static_cast<float>(x * y) / 255.0f); };
+    Color c(channel(a.Red, b.Red), channel(a.Green, b.Green), channel(a.Blue, b.Blue), channel(a.Alpha, b.Alpha));
+    c.Clamp();
+    return c;
+}
+
+bool InSelection(const CTextRender::WalkContext& context, int index)
+{
+    return context.selStart <= index && index <= context.selEnd;
+}
+
+RenderVertex Vertex(float x, float y, uint32_t colour, float u, float v)
+{
+    return RenderVertex{x, y, 0.0f, 1.0f, colour, 0, u, v};
+}
+} // namespace
+
+void WalkModuleNormalRender::Start(CRenderer* renderer, CRenderStateStack* stack)
+{
+    m_Renderer = renderer;
+    m_Stack = stack;
+    m_Batch = renderer->GetBatch();
+}
+
+bool WalkModuleNormalRender::OnWalkStart(CTextRender::WalkContext& context)
+{
+    m_Vertices.clear();
+    const Color& state = m_Stack->GetColor();
+    const Color& fontColour = context.font->GetColor();
+    m_Colour = Modulate(Modulate(*context.textColor, state), fontColour).ToARGB();
+    m_SelectedColour = Modulate(Modulate(*context.selectedTextColor, state), fontColour).ToARGB();
+    const CTexture* texture = context.font->GetTexture();
+    CSurface* surface = texture ? texture->GetSurface() : nullptr;
+    m_Texture = surface ? surface->GetD3DTexture() : nullptr;
+    return true;
+}
+
+bool WalkModuleNormalRender::OnLinePlaced(CTextRender::WalkContext& context, int, int y, int x, int width)
+{
+    if (*context.backColor == NoColor)
+        return true;
+    const misc::Rect<int>& box = *context.box;
+    const misc::Rect<float> back(static_cast<float>(box.X + x), static_cast<float>(box.Y + y),
+                                 static_cast<float>(width), context.lineHeight);
+    m_Renderer->RenderFilledPoly4(misc::Poly4FromRect(back), *context.backColor);
+    return true;
+}
+
+// Glyphs without a cell (space, newline) would be quads of no area.
+bool WalkModuleNormalRender::OnChar(CTextRender::WalkContext& context, const CTextRender::CharInfo& info)
+{
+    if (!m_Texture || info.glyph->Width == 0)
+        return true;
+    if (m_Vertices.empty())
+        m_Vertices.reserve(std::min(size_t(context.length) * 6, MaxReservedVertices));
+    const FontGlyph& glyph = *info.glyph;
+    const misc::Rect<int>& box = *context.box;
+    const float left = static_cast<float>(box.X + info.x - context.font->GetPadding().Left);
+    const float right = left + glyph.Width;
+    const float top = static_cast<float>(box.Y + info.y);
+    const float bottom = top + context.lineHeight;
+    const uint32_t colour = InSelection(context, info.index) ? m_SelectedColour : m_Colour;
+    const RenderVertex quad[6] = {
+        Vertex(left, top, colour, glyph.U1, glyph.V1),     Vertex(right, top, colour, glyph.U2, glyph.V1),
+        Vertex(left, bottom, colour, glyph.U1, glyph.V2),  Vertex(left, bottom, colour, glyph.U1, glyph.V2),
+        Vertex(right, top, colour, glyph.U2, glyph.V1),    Vertex(right, bottom, colour, glyph.U2, glyph.V2)};
+    m_Vertices.insert(m_Vertices.end(), quad, quad + 6);
+    return true;
+}
+
+bool WalkModuleNormalRender::OnWalkEnd(CTextRender::WalkContext&)
+{
+    if (!m_Vertices.empty())
+        SubmitGlyphs();
+    return true;
+}
+
+// Each glyph is transformed and clipped on its own in a buffer that holds
+// the most clipping can make of one quad, then all go to the batch at once.
+void WalkModuleNormalRender::SubmitGlyphs()
+{
+    m_Transformed.clear();
+    RenderVertex buffer[CRenderer::VertexBufferSize];
+    for (size_t at = 0; at + 6 <= m_Vertices.size(); at += 6)
+    {
+        std::copy(m_Vertices.begin() + at, m_Vertices.begin() + at + 6, buffer);
+        unsigned count = 6;
+        m_Stack->TransformVertices(buffer, count, m_Renderer->IsNoClip(), m_Renderer->IsSkipOffscreenTest(),
+                                   CRenderer::VertexBufferSize);
+        if (count >= 3)
+            m_Transformed.insert(m_Transformed.end(), buffer, buffer + count);
+    }
+    if (m_Transformed.empty())
+        return;
+    CPixelShader* shader = m_Stack->GetShader();
+    m_Batch->SetPixelShader(shader ? shader->GetDeviceShader() : nullptr);
+    m_Batch->SetBlendMode(m_Stack->GetBlendMode());
+    m_Batch->SetTexture(0, m_Texture);
+    m_Batch->AddVertices(D3DPT_TRIANGLELIST, m_Transformed.data(), static_cast<unsigned>(m_Transformed.size()));
+}
+
+bool WalkModuleSelectionRender::OnWalkStart(CTextRender::WalkContext&)
+{
+    m_Open = false;
+    return true;
+}
+
+void WalkModuleSelectionRender::Close(const CTextRender::WalkContext& context)
+{
+    if (!m_Open)
+        return;
+    m_Open = false;
+    m_Renderer->RenderFilledPoly4(misc::Poly4FromRect(m_Rect), *context.selectionColor);
+}
+
+bool WalkModuleSelectionRender::OnLinePlaced(CTextRender::WalkContext& context, int, int, int, int)
+{
+    Close(context);
+    return true;
+}
+
+bool WalkModuleSelectionRender::OnChar(CTextRender::WalkContext& context, const CTextRender::CharInfo& info)
+{
+    if (!InSelection(context, info.index))
+    {
+        Close(context);
+        return true;
+    }
+    const misc::Rect<int>& box = *context.box;
+    const float x = static_cast<float>(box.X + info.x);
+    const float end = x + info.glyph->Advance;
+    if (m_Open)
+        m_Rect.Width = end - m_Rect.X;
+    else
+        m_Rect = misc::Rect<float>(x, static_cast<float>(box.Y + info.y), end - x, context.lineHeight);
+    m_Open = true;
+    return true;
+}
+
+bool WalkModuleSelectionRender::OnWalkEnd(CTextRender::WalkContext& context)
+{
+    Close(context);
+    return true;
+}
+
+bool WalkModuleLineRender::OnLinePlaced(CTextRender::WalkContext& context, int, int y, int x, int width)
+{
+    const misc::Rect<int>& box = *context.box;
+    const float left = static_cast<float>(box.X + x);
+    const float at = static_cast<float>(box.Y + y + Depth(context.font->GetBaseline()));
+    m_Renderer->RenderLine(misc::Vector<float>(left, at), misc::Vector<float>(left + width, at), *context.textColor);
+    return true;
+}
+
+int WalkModuleUnderlineRender::Depth(int baseline) const
+{
+    return baseline + UnderlineDrop;
+}
+
+int WalkModuleStrikethroughRender::Depth(int baseline) const
+{
+    return baseline + baseline / 3;
+}
+} // namespace graphics
+} // namespace bw

@@ -1,0 +1,274 @@
+#include "graphics/theorastream.h"
+
+#include "core/gamepack.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace bw
+{
+namespace graphics
+{
+namespace
+{
+// The end of the file searched for the stream's last granule position.
+const uint32_t MeasureStep = 4096;
+const uint32_t MeasureLimit = 65536;
+
+// Whole milliseconds, truncated, within 0..2^32 - 1.
+uint32_t ToMilliseconds(double seconds)
+{
+    double ms = seconds * 1000.0;
+    if (!(ms > 0.0))
+        return 0;
+    return ms >= 4294967295.0 ? 4294967295u : static_cast<uint32_t>(ms);
+}
+} // namespace
+
+CTheoraStream::CTheoraStream()
+{
+    Clear();
+}
+
+void CTheoraStream::Clear()
+{
+    std::memset(&m_Stream, 0, sizeof(m_Stream));
+    std::memset(&m_Sync, 0, sizeof(m_Sync));
+    std::memset(&m_Page, 0, sizeof(m_Page));
+    std::memset(&m_Packet, 0, sizeof(m_Packet));
+    std::memset(&m_Comment, 0, sizeof(m_Comment));
+    std::memset(&m_Info, 0, sizeof(m_Info));
+    std::memset(&m_Decoder, 0, sizeof(m_Decoder));
+    std::memset(&m_Yuv, 0, sizeof(m_Yuv));
+    m_Data = m_ReadPosition = nullptr;
+    m_Size = 0;
+    m_HasStream = m_HasDecoder = m_HasFrame = false;
+}
+
+uint32_t CTheoraStream::FeedSizeFor(uint32_t fileSize)
+{
+    if (fileSize >= 65536)
+        return 32768;
+    uint32_t power = 1;
+    while (power < fileSize)
+        power <<= 1;
+    return std::max(power / 8, 1u);
+}
+
+bool CTheoraStream::Open(const char* path, uint32_t& feedSize)
+{
+    Close();
+    uint32_t size = 0;
+    const void* data = core::CGamePack::GetInstance()->LoadFile(path, &size);
+    if (!data)
+        return false;
+    feedSize = FeedSizeFor(size);
+    m_Data = m_ReadPosition = static_cast<const unsigned char*>(data);
+    m_Size = size;
+    ogg_sync_init(&m_Sync);
+    theora_comment_init(&m_Comment);
+    theora_info_init(&m_Info);
+    if (size == 0 || !FindTheoraStream(feedSize) || !ReadHeaders(feedSize) || !PictureFits() ||
+        theora_decode_init(&m_Decoder, &m_Info) != 0)
+    {
+        Close();
+        return false;
+    }
+    m_HasDecoder = true;
+    return true;
+}
+
+void CTheoraStream::Close()
+{
+    if (!m_Data)
+        return;
+    if (m_HasStream)
+        ogg_stream_clear(&m_Stream);
+    if (m_HasDecoder)
+        theora_clear(&m_Decoder);
+    theora_comment_clear(&m_Comment);
+    theora_info_clear(&m_Info);
+    ogg_sync_clear(&m_Sync);
+    core::CGamePack::GetInstance()->FreeFile(m_Data);
+    Clear();
+}
+
+bool CTheoraStream::Feed(uint32_t feedSize)
+{
+    uint32_t left = static_cast<uint32_t>(m_Data + m_Size - m_ReadPosition);
+    uint32_t count = std::min(feedSize, left);
+    if (count == 0)
+        return false;
+    char* buffer = ogg_sync_buffer(&m_Sync, static_cast<long>(count));
+    if (!buffer)
+        return false;
+    std::memcpy(buffer, m_ReadPosition, count);
+    ogg_sync_wrote(&m_Sync, static_cast<long>(count));
+    m_ReadPosition += count;
+    return true;
+}
+
+bool CTheoraStream::NextPage(uint32_t feedSize)
+{
+    while (ogg_sync_pageout(&m_Sync, &m_Page) != 1)
+        if (!Feed(feedSize))
+            return false;
+    return true;
+}
+
+// Beginning-of-stream pages: the first that holds a Theora header becomes the
+// stream; other codecs' streams and later beginning pages are passed over.
+bool CTheoraStream::FindTheoraStream(uint32_t feedSize)
+{
+    for (;;)
+    {
+        if (!NextPage(feedSize))
+            return false;
+        if (!ogg_page_bos(&m_Page))
+            break;
+        if (m_HasStream)
+            continue;
+        ogg_stream_init(&m_Stream, ogg_page_serialno(&m_Page));
+        if (ogg_stream_pagein(&m_Stream, &m_Page) != 0 || ogg_stream_packetout(&m_Stream, &m_Packet) != 1)
+        {
+            ogg_stream_clear(&m_Stream);
+            return false;
+        }
+        if (theora_decode_header(&m_Info, &m_Comment, &m_Packet) == 0)
+            m_HasStream = true;
+        else
+            ogg_stream_clear(&m_Stream);
+    }
+    if (!m_HasStream)
+        return false;
+    // Pages of other streams are refused here.
+    ogg_stream_pagein(&m_Stream, &m_Page);
+    return true;
+}
+
+bool CTheoraStream::ReadHeaders(uint32_t feedSize)
+{
+    int headers = 1;
+    while (headers < 3)
+    {
+        int result = ogg_stream_packetout(&m_Stream, &m_Packet);
+        if (result < 0)
+            return false;
+        if (result == 1)
+        {
+            if (theora_decode_header(&m_Info, &m_Comment, &m_Packet) != 0)
+                return false;
+            ++headers;
+            continue;
+        }
+        if (!NextPage(feedSize))
+            return false;
+        ogg_stream_pagein(&m_Stream, &m_Page);
+    }
+    return true;
+}
+
+bool CTheoraStream::PictureFits() const
+{
+    const theora_info& i = m_Info;
+    return i.frame_width > 0 && i.frame_height > 0 && i.frame_width <= MaxPictureSide &&
+           i.frame_height <= MaxPictureSide && i.offset_x + i.frame_width <= i.width &&
+           i.offset_y + i.frame_height <= i.height && i.fps_numerator > 0 && i.fps_denominator > 0;
+}
+
+void CTheoraStream::MeasureDuration(uint32_t& duration, uint32_t& frameCount)
+{
+    duration = frameCount = 0;
+    for (uint32_t window = MeasureStep; window <= MeasureLimit && duration == 0; window += MeasureStep)
+    {
+        uint32_t count = std::min(window, m_Size);
+        ogg_sync_reset(&m_Sync);
+        char* buffer = ogg_sync_buffer(&m_Sync, static_cast<long>(count));
+        if (!buffer)
+            break;
+        std::memcpy(buffer, m_Data + m_Size - count, count);
+        ogg_sync_wrote(&m_Sync, static_cast<long>(count));
+        // The last page of the stream in the window decides.
+        ogg_page page;
+        int result = ogg_sync_pageseek(&m_Sync, &page);
+        for (; result != 0; result = ogg_sync_pageout(&m_Sync, &page))
+        {
+            if (result < 0 || ogg_page_serialno(&page) != m_Stream.serialno)
+                continue;
+            uint32_t time = ToMilliseconds(theora_granule_time(&m_Decoder, ogg_page_granulepos(&page)));
+            if (time == 0)
+                continue;
+            duration = time;
+            frameCount =
+                static_cast<uint32_t>(theora_granule_frame(&m_Decoder, ogg_page_granulepos(&page)) + 1);
+        }
+        if (count == m_Size)
+            break;
+    }
+    // Plus one frame.
+    if (duration)
+        duration += ToMilliseconds(static_cast<double>(m_Info.fps_denominator) / m_Info.fps_numerator);
+    Rewind();
+}
+
+void CTheoraStream::Rewind()
+{
+    ogg_sync_reset(&m_Sync);
+    // Packets still queued from the old position would come before the
+    // headers of the new one.
+    ogg_stream_reset(&m_Stream);
+    m_ReadPosition = m_Data;
+}
+
+void CTheoraStream::Restart()
+{
+    theora_clear(&m_Decoder);
+    theora_decode_init(&m_Decoder, &m_Info);
+    m_HasFrame = false;
+    Rewind();
+}
+
+CTheoraStream::ReadResult CTheoraStream::ReadFrame(uint32_t feedSize)
+{
+    while (ogg_stream_packetout(&m_Stream, &m_Packet) != 1)
+    {
+        if (!Feed(feedSize))
+            return ReadNoData;
+        int result;
+        while ((result = ogg_sync_pageout(&m_Sync, &m_Page)) != 0)
+            if (result > 0)
+                ogg_stream_pagein(&m_Stream, &m_Page);
+    }
+    int result = theora_decode_packetin(&m_Decoder, &m_Packet);
+    if (result == 0 && m_Packet.bytes > 0)
+        m_HasFrame = true;
+    return result == OC_BADPACKET ? ReadBadPacket : ReadDecoded;
+}
+
+uint32_t CTheoraStream::GetDecodedTime()
+{
+    return ToMilliseconds(theora_granule_time(&m_Decoder, m_Decoder.granulepos));
+}
+
+bool CTheoraStream::GetPicture(YuvPicture& picture)
+{
+    // Before its first frame the decoder has no picture to hand out.
+    if (!m_HasFrame || theora_decode_YUVout(&m_Decoder, &m_Yuv) != 0 || !m_Yuv.y)
+        return false;
+    picture.y = m_Yuv.y;
+    picture.cb = m_Yuv.u;
+    picture.cr = m_Yuv.v;
+    picture.yStride = m_Yuv.y_stride;
+    picture.cStride = m_Yuv.uv_stride;
+    picture.xShift = m_Yuv.uv_width < m_Yuv.y_width ? 1 : 0;
+    picture.yShift = m_Yuv.uv_height < m_Yuv.y_height ? 1 : 0;
+    picture.originX = static_cast<int>(m_Info.offset_x);
+    picture.originY = static_cast<int>(m_Info.offset_y);
+    picture.width = static_cast<int>(m_Info.frame_width);
+    picture.height = static_cast<int>(m_Info.frame_height);
+    // A stream whose headers contradict each other can decode frames of
+    // another size than its picture.
+    return PictureFitsPlanes(picture, m_Yuv.y_width, m_Yuv.y_height, m_Yuv.uv_width, m_Yuv.uv_height);
+}
+} // namespace graphics
+} // namespace bw

@@ -1,0 +1,92 @@
+// One Theora stream of a video file held whole in memory (from the pack file
+// system), read with libogg and decoded with libtheora's legacy interface on
+// the caller's thread. The file is handed to the Ogg reader feedSize bytes at
+// a time.
+#pragma once
+
+#include "platform/video/yuvconvert.h"
+
+#include <ogg/ogg.h>
+#include <theora/theora.h>
+
+#include <cstdint>
+
+namespace bw
+{
+namespace graphics
+{
+class CTheoraStream
+{
+public:
+    enum ReadResult
+    {
+        ReadDecoded,
+        ReadBadPacket,
+        ReadNoData
+    };
+
+    // Pictures larger than this on either side are refused.
+    static constexpr uint32_t MaxPictureSide = 4096;
+
+    CTheoraStream();
+    ~CTheoraStream() { Close(); }
+    CTheoraStream(const CTheoraStream&) = delete;
+    CTheoraStream& operator=(const CTheoraStream&) = delete;
+
+    // Bytes fed at a time for a file of this size: 32768 from 64 KB on, else
+    // the smallest power of two not below the size, divided by 8 (at least 1).
+    static uint32_t FeedSizeFor(uint32_t fileSize);
+
+    // Loads the file, sets feedSize for it, finds the first Theora stream,
+    // reads the three headers and starts the decoder. On failure everything
+    // is freed again.
+    bool Open(const char* path, uint32_t& feedSize);
+    void Close();
+    bool IsOpen() const { return m_Data != nullptr; }
+
+    // The video's length from the last page of the stream near the file's
+    // end, in milliseconds and frames; leaves the reader at the file's start.
+    void MeasureDuration(uint32_t& duration, uint32_t& frameCount);
+    // Back to the file's start: the three header packets come again and are
+    // refused as frames.
+    void Rewind();
+    // Rewind with a fresh decoder.
+    void Restart();
+
+    // Decodes the next packet of the stream.
+    ReadResult ReadFrame(uint32_t feedSize);
+    // Time at which the last decoded frame ends, in whole milliseconds.
+    uint32_t GetDecodedTime();
+    void SetGranulePosition(ogg_int64_t position) { m_Decoder.granulepos = position; }
+    // The last decoded frame's picture; false when there is none.
+    bool GetPicture(YuvPicture& picture);
+
+    uint32_t GetWidth() const { return m_Info.frame_width; }
+    uint32_t GetHeight() const { return m_Info.frame_height; }
+    uint32_t GetSize() const { return m_Size; }
+
+private:
+    void Clear();
+    bool Feed(uint32_t feedSize);
+    bool NextPage(uint32_t feedSize);
+    bool FindTheoraStream(uint32_t feedSize);
+    bool ReadHeaders(uint32_t feedSize);
+    bool PictureFits() const;
+
+    ogg_stream_state m_Stream;
+    ogg_sync_state m_Sync;
+    ogg_page m_Page;
+    ogg_packet m_Packet;
+    theora_comment m_Comment;
+    theora_info m_Info;
+    theora_state m_Decoder;
+    yuv_buffer m_Yuv;
+    const unsigned char* m_Data;
+    const unsigned char* m_ReadPosition;
+    uint32_t m_Size;
+    bool m_HasStream;
+    bool m_HasDecoder;
+    bool m_HasFrame;
+};
+} // namespace graphics
+} // namespace bw
