@@ -5,6 +5,7 @@
 
 #include "anim/clipsounds.h"
 #include "anim/pathobject.h"
+#include "core/littleendian.h"
 #include "core/timemanager.h"
 
 namespace bw
@@ -226,7 +227,16 @@ KeyPoint CClipObject::GetKeyPoint(unsigned i) const
 
 int32_t CClipObject::KeyTime(unsigned i) const
 {
-    return m_OwnsKeyPoints ? m_OwnKeys[i].Time : GetKeyPoint(i).Time;
+    if (m_OwnsKeyPoints)
+        return m_OwnKeys[i].Time;
+    return static_cast<int32_t>(core::ReadU32LE(m_TableKeys + cliplayout::KeyPointSize * i + cliplayout::KeyTime));
+}
+
+bool CClipObject::KeyInterpolates(unsigned i) const
+{
+    if (m_OwnsKeyPoints)
+        return m_OwnKeys[i].Interpolate;
+    return m_TableKeys[cliplayout::KeyPointSize * i + cliplayout::KeyInterpolate] != 0;
 }
 
 int CClipObject::GetPeriodTime() const

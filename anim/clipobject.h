@@ -167,6 +167,7 @@ protected:
 
 private:
     int32_t KeyTime(unsigned i) const;
+    bool KeyInterpolates(unsigned i) const;
     void SetObjectTime(int ms);
     void EnsureTimer();
     void Evaluate(int now);

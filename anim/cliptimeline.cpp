@@ -104,7 +104,7 @@ void CClipObject::EvaluateStopped(int now)
             continue;
         float h = 0;
         // Key points at one time: the later one's state, as the walk shows.
-        if (GetKeyPoint(i).Interpolate)
+        if (KeyInterpolates(i))
             h = to > from ? float(now - from) / float(to - from) : 1.0f;
         Interpolate(i, i + 1, h);
         return;
@@ -184,7 +184,7 @@ void CClipObject::Walk(int now)
     const int prev = cur - step;
     const int64_t span = std::llabs(int64_t(KeyTime(cur)) - KeyTime(prev));
     acc -= span;
-    if (now == acc || span == 0 || !GetKeyPoint(prev).Interpolate)
+    if (now == acc || span == 0 || !KeyInterpolates(prev))
         return;
     const float h = std::max(0.0f, std::min(1.0f, float(now - acc) / float(span)));
     Interpolate(prev, cur, h);

@@ -2,6 +2,7 @@
 // beside the libraries' own shortest road to the same pixels (libpng's
 // simplified API; libjpeg's memory source) as the limit.
 #include "graphics/imagedecoder.h"
+#include "tools/samplepictures/picturefile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -9,7 +10,6 @@
 #include <jpeglib.h>
 #include <png.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -17,76 +17,35 @@ namespace
 {
 const int kSide = 512;
 
-std::vector<uint32_t> Picture()
+bw::tools::Canvas Picture()
 {
-    std::vector<uint32_t> pixels(kSide * kSide);
-    for (int y = 0; y < kSide; ++y)
-        for (int x = 0; x < kSide; ++x)
-            pixels[y * kSide + x] = 0xFF000000u | uint32_t((x * 255 / kSide) << 16) |
-                                    uint32_t((y * 255 / kSide) << 8) | uint32_t(((x ^ y) & 0x3F) * 4);
-    return pixels;
+    bw::tools::Canvas canvas(kSide, kSide, {0, 0, 0, 255});
+    canvas.Shade(
+        [](int x, int y, bw::tools::Rgba& p)
+        {
+            p.r = uint8_t(x * 255 / kSide);
+            p.g = uint8_t(y * 255 / kSide);
+            p.b = uint8_t(((x ^ y) & 0x3F) * 4);
+        });
+    return canvas;
 }
 
 const std::string& PngFile()
 {
-    static std::string file;
-    if (file.empty())
-    {
-        std::vector<uint32_t> pixels = Picture();
-        png_image image = {};
-        image.version = PNG_IMAGE_VERSION;
-        image.width = kSide;
-        image.height = kSide;
-        image.format = PNG_FORMAT_BGRA;
-        png_alloc_size_t size = 0;
-        png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr);
-        file.resize(size);
-        png_image_write_to_memory(&image, &file[0], &size, 0, pixels.data(), 0, nullptr);
-        file.resize(size);
-    }
+    static const std::string file = bw::tools::EncodePng(Picture());
     return file;
 }
 
 const std::string& JpegFile()
 {
-    static std::string file;
-    if (file.empty())
-    {
-        std::vector<uint32_t> pixels = Picture();
-        std::vector<unsigned char> rgb;
-        for (uint32_t p : pixels)
-            rgb.insert(rgb.end(), {static_cast<unsigned char>(p >> 16), static_cast<unsigned char>(p >> 8),
-                                   static_cast<unsigned char>(p)});
-        jpeg_compress_struct info;
-        jpeg_error_mgr error;
-        info.err = jpeg_std_error(&error);
-        jpeg_create_compress(&info);
-        unsigned char* buffer = nullptr;
-        unsigned long size = 0;
-        jpeg_mem_dest(&info, &buffer, &size);
-        info.image_width = kSide;
-        info.image_height = kSide;
-        info.input_components = 3;
-        info.in_color_space = JCS_RGB;
-        jpeg_set_defaults(&info);
-        jpeg_start_compress(&info, TRUE);
-        while (info.next_scanline < info.image_height)
-        {
-            JSAMPROW row = &rgb[size_t(info.next_scanline) * kSide * 3];
-            jpeg_write_scanlines(&info, &row, 1);
-        }
-        jpeg_finish_compress(&info);
-        jpeg_destroy_compress(&info);
-        file.assign(reinterpret_cast<const char*>(buffer), size);
-        std::free(buffer);
-    }
+    // libjpeg's default quality.
+    static const std::string file = bw::tools::EncodeJpeg(bw::tools::RgbSamples(Picture()), 75);
     return file;
 }
 
-void BM_DecodePng(benchmark::State& state)
+template <typename Decoder> void DecodeThroughTheEngine(benchmark::State& state, const std::string& file)
 {
-    const std::string& file = PngFile();
-    bw::misc::imagelib::CPNGDecoder decoder;
+    Decoder decoder;
     for (auto _ : state)
     {
         bw::misc::imagelib::CImageBuffer image;
@@ -95,6 +54,11 @@ void BM_DecodePng(benchmark::State& state)
         benchmark::DoNotOptimize(image.m_Pixels);
     }
     state.SetBytesProcessed(state.iterations() * kSide * kSide * 4);
+}
+
+void BM_DecodePng(benchmark::State& state)
+{
+    DecodeThroughTheEngine<bw::misc::imagelib::CPNGDecoder>(state, PngFile());
 }
 BENCHMARK(BM_DecodePng);
 
@@ -118,16 +82,7 @@ BENCHMARK(BM_DecodePng_baseline);
 
 void BM_DecodeJpeg(benchmark::State& state)
 {
-    const std::string& file = JpegFile();
-    bw::misc::imagelib::CJPEGDecoder decoder;
-    for (auto _ : state)
-    {
-        bw::misc::imagelib::CImageBuffer image;
-        if (!decoder.Decode(file.data(), file.size(), &image))
-            state.SkipWithError("decode failed");
-        benchmark::DoNotOptimize(image.m_Pixels);
-    }
-    state.SetBytesProcessed(state.iterations() * kSide * kSide * 4);
+    DecodeThroughTheEngine<bw::misc::imagelib::CJPEGDecoder>(state, JpegFile());
 }
 BENCHMARK(BM_DecodeJpeg);
 

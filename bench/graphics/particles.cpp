@@ -3,10 +3,10 @@
 // textured quads at the same places through the renderer
 // (BM_Particles_baseline). The argument is the number of systems of 512
 // particles; one iteration is one frame, presented and waited for.
+#include "bench/graphics/benchsupport.h"
 #include "core/timemanager.h"
 #include "graphics/particlesystem.h"
 #include "graphics/renderer.h"
-#include "graphics/rendererhost.h"
 #include "graphics/texturedecl.h"
 #include "graphics/texturemanager.h"
 #include "platform/d3d9/d3d9seam.h"
@@ -30,29 +30,6 @@ using bw::misc::Rect;
 
 const int kWidth = 1024, kHeight = 768;
 const int kDot = 32;
-
-class HiddenHost : public IRendererHost
-{
-public:
-    HiddenHost() : m_Window(d3d9seam::CreateHiddenWindow(kWidth, kHeight)) {}
-    ~HiddenHost() override { d3d9seam::DestroyHiddenWindow(m_Window); }
-    HWND GetWindowHandle() override { return m_Window; }
-    void GetClientSize(unsigned* width, unsigned* height) override
-    {
-        *width = kWidth;
-        *height = kHeight;
-    }
-    void GetWindowSize(int* width, int* height) override
-    {
-        *width = kWidth;
-        *height = kHeight;
-    }
-    bool ChangeScreenMode(bool, bool, int, int) override { return false; }
-    void SetViewTransform(const Rect<float>&, const bw::misc::Vector<float>&) override {}
-
-private:
-    HWND m_Window;
-};
 
 // A soft 32x32 dot declared as the image "dot" in a data folder of its own,
 // and the emitters that use it: continuous, always full at 512 particles.
@@ -114,7 +91,7 @@ void PrepareScene()
 
 struct Bench
 {
-    HiddenHost host;
+    bwbench::HiddenHost host{kWidth, kHeight};
     std::unique_ptr<CRenderer> renderer{new CRenderer()};
     double now = 0;
     bw::core::CTimeManager time{[this] { return now; }};
@@ -124,9 +101,7 @@ struct Bench
     bool Open(int count)
     {
         PrepareScene();
-        renderer->SetHost(&host);
-        renderer->SetSourceResolution(kWidth, kHeight);
-        if (!renderer->InitWindow(false, true, kWidth, kHeight))
+        if (!host.OpenRenderer(*renderer))
             return false;
         for (int i = 0; i < count; ++i)
         {

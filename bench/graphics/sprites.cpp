@@ -2,10 +2,10 @@
 // through the renderer (BM_Sprites), and as a plain GL loop that draws the
 // same quads from one buffer per frame (BM_Sprites_baseline), the limit of
 // the device underneath. One iteration is one frame, presented and waited for.
+#include "bench/graphics/benchsupport.h"
 #include "graphics/renderbatch.h"
 #include "graphics/renderdevice.h"
 #include "graphics/renderer.h"
-#include "graphics/rendererhost.h"
 #include "graphics/renderstatestack.h"
 #include "graphics/surface.h"
 #include "graphics/texture.h"
@@ -36,20 +36,15 @@ struct Sprite
     short cellX, cellY;
 };
 
-// The engine's shared generator: seed = seed * 16807 mod 2^32.
 std::vector<Sprite> Sprites(int count)
 {
     std::vector<Sprite> sprites;
-    uint32_t seed = 7;
-    auto next = [&seed](uint32_t range)
-    {
-        seed *= 16807u;
-        return (seed >> 8) % range;
-    };
+    bwbench::SeededDraws draws;
     for (int i = 0; i < count; ++i)
-        sprites.push_back(
-            Sprite{static_cast<float>(next(kWidth - kSprite)), static_cast<float>(next(kHeight - kSprite)),
-                   static_cast<short>(next(4) * kSprite), static_cast<short>(next(4) * kSprite)});
+        sprites.push_back(Sprite{static_cast<float>(draws.Next(kWidth - kSprite)),
+                                 static_cast<float>(draws.Next(kHeight - kSprite)),
+                                 static_cast<short>(draws.Next(4) * kSprite),
+                                 static_cast<short>(draws.Next(4) * kSprite)});
     return sprites;
 }
 
@@ -69,37 +64,12 @@ std::vector<uint32_t> PagePixels()
     return pixels;
 }
 
-class HiddenHost : public IRendererHost
-{
-public:
-    HiddenHost() : m_Window(d3d9seam::CreateHiddenWindow(kWidth, kHeight)) {}
-    ~HiddenHost() override { d3d9seam::DestroyHiddenWindow(m_Window); }
-    HWND GetWindowHandle() override { return m_Window; }
-    void GetClientSize(unsigned* width, unsigned* height) override
-    {
-        *width = kWidth;
-        *height = kHeight;
-    }
-    void GetWindowSize(int* width, int* height) override
-    {
-        *width = kWidth;
-        *height = kHeight;
-    }
-    bool ChangeScreenMode(bool, bool, int, int) override { return false; }
-    void SetViewTransform(const Rect<float>&, const bw::misc::Vector<float>&) override {}
-
-private:
-    HWND m_Window;
-};
-
 void BM_Sprites(benchmark::State& state)
 {
     const std::vector<Sprite> sprites = Sprites(static_cast<int>(state.range(0)));
-    HiddenHost host;
+    bwbench::HiddenHost host{kWidth, kHeight};
     std::unique_ptr<CRenderer> renderer(new CRenderer());
-    renderer->SetHost(&host);
-    renderer->SetSourceResolution(kWidth, kHeight);
-    if (!renderer->InitWindow(false, true, kWidth, kHeight))
+    if (!host.OpenRenderer(*renderer))
     {
         state.SkipWithError("no device");
         return;

@@ -4,11 +4,11 @@
 // glyph quads laid out once beforehand and only transformed and handed to the
 // batch each frame (BM_TextPage_baseline), so that the ratio is the cost of
 // the layout walk.
+#include "bench/graphics/benchsupport.h"
 #include "graphics/font.h"
 #include "graphics/fontxml.h"
 #include "graphics/renderbatch.h"
 #include "graphics/renderer.h"
-#include "graphics/rendererhost.h"
 #include "graphics/renderstatestack.h"
 #include "graphics/surface.h"
 #include "graphics/textrender.h"
@@ -66,49 +66,22 @@ std::string FontXml()
 // Words of 2 to 9 letters from the engine's generator, a capital now and then.
 std::wstring PageText(size_t characters)
 {
-    uint32_t seed = 7;
-    auto next = [&seed](uint32_t range) {
-        seed *= 16807u;
-        return (seed >> 8) % range;
-    };
+    bwbench::SeededDraws draws;
     std::wstring text;
     while (text.size() < characters)
     {
-        const uint32_t letters = 2 + next(8);
+        const uint32_t letters = 2 + draws.Next(8);
         for (uint32_t i = 0; i < letters; ++i)
-            text += static_cast<wchar_t>((i == 0 && next(6) == 0 ? L'A' : L'a') + next(26));
-        text += next(10) == 0 ? L". " : L" ";
+            text += static_cast<wchar_t>((i == 0 && draws.Next(6) == 0 ? L'A' : L'a') + draws.Next(26));
+        text += draws.Next(10) == 0 ? L". " : L" ";
     }
     return text;
 }
 
-class HiddenHost : public IRendererHost
-{
-public:
-    HiddenHost() : m_Window(d3d9seam::CreateHiddenWindow(kWidth, kHeight)) {}
-    ~HiddenHost() override { d3d9seam::DestroyHiddenWindow(m_Window); }
-    HWND GetWindowHandle() override { return m_Window; }
-    void GetClientSize(unsigned* width, unsigned* height) override
-    {
-        *width = kWidth;
-        *height = kHeight;
-    }
-    void GetWindowSize(int* width, int* height) override
-    {
-        *width = kWidth;
-        *height = kHeight;
-    }
-    bool ChangeScreenMode(bool, bool, int, int) override { return false; }
-    void SetViewTransform(const Rect<float>&, const bw::misc::Vector<float>&) override {}
-
-private:
-    HWND m_Window;
-};
-
 // The renderer, the font on its page and the page text.
 struct Scene
 {
-    HiddenHost host;
+    bwbench::HiddenHost host{kWidth, kHeight};
     std::unique_ptr<CRenderer> renderer;
     std::vector<unsigned char> block;
     FontData data;
@@ -119,9 +92,7 @@ struct Scene
     bool Open()
     {
         renderer.reset(new CRenderer());
-        renderer->SetHost(&host);
-        renderer->SetSourceResolution(kWidth, kHeight);
-        if (!renderer->InitWindow(false, true, kWidth, kHeight))
+        if (!host.OpenRenderer(*renderer))
             return false;
         const std::string xml = FontXml();
         FontSource source;

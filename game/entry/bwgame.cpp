@@ -1,5 +1,7 @@
 // The sample game's program: the application object on the data of the
 // current folder, in a window of the settings' size, until it is closed.
+#include "anim/clip.h"
+#include "anim/clipsloader.h"
 #include "core/app/application.h"
 #include "core/app/standaloneapplicationwindows.h"
 #include "core/resources.h"
@@ -28,7 +30,8 @@ int ReadSize(const CSettingsGroup& settings, const char* name, int fallback)
 
 // The main window of the sample until the game layer brings its own: the
 // sample's title picture in the middle of the design resolution, a line of
-// text in the sample font under it and a fountain of sparks below.
+// text in the sample font under it, a fountain of sparks below and the
+// loading clip above.
 class CSampleWindow : public bw::gui::CBaseWindow
 {
 public:
@@ -37,9 +40,15 @@ public:
           m_Sparks(bw::core::CTimeManager::GetInstance()->AttachTimer(nullptr)), m_Width(width), m_Height(height)
     {
         m_Sparks.LoadById(bw::graphics::ParticleId("fountain"));
+        m_Loading.Load(bw::misc::anim::ClipId("loading"));
+        m_Loading.SetPos(bw::misc::Vector<float>(float(width) / 2, 130));
     }
 
-    void Update() override { m_Sparks.Update(); }
+    void Update() override
+    {
+        m_Sparks.Update();
+        m_Loading.Update();
+    }
 
     void Draw(bw::graphics::CRenderer* renderer) override
     {
@@ -49,12 +58,14 @@ public:
                                float(m_Width) / 2, float(m_Height + size.Y) / 2 + 30, 0, 0, 0,
                                bw::graphics::Color(255, 240, 200, 255), bw::graphics::Color(0, 0, 0, 0));
         m_Sparks.Render(renderer);
+        m_Loading.Draw(renderer);
     }
 
 private:
     bw::graphics::CImage m_Title;
     const bw::graphics::CFont* m_Font;
     bw::graphics::CParticleSystem m_Sparks;
+    bw::misc::anim::CClip m_Loading;
     int m_Width, m_Height;
 };
 } // namespace
@@ -78,6 +89,7 @@ int main()
         app->GetResourceDeclarations()->LoadXml("properties/fonts.xml", bw::Identifier());
         bw::core::CFontManager::Instance()->Load(*app->GetResourceDeclarations(), nullptr);
         bw::graphics::CParticlesBindump::Instance()->Load();
+        bw::misc::anim::CClipsLoader::GetInstance()->Load();
         app->SetMainWindow(new CSampleWindow(width, height));
         app->Run();
     }

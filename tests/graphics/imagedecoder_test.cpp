@@ -3,6 +3,7 @@
 #include "graphics/imagedecoder.h"
 #include "tests/core/logcapture.h"
 #include "tests/support/testsupport.h"
+#include "tools/samplepictures/picturefile.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@ namespace
 using bw::misc::imagelib::CImageBuffer;
 using bw::misc::imagelib::CJPEGDecoder;
 using bw::misc::imagelib::CPNGDecoder;
+using bw::tools::JpegSamples;
 
 uint32_t Argb(unsigned a, unsigned r, unsigned g, unsigned b)
 {
@@ -257,6 +259,17 @@ void PrintTo(const BadFile& bad, std::ostream* os)
     *os << bad.name;
 }
 
+// A refused file leaves the image as it was (empty) and logs why.
+void ExpectRejected(bw::misc::imagelib::CImageDecoder& decoder, const BadFile& bad)
+{
+    bwtest::LogCapture log;
+    CImageBuffer image;
+    EXPECT_FALSE(decoder.Decode(bad.bytes.data(), bad.bytes.size(), &image));
+    EXPECT_EQ(image.m_Pixels, nullptr);
+    EXPECT_EQ(image.m_Width, 0);
+    EXPECT_TRUE(log.HasLine("graphics", 2, bad.logged)) << log.Text();
+}
+
 std::string ValidPng()
 {
     return EncodePng({"Rgba8", PNG_COLOR_TYPE_RGBA, 8, false, 16, 16});
@@ -278,14 +291,8 @@ class BadPngs : public testing::TestWithParam<BadFile>
 
 TEST_P(BadPngs, AreRejectedWithALogLineAndLeaveTheImage)
 {
-    const BadFile& bad = GetParam();
-    bwtest::LogCapture log;
     CPNGDecoder decoder;
-    CImageBuffer image;
-    EXPECT_FALSE(decoder.Decode(bad.bytes.data(), bad.bytes.size(), &image));
-    EXPECT_EQ(image.m_Pixels, nullptr);
-    EXPECT_EQ(image.m_Width, 0);
-    EXPECT_TRUE(log.HasLine("graphics", 2, bad.logged)) << log.Text();
+    ExpectRejected(decoder, GetParam());
 }
 
 const BadFile kBadPngs[] = {
@@ -327,19 +334,10 @@ TEST(PngDecoder, RefusesPicturesBeyondTheSizeLimit)
 
 // ---- JPEG files ----
 
-struct JpegPicture
-{
-    int width;
-    int height;
-    int components;
-    J_COLOR_SPACE space;
-    std::vector<unsigned char> samples;
-};
-
 // Smooth gradients, which JPEG keeps closely at full quality.
-JpegPicture Gradient(int width, int height, int components, J_COLOR_SPACE space)
+JpegSamples Gradient(int width, int height, int components, J_COLOR_SPACE space)
 {
-    JpegPicture picture{width, height, components, space, {}};
+    JpegSamples picture{width, height, components, space, {}};
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             for (int c = 0; c < components; ++c)
@@ -348,35 +346,10 @@ JpegPicture Gradient(int width, int height, int components, J_COLOR_SPACE space)
     return picture;
 }
 
-std::string EncodeJpeg(const JpegPicture& picture)
+// At full quality and resolution, so that the decoded pixels stay close.
+std::string EncodeJpeg(const JpegSamples& picture)
 {
-    jpeg_compress_struct info;
-    jpeg_error_mgr error;
-    info.err = jpeg_std_error(&error);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = static_cast<JDIMENSION>(picture.width);
-    info.image_height = static_cast<JDIMENSION>(picture.height);
-    info.input_components = picture.components;
-    info.in_color_space = picture.space;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 100, TRUE);
-    for (int c = 0; c < info.num_components; ++c)
-        info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height)
-    {
-        JSAMPROW row = const_cast<JSAMPROW>(
-            &picture.samples[static_cast<size_t>(info.next_scanline) * picture.width * picture.components]);
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::string file(reinterpret_cast<const char*>(buffer), size);
-    std::free(buffer);
-    return file;
+    return bw::tools::EncodeJpeg(picture, 100, true);
 }
 
 unsigned Channel(uint32_t pixel, int shift)
@@ -387,7 +360,7 @@ unsigned Channel(uint32_t pixel, int shift)
 // The decoded pixels, each channel within tolerance of what the picture
 // holds (after conversion to R, G, B).
 template <typename ToRgb>
-void ExpectPixelsNear(const CImageBuffer& image, const JpegPicture& picture, ToRgb toRgb, unsigned tolerance)
+void ExpectPixelsNear(const CImageBuffer& image, const JpegSamples& picture, ToRgb toRgb, unsigned tolerance)
 {
     ASSERT_EQ(image.m_Width, picture.width);
     ASSERT_EQ(image.m_Height, picture.height);
@@ -405,7 +378,7 @@ void ExpectPixelsNear(const CImageBuffer& image, const JpegPicture& picture, ToR
 
 TEST(JpegDecoder, DecodesColourWithinTolerance)
 {
-    const JpegPicture picture = Gradient(24, 16, 3, JCS_RGB);
+    const JpegSamples picture = Gradient(24, 16, 3, JCS_RGB);
     const std::string file = EncodeJpeg(picture);
     CJPEGDecoder decoder;
     CImageBuffer image;
@@ -417,7 +390,7 @@ TEST(JpegDecoder, DecodesColourWithinTolerance)
 
 TEST(JpegDecoder, DecodesGreyToEqualChannelsInAFullSizeBuffer)
 {
-    const JpegPicture picture = Gradient(24, 16, 1, JCS_GRAYSCALE);
+    const JpegSamples picture = Gradient(24, 16, 1, JCS_GRAYSCALE);
     const std::string file = EncodeJpeg(picture);
     CJPEGDecoder decoder;
     CImageBuffer image;
@@ -434,7 +407,7 @@ TEST(JpegDecoder, DecodesGreyToEqualChannelsInAFullSizeBuffer)
 
 TEST(JpegDecoder, DecodesCmykAsInvertedInk)
 {
-    const JpegPicture picture = Gradient(16, 8, 4, JCS_CMYK);
+    const JpegSamples picture = Gradient(16, 8, 4, JCS_CMYK);
     const std::string file = EncodeJpeg(picture);
     CJPEGDecoder decoder;
     CImageBuffer image;
@@ -483,13 +456,8 @@ class BadJpegs : public testing::TestWithParam<BadFile>
 
 TEST_P(BadJpegs, AreRejectedWithALogLineAndLeaveTheImage)
 {
-    const BadFile& bad = GetParam();
-    bwtest::LogCapture log;
     CJPEGDecoder decoder;
-    CImageBuffer image;
-    EXPECT_FALSE(decoder.Decode(bad.bytes.data(), bad.bytes.size(), &image));
-    EXPECT_EQ(image.m_Pixels, nullptr);
-    EXPECT_TRUE(log.HasLine("graphics", 2, bad.logged)) << log.Text();
+    ExpectRejected(decoder, GetParam());
 }
 
 const BadFile kBadJpegs[] = {

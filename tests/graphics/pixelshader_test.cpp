@@ -5,11 +5,11 @@
 #include "platform/d3d9/d3d9seam.h"
 #include "tests/core/logcapture.h"
 #include "tests/graphics/rendertestsupport.h"
+#include "tests/platform/shaderrow.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,13 +17,6 @@ namespace
 {
 using bw::graphics::CPixelShader;
 using bw::graphics::CRenderDevice;
-
-struct Vertex
-{
-    float x, y, z, rhw;
-    uint32_t diffuse, specular;
-    float u, v;
-};
 
 const char kGreyscale[] = "sampler2D image;\n"
                           "float amount;\n"
@@ -63,12 +56,8 @@ protected:
         IDirect3DDevice9* device = Device();
         device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1);
         device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
-        m_Texture = nullptr;
-        ASSERT_EQ(device->CreateTexture(4, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &m_Texture, nullptr), D3D_OK);
-        D3DLOCKED_RECT locked;
-        ASSERT_EQ(m_Texture->LockRect(0, &locked, nullptr, D3DLOCK_NOSYSLOCK | D3DLOCK_DISCARD), D3D_OK);
-        std::memcpy(locked.pBits, kTexels.data(), kTexels.size() * 4);
-        m_Texture->UnlockRect(0);
+        m_Texture = bwtest::MakeRowTexture(device, kTexels);
+        ASSERT_NE(m_Texture, nullptr);
     }
 
     static IDirect3DDevice9* Device() { return CRenderDevice::Instance().m_Device; }
@@ -78,24 +67,7 @@ protected:
     // The texture drawn 1:1 over the first four pixels, through the shader.
     std::vector<uint32_t> DrawRow(IDirect3DPixelShader9* shader)
     {
-        IDirect3DDevice9* device = Device();
-        const Vertex quad[6] = {{-0.5f, -0.5f, 0, 1, 0xFFFFFFFF, 0, 0, 0}, {3.5f, -0.5f, 0, 1, 0xFFFFFFFF, 0, 1, 0},
-                                {-0.5f, 0.5f, 0, 1, 0xFFFFFFFF, 0, 0, 1},  {-0.5f, 0.5f, 0, 1, 0xFFFFFFFF, 0, 0, 1},
-                                {3.5f, -0.5f, 0, 1, 0xFFFFFFFF, 0, 1, 0},  {3.5f, 0.5f, 0, 1, 0xFFFFFFFF, 0, 1, 1}};
-        EXPECT_EQ(device->BeginScene(), D3D_OK);
-        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 0.0f, 0);
-        device->SetTexture(0, m_Texture);
-        device->SetPixelShader(shader);
-        EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad, sizeof(Vertex)), D3D_OK);
-        device->SetPixelShader(nullptr);
-        device->SetTexture(0, nullptr);
-        device->EndScene();
-        EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-        std::vector<uint32_t> pixels;
-        unsigned width = 0, height = 0;
-        EXPECT_TRUE(d3d9seam::ReadLastFrame(device, &pixels, &width, &height));
-        pixels.resize(4);
-        return pixels;
+        return bwtest::DrawRow(Device(), m_Texture, shader, 4);
     }
 
     void ExpectGreyscalePass(CPixelShader& shader)

@@ -4,6 +4,7 @@
 #include "platform/d3d9/d3d9seam.h"
 #include "platform/d3dx/d3dx9shader.h"
 #include "tests/platform/hlslcases.h"
+#include "tests/platform/shaderrow.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +14,6 @@
 
 namespace
 {
-struct Vertex
-{
-    float x, y, z, rhw;
-    uint32_t diffuse, specular;
-    float u, v;
-};
-
 const char kGreyscale[] = "sampler2D image : register(s0);\n"
                           "float amount;\n"
                           "float4 ps_main(float2 uv : TEXCOORD0) : COLOR0\n"
@@ -86,39 +80,12 @@ protected:
 
     IDirect3DTexture9* Texture(const std::vector<uint32_t>& pixels)
     {
-        IDirect3DTexture9* texture = nullptr;
-        EXPECT_EQ(m_Device->CreateTexture(static_cast<UINT>(pixels.size()), 1, 1, 0, D3DFMT_A8R8G8B8,
-                                          D3DPOOL_MANAGED, &texture, nullptr),
-                  D3D_OK);
-        D3DLOCKED_RECT locked;
-        EXPECT_EQ(texture->LockRect(0, &locked, nullptr, D3DLOCK_NOSYSLOCK | D3DLOCK_DISCARD), D3D_OK);
-        std::memcpy(locked.pBits, pixels.data(), pixels.size() * 4);
-        texture->UnlockRect(0);
-        return texture;
+        return bwtest::MakeRowTexture(m_Device, pixels);
     }
 
-    // The texture drawn 1:1 over the top row, through the shader; the frame's
-    // top row comes back.
     std::vector<uint32_t> DrawRow(IDirect3DTexture9* texture, IDirect3DPixelShader9* shader, unsigned width)
     {
-        const float r = static_cast<float>(width) - 0.5f;
-        const Vertex quad[6] = {{-0.5f, -0.5f, 0, 1, 0xFFFFFFFF, 0, 0, 0}, {r, -0.5f, 0, 1, 0xFFFFFFFF, 0, 1, 0},
-                                {-0.5f, 0.5f, 0, 1, 0xFFFFFFFF, 0, 0, 1},  {-0.5f, 0.5f, 0, 1, 0xFFFFFFFF, 0, 0, 1},
-                                {r, -0.5f, 0, 1, 0xFFFFFFFF, 0, 1, 0},     {r, 0.5f, 0, 1, 0xFFFFFFFF, 0, 1, 1}};
-        EXPECT_EQ(m_Device->BeginScene(), D3D_OK);
-        m_Device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 0.0f, 0);
-        m_Device->SetTexture(0, texture);
-        m_Device->SetPixelShader(shader);
-        EXPECT_EQ(m_Device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad, sizeof(Vertex)), D3D_OK);
-        m_Device->SetPixelShader(nullptr);
-        m_Device->SetTexture(0, nullptr);
-        m_Device->EndScene();
-        EXPECT_EQ(m_Device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-        std::vector<uint32_t> pixels;
-        unsigned frameWidth = 0, frameHeight = 0;
-        EXPECT_TRUE(d3d9seam::ReadLastFrame(m_Device, &pixels, &frameWidth, &frameHeight));
-        pixels.resize(width);
-        return pixels;
+        return bwtest::DrawRow(m_Device, texture, shader, width);
     }
 
     IDirect3D9* m_Direct3D = nullptr;

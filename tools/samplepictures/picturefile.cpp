@@ -3,6 +3,7 @@
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 
 #include <jpeglib.h>
 #include <png.h>
@@ -48,20 +49,47 @@ Rgba Lerp(Rgba a, Rgba b, double t)
     return {Mix(a.r, b.r, t), Mix(a.g, b.g, t), Mix(a.b, b.b, t), Mix(a.a, b.a, t)};
 }
 
-bool WritePng(const std::string& path, const Canvas& canvas)
+namespace
 {
+void AppendToString(png_structp png, png_bytep data, png_size_t length)
+{
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+}
+
+void NoFlush(png_structp) {}
+
+bool WriteFile(const std::string& path, const std::string& bytes)
+{
+    if (bytes.empty())
+        return false;
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file)
         return false;
+    const bool whole = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && whole;
+}
+} // namespace
+
+JpegSamples RgbSamples(const Canvas& canvas)
+{
+    JpegSamples rgb{canvas.width, canvas.height, 3, JCS_RGB, {}};
+    rgb.samples.reserve(canvas.pixels.size() * 3);
+    for (const Rgba& p : canvas.pixels)
+        rgb.samples.insert(rgb.samples.end(), {p.r, p.g, p.b});
+    return rgb;
+}
+
+std::string EncodePng(const Canvas& canvas)
+{
+    std::string file;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     if (setjmp(png_jmpbuf(png)))
     {
         png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return false;
+        return std::string();
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, &file, AppendToString, NoFlush);
     png_set_IHDR(png, info, png_uint_32(canvas.width), png_uint_32(canvas.height), 8, PNG_COLOR_TYPE_RGBA,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
@@ -69,42 +97,50 @@ bool WritePng(const std::string& path, const Canvas& canvas)
         png_write_row(png, reinterpret_cast<png_const_bytep>(&canvas.At(0, y)));
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
+    return file;
+}
+
+std::string EncodeJpeg(const JpegSamples& picture, int quality, bool fullChroma)
+{
+    jpeg_compress_struct info;
+    jpeg_error_mgr error;
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = JDIMENSION(picture.width);
+    info.image_height = JDIMENSION(picture.height);
+    info.input_components = picture.components;
+    info.in_color_space = J_COLOR_SPACE(picture.colorSpace);
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    if (fullChroma)
+        for (int c = 0; c < info.num_components; ++c)
+            info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height)
+    {
+        JSAMPROW row = const_cast<JSAMPROW>(
+            &picture
+                 .samples[size_t(info.next_scanline) * size_t(picture.width) * size_t(picture.components)]);
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::string file(reinterpret_cast<const char*>(buffer), size);
+    std::free(buffer);
+    return file;
+}
+
+bool WritePng(const std::string& path, const Canvas& canvas)
+{
+    return WriteFile(path, EncodePng(canvas));
 }
 
 bool WriteJpeg(const std::string& path, const Canvas& canvas, int quality)
 {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    jpeg_stdio_dest(&cinfo, file);
-    cinfo.image_width = JDIMENSION(canvas.width);
-    cinfo.image_height = JDIMENSION(canvas.height);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, quality, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<JSAMPLE> row(size_t(canvas.width) * 3);
-    for (int y = 0; y < canvas.height; ++y)
-    {
-        for (int x = 0; x < canvas.width; ++x)
-        {
-            const Rgba& p = canvas.At(x, y);
-            row[size_t(x) * 3 + 0] = p.r;
-            row[size_t(x) * 3 + 1] = p.g;
-            row[size_t(x) * 3 + 2] = p.b;
-        }
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    return std::fclose(file) == 0;
+    return WriteFile(path, EncodeJpeg(RgbSamples(canvas), quality));
 }
 } // namespace tools
 } // namespace bw

@@ -37,6 +37,26 @@ struct Canvas
 
 Rgba Lerp(Rgba a, Rgba b, double t);
 
+// Samples for the JPEG encoder: rows from the top, components bytes a pixel
+// in the colour space (a libjpeg J_COLOR_SPACE: grey, RGB, CMYK...).
+struct JpegSamples
+{
+    int width;
+    int height;
+    int components;
+    int colorSpace;
+    std::vector<unsigned char> samples;
+};
+
+// The canvas's R, G, B bytes.
+JpegSamples RgbSamples(const Canvas& canvas);
+
+// Whole files in memory: an 8-bit RGBA PNG, and a JPEG at quality 0..100
+// whose components keep full resolution with fullChroma (else libjpeg's
+// default subsampling). Empty when the library refuses.
+std::string EncodePng(const Canvas& canvas);
+std::string EncodeJpeg(const JpegSamples& picture, int quality, bool fullChroma = false);
+
 bool WritePng(const std::string& path, const Canvas& canvas);
 bool WriteJpeg(const std::string& path, const Canvas& canvas, int quality = 90);
 } // namespace tools

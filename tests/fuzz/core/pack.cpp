@@ -2,9 +2,9 @@
 // the pack hands out must lie inside its mapping.
 #include "core/gamepack.h"
 #include "core/log.h"
+#include "tests/fuzz/fuzzsupport.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -71,11 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)logOpen;
     bw::core::SetUserLanguageQuery(&FuzzLanguage);
     const std::string path = PackPath();
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
+    if (!bwfuzz::WriteInput(path.c_str(), data, size))
         return 0;
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
 
     bw::core::CGamePack pack(path);
     Names all;

@@ -2,9 +2,9 @@
 #include "core/replay.h"
 #include "core/log.h"
 #include "core/messagebox.h"
+#include "tests/fuzz/fuzzsupport.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <unistd.h>
 
@@ -18,11 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return true;
     }();
     (void)logOpen;
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f)
+    if (!bwfuzz::WriteInput(path.c_str(), data, size))
         return 0;
-    fwrite(data, 1, size, f);
-    fclose(f);
     bw::diag::message::Supress(true);
     bw::replay::CPlayback playback;
     playback.SetAppTime([] { return 0; });

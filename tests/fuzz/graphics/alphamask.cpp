@@ -2,44 +2,26 @@
 // game loads it, and every entry is hit-tested inside, on and past its edges.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <string>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "graphics/alphamask.h"
 #include "graphics/byteorder.h"
+#include "tests/fuzz/fuzzsupport.h"
 
 using namespace bw::graphics;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     // Loaded through the pack file system from a folder of our own.
-    char folder[] = "/tmp/bwfuzz-alphamask-XXXXXX";
-    if (!mkdtemp(folder) || chdir(folder) != 0)
+    if (!bwfuzz::EnterScratchFolder("alphamask"))
         std::abort();
-    static const std::string made = folder;
-    std::atexit(
-        []
-        {
-            std::error_code error;
-            std::filesystem::remove_all(made, error);
-        });
-    std::string properties = std::string(folder) + "/properties";
-    mkdir(properties.c_str(), 0700);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    FILE* file = std::fopen("properties/texturesalpha.bindump", "wb");
-    if (!file)
+    if (!bwfuzz::WriteInput("properties/texturesalpha.bindump", data, size))
         return 0;
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
     CTexturesAlpha masks;
     if (!masks.Load("properties/texturesalpha.bindump") || size < 8)
         return 0;

@@ -3,29 +3,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "graphics/texturedecl.h"
+#include "tests/fuzz/fuzzsupport.h"
 
 using namespace bw::graphics;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     // Pictures named by the XML are looked for in an empty folder.
-    char folder[] = "/tmp/bwfuzz-texturexml-XXXXXX";
-    if (!mkdtemp(folder) || chdir(folder) != 0)
+    if (!bwfuzz::EnterScratchFolder("texturexml"))
         std::abort();
-    static const std::string made = folder;
-    std::atexit(
-        []
-        {
-            std::error_code error;
-            std::filesystem::remove_all(made, error);
-        });
     return 0;
 }
 

@@ -1,24 +1,21 @@
 // Ogg Vorbis files from outside: any bytes must open and decode, or be
 // refused, never crash; seeks and restarts on them too.
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
 
 #include "core/messagebox.h"
 #include "sound/oggvorbisstream.h"
+#include "tests/fuzz/fuzzsupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const std::string path = "/tmp/bw-fuzz-oggvorbis-" + std::to_string(getpid()) + ".ogg";
     static const int removal = std::atexit([] { unlink(path.c_str()); });
     (void)removal;
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
+    if (!bwfuzz::WriteInput(path.c_str(), data, size))
         return 0;
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
     bw::diag::message::Supress(true);
 
     bw::sound::COggVorbisStream stream(8192);

@@ -1,0 +1,44 @@
+// What the fuzz harnesses share: a working folder of their own, and the input
+// written out as the file that the loader under test reads.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+namespace bwfuzz
+{
+// Makes a fresh "/tmp/bwfuzz-<name>-XXXXXX" holding an empty "properties"
+// folder the working folder, removed with all in it at exit. False when any
+// step fails. Once a process.
+inline bool EnterScratchFolder(const char* name)
+{
+    static std::string folder;
+    folder = std::string("/tmp/bwfuzz-") + name + "-XXXXXX";
+    if (!mkdtemp(&folder[0]) || chdir(folder.c_str()) != 0)
+        return false;
+    std::atexit(
+        []
+        {
+            std::error_code error;
+            std::filesystem::remove_all(folder, error);
+        });
+    std::error_code error;
+    return std::filesystem::create_directory("properties", error);
+}
+
+// Replaces the file at path by the input; false when it cannot be written.
+inline bool WriteInput(const char* path, const uint8_t* data, size_t size)
+{
+    FILE* file = std::fopen(path, "wb");
+    if (!file)
+        return false;
+    const bool whole = std::fwrite(data, 1, size, file) == size;
+    return std::fclose(file) == 0 && whole;
+}
+} // namespace bwfuzz
