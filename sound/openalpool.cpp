@@ -23,6 +23,8 @@ std::atomic<ALCcontext*> g_Context(nullptr);
 std::atomic<COpenALPool*> g_Pool(nullptr);
 std::atomic<bool> g_StereoAngles(false);
 std::atomic<COpenALPool::LockTrace> g_LockTrace(nullptr);
+std::atomic<DeviceOpener> g_DeviceOpener(nullptr);
+std::atomic<const ALCint*> g_ContextAttributes(nullptr);
 // Start-up, shutdown and device changes never overlap.
 std::mutex g_SystemLock;
 
@@ -253,6 +255,12 @@ void COpenALChannel::Resume()
     CAudioLock lock(m_Lock);
     if (m_State != StatePaused)
         return;
+    if (m_NextBuffer < 0) // paused through a device change: nothing queued yet
+    {
+        m_State = StateStopped;
+        Start();
+        return;
+    }
     if (HasAudioContext() && m_HasSource)
     {
         alSourcePlay(m_Source);
@@ -440,9 +448,12 @@ void COpenALChannel::RestoreAfterRestart(double nowMs)
         m_PositionOffset = 0.0;
         m_Stream.Restart();
     }
-    Start();
+    // A paused one queues nothing yet: starting and pausing it at once could
+    // let the new device mix a moment of it in between.
     if (m_SavedPaused)
-        Pause();
+        m_State = StatePaused;
+    else
+        Start();
 }
 
 COpenALPool::COpenALPool(bool startStreaming) : m_StopStreaming(false), m_Thread(nullptr)
@@ -539,14 +550,15 @@ namespace
 {
 bool OpenDeviceAndContext()
 {
-    ALCdevice* device = alcOpenDevice(nullptr);
+    const DeviceOpener open = g_DeviceOpener.load();
+    ALCdevice* device = open ? open() : alcOpenDevice(nullptr);
     if (!device)
     {
         ShowAudioWarning("Warning", "Cannot initialize audio subsystem.");
         return false;
     }
     g_Device = device;
-    ALCcontext* context = alcCreateContext(device, nullptr);
+    ALCcontext* context = alcCreateContext(device, open ? g_ContextAttributes.load() : nullptr);
     const ALCenum error = alcGetError(device);
     if (error != ALC_NO_ERROR || !context)
     {
@@ -583,6 +595,12 @@ bool InitOpenAL(bool createPool)
         g_Pool = new COpenALPool(true);
     DeviceChangeNotifier::GetInstance()->SetCallback(&RestartOpenAL);
     return opened;
+}
+
+void SetDeviceOpener(DeviceOpener open, const ALCint* attributes)
+{
+    g_ContextAttributes = attributes;
+    g_DeviceOpener = open;
 }
 
 void ShutdownOpenAL(bool destroyPool)

@@ -144,6 +144,12 @@ private:
 // subsystem." warning when there is none); with createPool also the pool and
 // the device watcher's hook. The pool exists even without a device.
 bool InitOpenAL(bool createPool);
+// Tests: InitOpenAL opens its device through `open` (and makes the context
+// with `attributes`, a zero-ended list or null) instead of the default device,
+// e.g. a loopback device that renders only when asked; null brings the
+// default device back.
+typedef ALCdevice* (*DeviceOpener)();
+void SetDeviceOpener(DeviceOpener open, const ALCint* attributes);
 void ShutdownOpenAL(bool destroyPool);
 // The device watcher's callback.
 void RestartOpenAL();

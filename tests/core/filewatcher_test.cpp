@@ -21,17 +21,21 @@ void Touch(const std::string& path, int seconds)
     std::filesystem::last_write_time(path, stamp + std::chrono::seconds(seconds));
 }
 
-// Saves the file again until a watch thread (period 5 ms) has seen it; a
-// thread that started late took the first save as its baseline.
+// Saves the file again (every 100 ms) until a watch thread (period 5 ms) has
+// seen it, for ten seconds at most; a thread that started late took the
+// first save as its baseline.
 bool SaveUntilSeen(CFileWatcher& watcher, const std::string& path)
 {
-    for (int k = 1; k <= 400 && !watcher.IsFilesChanged(); ++k)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (int k = 1; !watcher.IsFilesChanged(); ++k)
     {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
         if (k % 20 == 1)
             Touch(path, k);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    return watcher.IsFilesChanged();
+    return true;
 }
 
 class FileWatcherTest : public ::testing::Test

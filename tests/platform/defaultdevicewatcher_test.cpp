@@ -31,12 +31,19 @@ struct Devices
         std::lock_guard<std::mutex> guard(lock);
         current = name;
     }
-    // Waits until the watcher asked `more` more times.
-    void WaitForQuestions(int more)
+    // Waits until the watcher asked `more` more times; false when it has not
+    // after ten seconds.
+    bool WaitForQuestions(int more)
     {
         const int target = asked + more;
-        for (int i = 0; i < 2000 && asked < target; ++i)
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (asked < target)
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
     }
 };
 
@@ -53,11 +60,11 @@ TEST(DefaultDeviceWatcher, ReportsEachChangeOfTheDefaultDeviceOnce)
     EXPECT_TRUE(watcher.IsWatching());
     EXPECT_FALSE(watcher.Start([](const wchar_t*) {}, 5));
 
-    devices.WaitForQuestions(3); // the starting device is not a change
+    EXPECT_TRUE(devices.WaitForQuestions(3)); // the starting device is not a change
     devices.Switch(L"headphones");
-    devices.WaitForQuestions(3);
+    EXPECT_TRUE(devices.WaitForQuestions(3));
     devices.Switch(L"");
-    devices.WaitForQuestions(3);
+    EXPECT_TRUE(devices.WaitForQuestions(3));
     watcher.Stop();
     EXPECT_FALSE(watcher.IsWatching());
 

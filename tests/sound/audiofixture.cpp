@@ -1,8 +1,6 @@
 #include "tests/sound/audiofixture.h"
 
-#include <chrono>
-#include <thread>
-
+#include "sound/openalpool.h"
 #include "sound/sounddeclarations.h"
 #include "tests/sound/soundfixtures.h"
 
@@ -43,19 +41,15 @@ void AudioTest::Advance(int ms)
     m_Audio->Update();
 }
 
-void AudioTest::SyncClock()
-{
-    bw::core::CTimeManager::GetInstance()->Update();
-}
-
 void AudioTest::RunFor(int ms)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end)
+    const int StepMs = 10;
+    for (int passed = 0; passed < ms; passed += StepMs)
     {
-        bw::core::CTimeManager::GetInstance()->Update();
-        m_Audio->Update();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        Advance(StepMs);
+        m_Output.Render(FramesIn(StepMs));
+        if (bw::sound::COpenALPool* pool = bw::sound::GetPool())
+            pool->StreamingPass();
     }
 }
 } // namespace soundtest

@@ -10,6 +10,7 @@
 #include "core/messagebox.h"
 #include "sound/audiomessages.h"
 #include "sound/devicechangenotifier.h"
+#include "tests/sound/loopbackoutput.h"
 #include "tests/sound/soundfixtures.h"
 #include "tests/sound/wavecapture.h"
 #include "tests/support/testsupport.h"
@@ -24,18 +25,31 @@ void SleepMs(int ms)
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-// Polls until the channel ends (CheckEnd, as the sound objects do each frame).
-bool WaitForEnd(COpenALChannel& channel, int timeoutMs)
+// Polls every 10 ms until done() holds; false when it still does not after
+// ten seconds (a busy machine plays late, never early).
+template <typename Condition> bool WaitUntil(Condition done)
 {
-    for (int waited = 0; waited < timeoutMs; waited += 10)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done())
     {
-        channel.CheckEnd();
-        if (channel.IsStopped())
-            return true;
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
         SleepMs(10);
     }
-    return false;
+    return true;
 }
+
+// Polls until the channel ends (CheckEnd, as the sound objects do each frame).
+bool WaitForEnd(COpenALChannel& channel)
+{
+    return WaitUntil([&channel] {
+        channel.CheckEnd();
+        return channel.IsStopped();
+    });
+}
+
+// What the output's dither leaves in silence, at most.
+const int Dither = 8;
 
 std::vector<int> g_Locks;
 void RecordLock(int lock)
@@ -74,7 +88,7 @@ TEST_F(OpenALPoolTest, FileShorterThanOneBufferPlaysAndEnds)
     ASSERT_NE(nullptr, channel);
     channel->Start();
     EXPECT_EQ(COpenALChannel::StatePlaying, channel->GetState());
-    EXPECT_TRUE(WaitForEnd(*channel, 3000));
+    EXPECT_TRUE(WaitForEnd(*channel));
     m_Pool->Release(channel);
     bw::sound::ShutdownOpenAL(true);
 
@@ -121,15 +135,36 @@ TEST_F(OpenALPoolTest, SeekOnAPausedChannelPlaysFromTheTarget)
     channel->Start();
     channel->Pause();
     EXPECT_EQ(COpenALChannel::StatePaused, channel->GetState());
+    const double before = soundtest::PlayedSeconds();
     channel->Seek(2.5);
     EXPECT_EQ(COpenALChannel::StatePlaying, channel->GetState());
     const double position = channel->GetPosition();
+    // On from the target by no more than the device mixed meanwhile.
+    const double mixed = soundtest::PlayedSeconds() - before;
     EXPECT_GE(position, 2.5);
-    EXPECT_LT(position, 2.7);
+    EXPECT_LE(position, 2.5 + mixed + 0.001);
     EXPECT_DOUBLE_EQ(4.0, channel->GetDuration());
 }
 
-TEST_F(OpenALPoolTest, SixtyFourChannelsStreamWithoutRunningDry)
+// The pool over a loopback device: output is mixed only when the test asks,
+// so that the streaming passes come on time however busy the machine is.
+class OpenALPoolRenderedTest : public OpenALPoolTest
+{
+protected:
+    // Plays ms of output, with a streaming pass after every interval's worth.
+    void RunFor(int ms)
+    {
+        for (int passed = 0; passed < ms; passed += COpenALPool::StreamingIntervalMs)
+        {
+            m_Output.Render(soundtest::FramesIn(COpenALPool::StreamingIntervalMs));
+            m_Pool->StreamingPass();
+        }
+    }
+
+    soundtest::LoopbackOutput m_Output;
+};
+
+TEST_F(OpenALPoolRenderedTest, SixtyFourChannelsStreamWithoutRunningDry)
 {
     const std::string path =
         soundtest::WriteOgg(m_Dir.File("three.ogg"), bwtools::SineTone(1, 44100, 44100 * 3, 440, 0.2));
@@ -142,13 +177,41 @@ TEST_F(OpenALPoolTest, SixtyFourChannelsStreamWithoutRunningDry)
         channels.back()->Start();
     }
     // Four buffers hold about 0.37 s of this file: two seconds need refills.
-    SleepMs(2000);
+    RunFor(2000);
     for (COpenALChannel* channel : channels)
     {
         EXPECT_EQ(0, channel->GetUnderruns());
         EXPECT_EQ(COpenALChannel::StatePlaying, channel->GetState());
-        EXPECT_GT(channel->GetPosition(), 1.5);
+        EXPECT_NEAR(2.0, channel->GetPosition(), 0.001);
     }
+    const soundtest::WaveData wave = m_Output.Take();
+    EXPECT_GT(soundtest::Peak(wave, 0, wave.Frames() - 4410, wave.Frames()), 0.5 * 0.2 * 32768);
+}
+
+// A channel paused through a device change stays silent on the new device and
+// resumes where it was.
+TEST_F(OpenALPoolRenderedTest, PausedChannelResumesAfterADeviceChangeWhereItWas)
+{
+    COpenALChannel* channel = m_Pool->Allocate(m_Long.c_str());
+    ASSERT_NE(nullptr, channel);
+    channel->Start();
+    RunFor(500);
+    channel->Pause();
+    RunFor(20); // the old device fades the paused sound out
+    bw::sound::DeviceChangeNotifier::GetInstance()->OnDefaultDeviceChanged(bw::sound::eRender, bw::sound::eConsole,
+                                                                           L"headphones plugged in while paused");
+    m_Output.Take();
+    RunFor(200);
+    EXPECT_EQ(COpenALChannel::StatePaused, channel->GetState());
+    EXPECT_NEAR(0.5, channel->GetPosition(), 0.001);
+    EXPECT_GT(Dither, soundtest::Peak(m_Output.Take(), 0, 0, soundtest::FramesIn(200)));
+
+    channel->Resume();
+    EXPECT_EQ(COpenALChannel::StatePlaying, channel->GetState());
+    RunFor(200);
+    EXPECT_NEAR(0.7, channel->GetPosition(), 0.001);
+    const soundtest::WaveData wave = m_Output.Take();
+    EXPECT_NEAR(0.5 * 32768, soundtest::Peak(wave, 0, 0, wave.Frames()), 0.03 * 32768);
 }
 
 // A device change (the watcher's notification, injected) rebuilds every
@@ -162,7 +225,7 @@ TEST_F(OpenALPoolTest, DeviceChangeRestoresChannelsWhereTheyWere)
     playing->SetGain(0.25f);
     playing->Start();
     paused->Start();
-    SleepMs(600);
+    ASSERT_TRUE(WaitUntil([paused] { return paused->GetPosition() >= 0.6; }));
     paused->Pause();
     const double pausedAt = paused->GetPosition();
     const double playingAt = playing->GetPosition();
@@ -189,14 +252,15 @@ TEST_F(OpenALPoolTest, DeviceChangeRestoresChannelsWhereTheyWere)
     EXPECT_LE(playing->GetPosition(), playingAt + since + 0.1);
 
     // The new device plays the running channel on, at the gain it had.
-    SleepMs(500);
+    ASSERT_TRUE(WaitUntil([] { return soundtest::PlayedSeconds() >= 0.5; }));
     bw::sound::ShutdownOpenAL(true);
     const soundtest::WaveData wave = soundtest::ReadWave(soundtest::WaveOutputPath());
     ASSERT_GT(wave.Frames(), 44100u / 4);
     EXPECT_NEAR(0.5 * 0.25 * 32768, soundtest::Peak(wave, 0, 0, wave.Frames()), 400);
 }
 
-// The pool without its thread: refills happen only when the test asks.
+// The pool without its thread over a loopback device: refills happen, and
+// output is mixed, only when the test asks.
 class OpenALPoolByHandTest : public ::testing::Test
 {
 protected:
@@ -211,6 +275,7 @@ protected:
         bw::sound::ShutdownOpenAL(false);
     }
 
+    soundtest::LoopbackOutput m_Output;
     bwtest::TempDir m_Dir;
     std::unique_ptr<COpenALPool> m_Pool;
 };
@@ -222,7 +287,7 @@ TEST_F(OpenALPoolByHandTest, SourceThatRanDryIsRestartedByTheNextRefill)
     COpenALChannel* channel = m_Pool->Allocate(path.c_str());
     ASSERT_NE(nullptr, channel);
     channel->Start();
-    SleepMs(700); // longer than the four queued buffers last
+    m_Output.Render(soundtest::FramesIn(700)); // longer than the four queued buffers last
     m_Pool->StreamingPass();
     EXPECT_EQ(1, channel->GetUnderruns());
     EXPECT_EQ(COpenALChannel::StatePlaying, channel->GetState());
@@ -239,12 +304,12 @@ TEST_F(OpenALPoolByHandTest, LoopingChannelRewindsItsStream)
     channel->Start();
     for (int i = 0; i < 30; ++i)
     {
-        SleepMs(20);
+        m_Output.Render(soundtest::FramesIn(20));
         m_Pool->StreamingPass();
         channel->CheckEnd();
     }
     EXPECT_EQ(COpenALChannel::StatePlaying, channel->GetState());
-    EXPECT_GT(channel->GetPosition(), 3.0 * 3000 / 44100); // beyond three passes
+    EXPECT_NEAR(0.6, channel->GetPosition(), 0.001); // eight passes and more, without a gap
 }
 
 TEST(OpenALNotifier, OnlyANewRenderDeviceCallsBack)

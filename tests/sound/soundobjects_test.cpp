@@ -159,13 +159,13 @@ TEST_F(SoundObjectTest, PositionOfALoopStaysWithinOnePass)
 {
     const unsigned loop = Audio()->Play(SoundId("blip"), -2, -2, -2, -1, -2);
     ASSERT_NE(0u, loop);
-    RunFor(350); // three and a half passes of 100 ms
+    RunFor(350); // three and a half passes of 100 ms, and no more till the next RunFor
     const double channel = Sound(loop)->GetChannel()->GetPosition() * 1000.0;
-    EXPECT_GT(channel, 250.0);
+    EXPECT_NEAR(350.0, channel, 0.5);
     const double position = Audio()->GetPosition(loop);
     EXPECT_GE(position, 0.0);
     EXPECT_LT(position, 100.0);
-    EXPECT_NEAR(std::fmod(channel, 100.0), position, 20.0);
+    EXPECT_NEAR(std::fmod(channel, 100.0), position, 0.001);
     EXPECT_TRUE(Audio()->IsSound(loop));
 }
 

@@ -1,6 +1,6 @@
-// What reaches the speakers: the process's OpenAL output goes to the wave
-// writer (see wavecapture.h), and each test reads the file back after the
-// device closed.
+// What reaches the speakers: the output that the fixture's loopback device
+// rendered (see loopbackoutput.h), every frame of it where the test let it
+// play.
 #include <cmath>
 #include <string>
 
@@ -18,6 +18,9 @@ using soundtest::WaveData;
 
 // Full-scale peak of the test tones (amplitude 0.5).
 const double TonePeak = 0.5 * 32768;
+// Output frames between two updates of the fixture (10 ms): where the
+// changes of one update start to be heard.
+const long UpdateFrames = static_cast<long>(soundtest::FramesIn(10));
 
 class SoundOutputTest : public soundtest::AudioTest
 {
@@ -39,17 +42,16 @@ protected:
   <sound id="ramp" file="sounds/ramp.ogg" group_template="music"/>)");
     }
 
-    // Closes the device and reads what it wrote.
+    // Closes the device and hands over what it rendered.
     WaveData Output()
     {
         bw::core::CAudioManager::DestroyInstance();
         m_Audio = nullptr;
-        return soundtest::ReadWave(soundtest::WaveOutputPath());
+        return m_Output.Take();
     }
 
     unsigned Play(const char* id, float volume = -2, float balance = -2, int repeat = -2)
     {
-        SyncClock();
         return Audio()->Play(SoundId(id), balance, volume, -2, repeat, -2);
     }
 };
@@ -130,10 +132,10 @@ TEST_F(SoundOutputTest, FadeReachesItsTargetAtItsTime)
     ASSERT_GE(onset, 0);
     // The fade ends 1000 ms after the start, where the output falls silent.
     const long silent = soundtest::LastFrameAbove(wave, 100);
-    EXPECT_NEAR(44100, silent - onset, 0.08 * 44100);
+    EXPECT_NEAR(44100, silent - onset, 2 * UpdateFrames);
     // Halfway, the ramp's loudness (0.1 + 0.8 * 0.125) at half volume.
     const int half = soundtest::Peak(wave, 0, onset + 22050 - 441, onset + 22050 + 441);
-    EXPECT_NEAR(0.5 * 0.2 * 32768, half, 0.2 * 0.5 * 0.2 * 32768);
+    EXPECT_NEAR(0.5 * 0.2 * 32768, half, 0.05 * 0.5 * 0.2 * 32768);
 }
 
 TEST_F(SoundOutputTest, RepeatedSoundIsHeardThatManyTimes)
@@ -141,21 +143,18 @@ TEST_F(SoundOutputTest, RepeatedSoundIsHeardThatManyTimes)
     ASSERT_NE(0u, Play("blip", -2, -2, 3));
     RunFor(700);
     const WaveData wave = Output();
-    // Passes are bursts of 100 ms parted by at least a little silence.
-    int bursts = 0;
+    // Three passes of 100 ms (a repeat starts at the update after a pass
+    // ended, up to one update later), then silence.
+    const long pass = 4410;
+    const long onset = soundtest::FirstFrameAbove(wave, 300);
+    ASSERT_GE(onset, 0);
+    const long last = soundtest::LastFrameAbove(wave, 300);
+    EXPECT_GE(last - onset, 3 * pass - UpdateFrames);
+    EXPECT_LE(last - onset, 3 * pass + 2 * UpdateFrames);
     long loud = 0;
-    for (long f = 0, quiet = 1000; f < static_cast<long>(wave.Frames()); ++f)
-    {
-        const bool sound = std::abs(wave.At(f, 0)) > 300;
-        if (sound && quiet >= 20)
-        {
-            ++bursts;
-            loud = f;
-        }
-        quiet = sound ? 0 : quiet + 1;
-    }
-    EXPECT_EQ(3, bursts);
-    EXPECT_GT(loud, 0);
+    for (size_t f = 0; f < wave.Frames(); ++f)
+        loud += std::abs(wave.At(f, 0)) > 300 ? 1 : 0;
+    EXPECT_NEAR(3 * pass, loud, pass / 4);
 }
 
 TEST_F(SoundOutputTest, LoopingSoundPlaysOnWithoutGaps)
@@ -219,7 +218,7 @@ TEST_F(SoundOutputTest, PauseAndResumeKeepThePosition)
     Audio()->Pause(handle, true);
     const double pausedAt = Audio()->GetPosition(handle);
     RunFor(500);
-    EXPECT_NEAR(pausedAt, Audio()->GetPosition(handle), 1.0);
+    EXPECT_NEAR(pausedAt, Audio()->GetPosition(handle), 0.01);
     Audio()->Pause(handle, false);
     RunFor(500);
     const WaveData wave = Output();
@@ -241,7 +240,7 @@ TEST_F(SoundOutputTest, PauseAndResumeKeepThePosition)
     }
     ASSERT_GT(gapStart, onset);
     ASSERT_GT(gapEnd, gapStart);
-    EXPECT_NEAR(0.5 * 44100, gapEnd - gapStart, 0.1 * 44100);
+    EXPECT_NEAR(0.5 * 44100, gapEnd - gapStart, 2 * UpdateFrames);
     const int before = soundtest::Peak(wave, 0, gapStart - 882, gapStart);
     const int after = soundtest::Peak(wave, 0, gapEnd, gapEnd + 882);
     EXPECT_NEAR(before, after, 0.03 * before);

@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include <AL/alc.h>
+#include <AL/alext.h>
+
 #include "tests/support/testsupport.h"
 
 namespace soundtest
@@ -57,6 +60,18 @@ const std::string& WaveOutputPath()
     return g_Output.wave;
 }
 
+double PlayedSeconds()
+{
+    static const auto clock =
+        reinterpret_cast<LPALCGETINTEGER64VSOFT>(alcGetProcAddress(nullptr, "alcGetInteger64vSOFT"));
+    ALCcontext* context = alcGetCurrentContext();
+    if (!clock || !context)
+        return 0.0;
+    ALCint64SOFT nanoseconds = 0;
+    clock(alcGetContextsDevice(context), ALC_DEVICE_CLOCK_SOFT, 1, &nanoseconds);
+    return nanoseconds / 1e9;
+}
+
 WaveData ReadWave(const std::string& path)
 {
     WaveData wave;
@@ -77,7 +92,8 @@ WaveData ReadWave(const std::string& path)
         else if (id == "data" && bits == 16)
         {
             wave.samples.resize(size / 2);
-            std::memcpy(wave.samples.data(), bytes.data() + at + 8, wave.samples.size() * 2);
+            if (!wave.samples.empty())
+                std::memcpy(wave.samples.data(), bytes.data() + at + 8, wave.samples.size() * 2);
         }
         at += 8 + size + (size & 1);
     }

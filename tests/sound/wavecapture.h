@@ -23,6 +23,10 @@ struct WaveData
     int16_t At(size_t frame, int channel) const { return samples[frame * channels + channel]; }
 };
 
+// Seconds of output that the current context's device has mixed since it
+// opened (for the wave writer: what its file holds); 0 without a context.
+double PlayedSeconds();
+
 // An empty record when the file is missing or not a 16-bit PCM WAV.
 WaveData ReadWave(const std::string& path);
 
