@@ -75,6 +75,11 @@ TEST_F(GameProgramTest, SecondStartIsRefusedAndTerminationShutsDownInOrder)
     pid_t second = StartGame();
     ASSERT_GT(second, 0);
     EXPECT_EQ(ExitCode(second), 0);
+    // The first start handles the notice in its message loop: wait for it
+    // (a loaded machine may take a while) before ending it.
+    const std::string notice = "[app][1]: another start of the game: the window comes to the front\n";
+    for (int i = 0; i < 1000 && Log().find(notice) == std::string::npos; ++i)
+        usleep(10000);
 
     ASSERT_EQ(kill(first, SIGTERM), 0);
     EXPECT_EQ(ExitCode(first), 0);
@@ -84,8 +89,7 @@ TEST_F(GameProgramTest, SecondStartIsRefusedAndTerminationShutsDownInOrder)
     EXPECT_EQ(log.find("[log][1]: log created\n"), log.rfind("[log][1]: log created\n"));
     // The window took the settings' size.
     EXPECT_NE(log.find("m_SourceWidth=1024 m_SourceHeight=768 m_Width=1024 m_Height=768"), std::string::npos) << log;
-    EXPECT_NE(log.find("[app][1]: another start of the game: the window comes to the front\n"), std::string::npos)
-        << log;
+    EXPECT_NE(log.find(notice), std::string::npos) << log;
     size_t shutdown = log.find("[app][0]: shutdown...\n");
     size_t complete = log.find("[app][1]: shutdown complete...\n");
     size_t destroyed = log.find("[app][1]: app destroyed\n");

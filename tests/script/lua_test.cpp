@@ -180,7 +180,7 @@ TEST(Lua, ChangedScriptsRunAgain)
     // Save both (again and again, until the watch threads have seen it).
     bwtest::WriteFile(later, "later = (later or 0) + 1");
     auto stamp = std::filesystem::last_write_time(script);
-    for (int k = 1; k <= 200 && !(Number(main, "runs") >= 2 && Number(main, "later") >= 1); ++k)
+    for (int k = 1; k <= 1000 && !(Number(main, "runs") >= 2 && Number(main, "later") >= 1); ++k)
     {
         std::filesystem::last_write_time(script, stamp + std::chrono::seconds(k));
         std::filesystem::last_write_time(later, stamp + std::chrono::seconds(k));
