@@ -295,6 +295,19 @@ void SetNamedFullAccess(const std::wstring& path, bool inherit)
     core::GrantFullAccess(path, inherit);
 }
 
+int32_t ParseSaturatedInt(const char* text)
+{
+    const long long value = std::strtoll(text, nullptr, 10);
+    return static_cast<int32_t>(std::max<long long>(INT32_MIN, std::min<long long>(INT32_MAX, value)));
+}
+
+int32_t SaturateToInt(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    return static_cast<int32_t>(std::max<double>(INT32_MIN, std::min<double>(INT32_MAX, value)));
+}
+
 uint32_t Crc32(const void* data, size_t size, uint32_t crc)
 {
     static const std::array<uint32_t, 256> table = MakeCrcTable();

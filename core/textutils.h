@@ -7,6 +7,7 @@
 
 #include "core/geometry.h"
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -65,6 +66,12 @@ uint32_t Crc32(const void* data, size_t size, uint32_t crc = 0);
 // failure; a partly written destination is left as it is.
 bool Compress(const std::wstring& source, const std::wstring& destination);
 bool Uncompress(const std::wstring& source, const std::wstring& destination);
+
+// Numbers of data files, read as atoi does (leading blanks, sign, decimal
+// digits; 0 for text that is none) but saturated to the 32-bit range.
+int32_t ParseSaturatedInt(const char* text);
+// A double as an int, clamped to the 32-bit range; NaN gives 0.
+int32_t SaturateToInt(double value);
 
 // Geometry helpers of the scripts (float values).
 

@@ -123,17 +123,19 @@ private:
         misc::Insets<int>& padding = m_Font.Metrics.Padding;
         std::sscanf(value.c_str(), "%i %i %i %i", &padding.Left, &padding.Top, &padding.Right, &padding.Bottom);
     }
-    void SetSpace(const std::string& value) { m_Font.Metrics.SpaceWidth = std::atoi(value.c_str()); }
-    void SetLineGap(const std::string& value) { m_Font.Metrics.LineSpacing = std::atoi(value.c_str()); }
-    void SetSymbolGap(const std::string& value) { m_Font.Metrics.SymbolGap = std::atoi(value.c_str()); }
+    void SetSpace(const std::string& value) { m_Font.Metrics.SpaceWidth = misc::ParseSaturatedInt(value.c_str()); }
+    void SetLineGap(const std::string& value) { m_Font.Metrics.LineSpacing = misc::ParseSaturatedInt(value.c_str()); }
+    void SetSymbolGap(const std::string& value) { m_Font.Metrics.SymbolGap = misc::ParseSaturatedInt(value.c_str()); }
     void SetPixHeight(const std::string& value)
     {
         const misc::Insets<int>& padding = m_Font.Metrics.Padding;
-        m_Font.Metrics.PixHeight = std::atoi(value.c_str()) - padding.Top - padding.Bottom;
+        m_Font.Metrics.PixHeight = misc::SaturateToInt(double(misc::ParseSaturatedInt(value.c_str())) - padding.Top -
+                                                       padding.Bottom);
     }
     void SetBaseline(const std::string& value)
     {
-        m_Font.Metrics.Baseline = m_Font.Metrics.PixHeight - std::atoi(value.c_str());
+        m_Font.Metrics.Baseline =
+            misc::SaturateToInt(double(m_Font.Metrics.PixHeight) - misc::ParseSaturatedInt(value.c_str()));
     }
     void SetKernPairs(const std::string& value) { m_PairTexts = SplitOnSpaces(value); }
     void SetKernData(const std::string& value) { m_Amounts = SplitOnSpaces(value); }
@@ -150,7 +152,7 @@ private:
     }
     void SetWidth(const std::string& value)
     {
-        m_Glyph.Advance = static_cast<uint16_t>(static_cast<int>(std::atof(value.c_str())));
+        m_Glyph.Advance = static_cast<uint16_t>(misc::SaturateToInt(std::atof(value.c_str())));
     }
     void SetCode(const std::string& value) { m_Glyph.Code = FirstUnit(value); }
 
@@ -161,7 +163,7 @@ private:
             const std::wstring pair = misc::Utf8ToWide(m_PairTexts[i]);
             if (pair.size() < 2)
                 continue;
-            const int amount = i < m_Amounts.size() ? std::atoi(m_Amounts[i].c_str()) : 0;
+            const int amount = i < m_Amounts.size() ? misc::ParseSaturatedInt(m_Amounts[i].c_str()) : 0;
             m_Font.Kerning.push_back(FontKerningEntry{static_cast<uint16_t>(pair[0]), static_cast<uint16_t>(pair[1]),
                                                       static_cast<int16_t>(amount)});
         }

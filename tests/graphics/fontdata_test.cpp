@@ -101,6 +101,18 @@ TEST(FontXmlTest, CharsKeepWhatTheyOmitAndLaterCodesReplaceEarlier)
     EXPECT_EQ(0xFFFF, font.Glyphs.at(0x20AC).Advance);
 }
 
+TEST(FontXmlTest, NumbersBeyondTheirRangeSaturate)
+{
+    const FontSource font = Parse(Xml("<Font Padding=\"0 -5 0 -5\" PixHeight=\"99999999999\" Baseline=\"-99999999999\""
+                                      " Space=\"-99999999999\"><Char Code=\"A\" Width=\"1e14\"/>"
+                                      "<Char Code=\"B\" Width=\"nan\"/></Font>"));
+    EXPECT_EQ(INT32_MAX, font.Metrics.PixHeight);
+    EXPECT_EQ(INT32_MAX, font.Metrics.Baseline);
+    EXPECT_EQ(INT32_MIN, font.Metrics.SpaceWidth);
+    EXPECT_EQ(0xFFFF, font.Glyphs.at(L'A').Advance);
+    EXPECT_EQ(0, font.Glyphs.at(L'B').Advance);
+}
+
 TEST(FontXmlTest, BlockHasTheDocumentedLayout)
 {
     const std::string xml = Xml("<Font Padding=\"1 2 3 4\" PixHeight=\"30\" Baseline=\"10\" Space=\"6\" LineGap=\"2\" "
