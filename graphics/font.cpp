@@ -1,5 +1,7 @@
 #include "graphics/font.h"
 
+#include "core/textutils.h"
+
 namespace bw
 {
 namespace graphics
@@ -30,10 +32,10 @@ int CFont::GetStringWidth(const std::wstring& text) const
     {
         const uint16_t code = static_cast<uint16_t>(c);
         if (const FontGlyph* glyph = FindGlyph(code))
-            sum += GetKerning(*glyph, previous) + glyph->Advance + m_SymbolGap;
+            sum += static_cast<float>(static_cast<long long>(GetKerning(*glyph, previous)) + glyph->Advance + m_SymbolGap);
         previous = code;
     }
-    return static_cast<int>(sum);
+    return misc::SaturateToInt(sum);
 }
 } // namespace graphics
 } // namespace bw

@@ -174,7 +174,7 @@ bool WalkModuleLineRender::OnLinePlaced(CTextRender::WalkContext& context, int, 
 {
     const misc::Rect<int>& box = *context.box;
     const float left = static_cast<float>(box.X + x);
-    const float at = static_cast<float>(box.Y + y + Depth(context.font->GetBaseline()));
+    const float at = static_cast<float>(box.Y + y + Depth(CTextRender::ClampCoordinate(context.font->GetBaseline())));
     m_Renderer->RenderLine(misc::Vector<float>(left, at), misc::Vector<float>(left + width, at), *context.textColor);
     return true;
 }

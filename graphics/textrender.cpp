@@ -117,10 +117,17 @@ void CTextRender::AddModule(WalkModule* module)
         m_Active[m_ActiveCount++] = module;
 }
 
+int CTextRender::ClampCoordinate(long long value)
+{
+    const long long limit = 1LL << 24;
+    return static_cast<int>(std::max(-limit, std::min(limit, value)));
+}
+
 int CTextRender::Advance(const FontGlyph& glyph, uint16_t previous) const
 {
     const CFont& font = *m_Context.font;
-    return font.GetKerning(glyph, previous) + glyph.Advance + font.GetSymbolGap();
+    return ClampCoordinate(static_cast<long long>(font.GetKerning(glyph, previous)) + glyph.Advance +
+                           font.GetSymbolGap());
 }
 
 CTextRender::LineMeasure CTextRender::MeasureLine(uint32_t from, uint32_t to) const
@@ -141,7 +148,7 @@ CTextRender::LineMeasure CTextRender::MeasureRange(uint32_t from, uint32_t to, b
         const FontGlyph* glyph = m_Context.font->FindGlyph(static_cast<uint16_t>(c));
         if (!glyph)
             continue;
-        sum += Advance(*glyph, previous);
+        sum = ClampCoordinate(static_cast<long long>(sum) + Advance(*glyph, previous));
         if (IsWhitespace(c))
             ++whitespace;
         if (!wrap || sum < m_Context.box->Width)
@@ -172,7 +179,8 @@ int CTextRender::CountLines() const
 void CTextRender::Walk()
 {
     const CFont& font = *m_Context.font;
-    m_Context.lineHeight = static_cast<float>(font.GetPadding().Top + font.PixHeight + font.GetPadding().Bottom);
+    m_Context.lineHeight = static_cast<float>(
+        ClampCoordinate(static_cast<long long>(font.GetPadding().Top) + font.PixHeight + font.GetPadding().Bottom));
     bool going = true;
     for (unsigned i = 0; i < m_ActiveCount && going; ++i)
         going = m_Active[i]->OnWalkStart(m_Context);
@@ -186,16 +194,16 @@ bool CTextRender::WalkLines()
 {
     const CFont& font = *m_Context.font;
     const misc::Rect<int>& box = *m_Context.box;
-    const int lineAdvance = font.PixHeight + font.LineSpacing;
+    const int lineAdvance = ClampCoordinate(static_cast<long long>(font.PixHeight) + font.LineSpacing);
     int y = 0;
     if (m_Context.flags & (TextAlignCenterV | TextAlignBottom))
     {
-        const int total = CountLines() * lineAdvance;
+        const int total = ClampCoordinate(static_cast<long long>(CountLines()) * lineAdvance);
         y = (m_Context.flags & TextAlignCenterV) ? (box.Height - total) / 2 : box.Height - total;
         y = y < 0 ? 0 : y;
     }
     uint32_t at = 0;
-    for (int line = 0; at < m_Context.length; ++line, y += lineAdvance)
+    for (int line = 0; at < m_Context.length; ++line, y = ClampCoordinate(static_cast<long long>(y) + lineAdvance))
     {
         for (unsigned i = 0; i < m_ActiveCount; ++i)
             if (!m_Active[i]->OnLineStart(m_Context, line, y))
@@ -239,16 +247,16 @@ bool CTextRender::WalkLine(int line, uint32_t start, const LineMeasure& measure,
         {
             const bool newline = c == Newline;
             if (!newline)
-                pen += font.GetKerning(*glyph, previous);
+                pen = ClampCoordinate(static_cast<long long>(pen) + font.GetKerning(*glyph, previous));
             const CharInfo info = {static_cast<uint16_t>(c), static_cast<int32_t>(at), pen, y, glyph};
             for (unsigned i = 0; i < m_ActiveCount; ++i)
                 if (!m_Active[i]->OnChar(m_Context, info))
                     return false;
             if (!newline)
-                pen += glyph->Advance + font.GetSymbolGap();
+                pen = ClampCoordinate(static_cast<long long>(pen) + glyph->Advance + font.GetSymbolGap());
         }
         if ((flags & TextAlignJustify) && c != Newline && IsWhitespace(c))
-            pen += gap;
+            pen = ClampCoordinate(static_cast<long long>(pen) + gap);
     }
     return true;
 }

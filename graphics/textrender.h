@@ -92,6 +92,11 @@ public:
         virtual bool OnWalkEnd(WalkContext&) { return true; }
     };
 
+    // Pen positions, line heights and widths of the walk stay within
+    // +-2^24 pixels whatever a font's numbers are: far past any screen, with
+    // room left to add a glyph or a box to them.
+    static int ClampCoordinate(long long value);
+
     CTextRender();
     ~CTextRender();
     CTextRender(const CTextRender&) = delete;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 namespace
@@ -250,3 +251,20 @@ TEST_F(TextLayoutTest, TextLongerThanAnyBufferLaysOut)
     EXPECT_EQ(39999 * 5 + 3, HitAt(text, 39999 * 70 + 50, 5, true).index);
 }
 } // namespace
+
+TEST(TextLayoutLimitsTest, FontNumbersBeyondAnyScreenSaturateThePen)
+{
+    bwtest::FontSpec spec = bwtest::LayoutFontSpec();
+    spec.symbolGap = INT32_MAX;
+    spec.lineGap = INT32_MAX;
+    bwtest::TestFont test(spec);
+    CTextRender render;
+    const Rect<int> box(0, 0, 100, 100);
+    Vector<int> size;
+    ASSERT_TRUE(render.CalcTextSize(&test.Font(), L"ab\nab", &box, 0, 0, &size));
+    EXPECT_EQ(Vector<int>(1 << 24, (1 << 24) + 24), size);
+    Rect<int> out;
+    ASSERT_TRUE(render.CalcCharPos(&test.Font(), L"ab\nab", &box, 0, 0, 4, &out));
+    EXPECT_EQ(Vector<int>(1 << 24, 1 << 24), Vector<int>(out.X, out.Y));
+    EXPECT_EQ(INT32_MAX, test.Font().GetStringWidth(L"abab"));
+}

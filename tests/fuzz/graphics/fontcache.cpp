@@ -40,7 +40,7 @@ void Use(const FontData& data)
     const bw::misc::Vector<int> point(50, 10);
     render.HitTest(&font, text.c_str(), &box, TextFlagWordWrap | TextAlignJustify, 0, &point, false, &index, &left,
                    &upper);
-    volatile int keep = sink + font.GetStringWidth(text) + size.X + index;
+    volatile long long keep = static_cast<long long>(sink) + font.GetStringWidth(text) + size.X + index;
     (void)keep;
 }
 } // namespace
