@@ -75,6 +75,30 @@ struct NoConstructor
 {
 };
 
+// Nine parameters of mixed kinds, in the order they arrive.
+struct Nine
+{
+    std::string seen;
+    Nine(int a, float b, double c, const char* d, bool e, short f, long g, unsigned h, const std::string& i)
+    {
+        Record(a, b, c, d, e, f, g, h, i);
+    }
+    const char* Record(int a, float b, double c, const char* d, bool e, short f, long g, unsigned h,
+                       const std::string& i)
+    {
+        std::ostringstream out;
+        out << a << " " << b << " " << c << " " << d << " " << e << " " << f << " " << g << " " << h << " " << i;
+        seen = out.str();
+        return seen.c_str();
+    }
+};
+std::string JoinNine(int a, int b, int c, int d, int e, int f, int g, int h, const char* i)
+{
+    std::ostringstream out;
+    out << a << b << c << d << e << f << g << h << i;
+    return out.str();
+}
+
 class ClassTest : public ::testing::Test
 {
 protected:
@@ -119,7 +143,12 @@ protected:
                         .Operator(Op::Concat, &ConcatLeft)
                         .Operator(Op::Call, &Vec::operator()));
         ns.AddClass(Class<NoConstructor>("NoConstructor").Constant("Value", 3));
+        ns.AddClass(Class<Nine>("Nine")
+                        .Constructor<int, float, double, const char*, bool, short, long, unsigned,
+                                     const std::string&>()
+                        .Method("Record", &Nine::Record));
         ns.AddFunction(Function("Describe", &Describe));
+        ns.AddFunction(Function("JoinNine", &JoinNine));
         host.Declare(ns);
     }
 
@@ -138,6 +167,17 @@ TEST_F(ClassTest, ConstructorsMethodsMembersAndProperties)
     EXPECT_EQ("34", host.Eval("s.Pair(3, 4)"));
     EXPECT_EQ("3", host.Eval("s.Pair(3)"));
     EXPECT_TRUE(host.errors.empty());
+}
+
+TEST_F(ClassTest, NineParametersArriveInOrder)
+{
+    EXPECT_EQ("", host.Run("n = t.Nine(1, 2.5, 3.25, 'd', true, -6, 7, 8, 'nine')"));
+    EXPECT_EQ("1 2.5 3.25 d 1 -6 7 8 nine", host.Eval("n.Record(1, 2.5, 3.25, 'd', true, -6, 7, 8, 'nine')"));
+    EXPECT_EQ("12345678z", host.Eval("t.JoinNine(1, 2, 3, 4, 5, 6, 7, 8, 'z')"));
+    EXPECT_TRUE(host.errors.empty());
+    host.Run("t.JoinNine(1, 2, 3, 4, 5, 6, 7, 8)");
+    ASSERT_EQ(1u, host.errors.size());
+    EXPECT_NE(std::string::npos, host.errors[0].find("JoinNine"));
 }
 
 TEST_F(ClassTest, DerivedObjectsUseTheirBases)
