@@ -13,6 +13,8 @@
 #include "graphics/renderer.h"
 #include "graphics/texturedecl.h"
 #include "graphics/texturemanager.h"
+#include "sound/audiomanager.h"
+#include "sound/sounddeclarations.h"
 
 #include <cstdlib>
 #include <string>
@@ -21,6 +23,17 @@ namespace
 {
 using bw::core::CApplication;
 using bw::core::CSettingsGroup;
+
+// The sound table, and the music loop over everything else.
+void StartSounds(bw::core::CAudioManager* audio)
+{
+    bw::sound::CSoundDeclarations sounds;
+    if (!sounds.Load())
+        return;
+    audio->LoadDeclarations(sounds);
+    const int keep = bw::sound::KeepValue;
+    audio->Play(bw::sound::SoundId("music_theme"), keep, keep, keep, keep, keep);
+}
 
 int ReadSize(const CSettingsGroup& settings, const char* name, int fallback)
 {
@@ -90,6 +103,7 @@ int main()
         bw::core::CFontManager::Instance()->Load(*app->GetResourceDeclarations(), nullptr);
         bw::graphics::CParticlesBindump::Instance()->Load();
         bw::misc::anim::CClipsLoader::GetInstance()->Load();
+        StartSounds(app->GetAudioManager());
         app->SetMainWindow(new CSampleWindow(width, height));
         app->Run();
     }
