@@ -82,7 +82,8 @@ bool WalkModuleNormalRender::OnChar(CTextRender::WalkContext& context, const CTe
         m_Vertices.reserve(std::min(size_t(context.length) * 6, MaxReservedVertices));
     const FontGlyph& glyph = *info.glyph;
     const misc::Rect<int>& box = *context.box;
-    const float left = static_cast<float>(box.X + info.x - context.font->GetPadding().Left);
+    const float left = static_cast<float>(
+        box.X + CTextRender::ClampCoordinate(static_cast<long long>(info.x) - context.font->GetPadding().Left));
     const float right = left + glyph.Width;
     const float top = static_cast<float>(box.Y + info.y);
     const float bottom = top + context.lineHeight;
