@@ -147,7 +147,7 @@ bool CClipsLoader::SaveBindump() const
     if (!m_Data || !m_Owned)
         return false;
     core::CAtomicFile file;
-    if (!file.Open(kCachePath) || !file.Write(m_Data, m_Size) || !file.Commit())
+    if (!file.Save(kCachePath, m_Data, m_Size))
     {
         diag::CLog::GetInstance()->Write(kChannel, diag::LogError, "Can't write '%s'", kCachePath);
         return false;

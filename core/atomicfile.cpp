@@ -104,6 +104,11 @@ bool CAtomicFile::Write(const void* data, size_t size)
     return true;
 }
 
+bool CAtomicFile::Save(const std::string& systemPath, const void* data, size_t size)
+{
+    return Open(systemPath) && Write(data, size) && Commit();
+}
+
 bool CAtomicFile::Commit()
 {
     bool ok = m_Ok;

@@ -27,6 +27,8 @@ public:
     // Syncs, closes and renames over the target; false on any failure, and
     // the temporary file is then removed.
     bool Commit();
+    // Open, Write and Commit of one block of bytes.
+    bool Save(const std::string& systemPath, const void* data, size_t size);
 
     // What failed last (the C library's text of the error).
     const std::string& LastError() const { return m_Error; }

@@ -141,7 +141,7 @@ bool CFontManager::SaveBindumps() const
         const std::string path = ToSystemPath(entry.first + CacheSuffix);
         CAtomicFile file;
         const std::vector<unsigned char>& block = entry.second.block;
-        if (file.Open(path) && file.Write(block.data(), block.size()) && file.Commit())
+        if (file.Save(path, block.data(), block.size()))
             continue;
         Log().Write(LogChannel, diag::LogError, "Cannot write font cache '%s': %s", path.c_str(),
                     file.LastError().c_str());

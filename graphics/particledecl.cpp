@@ -393,8 +393,7 @@ bool CParticlesBindump::Save() const
         return false;
     // Replaced whole, so that a failed write never leaves half a cache.
     core::CAtomicFile file;
-    return file.Open(core::ToSystemPath(std::wstring(kSavePath))) && file.Write(m_Image.data(), m_Image.size()) &&
-           file.Commit();
+    return file.Save(core::ToSystemPath(std::wstring(kSavePath)), m_Image.data(), m_Image.size());
 }
 
 const Decl* CParticlesBindump::Find(const ParticleId& id) const

@@ -234,7 +234,7 @@ bool CTexturesBindump::Save() const
         return false;
     // Replaced whole, so that a failed write never leaves half a cache.
     core::CAtomicFile file;
-    return file.Open(kCachePath) && file.Write(m_Table, m_Size) && file.Commit();
+    return file.Save(kCachePath, m_Table, m_Size);
 }
 
 uint32_t CTexturesBindump::GetSurfaceCount() const

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/atomicfile.h"
 #include "core/gamepack.h"
 #include "core/littleendian.h"
 #include "core/log.h"
@@ -255,11 +256,9 @@ bool CSoundDeclarations::WriteBindump() const
 {
     if (!m_Data || !m_Heap)
         return false;
-    FILE* file = std::fopen(CachePath, "wb");
-    if (!file)
-        return false;
-    const bool written = std::fwrite(m_Data, 1, m_Size, file) == m_Size;
-    return std::fclose(file) == 0 && written;
+    // Replaced whole, so that a failed write never leaves half a cache.
+    core::CAtomicFile file;
+    return file.Save(CachePath, m_Data, m_Size);
 }
 
 int CSoundDeclarations::GetCount() const
