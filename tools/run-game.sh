@@ -1,7 +1,7 @@
 #!/bin/sh
 # Starts the sample game from a build; under xvfb-run when no display exists.
 set -e
-build="$1"
+build="$(cd "$1" && pwd)"
 root="$(cd "$(dirname "$0")/.." && pwd)"
 game="$build/game/bwgame"
 if [ ! -x "$game" ]; then

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -39,6 +40,23 @@ protected:
             // of a whole program.
             setenv("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1", 1);
             execl(BW_GAME_BINARY, BW_GAME_BINARY, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        return pid;
+    }
+    // `make run`'s road: the run script, given the build folder as a path
+    // relative to the source tree, starts the game on the sample's data.
+    pid_t StartRunScript()
+    {
+        const std::string build = std::filesystem::path(BW_GAME_BINARY).parent_path().parent_path();
+        const std::string relative = std::filesystem::relative(build, bwtest::SourceDir());
+        pid_t pid = fork();
+        if (pid == 0)
+        {
+            if (chdir(bwtest::SourceDir().c_str()) != 0)
+                _exit(127);
+            setenv("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1", 1);
+            execl("/bin/sh", "sh", "tools/run-game.sh", relative.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         return pid;
@@ -96,5 +114,18 @@ TEST_F(GameProgramTest, SecondStartIsRefusedAndTerminationShutsDownInOrder)
     ASSERT_NE(shutdown, std::string::npos) << log;
     EXPECT_LT(shutdown, complete);
     EXPECT_LT(complete, destroyed);
+}
+
+TEST_F(GameProgramTest, RunScriptStartsTheSampleGameFromARelativeBuildFolder)
+{
+    pid_t game = StartRunScript();
+    ASSERT_GT(game, 0);
+    ASSERT_TRUE(WaitUntilListening());
+    ASSERT_EQ(kill(game, SIGTERM), 0);
+    EXPECT_EQ(ExitCode(game), 0);
+    // It ran on the sample's own data (its clip table) to an orderly end.
+    const std::string log = Log();
+    EXPECT_NE(log.find("[anim][1]: Clips loaded\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("[app][1]: app destroyed\n"), std::string::npos) << log;
 }
 } // namespace
