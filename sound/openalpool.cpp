@@ -34,25 +34,19 @@ std::mutex g_SystemLock;
 class CAudioLock
 {
 public:
-    explicit CAudioLock(core::CCriticalSection& section) : m_Section(section) { m_Section.Enter(); }
-    ~CAudioLock() { m_Section.Leave(); }
-    CAudioLock(const CAudioLock&) = delete;
-    CAudioLock& operator=(const CAudioLock&) = delete;
+    explicit CAudioLock(core::CCriticalSection& section) : m_Lock(section) {}
 
 private:
+    // Declared first: boxes are deferred before the lock is taken and until
+    // after it is left.
     CDeferAudioBoxes m_Defer;
-    core::CCriticalSection& m_Section;
+    core::CCriticalSectionLock m_Lock;
 };
 
 void TraceLock(int lock)
 {
     if (COpenALPool::LockTrace trace = g_LockTrace.load())
         trace(lock);
-}
-
-double NowMs()
-{
-    return core::GetTimeMs();
 }
 
 void DestroyContext()
@@ -532,12 +526,12 @@ void COpenALPool::Restart()
         m_Channels[i].m_Lock.Enter();
         TraceLock(i);
     }
-    const double changeBegan = NowMs();
+    const double changeBegan = core::GetTimeMs();
     for (COpenALChannel& channel : m_Channels)
         channel.SaveForRestart(changeBegan);
     DestroyContext();
     InitOpenAL(false);
-    const double now = NowMs();
+    const double now = core::GetTimeMs();
     for (COpenALChannel& channel : m_Channels)
     {
         channel.RestoreAfterRestart(now);

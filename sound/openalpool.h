@@ -62,7 +62,6 @@ public:
     int GetState();
     // Times Refill found the source run dry since the channel was allocated.
     int GetUnderruns();
-    core::CCriticalSection& GetLock() { return m_Lock; }
 
 private:
     friend class COpenALPool;
