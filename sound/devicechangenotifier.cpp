@@ -1,7 +1,5 @@
 #include "sound/devicechangenotifier.h"
 
-#include <cwchar>
-
 namespace bw
 {
 namespace sound
@@ -49,12 +47,8 @@ HRESULT DeviceChangeNotifier::OnPropertyValueChanged(const wchar_t*, const void*
 
 HRESULT DeviceChangeNotifier::OnDefaultDeviceChanged(EDataFlow flow, ERole, const wchar_t* deviceId)
 {
-    DeviceId id;
-    if (deviceId)
-    {
-        const size_t room = 124 - 1;
-        id.AssignRange(deviceId, static_cast<int>(std::min(std::wcslen(deviceId), room)));
-    }
+    // Cut to the fixed string's room (empty for null).
+    const DeviceId id(deviceId);
     if (flow != eRender)
         return S_OK;
     Callback callback = nullptr;
