@@ -92,8 +92,7 @@ void CAudioManager::LoadDeclarations(const sound::CSoundDeclarations& table)
         const bool onDemand = m_AllOnDemand || (record.flags & sound::CSoundDeclarations::LoadOnDemand) != 0;
         if (!type.SetFile(record.file.c_str(), record.maximumConcurrent, onDemand))
             continue;
-        if (m_GroupVolumes.find(record.group) == m_GroupVolumes.end())
-            m_GroupVolumes[record.group] = 100.0f;
+        m_GroupVolumes.emplace(record.group, 100.0f);
         type.SetGroup(record.group);
         type.SetBalance(record.balance, 0.0f, 0.0f);
         if (record.volume != KeepValue) // an absent volume keeps the default
@@ -102,11 +101,7 @@ void CAudioManager::LoadDeclarations(const sound::CSoundDeclarations& table)
         type.SetRepeatCount(record.repeat);
         type.SetPlayDelay(record.playDelay);
         type.SetSpeed(record.speed);
-        auto slot = m_SoundTypes.find(record.id);
-        if (slot == m_SoundTypes.end())
-            m_SoundTypes.emplace(record.id, type);
-        else
-            slot->second = type;
+        m_SoundTypes.insert_or_assign(record.id, type);
     }
 }
 
@@ -405,8 +400,8 @@ void CAudioManager::WriteStatistics()
     if (!(now - m_LastStatistics > StatisticsIntervalMs))
         return;
     m_LastStatistics = now;
-    const char name[] = {'s', 'o', 'u', 'n', 'd', '_', 's', 't', 'a', 't', '_', static_cast<char>(g_StatisticsFile++),
-                         0};
+    char name[] = "sound_stat_?";
+    name[sizeof name - 2] = static_cast<char>(g_StatisticsFile++);
     FILE* file = std::fopen(name, "w");
     if (!file)
         return;
