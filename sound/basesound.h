@@ -80,7 +80,6 @@ public:
     void SetGroup(const SoundId& group) { m_Group = group; }
     bool IsStopped() const { return m_Stopped; }
     size_t CountVolumeFades() const { return m_VolumeFades.size(); }
-    core::CGroupTimer* GetTimerGroup() const { return m_TimerGroup; }
 
 protected:
     core::CGroupTimer* m_TimerGroup;

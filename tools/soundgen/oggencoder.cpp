@@ -1,7 +1,7 @@
 #include "tools/soundgen/oggencoder.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <stdexcept>
 
 #include <vorbis/vorbisenc.h>
@@ -22,11 +22,6 @@ PcmSignal SineTone(int channels, int rate, int frames, double hz, double amplitu
             pcm.samples[static_cast<size_t>(i) * channels + c] = v;
     }
     return pcm;
-}
-
-void AppendSignal(PcmSignal& a, const PcmSignal& b)
-{
-    a.samples.insert(a.samples.end(), b.samples.begin(), b.samples.end());
 }
 
 void ScaleChannel(PcmSignal& pcm, int channel, float gain)

@@ -19,9 +19,6 @@ struct PcmSignal
 // A sine tone of the given frequency and amplitude on every channel.
 PcmSignal SineTone(int channels, int rate, int frames, double hz, double amplitude);
 
-// Appends b's frames to a (same format).
-void AppendSignal(PcmSignal& a, const PcmSignal& b);
-
 // Multiplies channel `channel` (or every channel for -1) by gain.
 void ScaleChannel(PcmSignal& pcm, int channel, float gain);
 
