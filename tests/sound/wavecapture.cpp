@@ -8,6 +8,7 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include "core/littleendian.h"
 #include "tests/support/testsupport.h"
 
 namespace soundtest
@@ -42,17 +43,6 @@ struct OutputFolder
 };
 
 const OutputFolder g_Output;
-
-uint32_t Le32(const std::string& b, size_t at)
-{
-    return static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8 | static_cast<uint8_t>(b[at + 2]) << 16 |
-           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
-}
-
-uint16_t Le16(const std::string& b, size_t at)
-{
-    return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8);
-}
 } // namespace
 
 const std::string& WaveOutputPath()
@@ -78,16 +68,17 @@ WaveData ReadWave(const std::string& path)
     const std::string bytes = bwtest::ReadFile(path);
     if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0)
         return wave;
+    const unsigned char* data = reinterpret_cast<const unsigned char*>(bytes.data());
     int bits = 0;
     for (size_t at = 12; at + 8 <= bytes.size();)
     {
         const std::string id = bytes.substr(at, 4);
-        const size_t size = std::min<size_t>(Le32(bytes, at + 4), bytes.size() - at - 8);
+        const size_t size = std::min<size_t>(bw::core::ReadU32LE(data + at + 4), bytes.size() - at - 8);
         if (id == "fmt " && size >= 16)
         {
-            wave.channels = Le16(bytes, at + 10);
-            wave.rate = static_cast<int>(Le32(bytes, at + 12));
-            bits = Le16(bytes, at + 22);
+            wave.channels = bw::core::ReadU16LE(data + at + 10);
+            wave.rate = static_cast<int>(bw::core::ReadU32LE(data + at + 12));
+            bits = bw::core::ReadU16LE(data + at + 22);
         }
         else if (id == "data" && bits == 16)
         {
