@@ -1,7 +1,7 @@
 #include "sound/sounddeclarations.h"
 
+#include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>

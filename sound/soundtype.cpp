@@ -60,8 +60,7 @@ bool CSoundType::CanPlay() const
 {
     if (!HasRoom())
         return false;
-    const float now = m_Timer ? static_cast<float>(m_Timer->GetTime()) : 0.0f;
-    return !(m_Started && m_PlayDelay >= 0.0f && m_LastStart + m_PlayDelay > now);
+    return !(m_Started && m_PlayDelay >= 0.0f && m_LastStart + m_PlayDelay > Now());
 }
 
 COpenALChannel* CSoundType::AcquireChannel()
@@ -88,8 +87,13 @@ void CSoundType::RemoveUser()
 
 void CSoundType::NoteStart()
 {
-    m_LastStart = m_Timer ? static_cast<float>(m_Timer->GetTime()) : 0.0f;
+    m_LastStart = Now();
     m_Started = true;
+}
+
+float CSoundType::Now() const
+{
+    return m_Timer ? static_cast<float>(m_Timer->GetTime()) : 0.0f;
 }
 } // namespace sound
 } // namespace bw

@@ -45,6 +45,9 @@ public:
     float GetPlayDelay() const { return m_PlayDelay; }
 
 private:
+    // The type's clock, ms.
+    float Now() const;
+
     std::string m_File;
     double m_Length;
     int m_Users;
