@@ -173,9 +173,9 @@ private:
     void Evaluate(int now);
     void EvaluateStopped(int now);
     void Walk(int now);
-    void ApplyKey(unsigned i);
+    // Shows a key point or the interpolated state.
+    void Apply(const KeyPoint& state);
     void Interpolate(unsigned from, unsigned to, float h);
-    void ApplyCurrent();
     void StartSounds(int keyTime, int elapsed);
     Vector<float> PathPosition(float k) const;
     bool FollowsPath() const;
