@@ -161,9 +161,8 @@ public:
 protected:
     // The object's own key points (made private on first use), to edit.
     std::vector<KeyPoint>& OwnKeyPoints();
-    // The object time and its current interpolated state.
+    // The object time.
     int GetObjectTime() const;
-    const KeyPoint& GetCurrentState() const { return m_Current; }
 
 private:
     int32_t KeyTime(unsigned i) const;

@@ -1,10 +1,7 @@
 #include "anim/clipsloader.h"
 
-#include <cstring>
-
 #include "anim/clipcompiler.h"
 #include "core/atomicfile.h"
-#include "core/fsutils.h"
 #include "core/gamepack.h"
 #include "core/log.h"
 #include "core/mappedfile.h"
