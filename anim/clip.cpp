@@ -1,7 +1,6 @@
 #include "anim/clip.h"
 
-#include <algorithm>
-#include <cstring>
+#include <utility>
 
 #include "anim/clipobject.h"
 #include "anim/clipsloader.h"

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 
 #include "core/log.h"
 #include "core/textutils.h"
@@ -218,7 +217,7 @@ WriteResult WriteField(uint8_t* base, const Field& field, const std::string& val
         WriteFloats(at, text, 8);
         return Written;
     case FieldInt:
-        graphics::WriteU32LE(at, static_cast<uint32_t>(ClampedInt(LeadingInteger(text), 0x7FFFFFFF)));
+        graphics::WriteU32LE(at, static_cast<uint32_t>(ParseSaturatedInt(text)));
         return Written;
     case FieldTime:
         graphics::WriteU32LE(at, static_cast<uint32_t>(ClampedInt(LeadingInteger(text), MaxKeyTime)));

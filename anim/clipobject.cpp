@@ -94,7 +94,6 @@ void CClipObject::Load(const ClipObjectBase& record, const LoadPathHelper& paths
 {
     m_OwnKeys.clear();
     m_OwnsKeyPoints = false;
-    m_TableKeys = nullptr;
     StopAllSounds();
     m_TableKeys = record.KeyPoints();
     m_Record = record;

@@ -161,9 +161,8 @@ public:
 protected:
     // The object's own key points (made private on first use), to edit.
     std::vector<KeyPoint>& OwnKeyPoints();
-    // The object time and its current interpolated state.
+    // The object time.
     int GetObjectTime() const;
-    const KeyPoint& GetCurrentState() const { return m_Current; }
 
 private:
     int32_t KeyTime(unsigned i) const;
@@ -173,9 +172,9 @@ private:
     void Evaluate(int now);
     void EvaluateStopped(int now);
     void Walk(int now);
-    void ApplyKey(unsigned i);
+    // Shows a key point or the interpolated state.
+    void Apply(const KeyPoint& state);
     void Interpolate(unsigned from, unsigned to, float h);
-    void ApplyCurrent();
     void StartSounds(int keyTime, int elapsed);
     Vector<float> PathPosition(float k) const;
     bool FollowsPath() const;

@@ -1,10 +1,7 @@
 #include "anim/clipsloader.h"
 
-#include <cstring>
-
 #include "anim/clipcompiler.h"
 #include "core/atomicfile.h"
-#include "core/fsutils.h"
 #include "core/gamepack.h"
 #include "core/log.h"
 #include "core/mappedfile.h"
@@ -164,19 +161,11 @@ ClipBody CClipsLoader::FindClip(const ClipId& id) const
 {
     if (!m_Data)
         return ClipBody();
-    long lo = 0, hi = long(GetClipCount()) - 1;
-    while (lo <= hi)
-    {
-        const long mid = (lo + hi) / 2;
-        const uint8_t* entry = m_Data + HeaderSize + IndexEntrySize * size_t(mid);
-        if (graphics::StringImageEquals(entry, id))
-            return ClipBody(m_Data + graphics::ReadU32LE(entry + IndexBodyOffset));
-        if (graphics::CompareStringImage(entry, id.c_str()) > 0)
-            hi = mid - 1;
-        else
-            lo = mid + 1;
-    }
-    return ClipBody();
+    const uint8_t* index = m_Data + HeaderSize;
+    const long found = graphics::FindStringRecord(index, GetClipCount(), IndexEntrySize, id);
+    if (found < 0)
+        return ClipBody();
+    return ClipBody(m_Data + graphics::ReadU32LE(index + IndexEntrySize * size_t(found) + IndexBodyOffset));
 }
 } // namespace anim
 } // namespace misc

@@ -16,32 +16,13 @@ using namespace cliplayout;
 using graphics::ReadF32LE;
 using graphics::ReadU16LE;
 using graphics::ReadU32LE;
-using graphics::WriteF32LE;
 using graphics::WriteU16LE;
-using graphics::WriteU32LE;
 
 namespace
 {
 int32_t ReadI32(const uint8_t* p)
 {
     return static_cast<int32_t>(ReadU32LE(p));
-}
-
-void WriteI32(uint8_t* p, int32_t v)
-{
-    WriteU32LE(p, static_cast<uint32_t>(v));
-}
-
-void WriteVector(uint8_t* p, const Vector<float>& v)
-{
-    WriteF32LE(p, v.X);
-    WriteF32LE(p + 4, v.Y);
-}
-
-void WritePoly(uint8_t* p, const Poly4& poly)
-{
-    for (int i = 0; i < 4; ++i)
-        WriteVector(p + 8 * i, poly.Points[i]);
 }
 } // namespace
 
@@ -95,20 +76,6 @@ KeyPoint ReadKeyPoint(const uint8_t* p)
     return k;
 }
 
-void WriteKeyPoint(uint8_t* p, const KeyPoint& k)
-{
-    std::memset(p, 0, KeyPointSize);
-    WriteI32(p + KeyTime, k.Time);
-    WriteVector(p + KeyPos, k.Pos);
-    WriteF32LE(p + KeyPathK, k.PathK);
-    WritePoly(p + KeyPoly, k.Poly);
-    WriteF32LE(p + KeyAngle, k.Angle);
-    WriteColor(p + KeyColor, k.Color);
-    WriteI32(p + KeyFlip, k.FlipFlags);
-    WriteI32(p + KeyCustom, k.CustomFlags);
-    p[KeyInterpolate] = k.Interpolate ? 1 : 0;
-}
-
 PathPoint ReadPathPoint(const uint8_t* p)
 {
     PathPoint point;
@@ -116,13 +83,6 @@ PathPoint ReadPathPoint(const uint8_t* p)
     point.P2 = ReadVector(p + 8);
     point.A = ReadVector(p + 16);
     return point;
-}
-
-void WritePathPoint(uint8_t* p, const PathPoint& point)
-{
-    WriteVector(p, point.P1);
-    WriteVector(p + 8, point.P2);
-    WriteVector(p + 16, point.A);
 }
 
 size_t TypeDataSize(uint32_t type, unsigned pathPoints)

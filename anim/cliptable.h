@@ -37,8 +37,6 @@ const int FormatVersion = 1;
 const size_t HeaderSize = 8;
 const size_t IndexEntrySize = 100;
 const size_t IndexBodyOffset = 96;
-const size_t IdSize = 96;   // String<char, 88> image
-const size_t TextSize = 64; // String<char, 56> image
 
 // Body: size, id, view rectangle, then the records.
 const size_t BodyId = 4, BodyView = 100, BodyRecords = 116;
@@ -107,9 +105,7 @@ struct PathPoint
 };
 
 KeyPoint ReadKeyPoint(const uint8_t* bytes);
-void WriteKeyPoint(uint8_t* bytes, const KeyPoint& key);
 PathPoint ReadPathPoint(const uint8_t* bytes);
-void WritePathPoint(uint8_t* bytes, const PathPoint& point);
 graphics::Color ReadColor(const uint8_t* bytes);
 void WriteColor(uint8_t* bytes, const graphics::Color& color);
 Poly4 ReadPoly(const uint8_t* bytes);

@@ -88,7 +88,7 @@ void CClipObject::EvaluateStopped(int now)
     m_LastTime = now;
     if (count == 1)
     {
-        ApplyKey(0);
+        Apply(GetKeyPoint(0));
         StartSounds(-1, 0);
         return;
     }
@@ -118,7 +118,7 @@ void CClipObject::Walk(int now)
     {
         if (m_LastTime == -1)
         {
-            ApplyKey(0);
+            Apply(GetKeyPoint(0));
             StartSounds(0, 0);
         }
         m_LastTime = now;
@@ -169,7 +169,7 @@ void CClipObject::Walk(int now)
     }
     while (acc <= now)
     {
-        ApplyKey(cur);
+        Apply(GetKeyPoint(cur));
         StartSounds(KeyTime(cur), static_cast<int>(now - acc));
         if (cur == end && type == AnimationTypeOnce)
         {
@@ -190,15 +190,14 @@ void CClipObject::Walk(int now)
     Interpolate(prev, cur, h);
 }
 
-void CClipObject::ApplyKey(unsigned i)
+void CClipObject::Apply(const KeyPoint& state)
 {
-    const KeyPoint k = GetKeyPoint(i);
-    DoSetPos(FollowsPath() ? PathPosition(k.PathK) : k.Pos);
-    SetPoly(k.Poly);
-    SetAngle(k.Angle);
-    SetColor(k.Color);
-    SetFlipFlags(k.FlipFlags);
-    SetCustomFlags(k.CustomFlags);
+    DoSetPos(FollowsPath() ? PathPosition(state.PathK) : state.Pos);
+    SetPoly(state.Poly);
+    SetAngle(state.Angle);
+    SetColor(state.Color);
+    SetFlipFlags(state.FlipFlags);
+    SetCustomFlags(state.CustomFlags);
 }
 
 void CClipObject::Interpolate(unsigned from, unsigned to, float h)
@@ -232,19 +231,8 @@ void CClipObject::Interpolate(unsigned from, unsigned to, float h)
     for (int i = 0; i < 4; ++i)
         s.Poly.Points[i] = Vector<float>(Lerp(a.Poly.Points[i].X, b.Poly.Points[i].X, h),
                                          Lerp(a.Poly.Points[i].Y, b.Poly.Points[i].Y, h));
-    ApplyCurrent();
+    Apply(s);
     StartSounds(-1, 0);
-}
-
-void CClipObject::ApplyCurrent()
-{
-    const KeyPoint& s = m_Current;
-    DoSetPos(FollowsPath() ? PathPosition(s.PathK) : s.Pos);
-    SetPoly(s.Poly);
-    SetAngle(s.Angle);
-    SetColor(s.Color);
-    SetFlipFlags(s.FlipFlags);
-    SetCustomFlags(s.CustomFlags);
 }
 
 void CClipObject::StartSounds(int keyTime, int elapsed)

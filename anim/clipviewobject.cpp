@@ -2,20 +2,14 @@
 
 #include <cmath>
 
+#include "anim/location.h"
+
 namespace bw
 {
 namespace misc
 {
 namespace anim
 {
-namespace
-{
-Poly4 CentredRect(const Vector<float>& size)
-{
-    return Poly4FromRect(Rect<float>(-size.X / 2, -size.Y / 2, size.X, size.Y));
-}
-} // namespace
-
 CClipViewObject::CClipViewObject(const ClipId& id)
 {
     SetClip(id);

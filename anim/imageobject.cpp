@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "anim/location.h"
 #include "core/timemanager.h"
 #include "graphics/renderer.h"
 #include "graphics/texture.h"
@@ -82,8 +83,7 @@ void CImageObject::ResetPoly()
 {
     if (!m_Texture)
         return;
-    const float w = float(m_Texture->GetWidth()), h = float(m_Texture->GetHeight());
-    SetPoly(Poly4FromRect(Rect<float>(-w / 2, -h / 2, w, h)));
+    SetPoly(CentredRect(Vector<float>(float(m_Texture->GetWidth()), float(m_Texture->GetHeight()))));
 }
 
 void CImageObject::Load(const ClipObjectBase& record, const LoadPathHelper& paths)

@@ -18,6 +18,11 @@ Vector<float> GetPolyPos(const Location& location, const Vector<float>& point)
     return Poly4ConvertToLocalPos(location.GetPoly(), point);
 }
 
+Poly4 CentredRect(const Vector<float>& size)
+{
+    return Poly4FromRect(Rect<float>(-size.X / 2, -size.Y / 2, size.X, size.Y));
+}
+
 void ScaleLocation(Location& location, float kx, float ky, uint32_t flags)
 {
     const Vector<float> relative = GetPolyPos(location, location.Pos);

@@ -1,6 +1,6 @@
 // Placing points in the placed polygon of a Location (its contour turned by
-// its angle and moved by its position), and stretching a location about the
-// edges that text-object flags name.
+// its angle and moved by its position), the centred contour of a size, and
+// stretching a location about the edges that text-object flags name.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,8 @@ namespace anim
 Vector<float> GetAbsPos(const Location& location, const Vector<float>& local);
 // The (u, v) of a point of the placed polygon; the inverse of GetAbsPos.
 Vector<float> GetPolyPos(const Location& location, const Vector<float>& point);
+// A rectangle of this size centred on the origin, corners as Poly4FromRect.
+Poly4 CentredRect(const Vector<float>& size);
 
 // Anchors of ScaleLocation (text-object flags): the edge or centre that stays.
 enum ScaleAnchors : uint32_t

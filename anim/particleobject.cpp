@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "anim/colormodulate.h"
+#include "anim/location.h"
 #include "core/timemanager.h"
 #include "graphics/renderer.h"
 
@@ -70,8 +71,7 @@ void CParticleObject::DoSetPos(const Vector<float>& pos)
 Poly4 CParticleObject::GetPoly() const
 {
     const Vector<float> e = Extent();
-    const float w = m_Scale.X * e.X, h = m_Scale.Y * e.Y;
-    return Poly4FromRect(Rect<float>(-w / 2, -h / 2, w, h));
+    return CentredRect(Vector<float>(m_Scale.X * e.X, m_Scale.Y * e.Y));
 }
 
 void CParticleObject::SetPoly(const Poly4& poly)

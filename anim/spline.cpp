@@ -1,7 +1,6 @@
 #include "anim/spline.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 
 #include "anim/location.h"

@@ -8,8 +8,8 @@
 #include "anim/clipviewobject.h"
 #include "anim/imageobject.h"
 #include "tests/anim/animtest.h"
+#include "tests/anim/clipdrawtest.h"
 #include "tests/core/logcapture.h"
-#include "tests/graphics/rendertestsupport.h"
 
 using namespace bw::misc::anim;
 using animtest::Black;
@@ -51,7 +51,7 @@ const std::string kClips =
     "<path id=\"e\"/><image id=\"i\" vis=\"true\" path=\"c\"/></Clip>"
     "<Clip id=\"self\"><clip id=\"again\" clip_id=\"self\" vis=\"true\"/><image id=\"i\" vis=\"true\"/></Clip>";
 
-class ClipTest : public bwtest::RendererTest
+class ClipTest : public animtest::ClipDrawTest
 {
 protected:
     void SetUp() override
@@ -61,24 +61,10 @@ protected:
     }
     void TearDown() override
     {
-        animtest::RemoveClipFiles();
         CClip::SetLoadInvisibleObjects(true);
-        RendererTest::TearDown();
+        ClipDrawTest::TearDown();
     }
 
-    // A frame with the clip drawn.
-    bwtest::Frame Draw(const CClip& clip)
-    {
-        EXPECT_TRUE(m_Renderer->BeginScene());
-        clip.Draw(m_Renderer.get());
-        return Present();
-    }
-    bwtest::Frame Draw(const CClipObject& object)
-    {
-        EXPECT_TRUE(m_Renderer->BeginScene());
-        object.Draw(m_Renderer.get());
-        return Present();
-    }
     // A scene clip drawn 1:1 onto the window (its view's centre at 32, 32).
     void LoadScene(CClip& clip)
     {

@@ -245,6 +245,16 @@ TEST_F(ClipTableTest, ValuesAreReadAsTheLibraryReadsThem)
     EXPECT_EQ(r.GetKeyPoint(1).Time, -5);
 }
 
+// Flag words are bit fields: the lowest int is bit 31 alone.
+TEST_F(ClipTableTest, AFlagWordWithOnlyTheTopBitIsKept)
+{
+    animtest::LoadClips(
+        "<Clip id=\"f\"><text id=\"t\" uflags=\"-2147483648\" tx_fl=\"-2147483648\"/></Clip>");
+    const ClipObjectBase r = Records("f").at(0);
+    EXPECT_EQ(uint32_t(r.UserFlags()), 0x80000000u);
+    EXPECT_EQ(r.TextFlags(), 0x80000000u);
+}
+
 TEST_F(ClipTableTest, ALaterClipOfTheSameIdWins)
 {
     animtest::LoadClips("<Clip id=\"x\" w=\"1\"/><Clip id=\"y\"/><Clip id=\"x\" w=\"2\"/>");

@@ -10,8 +10,8 @@
 #include "core/timemanager.h"
 #include "graphics/particledecl.h"
 #include "tests/anim/animtest.h"
+#include "tests/anim/clipdrawtest.h"
 #include "tests/anim/probeobject.h"
-#include "tests/graphics/rendertestsupport.h"
 
 using namespace bw::misc::anim;
 using animtest::Black;
@@ -59,7 +59,7 @@ const std::string kClips =
     "<particle id=\"flat\" p_id=\"dot\" fix_emit=\"true\" vis=\"true\"/>"
     "</Clip>";
 
-class ParticleObjectTest : public bwtest::RendererTest
+class ParticleObjectTest : public animtest::ClipDrawTest
 {
 protected:
     void SetUp() override
@@ -69,21 +69,9 @@ protected:
         animtest::LoadClips(kClips);
         ASSERT_TRUE(m_Clip.Load(ClipId("c")));
     }
-    void TearDown() override
-    {
-        animtest::RemoveClipFiles();
-        RendererTest::TearDown();
-    }
-
     CParticleObject& Object(const char* id)
     {
         return *const_cast<CParticleObject*>(static_cast<const CParticleObject*>(m_Clip.FindObject(id)));
-    }
-    bwtest::Frame Draw(const CClipObject& object)
-    {
-        EXPECT_TRUE(m_Renderer->BeginScene());
-        object.Draw(m_Renderer.get());
-        return Present();
     }
     // The effects' own timers run 100 ms; each emits a particle.
     void RunFrame()

@@ -6,8 +6,8 @@
 
 #include "anim/clip.h"
 #include "tests/anim/animtest.h"
+#include "tests/anim/clipdrawtest.h"
 #include "tests/anim/probeobject.h"
-#include "tests/graphics/rendertestsupport.h"
 
 using namespace bw::misc::anim;
 using animtest::Black;
@@ -39,7 +39,7 @@ const std::string kClips =
     "<text id=\"fontless\" ft=\"none\" bnd=\"0 0 10 10\" tx=\"abc\"/>"
     "</Clip>";
 
-class TextObjectTest : public bwtest::RendererTest
+class TextObjectTest : public animtest::ClipDrawTest
 {
 protected:
     void SetUp() override
@@ -49,27 +49,9 @@ protected:
         ASSERT_TRUE(m_Clip.Load(ClipId("c")));
         m_Clip.SetPos(Vector<float>(48, 32)); // the view 1:1 on the window
     }
-    void TearDown() override
-    {
-        animtest::RemoveClipFiles();
-        RendererTest::TearDown();
-    }
-
     CTextObject& Text(const char* id)
     {
         return *const_cast<CTextObject*>(static_cast<const CTextObject*>(m_Clip.FindObject(id)));
-    }
-    bwtest::Frame Draw(const CClipObject& object)
-    {
-        EXPECT_TRUE(m_Renderer->BeginScene());
-        object.Draw(m_Renderer.get());
-        return Present();
-    }
-    bwtest::Frame Draw(const CClip& clip)
-    {
-        EXPECT_TRUE(m_Renderer->BeginScene());
-        clip.Draw(m_Renderer.get());
-        return Present();
     }
 
     CClip m_Clip;

@@ -12,7 +12,6 @@
 #include "anim/clipsloader.h"
 #include "core/log.h"
 #include "core/messagebox.h"
-#include "graphics/byteorder.h"
 #include "graphics/stringimage.h"
 
 using namespace bw::misc::anim;
