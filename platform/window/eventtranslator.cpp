@@ -9,6 +9,15 @@ namespace platform
 {
 namespace
 {
+// Virtual-key code, set-1 scan code and extended flag of an SDL key; vk 0
+// when the key has no virtual-key code.
+struct KeyCode
+{
+    int vk;
+    int scanCode;
+    bool extended;
+};
+
 struct ScancodeKey
 {
     SDL_Scancode scancode;
@@ -138,6 +147,15 @@ KeyCode PositionalKey(SDL_Scancode scancode)
     return KeyCode{0, 0, false};
 }
 
+KeyCode TranslateKey(const SDL_Keysym& key)
+{
+    KeyCode code = PositionalKey(key.scancode);
+    // Letters and digits follow the layout, as Windows' virtual keys do.
+    if (key.sym >= 'a' && key.sym <= 'z')
+        code.vk = static_cast<int>(key.sym - 'a' + 'A');
+    return code;
+}
+
 // Windows' key data: repeat count 1, scan code, extended bit, context (Alt),
 // previous state and transition.
 LPARAM KeyData(const KeyCode& key, bool altContext, bool previousDown, bool release)
@@ -157,9 +175,7 @@ LPARAM KeyData(const KeyCode& key, bool altContext, bool previousDown, bool rele
 // The control character that TranslateMessage makes of a key-down, or 0.
 int ControlCharacter(int vk, bool ctrl, bool alt)
 {
-    if (alt && !ctrl)
-        return 0;
-    if (ctrl && alt)
+    if (alt)
         return 0;
     switch (vk)
     {
@@ -217,15 +233,6 @@ const ButtonMessages* ButtonInfo(int sdlButton)
     }
 }
 } // namespace
-
-KeyCode TranslateKey(const SDL_Keysym& key)
-{
-    KeyCode code = PositionalKey(key.scancode);
-    // Letters and digits follow the layout, as Windows' virtual keys do.
-    if (key.sym >= 'a' && key.sym <= 'z')
-        code.vk = static_cast<int>(key.sym - 'a' + 'A');
-    return code;
-}
 
 CEventTranslator::CEventTranslator(CKeyState& keys)
     : m_Keys(keys), m_Window(nullptr), m_WindowId(0), m_OriginX(0), m_OriginY(0), m_Width(0), m_Height(0),
