@@ -1,7 +1,10 @@
 #include "platform/window/eventtranslator.h"
 
+#include "platform/win32/utf8.h"
+
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace bw
 {
@@ -193,25 +196,6 @@ int ControlCharacter(int vk, bool ctrl, bool alt)
     return 0;
 }
 
-// Decodes one UTF-8 sequence; invalid bytes give U+FFFD.
-uint32_t NextCodePoint(const unsigned char*& p)
-{
-    unsigned char c = *p++;
-    if (c < 0x80)
-        return c;
-    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
-    if (extra < 0)
-        return 0xFFFD;
-    uint32_t cp = c & (0x3F >> extra);
-    for (int i = 0; i < extra; ++i)
-    {
-        if ((*p & 0xC0) != 0x80)
-            return 0xFFFD;
-        cp = (cp << 6) | (*p++ & 0x3F);
-    }
-    return cp > 0x10FFFF ? 0xFFFD : cp;
-}
-
 struct ButtonMessages
 {
     UINT down, up, doubleClick;
@@ -346,20 +330,15 @@ void CEventTranslator::Text(const SDL_TextInputEvent& text, std::vector<MessageR
     if (ctrl && !alt)
         return;
     UINT message = m_LastKeyWasSys ? WM_SYSCHAR : WM_CHAR;
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(text.text);
-    while (*p)
+    const size_t length = std::strlen(text.text);
+    for (size_t pos = 0; pos < length;)
     {
-        uint32_t cp = NextCodePoint(p);
+        const char32_t cp = DecodeUtf8(text.text, length, pos);
         if (cp < 0x20 || cp == 0x7F)
             continue;
-        if (cp >= 0x10000)
-        {
-            cp -= 0x10000;
-            Push(out, message, 0xD800 + (cp >> 10), m_LastKeyData);
-            Push(out, message, 0xDC00 + (cp & 0x3FF), m_LastKeyData);
-        }
-        else
-            Push(out, message, cp, m_LastKeyData);
+        char16_t units[2];
+        for (int i = 0, count = ToUtf16(cp, units); i < count; ++i)
+            Push(out, message, units[i], m_LastKeyData);
     }
 }
 
