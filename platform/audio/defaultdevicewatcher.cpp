@@ -1,6 +1,9 @@
 #include "platform/audio/defaultdevicewatcher.h"
 
+#include "platform/win32/utf8.h"
+
 #include <chrono>
+#include <cstring>
 #include <system_error>
 
 #include <AL/alc.h>
@@ -12,41 +15,15 @@ namespace platform
 {
 namespace
 {
-// UTF-8 to UTF-16 units; a malformed byte becomes U+FFFD.
 std::wstring Utf8ToUtf16(const char* text)
 {
     std::wstring out;
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-    while (*p)
+    const size_t length = std::strlen(text);
+    for (size_t pos = 0; pos < length;)
     {
-        unsigned code = *p;
-        int extra = code >= 0xF0 ? 3 : code >= 0xE0 ? 2 : code >= 0xC0 ? 1 : 0;
-        if (code >= 0x80 && code < 0xC0)
-            extra = -1;
-        ++p;
-        if (extra > 0)
-        {
-            code &= 0x3F >> extra;
-            for (int i = 0; i < extra; ++i, ++p)
-            {
-                if ((*p & 0xC0) != 0x80)
-                {
-                    extra = -1;
-                    break;
-                }
-                code = (code << 6) | (*p & 0x3F);
-            }
-        }
-        if (extra < 0 || code > 0x10FFFF)
-            code = 0xFFFD;
-        if (code >= 0x10000)
-        {
-            code -= 0x10000;
-            out.push_back(static_cast<wchar_t>(0xD800 + (code >> 10)));
-            out.push_back(static_cast<wchar_t>(0xDC00 + (code & 0x3FF)));
-        }
-        else
-            out.push_back(static_cast<wchar_t>(code));
+        char16_t units[2];
+        const int count = ToUtf16(DecodeUtf8(text, length, pos), units);
+        out.append(units, units + count);
     }
     return out;
 }

@@ -11,6 +11,17 @@
 // little-endian u32 version, then the GLSL text.
 const char BWPS_MAGIC[4] = {'B', 'W', 'P', 'S'};
 const DWORD BWPS_VERSION = 1;
+// Pixel-shader constant registers c0..c31, four floats each.
+const UINT BWPS_CONSTANT_REGISTERS = 32;
+// The names a pixel shader's GLSL meets the device with: the vertex stage's
+// bw_uv (texture coordinate 0) and bw_color (diffuse), stage 0's texture
+// bw_tex0, the constant registers bw_c, and the colour written, bw_out.
+const char BWPS_GLSL_INTERFACE[] = "#version 330 core\n"
+                                   "in vec2 bw_uv;\n"
+                                   "in vec4 bw_color;\n"
+                                   "uniform sampler2D bw_tex0;\n"
+                                   "uniform vec4 bw_c[32];\n"
+                                   "out vec4 bw_out;\n";
 
 class IDirect3DUnknown9
 {
@@ -92,10 +103,9 @@ public:
     virtual HRESULT SetRenderTarget(DWORD index, IDirect3DSurface9* surface) = 0;
 
     // The code is the compiled form "BWPS", u32 version 1, then a GLSL 3.30
-    // fragment shader as NUL-terminated UTF-8.
+    // fragment shader as NUL-terminated UTF-8 (declared as BWPS_GLSL_INTERFACE).
     virtual HRESULT CreatePixelShader(const DWORD* code, IDirect3DPixelShader9** shader) = 0;
     virtual HRESULT SetPixelShader(IDirect3DPixelShader9* shader) = 0;
-    // Registers c0..c31, four floats each.
     virtual HRESULT SetPixelShaderConstantF(UINT startRegister, const float* data, UINT vector4fCount) = 0;
 
     virtual HRESULT CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** query) = 0;

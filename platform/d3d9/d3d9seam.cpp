@@ -19,7 +19,6 @@ struct Forced
 
 Forced g_Forced[static_cast<size_t>(Call::Count)];
 uint64_t g_DrawCalls = 0;
-uint64_t g_Presents = 0;
 std::string g_LastShaderError;
 bool g_KeepLastFrame = false;
 } // namespace
@@ -98,11 +97,6 @@ uint64_t DrawCallCount()
     return g_DrawCalls;
 }
 
-uint64_t PresentCount()
-{
-    return g_Presents;
-}
-
 std::string LastShaderError()
 {
     return g_LastShaderError;
@@ -111,11 +105,6 @@ std::string LastShaderError()
 void CountDrawCall()
 {
     ++g_DrawCalls;
-}
-
-void CountPresent()
-{
-    ++g_Presents;
 }
 
 void SetLastShaderError(const std::string& text)

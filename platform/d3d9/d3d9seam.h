@@ -59,10 +59,8 @@ void DestroyHiddenWindow(HWND window);
 // Client size of a window (a platform window or a hidden one).
 void GetWindowSize(HWND window, int* width, int* height);
 
-// Process-wide counters: DrawPrimitiveUP calls that reached the GPU, and
-// presented frames.
+// Process-wide count of the DrawPrimitiveUP calls that reached the GPU.
 uint64_t DrawCallCount();
-uint64_t PresentCount();
 
 // The GL compiler's text for the last pixel shader that CreatePixelShader
 // refused.

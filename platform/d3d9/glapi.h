@@ -6,7 +6,6 @@
 #include <GL/glcorearb.h>
 
 #define BW_GL_FUNCTIONS(X)                                                                                   \
-    X(PFNGLGETSTRINGPROC, GetString)                                                                         \
     X(PFNGLGETINTEGERVPROC, GetIntegerv)                                                                     \
     X(PFNGLGENTEXTURESPROC, GenTextures)                                                                     \
     X(PFNGLDELETETEXTURESPROC, DeleteTextures)                                                               \
@@ -64,8 +63,7 @@
     X(PFNGLUNIFORM4FVPROC, Uniform4fv)                                                                       \
     X(PFNGLFENCESYNCPROC, FenceSync)                                                                         \
     X(PFNGLCLIENTWAITSYNCPROC, ClientWaitSync)                                                               \
-    X(PFNGLDELETESYNCPROC, DeleteSync)                                                                       \
-    X(PFNGLFLUSHPROC, Flush)
+    X(PFNGLDELETESYNCPROC, DeleteSync)
 
 struct GLApi
 {

@@ -463,7 +463,6 @@ HRESULT CGLDevice::Present(const RECT*, const RECT*, HWND, const RGNDATA*)
     m_HasPresented = !m_Direct && d3d9seam::KeepsLastFrame();
     if (m_HasPresented)
         m_BackIndex ^= 1;
-    d3d9seam::CountPresent();
     CaptureIfWanted();
     return D3D_OK;
 }

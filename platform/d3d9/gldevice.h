@@ -27,7 +27,7 @@ class CGLDevice : public CComRefCounted<IDirect3DDevice9>
 {
 public:
     static constexpr unsigned StageCount = 2;
-    static constexpr unsigned ConstantRegisters = 32;
+    static constexpr unsigned ConstantRegisters = BWPS_CONSTANT_REGISTERS;
 
     CGLDevice(IDirect3D9* direct3D, HWND focusWindow);
     // Opens the window (own or given) and the context; fills in the chosen

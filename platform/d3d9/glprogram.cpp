@@ -1,5 +1,7 @@
 #include "platform/d3d9/glprogram.h"
 
+#include "platform/d3d9/d3d9.h"
+
 #include <vector>
 
 namespace
@@ -109,13 +111,7 @@ uint32_t StageSetting::Key() const
 
 std::string FixedFunctionSource(const StageSetting& s)
 {
-    std::string source = "#version 330 core\n"
-                         "in vec2 bw_uv;\n"
-                         "in vec4 bw_color;\n"
-                         "uniform sampler2D bw_tex0;\n"
-                         "out vec4 bw_out;\n"
-                         "void main()\n"
-                         "{\n";
+    std::string source = std::string(BWPS_GLSL_INTERFACE) + "void main()\n{\n";
     // A disabled colour operation ends the pipeline at the diffuse colour.
     if (s.colorOp == 1)
         return source + "    bw_out = bw_color;\n}\n";

@@ -1,5 +1,7 @@
 #include "platform/d3dx/glslwriter.h"
 
+#include "platform/d3d9/d3d9.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -12,13 +14,6 @@ namespace hlsl
 {
 namespace
 {
-const char kHeader[] = "#version 330 core\n"
-                       "in vec2 bw_uv;\n"
-                       "in vec4 bw_color;\n"
-                       "uniform sampler2D bw_tex0;\n"
-                       "uniform vec4 bw_c[32];\n"
-                       "out vec4 bw_out;\n";
-
 const char kComponents[] = "xyzw";
 
 struct VectorComparison
@@ -86,7 +81,7 @@ public:
 
     std::string Run()
     {
-        m_Out = kHeader;
+        m_Out = BWPS_GLSL_INTERFACE;
         for (const TopLevel& item : m_Program.program.items)
         {
             if (item.global)

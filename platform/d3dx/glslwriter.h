@@ -1,6 +1,7 @@
 // Prints a checked program as a GLSL 3.30 core fragment shader with the
-// device's interface: in bw_uv (TEXCOORD0), in bw_color (COLOR0), uniform
-// bw_tex0 (stage 0), uniform bw_c[32] (c0..c31), out bw_out.
+// device's interface (BWPS_GLSL_INTERFACE): TEXCOORD0 reads bw_uv, COLOR0
+// bw_color, the sampler is bw_tex0, register cN is bw_c[N], and the entry
+// point's result goes to bw_out.
 #pragma once
 
 #include "platform/d3dx/hlslchecker.h"

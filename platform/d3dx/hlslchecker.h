@@ -3,6 +3,7 @@
 // Also places the uniforms in constant registers and checks the entry point.
 #pragma once
 
+#include "platform/d3d9/d3d9.h"
 #include "platform/d3dx/hlslast.h"
 
 #include <deque>
@@ -15,8 +16,7 @@ namespace platform
 {
 namespace hlsl
 {
-// Pixel-shader constant registers c0..c31.
-const int kConstantRegisterCount = 32;
+const int kConstantRegisterCount = static_cast<int>(BWPS_CONSTANT_REGISTERS);
 
 enum class SymbolKind
 {

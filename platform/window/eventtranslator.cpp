@@ -1,7 +1,10 @@
 #include "platform/window/eventtranslator.h"
 
+#include "platform/win32/utf8.h"
+
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace bw
 {
@@ -9,6 +12,15 @@ namespace platform
 {
 namespace
 {
+// Virtual-key code, set-1 scan code and extended flag of an SDL key; vk 0
+// when the key has no virtual-key code.
+struct KeyCode
+{
+    int vk;
+    int scanCode;
+    bool extended;
+};
+
 struct ScancodeKey
 {
     SDL_Scancode scancode;
@@ -138,6 +150,15 @@ KeyCode PositionalKey(SDL_Scancode scancode)
     return KeyCode{0, 0, false};
 }
 
+KeyCode TranslateKey(const SDL_Keysym& key)
+{
+    KeyCode code = PositionalKey(key.scancode);
+    // Letters and digits follow the layout, as Windows' virtual keys do.
+    if (key.sym >= 'a' && key.sym <= 'z')
+        code.vk = static_cast<int>(key.sym - 'a' + 'A');
+    return code;
+}
+
 // Windows' key data: repeat count 1, scan code, extended bit, context (Alt),
 // previous state and transition.
 LPARAM KeyData(const KeyCode& key, bool altContext, bool previousDown, bool release)
@@ -157,9 +178,7 @@ LPARAM KeyData(const KeyCode& key, bool altContext, bool previousDown, bool rele
 // The control character that TranslateMessage makes of a key-down, or 0.
 int ControlCharacter(int vk, bool ctrl, bool alt)
 {
-    if (alt && !ctrl)
-        return 0;
-    if (ctrl && alt)
+    if (alt)
         return 0;
     switch (vk)
     {
@@ -175,25 +194,6 @@ int ControlCharacter(int vk, bool ctrl, bool alt)
     if (ctrl && vk >= 'A' && vk <= 'Z')
         return vk - 'A' + 1;
     return 0;
-}
-
-// Decodes one UTF-8 sequence; invalid bytes give U+FFFD.
-uint32_t NextCodePoint(const unsigned char*& p)
-{
-    unsigned char c = *p++;
-    if (c < 0x80)
-        return c;
-    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
-    if (extra < 0)
-        return 0xFFFD;
-    uint32_t cp = c & (0x3F >> extra);
-    for (int i = 0; i < extra; ++i)
-    {
-        if ((*p & 0xC0) != 0x80)
-            return 0xFFFD;
-        cp = (cp << 6) | (*p++ & 0x3F);
-    }
-    return cp > 0x10FFFF ? 0xFFFD : cp;
 }
 
 struct ButtonMessages
@@ -217,15 +217,6 @@ const ButtonMessages* ButtonInfo(int sdlButton)
     }
 }
 } // namespace
-
-KeyCode TranslateKey(const SDL_Keysym& key)
-{
-    KeyCode code = PositionalKey(key.scancode);
-    // Letters and digits follow the layout, as Windows' virtual keys do.
-    if (key.sym >= 'a' && key.sym <= 'z')
-        code.vk = static_cast<int>(key.sym - 'a' + 'A');
-    return code;
-}
 
 CEventTranslator::CEventTranslator(CKeyState& keys)
     : m_Keys(keys), m_Window(nullptr), m_WindowId(0), m_OriginX(0), m_OriginY(0), m_Width(0), m_Height(0),
@@ -339,20 +330,15 @@ void CEventTranslator::Text(const SDL_TextInputEvent& text, std::vector<MessageR
     if (ctrl && !alt)
         return;
     UINT message = m_LastKeyWasSys ? WM_SYSCHAR : WM_CHAR;
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(text.text);
-    while (*p)
+    const size_t length = std::strlen(text.text);
+    for (size_t pos = 0; pos < length;)
     {
-        uint32_t cp = NextCodePoint(p);
+        const char32_t cp = DecodeUtf8(text.text, length, pos);
         if (cp < 0x20 || cp == 0x7F)
             continue;
-        if (cp >= 0x10000)
-        {
-            cp -= 0x10000;
-            Push(out, message, 0xD800 + (cp >> 10), m_LastKeyData);
-            Push(out, message, 0xDC00 + (cp & 0x3FF), m_LastKeyData);
-        }
-        else
-            Push(out, message, cp, m_LastKeyData);
+        char16_t units[2];
+        for (int i = 0, count = ToUtf16(cp, units); i < count; ++i)
+            Push(out, message, units[i], m_LastKeyData);
     }
 }
 

@@ -17,16 +17,6 @@ namespace bw
 {
 namespace platform
 {
-// Virtual-key code, set-1 scan code and extended flag of an SDL key; vk 0
-// when the key has no virtual-key code.
-struct KeyCode
-{
-    int vk;
-    int scanCode;
-    bool extended;
-};
-KeyCode TranslateKey(const SDL_Keysym& key);
-
 class CEventTranslator
 {
 public:

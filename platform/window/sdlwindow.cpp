@@ -82,12 +82,6 @@ uint32_t CSdlWindow::GetId() const
     return m_Window ? SDL_GetWindowID(m_Window) : 0;
 }
 
-void CSdlWindow::SetTitle(const char* titleUtf8)
-{
-    if (m_Window)
-        SDL_SetWindowTitle(m_Window, titleUtf8 ? titleUtf8 : "");
-}
-
 void CSdlWindow::Show()
 {
     if (m_Window)
@@ -115,11 +109,6 @@ void CSdlWindow::Raise()
 bool CSdlWindow::IsMinimized() const
 {
     return m_Window && (SDL_GetWindowFlags(m_Window) & SDL_WINDOW_MINIMIZED) != 0;
-}
-
-bool CSdlWindow::IsFullscreen() const
-{
-    return m_Window && (SDL_GetWindowFlags(m_Window) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
 void CSdlWindow::GetClientSize(int* width, int* height) const

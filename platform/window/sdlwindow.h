@@ -43,14 +43,12 @@ public:
     SDL_Window* GetSdlWindow() const { return m_Window; }
     uint32_t GetId() const;
 
-    void SetTitle(const char* titleUtf8);
     void Show();
     void Hide();
     void Restore();
     // Brings the window to the front and gives it the input focus.
     void Raise();
     bool IsMinimized() const;
-    bool IsFullscreen() const;
 
     void GetClientSize(int* width, int* height) const;
     // Screen position of the client area's origin.

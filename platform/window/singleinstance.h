@@ -34,8 +34,6 @@ public:
     int PollNotifications();
     void Release();
 
-    bool IsHeld() const { return m_LockFd >= 0; }
-
 private:
     int m_LockFd;
     int m_ListenFd;
