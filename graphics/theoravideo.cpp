@@ -94,23 +94,13 @@ bool CTheoraVideo::FinishLoad(const char* path)
     return true;
 }
 
-void CTheoraVideo::ResetState()
-{
-    for (VideoStreamState& stream : m_State->streams)
-        stream.Close();
-    m_State->pixels.reset();
-    m_State->currentTime = m_State->duration = m_State->frameCount = 0;
-    m_State->pauseCount = 0;
-    m_State->frameDue = m_State->ended = m_State->open = m_State->loop = false;
-    m_State->sound = 0;
-}
-
 void CTheoraVideo::CloseStreams()
 {
     CMediaSounds* sounds = GetMediaSounds();
     if (sounds && m_State->sound)
         sounds->Stop(m_State->sound, 0);
-    ResetState();
+    // A fresh state: the old one's streams close and give their files back.
+    m_State.reset(new VideoPlaybackState);
 }
 
 void CTheoraVideo::DropSurface()

@@ -92,7 +92,6 @@ private:
     // stream ends.
     void ReadUntil(uint32_t time);
     bool ConvertFrame();
-    void ResetState();
     void DropSurface();
     static int RootFrameDelta();
     bool HasAlphaStream() const { return m_StreamCount > 1; }
