@@ -286,13 +286,12 @@ CParticlesBindump* CParticlesBindump::Instance()
     return &holder;
 }
 
-CParticlesBindump::CParticlesBindump() : m_HasTable(false), m_Owned(false) {}
+CParticlesBindump::CParticlesBindump() : m_Owned(false) {}
 
 void CParticlesBindump::Release()
 {
     m_Image.clear();
     m_Records.clear();
-    m_HasTable = false;
     m_Owned = false;
 }
 
@@ -333,7 +332,6 @@ bool CParticlesBindump::ReadCache(const uint8_t* data, uint32_t size)
         }
     m_Image.assign(data, data + size);
     m_Records.swap(records);
-    m_HasTable = true;
     m_Owned = false;
     return true;
 }
@@ -377,7 +375,6 @@ void CParticlesBindump::Build(std::vector<Decl> records)
     for (size_t i = 0; i < records.size(); ++i)
         WriteParticleRecord(records[i], m_Image.data() + HeaderSize + RecordSize * i);
     m_Records.swap(records);
-    m_HasTable = true;
     m_Owned = true;
 }
 
@@ -392,7 +389,7 @@ bool CParticlesBindump::Save() const
 
 const Decl* CParticlesBindump::Find(const ParticleId& id) const
 {
-    if (!m_HasTable || m_Records.empty())
+    if (m_Records.empty())
         return nullptr;
     const long found = FindStringRecord(m_Image.data() + HeaderSize, m_Records.size(), RecordSize, id);
     return found < 0 ? nullptr : &m_Records[size_t(found)];
