@@ -172,9 +172,10 @@ void CFlash::ReleaseControl()
     }
     ReleaseInterface(m_OleObject);
     if (m_Site)
+    {
         m_Site->Detach();
-    if (m_Site)
         static_cast<IOleInPlaceSiteWindowless*>(m_Site)->Release();
+    }
     m_Site = nullptr;
 }
 

@@ -241,7 +241,7 @@ HRESULT CControlSite::RequestNewObjectLayout()
     return E_NOTIMPL;
 }
 
-CFlashSink::CFlashSink(CFlash* owner) : m_Point(nullptr), m_Cookie(0), m_References(1), m_Owner(owner)
+CFlashSink::CFlashSink(CFlash* owner) : m_Point(nullptr), m_Cookie(0), m_Owner(owner)
 {
     m_Owner->AddUse();
 }
@@ -295,19 +295,6 @@ HRESULT CFlashSink::QueryInterface(REFIID iid, void** object)
     *object = static_cast<IDispatch*>(this);
     AddRef();
     return S_OK;
-}
-
-ULONG CFlashSink::AddRef()
-{
-    return ++m_References;
-}
-
-ULONG CFlashSink::Release()
-{
-    ULONG left = --m_References;
-    if (left == 0)
-        delete this;
-    return left;
 }
 
 HRESULT CFlashSink::GetTypeInfoCount(UINT*)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/flash/shockwaveflash.h"
+#include "platform/win32/comrefcount.h"
 
 namespace bw
 {
@@ -66,7 +67,7 @@ private:
     CFlash* m_Owner;
 };
 
-class CFlashSink : public IDispatch
+class CFlashSink : public CComRefCounted<IDispatch>
 {
 public:
     // Starts with one reference, held by the caller.
@@ -77,8 +78,6 @@ public:
     void Detach();
 
     HRESULT QueryInterface(REFIID iid, void** object) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
     HRESULT GetTypeInfoCount(UINT* count) override;
     HRESULT GetTypeInfo(UINT index, LCID locale, void** info) override;
     HRESULT GetIDsOfNames(REFIID iid, OLECHAR** names, UINT count, LCID locale, DISPID* ids) override;
@@ -90,7 +89,6 @@ private:
 
     IConnectionPoint* m_Point;
     DWORD m_Cookie;
-    ULONG m_References;
     CFlash* m_Owner;
 };
 } // namespace graphics

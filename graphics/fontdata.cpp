@@ -3,7 +3,6 @@
 #include "core/littleendian.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace bw
 {
@@ -11,6 +10,7 @@ namespace graphics
 {
 namespace
 {
+using core::ReadF32LE;
 using core::ReadI32LE;
 using core::ReadU16LE;
 using core::ReadU32LE;
@@ -18,14 +18,6 @@ using core::ReadU32LE;
 int16_t ReadI16LE(const unsigned char* p)
 {
     return static_cast<int16_t>(ReadU16LE(p));
-}
-
-float ReadF32LE(const unsigned char* p)
-{
-    const uint32_t bits = ReadU32LE(p);
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
 }
 
 FontMetrics ReadMetrics(const unsigned char* header)

@@ -71,7 +71,7 @@ bool CFontManager::LoadItem(const FontDeclaration& declaration, graphics::CFont&
         LoadCache(file);
     if (!m_Files.count(file) && !LoadXml(declaration, font))
         return false;
-    font.SetData(m_Files.at(file).data.get());
+    font.SetData(&m_Files.at(file).data);
     return true;
 }
 
@@ -91,8 +91,8 @@ void CFontManager::LoadCache(const std::string& file)
     const void* bytes = m_Pack.LoadFile(path.c_str(), &size);
     if (!bytes)
         return;
-    std::unique_ptr<graphics::FontData> data(new graphics::FontData());
-    if (data->Read(static_cast<const unsigned char*>(bytes), size))
+    graphics::FontData data;
+    if (data.Read(static_cast<const unsigned char*>(bytes), size))
         m_Files[file] = FontFile{false, std::move(data), {}};
     else
         diag::message::ShowFormatted("Error", "'%s' has wrong format version or is corrupted.", path.c_str());
@@ -124,10 +124,10 @@ bool CFontManager::LoadXml(const FontDeclaration& declaration, const graphics::C
         Log().Write(LogChannel, diag::LogError, "Font '%s' has no texture", id);
         return false;
     }
-    FontFile entry{true, std::unique_ptr<graphics::FontData>(new graphics::FontData()),
-                   graphics::BuildFontBlock(source, surface->GetWidth(), surface->GetHeight())};
-    entry.data->Read(entry.block.data(), entry.block.size());
-    m_Files[file] = std::move(entry);
+    FontFile& entry = m_Files[file];
+    entry.built = true;
+    entry.block = graphics::BuildFontBlock(source, surface->GetWidth(), surface->GetHeight());
+    entry.data.Read(entry.block.data(), entry.block.size());
     return true;
 }
 

@@ -10,7 +10,6 @@
 #include "graphics/resourcemanager.h"
 
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,7 +52,7 @@ private:
     struct FontFile
     {
         bool built; // from XML in this run: SaveBindumps writes it
-        std::unique_ptr<graphics::FontData> data;
+        graphics::FontData data;
         std::vector<unsigned char> block;
     };
 

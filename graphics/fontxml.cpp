@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 namespace bw
@@ -208,13 +207,6 @@ void SetUV(FontGlyph& glyph, unsigned surfaceWidth, unsigned surfaceHeight)
     glyph.V2 = (glyph.Y + glyph.Height) / h;
 }
 
-void PutF32(unsigned char* p, float value)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    core::WriteU32LE(p, bits);
-}
-
 void PutHeader(unsigned char* p, const FontMetrics& m, uint32_t size, uint32_t glyphs)
 {
     const int32_t fields[] = {m.PixHeight,      m.SpaceWidth,      m.LineSpacing,    m.SymbolGap,      m.Baseline,
@@ -235,7 +227,7 @@ void PutGlyph(unsigned char* p, const FontGlyph& glyph, uint32_t pairOffset)
         core::WriteU16LE(p + 4 + 2 * i, static_cast<uint16_t>(rect[i]));
     const float uv[] = {glyph.U1, glyph.V1, glyph.U2, glyph.V2};
     for (size_t i = 0; i < 4; ++i)
-        PutF32(p + 12 + 4 * i, uv[i]);
+        core::WriteF32LE(p + 12 + 4 * i, uv[i]);
     core::WriteU32LE(p + 28, glyph.PairCount);
     core::WriteU32LE(p + 32, pairOffset);
 }

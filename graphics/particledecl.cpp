@@ -1,7 +1,6 @@
 #include "graphics/particledecl.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -152,18 +151,13 @@ const Attribute* FindAttribute(const Attribute (&table)[Count], const core::XmlS
     return nullptr;
 }
 
-// atoi as the data expect it: a decimal integer, 0 for text that is none.
-// Values beyond 32 bits saturate; the unsigned 32-bit form of a colour is
-// taken as its bits.
-int64_t ParseInteger(const char* text)
+// A colour's 0xAARRGGBB bits from a decimal integer (0 for text that is
+// none): signed as the data write them, or in the unsigned 32-bit form;
+// values beyond either saturate.
+uint32_t ParseColorBits(const char* text)
 {
     const long long value = std::strtoll(text, nullptr, 10);
-    return std::max<long long>(INT32_MIN, std::min<long long>(UINT32_MAX, value));
-}
-
-int32_t ParseInt(const char* text)
-{
-    return int32_t(std::min<int64_t>(INT32_MAX, ParseInteger(text)));
+    return uint32_t(std::max<long long>(INT32_MIN, std::min<long long>(UINT32_MAX, value)));
 }
 
 void ReadFloats(const char* text, float* out, int count)
@@ -193,9 +187,9 @@ void SetAttribute(Decl& record, const core::XmlSpan& name, const char* value)
     else if (const CurveAttribute* a = FindAttribute(kCurveAttributes, name))
         ReadFloats(value, record.*a->field, 5);
     else if (const ColorAttribute* a = FindAttribute(kColorAttributes, name))
-        record.*a->field = Color::FromARGB(uint32_t(ParseInteger(value)));
+        record.*a->field = Color::FromARGB(ParseColorBits(value));
     else if (const IntAttribute* a = FindAttribute(kIntAttributes, name))
-        record.*a->field = ParseInt(value);
+        record.*a->field = misc::ParseSaturatedInt(value);
     else if (const FloatAttribute* a = FindAttribute(kFloatAttributes, name))
         record.*a->field = float(std::atof(value));
 }
@@ -292,13 +286,12 @@ CParticlesBindump* CParticlesBindump::Instance()
     return &holder;
 }
 
-CParticlesBindump::CParticlesBindump() : m_HasTable(false), m_Owned(false) {}
+CParticlesBindump::CParticlesBindump() : m_Owned(false) {}
 
 void CParticlesBindump::Release()
 {
     m_Image.clear();
     m_Records.clear();
-    m_HasTable = false;
     m_Owned = false;
 }
 
@@ -339,7 +332,6 @@ bool CParticlesBindump::ReadCache(const uint8_t* data, uint32_t size)
         }
     m_Image.assign(data, data + size);
     m_Records.swap(records);
-    m_HasTable = true;
     m_Owned = false;
     return true;
 }
@@ -383,7 +375,6 @@ void CParticlesBindump::Build(std::vector<Decl> records)
     for (size_t i = 0; i < records.size(); ++i)
         WriteParticleRecord(records[i], m_Image.data() + HeaderSize + RecordSize * i);
     m_Records.swap(records);
-    m_HasTable = true;
     m_Owned = true;
 }
 
@@ -398,7 +389,7 @@ bool CParticlesBindump::Save() const
 
 const Decl* CParticlesBindump::Find(const ParticleId& id) const
 {
-    if (!m_HasTable || m_Records.empty())
+    if (m_Records.empty())
         return nullptr;
     const long found = FindStringRecord(m_Image.data() + HeaderSize, m_Records.size(), RecordSize, id);
     return found < 0 ? nullptr : &m_Records[size_t(found)];

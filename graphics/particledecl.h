@@ -107,7 +107,8 @@ public:
     // Builds the table from records (Load's XML road): sorted by id, owned.
     void Build(std::vector<ParticleDeclaration> records);
 
-    bool HasTable() const { return m_HasTable; }
+    // A table holds at least its header.
+    bool HasTable() const { return !m_Image.empty(); }
     bool IsOwned() const { return m_Owned; }
     // The table's bytes (empty without table).
     const std::vector<uint8_t>& GetImage() const { return m_Image; }
@@ -123,7 +124,6 @@ private:
 
     std::vector<uint8_t> m_Image;
     std::vector<ParticleDeclaration> m_Records; // decoded m_Image, same order
-    bool m_HasTable;
     bool m_Owned; // built from XML; a cache read from the pack is not written back
 };
 } // namespace graphics

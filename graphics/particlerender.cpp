@@ -29,6 +29,7 @@ struct QuadSetup
     float halfWidth, halfHeight; // of the frame, scaled
     const CTexture* texture;
     bool animated;
+    UVRect still; // the frame of a texture that is not animated
 };
 
 uint8_t ParticleColor::*const kChannels[4] = {&ParticleColor::Alpha, &ParticleColor::Red, &ParticleColor::Green,
@@ -85,8 +86,9 @@ void BuildQuad(const QuadSetup& setup, const Particle& p, RenderVertex* out)
             dx[i] = x;
         }
     }
-    const unsigned frame = setup.animated ? setup.texture->GetFrameByTime(p.Age) : 0;
-    const UVRect uv = setup.texture->GetFrameSurfaceRect(frame);
+    const UVRect uv = setup.animated
+                          ? setup.texture->GetFrameSurfaceRect(setup.texture->GetFrameByTime(p.Age))
+                          : setup.still;
     const float us[4] = {uv.u1, uv.u2, uv.u1, uv.u2}, vs[4] = {uv.v1, uv.v1, uv.v2, uv.v2};
     const uint32_t color = DrawnColor(p, setup.colorFactor);
     RenderVertex corners[4];
@@ -134,6 +136,7 @@ void CParticleSystem::Render(CRenderer* renderer) const
     setup.halfHeight = float(m_Texture->GetHeight()) * m_ScaleY / 2;
     setup.texture = m_Texture;
     setup.animated = m_Texture->IsAnimated();
+    setup.still = m_Texture->GetFrameSurfaceRect(0);
 
     const bool counted = DebugLevel() > 1;
     const float sourcePixels = float(m_Texture->GetWidth()) * float(m_Texture->GetHeight());

@@ -131,7 +131,6 @@ public:
     void SetRotation(float radians) { m_Rotation = radians; }
     float GetRotation() const { return m_Rotation; }
     void SetScale(float x, float y);
-    bool IsOldPosValid() const { return m_OldPosValid; }
 
     const ParticleDeclaration& GetDeclaration() const { return m_Declaration; }
     // Most live particles (the declaration's max_life_particles field).

@@ -5,6 +5,7 @@
 #include "graphics/textwalkmodules.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <cwctype>
 
 namespace bw
@@ -28,14 +29,6 @@ bool MoreThanOneBit(uint32_t bits)
 bool IsWhitespace(wchar_t c)
 {
     return std::iswspace(static_cast<wint_t>(c)) != 0;
-}
-
-uint32_t TextLength(const wchar_t* text)
-{
-    uint32_t length = 0;
-    while (text[length])
-        ++length;
-    return length;
 }
 } // namespace
 
@@ -99,7 +92,7 @@ bool CTextRender::ValidateFlags(const CFont* font, const wchar_t* text, const mi
     m_Context = WalkContext();
     m_Context.font = font;
     m_Context.text = text;
-    m_Context.length = length ? length : TextLength(text);
+    m_Context.length = length ? length : static_cast<uint32_t>(std::wcslen(text));
     m_Context.box = box;
     m_Context.flags = flags;
     m_Context.selStart = m_Context.selEnd = -1;

@@ -22,9 +22,8 @@ const int HeaderPackets = 3;
 const unsigned AnyFrame = 0xFFFFFFFFu;
 } // namespace
 
-CTheoraVideo::CTheoraVideo(int streamCount, bool translucent)
-    : m_State(new PlaybackState), m_Surface(nullptr), m_FeedSize(0), m_StreamCount(streamCount),
-      m_Translucent(translucent)
+CTheoraVideo::CTheoraVideo(int streamCount)
+    : m_State(new VideoPlaybackState), m_Surface(nullptr), m_FeedSize(0), m_StreamCount(streamCount)
 {
 }
 
@@ -54,11 +53,11 @@ bool CTheoraVideo::OpenStream(int index, const char* path)
 
 bool CTheoraVideo::FinishLoad(const char* path)
 {
-    m_State->streams[0].MeasureDuration(m_State->duration, m_State->frameCount);
+    m_State->streams[0].ComputeDuration(m_State->duration, m_State->frameCount);
     m_State->currentTime = 0;
     // Measuring rewound the colour stream; the alpha stream starts over with
     // it, or it would run ahead by the three header packets.
-    if (m_StreamCount > 1)
+    if (HasAlphaStream())
         m_State->streams[1].Rewind();
     for (int i = 0; i <= HeaderPackets && m_State->streams[0].IsOpen(); ++i)
         ReadEachStream();
@@ -72,7 +71,7 @@ bool CTheoraVideo::FinishLoad(const char* path)
     m_State->open = true;
     bool converted = ConvertFrame();
     m_State->frameDue = true;
-    if (m_Translucent && !converted)
+    if (HasAlphaStream() && !converted)
     {
         diag::CLog::GetInstance()->Write("graphics", diag::LogWarning,
                                          "Colour and alpha videos differ in frame size");
@@ -95,23 +94,13 @@ bool CTheoraVideo::FinishLoad(const char* path)
     return true;
 }
 
-void CTheoraVideo::ResetState()
-{
-    for (CTheoraStream& stream : m_State->streams)
-        stream.Close();
-    m_State->pixels.reset();
-    m_State->currentTime = m_State->duration = m_State->frameCount = 0;
-    m_State->pauseCount = 0;
-    m_State->frameDue = m_State->ended = m_State->open = m_State->loop = false;
-    m_State->sound = 0;
-}
-
 void CTheoraVideo::CloseStreams()
 {
     CMediaSounds* sounds = GetMediaSounds();
     if (sounds && m_State->sound)
         sounds->Stop(m_State->sound, 0);
-    ResetState();
+    // A fresh state: the old one's streams close and give their files back.
+    m_State.reset(new VideoPlaybackState);
 }
 
 void CTheoraVideo::DropSurface()
@@ -134,11 +123,11 @@ bool CTheoraVideo::ReadFrame(int index)
 {
     switch (m_State->streams[index].ReadFrame(m_FeedSize))
     {
-    case CTheoraStream::ReadDecoded:
+    case VideoStreamState::ReadDecoded:
         return true;
-    case CTheoraStream::ReadBadPacket:
+    case VideoStreamState::ReadBadPacket:
         return false;
-    case CTheoraStream::ReadNoData:
+    case VideoStreamState::ReadNoData:
         break;
     }
     if (index == 0)
@@ -153,7 +142,7 @@ bool CTheoraVideo::ReadFrame(int index)
 bool CTheoraVideo::ReadEachStream()
 {
     bool colour = ReadFrame(0);
-    if (m_StreamCount > 1 && m_State->streams[1].IsOpen())
+    if (HasAlphaStream() && m_State->streams[1].IsOpen())
         ReadFrame(1);
     return colour;
 }
@@ -169,17 +158,17 @@ bool CTheoraVideo::ConvertFrame()
     YuvPicture colour, alpha;
     if (!m_State->streams[0].GetPicture(colour))
         return false;
-    if (m_Translucent && (!m_State->streams[1].GetPicture(alpha) || alpha.width != colour.width ||
-                          alpha.height != colour.height))
+    if (HasAlphaStream() && (!m_State->streams[1].GetPicture(alpha) || alpha.width != colour.width ||
+                             alpha.height != colour.height))
         return false;
     size_t count = static_cast<size_t>(colour.width) * colour.height;
     if (!m_State->pixels)
     {
         m_State->pixels.reset(new uint32_t[count]);
-        std::fill(m_State->pixels.get(), m_State->pixels.get() + count, m_Translucent ? 0u : 0xFF000000u);
+        std::fill(m_State->pixels.get(), m_State->pixels.get() + count, HasAlphaStream() ? 0u : 0xFF000000u);
     }
     ConvertYuvToRgb(colour, m_State->pixels.get(), colour.width);
-    if (m_Translucent)
+    if (HasAlphaStream())
         ConvertLumaToAlpha(alpha, m_State->pixels.get(), colour.width);
     return true;
 }
@@ -269,7 +258,7 @@ void CTheoraVideo::MoveToTime(uint32_t time)
     {
         for (int i = 0; i < m_StreamCount; ++i)
         {
-            CTheoraStream& stream = m_State->streams[i];
+            VideoStreamState& stream = m_State->streams[i];
             stream.Restart();
             for (int header = 0; header < HeaderPackets; ++header)
                 stream.ReadFrame(m_FeedSize);

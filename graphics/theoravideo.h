@@ -9,7 +9,7 @@
 
 #include "core/bwstring.h"
 #include "graphics/texture.h"
-#include "graphics/theorastream.h"
+#include "graphics/videostreamstate.h"
 
 #include <cstdint>
 #include <memory>
@@ -58,8 +58,8 @@ public:
     uint32_t GetFeedSize() const { return m_FeedSize; }
 
 protected:
-    // One or two streams: the colour stream first.
-    CTheoraVideo(int streamCount, bool translucent);
+    // One or two streams: the colour stream first, then the alpha stream.
+    explicit CTheoraVideo(int streamCount);
 
     bool OpenStream(int index, const char* path);
     // Measures, decodes the first frame and makes the surface.
@@ -70,9 +70,9 @@ protected:
     CSurface* GetSurface() const { return m_Surface; }
 
 private:
-    struct PlaybackState
+    struct VideoPlaybackState
     {
-        CTheoraStream streams[2];
+        VideoStreamState streams[2];
         std::unique_ptr<uint32_t[]> pixels;
         uint32_t currentTime = 0;
         uint32_t duration = 0;
@@ -92,22 +92,21 @@ private:
     // stream ends.
     void ReadUntil(uint32_t time);
     bool ConvertFrame();
-    void ResetState();
     void DropSurface();
     static int RootFrameDelta();
+    bool HasAlphaStream() const { return m_StreamCount > 1; }
 
-    std::unique_ptr<PlaybackState> m_State;
+    std::unique_ptr<VideoPlaybackState> m_State;
     CSurface* m_Surface;
     CTexture m_Texture;
     uint32_t m_FeedSize;
     const int m_StreamCount;
-    const bool m_Translucent;
 };
 
 class COpaqueVideo : public CTheoraVideo
 {
 public:
-    COpaqueVideo() : CTheoraVideo(1, false) {}
+    COpaqueVideo() : CTheoraVideo(1) {}
     // Closes a video still open first. False when the file is missing or
     // holds no playable Theora stream.
     bool LoadFromFile(const char* path);
@@ -119,7 +118,7 @@ public:
 class CTranslucentVideo : public CTheoraVideo
 {
 public:
-    CTranslucentVideo() : CTheoraVideo(2, true) {}
+    CTranslucentVideo() : CTheoraVideo(2) {}
     // Both videos must open and have the same frame size.
     bool LoadFromFile(const char* colourPath, const char* alphaPath);
     // The surface's size, else the colour stream's while open, else 0.

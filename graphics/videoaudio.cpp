@@ -16,11 +16,6 @@ void SetVideoSoundVolume(int volume)
     s_VideoSoundVolume = volume;
 }
 
-int GetVideoSoundVolume()
-{
-    return s_VideoSoundVolume;
-}
-
 CBassInterface::CBassInterface(TheoraVideoClip* owner, int channels, int frequency)
     : TheoraAudioInterface(owner, channels, frequency),
       m_Samples(static_cast<size_t>(channels > 0 ? channels : 0) * (frequency > 0 ? frequency : 0)),

@@ -43,6 +43,5 @@ public:
 // The volume new video sound interfaces take (0..100, the game's sound
 // volume).
 void SetVideoSoundVolume(int volume);
-int GetVideoSoundVolume();
 } // namespace graphics
 } // namespace bw

@@ -1,6 +1,7 @@
 #include "platform/video/theorastreamdecoder.h"
 
 #include "platform/video/yuvconvert.h"
+#include "platform/win32/littleendian.h"
 
 #include <cstring>
 
@@ -14,12 +15,6 @@ const int MeasureLimit = 65536;
 bool IsVorbisIdentification(const ogg_packet& packet)
 {
     return packet.bytes >= 30 && packet.packet[0] == 1 && std::memcmp(packet.packet + 1, "vorbis", 6) == 0;
-}
-
-int ReadLittleEndian32(const unsigned char* p)
-{
-    return static_cast<int>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                            static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
 }
 } // namespace
 
@@ -82,7 +77,7 @@ void TheoraStreamDecoder::inspectBeginningPage(ogg_page& page)
         else if (m_SoundChannels == 0 && IsVorbisIdentification(packet))
         {
             m_SoundChannels = packet.packet[11];
-            m_SoundFrequency = ReadLittleEndian32(packet.packet + 12);
+            m_SoundFrequency = bw::platform::ReadI32LE(packet.packet + 12);
         }
     }
     if (!taken)

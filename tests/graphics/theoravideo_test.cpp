@@ -100,7 +100,7 @@ TEST(TheoraFeedSize, FromTheFileSize)
     } cases[] = {{40000, 8192}, {70000, 32768}, {65536, 32768}, {65535, 8192},
                  {32768, 4096}, {100, 16},      {7, 1}};
     for (const auto& c : cases)
-        EXPECT_EQ(CTheoraStream::FeedSizeFor(c.size), c.feed) << c.size;
+        EXPECT_EQ(VideoStreamState::FeedSizeFor(c.size), c.feed) << c.size;
 }
 
 TEST_F(TheoraVideoTest, FilesAreFedInPiecesOfTheirSize)

@@ -2,21 +2,19 @@
 // (loaded through the pack file system, played without a device, sought
 // back and forth, also as colour and alpha of one translucent video) and the
 // video kit's decoder (over a memory source, a few frames).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "core/log.h"
 #include "core/timemanager.h"
 #include "graphics/theoravideo.h"
 #include "platform/video/theorastreamdecoder.h"
+#include "tests/fuzz/fuzzsupport.h"
 
 using namespace bw::graphics;
 
@@ -76,16 +74,8 @@ void DecodeWithTheKit(const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    char folder[] = "/tmp/bwfuzz-theora-XXXXXX";
-    if (!mkdtemp(folder) || chdir(folder) != 0)
+    if (!bwfuzz::EnterScratchFolder("theora"))
         std::abort();
-    static const std::string made = folder;
-    std::atexit(
-        []
-        {
-            std::error_code error;
-            std::filesystem::remove_all(made, error);
-        });
     // Lines go to a file rather than piling up in memory.
     bw::diag::CLog::GetInstance()->Open(L"fuzz.bwlog");
     return 0;
@@ -93,11 +83,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    FILE* file = std::fopen("fuzz.ogv", "wb");
-    if (!file)
+    if (!bwfuzz::WriteInput("fuzz.ogv", data, size))
         return 0;
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
     {
         COpaqueVideo video;
         if (video.LoadFromFile("fuzz.ogv"))

@@ -1,4 +1,4 @@
-#include "graphics/theorastream.h"
+#include "graphics/videostreamstate.h"
 
 #include "core/gamepack.h"
 
@@ -25,12 +25,12 @@ uint32_t ToMilliseconds(double seconds)
 }
 } // namespace
 
-CTheoraStream::CTheoraStream()
+VideoStreamState::VideoStreamState()
 {
     Clear();
 }
 
-void CTheoraStream::Clear()
+void VideoStreamState::Clear()
 {
     std::memset(&m_Stream, 0, sizeof(m_Stream));
     std::memset(&m_Sync, 0, sizeof(m_Sync));
@@ -45,7 +45,7 @@ void CTheoraStream::Clear()
     m_HasStream = m_HasDecoder = m_HasFrame = false;
 }
 
-uint32_t CTheoraStream::FeedSizeFor(uint32_t fileSize)
+uint32_t VideoStreamState::FeedSizeFor(uint32_t fileSize)
 {
     if (fileSize >= 65536)
         return 32768;
@@ -55,7 +55,7 @@ uint32_t CTheoraStream::FeedSizeFor(uint32_t fileSize)
     return std::max(power / 8, 1u);
 }
 
-bool CTheoraStream::Open(const char* path, uint32_t& feedSize)
+bool VideoStreamState::Open(const char* path, uint32_t& feedSize)
 {
     Close();
     uint32_t size = 0;
@@ -78,7 +78,7 @@ bool CTheoraStream::Open(const char* path, uint32_t& feedSize)
     return true;
 }
 
-void CTheoraStream::Close()
+void VideoStreamState::Close()
 {
     if (!m_Data)
         return;
@@ -93,7 +93,7 @@ void CTheoraStream::Close()
     Clear();
 }
 
-bool CTheoraStream::Feed(uint32_t feedSize)
+bool VideoStreamState::Feed(uint32_t feedSize)
 {
     uint32_t left = static_cast<uint32_t>(m_Data + m_Size - m_ReadPosition);
     uint32_t count = std::min(feedSize, left);
@@ -108,7 +108,7 @@ bool CTheoraStream::Feed(uint32_t feedSize)
     return true;
 }
 
-bool CTheoraStream::NextPage(uint32_t feedSize)
+bool VideoStreamState::NextPage(uint32_t feedSize)
 {
     while (ogg_sync_pageout(&m_Sync, &m_Page) != 1)
         if (!Feed(feedSize))
@@ -118,7 +118,7 @@ bool CTheoraStream::NextPage(uint32_t feedSize)
 
 // Beginning-of-stream pages: the first that holds a Theora header becomes the
 // stream; other codecs' streams and later beginning pages are passed over.
-bool CTheoraStream::FindTheoraStream(uint32_t feedSize)
+bool VideoStreamState::FindTheoraStream(uint32_t feedSize)
 {
     for (;;)
     {
@@ -146,7 +146,7 @@ bool CTheoraStream::FindTheoraStream(uint32_t feedSize)
     return true;
 }
 
-bool CTheoraStream::ReadHeaders(uint32_t feedSize)
+bool VideoStreamState::ReadHeaders(uint32_t feedSize)
 {
     int headers = 1;
     while (headers < 3)
@@ -168,7 +168,7 @@ bool CTheoraStream::ReadHeaders(uint32_t feedSize)
     return true;
 }
 
-bool CTheoraStream::PictureFits() const
+bool VideoStreamState::PictureFits() const
 {
     const theora_info& i = m_Info;
     return i.frame_width > 0 && i.frame_height > 0 && i.frame_width <= MaxPictureSide &&
@@ -176,7 +176,7 @@ bool CTheoraStream::PictureFits() const
            i.offset_y + i.frame_height <= i.height && i.fps_numerator > 0 && i.fps_denominator > 0;
 }
 
-void CTheoraStream::MeasureDuration(uint32_t& duration, uint32_t& frameCount)
+void VideoStreamState::ComputeDuration(uint32_t& duration, uint32_t& frameCount)
 {
     duration = frameCount = 0;
     for (uint32_t window = MeasureStep; window <= MeasureLimit && duration == 0; window += MeasureStep)
@@ -211,7 +211,7 @@ void CTheoraStream::MeasureDuration(uint32_t& duration, uint32_t& frameCount)
     Rewind();
 }
 
-void CTheoraStream::Rewind()
+void VideoStreamState::Rewind()
 {
     ogg_sync_reset(&m_Sync);
     // Packets still queued from the old position would come before the
@@ -220,7 +220,7 @@ void CTheoraStream::Rewind()
     m_ReadPosition = m_Data;
 }
 
-void CTheoraStream::Restart()
+void VideoStreamState::Restart()
 {
     theora_clear(&m_Decoder);
     theora_decode_init(&m_Decoder, &m_Info);
@@ -228,7 +228,7 @@ void CTheoraStream::Restart()
     Rewind();
 }
 
-CTheoraStream::ReadResult CTheoraStream::ReadFrame(uint32_t feedSize)
+VideoStreamState::ReadResult VideoStreamState::ReadFrame(uint32_t feedSize)
 {
     while (ogg_stream_packetout(&m_Stream, &m_Packet) != 1)
     {
@@ -245,12 +245,12 @@ CTheoraStream::ReadResult CTheoraStream::ReadFrame(uint32_t feedSize)
     return result == OC_BADPACKET ? ReadBadPacket : ReadDecoded;
 }
 
-uint32_t CTheoraStream::GetDecodedTime()
+uint32_t VideoStreamState::GetDecodedTime()
 {
     return ToMilliseconds(theora_granule_time(&m_Decoder, m_Decoder.granulepos));
 }
 
-bool CTheoraStream::GetPicture(YuvPicture& picture)
+bool VideoStreamState::GetPicture(YuvPicture& picture)
 {
     // Before its first frame the decoder has no picture to hand out.
     if (!m_HasFrame || theora_decode_YUVout(&m_Decoder, &m_Yuv) != 0 || !m_Yuv.y)

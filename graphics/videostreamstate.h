@@ -15,7 +15,7 @@ namespace bw
 {
 namespace graphics
 {
-class CTheoraStream
+class VideoStreamState
 {
 public:
     enum ReadResult
@@ -28,10 +28,10 @@ public:
     // Pictures larger than this on either side are refused.
     static constexpr uint32_t MaxPictureSide = 4096;
 
-    CTheoraStream();
-    ~CTheoraStream() { Close(); }
-    CTheoraStream(const CTheoraStream&) = delete;
-    CTheoraStream& operator=(const CTheoraStream&) = delete;
+    VideoStreamState();
+    ~VideoStreamState() { Close(); }
+    VideoStreamState(const VideoStreamState&) = delete;
+    VideoStreamState& operator=(const VideoStreamState&) = delete;
 
     // Bytes fed at a time for a file of this size: 32768 from 64 KB on, else
     // the smallest power of two not below the size, divided by 8 (at least 1).
@@ -46,7 +46,7 @@ public:
 
     // The video's length from the last page of the stream near the file's
     // end, in milliseconds and frames; leaves the reader at the file's start.
-    void MeasureDuration(uint32_t& duration, uint32_t& frameCount);
+    void ComputeDuration(uint32_t& duration, uint32_t& frameCount);
     // Back to the file's start: the three header packets come again and are
     // refused as frames.
     void Rewind();
