@@ -34,16 +34,12 @@ void LogError(const char* format, const char* path)
 // the whole surface, at half size for "_2!" pictures.
 uint8_t* LocalizedRecord(const ImageRecord& declared, const CSurface& surface)
 {
-    uint8_t* record = new uint8_t[ImageHeaderSize + FrameRectSize]();
-    ImageRecordWriter writer(record);
-    writer.SetId(declared.Id(), StringImageLength(declared.Bytes()), ReadU16LE(declared.Bytes() + 4));
     const UVRect whole = {0, 0, 1, 1};
-    writer.SetRects(&whole, 1);
-    const uint16_t zero = 0;
-    writer.SetDelays(&zero, 1);
-    writer.SetSequence(nullptr, 0);
     const unsigned divisor = std::strstr(surface.GetPath(), "_2!") ? 2 : 1;
-    writer.SetFrameSize(uint16_t(surface.GetWidth() / divisor), uint16_t(surface.GetHeight() / divisor));
+    uint8_t* record = NewStillRecord(&whole, 1, uint16_t(surface.GetWidth() / divisor),
+                                     uint16_t(surface.GetHeight() / divisor));
+    ImageRecordWriter(record).SetId(declared.Id(), StringImageLength(declared.Bytes()),
+                                    ReadU16LE(declared.Bytes() + 4));
     return record;
 }
 
