@@ -192,9 +192,8 @@ bool CRenderer::InitWindow(bool fullscreen, bool bpp32, unsigned width, unsigned
 
 bool CRenderer::InitGraphics()
 {
-    core::CTextureManager::Instance()->ReleaseRenderTargets();
+    ReleaseDevice(true);
     CRenderDevice& device = CRenderDevice::Instance();
-    device.Release(true);
     if (!m_IsFullscreen)
         UpdateWindowInfo();
     Log()->Write(
@@ -511,11 +510,6 @@ UVRect CRenderer::SourceToUV(const CTexture* texture, const Rect<short>& source)
     return UVRect{source.X / w, source.Y / h, (source.X + source.Width) / w, (source.Y + source.Height) / h};
 }
 
-UVRect CRenderer::FrameToUV(const CTexture* texture, unsigned frame)
-{
-    return texture->GetFrameSurfaceRect(frame);
-}
-
 void CRenderer::RenderTexture(const CTexture* texture, const Poly4& poly, const UVRect& uv,
                               const Color& color)
 {
@@ -548,7 +542,7 @@ void CRenderer::RenderTexture(const CTexture* texture, const Poly4& poly, const 
 void CRenderer::RenderTexture(const CTexture* texture, const Poly4& poly, unsigned frame, const Color& color)
 {
     if (texture)
-        RenderTexture(texture, poly, FrameToUV(texture, frame), color);
+        RenderTexture(texture, poly, texture->GetFrameSurfaceRect(frame), color);
 }
 
 void CRenderer::RenderTexture(const CTexture* texture, const Rect<float>& rect, const Rect<short>& source,
@@ -564,7 +558,7 @@ void CRenderer::RenderTexture(const CTexture* texture, const Rect<float>& rect, 
                               const Color& color)
 {
     if (texture)
-        RenderTexture(texture, rect, FrameToUV(texture, frame), color);
+        RenderTexture(texture, rect, texture->GetFrameSurfaceRect(frame), color);
 }
 
 void CRenderer::RenderTexture(const CTexture* texture, float x, float y, const Rect<short>& source,
@@ -594,7 +588,7 @@ void CRenderer::RenderTextureBox(const CTexture* texture, const Rect<float>& rec
                                  const Color& color)
 {
     if (texture)
-        RenderTextureBox(texture, rect, FrameToUV(texture, frame), color);
+        RenderTextureBox(texture, rect, texture->GetFrameSurfaceRect(frame), color);
 }
 
 void CRenderer::RenderTextureBox(const CTexture* texture, const Rect<float>& d, const UVRect& uv,
