@@ -37,7 +37,6 @@ public:
 
     uint32_t GetWidth() const { return m_Width; }
     uint32_t GetHeight() const { return m_Height; }
-    uint32_t GetPixelType() const { return m_PixelType; }
     // The engine format of the pixel type (0 for none).
     uint8_t GetFormat() const { return m_Format; }
     // The pixel data: the header's size, or for PVRTC the computed one.

@@ -28,7 +28,7 @@ CRenderBatch::CRenderBatch()
     : m_WaitForGpu(true), m_Dirty(false), m_SnapshotArmed(false), m_StageCount(StageCount), m_Requested(),
       m_Applied(), m_RequestedBlend(BlendNormal), m_AppliedBlend(0), m_RequestedShader(nullptr),
       m_AppliedShader(nullptr), m_RequestedTarget(nullptr), m_AppliedTarget(nullptr), m_Type(NoPrimitive),
-      m_Kind(NoPrimitive), m_FVF(0), m_Stride(0), m_Count(0)
+      m_FVF(0), m_Stride(0), m_Count(0)
 {
 }
 
@@ -50,7 +50,7 @@ void CRenderBatch::AddVertices(unsigned type, const void* vertices, unsigned cou
     {
         Flush();
         ApplyStates(false);
-        m_Type = m_Kind = type;
+        m_Type = type;
         m_FVF = fvf;
         m_Stride = stride;
     }
@@ -88,7 +88,7 @@ void CRenderBatch::Flush()
         device->DrawPrimitiveUP(static_cast<D3DPRIMITIVETYPE>(m_Type), primitives, m_Buffer, m_Stride);
     }
     if (m_Snapshot && m_Stride == sizeof(RenderVertex))
-        m_Snapshot->OnPrimitive(m_Kind, reinterpret_cast<const RenderVertex*>(m_Buffer), m_Count);
+        m_Snapshot->OnPrimitive(m_Type, reinterpret_cast<const RenderVertex*>(m_Buffer), m_Count);
     m_Count = 0;
 }
 } // namespace graphics

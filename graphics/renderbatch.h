@@ -98,7 +98,6 @@ private:
 
     // Vertex half.
     uint32_t m_Type;
-    uint32_t m_Kind;
     uint32_t m_FVF;
     uint32_t m_Stride;
     uint32_t m_Count;

@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace bw
 {
@@ -67,6 +66,40 @@ unsigned QuadVertices(const Poly4& poly, const UVRect& uv, uint32_t colour, Rend
     }
     return 12;
 }
+
+// One cell of a nine-patch strip: its size and its texture range.
+struct BoxCell
+{
+    float size, from, to;
+};
+
+// One direction of a nine-patch box cut at a third and two thirds of the
+// texture range: the start cell, the whole middle cells, a middle cell cut
+// short when at least a pixel remains, and the end cell.
+struct BoxStrip
+{
+    float cell, t1, ta, tb, t2;
+    int whole;
+    float rest;
+
+    BoxStrip(float total, float cellSize, float from, float to)
+        : cell(cellSize), t1(from), ta(from + (to - from) / 3), tb(from + 2 * (to - from) / 3), t2(to),
+          whole(static_cast<int>(std::floor((total - 2 * cellSize) / cellSize))),
+          rest(total - static_cast<float>(whole + 2) * cellSize)
+    {
+    }
+    int Count() const { return whole + (rest >= 1 ? 3 : 2); }
+    BoxCell At(int i) const
+    {
+        if (i == 0)
+            return BoxCell{cell, t1, ta};
+        if (i <= whole)
+            return BoxCell{cell, ta, tb};
+        if (i == Count() - 1)
+            return BoxCell{cell, tb, t2};
+        return BoxCell{rest, ta, ta + (rest / cell) * (tb - ta)};
+    }
+};
 
 // trunc(a * b / 255), clamped to 0..255.
 uint32_t Modulate(int a, int b)
@@ -159,9 +192,8 @@ bool CRenderer::InitWindow(bool fullscreen, bool bpp32, unsigned width, unsigned
 
 bool CRenderer::InitGraphics()
 {
-    core::CTextureManager::Instance()->ReleaseRenderTargets();
+    ReleaseDevice(true);
     CRenderDevice& device = CRenderDevice::Instance();
-    device.Release(true);
     if (!m_IsFullscreen)
         UpdateWindowInfo();
     Log()->Write(
@@ -478,11 +510,6 @@ UVRect CRenderer::SourceToUV(const CTexture* texture, const Rect<short>& source)
     return UVRect{source.X / w, source.Y / h, (source.X + source.Width) / w, (source.Y + source.Height) / h};
 }
 
-UVRect CRenderer::FrameToUV(const CTexture* texture, unsigned frame)
-{
-    return texture->GetFrameSurfaceRect(frame);
-}
-
 void CRenderer::RenderTexture(const CTexture* texture, const Poly4& poly, const UVRect& uv,
                               const Color& color)
 {
@@ -515,7 +542,7 @@ void CRenderer::RenderTexture(const CTexture* texture, const Poly4& poly, const 
 void CRenderer::RenderTexture(const CTexture* texture, const Poly4& poly, unsigned frame, const Color& color)
 {
     if (texture)
-        RenderTexture(texture, poly, FrameToUV(texture, frame), color);
+        RenderTexture(texture, poly, texture->GetFrameSurfaceRect(frame), color);
 }
 
 void CRenderer::RenderTexture(const CTexture* texture, const Rect<float>& rect, const Rect<short>& source,
@@ -531,7 +558,7 @@ void CRenderer::RenderTexture(const CTexture* texture, const Rect<float>& rect, 
                               const Color& color)
 {
     if (texture)
-        RenderTexture(texture, rect, FrameToUV(texture, frame), color);
+        RenderTexture(texture, rect, texture->GetFrameSurfaceRect(frame), color);
 }
 
 void CRenderer::RenderTexture(const CTexture* texture, float x, float y, const Rect<short>& source,
@@ -561,7 +588,7 @@ void CRenderer::RenderTextureBox(const CTexture* texture, const Rect<float>& rec
                                  const Color& color)
 {
     if (texture)
-        RenderTextureBox(texture, rect, FrameToUV(texture, frame), color);
+        RenderTextureBox(texture, rect, texture->GetFrameSurfaceRect(frame), color);
 }
 
 void CRenderer::RenderTextureBox(const CTexture* texture, const Rect<float>& d, const UVRect& uv,
@@ -582,47 +609,25 @@ void CRenderer::RenderTextureBox(const CTexture* texture, const Rect<float>& d, 
         RenderTexture(texture, d, uv, color);
         return;
     }
+    // A box at most 2^15 cells wide keeps the draw bounded.
     const float cw = pw / 3, ch = ph / 3;
-    const float ua = uv.u1 + (uv.u2 - uv.u1) / 3, ub = uv.u1 + 2 * (uv.u2 - uv.u1) / 3;
-    const float va = uv.v1 + (uv.v2 - uv.v1) / 3, vb = uv.v1 + 2 * (uv.v2 - uv.v1) / 3;
-    // One strip across: start cell, whole middle cells, the cut middle cell,
-    // end cell; each entry is (size, from, to).
-    struct Cell
-    {
-        float size, from, to;
-    };
-    auto strip = [](float total, float cell, float t1, float ta, float tb, float t2, Cell* out)
-    {
-        int n = 0;
-        out[n++] = Cell{cell, t1, ta};
-        const int whole = static_cast<int>(std::floor((total - 2 * cell) / cell));
-        for (int i = 0; i < whole; ++i)
-            out[n++] = Cell{cell, ta, tb};
-        const float rest = total - static_cast<float>(whole + 2) * cell;
-        if (rest >= 1)
-            out[n++] = Cell{rest, ta, ta + (rest / cell) * (tb - ta)};
-        out[n++] = Cell{cell, tb, t2};
-        return n;
-    };
-    // A box at most 2^15 cells wide keeps the strips bounded.
     const float maxCells = 32768;
     if (d.Width / cw > maxCells || d.Height / ch > maxCells)
         return;
-    std::vector<Cell> columns(static_cast<size_t>(d.Width / cw) + 4),
-        rows(static_cast<size_t>(d.Height / ch) + 4);
-    const int columnCount = strip(d.Width, cw, uv.u1, ua, ub, uv.u2, columns.data());
-    const int rowCount = strip(d.Height, ch, uv.v1, va, vb, uv.v2, rows.data());
+    const BoxStrip columns(d.Width, cw, uv.u1, uv.u2), rows(d.Height, ch, uv.v1, uv.v2);
     float y = d.Y;
-    for (int r = 0; r < rowCount; ++r)
+    for (int r = 0; r < rows.Count(); ++r)
     {
+        const BoxCell row = rows.At(r);
         float x = d.X;
-        for (int c = 0; c < columnCount; ++c)
+        for (int c = 0; c < columns.Count(); ++c)
         {
-            RenderTexture(texture, Rect<float>(x, y, columns[c].size, rows[r].size),
-                          UVRect{columns[c].from, rows[r].from, columns[c].to, rows[r].to}, color);
-            x += columns[c].size;
+            const BoxCell column = columns.At(c);
+            RenderTexture(texture, Rect<float>(x, y, column.size, row.size),
+                          UVRect{column.from, row.from, column.to, row.to}, color);
+            x += column.size;
         }
-        y += rows[r].size;
+        y += row.size;
     }
 }
 

@@ -142,7 +142,6 @@ private:
     void DrawTextured(const CTexture* texture, RenderVertex* vertices, unsigned count);
     void RequestStates(IDirect3DTexture9* texture);
     UVRect SourceToUV(const CTexture* texture, const misc::Rect<short>& source) const;
-    static UVRect FrameToUV(const CTexture* texture, unsigned frame);
 
     bool m_KeepProportions;
     bool m_IsFullscreen;

@@ -1,12 +1,12 @@
 #include "graphics/rendersnapshot.h"
 
+#include "core/atomicfile.h"
+#include "core/log.h"
 #include "graphics/surface.h"
 
 #include <cmath>
 #include <cstdarg>
-#include <cstdio>
 #include <ctime>
-#include <memory>
 
 namespace bw
 {
@@ -21,12 +21,11 @@ const char* const g_BlendNames[] = {"BlendNone", "BlendNormal", "BlendAdditive"}
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(const char* format, ...)
 {
-    char buffer[512];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
+    std::string text = diag::FormatText(format, args);
     va_end(args);
-    return buffer;
+    return text;
 }
 
 // Heron's formula.
@@ -48,11 +47,6 @@ bool StartsPrimitive(unsigned type, unsigned index)
         return index % 2 == 0;
     return index == 0;
 }
-
-struct FileCloser
-{
-    void operator()(FILE* file) const { std::fclose(file); }
-};
 } // namespace
 
 void CRenderSnapshot::OnTextureChange(CSurface* surface)
@@ -186,12 +180,9 @@ std::string SnapshotFileName(const char* ctimeText)
 bool CRenderSnapshot::Write(const std::string& folder) const
 {
     const std::time_t now = std::time(nullptr);
-    const std::string path = folder + "/" + SnapshotFileName(std::ctime(&now));
-    std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "w"));
-    if (!file)
-        return false;
     const std::string text = Report();
-    return std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
+    core::CAtomicFile file;
+    return file.Save(folder + "/" + SnapshotFileName(std::ctime(&now)), text.data(), text.size());
 }
 } // namespace graphics
 } // namespace bw

@@ -1,11 +1,12 @@
 #include "graphics/renderstats.h"
 
+#include "core/atomicfile.h"
+
 #include <loki/Singleton.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 
 namespace bw
 {
@@ -22,11 +23,6 @@ void Shift(std::vector<float>& history)
     std::copy_backward(history.begin(), history.end() - 1, history.end());
     history[0] = 0;
 }
-
-struct FileCloser
-{
-    void operator()(FILE* file) const { std::fclose(file); }
-};
 } // namespace
 
 CRenderStats& CRenderStats::Instance()
@@ -111,13 +107,10 @@ bool CRenderStats::WriteReport()
     if (error)
         return false;
     const std::string path = (folder / "bw_particles_workload_stat.txt").string();
-    {
-        std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "w"));
-        if (!file)
-            return false;
-        const std::string text = Report();
-        std::fwrite(text.data(), 1, text.size(), file.get());
-    }
+    const std::string text = Report();
+    core::CAtomicFile file;
+    if (!file.Save(path, text.data(), text.size()))
+        return false;
     if (g_Viewer)
         g_Viewer(path);
     return true;

@@ -70,7 +70,6 @@ public:
     uint8_t GetFormat() const { return m_Format; }
     void SetFormat(uint8_t format) { m_Format = format; }
     uint32_t GetMemory() const { return m_Memory; }
-    uint32_t GetLastUse() const { return m_LastUse; }
     unsigned GetUseCount() const { return m_UseCount; }
     void AddUse() { ++m_UseCount; }
     void DropUse()

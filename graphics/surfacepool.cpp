@@ -1,6 +1,7 @@
 #include "graphics/surfacepool.h"
 
 #include "core/log.h"
+#include "graphics/imagedecoder.h"
 #include "graphics/pvrfile.h"
 
 #include <cstring>
@@ -79,6 +80,25 @@ bool GetPvrInfo(const char* path, unsigned* width, unsigned* height, uint8_t* fo
     if (format)
         *format = file.GetFormat();
     return true;
+}
+
+bool MeasurePicture(const char* path, unsigned* width, unsigned* height, uint8_t* format)
+{
+    *width = *height = 0;
+    *format = FormatARGB8888;
+    bool measured;
+    if (std::strstr(path, ".pvr"))
+        measured = GetPvrInfo(path, width, height, format);
+    else
+    {
+        int w = 0, h = 0;
+        measured = misc::imagelib::GetImageSize(path, &w, &h);
+        *width = unsigned(w);
+        *height = unsigned(h);
+    }
+    if (!measured)
+        *width = *height = *format = 0;
+    return measured;
 }
 
 bool LoadPvrIntoSurface(const char* path, CSurface* surface)

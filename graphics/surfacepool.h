@@ -39,5 +39,9 @@ private:
 bool GetPvrInfo(const char* path, unsigned* width, unsigned* height, uint8_t* format);
 // Loads the file's pixel data into the surface's texture.
 bool LoadPvrIntoSurface(const char* path, CSurface* surface);
+// Width, height and engine format of a picture file without decoding it: a
+// path containing ".pvr" by its PowerVR header, any other through the image
+// decoders (format 1). False, with all three 0, when it cannot be measured.
+bool MeasurePicture(const char* path, unsigned* width, unsigned* height, uint8_t* format);
 } // namespace graphics
 } // namespace bw

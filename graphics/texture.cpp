@@ -22,13 +22,6 @@ const uint8_t* EmptyRecord()
     return record;
 }
 
-uint8_t* NewRecord(size_t rects)
-{
-    uint8_t* record = new uint8_t[ImageHeaderSize + FrameRectSize * rects]();
-    WriteStringImage(record, 88, "", 0, 0);
-    return record;
-}
-
 // 16-bit surface formats read back as 32-bit ARGB: the bit field of each
 // channel.
 struct PixelLayout
@@ -71,6 +64,19 @@ uint32_t ToArgb(const uint8_t* at, const PixelLayout& l)
 }
 } // namespace
 
+uint8_t* NewStillRecord(const UVRect* frames, unsigned count, uint16_t width, uint16_t height)
+{
+    uint8_t* record = new uint8_t[ImageHeaderSize + FrameRectSize * count]();
+    ImageRecordWriter writer(record);
+    writer.SetId("", 0, 0);
+    writer.SetRects(frames, count);
+    const uint16_t zero = 0;
+    writer.SetDelays(&zero, 1);
+    writer.SetSequence(nullptr, 0);
+    writer.SetFrameSize(width, height);
+    return record;
+}
+
 CTexture::CTexture() : m_Surface(nullptr), m_Record(nullptr), m_OwnsRecord(false) {}
 
 CTexture::CTexture(CSurface* surface, int width, int height)
@@ -82,19 +88,13 @@ CTexture::CTexture(CSurface* surface, int width, int height, const std::vector<U
     : m_Surface(nullptr), m_Record(nullptr), m_OwnsRecord(false)
 {
     SetSurface(surface);
-    uint8_t* record = NewRecord(frames.size());
-    ImageRecordWriter writer(record);
-    writer.SetRects(frames.data(), unsigned(frames.size()));
-    const uint16_t zero = 0;
-    writer.SetDelays(&zero, 1);
-    writer.SetSequence(nullptr, 0);
-    writer.SetFrameSize(uint16_t(width > 0 ? unsigned(width)
-                                 : surface ? surface->GetWidth()
-                                           : 0),
-                        uint16_t(height > 0 ? unsigned(height)
-                                 : surface  ? surface->GetHeight()
-                                            : 0));
-    SetPrivateRecord(record);
+    SetPrivateRecord(NewStillRecord(frames.data(), unsigned(frames.size()),
+                                    uint16_t(width > 0 ? unsigned(width)
+                                             : surface ? surface->GetWidth()
+                                                       : 0),
+                                    uint16_t(height > 0 ? unsigned(height)
+                                             : surface  ? surface->GetHeight()
+                                                        : 0)));
 }
 
 CTexture::CTexture(const CTexture& other) : m_Surface(nullptr), m_Record(nullptr), m_OwnsRecord(false)

@@ -68,5 +68,9 @@ private:
     const uint8_t* m_Record;
     bool m_OwnsRecord;
 };
+
+// A record of these frames, not animated (one delay of 0), with an empty id,
+// allocated with new[] for SetPrivateRecord.
+uint8_t* NewStillRecord(const UVRect* frames, unsigned count, uint16_t width, uint16_t height);
 } // namespace graphics
 } // namespace bw

@@ -10,7 +10,6 @@
 
 #include "core/log.h"
 #include "core/xml.h"
-#include "graphics/imagedecoder.h"
 #include "graphics/surfacepool.h"
 #include "graphics/texturedecl.h"
 
@@ -26,7 +25,6 @@ const char* const kChannel = "texman";
 const size_t kMaxValue = 1024; // attribute values are shorter than this
 const size_t kIdRoom = 87;     // characters of a String<char, 88>
 const size_t kPathRoom = 119;  // characters of a String<char, 120>
-const uint8_t kFormatArgb = 1;
 
 void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void Log(const char* format, ...)
@@ -291,9 +289,9 @@ void CTableBuilder::SurfaceAttribute(const Span& name, const char* value, size_t
             return;
         }
         WriteStringImage(record, 120, value, uint16_t(length), ComputeStringHash(value, length));
-        uint8_t format = kFormatArgb;
+        uint8_t format = FormatARGB8888;
         if (Contains(value, ".pvr") && !GetPvrInfo(value, nullptr, nullptr, &format))
-            format = kFormatArgb;
+            format = FormatARGB8888;
         WriteU16LE(record + SurfaceRecordFormat, format);
     }
     else if (name.Is("width"))
@@ -430,23 +428,10 @@ void CTableBuilder::MeasureSurface(uint32_t offset)
 {
     uint8_t* record = At(offset);
     const char* path = StringImageChars(record);
-    int width = 0, height = 0;
-    uint8_t format = kFormatArgb;
-    bool measured;
-    if (Contains(path, ".pvr"))
-    {
-        unsigned pvrWidth = 0, pvrHeight = 0;
-        measured = GetPvrInfo(path, &pvrWidth, &pvrHeight, &format);
-        width = int(pvrWidth);
-        height = int(pvrHeight);
-    }
-    else
-        measured = misc::imagelib::GetImageSize(path, &width, &height);
-    if (!measured)
-    {
-        width = height = format = 0;
+    unsigned width, height;
+    uint8_t format;
+    if (!MeasurePicture(path, &width, &height, &format))
         Log("Cannot load surface dimensions: \"%s\"", path);
-    }
     WriteU16LE(record + SurfaceRecordWidth, uint16_t(width));
     WriteU16LE(record + SurfaceRecordHeight, uint16_t(height));
     WriteU16LE(record + SurfaceRecordFormat, uint16_t(format));

@@ -30,39 +30,16 @@ void LogError(const char* format, const char* path)
     diag::CLog::GetInstance()->Write(kChannel, diag::LogError, format, path);
 }
 
-// Size and format of a picture file; all 0 when it cannot be measured.
-void MeasurePicture(const char* path, unsigned& width, unsigned& height, uint8_t& format)
-{
-    width = height = 0;
-    format = FormatARGB8888;
-    bool measured;
-    if (IsPvr(path))
-        measured = GetPvrInfo(path, &width, &height, &format);
-    else
-    {
-        int w = 0, h = 0;
-        measured = misc::imagelib::GetImageSize(path, &w, &h);
-        width = unsigned(w);
-        height = unsigned(h);
-    }
-    if (!measured)
-        width = height = format = 0;
-}
-
 // The one frame of an image whose picture comes from the language folder:
 // the whole surface, at half size for "_2!" pictures.
 uint8_t* LocalizedRecord(const ImageRecord& declared, const CSurface& surface)
 {
-    uint8_t* record = new uint8_t[ImageHeaderSize + FrameRectSize]();
-    ImageRecordWriter writer(record);
-    writer.SetId(declared.Id(), StringImageLength(declared.Bytes()), ReadU16LE(declared.Bytes() + 4));
     const UVRect whole = {0, 0, 1, 1};
-    writer.SetRects(&whole, 1);
-    const uint16_t zero = 0;
-    writer.SetDelays(&zero, 1);
-    writer.SetSequence(nullptr, 0);
     const unsigned divisor = std::strstr(surface.GetPath(), "_2!") ? 2 : 1;
-    writer.SetFrameSize(uint16_t(surface.GetWidth() / divisor), uint16_t(surface.GetHeight() / divisor));
+    uint8_t* record = NewStillRecord(&whole, 1, uint16_t(surface.GetWidth() / divisor),
+                                     uint16_t(surface.GetHeight() / divisor));
+    ImageRecordWriter(record).SetId(declared.Id(), StringImageLength(declared.Bytes()),
+                                    ReadU16LE(declared.Bytes() + 4));
     return record;
 }
 
@@ -113,7 +90,7 @@ void CTextureManager::CreateSurfaces()
                  height = ReadU16LE(record + SurfaceRecordHeight);
         uint8_t format = uint8_t(ReadU16LE(record + SurfaceRecordFormat));
         if (localized)
-            MeasurePicture(path, width, height, format);
+            MeasurePicture(path, &width, &height, &format);
         CSurface* surface = m_Pool.CreateSurface(width, height, flags);
         surface->SetFormat(format);
         surface->SetPath(path);

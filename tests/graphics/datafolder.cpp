@@ -2,19 +2,15 @@
 
 #include <filesystem>
 
-#include "core/log.h"
-
 namespace bwtest
 {
 DataFolder::DataFolder() : m_Previous(std::filesystem::current_path().string())
 {
     std::filesystem::current_path(m_Dir.Path());
-    bw::diag::CLog::GetInstance()->Open(Wide(m_Dir.File("log.bwlog")).c_str());
 }
 
 DataFolder::~DataFolder()
 {
-    bw::diag::CLog::GetInstance()->Close();
     std::filesystem::current_path(m_Previous);
 }
 
@@ -33,11 +29,5 @@ void DataFolder::Picture(const std::string& relative, const bw::tools::Canvas& c
 void DataFolder::Picture(const std::string& relative, int width, int height, bw::tools::Rgba colour) const
 {
     Picture(relative, bw::tools::Canvas(width, height, colour));
-}
-
-std::string DataFolder::LogText() const
-{
-    bw::diag::CLog::GetInstance()->Flush();
-    return ReadFile(m_Dir.File("log.bwlog"));
 }
 } // namespace bwtest

@@ -1,9 +1,10 @@
 // A temporary data folder made the current folder for one test, with the log
-// written into it so that tests can read the lines the engine wrote.
+// captured so that tests can read the lines the engine wrote.
 #pragma once
 
 #include <string>
 
+#include "tests/core/logcapture.h"
 #include "tests/support/testsupport.h"
 #include "tools/samplepictures/picturefile.h"
 
@@ -24,10 +25,11 @@ public:
     void Picture(const std::string& relative, int width, int height, bw::tools::Rgba colour) const;
     void Picture(const std::string& relative, const bw::tools::Canvas& canvas) const;
     // Everything logged since the folder was made.
-    std::string LogText() const;
+    std::string LogText() const { return m_Log.Text(); }
 
 private:
     TempDir m_Dir;
+    LogCapture m_Log;
     std::string m_Previous;
 };
 } // namespace bwtest
