@@ -278,6 +278,7 @@ int OperatorBody(CHost& host, lua_State* L)
 }
 } // namespace
 
+// The overload set carries its host: no look-up of the host per call.
 int LuaGlobalFunctionDispatcher(lua_State* L)
 {
     const CHost::OverloadSet* set = static_cast<const CHost::OverloadSet*>(lua_touserdata(L, lua_upvalueindex(1)));
