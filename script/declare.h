@@ -351,16 +351,9 @@ public:
         }
         else
         {
-            if (Arg<const M&>::Match(call.L, valueIndex, true) >= ScoreUnusable)
-            {
+            T* object = static_cast<T*>(owner->object);
+            if (!ConvertValue<const M&>(call, valueIndex, [&](const M& value) { object->*m_Member = value; }))
                 call.host.ReportError("MemberClass::PerformNewIndexOperator: can't convert a variable to assign.\n");
-                return 0;
-            }
-            TemporaryObjectsGuard guard(call.host);
-            typename Arg<const M&>::Holder holder{};
-            call.first = valueIndex;
-            if (Arg<const M&>::Extract(call, valueIndex, holder))
-                static_cast<T*>(owner->object)->*m_Member = Arg<const M&>::Get(holder);
         }
         return 0;
     }
@@ -417,18 +410,13 @@ private:
     template <class V>
     void Assign(CallContext& call, T* object, int valueIndex, TypeList<V>) const
     {
-        if (Arg<V>::Match(call.L, valueIndex, true) >= ScoreUnusable)
-        {
+        auto set = [&](auto&& value) {
+            ObjectCall<T, S>::Invoke(m_Set, object, std::forward<decltype(value)>(value));
+        };
+        if (!ConvertValue<V>(call, valueIndex, set))
             call.host.ReportError("FreePropertyClass::PerformNewIndexOperator: can't convert params to call "
                                   "setter.\nParameters are:\n%s",
                                   DescribeLuaArguments(call.L, valueIndex).c_str());
-            return;
-        }
-        TemporaryObjectsGuard guard(call.host);
-        typename Arg<V>::Holder holder{};
-        call.first = valueIndex;
-        if (Arg<V>::Extract(call, valueIndex, holder))
-            ObjectCall<T, S>::Invoke(m_Set, object, Arg<V>::Get(holder));
     }
 
     G m_Get;
