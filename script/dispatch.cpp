@@ -396,7 +396,7 @@ int GenericClass::ConstructorCallDispatcher(CHost& host, lua_State* L)
             // The userdata first: an object is never left without its owner.
             CustomLuaVariable* record = CreateUserdata(host, L);
             int top = lua_gettop(L);
-            void* object = c->m_Create(call, *c);
+            void* object = c->m_Create(call);
             if (!object)
                 return 0;
             record->object = object;

@@ -392,7 +392,7 @@ void* GenericClass::ConstructObjectFrom(CallContext& call, int index) const
         inner.first = index;
         if (c->m_Policies)
             c->m_Policies->RunBefore(inner);
-        void* object = c->m_Create(inner, *c);
+        void* object = c->m_Create(inner);
         if (c->m_Policies)
             c->m_Policies->RunAfter(inner, 1);
         return object;

@@ -80,7 +80,6 @@ public:
     static T* NewDeclaration(A&&... args);
 
     void Declare(NamespaceDeclaration& batch);
-    void Declare(NamespaceDeclaration* batch) { Declare(*batch); }
     void DeclareFunction(i::GenericFunction* function);
     // Whether a dotted path resolves, from the globals, to a non-nil value.
     bool IsLuaNameDefined(const char* path);
@@ -241,8 +240,6 @@ public:
     NamespaceDeclaration& AddConstant(i::GenericConstant* constant);
     // Takes over every item of a nested batch, which is then empty.
     NamespaceDeclaration& AddNamespace(NamespaceDeclaration& nested);
-
-    const CompactString& Name() const { return m_Name; }
 
     explicit NamespaceDeclaration(const char* name) : m_Name(name) {}
 
