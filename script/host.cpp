@@ -415,21 +415,14 @@ bool CHost::CallLua(LuaCall& call)
     call.found = false;
     if (!EnterLua())
         return false;
-    int status = lua_cpcall(m_State, &CallLuaEntry, &call);
+    bool ran = RunProtected(&CallLuaEntry, &call);
     LeaveLua();
-    if (status != 0)
-    {
-        ReportErrorValue(m_State);
-        if (status == LUA_ERRMEM)
-            RecoverMemory();
-        return false;
-    }
-    if (!call.found)
+    if (ran && !call.found)
     {
         ReportError("CallLuaFunction: error - can't find function %s.", call.name);
         return false;
     }
-    return true;
+    return ran;
 }
 
 bool CHost::PopBoolResult()
