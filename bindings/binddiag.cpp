@@ -31,10 +31,10 @@ void BindDiag(lua::CLua& lua)
     namespace message = diag::message;
     Registration scope(lua);
     NamespaceDeclaration& ns = NamespaceDeclaration::Create("bw.diag");
-    ns.AddConstant(Constant("LogTrace", 0.0))
-        .AddConstant(Constant("LogInfo", 1.0))
-        .AddConstant(Constant("LogWarning", 2.0))
-        .AddConstant(Constant("LogError", 3.0))
+    ns.AddConstant(Constant("LogTrace", diag::LogTrace))
+        .AddConstant(Constant("LogInfo", diag::LogInfo))
+        .AddConstant(Constant("LogWarning", diag::LogWarning))
+        .AddConstant(Constant("LogError", diag::LogError))
         .AddFunction(Function("LogW", &LogW))
         .AddFunction(Function("LogA", &LogA));
     ns.AddNamespace(NamespaceDeclaration::Create("message")

@@ -6,11 +6,6 @@ namespace bw
 {
 namespace lua
 {
-namespace
-{
-CLua* GetLuaByName(const std::string& name) { return CLua::GetLua(name); }
-} // namespace
-
 void BindLua(CLua& lua)
 {
     using namespace raderero;
@@ -27,7 +22,7 @@ void BindLua(CLua& lua)
                     .Method("CheckFileChanges", &CLua::CheckFileChanges)
                     .Method("GetId", &CLua::GetId));
     // A namespace of the class's name: GetLua lands in the class table.
-    ns.AddNamespace(NamespaceDeclaration::Create("CLua").AddFunction(Function("GetLua", &GetLuaByName)));
+    ns.AddNamespace(NamespaceDeclaration::Create("CLua").AddFunction(Function("GetLua", &CLua::GetLua)));
     bw.AddNamespace(ns);
     lua.Declare(bw);
 }

@@ -163,12 +163,6 @@ int CastUnsafe(CHost& host, lua_State* L)
         PushView(host, L, target, record->object, record->isConst, false);
     return 1;
 }
-
-template <CHost::BoundaryBody Body>
-int Entry(lua_State* L)
-{
-    return CHost::Entry<Body>(L);
-}
 } // namespace
 
 void CHost::RegisterBuiltins()

@@ -46,18 +46,10 @@ void TakeResult(CHost& host, lua_State* L, void* result)
     else
     {
         int index = lua_gettop(L);
-        if (Arg<const R&>::Match(L, index, true) >= ScoreUnusable)
-        {
-            host.ReportError("CallLuaFunction: return value can't be converted to desired type.");
-            lua_pop(L, 1);
-            return;
-        }
-        TemporaryObjectsGuard guard(host);
         CallContext call(host, L, nullptr, 0);
-        call.first = index;
-        typename Arg<const R&>::Holder holder{};
-        if (Arg<const R&>::Extract(call, index, holder))
-            *static_cast<R*>(result) = Arg<const R&>::Get(holder);
+        auto take = [result](const R& value) { *static_cast<R*>(result) = value; };
+        if (!ConvertValue<const R&>(call, index, take))
+            host.ReportError("CallLuaFunction: return value can't be converted to desired type.");
         lua_settop(L, index - 1);
     }
 }

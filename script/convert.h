@@ -388,6 +388,25 @@ CompactString Arg<P, std::enable_if_t<(detail::IsNumber<Bare<P>> || std::is_enum
         return CompactString(ReadableTypeName(typeid(N)));
 }
 
+namespace detail
+{
+// Converts the one value at index for a parameter of type P and hands it to
+// apply, destroying any temporary afterwards; false, with nothing called,
+// when the value does not convert.
+template <class P, class Apply>
+bool ConvertValue(CallContext& call, int index, Apply apply)
+{
+    if (Arg<P>::Match(call.L, index, true) >= ScoreUnusable)
+        return false;
+    TemporaryObjectsGuard guard(call.host);
+    typename Arg<P>::Holder holder{};
+    call.first = index;
+    if (Arg<P>::Extract(call, index, holder))
+        apply(Arg<P>::Get(holder));
+    return true;
+}
+} // namespace detail
+
 // Result traits.
 template <class R, class Enable = void>
 struct Ret;

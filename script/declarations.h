@@ -171,17 +171,16 @@ public:
     PolicyList* m_Policies;
 };
 
-class GenericConstructor;
 // A new engine object from the arguments at call.first, or null (reported).
-typedef void* (*CreateFn)(CallContext& call, const GenericConstructor& constructor);
+typedef void* (*CreateFn)(CallContext& call);
 
 class GenericConstructor
 {
 public:
     GenericConstructor(const ClassKey& key, MatcherFn matcher, SignatureFn signature, CreateFn create,
-                       PolicyList* policies, bool isExplicit, int parameters, const void* context = nullptr)
+                       PolicyList* policies, bool isExplicit, int parameters)
         : m_Key(key), m_Matcher(matcher), m_Signature(signature), m_Create(create), m_Policies(policies),
-          m_Explicit(isExplicit), m_ParameterCount(parameters), m_Context(context)
+          m_Explicit(isExplicit), m_ParameterCount(parameters)
     {
     }
 
@@ -192,7 +191,6 @@ public:
     PolicyList* m_Policies;
     uint8_t m_Explicit; // never used to convert an argument implicitly
     int m_ParameterCount;
-    const void* m_Context; // a factory function, for CreateFn
 };
 
 class GenericMember

@@ -299,33 +299,13 @@ T* NewFromHolders(typename Params<A...>::Holders& holders, std::index_sequence<I
 }
 
 template <class T, class... A>
-void* CreateNew(CallContext& call, const i::GenericConstructor&)
+void* CreateNew(CallContext& call)
 {
     typename Params<A...>::Holders holders;
     if (!Params<A...>::Extract(call, holders, std::index_sequence_for<A...>()))
         return nullptr;
     return NewFromHolders<T, A...>(holders, std::index_sequence_for<A...>());
 }
-
-template <class T, class F, class Args = typename Callable<F>::Args>
-struct Factory;
-template <class T, class F, class... A>
-struct Factory<T, F, TypeList<A...>>
-{
-    static void* Create(CallContext& call, const i::GenericConstructor& constructor)
-    {
-        F f = *static_cast<const F*>(constructor.m_Context);
-        return InvokeCreate(call, f, std::index_sequence_for<A...>());
-    }
-    template <size_t... I>
-    static void* InvokeCreate(CallContext& call, F f, std::index_sequence<I...>)
-    {
-        typename Params<A...>::Holders holders;
-        if (!Params<A...>::Extract(call, holders, std::index_sequence<I...>()))
-            return nullptr;
-        return static_cast<T*>(f(Arg<A>::Get(std::get<I>(holders))...));
-    }
-};
 
 // Data members: reading a class-typed member gives a reference into the
 // object (const when the object is); writing assigns a converted copy.
@@ -351,16 +331,9 @@ public:
         }
         else
         {
-            if (Arg<const M&>::Match(call.L, valueIndex, true) >= ScoreUnusable)
-            {
+            T* object = static_cast<T*>(owner->object);
+            if (!ConvertValue<const M&>(call, valueIndex, [&](const M& value) { object->*m_Member = value; }))
                 call.host.ReportError("MemberClass::PerformNewIndexOperator: can't convert a variable to assign.\n");
-                return 0;
-            }
-            TemporaryObjectsGuard guard(call.host);
-            typename Arg<const M&>::Holder holder{};
-            call.first = valueIndex;
-            if (Arg<const M&>::Extract(call, valueIndex, holder))
-                static_cast<T*>(owner->object)->*m_Member = Arg<const M&>::Get(holder);
         }
         return 0;
     }
@@ -417,18 +390,13 @@ private:
     template <class V>
     void Assign(CallContext& call, T* object, int valueIndex, TypeList<V>) const
     {
-        if (Arg<V>::Match(call.L, valueIndex, true) >= ScoreUnusable)
-        {
+        auto set = [&](auto&& value) {
+            ObjectCall<T, S>::Invoke(m_Set, object, std::forward<decltype(value)>(value));
+        };
+        if (!ConvertValue<V>(call, valueIndex, set))
             call.host.ReportError("FreePropertyClass::PerformNewIndexOperator: can't convert params to call "
                                   "setter.\nParameters are:\n%s",
                                   DescribeLuaArguments(call.L, valueIndex).c_str());
-            return;
-        }
-        TemporaryObjectsGuard guard(call.host);
-        typename Arg<V>::Holder holder{};
-        call.first = valueIndex;
-        if (Arg<V>::Extract(call, valueIndex, holder))
-            ObjectCall<T, S>::Invoke(m_Set, object, Arg<V>::Get(holder));
     }
 
     G m_Get;
@@ -503,16 +471,6 @@ public:
     {
         return AddConstructor<A...>(true, policies...);
     }
-    // A constructor made by a function returning a new T (or a pointer to it).
-    template <class F, class... P>
-    ClassDecl& Factory(F create, const P&... policies)
-    {
-        typedef detail::Factory<T, F> Made;
-        F* stored = CHost::NewDeclaration<F>(create);
-        AddFactory<F>(stored, &Made::Create, typename detail::Callable<F>::Args(), policies...);
-        return *this;
-    }
-
     // A member function (of T or a base) or a free function taking the object first.
     template <class F, class... P>
     ClassDecl& Method(const char* name, F f, const P&... policies)
@@ -583,14 +541,6 @@ public:
             CHost::NewDeclaration<i::ClassInheritanceConvertAdapter>(KeyOf<B>(), &detail::UpCast<T, B>, down));
         return *this;
     }
-    // A conversion that is no inheritance: Convert(T*) gives the U to use.
-    template <class U, U* (*Convert)(T*)>
-    ClassDecl& ConvertsTo()
-    {
-        m_Class->AddConvertAdapter(CHost::NewDeclaration<i::ClassUpCastConvertAdapter>(
-            KeyOf<U>(), [](void* p) -> void* { return Convert(static_cast<T*>(p)); }));
-        return *this;
-    }
     // A holder (smart pointer) whose get() gives the U it holds.
     template <class U>
     ClassDecl& Holds()
@@ -618,14 +568,6 @@ private:
             KeyOf<T>(), &List::Match, &List::Signature, &detail::CreateNew<T, A...>, detail::MakePolicies(policies...),
             isExplicit, List::Count));
         return *this;
-    }
-    template <class F, class... A, class... P>
-    void AddFactory(const F* stored, i::CreateFn create, detail::TypeList<A...>, const P&... policies)
-    {
-        typedef detail::Params<A...> List;
-        m_Class->AddConstructor(CHost::NewDeclaration<i::GenericConstructor>(
-            KeyOf<T>(), &List::Match, &List::Signature, create, detail::MakePolicies(policies...), false, List::Count,
-            stored));
     }
 
     i::GenericClass* m_Class;

@@ -95,14 +95,21 @@ int Guarded(CHost& host, const char* name, Body body)
     return 0;
 }
 
+// Runs the chosen function or method with its policies around it.
+template <class Callee>
+int RunCall(CallContext& call, const Callee* callee, const char* name)
+{
+    return Guarded(call.host, name, [&]() {
+        if (callee->m_Policies)
+            callee->m_Policies->RunBefore(call);
+        int results = callee->Call(call);
+        return callee->m_Policies ? callee->m_Policies->RunAfter(call, results) : results;
+    });
+}
+
 int RunMethod(CallContext& call, const i::GenericMethod* method)
 {
-    return Guarded(call.host, method->m_Name, [&]() {
-        if (method->m_Policies)
-            method->m_Policies->RunBefore(call);
-        int results = method->Call(call);
-        return method->m_Policies ? method->m_Policies->RunAfter(call, results) : results;
-    });
+    return RunCall(call, method, method->m_Name);
 }
 } // namespace
 
@@ -214,23 +221,7 @@ namespace
 int CallFunction(CHost& host, lua_State* L, const GenericFunction* function)
 {
     CallContext call(host, L, nullptr, 0);
-    try
-    {
-        TemporaryObjectsGuard guard(host);
-        if (function->m_Policies)
-            function->m_Policies->RunBefore(call);
-        int results = function->Call(call);
-        return function->m_Policies ? function->m_Policies->RunAfter(call, results) : results;
-    }
-    catch (const std::exception& e)
-    {
-        host.ReportError("%s: C++ exception: %s\n", function->m_FullName.c_str(), e.what());
-    }
-    catch (...)
-    {
-        host.ReportError("%s: C++ exception of an unknown type\n", function->m_FullName.c_str());
-    }
-    return 0;
+    return RunCall(call, function, function->m_FullName.c_str());
 }
 
 __attribute__((noinline)) int ReportFunctionMismatch(CHost& host, lua_State* L,
@@ -287,6 +278,7 @@ int OperatorBody(CHost& host, lua_State* L)
 }
 } // namespace
 
+// The overload set carries its host: no look-up of the host per call.
 int LuaGlobalFunctionDispatcher(lua_State* L)
 {
     const CHost::OverloadSet* set = static_cast<const CHost::OverloadSet*>(lua_touserdata(L, lua_upvalueindex(1)));
@@ -404,7 +396,7 @@ int GenericClass::ConstructorCallDispatcher(CHost& host, lua_State* L)
             // The userdata first: an object is never left without its owner.
             CustomLuaVariable* record = CreateUserdata(host, L);
             int top = lua_gettop(L);
-            void* object = c->m_Create(call, *c);
+            void* object = c->m_Create(call);
             if (!object)
                 return 0;
             record->object = object;

@@ -170,9 +170,6 @@ int NewIndexBody(CHost& host, lua_State* L)
     call.record = record;
     return entry->member->PerformNewIndexOperator(call, &view, 3);
 }
-
-int IndexEntry(lua_State* L) { return CHost::Entry<&IndexBody>(L); }
-int NewIndexEntry(lua_State* L) { return CHost::Entry<&NewIndexBody>(L); }
 } // namespace
 
 bool ObjectHooks::Hold(void* object) const
@@ -395,7 +392,7 @@ void* GenericClass::ConstructObjectFrom(CallContext& call, int index) const
         inner.first = index;
         if (c->m_Policies)
             c->m_Policies->RunBefore(inner);
-        void* object = c->m_Create(inner, *c);
+        void* object = c->m_Create(inner);
         if (c->m_Policies)
             c->m_Policies->RunAfter(inner, 1);
         return object;
@@ -501,11 +498,11 @@ void GenericClass::BuildMetatable(CHost& host, lua_State* L)
     lua_rawset(L, -3);
     lua_pushstring(L, "__index");
     PushNameTable(L, index);
-    lua_pushcclosure(L, &IndexEntry, 1);
+    lua_pushcclosure(L, &CHost::Entry<&IndexBody>, 1);
     lua_rawset(L, -3);
     lua_pushstring(L, "__newindex");
     PushNameTable(L, members);
-    lua_pushcclosure(L, &NewIndexEntry, 1);
+    lua_pushcclosure(L, &CHost::Entry<&NewIndexBody>, 1);
     lua_rawset(L, -3);
     for (const OperatorEntry& entry : m_Operators)
     {

@@ -74,6 +74,13 @@ int CollectEntry(lua_State* L)
     lua_gc(L, LUA_GCCOLLECT, 0);
     return 0;
 }
+
+// A class table's __call: upvalue 1 is the class.
+int ConstructorBody(CHost& host, lua_State* L)
+{
+    i::GenericClass* cls = static_cast<i::GenericClass*>(lua_touserdata(L, lua_upvalueindex(1)));
+    return cls->ConstructorCallDispatcher(host, L);
+}
 } // namespace
 
 unsigned NextClassIndex()
@@ -220,14 +227,6 @@ void CHost::ReportError(const char* format, ...)
         return;
     }
     std::fprintf(stderr, "%s%s", text, text[0] && text[std::strlen(text) - 1] == '\n' ? "" : "\n");
-}
-
-int CHost::CallBoundary(lua_State* L, BoundaryBody body)
-{
-    int results = FromState(L)->Guard(L, body);
-    if (results < 0)
-        return lua_error(L);
-    return results;
 }
 
 int CHost::ReportException(const char* what)
@@ -416,21 +415,14 @@ bool CHost::CallLua(LuaCall& call)
     call.found = false;
     if (!EnterLua())
         return false;
-    int status = lua_cpcall(m_State, &CallLuaEntry, &call);
+    bool ran = RunProtected(&CallLuaEntry, &call);
     LeaveLua();
-    if (status != 0)
-    {
-        ReportErrorValue(m_State);
-        if (status == LUA_ERRMEM)
-            RecoverMemory();
-        return false;
-    }
-    if (!call.found)
+    if (ran && !call.found)
     {
         ReportError("CallLuaFunction: error - can't find function %s.", call.name);
         return false;
     }
-    return true;
+    return ran;
 }
 
 bool CHost::PopBoolResult()
@@ -678,15 +670,7 @@ void CHost::CreateClassTable(i::GenericClass* cls, const std::string& name)
     {
         lua_pushstring(L, "__call");
         lua_pushlightuserdata(L, cls);
-        lua_pushcclosure(
-            L,
-            [](lua_State* state) -> int {
-                return Boundary(state, [](CHost& host, lua_State* l) -> int {
-                    i::GenericClass* c = static_cast<i::GenericClass*>(lua_touserdata(l, lua_upvalueindex(1)));
-                    return c->ConstructorCallDispatcher(host, l);
-                });
-            },
-            1);
+        lua_pushcclosure(L, &Entry<&ConstructorBody>, 1);
         lua_rawset(L, -3);
     }
     lua_setmetatable(L, -2);

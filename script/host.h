@@ -80,7 +80,6 @@ public:
     static T* NewDeclaration(A&&... args);
 
     void Declare(NamespaceDeclaration& batch);
-    void Declare(NamespaceDeclaration* batch) { Declare(*batch); }
     void DeclareFunction(i::GenericFunction* function);
     // Whether a dotted path resolves, from the globals, to a non-nil value.
     bool IsLuaNameDefined(const char* path);
@@ -118,11 +117,10 @@ public:
     void AddDestroyListener(DestroyListener listener, void* context);
     void RemoveDestroyListener(DestroyListener listener, void* context);
 
-    // Runs a bound C function's body: C++ exceptions become reports, and this
-    // host's error is raised as a Lua error once the body has returned.
+    // A bound C function's body run as a Lua C function: C++ exceptions
+    // become reports, and this host's error is raised as a Lua error once the
+    // body has returned.
     typedef int (*BoundaryBody)(CHost& host, lua_State* L);
-    static int Boundary(lua_State* L, BoundaryBody body) { return CallBoundary(L, body); }
-    // The same as a Lua C function with the body inlined.
     template <BoundaryBody Body>
     static int Entry(lua_State* L)
     {
@@ -196,7 +194,6 @@ private:
 
     void RegisterBuiltins();
     void DestroyNewerTemporaries(size_t mark);
-    static int CallBoundary(lua_State* L, BoundaryBody body);
     int ReportException(const char* what);
     int PushPendingError(lua_State* L);
     void RegisterClass(i::GenericClass* cls);
@@ -243,8 +240,6 @@ public:
     NamespaceDeclaration& AddConstant(i::GenericConstant* constant);
     // Takes over every item of a nested batch, which is then empty.
     NamespaceDeclaration& AddNamespace(NamespaceDeclaration& nested);
-
-    const CompactString& Name() const { return m_Name; }
 
     explicit NamespaceDeclaration(const char* name) : m_Name(name) {}
 

@@ -134,9 +134,10 @@ void CLua::LoadScript(const char* path)
             RunChunk();
         else
         {
-            if (status == LUA_ERRSYNTAX || status == LUA_ERRMEM)
-                diag::message::ShowFormatted("Error", "failed to load lua file: %s (%s)", path,
-                                             status == LUA_ERRSYNTAX ? "LUA_ERRSYNTAX" : "LUA_ERRMEM");
+            if (status == LUA_ERRSYNTAX)
+                diag::message::ShowFormatted("Error", "failed to load lua file: %s (LUA_ERRSYNTAX)", path);
+            else if (status == LUA_ERRMEM)
+                diag::message::ShowFormatted("Error", "failed to load lua file: %s (LUA_ERRMEM)", path);
             ReportLuaError();
         }
         pack->FreeFile(data);

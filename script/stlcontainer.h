@@ -4,18 +4,18 @@
 //   ns.AddNamespace(BindStlList<std::list<Resolution>>("ResolutionsT"));
 //
 // declares ResolutionsT with ResolutionsT.iterator, .const_iterator,
-// .reverse_iterator and .const_reverse_iterator. Iterators keep their container alive; stepping past an
-// end, reading an end, using an iterator of another container and the element
-// operations of an empty container are reported, never undefined. A
-// random-access iterator holds an index, so growing a vector never leaves it
-// dangling; a list iterator whose element was erased is outside this.
+// .reverse_iterator and .const_reverse_iterator. Iterators keep their
+// container alive; stepping past an end, reading an end, using an iterator of
+// another container and the element operations of an empty container are
+// reported, never undefined. A random-access iterator holds an index, so
+// growing a vector never leaves it dangling; a list iterator whose element
+// was erased is outside this.
 #pragma once
 
 #include "script/declare.h"
 
 #include <algorithm>
 #include <iterator>
-#include <list>
 #include <stdexcept>
 
 namespace raderero

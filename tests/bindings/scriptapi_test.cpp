@@ -1,10 +1,8 @@
 #include "bindings/bindings.h"
 
-#include "core/log.h"
 #include "core/messagebox.h"
-#include "core/textutils.h"
 #include "script/lua.h"
-#include "tests/support/testsupport.h"
+#include "tests/core/logcapture.h"
 
 #include <gtest/gtest.h>
 
@@ -36,17 +34,13 @@ TEST_F(ScriptApiTest, EveryNamespaceIsDeclared)
 
 TEST_F(ScriptApiTest, DiagnosticsLogAndShow)
 {
-    bwtest::TempDir dir;
-    bw::diag::CLog* log = bw::diag::CLog::GetInstance();
-    log->Open(bw::misc::Utf8ToWide(dir.File("log.bwlog")).c_str());
+    bwtest::LogCapture log;
     bw::diag::message::CMessageBoxRecorder boxes;
     EXPECT_TRUE(lua.Run("bw.diag.LogA('script', bw.diag.LogError, '50%s done')\n"
                         "bw.diag.LogW('script', true, 'wide')\n"
                         "bw.diag.message.ShowA('caption', 'text')\n"
                         "bw.diag.message.ShowW('only text')"));
-    log->Flush();
-    std::string written = bwtest::ReadFile(dir.File("log.bwlog"));
-    log->Close();
+    std::string written = log.Text();
     EXPECT_NE(std::string::npos, written.find("][script][3]: 50%s done"));
     EXPECT_NE(std::string::npos, written.find("][script][1]: wide"));
     ASSERT_EQ(2u, boxes.Boxes().size());
