@@ -82,6 +82,11 @@ bool IsKeyHeld(int vk)
 {
     return (GetAsyncKeyState(vk) & 0x8000) != 0;
 }
+
+unsigned QueryDebugLevel()
+{
+    return g_Application ? g_Application->GetDebugLevel() : 0;
+}
 } // namespace
 
 CApplication::CApplication()
@@ -244,10 +249,8 @@ bool CApplication::Init()
     CTextureManager::Instance()->SetAllOnDemand(allOnDemand);
     CAudioManager* audio = CAudioManager::GetInstance();
     audio->SetAllOnDemand(allOnDemand);
-    CTextureManager::Instance()->SetAllOnDemand(allOnDemand);
-    audio->SetDebugLevelQuery([]() -> unsigned { return g_Application ? g_Application->GetDebugLevel() : 0; });
-    graphics::CParticleSystem::SetDebugLevelQuery(
-        []() -> unsigned { return g_Application ? g_Application->GetDebugLevel() : 0; });
+    audio->SetDebugLevelQuery(&QueryDebugLevel);
+    graphics::CParticleSystem::SetDebugLevelQuery(&QueryDebugLevel);
     Log(LogInfo, "app init complete...");
     return true;
 }
