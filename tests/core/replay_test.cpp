@@ -1,7 +1,7 @@
 #include "core/replay.h"
 
-#include "core/log.h"
 #include "core/messagebox.h"
+#include "tests/core/logcapture.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -77,16 +77,14 @@ class ReplayTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        std::string log = m_Dir.File("log.bwlog");
-        bw::diag::CLog::GetInstance()->Open(bwtest::Wide(log).c_str());
         m_Record.SetAppTime([this] { return m_Time; });
         m_Playback.SetAppTime([this] { return m_Time; });
     }
-    void TearDown() override { bw::diag::CLog::GetInstance()->Close(); }
-    std::string LogText() { return bwtest::ReadFile(m_Dir.File("log.bwlog")); }
+    std::string LogText() { return m_Log.Text(); }
 
     int m_Time = 0;
     bwtest::TempDir m_Dir;
+    bwtest::LogCapture m_Log;
     CRecord m_Record;
     CPlayback m_Playback;
 };
