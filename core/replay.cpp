@@ -10,7 +10,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <memory>
 #include <stdexcept>
 
 namespace bw
@@ -43,12 +42,6 @@ private:
 };
 template <typename T>
 bool DeadReferenceGuard<T>::s_Destroyed = false;
-
-struct FileCloser
-{
-    void operator()(FILE* f) const { fclose(f); }
-};
-typedef std::unique_ptr<FILE, FileCloser> FilePtr;
 
 ReplayEvent DecodeEvent(const unsigned char* p)
 {
@@ -116,7 +109,7 @@ void CPlayback::SetAppTime(AppTimeFunction appTime)
 
 bool CPlayback::LoadEvents(const std::wstring& path)
 {
-    FilePtr file(core::OpenFileW(path, "rb"));
+    core::FilePtr file(core::OpenFileW(path, "rb"));
     if (!file)
         return false;
     m_Events.clear();
