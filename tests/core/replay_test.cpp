@@ -14,6 +14,7 @@ namespace
 {
 using namespace bw::replay;
 using bw::misc::Vector;
+using bwtest::U32;
 
 // Every call that reaches the GUI, as text.
 class InputLog : public IReplayInput
@@ -52,14 +53,6 @@ public:
         fills.push_back(s.str());
     }
 };
-
-std::string U32(uint32_t v)
-{
-    std::string s(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        s[i] = static_cast<char>(v >> (8 * i));
-    return s;
-}
 
 std::string EventBytes(int32_t time, int type, int mods, uint16_t code, uint32_t param)
 {
