@@ -11,6 +11,7 @@
 #include "core/textutils.h"
 #include "core/timemanager.h"
 #include "graphics/flash.h"
+#include "graphics/fontmanager.h"
 #include "graphics/particlesystem.h"
 #include "graphics/renderdevice.h"
 #include "graphics/renderer.h"
@@ -225,6 +226,11 @@ CTimeManager* CApplication::GetTimeManager() const
 CTextureManager* CApplication::GetTextureManager() const
 {
     return CTextureManager::Instance();
+}
+
+CFontManager* CApplication::GetFontManager() const
+{
+    return CFontManager::Instance();
 }
 
 CAudioManager* CApplication::GetAudioManager() const
