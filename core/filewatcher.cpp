@@ -2,6 +2,8 @@
 
 #include "core/fsutils.h"
 
+#include <chrono>
+
 namespace bw
 {
 namespace misc
@@ -13,7 +15,7 @@ std::atomic<unsigned> g_ThreadPeriod{1000};
 } // namespace
 
 CFileWatcher::CFileWatcher(bool threaded, unsigned pollInterval)
-    : m_Count(0), m_Threaded(threaded), m_PollInterval(pollInterval)
+    : m_Threaded(threaded), m_PollInterval(pollInterval)
 {
 }
 
@@ -53,16 +55,12 @@ bool CFileWatcher::WatchFile(const std::wstring& path, bool changed)
         if (entry->path == path)
             return true;
     m_Entries.push_back(std::make_unique<Entry>());
-    ++m_Count;
     Entry& entry = *m_Entries.back();
     entry.path = path;
     entry.changed = changed;
     if (m_Threaded)
     {
-        entry.running = true;
         entry.thread = bw::core::StartThread(&WatchThread, &entry);
-        if (!entry.thread)
-            entry.running = false;
         return true;
     }
     entry.readable = ReadReadableStamp(path, entry.lastWrite);
@@ -89,7 +87,6 @@ void CFileWatcher::WatchThread(void* argument)
         }
         present = exists;
     }
-    entry.running = false;
 }
 
 bool CFileWatcher::ReadReadableStamp(const std::wstring& path, Stamp& stamp)
@@ -152,7 +149,6 @@ void CFileWatcher::ClearWatches(bool wait)
         if (entry->thread)
             bw::core::JoinThread(entry->thread);
     m_Entries.clear();
-    m_Count = 0;
 }
 } // namespace misc
 } // namespace bw

@@ -6,7 +6,6 @@
 #include "core/thread.h"
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <list>
@@ -50,7 +49,6 @@ private:
     struct Entry
     {
         std::wstring path;
-        std::atomic<bool> running{false};
         std::atomic<bool> stop{false};
         std::atomic<bool> changed{false};
         bool readable = false;   // poll mode: the file could be read when added
@@ -67,7 +65,6 @@ private:
     void Poll();
 
     std::list<std::unique_ptr<Entry>> m_Entries;
-    size_t m_Count;
     bool m_Threaded;
     unsigned m_PollInterval;
 };

@@ -10,6 +10,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,13 @@ bool RemoveFile(const std::wstring& path);
 // C stdio modes; "t" (text) is accepted and writes plain LF line ends.
 FILE* OpenFile(const char* path, const char* mode);
 FILE* OpenFileW(const std::wstring& path, const char* mode);
+
+// An open C stdio file, closed when the holder goes.
+struct FileCloser
+{
+    void operator()(FILE* file) const { std::fclose(file); }
+};
+typedef std::unique_ptr<FILE, FileCloser> FilePtr;
 
 // False, path unchanged, when the folder cannot be told or does not fit.
 bool GetWorkingDirectory(std::wstring& path);

@@ -58,7 +58,7 @@ void SetUserLanguageQuery(UserLanguageQuery query)
     g_LanguageQuery = query ? query : &QueryLanguageFromEnvironment;
 }
 
-bool QueryUserLanguage(char* language)
+bool GetCurrentUserPreferredLanguage(char* language)
 {
     return g_LanguageQuery(language);
 }
@@ -130,7 +130,7 @@ void CGamePack::SetUpLanguage()
 {
     diag::CLog* log = diag::CLog::GetInstance();
     char language[LanguageCapacity] = {};
-    if (!QueryUserLanguage(language) || !language[0])
+    if (!GetCurrentUserPreferredLanguage(language) || !language[0])
     {
         log->Write(LogChannel, diag::LogInfo, "GetCurrentUserPreferredLanguage() returned false");
         m_LanguageValid = false;

@@ -33,7 +33,8 @@ typedef bool (*UserLanguageQuery)(char* language);
 // The query the pack asks when it is created; null restores the default,
 // which reads LC_ALL, LC_MESSAGES, then LANG ("de_DE.UTF-8" gives "de").
 void SetUserLanguageQuery(UserLanguageQuery query);
-bool QueryUserLanguage(char* language);
+// Asks the installed query.
+bool GetCurrentUserPreferredLanguage(char* language);
 
 class CGamePack
 {

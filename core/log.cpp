@@ -43,8 +43,8 @@ std::wstring FormatWide(const wchar_t* format, va_list args)
         buffer.resize(buffer.size() * 4);
     }
 }
-} // namespace
 
+// printf into a std::string.
 std::string FormatText(const char* format, va_list args)
 {
     char small[512];
@@ -62,9 +62,10 @@ std::string FormatText(const char* format, va_list args)
     return text;
 }
 
-namespace
-{
-const char* const PrefixFormat = "[%02i:%02i:%02i:%03i][%s][%i]: ";
+// The prefix is "[%02i:%02i:%02i:%03i][%s][%i]: " of hours, minutes, seconds,
+// milliseconds, channel and level; this many bytes hold all of it but the
+// channel.
+const size_t PrefixRoom = 48;
 
 struct Elapsed
 {
@@ -75,7 +76,6 @@ struct Elapsed
     }
     int hours, minutes, seconds, milliseconds;
 };
-} // namespace
 
 // Decimal digits of value, at least width of them; returns the end.
 char* PutNumber(char* out, unsigned value, int width)
@@ -94,8 +94,8 @@ char* PutNumber(char* out, unsigned value, int width)
     return out;
 }
 
-// The prefix as PrefixFormat writes it; out has room for 48 bytes plus the
-// channel's length. Returns the end.
+// The prefix; out has room for PrefixRoom bytes plus the channel's length.
+// Returns the end.
 char* PutPrefix(char* out, uint32_t elapsedMs, const char* channel, size_t channelLength, int level)
 {
     Elapsed t(elapsedMs);
@@ -125,15 +125,15 @@ char* PutPrefix(char* out, uint32_t elapsedMs, const char* channel, size_t chann
     *out++ = ' ';
     return out;
 }
+} // namespace
 
 std::string FormatLogPrefix(uint32_t elapsedMs, const char* channel, int level)
 {
-    Elapsed t(elapsedMs);
     const char* name = channel ? channel : "";
-    int n = snprintf(nullptr, 0, PrefixFormat, t.hours, t.minutes, t.seconds, t.milliseconds, name, level);
-    std::string prefix(static_cast<size_t>(n > 0 ? n : 0) + 1, '\0');
-    snprintf(&prefix[0], prefix.size(), PrefixFormat, t.hours, t.minutes, t.seconds, t.milliseconds, name, level);
-    prefix.resize(prefix.size() - 1);
+    const size_t length = std::strlen(name);
+    std::string prefix(PrefixRoom + length, '\0');
+    const char* end = PutPrefix(&prefix[0], elapsedMs, name, length, level);
+    prefix.resize(static_cast<size_t>(end - prefix.data()));
     return prefix;
 }
 
@@ -216,8 +216,8 @@ void CLog::WriteKeptLines()
 
 void CLog::WritePrefix(const char* channel, int level)
 {
-    Elapsed t(m_Tick() - m_StartTick);
-    fprintf(m_File, PrefixFormat, t.hours, t.minutes, t.seconds, t.milliseconds, channel ? channel : "", level);
+    const std::string prefix = FormatLogPrefix(m_Tick() - m_StartTick, channel, level);
+    fwrite(prefix.data(), 1, prefix.size(), m_File);
 }
 
 void CLog::Keep(const char* channel, int level, const std::string& text)

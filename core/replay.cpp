@@ -1,5 +1,6 @@
 #include "core/replay.h"
 
+#include "core/atomicfile.h"
 #include "core/fsutils.h"
 #include "core/littleendian.h"
 #include "core/log.h"
@@ -9,7 +10,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <memory>
 #include <stdexcept>
 
 namespace bw
@@ -42,12 +42,6 @@ private:
 };
 template <typename T>
 bool DeadReferenceGuard<T>::s_Destroyed = false;
-
-struct FileCloser
-{
-    void operator()(FILE* f) const { fclose(f); }
-};
-typedef std::unique_ptr<FILE, FileCloser> FilePtr;
 
 ReplayEvent DecodeEvent(const unsigned char* p)
 {
@@ -115,7 +109,7 @@ void CPlayback::SetAppTime(AppTimeFunction appTime)
 
 bool CPlayback::LoadEvents(const std::wstring& path)
 {
-    FilePtr file(core::OpenFileW(path, "rb"));
+    core::FilePtr file(core::OpenFileW(path, "rb"));
     if (!file)
         return false;
     m_Events.clear();
@@ -254,16 +248,14 @@ void CRecord::AddKeyEvent(ReplayEventType type, int code, int modifiers, int par
 
 bool CRecord::SaveEvents(const std::wstring& path) const
 {
-    FilePtr file(core::OpenFileW(path, "wb"));
-    if (!file)
-        return false;
     std::vector<unsigned char> bytes(ReplayHeaderSize + m_Events.size() * ReplayEventSize);
     core::WriteU32LE(bytes.data(), static_cast<uint32_t>(ReplayFileVersion));
     core::WriteU32LE(bytes.data() + 4, static_cast<uint32_t>(m_Events.size()));
     for (size_t i = 0; i < m_Events.size(); ++i)
         EncodeEvent(m_Events[i], bytes.data() + ReplayHeaderSize + i * ReplayEventSize);
-    bool written = fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
-    return fflush(file.get()) == 0 && written;
+    // Replaced whole, so that a failed write never leaves half a recording.
+    core::CAtomicFile file;
+    return file.Save(core::ToSystemPath(path), bytes.data(), bytes.size());
 }
 
 void CRecord::DrawIndicator(IReplayCanvas& canvas) const

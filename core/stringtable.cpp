@@ -1,5 +1,6 @@
 #include "core/stringtable.h"
 
+#include "core/atomicfile.h"
 #include "core/fsutils.h"
 #include "core/idpool.h"
 #include "core/littleendian.h"
@@ -75,15 +76,6 @@ void OnText(void* context, core::XmlLevel* levels, int depth, bool)
     text.resize(std::strlen(text.c_str()));
     xml.strings.emplace_back(xml.id, Utf8ToWide(text));
     xml.idPending = false;
-}
-
-bool WriteWhole(const char* path, const std::vector<unsigned char>& bytes)
-{
-    FILE* file = core::OpenFile(path, "wb");
-    if (!file)
-        return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && written;
 }
 } // namespace
 
@@ -285,11 +277,15 @@ bool CStringTable::SaveDumps() const
         {Utf32DumpPath, BuildBlock(MagicS32L, 4)},
     };
     for (const auto& dump : dumps)
-        if (!WriteWhole(dump.first, dump.second))
+    {
+        // Replaced whole, so that a failed write never leaves half a cache.
+        core::CAtomicFile file;
+        if (!file.Save(core::ToSystemPath(std::string(dump.first)), dump.second.data(), dump.second.size()))
         {
             diag::CLog::GetInstance()->Write(LogChannel, diag::LogError, "Cannot write %s", dump.first);
             saved = false;
         }
+    }
     return saved;
 }
 

@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
 namespace bw
 {
@@ -139,16 +138,6 @@ std::array<uint32_t, 256> MakeCrcTable()
 }
 
 const size_t GzipBlockSize = 32768;
-
-// fopen/gzopen pairs closed on every road.
-struct FileCloser
-{
-    void operator()(FILE* file) const
-    {
-        if (file)
-            std::fclose(file);
-    }
-};
 } // namespace
 
 std::wstring Utf8ToWide(const std::string& text)
@@ -330,7 +319,7 @@ bool CalcFileCRC(const std::wstring& path, int32_t& crc)
 
 bool Compress(const std::wstring& source, const std::wstring& destination)
 {
-    std::unique_ptr<FILE, FileCloser> in(core::OpenFileW(source, "rb"));
+    core::FilePtr in(core::OpenFileW(source, "rb"));
     if (!in)
         return false;
     gzFile out = gzopen(core::ToSystemPath(destination).c_str(), "wb6");
@@ -363,7 +352,7 @@ bool Uncompress(const std::wstring& source, const std::wstring& destination)
     gzFile in = gzopen(core::ToSystemPath(source).c_str(), "rb");
     if (!in)
         return false;
-    std::unique_ptr<FILE, FileCloser> out(core::OpenFileW(destination, "wb"));
+    core::FilePtr out(core::OpenFileW(destination, "wb"));
     if (!out)
     {
         gzclose(in);

@@ -22,11 +22,6 @@ typedef std::function<double()> ClockFunction;
 // Names a group timer in the manager's map; empty for anonymous groups.
 typedef String<char, 24> TimerGroupId;
 
-struct TimerGroupIdLess
-{
-    bool operator()(const TimerGroupId& a, const TimerGroupId& b) const { return a.Compare(b) < 0; }
-};
-
 // The millisecond clock behind the manager.
 class CTimeSource
 {
@@ -153,7 +148,7 @@ private:
     CTimeSource m_Source;
     std::set<CTimer*> m_AllTimers;
     std::set<CGroupTimer*> m_AllGroups;
-    std::map<TimerGroupId, CGroupTimer*, TimerGroupIdLess> m_GroupsById;
+    std::map<TimerGroupId, CGroupTimer*, StringLess> m_GroupsById;
     CGroupTimer* m_Root;
     int m_CurrentTime;
     // Kept in double: a float loses whole milliseconds after some hours.

@@ -99,13 +99,17 @@ void CWidgetManager::SetViewTransform(const misc::Rect<float>& view, const misc:
     m_Scale = scale;
 }
 
+Vector<int> CWidgetManager::WindowToGame(const Vector<int>& point) const
+{
+    return Vector<int>(static_cast<int>((point.X - std::trunc(m_View.X)) / m_Scale.X),
+                       static_cast<int>((point.Y - std::trunc(m_View.Y)) / m_Scale.Y));
+}
+
 Vector<int> CWidgetManager::ScreenToGui(const Vector<int>& point) const
 {
     if (!m_MainWindow)
         return point;
-    Vector<int> gui(static_cast<int>((point.X - std::trunc(m_View.X)) / m_Scale.X),
-                    static_cast<int>((point.Y - std::trunc(m_View.Y)) / m_Scale.Y));
-    return m_MainWindow->AdaptPos(gui);
+    return m_MainWindow->AdaptPos(WindowToGame(point));
 }
 
 int CWidgetManager::GetMouseModifiers(WPARAM wparam) const
@@ -193,18 +197,13 @@ void CWidgetManager::MouseMove(WPARAM wparam, LPARAM lparam)
 {
     // A window point over the border goes to the nearest edge of the viewport.
     Vector<int> point = LparamPoint(lparam);
-    float x = std::min(std::max(static_cast<float>(point.X), m_View.X), m_View.X + m_View.Width);
-    float y = std::min(std::max(static_cast<float>(point.Y), m_View.Y), m_View.Y + m_View.Height);
-    if (m_View.Width <= 0 || m_View.Height <= 0)
+    if (m_View.Width > 0 && m_View.Height > 0)
     {
-        x = static_cast<float>(point.X);
-        y = static_cast<float>(point.Y);
+        point.X = static_cast<int>(std::min(std::max(static_cast<float>(point.X), m_View.X), m_View.X + m_View.Width));
+        point.Y = static_cast<int>(std::min(std::max(static_cast<float>(point.Y), m_View.Y), m_View.Y + m_View.Height));
     }
-    Vector<int> clamped(static_cast<int>(x), static_cast<int>(y));
-    CCursor::Instance()->SetPosition(
-        Vector<int>(static_cast<int>((clamped.X - std::trunc(m_View.X)) / m_Scale.X),
-                    static_cast<int>((clamped.Y - std::trunc(m_View.Y)) / m_Scale.Y)));
-    SendMouseMove(ScreenToGui(clamped), GetMouseModifiers(wparam));
+    CCursor::Instance()->SetPosition(WindowToGame(point));
+    SendMouseMove(ScreenToGui(point), GetMouseModifiers(wparam));
     CCursor::Instance()->Update();
 }
 

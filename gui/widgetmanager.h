@@ -52,6 +52,8 @@ public:
 
 private:
     bool MainWindowTakesInput() const;
+    // A window point in game coordinates (the viewport's origin and scale).
+    misc::Vector<int> WindowToGame(const misc::Vector<int>& point) const;
     void MouseMove(WPARAM wparam, LPARAM lparam);
     // Runs the handler with broadcast false, then, if the window still takes
     // input, with broadcast true.

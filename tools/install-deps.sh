@@ -1,5 +1,6 @@
 #!/bin/sh
-# Installs the Debian packages the build, the tests and the sample game need.
+# Installs the Debian packages the build, the tests, the benchmarks, the fuzz
+# build (clang and its fuzzer runtime), the data tools and the sample game need.
 # Only missing packages are installed; sudo is used when not root.
 set -e
 

@@ -1,7 +1,9 @@
 #!/bin/sh
 # Runs every libFuzzer harness of a build for a bounded time, each from its
 # seed corpus (tests/fuzz/corpus/<name>, copied so the tree stays clean),
-# FUZZ_JOBS at a time. Any crash or sanitizer report fails the run.
+# FUZZ_JOBS at a time. Any crash or sanitizer report fails the run; the
+# crashing input is kept in the run's folder, also for harnesses that change
+# into a scratch folder of their own.
 set -e
 build="$(cd "$1" && pwd)"; seconds="${2:-20}"
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -15,7 +17,7 @@ run_one() {
     [ -d "$root/tests/fuzz/corpus/$name" ] && cp -r "$root/tests/fuzz/corpus/$name/." "$work/"
     if (cd "$work" && SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null BW_HEADLESS=1 \
         UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-        "$f" -max_total_time="$seconds" -rss_limit_mb=4096 -print_final_stats=1 "$work" \
+        "$f" -max_total_time="$seconds" -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$work/" "$work" \
         >"$work/fuzz.log" 2>&1) && ! grep -q "runtime error:" "$work/fuzz.log"; then
         runs="$(grep -E "stat::number_of_executed_units" "$work/fuzz.log" | sed 's/.*: *//')"
         echo "fuzzed $name for ${seconds}s: $runs runs, no findings" >"$results/$name.ok"

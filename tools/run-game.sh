@@ -5,9 +5,8 @@ build="$(cd "$1" && pwd)"
 root="$(cd "$(dirname "$0")/.." && pwd)"
 game="$build/game/bwgame"
 if [ ! -x "$game" ]; then
-    echo "the build holds no game program yet; libraries built:"
-    find "$build" -name 'libbw_*.a' | sort
-    exit 0
+    echo "no game program in $build" >&2
+    exit 1
 fi
 cd "$root/sample"
 if [ -z "$DISPLAY" ] && [ -z "$WAYLAND_DISPLAY" ] && [ "$SDL_VIDEODRIVER" != "offscreen" ]; then

@@ -11,6 +11,7 @@
 #include "core/textutils.h"
 #include "core/timemanager.h"
 #include "graphics/flash.h"
+#include "graphics/fontmanager.h"
 #include "graphics/particlesystem.h"
 #include "graphics/renderdevice.h"
 #include "graphics/renderer.h"
@@ -81,6 +82,11 @@ private:
 bool IsKeyHeld(int vk)
 {
     return (GetAsyncKeyState(vk) & 0x8000) != 0;
+}
+
+unsigned QueryDebugLevel()
+{
+    return g_Application ? g_Application->GetDebugLevel() : 0;
 }
 } // namespace
 
@@ -222,6 +228,11 @@ CTextureManager* CApplication::GetTextureManager() const
     return CTextureManager::Instance();
 }
 
+CFontManager* CApplication::GetFontManager() const
+{
+    return CFontManager::Instance();
+}
+
 CAudioManager* CApplication::GetAudioManager() const
 {
     return CAudioManager::GetInstance();
@@ -244,10 +255,8 @@ bool CApplication::Init()
     CTextureManager::Instance()->SetAllOnDemand(allOnDemand);
     CAudioManager* audio = CAudioManager::GetInstance();
     audio->SetAllOnDemand(allOnDemand);
-    CTextureManager::Instance()->SetAllOnDemand(allOnDemand);
-    audio->SetDebugLevelQuery([]() -> unsigned { return g_Application ? g_Application->GetDebugLevel() : 0; });
-    graphics::CParticleSystem::SetDebugLevelQuery(
-        []() -> unsigned { return g_Application ? g_Application->GetDebugLevel() : 0; });
+    audio->SetDebugLevelQuery(&QueryDebugLevel);
+    graphics::CParticleSystem::SetDebugLevelQuery(&QueryDebugLevel);
     Log(LogInfo, "app init complete...");
     return true;
 }

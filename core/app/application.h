@@ -32,6 +32,7 @@ class CLua;
 namespace core
 {
 class CAudioManager;
+class CFontManager;
 class CResourceDeclarations;
 class CSettings;
 class CTextureManager;
@@ -91,6 +92,7 @@ public:
     CTimeManager* GetTimeManager() const;
     CAudioManager* GetAudioManager() const;
     CTextureManager* GetTextureManager() const;
+    CFontManager* GetFontManager() const;
     const std::wstring& GetAppDataFolder() const { return m_AppDataFolder; }
     unsigned GetDebugLevel() const { return m_DebugLevel; }
     void SetDebugLevel(unsigned level) { m_DebugLevel = level; }

@@ -12,7 +12,6 @@ namespace bw
 namespace core
 {
 IApplicationHost* g_ApplicationHost = nullptr;
-CStandaloneApplicationWindows* CStandaloneApplicationWindows::s_Instance = nullptr;
 
 namespace
 {
@@ -29,7 +28,6 @@ CStandaloneApplicationWindows::CStandaloneApplicationWindows(bool resizable, boo
       m_CursorShown(true), m_Resizable(resizable), m_Pump(m_Translator), m_VideoReady(false)
 {
     ClearRecord(m_Current);
-    s_Instance = this;
     m_Pump.SetPoller([this] {
         for (int n = m_Instance.PollNotifications(); n > 0; --n)
             PostMessage(m_NotifyMessage, 0, 0);
@@ -43,8 +41,6 @@ CStandaloneApplicationWindows::~CStandaloneApplicationWindows()
     Shutdown();
     // SDL's video stays up to the process's end: the GL drivers it loaded
     // are still referenced by the renderer's device until then.
-    if (s_Instance == this)
-        s_Instance = nullptr;
 }
 
 bool CStandaloneApplicationWindows::Init()

@@ -61,8 +61,6 @@ public:
     bool IsQuitting() const { return m_Quit; }
     platform::CSdlWindow& GetWindow() { return m_Window; }
 
-    static CStandaloneApplicationWindows* GetInstance() { return s_Instance; }
-
 private:
     bool HandleOwnMessage();
     void BringToFront();
@@ -84,8 +82,6 @@ private:
     platform::CEventTranslator m_Translator;
     platform::CMessagePump m_Pump;
     bool m_VideoReady;
-
-    static CStandaloneApplicationWindows* s_Instance;
 };
 } // namespace core
 } // namespace bw

@@ -100,7 +100,7 @@ int main()
         bw::graphics::CTexturesBindump::Instance()->Load();
         bw::core::CTextureManager::Instance()->CreateTextureInfo(bw::graphics::CTexturesBindump::Instance());
         app->GetResourceDeclarations()->LoadXml("properties/fonts.xml", bw::Identifier());
-        bw::core::CFontManager::Instance()->Load(*app->GetResourceDeclarations(), nullptr);
+        app->GetFontManager()->Load(*app->GetResourceDeclarations(), nullptr);
         bw::graphics::CParticlesBindump::Instance()->Load();
         bw::misc::anim::CClipsLoader::GetInstance()->Load();
         StartSounds(app->GetAudioManager());

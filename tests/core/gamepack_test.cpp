@@ -312,7 +312,7 @@ TEST(UserLanguage, TheDefaultReadsTheLocaleEnvironment)
         c.lcAll ? setenv("LC_ALL", c.lcAll, 1) : unsetenv("LC_ALL");
         c.lang ? setenv("LANG", c.lang, 1) : unsetenv("LANG");
         char language[bw::core::LanguageCapacity] = "unchanged";
-        const bool found = bw::core::QueryUserLanguage(language);
+        const bool found = bw::core::GetCurrentUserPreferredLanguage(language);
         EXPECT_EQ(found, c.expected != nullptr) << (c.lang ? c.lang : "(none)");
         EXPECT_STREQ(language, c.expected ? c.expected : "unchanged");
     }

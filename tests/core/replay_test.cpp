@@ -1,7 +1,7 @@
 #include "core/replay.h"
 
-#include "core/log.h"
 #include "core/messagebox.h"
+#include "tests/core/logcapture.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@ namespace
 {
 using namespace bw::replay;
 using bw::misc::Vector;
+using bwtest::U32;
 
 // Every call that reaches the GUI, as text.
 class InputLog : public IReplayInput
@@ -53,14 +54,6 @@ public:
     }
 };
 
-std::string U32(uint32_t v)
-{
-    std::string s(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        s[i] = static_cast<char>(v >> (8 * i));
-    return s;
-}
-
 std::string EventBytes(int32_t time, int type, int mods, uint16_t code, uint32_t param)
 {
     std::string s = U32(static_cast<uint32_t>(time));
@@ -77,16 +70,14 @@ class ReplayTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        std::string log = m_Dir.File("log.bwlog");
-        bw::diag::CLog::GetInstance()->Open(bwtest::Wide(log).c_str());
         m_Record.SetAppTime([this] { return m_Time; });
         m_Playback.SetAppTime([this] { return m_Time; });
     }
-    void TearDown() override { bw::diag::CLog::GetInstance()->Close(); }
-    std::string LogText() { return bwtest::ReadFile(m_Dir.File("log.bwlog")); }
+    std::string LogText() { return m_Log.Text(); }
 
     int m_Time = 0;
     bwtest::TempDir m_Dir;
+    bwtest::LogCapture m_Log;
     CRecord m_Record;
     CPlayback m_Playback;
 };

@@ -19,19 +19,13 @@ namespace
 using bw::misc::CLocalString;
 using bw::misc::CStringTable;
 using bw::diag::message::CMessageBoxRecorder;
+using bwtest::U32;
 
 const char* const Corrupt = "strings.bindump is corrupted or contains wrong encoding.";
 
 std::string Xml(const std::string& body)
 {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<strings>" + body + "</strings>";
-}
-
-std::string U32(uint32_t value)
-{
-    std::string bytes(4, '\0');
-    bw::core::WriteU32LE(reinterpret_cast<unsigned char*>(&bytes[0]), value);
-    return bytes;
 }
 
 // A cache block of 16-bit texts.

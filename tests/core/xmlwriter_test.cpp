@@ -1,7 +1,7 @@
 #include "core/xmlwriter.h"
 
-#include "core/log.h"
 #include "core/xml.h"
+#include "tests/core/logcapture.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -21,12 +21,6 @@ using bw::misc::CXmlWriter;
 class XmlWriterTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        bw::diag::CLog::GetInstance()->Open(bwtest::Wide(m_Dir.File("log.bwlog")).c_str());
-    }
-    void TearDown() override { bw::diag::CLog::GetInstance()->Close(); }
-
     // Saves into the temporary folder and returns the file's bytes.
     std::string Saved(const CXmlWriter& writer)
     {
@@ -36,24 +30,23 @@ protected:
     // The last log line without its time prefix.
     std::string LastLogLine()
     {
-        bw::diag::CLog::GetInstance()->Flush();
-        std::string text = bwtest::ReadFile(m_Dir.File("log.bwlog"));
+        std::string text = m_Log.Text();
         text.pop_back();
         std::string line = text.substr(text.rfind('\n') + 1);
         return line.substr(line.find("][") + 1);
     }
-    // Names in the folder besides the log.
+    // Names in the folder.
     std::vector<std::string> Files()
     {
         std::vector<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(m_Dir.Path()))
-            if (entry.path().filename() != "log.bwlog")
-                names.push_back(entry.path().filename().string());
+            names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
 
     bwtest::TempDir m_Dir;
+    bwtest::LogCapture m_Log;
 };
 
 TEST_F(XmlWriterTest, ElementsEndTheirOwnLines)

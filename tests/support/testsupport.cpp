@@ -46,4 +46,12 @@ void WriteFile(const std::string& path, const std::string& bytes)
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
+
+std::string U32(uint32_t value)
+{
+    std::string bytes(4, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(value >> (8 * i));
+    return bytes;
+}
 } // namespace bwtest

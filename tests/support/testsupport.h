@@ -1,6 +1,7 @@
 // Helpers shared by the test binaries.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace bwtest
@@ -31,4 +32,7 @@ std::wstring Wide(const std::string& ascii);
 // Whole-file helpers for fixtures.
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
+
+// The four little-endian bytes of value (fixture file images).
+std::string U32(uint32_t value);
 } // namespace bwtest

@@ -5,9 +5,7 @@
 #include "tests/fuzz/fuzzsupport.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -18,21 +16,6 @@ bool FuzzLanguage(char* out)
     out[1] = 'e';
     out[2] = 0;
     return true;
-}
-
-std::string PackPath()
-{
-    static std::string path;
-    if (path.empty())
-    {
-        char pattern[] = "/tmp/bwfuzz-pack-XXXXXX";
-        const int fd = mkstemp(pattern);
-        if (fd < 0)
-            std::abort();
-        close(fd);
-        path = pattern;
-    }
-    return path;
 }
 
 struct Names
@@ -65,16 +48,17 @@ void CheckInside(const bw::core::CGamePack& pack, const char* path)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // Lines go to a file, not into the log's memory, which would look like a
-    // leak to the fuzzer.
-    static const bool logOpen = (bw::diag::CLog::GetInstance()->Open(L"/dev/null"), true);
-    (void)logOpen;
+    // A folder of its own, removed at exit. Lines go to a file there, not
+    // into the log's memory, which would look like a leak to the fuzzer.
+    static const bool ready =
+        bwfuzz::EnterScratchFolder("pack") && (bw::diag::CLog::GetInstance()->Open(L"fuzz.bwlog"), true);
+    if (!ready)
+        return 0;
     bw::core::SetUserLanguageQuery(&FuzzLanguage);
-    const std::string path = PackPath();
-    if (!bwfuzz::WriteInput(path.c_str(), data, size))
+    if (!bwfuzz::WriteInput("game.pack", data, size))
         return 0;
 
-    bw::core::CGamePack pack(path);
+    bw::core::CGamePack pack("game.pack");
     Names all;
     pack.EnumFiles("", &Collect, &all);
     for (const std::string& name : all.names)
