@@ -44,24 +44,6 @@ std::wstring FormatWide(const wchar_t* format, va_list args)
     }
 }
 
-// printf into a std::string.
-std::string FormatText(const char* format, va_list args)
-{
-    char small[512];
-    va_list copy;
-    va_copy(copy, args);
-    int n = vsnprintf(small, sizeof(small), format, copy);
-    va_end(copy);
-    if (n < 0)
-        return std::string();
-    if (static_cast<size_t>(n) < sizeof(small))
-        return std::string(small, static_cast<size_t>(n));
-    std::string text(static_cast<size_t>(n) + 1, '\0');
-    vsnprintf(&text[0], text.size(), format, args);
-    text.resize(static_cast<size_t>(n));
-    return text;
-}
-
 // The prefix is "[%02i:%02i:%02i:%03i][%s][%i]: " of hours, minutes, seconds,
 // milliseconds, channel and level; this many bytes hold all of it but the
 // channel.
@@ -126,6 +108,23 @@ char* PutPrefix(char* out, uint32_t elapsedMs, const char* channel, size_t chann
     return out;
 }
 } // namespace
+
+std::string FormatText(const char* format, va_list args)
+{
+    char small[512];
+    va_list copy;
+    va_copy(copy, args);
+    int n = vsnprintf(small, sizeof(small), format, copy);
+    va_end(copy);
+    if (n < 0)
+        return std::string();
+    if (static_cast<size_t>(n) < sizeof(small))
+        return std::string(small, static_cast<size_t>(n));
+    std::string text(static_cast<size_t>(n) + 1, '\0');
+    vsnprintf(&text[0], text.size(), format, args);
+    text.resize(static_cast<size_t>(n));
+    return text;
+}
 
 std::string FormatLogPrefix(uint32_t elapsedMs, const char* channel, int level)
 {

@@ -85,5 +85,8 @@ private:
 // "[hh:mm:ss:mmm][channel][level]: " for an elapsed time in milliseconds; the
 // hours are not wrapped at 24.
 std::string FormatLogPrefix(uint32_t elapsedMs, const char* channel, int level);
+
+// printf into a std::string.
+std::string FormatText(const char* format, va_list args);
 } // namespace diag
 } // namespace bw
