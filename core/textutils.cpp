@@ -2,6 +2,7 @@
 
 #include "core/fsutils.h"
 #include "core/mappedfile.h"
+#include "platform/win32/utf8.h"
 
 #include <zlib.h>
 
@@ -17,79 +18,14 @@ namespace misc
 {
 namespace
 {
-const char32_t ReplacementCharacter = 0xFFFD;
-
-bool IsContinuation(unsigned char byte)
-{
-    return (byte & 0xC0) == 0x80;
-}
-
-// Lead byte -> sequence length and the smallest/largest second byte allowed
-// (which rules out overlong forms, surrogates and values above U+10FFFF).
-struct Utf8Lead
-{
-    int length;
-    unsigned char secondMin;
-    unsigned char secondMax;
-};
-
-Utf8Lead ClassifyLead(unsigned char lead)
-{
-    if (lead < 0x80)
-        return {1, 0, 0};
-    if (lead >= 0xC2 && lead <= 0xDF)
-        return {2, 0x80, 0xBF};
-    if (lead == 0xE0)
-        return {3, 0xA0, 0xBF};
-    if (lead == 0xED)
-        return {3, 0x80, 0x9F};
-    if (lead >= 0xE1 && lead <= 0xEF)
-        return {3, 0x80, 0xBF};
-    if (lead == 0xF0)
-        return {4, 0x90, 0xBF};
-    if (lead >= 0xF1 && lead <= 0xF3)
-        return {4, 0x80, 0xBF};
-    if (lead == 0xF4)
-        return {4, 0x80, 0x8F};
-    return {0, 0, 0};
-}
-
-// Decodes one code point at text[pos]; advances pos past it, or past the
-// longest malformed prefix (then the result is U+FFFD).
-char32_t DecodeUtf8(const std::string& text, size_t& pos)
-{
-    const unsigned char lead = static_cast<unsigned char>(text[pos]);
-    const Utf8Lead form = ClassifyLead(lead);
-    ++pos;
-    if (form.length == 1)
-        return lead;
-    if (form.length == 0)
-        return ReplacementCharacter;
-    char32_t value = lead & (0x7F >> form.length);
-    for (int i = 1; i < form.length; ++i)
-    {
-        if (pos >= text.size())
-            return ReplacementCharacter;
-        const unsigned char byte = static_cast<unsigned char>(text[pos]);
-        const bool allowed = i == 1 ? byte >= form.secondMin && byte <= form.secondMax : IsContinuation(byte);
-        if (!allowed)
-            return ReplacementCharacter;
-        value = (value << 6) | (byte & 0x3F);
-        ++pos;
-    }
-    return value;
-}
+using platform::ReplacementCharacter;
 
 void AppendUtf16(std::wstring& out, char32_t value)
 {
-    if (value < 0x10000)
-    {
-        out.push_back(static_cast<wchar_t>(value));
-        return;
-    }
-    value -= 0x10000;
-    out.push_back(static_cast<wchar_t>(0xD800 + (value >> 10)));
-    out.push_back(static_cast<wchar_t>(0xDC00 + (value & 0x3FF)));
+    char16_t units[2];
+    const int count = platform::ToUtf16(value, units);
+    for (int i = 0; i < count; ++i)
+        out.push_back(static_cast<wchar_t>(units[i]));
 }
 
 // Reads one code point from UTF-16 units; a lone surrogate (or a unit beyond
@@ -145,7 +81,7 @@ std::wstring Utf8ToWide(const std::string& text)
     std::wstring out;
     out.reserve(text.size());
     for (size_t pos = 0; pos < text.size();)
-        AppendUtf16(out, DecodeUtf8(text, pos));
+        AppendUtf16(out, platform::DecodeUtf8(text.data(), text.size(), pos));
     return WithinConversionBuffer(std::move(out));
 }
 
