@@ -9,7 +9,7 @@
 
 #include "core/log.h"
 #include "core/textutils.h"
-#include "graphics/byteorder.h"
+#include "core/littleendian.h"
 #include "graphics/stringimage.h"
 
 namespace bw
@@ -144,13 +144,13 @@ void WriteFloats(uint8_t* at, const char* text, int n)
 {
     float v[8];
     for (int i = 0; i < n; ++i)
-        v[i] = graphics::ReadF32LE(at + 4 * i);
+        v[i] = core::ReadF32LE(at + 4 * i);
     static const char* const kFormats[] = {"%f", "%f %f", "%f %f %f", "%f %f %f %f", "%f %f %f %f %f",
                                            "%f %f %f %f %f %f", "%f %f %f %f %f %f %f",
                                            "%f %f %f %f %f %f %f %f"};
     const int read = std::sscanf(text, kFormats[n - 1], &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7]);
     for (int i = 0; i < n && i < read; ++i)
-        graphics::WriteF32LE(at + 4 * i, Finite(v[i]));
+        core::WriteF32LE(at + 4 * i, Finite(v[i]));
 }
 
 // The C library's leading decimal integer (0 when none), saturated.
@@ -205,7 +205,7 @@ WriteResult WriteField(uint8_t* base, const Field& field, const std::string& val
     switch (field.kind)
     {
     case FieldFloat:
-        graphics::WriteF32LE(at, Finite(std::strtof(text, nullptr)));
+        core::WriteF32LE(at, Finite(std::strtof(text, nullptr)));
         return Written;
     case FieldFloats2:
         WriteFloats(at, text, 2);
@@ -217,10 +217,10 @@ WriteResult WriteField(uint8_t* base, const Field& field, const std::string& val
         WriteFloats(at, text, 8);
         return Written;
     case FieldInt:
-        graphics::WriteU32LE(at, static_cast<uint32_t>(ParseSaturatedInt(text)));
+        core::WriteU32LE(at, static_cast<uint32_t>(ParseSaturatedInt(text)));
         return Written;
     case FieldTime:
-        graphics::WriteU32LE(at, static_cast<uint32_t>(ClampedInt(LeadingInteger(text), MaxKeyTime)));
+        core::WriteU32LE(at, static_cast<uint32_t>(ClampedInt(LeadingInteger(text), MaxKeyTime)));
         return Written;
     case FieldColor:
         WriteColor(at, graphics::Color::FromARGB(static_cast<uint32_t>(LeadingInteger(text))));
@@ -502,8 +502,8 @@ void CClipCompiler::FinishObject()
     fixed[ObjectKeyCount] = static_cast<uint8_t>(d.keys.size() / KeyPointSize);
     fixed[ObjectSoundCount] = static_cast<uint8_t>(d.sounds.size() / SoundPointSize);
     const size_t size = d.fixed.size() + d.pathPoints.size() + d.keys.size() + d.sounds.size();
-    graphics::WriteU32LE(fixed + ObjectSize, static_cast<uint32_t>(size));
-    graphics::WriteU32LE(fixed + ObjectType, d.type);
+    core::WriteU32LE(fixed + ObjectSize, static_cast<uint32_t>(size));
+    core::WriteU32LE(fixed + ObjectType, d.type);
     for (const std::vector<uint8_t>* part : {&d.fixed, &d.pathPoints, &d.keys, &d.sounds})
         m_Body.insert(m_Body.end(), part->begin(), part->end());
     m_ObjectOpen = false;
@@ -525,7 +525,7 @@ void CClipCompiler::FinishClip()
             m_Source.c_str());
         return;
     }
-    graphics::WriteU32LE(m_Body.data(), static_cast<uint32_t>(m_Body.size()));
+    core::WriteU32LE(m_Body.data(), static_cast<uint32_t>(m_Body.size()));
     m_Bodies[id] = m_Body;
 }
 
@@ -535,8 +535,8 @@ std::vector<uint8_t> CClipCompiler::BuildTable() const
     for (const auto& body : m_Bodies)
         size += body.second.size();
     std::vector<uint8_t> image(size, 0);
-    graphics::WriteU32LE(image.data(), Magic);
-    graphics::WriteU32LE(image.data() + 4, static_cast<uint32_t>(m_Bodies.size()));
+    core::WriteU32LE(image.data(), Magic);
+    core::WriteU32LE(image.data() + 4, static_cast<uint32_t>(m_Bodies.size()));
     // The map is ordered by the byte-wise comparison: the index comes out sorted.
     size_t entry = HeaderSize, end = HeaderSize + IndexEntrySize * m_Bodies.size();
     for (const auto& body : m_Bodies)
@@ -544,7 +544,7 @@ std::vector<uint8_t> CClipCompiler::BuildTable() const
         const ClipId& id = body.first;
         graphics::WriteStringImage(image.data() + entry, 88, id.c_str(), static_cast<uint16_t>(id.Length()),
                                    id.GetHash());
-        graphics::WriteU32LE(image.data() + entry + IndexBodyOffset, static_cast<uint32_t>(end));
+        core::WriteU32LE(image.data() + entry + IndexBodyOffset, static_cast<uint32_t>(end));
         std::memcpy(image.data() + end, body.second.data(), body.second.size());
         entry += IndexEntrySize;
         end += body.second.size();

@@ -7,7 +7,7 @@
 #include "core/mappedfile.h"
 #include "core/messagebox.h"
 #include "core/textutils.h"
-#include "graphics/byteorder.h"
+#include "core/littleendian.h"
 #include "graphics/stringimage.h"
 
 namespace bw
@@ -32,11 +32,11 @@ bool IsGroupsFile(const std::wstring& path)
 
 void ReportRefusedCache(const uint8_t* image, uint32_t size, const char* why)
 {
-    if (size >= 4 && graphics::ReadU32LE(image) != Magic)
+    if (size >= 4 && core::ReadU32LE(image) != Magic)
         diag::message::ShowFormatted("Error",
                                      "'%s' has wrong format version or is corrupted.\nSupported format: %i, "
                                      "format in bindump: %i",
-                                     kCachePath, FormatVersion, int(graphics::ReadU32LE(image) >> 24));
+                                     kCachePath, FormatVersion, int(core::ReadU32LE(image) >> 24));
     else
         diag::message::ShowFormatted("Error", "'%s' is corrupted: %s", kCachePath, why);
 }
@@ -154,7 +154,7 @@ bool CClipsLoader::SaveBindump() const
 
 uint32_t CClipsLoader::GetClipCount() const
 {
-    return m_Data ? graphics::ReadU32LE(m_Data + 4) : 0;
+    return m_Data ? core::ReadU32LE(m_Data + 4) : 0;
 }
 
 ClipBody CClipsLoader::FindClip(const ClipId& id) const
@@ -165,7 +165,7 @@ ClipBody CClipsLoader::FindClip(const ClipId& id) const
     const long found = graphics::FindStringRecord(index, GetClipCount(), IndexEntrySize, id);
     if (found < 0)
         return ClipBody();
-    return ClipBody(m_Data + graphics::ReadU32LE(index + IndexEntrySize * size_t(found) + IndexBodyOffset));
+    return ClipBody(m_Data + core::ReadU32LE(index + IndexEntrySize * size_t(found) + IndexBodyOffset));
 }
 } // namespace anim
 } // namespace misc

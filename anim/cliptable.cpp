@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "graphics/byteorder.h"
+#include "core/littleendian.h"
 #include "graphics/stringimage.h"
 
 namespace bw
@@ -13,40 +13,40 @@ namespace misc
 namespace anim
 {
 using namespace cliplayout;
-using graphics::ReadF32LE;
-using graphics::ReadU16LE;
-using graphics::ReadU32LE;
-using graphics::WriteU16LE;
+using core::ReadF32LE;
+using core::ReadU16LE;
+using core::ReadU32LE;
+using core::WriteU16LE;
 
 namespace
 {
 int32_t ReadI32(const uint8_t* p)
 {
-    return static_cast<int32_t>(ReadU32LE(p));
+    return static_cast<int32_t>(core::ReadU32LE(p));
 }
 } // namespace
 
 graphics::Color ReadColor(const uint8_t* p)
 {
     graphics::Color c;
-    c.Red = static_cast<int16_t>(ReadU16LE(p));
-    c.Green = static_cast<int16_t>(ReadU16LE(p + 2));
-    c.Blue = static_cast<int16_t>(ReadU16LE(p + 4));
-    c.Alpha = static_cast<int16_t>(ReadU16LE(p + 6));
+    c.Red = static_cast<int16_t>(core::ReadU16LE(p));
+    c.Green = static_cast<int16_t>(core::ReadU16LE(p + 2));
+    c.Blue = static_cast<int16_t>(core::ReadU16LE(p + 4));
+    c.Alpha = static_cast<int16_t>(core::ReadU16LE(p + 6));
     return c;
 }
 
 void WriteColor(uint8_t* p, const graphics::Color& c)
 {
-    WriteU16LE(p, static_cast<uint16_t>(c.Red));
-    WriteU16LE(p + 2, static_cast<uint16_t>(c.Green));
-    WriteU16LE(p + 4, static_cast<uint16_t>(c.Blue));
-    WriteU16LE(p + 6, static_cast<uint16_t>(c.Alpha));
+    core::WriteU16LE(p, static_cast<uint16_t>(c.Red));
+    core::WriteU16LE(p + 2, static_cast<uint16_t>(c.Green));
+    core::WriteU16LE(p + 4, static_cast<uint16_t>(c.Blue));
+    core::WriteU16LE(p + 6, static_cast<uint16_t>(c.Alpha));
 }
 
 Vector<float> ReadVector(const uint8_t* p)
 {
-    return Vector<float>(ReadF32LE(p), ReadF32LE(p + 4));
+    return Vector<float>(core::ReadF32LE(p), core::ReadF32LE(p + 4));
 }
 
 Poly4 ReadPoly(const uint8_t* p)
@@ -66,9 +66,9 @@ KeyPoint ReadKeyPoint(const uint8_t* p)
     KeyPoint k;
     k.Time = ReadI32(p + KeyTime);
     k.Pos = ReadVector(p + KeyPos);
-    k.PathK = ReadF32LE(p + KeyPathK);
+    k.PathK = core::ReadF32LE(p + KeyPathK);
     k.Poly = ReadPoly(p + KeyPoly);
-    k.Angle = ReadF32LE(p + KeyAngle);
+    k.Angle = core::ReadF32LE(p + KeyAngle);
     k.Color = ReadColor(p + KeyColor);
     k.FlipFlags = ReadI32(p + KeyFlip);
     k.CustomFlags = ReadI32(p + KeyCustom);
@@ -108,7 +108,7 @@ size_t TypeDataSize(uint32_t type, unsigned pathPoints)
 
 uint32_t ClipObjectBase::ReadU32(size_t at) const
 {
-    return ReadU32LE(m_Bytes + at);
+    return core::ReadU32LE(m_Bytes + at);
 }
 
 uint32_t ClipObjectBase::Size() const
@@ -123,7 +123,7 @@ uint32_t ClipObjectBase::Type() const
 
 float ClipObjectBase::Angle() const
 {
-    return ReadF32LE(m_Bytes + ObjectAngle);
+    return core::ReadF32LE(m_Bytes + ObjectAngle);
 }
 
 int32_t ClipObjectBase::FlipFlags() const
@@ -180,13 +180,13 @@ uint32_t ClipObjectBase::TextFlags() const
 Rect<float> ClipObjectBase::Bounds() const
 {
     const uint8_t* p = m_Bytes + TextBounds;
-    return Rect<float>(ReadF32LE(p), ReadF32LE(p + 4), ReadF32LE(p + 8), ReadF32LE(p + 12));
+    return Rect<float>(core::ReadF32LE(p), core::ReadF32LE(p + 4), core::ReadF32LE(p + 8), core::ReadF32LE(p + 12));
 }
 
 void ClipObjectBase::Insets(float out[4]) const
 {
     for (int i = 0; i < 4; ++i)
-        out[i] = ReadF32LE(m_Bytes + TextInsets + 4 * i);
+        out[i] = core::ReadF32LE(m_Bytes + TextInsets + 4 * i);
 }
 
 ClipText ClipObjectBase::Text() const
@@ -200,18 +200,18 @@ ClipText ClipObjectBase::Text() const
 
 uint32_t ClipBody::Size() const
 {
-    return ReadU32LE(m_Bytes);
+    return core::ReadU32LE(m_Bytes);
 }
 
 Rect<float> ClipBody::View() const
 {
     const uint8_t* p = m_Bytes + BodyView;
-    return Rect<float>(ReadF32LE(p), ReadF32LE(p + 4), ReadF32LE(p + 8), ReadF32LE(p + 12));
+    return Rect<float>(core::ReadF32LE(p), core::ReadF32LE(p + 4), core::ReadF32LE(p + 8), core::ReadF32LE(p + 12));
 }
 
 ClipObjectBase ClipBody::RecordAt(size_t offset) const
 {
-    return ReadU32LE(m_Bytes + offset) == 0 ? ClipObjectBase() : ClipObjectBase(m_Bytes + offset);
+    return core::ReadU32LE(m_Bytes + offset) == 0 ? ClipObjectBase() : ClipObjectBase(m_Bytes + offset);
 }
 
 // The check
@@ -221,7 +221,7 @@ namespace
 bool AllFinite(const uint8_t* p, size_t count)
 {
     for (size_t i = 0; i < count; ++i)
-        if (!std::isfinite(ReadF32LE(p + 4 * i)))
+        if (!std::isfinite(core::ReadF32LE(p + 4 * i)))
             return false;
     return true;
 }
@@ -281,7 +281,7 @@ const char* CheckRecord(const uint8_t* r, uint32_t size)
     // Position, polygon and angle: 11 floats in a row.
     if (!AllFinite(r + ObjectPos, 11))
         return "an object's shape is not a number";
-    const uint32_t type = ReadU32LE(r + ObjectType);
+    const uint32_t type = core::ReadU32LE(r + ObjectType);
     if (type < ClipObjectPath || type > ClipObjectText)
         return nullptr; // never instantiated, its points never read
     if (type == ClipObjectPath && size < PathRecordSize)
@@ -301,7 +301,7 @@ const char* CheckRecords(const uint8_t* body, uint32_t bodySize)
     size_t at = BodyRecords;
     for (;;)
     {
-        const uint32_t size = ReadU32LE(body + at);
+        const uint32_t size = core::ReadU32LE(body + at);
         if (size == 0)
             return nullptr;
         if (at == end)
@@ -319,7 +319,7 @@ const char* CheckBody(const uint8_t* image, size_t size, uint64_t offset, const 
     if (offset + BodyRecords + TerminatorSize > size)
         return "a clip body lies outside the image";
     const uint8_t* body = image + offset;
-    const uint32_t bodySize = ReadU32LE(body);
+    const uint32_t bodySize = core::ReadU32LE(body);
     if (bodySize < BodyRecords + TerminatorSize || bodySize % 4 != 0 || offset + bodySize > size)
         return "a clip body's size runs past the image";
     if (!IsId(body + BodyId))
@@ -335,7 +335,7 @@ const char* CheckIndexEntry(const uint8_t* entry, const uint8_t* previous)
 {
     if (!IsId(entry))
         return "an index id is not terminated";
-    const uint16_t hash = ReadU16LE(entry + 4);
+    const uint16_t hash = core::ReadU16LE(entry + 4);
     if (hash != 0 && hash != ComputeStringHash(graphics::StringImageChars(entry), graphics::StringImageLength(entry)))
         return "an index id's hash is wrong";
     if (previous && graphics::CompareStringImage(previous, graphics::StringImageChars(entry)) >= 0)
@@ -348,9 +348,9 @@ const char* CheckClipTable(const uint8_t* image, size_t size)
 {
     if (size < HeaderSize)
         return "the image is shorter than its header";
-    if (ReadU32LE(image) != Magic)
+    if (core::ReadU32LE(image) != Magic)
         return "wrong magic or format version";
-    const uint32_t count = ReadU32LE(image + 4);
+    const uint32_t count = core::ReadU32LE(image + 4);
     const uint64_t bodies = HeaderSize + IndexEntrySize * uint64_t(count);
     if (bodies > size)
         return "the index runs past the image";
@@ -360,7 +360,7 @@ const char* CheckClipTable(const uint8_t* image, size_t size)
         const uint8_t* entry = image + HeaderSize + IndexEntrySize * i;
         if (const char* why = CheckIndexEntry(entry, previous))
             return why;
-        const uint32_t offset = ReadU32LE(entry + IndexBodyOffset);
+        const uint32_t offset = core::ReadU32LE(entry + IndexBodyOffset);
         if (offset < bodies)
             return "a body offset points into the index";
         if (const char* why = CheckBody(image, size, offset, entry))

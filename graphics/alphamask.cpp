@@ -2,7 +2,7 @@
 
 #include "core/gamepack.h"
 #include "core/log.h"
-#include "graphics/byteorder.h"
+#include "core/littleendian.h"
 #include "graphics/texture.h"
 #include "graphics/texturedecl.h"
 
@@ -20,8 +20,8 @@ const char* CheckEntry(const uint8_t* entry, size_t size)
 {
     if (!IsValidStringImage(entry, 88))
         return "an entry id is not terminated";
-    const uint64_t offset = ReadU32LE(entry + EntryRunOffset);
-    const uint64_t runBytes = ReadU32LE(entry + EntryRunSize);
+    const uint64_t offset = core::ReadU32LE(entry + EntryRunOffset);
+    const uint64_t runBytes = core::ReadU32LE(entry + EntryRunSize);
     if (entry[EntryUniform] != 1 && offset + runBytes > size)
         return "an entry's runs lie outside the file";
     return nullptr;
@@ -30,12 +30,12 @@ const char* CheckEntry(const uint8_t* entry, size_t size)
 // The value of pixel number index along the entry's runs; false past the last run.
 bool RunValueAt(const uint8_t* file, const uint8_t* entry, uint32_t index)
 {
-    const uint8_t* run = file + ReadU32LE(entry + EntryRunOffset);
-    const uint8_t* end = run + (ReadU32LE(entry + EntryRunSize) & ~1u);
+    const uint8_t* run = file + core::ReadU32LE(entry + EntryRunOffset);
+    const uint8_t* end = run + (core::ReadU32LE(entry + EntryRunSize) & ~1u);
     uint32_t total = 0;
     for (; run < end; run += 2)
     {
-        const uint16_t value = ReadU16LE(run);
+        const uint16_t value = core::ReadU16LE(run);
         total += value & RunLength;
         if (index < total)
             return (value & RunOpaque) != 0;
@@ -48,9 +48,9 @@ const char* CheckAlphaMaskFile(const uint8_t* file, size_t size)
 {
     if (size < HeaderSize)
         return "shorter than its header";
-    if (ReadU32LE(file) != Magic)
+    if (core::ReadU32LE(file) != Magic)
         return "wrong magic or revision";
-    const uint64_t count = ReadU32LE(file + 4);
+    const uint64_t count = core::ReadU32LE(file + 4);
     if (HeaderSize + EntrySize * count > size)
         return "its entries lie outside the file";
     for (uint64_t i = 0; i < count; ++i)
@@ -91,7 +91,7 @@ bool CTexturesAlpha::Load(const char* path)
     if (m_File)
         pack->FreeFile(m_File);
     m_File = data;
-    m_Count = ReadU32LE(data + 4);
+    m_Count = core::ReadU32LE(data + 4);
     return true;
 }
 
@@ -103,8 +103,8 @@ bool CTexturesAlpha::IsOpaque(const ImageId& id, int x, int y) const
     if (found < 0)
         return false;
     const uint8_t* entry = m_File + HeaderSize + EntrySize * size_t(found);
-    const int width = ReadU16LE(entry + EntryWidth);
-    const int height = ReadU16LE(entry + EntryHeight);
+    const int width = core::ReadU16LE(entry + EntryWidth);
+    const int height = core::ReadU16LE(entry + EntryHeight);
     if (x < 0 || y < 0 || x >= width || y >= height)
         return false;
     if (entry[EntryUniform] == 1)

@@ -14,7 +14,7 @@
 #include "core/messagebox.h"
 #include "core/textutils.h"
 #include "core/xml.h"
-#include "graphics/byteorder.h"
+#include "core/littleendian.h"
 #include "graphics/stringimage.h"
 
 namespace bw
@@ -227,16 +227,16 @@ void WriteColor(uint8_t* at, const Color& color)
 {
     const int16_t channels[4] = {color.Red, color.Green, color.Blue, color.Alpha};
     for (int i = 0; i < 4; ++i)
-        WriteU16LE(at + 2 * i, uint16_t(channels[i]));
+        core::WriteU16LE(at + 2 * i, uint16_t(channels[i]));
 }
 
 Color ReadColor(const uint8_t* at)
 {
     Color color;
-    color.Red = int16_t(ReadU16LE(at));
-    color.Green = int16_t(ReadU16LE(at + 2));
-    color.Blue = int16_t(ReadU16LE(at + 4));
-    color.Alpha = int16_t(ReadU16LE(at + 6));
+    color.Red = int16_t(core::ReadU16LE(at));
+    color.Green = int16_t(core::ReadU16LE(at + 2));
+    color.Blue = int16_t(core::ReadU16LE(at + 4));
+    color.Alpha = int16_t(core::ReadU16LE(at + 6));
     return color;
 }
 } // namespace
@@ -246,12 +246,12 @@ void WriteParticleRecord(const Decl& record, uint8_t* image)
     for (const StringSlot& slot : kStringSlots)
         (record.*slot.field).WriteImage(image + slot.offset);
     for (const FloatSlot& slot : kFloatSlots)
-        WriteF32LE(image + slot.offset, record.*slot.field);
+        core::WriteF32LE(image + slot.offset, record.*slot.field);
     for (const IntSlot& slot : kIntSlots)
-        WriteU32LE(image + slot.offset, uint32_t(record.*slot.field));
+        core::WriteU32LE(image + slot.offset, uint32_t(record.*slot.field));
     for (const CurveSlot& slot : kCurveSlots)
         for (int i = 0; i < 5; ++i)
-            WriteF32LE(image + slot.offset + 4 * i, (record.*slot.field)[i]);
+            core::WriteF32LE(image + slot.offset + 4 * i, (record.*slot.field)[i]);
     for (const ColorSlot& slot : kColorSlots)
         WriteColor(image + slot.offset, record.*slot.field);
 }
@@ -263,12 +263,12 @@ bool ReadParticleRecord(const uint8_t* image, Decl& record)
             !(record.*slot.field).ReadImage(image + slot.offset))
             return false;
     for (const FloatSlot& slot : kFloatSlots)
-        record.*slot.field = ReadF32LE(image + slot.offset);
+        record.*slot.field = core::ReadF32LE(image + slot.offset);
     for (const IntSlot& slot : kIntSlots)
-        record.*slot.field = int32_t(ReadU32LE(image + slot.offset));
+        record.*slot.field = int32_t(core::ReadU32LE(image + slot.offset));
     for (const CurveSlot& slot : kCurveSlots)
         for (int i = 0; i < 5; ++i)
-            (record.*slot.field)[i] = ReadF32LE(image + slot.offset + 4 * i);
+            (record.*slot.field)[i] = core::ReadF32LE(image + slot.offset + 4 * i);
     for (const ColorSlot& slot : kColorSlots)
         record.*slot.field = ReadColor(image + slot.offset);
     return true;
@@ -319,9 +319,9 @@ bool CParticlesBindump::Load()
 bool CParticlesBindump::ReadCache(const uint8_t* data, uint32_t size)
 {
     Release();
-    if (size < HeaderSize || ReadU32LE(data) != Magic || (size - HeaderSize) / RecordSize != ReadU32LE(data + 4))
+    if (size < HeaderSize || core::ReadU32LE(data) != Magic || (size - HeaderSize) / RecordSize != core::ReadU32LE(data + 4))
         return false;
-    const uint32_t count = ReadU32LE(data + 4);
+    const uint32_t count = core::ReadU32LE(data + 4);
     std::vector<Decl> records(count);
     for (uint32_t i = 0; i < count; ++i)
         if (!ReadParticleRecord(data + HeaderSize + RecordSize * i, records[i]))
@@ -370,8 +370,8 @@ void CParticlesBindump::Build(std::vector<Decl> records)
     std::stable_sort(records.begin(), records.end(),
                      [](const Decl& a, const Decl& b) { return a.Id.Compare(b.Id) < 0; });
     m_Image.assign(HeaderSize + RecordSize * records.size(), 0);
-    WriteU32LE(m_Image.data(), Magic);
-    WriteU32LE(m_Image.data() + 4, uint32_t(records.size()));
+    core::WriteU32LE(m_Image.data(), Magic);
+    core::WriteU32LE(m_Image.data() + 4, uint32_t(records.size()));
     for (size_t i = 0; i < records.size(); ++i)
         WriteParticleRecord(records[i], m_Image.data() + HeaderSize + RecordSize * i);
     m_Records.swap(records);

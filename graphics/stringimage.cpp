@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "graphics/byteorder.h"
+#include "core/littleendian.h"
 
 namespace bw
 {
@@ -12,7 +12,7 @@ namespace
 {
 uint16_t StoredOrComputedHash(const uint8_t* image)
 {
-    const uint16_t stored = ReadU16LE(image + 4);
+    const uint16_t stored = core::ReadU16LE(image + 4);
     if (stored != 0)
         return stored;
     return ComputeStringHash(StringImageChars(image), StringImageLength(image));
@@ -51,10 +51,10 @@ bool StringImageEquals(const uint8_t* image, const ImageId& id)
 
 void WriteStringImage(uint8_t* image, uint16_t capacity, const char* text, uint16_t length, uint16_t hash)
 {
-    WriteU16LE(image, length);
-    WriteU16LE(image + 2, capacity);
-    WriteU16LE(image + 4, hash);
-    WriteU16LE(image + 6, 0);
+    core::WriteU16LE(image, length);
+    core::WriteU16LE(image + 2, capacity);
+    core::WriteU16LE(image + 4, hash);
+    core::WriteU16LE(image + 6, 0);
     std::memset(image + StringImageHeader, 0, capacity);
     std::memcpy(image + StringImageHeader, text, length);
 }

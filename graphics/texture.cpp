@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/littleendian.h"
 #include "core/log.h"
 #include "graphics/surface.h"
 #include "platform/win32/wintypes.h"
@@ -56,7 +57,7 @@ uint32_t Channel(uint32_t value, uint8_t bits, uint8_t shift, uint32_t absent)
 
 uint32_t ToArgb(const uint8_t* at, const PixelLayout& l)
 {
-    const uint32_t v = l.bytes == 4 ? ReadU32LE(at) : ReadU16LE(at);
+    const uint32_t v = l.bytes == 4 ? core::ReadU32LE(at) : core::ReadU16LE(at);
     if (l.bytes == 4)
         return v;
     return Channel(v, l.alphaBits, l.alphaShift, 255) << 24 | Channel(v, l.redBits, l.redShift, 0) << 16 |

@@ -4,6 +4,7 @@
 
 #include "core/atomicfile.h"
 #include "core/gamepack.h"
+#include "core/littleendian.h"
 #include "core/log.h"
 #include "graphics/texturedeclxml.h"
 
@@ -25,8 +26,8 @@ struct TableShape
     uint32_t surfaceCount, groupCount, imageCount;
 
     explicit TableShape(const uint8_t* table)
-        : surfaceCount(ReadU32LE(table + 4)), groupCount(ReadU32LE(table + 8)),
-          imageCount(ReadU32LE(table + 12))
+        : surfaceCount(core::ReadU32LE(table + 4)), groupCount(core::ReadU32LE(table + 8)),
+          imageCount(core::ReadU32LE(table + 12))
     {
         surfaces = HeaderSize;
         groups = surfaces + SurfaceSize * uint64_t(surfaceCount);
@@ -76,7 +77,7 @@ const char* CheckImageRecord(const uint8_t* table, size_t size, const TableShape
 UVRect ImageRecord::Rect(unsigned i) const
 {
     const uint8_t* at = m_Bytes + ImageRects + FrameRectSize * i;
-    return {ReadF32LE(at), ReadF32LE(at + 4), ReadF32LE(at + 8), ReadF32LE(at + 12)};
+    return {core::ReadF32LE(at), core::ReadF32LE(at + 4), core::ReadF32LE(at + 8), core::ReadF32LE(at + 12)};
 }
 
 void ImageRecordWriter::SetId(const char* text, uint16_t length, uint16_t hash)
@@ -86,14 +87,14 @@ void ImageRecordWriter::SetId(const char* text, uint16_t length, uint16_t hash)
 
 void ImageRecordWriter::SetFrameSize(uint16_t w, uint16_t h)
 {
-    WriteU16LE(m_Bytes + ImageFrameWidth, w);
-    WriteU16LE(m_Bytes + ImageFrameHeight, h);
+    core::WriteU16LE(m_Bytes + ImageFrameWidth, w);
+    core::WriteU16LE(m_Bytes + ImageFrameHeight, h);
 }
 
 void ImageRecordWriter::SetDelays(const uint16_t* delays, unsigned count)
 {
     for (unsigned i = 0; i < MaxDelays; ++i)
-        WriteU16LE(m_Bytes + ImageDelays + 2 * i, i < count ? delays[i] : i == count ? DelayEnd : 0);
+        core::WriteU16LE(m_Bytes + ImageDelays + 2 * i, i < count ? delays[i] : i == count ? DelayEnd : 0);
     m_Bytes[ImageDelayCount] = uint8_t(count);
 }
 
@@ -115,12 +116,12 @@ void ImageRecordWriter::SetRects(const UVRect* rects, unsigned count)
     for (unsigned i = 0; i < count; ++i)
     {
         uint8_t* at = m_Bytes + ImageRects + FrameRectSize * i;
-        WriteF32LE(at, rects[i].u1);
-        WriteF32LE(at + 4, rects[i].v1);
-        WriteF32LE(at + 8, rects[i].u2);
-        WriteF32LE(at + 12, rects[i].v2);
+        core::WriteF32LE(at, rects[i].u1);
+        core::WriteF32LE(at + 4, rects[i].v1);
+        core::WriteF32LE(at + 8, rects[i].u2);
+        core::WriteF32LE(at + 12, rects[i].v2);
     }
-    WriteU16LE(m_Bytes + ImageRectCount, uint16_t(count));
+    core::WriteU16LE(m_Bytes + ImageRectCount, uint16_t(count));
 }
 
 void LogRefusedBindump(const char* channel, const char* name, uint32_t revision, const uint8_t* data,
@@ -137,7 +138,7 @@ const char* CheckTextureTable(const uint8_t* table, size_t size)
 {
     if (size < HeaderSize)
         return "shorter than its header";
-    if (ReadU32LE(table) != Magic)
+    if (core::ReadU32LE(table) != Magic)
         return "wrong magic or revision";
     const TableShape shape(table);
     if (shape.images > size)
@@ -148,15 +149,15 @@ const char* CheckTextureTable(const uint8_t* table, size_t size)
     for (uint32_t i = 0; i < shape.groupCount; ++i)
     {
         const uint8_t* group = table + shape.groups + GroupSize * i;
-        if (!IsValidStringImage(group, 88) || !shape.IsGroupOrNone(ReadU32LE(group + GroupParent)))
+        if (!IsValidStringImage(group, 88) || !shape.IsGroupOrNone(core::ReadU32LE(group + GroupParent)))
             return "a group record is malformed";
     }
     for (uint32_t i = 0; i < shape.imageCount; ++i)
     {
         const uint8_t* index = table + shape.index + IndexSize * i;
-        if (!IsValidStringImage(index, 88) || !shape.IsGroupOrNone(ReadU32LE(index + IndexGroup)))
+        if (!IsValidStringImage(index, 88) || !shape.IsGroupOrNone(core::ReadU32LE(index + IndexGroup)))
             return "an index record is malformed";
-        if (const char* reason = CheckImageRecord(table, size, shape, ReadU32LE(index + IndexImage)))
+        if (const char* reason = CheckImageRecord(table, size, shape, core::ReadU32LE(index + IndexImage)))
             return reason;
     }
     return nullptr;
@@ -239,17 +240,17 @@ bool CTexturesBindump::Save() const
 
 uint32_t CTexturesBindump::GetSurfaceCount() const
 {
-    return m_Table ? ReadU32LE(m_Table + 4) : 0;
+    return m_Table ? core::ReadU32LE(m_Table + 4) : 0;
 }
 
 uint32_t CTexturesBindump::GetGroupCount() const
 {
-    return m_Table ? ReadU32LE(m_Table + 8) : 0;
+    return m_Table ? core::ReadU32LE(m_Table + 8) : 0;
 }
 
 uint32_t CTexturesBindump::GetImageCount() const
 {
-    return m_Table ? ReadU32LE(m_Table + 12) : 0;
+    return m_Table ? core::ReadU32LE(m_Table + 12) : 0;
 }
 
 uint32_t CTexturesBindump::SurfaceOffset(uint32_t i) const
@@ -274,7 +275,7 @@ const uint8_t* CTexturesBindump::GetIndex(uint32_t i) const
 
 ImageRecord CTexturesBindump::GetImage(const uint8_t* index) const
 {
-    return ImageRecord(m_Table + ReadU32LE(index + IndexImage));
+    return ImageRecord(m_Table + core::ReadU32LE(index + IndexImage));
 }
 
 long CTexturesBindump::SurfaceNumber(uint32_t offset) const

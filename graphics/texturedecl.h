@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "graphics/byteorder.h"
+#include "core/littleendian.h"
 #include "graphics/stringimage.h"
 
 namespace bw
@@ -102,8 +102,8 @@ public:
     UVRect Rect(unsigned i) const;
 
 private:
-    uint16_t U16(size_t at) const { return ReadU16LE(m_Bytes + at); }
-    uint32_t U32(size_t at) const { return ReadU32LE(m_Bytes + at); }
+    uint16_t U16(size_t at) const { return core::ReadU16LE(m_Bytes + at); }
+    uint32_t U32(size_t at) const { return core::ReadU32LE(m_Bytes + at); }
 
     const uint8_t* m_Bytes;
 };
@@ -115,16 +115,16 @@ public:
     explicit ImageRecordWriter(uint8_t* bytes) : m_Bytes(bytes) {}
 
     void SetId(const char* text, uint16_t length, uint16_t hash);
-    void SetAnimType(uint32_t v) { WriteU32LE(m_Bytes + texlayout::ImageAnimType, v); }
-    void SetFlags(uint32_t v) { WriteU32LE(m_Bytes + texlayout::ImageFlags, v); }
+    void SetAnimType(uint32_t v) { core::WriteU32LE(m_Bytes + texlayout::ImageAnimType, v); }
+    void SetFlags(uint32_t v) { core::WriteU32LE(m_Bytes + texlayout::ImageFlags, v); }
     void SetFrameSize(uint16_t w, uint16_t h);
     // Stores the delays, the end marker behind them when fewer than 32, and their count.
     void SetDelays(const uint16_t* delays, unsigned count);
     void SetSequence(const uint8_t* entries, unsigned count);
-    void SetGroupOffset(uint32_t v) { WriteU32LE(m_Bytes + texlayout::ImageGroup, v); }
-    void SetSurfaceOffset(uint32_t v) { WriteU32LE(m_Bytes + texlayout::ImageSurface, v); }
+    void SetGroupOffset(uint32_t v) { core::WriteU32LE(m_Bytes + texlayout::ImageGroup, v); }
+    void SetSurfaceOffset(uint32_t v) { core::WriteU32LE(m_Bytes + texlayout::ImageSurface, v); }
     void SetGrid(uint8_t cols, uint8_t rows);
-    void SetTotalTime(uint16_t v) { WriteU16LE(m_Bytes + texlayout::ImageTotalTime, v); }
+    void SetTotalTime(uint16_t v) { core::WriteU16LE(m_Bytes + texlayout::ImageTotalTime, v); }
     // The record must have room for count rectangles.
     void SetRects(const UVRect* rects, unsigned count);
 

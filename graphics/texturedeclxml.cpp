@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "core/littleendian.h"
 #include "core/log.h"
 #include "core/xml.h"
 #include "graphics/surfacepool.h"
@@ -145,7 +146,7 @@ struct Frames
 class CTableBuilder
 {
 public:
-    CTableBuilder() : m_Buffer(MaxTableSize, 0) { WriteU32LE(&m_Buffer[0], Magic); }
+    CTableBuilder() : m_Buffer(MaxTableSize, 0) { core::WriteU32LE(&m_Buffer[0], Magic); }
 
     void ElementBegin(const Span& name, const Span* parent, int depth);
     void Attribute(const Span& name, const Span& value);
@@ -229,7 +230,7 @@ void CTableBuilder::BeginGroup()
         return;
     m_Group = GroupEnd();
     WriteStringImage(At(m_Group), 88, "", 0, 0);
-    WriteU32LE(At(m_Group + GroupParent), m_GroupStack.empty() ? 0 : m_GroupStack.back());
+    core::WriteU32LE(At(m_Group + GroupParent), m_GroupStack.empty() ? 0 : m_GroupStack.back());
     ++m_GroupCount;
     m_GroupStack.push_back(m_Group);
 }
@@ -237,7 +238,7 @@ void CTableBuilder::BeginGroup()
 void CTableBuilder::BeginImage()
 {
     const uint32_t group = m_GroupStack.empty() ? 0 : m_GroupStack.back();
-    m_Image.Reset(group, group ? ReadU32LE(At(group + GroupFlags)) : 0);
+    m_Image.Reset(group, group ? core::ReadU32LE(At(group + GroupFlags)) : 0);
     m_InImage = true;
 }
 
@@ -292,12 +293,12 @@ void CTableBuilder::SurfaceAttribute(const Span& name, const char* value, size_t
         uint8_t format = FormatARGB8888;
         if (Contains(value, ".pvr") && !GetPvrInfo(value, nullptr, nullptr, &format))
             format = FormatARGB8888;
-        WriteU16LE(record + SurfaceRecordFormat, format);
+        core::WriteU16LE(record + SurfaceRecordFormat, format);
     }
     else if (name.Is("width"))
-        WriteU16LE(record + SurfaceRecordWidth, uint16_t(std::atoi(value)));
+        core::WriteU16LE(record + SurfaceRecordWidth, uint16_t(std::atoi(value)));
     else if (name.Is("height"))
-        WriteU16LE(record + SurfaceRecordHeight, uint16_t(std::atoi(value)));
+        core::WriteU16LE(record + SurfaceRecordHeight, uint16_t(std::atoi(value)));
 }
 
 void CTableBuilder::PartAttribute(const Span& name, const char* value)
@@ -384,7 +385,7 @@ void CTableBuilder::GroupAttribute(const Span& name, const char* value, size_t l
             WriteStringImage(record, 88, value, uint16_t(length), ComputeStringHash(value, length));
     }
     else if (name.Is("flags"))
-        WriteU32LE(record + GroupFlags, Contains(value, "load_on_demand") ? GroupLoadOnDemand : 0);
+        core::WriteU32LE(record + GroupFlags, Contains(value, "load_on_demand") ? GroupLoadOnDemand : 0);
 }
 
 void CTableBuilder::ElementEnd(const Span& name)
@@ -432,10 +433,10 @@ void CTableBuilder::MeasureSurface(uint32_t offset)
     uint8_t format;
     if (!MeasurePicture(path, &width, &height, &format))
         Log("Cannot load surface dimensions: \"%s\"", path);
-    WriteU16LE(record + SurfaceRecordWidth, uint16_t(width));
-    WriteU16LE(record + SurfaceRecordHeight, uint16_t(height));
-    WriteU16LE(record + SurfaceRecordFormat, uint16_t(format));
-    WriteU16LE(record + SurfaceRecordFlags, Contains(path, "!nearest") ? SurfaceRecordNearest : 0);
+    core::WriteU16LE(record + SurfaceRecordWidth, uint16_t(width));
+    core::WriteU16LE(record + SurfaceRecordHeight, uint16_t(height));
+    core::WriteU16LE(record + SurfaceRecordFormat, uint16_t(format));
+    core::WriteU16LE(record + SurfaceRecordFlags, Contains(path, "!nearest") ? SurfaceRecordNearest : 0);
 }
 
 // Sequences of the animation types when no frame map is given.
@@ -468,8 +469,8 @@ bool CTableBuilder::MakeGrid(Frames& frames, bool hasParts)
         return false;
     }
     const uint8_t* surface = image.surfaceOffset ? At(image.surfaceOffset) : nullptr;
-    const float w = surface ? ReadU16LE(surface + SurfaceRecordWidth) : 0.0f;
-    const float h = surface ? ReadU16LE(surface + SurfaceRecordHeight) : 0.0f;
+    const float w = surface ? core::ReadU16LE(surface + SurfaceRecordWidth) : 0.0f;
+    const float h = surface ? core::ReadU16LE(surface + SurfaceRecordHeight) : 0.0f;
     const float fw = frames.width, fh = frames.height;
     uint16_t last = 0;
     bool ended = false;
@@ -518,8 +519,8 @@ void CTableBuilder::FinishImage()
     uint8_t* surface = image.surfaceOffset ? At(image.surfaceOffset) : nullptr;
     if (hasParts)
     {
-        const float w = surface ? ReadU16LE(surface + SurfaceRecordWidth) : 0.0f;
-        const float h = surface ? ReadU16LE(surface + SurfaceRecordHeight) : 0.0f;
+        const float w = surface ? core::ReadU16LE(surface + SurfaceRecordWidth) : 0.0f;
+        const float h = surface ? core::ReadU16LE(surface + SurfaceRecordHeight) : 0.0f;
         for (unsigned i = 0; i < image.partCount; ++i)
         {
             const PartRect& p = image.parts[i];
@@ -536,8 +537,8 @@ void CTableBuilder::FinishImage()
         else if (surface)
         {
             MeasureSurface(image.surfaceOffset);
-            frames.width = uint16_t(ReadU16LE(surface + SurfaceRecordWidth) / image.cols);
-            frames.height = uint16_t(ReadU16LE(surface + SurfaceRecordHeight) / image.rows);
+            frames.width = uint16_t(core::ReadU16LE(surface + SurfaceRecordWidth) / image.cols);
+            frames.height = uint16_t(core::ReadU16LE(surface + SurfaceRecordHeight) / image.rows);
         }
     }
     const bool animated = unsigned(image.cols) * image.rows > 1 && image.animType != AnimNone;
@@ -595,19 +596,19 @@ bool CTableBuilder::Finish(std::vector<uint8_t>& table)
     for (auto& entry : m_Images)
     {
         std::vector<uint8_t>& bytes = entry.second;
-        const uint32_t group = ReadU32LE(&bytes[ImageGroup]);
-        ImageRecordWriter(bytes.data()).SetFlags(group ? ReadU32LE(At(group + GroupFlags)) : 0);
+        const uint32_t group = core::ReadU32LE(&bytes[ImageGroup]);
+        ImageRecordWriter(bytes.data()).SetFlags(group ? core::ReadU32LE(At(group + GroupFlags)) : 0);
         std::memcpy(At(index), bytes.data(), IdImageSize);
-        WriteU32LE(At(index + IndexImage), place);
-        WriteU32LE(At(index + IndexGroup), group);
+        core::WriteU32LE(At(index + IndexImage), place);
+        core::WriteU32LE(At(index + IndexGroup), group);
         std::memcpy(At(place), bytes.data(), bytes.size());
         index += uint32_t(IndexSize);
         place += uint32_t(bytes.size());
     }
     // The map's order is the String ordering, so the index is sorted already.
-    WriteU32LE(At(4), m_SurfaceCount);
-    WriteU32LE(At(8), m_GroupCount);
-    WriteU32LE(At(12), uint32_t(imageCount));
+    core::WriteU32LE(At(4), m_SurfaceCount);
+    core::WriteU32LE(At(8), m_GroupCount);
+    core::WriteU32LE(At(12), uint32_t(imageCount));
     table.assign(m_Buffer.begin(), m_Buffer.begin() + place);
     return true;
 }

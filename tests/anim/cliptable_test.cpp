@@ -11,7 +11,7 @@
 
 #include "anim/clipsloader.h"
 #include "core/messagebox.h"
-#include "graphics/byteorder.h"
+#include "core/littleendian.h"
 #include "tests/anim/animtest.h"
 #include "tests/core/logcapture.h"
 #include "tests/support/testsupport.h"
@@ -183,18 +183,18 @@ TEST_F(ClipTableTest, HeaderAndIndexFollowTheLayout)
 {
     animtest::LoadClips("<Clip id=\"b\"/><Clip id=\"a\"/><Clip id=\"c\"/>");
     const std::vector<uint8_t> t = TableBytes();
-    using bw::graphics::ReadU32LE;
-    EXPECT_EQ(ReadU32LE(t.data()), 0x01504C43u);
-    ASSERT_EQ(ReadU32LE(t.data() + 4), 3u);
+    using bw::core::ReadU32LE;
+    EXPECT_EQ(bw::core::ReadU32LE(t.data()), 0x01504C43u);
+    ASSERT_EQ(bw::core::ReadU32LE(t.data() + 4), 3u);
     const char* expected[] = {"a", "b", "c"};
     for (int i = 0; i < 3; ++i)
     {
         const uint8_t* entry = t.data() + 8 + 100 * i;
         EXPECT_STREQ(reinterpret_cast<const char*>(entry + 8), expected[i]);
-        EXPECT_EQ(bw::graphics::ReadU16LE(entry + 4), bw::ComputeStringHash(expected[i], 1));
+        EXPECT_EQ(bw::core::ReadU16LE(entry + 4), bw::ComputeStringHash(expected[i], 1));
         // A body of a clip without objects: header, view and the zero word.
-        EXPECT_EQ(ReadU32LE(entry + 96), 8u + 300u + 120u * i);
-        EXPECT_EQ(ReadU32LE(t.data() + ReadU32LE(entry + 96)), 120u);
+        EXPECT_EQ(bw::core::ReadU32LE(entry + 96), 8u + 300u + 120u * i);
+        EXPECT_EQ(bw::core::ReadU32LE(t.data() + bw::core::ReadU32LE(entry + 96)), 120u);
     }
     EXPECT_EQ(t.size(), 8u + 300u + 360u);
     for (const char* id : expected)
@@ -225,7 +225,7 @@ TEST_F(ClipTableTest, MissingAttributesKeepTheDefaults)
     EXPECT_EQ(k.Color, Color(0, 0, 0, 0));
     EXPECT_EQ(k.Pos, Vector<float>(0, 0));
     // An id the XML leaves empty keeps the hash field 0.
-    EXPECT_EQ(bw::graphics::ReadU16LE(r[0].Bytes() + cliplayout::ImageTexture + 4), 0);
+    EXPECT_EQ(bw::core::ReadU16LE(r[0].Bytes() + cliplayout::ImageTexture + 4), 0);
 }
 
 TEST_F(ClipTableTest, ValuesAreReadAsTheLibraryReadsThem)
@@ -388,11 +388,11 @@ TEST_F(ClipTableTest, CorruptCachesAreRefused)
 {
     animtest::LoadClips(kFullClip);
     const std::vector<uint8_t> good = TableBytes();
-    using bw::graphics::ReadU32LE;
-    using bw::graphics::WriteU32LE;
-    const uint32_t full = ReadU32LE(good.data() + 8 + 96); // "full" sorts before "other"
+    using bw::core::ReadU32LE;
+    using bw::core::WriteU32LE;
+    const uint32_t full = bw::core::ReadU32LE(good.data() + 8 + 96); // "full" sorts before "other"
     const uint32_t firstRecord = full + 116;
-    const uint32_t image = firstRecord + ReadU32LE(good.data() + firstRecord);
+    const uint32_t image = firstRecord + bw::core::ReadU32LE(good.data() + firstRecord);
     const uint32_t imageKeys = image + 372;
     typedef std::function<void(std::vector<uint8_t>&)> Damage;
     struct Case
@@ -401,31 +401,31 @@ TEST_F(ClipTableTest, CorruptCachesAreRefused)
         Damage damage;
     } cases[] = {
         {"the image is shorter than its header", [](std::vector<uint8_t>& t) { t.resize(6); }},
-        {"the index runs past the image", [](std::vector<uint8_t>& t) { WriteU32LE(t.data() + 4, 0x10000000); }},
-        {"a body offset points into the index", [](std::vector<uint8_t>& t) { WriteU32LE(t.data() + 104, 12); }},
+        {"the index runs past the image", [](std::vector<uint8_t>& t) { bw::core::WriteU32LE(t.data() + 4, 0x10000000); }},
+        {"a body offset points into the index", [](std::vector<uint8_t>& t) { bw::core::WriteU32LE(t.data() + 104, 12); }},
         {"a clip body lies outside the image",
-         [](std::vector<uint8_t>& t) { WriteU32LE(t.data() + 104, uint32_t(t.size()) - 8); }},
+         [](std::vector<uint8_t>& t) { bw::core::WriteU32LE(t.data() + 104, uint32_t(t.size()) - 8); }},
         {"a clip body's size runs past the image",
-         [full](std::vector<uint8_t>& t) { WriteU32LE(t.data() + full, 0x7FFFFFF0); }},
+         [full](std::vector<uint8_t>& t) { bw::core::WriteU32LE(t.data() + full, 0x7FFFFFF0); }},
         {"an object record runs past its clip body",
-         [firstRecord](std::vector<uint8_t>& t) { WriteU32LE(t.data() + firstRecord, 0x100000); }},
+         [firstRecord](std::vector<uint8_t>& t) { bw::core::WriteU32LE(t.data() + firstRecord, 0x100000); }},
         {"a record's size is not that of its points", [image](std::vector<uint8_t>& t) { t[image + 271] = 3; }},
         {"an object or path id is not terminated",
-         [image](std::vector<uint8_t>& t) { bw::graphics::WriteU16LE(t.data() + image + 8, 200); }},
+         [image](std::vector<uint8_t>& t) { bw::core::WriteU16LE(t.data() + image + 8, 200); }},
         {"an index id's hash is wrong", [](std::vector<uint8_t>& t) { t[8 + 4] ^= 1; }},
         {"the index is not sorted or repeats an id", [](std::vector<uint8_t>& t) {
              t[8 + 100 + 8] = 'a';
-             bw::graphics::WriteU16LE(t.data() + 8 + 100 + 4, 0); // a hash yet to compute
+             bw::core::WriteU16LE(t.data() + 8 + 100 + 4, 0); // a hash yet to compute
          }},
         {"an index entry names a body of another id", [full](std::vector<uint8_t>& t) { t[full + 12] = 'g'; }},
         {"an object's shape is not a number",
          [image](std::vector<uint8_t>& t) {
-             bw::graphics::WriteF32LE(t.data() + image + 144, std::numeric_limits<float>::infinity());
+             bw::core::WriteF32LE(t.data() + image + 144, std::numeric_limits<float>::infinity());
          }},
         {"a key-point time is out of range",
-         [imageKeys](std::vector<uint8_t>& t) { WriteU32LE(t.data() + imageKeys, 0x7FFFFFFF); }},
+         [imageKeys](std::vector<uint8_t>& t) { bw::core::WriteU32LE(t.data() + imageKeys, 0x7FFFFFFF); }},
         {"a clip body does not end in a zero word",
-         [full](std::vector<uint8_t>& t) { WriteU32LE(t.data() + full + ReadU32LE(t.data() + full) - 4, 4); }},
+         [full](std::vector<uint8_t>& t) { bw::core::WriteU32LE(t.data() + full + bw::core::ReadU32LE(t.data() + full) - 4, 4); }},
     };
     ASSERT_TRUE(CheckClipTable(good.data(), good.size()) == nullptr);
     for (const Case& c : cases)
@@ -462,8 +462,8 @@ TEST_F(ClipTableTest, AnUnknownRecordTypeIsKeptButNotRead)
 {
     animtest::LoadClips("<Clip id=\"u\"><image id=\"i\"/></Clip>");
     std::vector<uint8_t> table = TableBytes();
-    const uint32_t record = bw::graphics::ReadU32LE(table.data() + 8 + 96) + 116;
-    bw::graphics::WriteU32LE(table.data() + record + 4, 9);
+    const uint32_t record = bw::core::ReadU32LE(table.data() + 8 + 96) + 116;
+    bw::core::WriteU32LE(table.data() + record + 4, 9);
     ASSERT_TRUE(Loader()->LoadFromMemory(table.data(), uint32_t(table.size())));
     EXPECT_EQ(Records("u").at(0).Type(), 9u);
     EXPECT_EQ(Records("u").at(0).TypeDataSize(), 0u);

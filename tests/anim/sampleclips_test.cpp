@@ -7,7 +7,7 @@
 #include "anim/clipcompiler.h"
 #include "anim/clipsloader.h"
 #include "core/xml.h"
-#include "graphics/byteorder.h"
+#include "core/littleendian.h"
 #include "tests/core/logcapture.h"
 #include "tests/support/testsupport.h"
 
@@ -56,7 +56,7 @@ TEST(SampleClipsTest, TheSampleClipsCompileAndNameWhatExists)
     const std::set<std::string> fonts = Declared("properties/fonts.xml", "font", "id");
     for (uint32_t i = 0; i < loader.GetClipCount(); ++i)
     {
-        const ClipBody body(loader.GetData() + bw::graphics::ReadU32LE(loader.GetData() + 8 + 100 * i + 96));
+        const ClipBody body(loader.GetData() + bw::core::ReadU32LE(loader.GetData() + 8 + 100 * i + 96));
         std::set<std::string> paths;
         for (ClipObjectBase r = body.FirstRecord(); !r.IsNull(); r = body.NextRecord(r))
         {

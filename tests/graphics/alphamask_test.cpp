@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/byteorder.h"
+#include "core/littleendian.h"
 #include "graphics/imagedecoder.h"
 #include "graphics/texture.h"
 #include "tests/graphics/datafolder.h"
@@ -45,18 +45,18 @@ uint16_t Run(bool opaque, uint16_t length)
 std::string MaskBytes(const std::vector<Entry>& entries)
 {
     std::vector<uint8_t> file(HeaderSize + EntrySize * entries.size(), 0);
-    WriteU32LE(&file[0], Magic);
-    WriteU32LE(&file[4], uint32_t(entries.size()));
+    bw::core::WriteU32LE(&file[0], Magic);
+    bw::core::WriteU32LE(&file[4], uint32_t(entries.size()));
     for (size_t i = 0; i < entries.size(); ++i)
     {
         const Entry& e = entries[i];
         const size_t at = HeaderSize + EntrySize * i;
         ImageId id(e.id.c_str());
         WriteStringImage(&file[at], 88, e.id.c_str(), uint16_t(e.id.size()), e.storeHash ? id.GetHash() : 0);
-        WriteU16LE(&file[at + EntryWidth], e.width);
-        WriteU16LE(&file[at + EntryHeight], e.height);
-        WriteU32LE(&file[at + EntryRunOffset], uint32_t(file.size()));
-        WriteU32LE(&file[at + EntryRunSize], uint32_t(2 * e.runs.size()));
+        bw::core::WriteU16LE(&file[at + EntryWidth], e.width);
+        bw::core::WriteU16LE(&file[at + EntryHeight], e.height);
+        bw::core::WriteU32LE(&file[at + EntryRunOffset], uint32_t(file.size()));
+        bw::core::WriteU32LE(&file[at + EntryRunSize], uint32_t(2 * e.runs.size()));
         file[at + EntryUniform] = e.uniform;
         file[at + EntryUniformValue] = e.value;
         file[at + EntryOrder] = e.order;
@@ -170,7 +170,7 @@ TEST(AlphaMask, LookUpNeverWritesIntoTheFile)
     EXPECT_EQ(FindStringRecord(entries, 4, EntrySize, ImageId("nohash")), 2);
     EXPECT_EQ(FindStringRecord(entries, 4, EntrySize, ImageId("rows")), 3);
     EXPECT_EQ(FindStringRecord(entries, 4, EntrySize, ImageId("nohasi")), -1);
-    EXPECT_EQ(ReadU16LE(entries + 2 * EntrySize + 4), 0);
+    EXPECT_EQ(bw::core::ReadU16LE(entries + 2 * EntrySize + 4), 0);
     munmap(memory, page);
 }
 
@@ -202,7 +202,7 @@ TEST(AlphaMask, CorruptFilesAreRefused)
     auto patch32 = [&](size_t at, uint32_t v)
     {
         std::string s = valid;
-        WriteU32LE(reinterpret_cast<uint8_t*>(&s[at]), v);
+        bw::core::WriteU32LE(reinterpret_cast<uint8_t*>(&s[at]), v);
         return s;
     };
     const size_t rows = HeaderSize + 3 * EntrySize;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/messagebox.h"
-#include "graphics/byteorder.h"
+#include "core/littleendian.h"
 #include "tests/graphics/datafolder.h"
 
 using namespace bw::graphics;
@@ -50,8 +50,8 @@ std::string RecordImage(const ParticleDeclaration& d)
 std::string Cache(uint32_t magic, uint32_t count, size_t records, size_t extra)
 {
     std::vector<uint8_t> bytes(particlelayout::HeaderSize + particlelayout::RecordSize * records + extra);
-    WriteU32LE(bytes.data(), magic);
-    WriteU32LE(bytes.data() + 4, count);
+    bw::core::WriteU32LE(bytes.data(), magic);
+    bw::core::WriteU32LE(bytes.data() + 4, count);
     for (size_t i = 0; i < records; ++i)
     {
         ParticleDeclaration d;
@@ -143,7 +143,7 @@ TEST(ParticleTable, XmlToCacheAndBackGivesTheSameRecords)
     EXPECT_EQ(built.GetRecord(2).Emission, 2);
     EXPECT_STREQ(built.GetRecord(3).Id.c_str(), "sparks");
     EXPECT_EQ(built.GetImage().size(), 8u + 384u * 4);
-    EXPECT_EQ(ReadU32LE(built.GetImage().data()), 0x01524150u);
+    EXPECT_EQ(bw::core::ReadU32LE(built.GetImage().data()), 0x01524150u);
 
     // Written with a backslash in its path, found again by the reader.
     ASSERT_TRUE(built.Save());

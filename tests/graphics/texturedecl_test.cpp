@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/byteorder.h"
+#include "core/littleendian.h"
 #include "tests/graphics/datafolder.h"
 
 using namespace bw::graphics;
@@ -186,19 +186,19 @@ TEST(TextureTable, RecordsLinkSurfacesGroupsAndFlags)
     // Sorted by path; measured from the picture, flagged by "!nearest".
     const uint8_t* first = t.table.GetSurface(0);
     EXPECT_STREQ(StringImageChars(first), "a!nearest.png");
-    EXPECT_EQ(ReadU16LE(first + texlayout::SurfaceRecordWidth), 16);
-    EXPECT_EQ(ReadU16LE(first + texlayout::SurfaceRecordHeight), 8);
-    EXPECT_EQ(ReadU16LE(first + texlayout::SurfaceRecordFormat), 1);
-    EXPECT_EQ(ReadU16LE(first + texlayout::SurfaceRecordFlags), texlayout::SurfaceRecordNearest);
-    EXPECT_EQ(ReadU16LE(t.table.GetSurface(1) + texlayout::SurfaceRecordFlags), 0);
+    EXPECT_EQ(bw::core::ReadU16LE(first + texlayout::SurfaceRecordWidth), 16);
+    EXPECT_EQ(bw::core::ReadU16LE(first + texlayout::SurfaceRecordHeight), 8);
+    EXPECT_EQ(bw::core::ReadU16LE(first + texlayout::SurfaceRecordFormat), 1);
+    EXPECT_EQ(bw::core::ReadU16LE(first + texlayout::SurfaceRecordFlags), texlayout::SurfaceRecordNearest);
+    EXPECT_EQ(bw::core::ReadU16LE(t.table.GetSurface(1) + texlayout::SurfaceRecordFlags), 0);
 
     ASSERT_EQ(t.table.GetGroupCount(), 2u);
     const uint8_t* outer = t.table.GetGroup(0);
     const uint8_t* inner = t.table.GetGroup(1);
     EXPECT_STREQ(StringImageChars(inner), "inner");
-    EXPECT_EQ(ReadU32LE(outer + texlayout::GroupFlags), 1u);
-    EXPECT_EQ(ReadU32LE(inner + texlayout::GroupFlags), 0u);
-    EXPECT_EQ(t.table.GetTable() + ReadU32LE(inner + texlayout::GroupParent), outer);
+    EXPECT_EQ(bw::core::ReadU32LE(outer + texlayout::GroupFlags), 1u);
+    EXPECT_EQ(bw::core::ReadU32LE(inner + texlayout::GroupFlags), 0u);
+    EXPECT_EQ(t.table.GetTable() + bw::core::ReadU32LE(inner + texlayout::GroupParent), outer);
 
     const ImageRecord n = t.Image("n");
     EXPECT_EQ(n.SurfaceOffset(), t.table.SurfaceOffset(0));
@@ -311,7 +311,7 @@ TEST(TextureTable, TruncatedAndCorruptCachesAreRefused)
     auto patch32 = [&](size_t at, uint32_t v)
     {
         std::string s = valid;
-        WriteU32LE(reinterpret_cast<uint8_t*>(&s[at]), v);
+        bw::core::WriteU32LE(reinterpret_cast<uint8_t*>(&s[at]), v);
         return s;
     };
     auto patch8 = [&](size_t at, uint8_t v)
@@ -438,7 +438,7 @@ TEST(TextureTable, UnmeasurablePictureIsLoggedAndStillDeclared)
     LoadedTable t;
     ASSERT_TRUE(t.loaded);
     EXPECT_EQ(t.Image("a").FrameWidth(), 0);
-    EXPECT_EQ(ReadU16LE(t.table.GetSurface(0) + texlayout::SurfaceRecordWidth), 0);
+    EXPECT_EQ(bw::core::ReadU16LE(t.table.GetSurface(0) + texlayout::SurfaceRecordWidth), 0);
     EXPECT_NE(data.LogText().find("[texman][3]: Cannot load surface dimensions: \"gone.png\""),
               std::string::npos);
 }
@@ -475,10 +475,10 @@ TEST(TextureTable, PowerVrHeadersGiveFormatAndSize)
     DataFolder data;
     std::string pvr(52 + 64, '\0');
     uint8_t* header = reinterpret_cast<uint8_t*>(&pvr[0]);
-    WriteU32LE(header + 4, 4);   // height
-    WriteU32LE(header + 8, 8);   // width
-    WriteU32LE(header + 16, 2);  // pixel type: RGB 565
-    WriteU32LE(header + 20, 64); // data size
+    bw::core::WriteU32LE(header + 4, 4);   // height
+    bw::core::WriteU32LE(header + 8, 8);   // width
+    bw::core::WriteU32LE(header + 16, 2);  // pixel type: RGB 565
+    bw::core::WriteU32LE(header + 20, 64); // data size
     std::memcpy(header + 44, "PVR!", 4);
     data.Write("a.pvr", pvr);
     data.Write(
@@ -489,12 +489,12 @@ TEST(TextureTable, PowerVrHeadersGiveFormatAndSize)
     LoadedTable t;
     ASSERT_TRUE(t.loaded);
     const uint8_t* a = t.table.GetSurface(0);
-    EXPECT_EQ(ReadU16LE(a + texlayout::SurfaceRecordFormat), 5);
-    EXPECT_EQ(ReadU16LE(a + texlayout::SurfaceRecordWidth), 8);
-    EXPECT_EQ(ReadU16LE(a + texlayout::SurfaceRecordHeight), 4);
+    EXPECT_EQ(bw::core::ReadU16LE(a + texlayout::SurfaceRecordFormat), 5);
+    EXPECT_EQ(bw::core::ReadU16LE(a + texlayout::SurfaceRecordWidth), 8);
+    EXPECT_EQ(bw::core::ReadU16LE(a + texlayout::SurfaceRecordHeight), 4);
     EXPECT_EQ(t.Image("a").FrameWidth(), 4);
     // A missing PowerVR file keeps format 1 and its declared size.
     const uint8_t* b = t.table.GetSurface(1);
-    EXPECT_EQ(ReadU16LE(b + texlayout::SurfaceRecordFormat), 1);
-    EXPECT_EQ(ReadU16LE(b + texlayout::SurfaceRecordWidth), 2);
+    EXPECT_EQ(bw::core::ReadU16LE(b + texlayout::SurfaceRecordFormat), 1);
+    EXPECT_EQ(bw::core::ReadU16LE(b + texlayout::SurfaceRecordWidth), 2);
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/littleendian.h"
 #include "graphics/imagedecoder.h"
 #include "graphics/texturedecl.h"
 #include "tools/alphamask/maskwriter.h"
@@ -79,6 +80,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot write properties/texturesalpha.bindump\n");
         return 1;
     }
-    std::printf("%zu masks written\n", file.empty() ? size_t(0) : size_t(ReadU32LE(&file[4])));
+    std::printf("%zu masks written\n", file.empty() ? size_t(0) : size_t(core::ReadU32LE(&file[4])));
     return 0;
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "graphics/alphamask.h"
-#include "graphics/byteorder.h"
+#include "core/littleendian.h"
 #include "graphics/stringimage.h"
 
 namespace bw
@@ -55,8 +55,8 @@ std::vector<uint8_t> WriteAlphaMaskFile(std::vector<MaskPicture> pictures, std::
                kept.end());
 
     std::vector<uint8_t> file(HeaderSize + EntrySize * kept.size(), 0);
-    WriteU32LE(&file[0], Magic);
-    WriteU32LE(&file[4], uint32_t(kept.size()));
+    core::WriteU32LE(&file[0], Magic);
+    core::WriteU32LE(&file[4], uint32_t(kept.size()));
     for (size_t i = 0; i < kept.size(); ++i)
     {
         const MaskPicture& p = kept[i];
@@ -65,14 +65,14 @@ std::vector<uint8_t> WriteAlphaMaskFile(std::vector<MaskPicture> pictures, std::
         ImageId id;
         id.AssignRange(p.id.c_str(), p.id.size());
         WriteStringImage(&file[at], 88, p.id.c_str(), uint16_t(p.id.size()), id.GetHash());
-        WriteU16LE(&file[at + EntryWidth], uint16_t(p.width));
-        WriteU16LE(&file[at + EntryHeight], uint16_t(p.height));
+        core::WriteU16LE(&file[at + EntryWidth], uint16_t(p.width));
+        core::WriteU16LE(&file[at + EntryHeight], uint16_t(p.height));
         const bool uniform = runs.size() <= 1;
         file[at + EntryUniform] = uniform ? 1 : 0;
         file[at + EntryUniformValue] = uniform && !runs.empty() && (runs[0] & RunOpaque) ? 1 : 0;
         file[at + EntryOrder] = OrderRows;
-        WriteU32LE(&file[at + EntryRunOffset], uint32_t(file.size()));
-        WriteU32LE(&file[at + EntryRunSize], uniform ? 0 : uint32_t(2 * runs.size()));
+        core::WriteU32LE(&file[at + EntryRunOffset], uint32_t(file.size()));
+        core::WriteU32LE(&file[at + EntryRunSize], uniform ? 0 : uint32_t(2 * runs.size()));
         if (uniform)
             continue;
         for (uint16_t run : runs)
