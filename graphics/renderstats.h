@@ -42,11 +42,7 @@ public:
     const std::vector<float>& GetFillrateTotals() const { return m_FillrateTotal; }
 
 private:
-    struct KeyLess
-    {
-        bool operator()(const Key& a, const Key& b) const { return a.Compare(b) < 0; }
-    };
-    typedef std::map<Key, std::vector<float>, KeyLess> History;
+    typedef std::map<Key, std::vector<float>, StringLess> History;
 
     struct Measure
     {
