@@ -25,13 +25,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CTexturesAlpha masks;
     if (!masks.Load("properties/texturesalpha.bindump") || size < 8)
         return 0;
-    const uint32_t count = core::ReadU32LE(data + 4);
+    const uint32_t count = bw::core::ReadU32LE(data + 4);
     for (uint32_t i = 0; i < count && i < 64; ++i)
     {
         const uint8_t* entry = data + masklayout::HeaderSize + masklayout::EntrySize * i;
         const ImageId id(StringImageChars(entry));
-        const int w = core::ReadU16LE(entry + masklayout::EntryWidth),
-                  h = core::ReadU16LE(entry + masklayout::EntryHeight);
+        const int w = bw::core::ReadU16LE(entry + masklayout::EntryWidth),
+                  h = bw::core::ReadU16LE(entry + masklayout::EntryHeight);
         const int xs[] = {-1, 0, w / 2, w - 1, w}, ys[] = {-1, 0, h / 2, h - 1, h};
         for (int x : xs)
             for (int y : ys)

@@ -14,15 +14,15 @@ namespace
 {
 void Walk(const uint8_t* table)
 {
-    const uint32_t surfaces = ReadU32LE(table + 4), groups = ReadU32LE(table + 8),
-                   images = ReadU32LE(table + 12);
+    const uint32_t surfaces = bw::core::ReadU32LE(table + 4), groups = bw::core::ReadU32LE(table + 8),
+                   images = bw::core::ReadU32LE(table + 12);
     const uint8_t* index =
         table + texlayout::HeaderSize + texlayout::SurfaceSize * surfaces + texlayout::GroupSize * groups;
     unsigned sink = 0;
     for (uint32_t i = 0; i < images; ++i)
     {
         const uint8_t* entry = index + texlayout::IndexSize * i;
-        const ImageRecord image(table + ReadU32LE(entry + texlayout::IndexImage));
+        const ImageRecord image(table + bw::core::ReadU32LE(entry + texlayout::IndexImage));
         for (unsigned j = 0; j < image.SequenceLength(); ++j)
             sink += image.Delay(image.SequenceEntry(j));
         for (unsigned j = 0; j < image.DelayCount(); ++j)
@@ -30,9 +30,9 @@ void Walk(const uint8_t* table)
         for (unsigned j = 0; j < image.RectCount(); ++j)
             sink += unsigned(image.Rect(j).u2 > 0);
         if (image.SurfaceOffset())
-            sink += ReadU16LE(table + image.SurfaceOffset() + texlayout::SurfaceRecordWidth);
+            sink += bw::core::ReadU16LE(table + image.SurfaceOffset() + texlayout::SurfaceRecordWidth);
         if (image.GroupOffset())
-            sink += ReadU32LE(table + image.GroupOffset() + texlayout::GroupFlags);
+            sink += bw::core::ReadU32LE(table + image.GroupOffset() + texlayout::GroupFlags);
         sink +=
             unsigned(FindStringRecord(index, images, texlayout::IndexSize, ImageId(StringImageChars(entry))));
     }
