@@ -98,7 +98,8 @@ protected:
         if (!compiled.code)
             return nullptr;
         IDirect3DPixelShader9* shader = nullptr;
-        EXPECT_EQ(m_Device->CreatePixelShader(static_cast<const DWORD*>(compiled.code->GetBufferPointer()), &shader),
+        EXPECT_EQ(m_Device->CreatePixelShader(static_cast<const DWORD*>(compiled.code->GetBufferPointer()),
+                                              &shader),
                   D3D_OK)
             << d3d9seam::LastShaderError();
         if (compiled.constants->GetConstantByName(nullptr, "texel"))
@@ -113,8 +114,8 @@ protected:
     {
         IDirect3DTexture9* texture = Texture(texels);
         IDirect3DPixelShader9* shader = MakeShader(source, 1.0f / static_cast<float>(texels.size()));
-        std::vector<uint32_t> row = shader ? DrawRow(texture, shader, static_cast<unsigned>(texels.size()))
-                                           : std::vector<uint32_t>();
+        std::vector<uint32_t> row =
+            shader ? DrawRow(texture, shader, static_cast<unsigned>(texels.size())) : std::vector<uint32_t>();
         if (shader)
             shader->Release();
         if (texture)
@@ -152,26 +153,28 @@ const std::vector<uint32_t> kRow = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF
 
 // A three-tap horizontal blur (weights 1/4, 1/2, 1/4) written with a macro, a
 // weight array, a loop and structures, and the same blur written out by hand.
-const char kBlurWithLoop[] = "#define TAPS 3\n"
-                             "sampler2D image;\n"
-                             "float texel;\n"
-                             "static const float W[TAPS] = {0.25, 0.5, 0.25};\n"
-                             "struct PS_IN { float2 uv : TEXCOORD0; };\n"
-                             "struct PS_OUT { float4 colour : COLOR0; };\n"
-                             "PS_OUT ps_main(PS_IN input)\n"
-                             "{\n"
-                             "    PS_OUT o = (PS_OUT)0;\n"
-                             "    for (int i = 0; i < TAPS; i++)\n"
-                             "        o.colour += W[i] * tex2D(image, input.uv + float2((i - 1) * texel, 0));\n"
-                             "    return o;\n"
-                             "}\n";
-const char kBlurByHand[] = "sampler2D image;\n"
-                           "float texel;\n"
-                           "float4 ps_main(float2 uv : TEXCOORD0) : COLOR0\n"
-                           "{\n"
-                           "    return 0.25 * tex2D(image, uv - float2(texel, 0)) + 0.5 * tex2D(image, uv) +\n"
-                           "           0.25 * tex2D(image, uv + float2(texel, 0));\n"
-                           "}\n";
+const char kBlurWithLoop[] =
+    "#define TAPS 3\n"
+    "sampler2D image;\n"
+    "float texel;\n"
+    "static const float W[TAPS] = {0.25, 0.5, 0.25};\n"
+    "struct PS_IN { float2 uv : TEXCOORD0; };\n"
+    "struct PS_OUT { float4 colour : COLOR0; };\n"
+    "PS_OUT ps_main(PS_IN input)\n"
+    "{\n"
+    "    PS_OUT o = (PS_OUT)0;\n"
+    "    for (int i = 0; i < TAPS; i++)\n"
+    "        o.colour += W[i] * tex2D(image, input.uv + float2((i - 1) * texel, 0));\n"
+    "    return o;\n"
+    "}\n";
+const char kBlurByHand[] =
+    "sampler2D image;\n"
+    "float texel;\n"
+    "float4 ps_main(float2 uv : TEXCOORD0) : COLOR0\n"
+    "{\n"
+    "    return 0.25 * tex2D(image, uv - float2(texel, 0)) + 0.5 * tex2D(image, uv) +\n"
+    "           0.25 * tex2D(image, uv + float2(texel, 0));\n"
+    "}\n";
 
 // The blur of kRow on the CPU; the sampler wraps around.
 std::vector<uint32_t> BlurredRow()
@@ -355,16 +358,17 @@ TEST_F(D3DXShaderTest, StructuresCarryTheInputsAndTheColour)
                           "{\n"
                           "    return float4(1 - tex2D(image, uv).bgr * colour.rgb, 1);\n"
                           "}\n";
-    const char kWithStructures[] = "sampler2D image;\n"
-                                   "struct In { float4 colour : COLOR; float2 uv : TEXCOORD; };\n"
-                                   "struct Out { float4 c : SV_Target; };\n"
-                                   "float3 Invert(In i) { return 1 - tex2D(image, i.uv).bgr * i.colour.rgb; }\n"
-                                   "Out ps_main(In i)\n"
-                                   "{\n"
-                                   "    Out o;\n"
-                                   "    o.c = float4(Invert(i), 1);\n"
-                                   "    return o;\n"
-                                   "}\n";
+    const char kWithStructures[] =
+        "sampler2D image;\n"
+        "struct In { float4 colour : COLOR; float2 uv : TEXCOORD; };\n"
+        "struct Out { float4 c : SV_Target; };\n"
+        "float3 Invert(In i) { return 1 - tex2D(image, i.uv).bgr * i.colour.rgb; }\n"
+        "Out ps_main(In i)\n"
+        "{\n"
+        "    Out o;\n"
+        "    o.c = float4(Invert(i), 1);\n"
+        "    return o;\n"
+        "}\n";
     std::vector<uint32_t> plain = DrawThrough(kPlain, kRow);
     ExpectSameColours(plain, {0xFFFFFF00, 0xFFFF00FF, 0xFF00FFFF, 0xFF000000, 0xFFFFFFFF, 0xFFDFBF7F,
                               0xFF0F3FEF, 0xFF808080});
