@@ -31,9 +31,9 @@ const char* const kUnsupportedWords[] = {"while",   "do",     "break",  "continu
                                          "case",    "out",    "inout",  "typedef",  "cbuffer",
                                          "tbuffer", "matrix", "vector", "extern",   "inline"};
 
-// Tokens that macro expansion may make at most, and how deeply macros may
-// name macros.
-const size_t kMaxExpandedTokens = 1 << 20;
+// Tokens that macro expansion may handle at most (empty macros count too),
+// and how deeply macros may name macros.
+const size_t kMaxExpansionSteps = 1 << 20;
 const int kMaxMacroNesting = 200;
 
 bool IsIdentStart(char c)
@@ -202,11 +202,11 @@ private:
     // the name was written. A macro is not expanded within itself.
     void Emit(Token token, std::vector<Token>& tokens, int nesting)
     {
+        if (++m_ExpansionSteps > kMaxExpansionSteps)
+            Fail(token.pos, "macro expansion is too large");
         auto macro = token.kind == TokenKind::Identifier ? m_Macros.find(token.text) : m_Macros.end();
         if (macro == m_Macros.end() || std::count(m_Expanding.begin(), m_Expanding.end(), token.text))
         {
-            if (tokens.size() >= kMaxExpandedTokens)
-                Fail(token.pos, "macro expansion is too large");
             tokens.push_back(std::move(token));
             return;
         }
@@ -351,6 +351,7 @@ private:
     bool m_InDirective = false;
     std::map<std::string, std::vector<Token>> m_Macros;
     std::vector<std::string> m_Expanding;
+    size_t m_ExpansionSteps = 0;
 };
 } // namespace
 

@@ -79,6 +79,10 @@ const std::vector<Accepted>& AcceptedHlsl()
      WithBody("int i = 7;\nfloat s = 0;\nfor (i = 1; i <= 4; i += 2) { s += i; }\nreturn s + i;"),
      "            int u_i = 3;\n            {\n                u_s = (u_s + float(u_i));\n            "
      "}\n        }\n        u_i = 5;"},
+    {"LoopCounterIsAParameter",
+     "float Sum(int i) { float s = 0; for (i = 0; i < 3; i++) s += i; return s + i; }\n"
+     "float4 ps_main() : COLOR { return Sum(9); }",
+     "    u_i = 3;\n"},
     {"LoopFloatCounterDown",
      WithBody("float s = 0;\nfor (float f = 1; f > 0; f -= 0.25) s += f;\nreturn s;"),
      "float u_f = 0.25;"},

@@ -156,6 +156,15 @@ const Rejected kRejected[] = {
          return source + "float4 ps_main() : COLOR { return M24 1; }";
      }(),
      "26:35: macro expansion is too large"},
+    {"EmptyMacrosDoublingForEver",
+     [] {
+         std::string source = "#define M0\n";
+         for (int i = 1; i <= 40; ++i)
+             source += "#define M" + std::to_string(i) + " M" + std::to_string(i - 1) + " M" +
+                       std::to_string(i - 1) + "\n";
+         return source + "float4 ps_main() : COLOR { M40 return 1; }";
+     }(),
+     "42:28: macro expansion is too large"},
     // Loops must unroll: a constant start, condition and step, and no more than 256 runs.
     {"LoopBoundFromUniform", WithBody("for (int i = 0; i < t; i++) { }\nreturn 0;"),
      "6:17: loop condition must be a constant expression so that the loop can be unrolled"},
