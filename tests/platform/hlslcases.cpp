@@ -95,10 +95,10 @@ const std::vector<Accepted>& AcceptedHlsl()
      "return vec4(0.0);"},
     {"LoopReturnsOnEveryPath", WithBody("for (int i = 0; i < 2; i++) return tint;"), "return bw_c[2];"},
     {"StaticConstArrays",
-     "static const float W[3] = {0.25, 0.5, 0.25};\nconst float2 O[] = {{1, 0}, float2(2, 0), 3, 0.5};\n"
+     "static const float W[3] = {0.25, 0.5, 0.25};\nconst float2 O[] = {{-1, 0}, float2(2, 0), 3, -0.5};\n"
      "float4 ps_main() : COLOR { return W[1] + O[2].y; }",
      "const float u_W[3] = float[3](0.25, 0.5, 0.25);\n"
-     "const vec2 u_O[3] = vec2[3](vec2(1.0, 0.0), vec2(2.0, 0.0), vec2(3.0, 0.5));"},
+     "const vec2 u_O[3] = vec2[3](vec2(float((-1)), 0.0), vec2(2.0, 0.0), vec2(3.0, (-0.5)));"},
     {"ArrayIndexedByCounter",
      WithBody(
          "static const float W[] = {1, 2, 4};\nfloat s = 0;\nfor (int i = 0; i < 3; i++) s += W[2 - i];\n"
