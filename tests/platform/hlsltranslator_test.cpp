@@ -142,6 +142,10 @@ const Rejected kRejected[] = {
     {"MacroWithoutName", "#define\nfloat4 ps_main() : COLOR { return 0; }",
      "1:8: expected a macro name after '#define'"},
     {"Stringizing", "#define S #x\n", "1:11: operator '#' is not supported in macros"},
+    {"Pragma", "#pragma warning(disable : 3206)\n", "1:1: preprocessor directive '#pragma' is not supported"},
+    {"NotADirective", "# 5\n", "1:3: expected a preprocessor directive after '#'"},
+    {"LinesCountedAfterAContinuedDefine", "#define A \\\n  1\nfloat4 ps_main() : COLOR { return colr; }",
+     "3:35: undeclared identifier 'colr'"},
     {"HashInsideALine", WithBody("return 1; #define K 2"), "6:11: unexpected character '#'"},
     // A macro is not expanded in itself: X stays a name, and the error is where X is used.
     {"SelfReferentMacro", "#define X X + 1\nfloat4 ps_main() : COLOR {\n    return X; }",
