@@ -169,6 +169,18 @@ size_t CountNodes(const Stmt* stmt)
     return count;
 }
 
+// A checked node of the given type where `under` stands, one level above it.
+std::unique_ptr<Expr> NodeOver(ExprKind kind, const Expr& under, const Type& type)
+{
+    auto node = std::make_unique<Expr>();
+    node->kind = kind;
+    node->pos = under.pos;
+    node->start = under.start;
+    node->type = type;
+    node->depth = under.depth + 1;
+    return node;
+}
+
 std::unique_ptr<Expr> NumberLiteral(double value, const Type& type, const SourcePos& pos)
 {
     auto literal = std::make_unique<Expr>();
@@ -891,12 +903,7 @@ private:
         if (!CanConvert(expr->type, to))
             Fail(expr->start,
                  "cannot convert from " + Quote(TypeName(expr->type)) + " to " + Quote(TypeName(to)));
-        auto convert = std::make_unique<Expr>();
-        convert->kind = ExprKind::Convert;
-        convert->pos = expr->pos;
-        convert->start = expr->start;
-        convert->type = to;
-        convert->depth = expr->depth + 1;
+        std::unique_ptr<Expr> convert = NodeOver(ExprKind::Convert, *expr, to);
         convert->args.push_back(std::move(expr));
         expr = std::move(convert);
     }
@@ -1008,12 +1015,7 @@ private:
         double value = 0.0;
         if (operand.type.dim != 1 || !operand.type.IsNumeric() || !Evaluate(operand, &value))
             Fail(operand.start, "only a constant number can be cast to structure " + Quote(TypeName(to)));
-        auto construct = std::make_unique<Expr>();
-        construct->kind = ExprKind::Construct;
-        construct->pos = cast->pos;
-        construct->start = cast->start;
-        construct->type = to;
-        construct->depth = cast->depth + 1;
+        std::unique_ptr<Expr> construct = NodeOver(ExprKind::Construct, *cast, to);
         for (const Field& field : to.structure->fields)
         {
             construct->args.push_back(NumberLiteral(value, operand.type, operand.pos));
