@@ -22,13 +22,16 @@ struct VectorComparison
     const char* function;
 };
 
-const VectorComparison kVectorComparisons[] = {{"<", "lessThan"},  {">", "greaterThan"}, {"<=", "lessThanEqual"},
-                                               {">=", "greaterThanEqual"}, {"==", "equal"}, {"!=", "notEqual"}};
+const VectorComparison kVectorComparisons[] = {{"<", "lessThan"},       {">", "greaterThan"},
+                                               {"<=", "lessThanEqual"}, {">=", "greaterThanEqual"},
+                                               {"==", "equal"},         {"!=", "notEqual"}};
 
 std::string GlslType(const Type& type)
 {
-    static const char* const kScalars[] = {"void", "bool", "int", "float", "sampler2D"};
-    static const char* const kVectorPrefixes[] = {"", "bvec", "ivec", "vec", ""};
+    if (type.structure)
+        return type.structure->glslName;
+    static const char* const kScalars[] = {"void", "bool", "int", "float", "sampler2D", ""};
+    static const char* const kVectorPrefixes[] = {"", "bvec", "ivec", "vec", "", ""};
     int base = static_cast<int>(type.base);
     if (type.dim == 1)
         return kScalars[base];
@@ -70,8 +73,30 @@ std::string LiteralText(double value, BaseType base)
 
 std::string ZeroText(const Type& type)
 {
+    if (type.structure)
+    {
+        std::string text;
+        for (const Field& field : type.structure->fields)
+            text += (text.empty() ? "" : ", ") + ZeroText(field.type);
+        return GlslType(type) + "(" + text + ")";
+    }
     std::string zero = LiteralText(0.0, type.base);
     return type.dim == 1 ? zero : GlslType(type) + "(" + zero + ")";
+}
+
+// "vec2 u_w[3]" for an array, "vec2 u_w" for one value.
+std::string Declarator(const VarDecl& var)
+{
+    std::string text = GlslType(var.type) + " " + var.symbol->glslName;
+    return var.arraySize > 0 ? text + "[" + std::to_string(var.arraySize) + "]" : text;
+}
+
+// "x < 0.0" or "any(lessThan(x, vec3(0.0)))": the pixel is dropped.
+std::string ClipTest(const Expr& operand, const std::string& text)
+{
+    if (operand.type.dim == 1)
+        return "(" + text + " < 0.0)";
+    return "any(lessThan(" + text + ", " + ZeroText(operand.type) + "))";
 }
 
 class Writer
@@ -86,8 +111,10 @@ public:
         {
             if (item.global)
                 WriteGlobal(*item.global);
-            else
+            else if (item.function)
                 WriteFunction(*item.function);
+            else
+                WriteStruct(*item.structure);
         }
         WriteMain();
         return m_Out;
@@ -105,8 +132,15 @@ private:
         if (global.kind == GlobalKind::Sampler)
             return;
         m_Out += var.isConst ? "const " : "";
-        m_Out += GlslType(var.type) + " " + var.symbol->glslName + " = " +
-                 (var.init ? Expression(*var.init) : ZeroText(var.type)) + ";\n";
+        m_Out += Declarator(var) + " = " + (var.init ? Expression(*var.init) : ZeroText(var.type)) + ";\n";
+    }
+
+    void WriteStruct(const StructDef& def)
+    {
+        m_Out += "struct " + def.glslName + "\n{\n";
+        for (const Field& field : def.fields)
+            m_Out += "    " + GlslType(field.type) + " " + field.glslName + ";\n";
+        m_Out += "};\n";
     }
 
     static std::string NameOf(const Symbol& symbol)
@@ -139,11 +173,22 @@ private:
     {
         std::string call = m_Program.entry->symbol->glslName + "(";
         for (size_t i = 0; i < m_Program.inputs.size(); ++i)
+            call += (i ? ", " : "") + InputText(m_Program.inputs[i]);
+        call += ")";
+        if (m_Program.output)
+            call += "." + m_Program.output->glslName;
+        m_Out += "void main()\n{\n    bw_out = " + call + ";\n}\n";
+    }
+
+    static std::string InputText(const EntryInput& input)
+    {
+        std::string text;
+        for (size_t i = 0; i < input.reads.size(); ++i)
         {
-            const EntryInput& input = m_Program.inputs[i];
-            call += (i ? ", " : "") + ConvertText(input.glslName, input.sourceType, input.paramType);
+            const InputRead& read = input.reads[i];
+            text += (i ? ", " : "") + ConvertText(read.glslName, read.sourceType, read.readType);
         }
-        m_Out += "void main()\n{\n    bw_out = " + call + ");\n}\n";
+        return input.structure ? input.structure->glslName + "(" + text + ")" : text;
     }
 
     // ---- statements ----
@@ -162,15 +207,26 @@ private:
             break;
         case StmtKind::Declare:
             for (const VarDecl& var : stmt.vars)
-                Line(indent, GlslType(var.type) + " " + var.symbol->glslName +
-                                 (var.init ? " = " + Expression(*var.init) : "") + ";");
+                Line(indent, Declarator(var) + (var.init ? " = " + Expression(*var.init) : "") + ";");
             break;
         case StmtKind::Assign:
             Line(indent, Expression(*stmt.target) + " = " + Expression(*stmt.value) + ";");
             break;
         case StmtKind::Expression:
-            Line(indent, Expression(*stmt.value) + ";");
+            if (stmt.value->intrinsic && stmt.value->intrinsic->shape == IntrinsicShape::Clip)
+            {
+                const Expr& operand = *stmt.value->args[0];
+                Line(indent, "if (" + ClipTest(operand, Expression(operand)) + ")");
+                Line(indent + 1, "discard;");
+            }
+            else
+                Line(indent, Expression(*stmt.value) + ";");
             break;
+        case StmtKind::Discard:
+            Line(indent, "discard;");
+            break;
+        case StmtKind::For:
+            break; // unrolled by the checker
         case StmtKind::If:
             Line(indent, "if (" + Expression(*stmt.value) + ")");
             WriteBranch(*stmt.body[0], indent);
@@ -226,6 +282,13 @@ private:
                    Expression(*expr.args[2]) + ")";
         case ExprKind::Convert:
             return Convert(expr);
+        case ExprKind::Member:
+            return Expression(*expr.args[0]) + "." + expr.field->glslName;
+        case ExprKind::Index:
+            return NameOf(*expr.args[0]->symbol) + "[" + std::to_string(expr.index) + "]";
+        case ExprKind::List:
+            return GlslType(expr.type) + "[" + std::to_string(expr.args.size()) + "](" + Arguments(expr) +
+                   ")";
         case ExprKind::Cast:
             break; // removed by the checker
         }

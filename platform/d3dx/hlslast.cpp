@@ -28,6 +28,8 @@ const NamedType kTypeNames[] = {
 
 std::string TypeName(const Type& type)
 {
+    if (type.structure)
+        return type.structure->name;
     for (const NamedType& named : kTypeNames)
         if (named.type == type)
             return named.name;

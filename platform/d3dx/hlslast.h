@@ -20,18 +20,28 @@ enum class BaseType
     Bool,
     Int,
     Float,
-    Sampler
+    Sampler,
+    Struct
 };
 
-// A scalar (dim 1) or vector (dim 2..4); void and sampler have dim 1.
+struct StructDef;
+
+// A scalar (dim 1) or vector (dim 2..4); void, sampler and structure have dim 1.
 struct Type
 {
     BaseType base = BaseType::Void;
     int dim = 1;
+    const StructDef* structure = nullptr; // Struct
 
-    bool operator==(const Type& other) const { return base == other.base && dim == other.dim; }
+    bool operator==(const Type& other) const
+    {
+        return base == other.base && dim == other.dim && structure == other.structure;
+    }
     bool operator!=(const Type& other) const { return !(*this == other); }
-    bool IsNumeric() const { return base == BaseType::Bool || base == BaseType::Int || base == BaseType::Float; }
+    bool IsNumeric() const
+    {
+        return base == BaseType::Bool || base == BaseType::Int || base == BaseType::Float;
+    }
 };
 
 // 1-based line and column (in bytes) of a token in the source.
@@ -52,7 +62,10 @@ enum class ExprKind
     Call,      // user function or intrinsic
     Construct, // float3(a, b)
     Cast,      // (float3)a
-    Swizzle,   // a.xyz
+    Swizzle,   // a.xyz; a structure's member until checked
+    Member,    // a.field, made by the checker
+    Index,     // a[i]
+    List,      // { a, b, c }: an array's initial value
     Unary,     // -a, +a, !a
     Binary,    // a + b, a < b, a && b
     Select,    // c ? a : b
@@ -62,9 +75,9 @@ enum class ExprKind
 struct Expr
 {
     ExprKind kind = ExprKind::Literal;
-    SourcePos pos;   // the operator, name or literal
-    SourcePos start; // the first token of the whole expression
-    Type type;       // the written type (Construct, Cast, Literal) until checked
+    SourcePos pos;    // the operator, name or literal
+    SourcePos start;  // the first token of the whole expression
+    Type type;        // the written type (Construct, Cast, Literal) until checked
     std::string text; // name, operator or swizzle letters as written
     double number = 0.0;
     std::vector<std::unique_ptr<Expr>> args;
@@ -75,6 +88,8 @@ struct Expr
     const Intrinsic* intrinsic = nullptr; // Call of a built-in
     const Function* function = nullptr;   // Call of a user function
     std::vector<int> components;          // Swizzle: indices 0..3
+    const struct Field* field = nullptr;  // Member
+    int index = 0;                        // Index: the constant index
 };
 
 enum class StmtKind
@@ -84,7 +99,9 @@ enum class StmtKind
     Assign,
     Expression,
     If,
-    Return
+    Return,
+    For, // unrolled by the checker into blocks
+    Discard
 };
 
 struct VarDecl
@@ -92,6 +109,8 @@ struct VarDecl
     std::string name;
     SourcePos pos;
     Type type;
+    int arraySize = 0; // elements of an array; 0 for a single value
+    SourcePos arrayPos;
     bool isConst = false;
     std::unique_ptr<Expr> init;
     const Symbol* symbol = nullptr;
@@ -105,7 +124,8 @@ struct Stmt
     std::vector<VarDecl> vars;               // Declare
     std::unique_ptr<Expr> target;            // Assign
     std::string op;                          // Assign: "=", "+=", ...
-    std::unique_ptr<Expr> value;             // Assign, Expression, Return (may be null), If (condition)
+    std::unique_ptr<Expr> value;      // Assign, Expression, Return (may be null), If and For (condition)
+    std::unique_ptr<Stmt> init, step; // For; body[0] is its body
 };
 
 struct Param
@@ -131,6 +151,24 @@ struct Function
     const Symbol* symbol = nullptr;
 };
 
+struct Field
+{
+    std::string name;
+    SourcePos pos;
+    Type type;
+    std::string semantic; // empty when none is written
+    SourcePos semanticPos;
+    std::string glslName; // filled in by the checker
+};
+
+struct StructDef
+{
+    std::string name;
+    SourcePos pos;
+    std::vector<Field> fields;
+    std::string glslName; // filled in by the checker
+};
+
 enum class GlobalKind
 {
     Uniform,  // a constant register, set by the application
@@ -147,11 +185,12 @@ struct Global
     SourcePos registerPos;
 };
 
-// One top-level item, in source order: a global or a function.
+// One top-level item, in source order: a global, a function or a structure.
 struct TopLevel
 {
     std::unique_ptr<Global> global;
     std::unique_ptr<Function> function;
+    std::unique_ptr<StructDef> structure;
 };
 
 struct Program
@@ -159,7 +198,7 @@ struct Program
     std::vector<TopLevel> items;
 };
 
-// "float3", "bool", "sampler2D", "void".
+// "float3", "bool", "sampler2D", "void", a structure's name.
 std::string TypeName(const Type& type);
 // The type a type keyword names ("half3" is float3); false for other words.
 bool FindTypeName(const std::string& name, Type* type);

@@ -1,6 +1,8 @@
 // Resolves names, types every expression and makes each implicit conversion
 // an explicit Convert node, so that the GLSL writer prints types as they are.
-// Also places the uniforms in constant registers and checks the entry point.
+// Also places the uniforms in constant registers, checks the entry point and
+// unrolls loops: each run of a loop's body becomes a block of its own in which
+// the counter is a constant.
 #pragma once
 
 #include "platform/d3d9/d3d9.h"
@@ -27,7 +29,8 @@ enum class SymbolKind
     Local,
     LocalConstant,
     Param,
-    Function
+    Function,
+    LoopCounter // one run of an unrolled loop
 };
 
 struct Symbol
@@ -36,8 +39,11 @@ struct Symbol
     std::string name;
     Type type;
     std::string glslName;
-    int registerIndex = -1;           // Uniform
+    int registerIndex = -1;             // Uniform
     const Function* function = nullptr; // Function
+    int arraySize = 0;                  // elements of an array; 0 for a single value
+    bool hasValue = false;              // a scalar whose value is known while checking
+    double value = 0.0;
 };
 
 enum class IntrinsicShape
@@ -46,7 +52,8 @@ enum class IntrinsicShape
     NumberWise, // the same, but int arguments stay int
     Dot,        // float vectors of one shape; scalar result
     Length,     // one float vector; scalar result
-    Texture     // sampler and float2; float4 result
+    Texture,    // sampler and float2; float4 result
+    Clip        // float arguments; no result, a statement of its own
 };
 
 struct Intrinsic
@@ -57,12 +64,19 @@ struct Intrinsic
     const char* glsl; // $0, $1, $2 stand for the arguments
 };
 
-// What the entry point's parameter reads: the GLSL input and its type.
-struct EntryInput
+// One value the entry point reads: the GLSL input and the type it is read as.
+struct InputRead
 {
     std::string glslName; // "bw_uv" or "bw_color"
     Type sourceType;
-    Type paramType;
+    Type readType;
+};
+
+// What one entry parameter reads: one input, or one per member of a structure.
+struct EntryInput
+{
+    const StructDef* structure = nullptr;
+    std::vector<InputRead> reads;
 };
 
 struct Uniform
@@ -78,6 +92,7 @@ struct CheckedProgram
     std::deque<Symbol> symbols; // owns every Symbol the tree points to
     const Function* entry = nullptr;
     std::vector<EntryInput> inputs; // one per entry parameter, in order
+    const Field* output = nullptr;  // the colour member of a structure the entry point returns
     std::vector<Uniform> uniforms;  // in declaration order
 };
 

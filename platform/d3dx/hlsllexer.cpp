@@ -2,11 +2,13 @@
 
 #include "platform/d3dx/hlslerror.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 namespace bw
 {
@@ -16,18 +18,23 @@ namespace hlsl
 {
 namespace
 {
-const char* const kPunctuators[] = {"&&", "||", "==", "!=", "<=", ">=", "+=", "-=", "*=", "/=", "+", "-", "*",
-                                    "/",  "=",  "<",  ">",  "!",  "?",  ":",  ";",  ",",  ".",  "(", ")", "{",
-                                    "}",  "[",  "]"};
+const char* const kPunctuators[] = {"&&", "||", "==", "!=", "<=", ">=", "+=", "-=", "*=", "/=", "++",
+                                    "--", "+",  "-",  "*",  "/",  "=",  "<",  ">",  "!",  "?",  ":",
+                                    ";",  ",",  ".",  "(",  ")",  "{",  "}",  "[",  "]"};
 
 // C operators outside the subset.
-const char* const kUnsupportedOperators[] = {"<<=", ">>=", "++", "--", "<<", ">>", "%=", "&=", "|=", "^=",
-                                             "%",   "&",   "|",  "^",  "~"};
+const char* const kUnsupportedOperators[] = {
+    "<<=", ">>=", "<<", ">>", "%=", "&=", "|=", "^=", "%", "&", "|", "^", "~"};
 
 // HLSL words that start constructs outside the subset.
-const char* const kUnsupportedWords[] = {"struct",  "for",     "while",   "do",   "break",  "continue",
-                                         "discard", "switch",  "case",    "out",  "inout",  "typedef",
-                                         "cbuffer", "tbuffer", "matrix",  "vector", "extern", "inline"};
+const char* const kUnsupportedWords[] = {"while",   "do",     "break",  "continue", "switch",
+                                         "case",    "out",    "inout",  "typedef",  "cbuffer",
+                                         "tbuffer", "matrix", "vector", "extern",   "inline"};
+
+// Tokens that macro expansion may handle at most (empty macros count too),
+// and how deeply macros may name macros.
+const size_t kMaxExpansionSteps = 1 << 20;
+const int kMaxMacroNesting = 200;
 
 bool IsIdentStart(char c)
 {
@@ -62,8 +69,14 @@ public:
                 tokens.push_back(token);
                 return tokens;
             }
+            if (Peek() == '#' && m_AtLineStart)
+            {
+                Directive();
+                continue;
+            }
+            m_AtLineStart = false;
             LexToken(token);
-            tokens.push_back(std::move(token));
+            Emit(std::move(token), tokens, 0);
         }
     }
 
@@ -87,6 +100,7 @@ private:
             {
                 ++m_Pos.line;
                 m_Pos.column = 1;
+                m_AtLineStart = true;
             }
             else
                 ++m_Pos.column;
@@ -94,12 +108,17 @@ private:
         }
     }
 
+    // Inside a directive the line ends it, unless a backslash continues it.
     void SkipSpaceAndComments()
     {
         while (!AtEnd())
         {
             char c = Peek();
-            if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f')
+            if (m_InDirective && (c == '\n' || StartsWith("\r\n")))
+                return;
+            if (m_InDirective && (StartsWith("\\\n") || StartsWith("\\\r\n")))
+                Advance(Peek(1) == '\r' ? 3 : 2);
+            else if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f')
                 Advance();
             else if (StartsWith("//"))
                 while (!AtEnd() && Peek() != '\n')
@@ -124,11 +143,90 @@ private:
         Advance(2);
     }
 
+    // ---- preprocessor: object-like #define only ----
+
+    void Directive()
+    {
+        SourcePos start = m_Pos;
+        m_InDirective = true;
+        Advance();
+        SkipSpaceAndComments();
+        if (AtEnd() || !IsIdentStart(Peek()))
+        {
+            if (!AtEnd() && Peek() != '\n' && Peek() != '\r')
+                Fail(m_Pos, "expected a preprocessor directive after '#'");
+            m_InDirective = false;
+            return; // the null directive
+        }
+        std::string name = TakeWord();
+        if (name != "define")
+            Fail(start, "preprocessor directive " + Quote("#" + name) + " is not supported");
+        Define();
+        m_InDirective = false;
+    }
+
+    std::string TakeWord()
+    {
+        size_t begin = m_Index;
+        while (!AtEnd() && IsIdentChar(Peek()))
+            Advance();
+        return std::string(m_Text + begin, m_Index - begin);
+    }
+
+    void Define()
+    {
+        SkipSpaceAndComments();
+        SourcePos namePos = m_Pos;
+        if (AtEnd() || !IsIdentStart(Peek()))
+            Fail(namePos, "expected a macro name after '#define'");
+        std::string name = TakeWord();
+        if (Peek() == '(')
+            Fail(namePos, "function-like macros are not supported");
+        std::vector<Token> body;
+        for (;;)
+        {
+            SkipSpaceAndComments();
+            if (AtEnd() || Peek() == '\n' || Peek() == '\r')
+                break;
+            if (Peek() == '#')
+                Fail(m_Pos, "operator '#' is not supported in macros");
+            Token token;
+            token.pos = m_Pos;
+            LexToken(token);
+            body.push_back(std::move(token));
+        }
+        m_Macros[name] = std::move(body);
+    }
+
+    // Appends a token, or what the macro it names stands for, placed where
+    // the name was written. A macro is not expanded within itself.
+    void Emit(Token token, std::vector<Token>& tokens, int nesting)
+    {
+        if (++m_ExpansionSteps > kMaxExpansionSteps)
+            Fail(token.pos, "macro expansion is too large");
+        auto macro = token.kind == TokenKind::Identifier ? m_Macros.find(token.text) : m_Macros.end();
+        if (macro == m_Macros.end() || std::count(m_Expanding.begin(), m_Expanding.end(), token.text))
+        {
+            tokens.push_back(std::move(token));
+            return;
+        }
+        if (nesting >= kMaxMacroNesting)
+            Fail(token.pos, "macros nest too deeply");
+        m_Expanding.push_back(token.text);
+        for (const Token& inner : macro->second)
+        {
+            Token copy = inner;
+            copy.pos = token.pos;
+            Emit(std::move(copy), tokens, nesting + 1);
+        }
+        m_Expanding.pop_back();
+    }
+
     void LexToken(Token& token)
     {
         char c = Peek();
         if (c == '#')
-            Fail(m_Pos, "preprocessor directives are not supported");
+            Fail(m_Pos, "unexpected character '#'");
         if (IsIdentStart(c))
             return LexIdentifier(token);
         if (IsDigit(c) || (c == '.' && IsDigit(Peek(1))))
@@ -249,6 +347,11 @@ private:
     size_t m_Length;
     size_t m_Index = 0;
     SourcePos m_Pos;
+    bool m_AtLineStart = true;
+    bool m_InDirective = false;
+    std::map<std::string, std::vector<Token>> m_Macros;
+    std::vector<std::string> m_Expanding;
+    size_t m_ExpansionSteps = 0;
 };
 } // namespace
 

@@ -1,5 +1,7 @@
 // Splits HLSL source into tokens: identifiers (keywords included), numbers,
 // punctuation. Comments and white space are dropped; a NUL byte ends the text.
+// Object-like macros (#define NAME tokens) are expanded here, their tokens
+// placed where the name is used.
 #pragma once
 
 #include "platform/d3dx/hlslast.h"

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <map>
 
 namespace bw
 {
@@ -28,8 +29,10 @@ const BinaryOperator kBinaryOperators[] = {
 const char* const kAssignOperators[] = {"=", "+=", "-=", "*=", "/="};
 
 // Words that cannot name a variable or function.
-const char* const kReservedWords[] = {"if",     "else",  "return",  "true", "false", "static",
-                                      "const",  "uniform", "in",    "register"};
+const char* const kReservedWords[] = {"if",      "else", "return",   "true",   "false", "static", "const",
+                                      "uniform", "in",   "register", "struct", "for",   "discard"};
+
+const char kArraysUnsupported[] = "arrays of this kind are not supported";
 
 class Parser
 {
@@ -71,7 +74,8 @@ private:
     }
     bool Is(const char* text) const
     {
-        return Current().kind != TokenKind::Number && Current().kind != TokenKind::End && Current().text == text;
+        return Current().kind != TokenKind::Number && Current().kind != TokenKind::End &&
+               Current().text == text;
     }
     bool Accept(const char* text)
     {
@@ -95,15 +99,26 @@ private:
             Unexpected(Quote(text));
     }
 
+    // A type keyword or the name of a structure declared before.
+    bool FindType(const Token& token, Type* type) const
+    {
+        if (token.kind != TokenKind::Identifier)
+            return false;
+        auto found = m_Structs.find(token.text);
+        if (found == m_Structs.end())
+            return FindTypeName(token.text, type);
+        *type = Type{BaseType::Struct, 1, found->second};
+        return true;
+    }
     bool IsTypeName(const Token& token) const
     {
         Type type;
-        return token.kind == TokenKind::Identifier && FindTypeName(token.text, &type);
+        return FindType(token, &type);
     }
     Type TakeType()
     {
         Type type;
-        if (Current().kind != TokenKind::Identifier || !FindTypeName(Current().text, &type))
+        if (!FindType(Current(), &type))
         {
             if (Current().kind == TokenKind::Identifier && !IsReserved(Current().text))
                 Fail(Current().pos, "unknown type " + Quote(Current().text));
@@ -112,10 +127,10 @@ private:
         Take();
         return type;
     }
-    static bool IsReserved(const std::string& word)
+    bool IsReserved(const std::string& word) const
     {
         Type type;
-        if (FindTypeName(word, &type))
+        if (FindTypeName(word, &type) || m_Structs.count(word))
             return true;
         for (const char* reserved : kReservedWords)
             if (word == reserved)
@@ -146,7 +161,10 @@ private:
         q.pos = Current().pos;
         for (;;)
         {
-            bool* flag = Is("uniform") ? &q.isUniform : Is("static") ? &q.isStatic : Is("const") ? &q.isConst : nullptr;
+            bool* flag = Is("uniform")  ? &q.isUniform
+                         : Is("static") ? &q.isStatic
+                         : Is("const")  ? &q.isConst
+                                        : nullptr;
             if (!flag)
                 return q;
             if (*flag)
@@ -156,9 +174,11 @@ private:
         }
     }
 
-    // Appends one function, or the globals of one declaration line.
+    // Appends one function or structure, or the globals of one declaration line.
     void ParseTopLevel(Program& program)
     {
+        if (Accept("struct"))
+            return ParseStruct(program);
         Qualifiers q = ParseQualifiers();
         Type type = TakeType();
         const Token& name = TakeIdentifier();
@@ -182,6 +202,101 @@ private:
         Expect(";");
     }
 
+    void ParseStruct(Program& program)
+    {
+        TopLevel item;
+        item.structure = std::make_unique<StructDef>();
+        StructDef& def = *item.structure;
+        if (m_Structs.count(Current().text))
+            Fail(Current().pos, "redefinition of " + Quote(Current().text));
+        const Token& name = TakeIdentifier();
+        def.name = name.text;
+        def.pos = name.pos;
+        Expect("{");
+        while (!Accept("}"))
+            ParseFields(def);
+        if (def.fields.empty())
+            Fail(name.pos, "structure " + Quote(def.name) + " has no members");
+        Expect(";");
+        m_Structs[def.name] = &def;
+        program.items.push_back(std::move(item));
+    }
+
+    void ParseFields(StructDef& def)
+    {
+        SourcePos typePos = Current().pos;
+        Type type = TakeType();
+        if (type.base == BaseType::Void || type.base == BaseType::Sampler || type.base == BaseType::Struct)
+            Fail(typePos, "structure members cannot be " + Quote(TypeName(type)));
+        do
+        {
+            Field field;
+            const Token& name = TakeIdentifier();
+            field.name = name.text;
+            field.pos = name.pos;
+            field.type = type;
+            for (const Field& other : def.fields)
+                if (other.name == field.name)
+                    Fail(name.pos, "redefinition of " + Quote(field.name));
+            if (Is("["))
+                Fail(Current().pos, kArraysUnsupported);
+            if (Accept(":"))
+            {
+                field.semanticPos = Current().pos;
+                field.semantic = TakeIdentifier().text;
+            }
+            def.fields.push_back(std::move(field));
+        } while (Accept(","));
+        Expect(";");
+    }
+
+    // [N] or [] after a name; only constant arrays are taken.
+    void ParseArraySize(VarDecl& var, bool allowed)
+    {
+        if (!Is("["))
+            return;
+        var.arrayPos = Current().pos;
+        if (!allowed)
+            Fail(var.arrayPos, kArraysUnsupported);
+        Take();
+        if (Accept("]"))
+            var.arraySize = -1; // counted from the initial value
+        else
+        {
+            const Token& size = Current();
+            if (size.kind != TokenKind::Number || !size.isInt || size.value < 1)
+                Fail(size.pos, "array size must be a positive integer literal");
+            if (size.value > kMaxArraySize)
+                Fail(size.pos, "array " + Quote(var.name) + " is too large (at most " +
+                                   std::to_string(kMaxArraySize) + " elements)");
+            var.arraySize = static_cast<int>(size.value);
+            Take();
+            Expect("]");
+        }
+        if (Is("["))
+            Fail(Current().pos, kArraysUnsupported);
+        if (!Is("="))
+            Fail(var.pos, "array " + Quote(var.name) + " needs an initial value");
+    }
+
+    // An expression, or a braced list of initial values.
+    std::unique_ptr<Expr> ParseInitializer()
+    {
+        if (!Is("{"))
+            return ParseExpression();
+        NestingGuard guard(*this, Current().pos);
+        auto list = NewExpr(ExprKind::List, Take().pos);
+        std::vector<std::unique_ptr<Expr>> items;
+        do
+        {
+            if (Is("}"))
+                break; // a trailing comma
+            items.push_back(ParseInitializer());
+        } while (Accept(","));
+        Expect("}");
+        return WithArgs(std::move(list), std::move(items));
+    }
+
     std::unique_ptr<Global> ParseGlobal(const Qualifiers& q, const Type& type, const Token& name)
     {
         auto global = std::make_unique<Global>();
@@ -199,11 +314,12 @@ private:
         }
         else if (q.isStatic && q.isUniform)
             Fail(q.pos, Quote(name.text) + " cannot be both static and uniform");
-        else if (q.isStatic || (q.isConst && !q.isUniform && Is("=")))
+        else if (q.isStatic || (q.isConst && !q.isUniform && (Is("=") || Is("["))))
             global->kind = GlobalKind::Variable;
         else
             global->kind = GlobalKind::Uniform;
 
+        ParseArraySize(global->var, global->kind == GlobalKind::Variable && q.isConst);
         if (Accept(":"))
             ParseRegister(*global);
         if (Is("="))
@@ -213,7 +329,7 @@ private:
             if (global->kind == GlobalKind::Uniform)
                 Fail(Current().pos, "uniform " + Quote(name.text) + " cannot have an initial value");
             Take();
-            global->var.init = ParseExpression();
+            global->var.init = ParseInitializer();
         }
         return global;
     }
@@ -278,6 +394,8 @@ private:
         param.pos = name.pos;
         if (param.type.base == BaseType::Void)
             Fail(name.pos, "parameter " + Quote(name.text) + " cannot be void");
+        if (Is("["))
+            Fail(Current().pos, kArraysUnsupported);
         if (Accept(":"))
         {
             param.semanticPos = Current().pos;
@@ -322,6 +440,13 @@ private:
             return NewStmt(StmtKind::Block, pos);
         if (Accept("if"))
             return ParseIf(pos);
+        if (Accept("for"))
+            return ParseFor(pos);
+        if (Accept("discard"))
+        {
+            Expect(";");
+            return NewStmt(StmtKind::Discard, pos);
+        }
         if (Accept("return"))
         {
             auto stmt = NewStmt(StmtKind::Return, pos);
@@ -331,13 +456,45 @@ private:
             return stmt;
         }
         if (Is("static"))
-            Fail(pos, "static local variables are not supported");
+        {
+            // static const is const; other static locals are not taken.
+            if (!(Ahead(1).kind == TokenKind::Identifier && Ahead(1).text == "const"))
+                Fail(pos, "static local variables are not supported");
+            Take();
+        }
         if (Is("const") || IsTypeName(Current()))
             return ParseDeclaration(pos);
         if (Current().kind == TokenKind::Identifier && Ahead(1).kind == TokenKind::Identifier &&
             !IsReserved(Current().text))
             Fail(pos, "unknown type " + Quote(Current().text));
-        return ParseAssignOrExpression(pos);
+        std::unique_ptr<Stmt> stmt = ParseSimple(pos);
+        Expect(";");
+        return stmt;
+    }
+
+    // for (init; condition; step) body, with each of init and step a
+    // declaration, assignment or expression.
+    std::unique_ptr<Stmt> ParseFor(const SourcePos& pos)
+    {
+        auto stmt = NewStmt(StmtKind::For, pos);
+        Expect("(");
+        SourcePos initPos = Current().pos;
+        if (Is("const") || IsTypeName(Current()))
+            stmt->init = ParseDeclaration(initPos);
+        else if (!Accept(";"))
+        {
+            stmt->init = ParseSimple(initPos);
+            Expect(";");
+        }
+        if (Is(";"))
+            Fail(Current().pos, "a loop needs a condition");
+        stmt->value = ParseExpression();
+        Expect(";");
+        if (!Is(")"))
+            stmt->step = ParseSimple(Current().pos);
+        Expect(")");
+        stmt->body.push_back(ParseStatement());
+        return stmt;
     }
 
     std::unique_ptr<Stmt> ParseIf(const SourcePos& pos)
@@ -368,8 +525,9 @@ private:
             var.pos = name.pos;
             var.type = type;
             var.isConst = isConst;
+            ParseArraySize(var, isConst);
             if (Accept("="))
-                var.init = ParseExpression();
+                var.init = ParseInitializer();
             else if (isConst)
                 Fail(name.pos, "const " + Quote(name.text) + " needs an initial value");
             stmt->vars.push_back(std::move(var));
@@ -378,9 +536,18 @@ private:
         return stmt;
     }
 
-    std::unique_ptr<Stmt> ParseAssignOrExpression(const SourcePos& pos)
+    // An assignment, increment (a++, --a: a += 1, a -= 1) or expression,
+    // without the ';' that ends it.
+    std::unique_ptr<Stmt> ParseSimple(const SourcePos& pos)
     {
+        if (Is("++") || Is("--"))
+        {
+            const Token& op = Take();
+            return Increment(op, ParseUnary());
+        }
         std::unique_ptr<Expr> expr = ParseExpression();
+        if (Is("++") || Is("--"))
+            return Increment(Take(), std::move(expr));
         for (const char* op : kAssignOperators)
             if (Is(op))
             {
@@ -388,12 +555,22 @@ private:
                 stmt->op = Take().text;
                 stmt->target = std::move(expr);
                 stmt->value = ParseExpression();
-                Expect(";");
                 return stmt;
             }
         auto stmt = NewStmt(StmtKind::Expression, pos);
         stmt->value = std::move(expr);
-        Expect(";");
+        return stmt;
+    }
+
+    std::unique_ptr<Stmt> Increment(const Token& op, std::unique_ptr<Expr> target)
+    {
+        auto stmt = NewStmt(StmtKind::Assign, op.pos);
+        stmt->op = op.text.substr(0, 1) + "=";
+        stmt->target = std::move(target);
+        stmt->value = NewExpr(ExprKind::Literal, op.pos);
+        stmt->value->type = Type{BaseType::Int, 1};
+        stmt->value->number = 1.0;
+        stmt->value->text = "1";
         return stmt;
     }
 
@@ -417,7 +594,8 @@ private:
         if (expr->depth > kMaxNesting)
             Fail(expr->pos, "nesting is too deep");
         // Operators written after their first operand start where it starts.
-        if (expr->kind == ExprKind::Binary || expr->kind == ExprKind::Select || expr->kind == ExprKind::Swizzle)
+        if (expr->kind == ExprKind::Binary || expr->kind == ExprKind::Select ||
+            expr->kind == ExprKind::Swizzle || expr->kind == ExprKind::Index)
             expr->start = args[0]->start;
         expr->args = std::move(args);
         return expr;
@@ -458,7 +636,8 @@ private:
     std::unique_ptr<Expr> ParseBinary(int minPrecedence)
     {
         std::unique_ptr<Expr> left = ParseUnary();
-        for (const BinaryOperator* op = CurrentBinary(); op && op->precedence >= minPrecedence; op = CurrentBinary())
+        for (const BinaryOperator* op = CurrentBinary(); op && op->precedence >= minPrecedence;
+             op = CurrentBinary())
         {
             auto binary = NewExpr(ExprKind::Binary, Current().pos);
             binary->text = Take().text;
@@ -473,6 +652,8 @@ private:
     std::unique_ptr<Expr> ParseUnary()
     {
         NestingGuard guard(*this, Current().pos);
+        if (Is("++") || Is("--"))
+            Fail(Current().pos, "operator " + Quote(Current().text) + " is only supported as a statement");
         if (Is("-") || Is("+") || Is("!"))
         {
             auto unary = NewExpr(ExprKind::Unary, Current().pos);
@@ -491,15 +672,26 @@ private:
 
     std::unique_ptr<Expr> ParsePostfix(std::unique_ptr<Expr> expr)
     {
-        while (Is("."))
+        for (;;)
         {
+            if (Is("["))
+            {
+                auto index = NewExpr(ExprKind::Index, Take().pos);
+                std::vector<std::unique_ptr<Expr>> args;
+                args.push_back(std::move(expr));
+                args.push_back(ParseExpression());
+                Expect("]");
+                expr = WithArgs(std::move(index), std::move(args));
+                continue;
+            }
+            if (!Is("."))
+                return expr;
             auto swizzle = NewExpr(ExprKind::Swizzle, Take().pos);
             if (Current().kind != TokenKind::Identifier)
                 Unexpected("a swizzle");
             swizzle->text = Take().text;
             expr = WithArg(std::move(swizzle), std::move(expr));
         }
-        return expr;
     }
 
     std::vector<std::unique_ptr<Expr>> ParseArguments()
@@ -566,6 +758,7 @@ private:
     size_t m_Index = 0;
     int m_Nesting = 0;
     SourcePos m_LastBrace;
+    std::map<std::string, const StructDef*> m_Structs;
 };
 } // namespace
 

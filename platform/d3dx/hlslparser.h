@@ -17,6 +17,9 @@ namespace hlsl
 // after the parser cannot exhaust the stack on hostile input.
 const int kMaxNesting = 200;
 
+// Elements of an array at most.
+const int kMaxArraySize = 256;
+
 // Throws CompileError at the first syntax error.
 Program Parse(const std::vector<Token>& tokens);
 } // namespace hlsl

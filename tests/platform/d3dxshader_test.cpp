@@ -88,6 +88,41 @@ protected:
         return bwtest::DrawRow(m_Device, texture, shader, width);
     }
 
+    // Compiles the source into a device shader (null on failure, with the
+    // test failed) and sets "texel" to texel where the shader has it.
+    IDirect3DPixelShader9* MakeShader(const std::string& source, float texel = 0.0f)
+    {
+        Compiled compiled;
+        Compile(source, &compiled);
+        EXPECT_EQ(compiled.result, S_OK) << compiled.ErrorText();
+        if (!compiled.code)
+            return nullptr;
+        IDirect3DPixelShader9* shader = nullptr;
+        EXPECT_EQ(m_Device->CreatePixelShader(static_cast<const DWORD*>(compiled.code->GetBufferPointer()),
+                                              &shader),
+                  D3D_OK)
+            << d3d9seam::LastShaderError();
+        if (compiled.constants->GetConstantByName(nullptr, "texel"))
+        {
+            EXPECT_EQ(compiled.constants->SetFloat(m_Device, "texel", texel), D3D_OK);
+        }
+        return shader;
+    }
+
+    // The row drawn through the shader made of source.
+    std::vector<uint32_t> DrawThrough(const std::string& source, const std::vector<uint32_t>& texels)
+    {
+        IDirect3DTexture9* texture = Texture(texels);
+        IDirect3DPixelShader9* shader = MakeShader(source, 1.0f / static_cast<float>(texels.size()));
+        std::vector<uint32_t> row =
+            shader ? DrawRow(texture, shader, static_cast<unsigned>(texels.size())) : std::vector<uint32_t>();
+        if (shader)
+            shader->Release();
+        if (texture)
+            texture->Release();
+        return row;
+    }
+
     IDirect3D9* m_Direct3D = nullptr;
     IDirect3DDevice9* m_Device = nullptr;
 };
@@ -101,6 +136,63 @@ void ExpectGrey(uint32_t pixel, int grey)
 {
     for (int shift : {0, 8, 16})
         EXPECT_NEAR(Channel(pixel, shift), grey, 1) << std::hex << pixel;
+}
+
+// Red, green and blue within 1 of each other.
+void ExpectSameColours(const std::vector<uint32_t>& actual, const std::vector<uint32_t>& expected)
+{
+    ASSERT_EQ(actual.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        for (int shift : {0, 8, 16})
+            EXPECT_NEAR(Channel(actual[i], shift), Channel(expected[i], shift), 1)
+                << "pixel " << i << ": " << std::hex << actual[i] << " against " << expected[i];
+}
+
+const std::vector<uint32_t> kRow = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF,
+                                    0xFF000000, 0xFF804020, 0xFF10C0F0, 0xFF7F7F7F};
+
+// A three-tap horizontal blur (weights 1/4, 1/2, 1/4) written with a macro, a
+// weight array, a loop and structures, and the same blur written out by hand.
+const char kBlurWithLoop[] =
+    "#define TAPS 3\n"
+    "sampler2D image;\n"
+    "float texel;\n"
+    "static const float W[TAPS] = {0.25, 0.5, 0.25};\n"
+    "struct PS_IN { float2 uv : TEXCOORD0; };\n"
+    "struct PS_OUT { float4 colour : COLOR0; };\n"
+    "PS_OUT ps_main(PS_IN input)\n"
+    "{\n"
+    "    PS_OUT o = (PS_OUT)0;\n"
+    "    for (int i = 0; i < TAPS; i++)\n"
+    "        o.colour += W[i] * tex2D(image, input.uv + float2((i - 1) * texel, 0));\n"
+    "    return o;\n"
+    "}\n";
+const char kBlurByHand[] =
+    "sampler2D image;\n"
+    "float texel;\n"
+    "float4 ps_main(float2 uv : TEXCOORD0) : COLOR0\n"
+    "{\n"
+    "    return 0.25 * tex2D(image, uv - float2(texel, 0)) + 0.5 * tex2D(image, uv) +\n"
+    "           0.25 * tex2D(image, uv + float2(texel, 0));\n"
+    "}\n";
+
+// The blur of kRow on the CPU; the sampler wraps around.
+std::vector<uint32_t> BlurredRow()
+{
+    std::vector<uint32_t> blurred;
+    const size_t n = kRow.size();
+    for (size_t i = 0; i < n; ++i)
+    {
+        uint32_t pixel = 0xFF000000;
+        for (int shift : {0, 8, 16})
+        {
+            double value = 0.25 * Channel(kRow[(i + n - 1) % n], shift) + 0.5 * Channel(kRow[i], shift) +
+                           0.25 * Channel(kRow[(i + 1) % n], shift);
+            pixel |= static_cast<uint32_t>(value + 0.5) << shift;
+        }
+        blurred.push_back(pixel);
+    }
+    return blurred;
 }
 
 TEST(D3DXCompileShader, CodeIsTheBwpsBlockAroundNulTerminatedGlsl)
@@ -218,5 +310,68 @@ TEST_F(D3DXShaderTest, GreyscaleChangesThePixelsOfARealFrame)
 
     texture->Release();
     shader->Release();
+}
+TEST_F(D3DXShaderTest, ABlurWithALoopOverAWeightArrayDrawsTheSamePixelsAsWrittenOut)
+{
+    std::vector<uint32_t> byHand = DrawThrough(kBlurByHand, kRow);
+    std::vector<uint32_t> withLoop = DrawThrough(kBlurWithLoop, kRow);
+    ExpectSameColours(byHand, BlurredRow());
+    ExpectSameColours(withLoop, byHand);
+}
+
+struct AlphaTest
+{
+    const char* name;
+    const char* body; // c is the texel
+};
+
+// Texels of alpha below one half are dropped: the frame keeps its black.
+TEST_F(D3DXShaderTest, AlphaTestDropsThePixelsBelowHalfAlpha)
+{
+    const AlphaTest kCases[] = {
+        {"clip", "clip(c.a - 0.5);"},
+        {"clip of a vector", "clip(float3(1, c.a - 0.5, 0));"},
+        {"discard", "if (c.a < 0.5)\n        discard;"},
+        {"discard in a helper", "Drop(c.a);"},
+    };
+    const std::vector<uint32_t> texels = {0xFFFF0000, 0x20FFFFFF, 0x80102030, 0x7F00FF00};
+    const std::vector<uint32_t> expected = {0xFFFF0000, 0xFF000000, 0xFF102030, 0xFF000000};
+    for (const AlphaTest& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string source = std::string("sampler2D image;\n"
+                                               "void Drop(float alpha) { if (alpha < 0.5) discard; }\n"
+                                               "float4 ps_main(float2 uv : TEXCOORD0) : COLOR0\n"
+                                               "{\n"
+                                               "    float4 c = tex2D(image, uv);\n    ") +
+                                   c.body + "\n    return c;\n}\n";
+        ExpectSameColours(DrawThrough(source, texels), expected);
+    }
+}
+
+// The colour input and the output reach the shader through structures as they
+// do through parameters and the return value.
+TEST_F(D3DXShaderTest, StructuresCarryTheInputsAndTheColour)
+{
+    const char kPlain[] = "sampler2D image;\n"
+                          "float4 ps_main(float2 uv : TEXCOORD0, float4 colour : COLOR0) : COLOR0\n"
+                          "{\n"
+                          "    return float4(1 - tex2D(image, uv).bgr * colour.rgb, 1);\n"
+                          "}\n";
+    const char kWithStructures[] =
+        "sampler2D image;\n"
+        "struct In { float4 colour : COLOR; float2 uv : TEXCOORD; };\n"
+        "struct Out { float4 c : SV_Target; };\n"
+        "float3 Invert(In i) { return 1 - tex2D(image, i.uv).bgr * i.colour.rgb; }\n"
+        "Out ps_main(In i)\n"
+        "{\n"
+        "    Out o;\n"
+        "    o.c = float4(Invert(i), 1);\n"
+        "    return o;\n"
+        "}\n";
+    std::vector<uint32_t> plain = DrawThrough(kPlain, kRow);
+    ExpectSameColours(plain, {0xFFFFFF00, 0xFFFF00FF, 0xFF00FFFF, 0xFF000000, 0xFFFFFFFF, 0xFFDFBF7F,
+                              0xFF0F3FEF, 0xFF808080});
+    ExpectSameColours(DrawThrough(kWithStructures, kRow), plain);
 }
 } // namespace

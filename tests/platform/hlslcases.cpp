@@ -65,6 +65,66 @@ const std::vector<Accepted>& AcceptedHlsl()
     {"CommentsAndCrLf", "// greyscale\r\n/* one\r\n   two */ float4 ps_main() : COLOR\r\n{ return 1; }\r\n",
      "return vec4(1.0);"},
     {"NestedScopes", WithBody("float a = 1;\n{ float a = 2; tint.x; }\nreturn a;"), "float u_a = 2.0;"},
+    {"ObjectMacros",
+     "#define STRENGTH 0.5\n  #  define SCALED (STRENGTH * k) // a comment\n#define LONG \\\n  2\n#\n"
+     "static const float k = LONG;\nfloat4 ps_main() : COLOR { return SCALED; }",
+     "return vec4((0.5 * u_k));"},
+    {"MacroNamesAMacroDefinedLater", "#define A B\n#define B 3\nfloat4 ps_main() : COLOR { return A; }",
+     "return vec4(3.0);"},
+    {"LoopUnrolled",
+     WithBody("float4 s = 0;\nfor (int i = 0; i < 3; i++)\n    s += tint * i;\nreturn s;"),
+     "{\n            int u_i = 2;\n            u_s = (u_s + (bw_c[2] * float(u_i)));\n        }\n    }\n "
+     "   return u_s;"},
+    {"LoopCounterDeclaredBefore",
+     WithBody("int i = 7;\nfloat s = 0;\nfor (i = 1; i <= 4; i += 2) { s += i; }\nreturn s + i;"),
+     "            int u_i = 3;\n            {\n                u_s = (u_s + float(u_i));\n            "
+     "}\n        }\n        u_i = 5;"},
+    {"LoopCounterIsAParameter",
+     "float Sum(int i) { float s = 0; for (i = 0; i < 3; i++) s += i; return s + i; }\n"
+     "float4 ps_main() : COLOR { return Sum(9); }",
+     "    u_i = 3;\n"},
+    {"LoopFloatCounterDown",
+     WithBody("float s = 0;\nfor (float f = 1; f > 0; f -= 0.25) s += f;\nreturn s;"),
+     "float u_f = 0.25;"},
+    {"LoopNestedWithMacroBounds",
+     "#define N 2\nstatic const int M = N + 1;\nfloat4 ps_main() : COLOR {\nfloat s = 0;\n"
+     "for (int y = 0; y < N; ++y)\n    for (int x = M; x > 0; --x)\n        s += x * 10 + y;\nreturn "
+     "s;\n}",
+     "int u_x = 1;"},
+    {"LoopThatNeverRuns", WithBody("for (int i = 0; i < 0; i++) return 1;\nreturn 0;"),
+     "return vec4(0.0);"},
+    {"LoopReturnsOnEveryPath", WithBody("for (int i = 0; i < 2; i++) return tint;"), "return bw_c[2];"},
+    {"StaticConstArrays",
+     "static const float W[3] = {0.25, 0.5, 0.25};\nconst float2 O[] = {{-1, 0}, float2(2, 0), 3, -0.5};\n"
+     "float4 ps_main() : COLOR { return W[1] + O[2].y; }",
+     "const float u_W[3] = float[3](0.25, 0.5, 0.25);\n"
+     "const vec2 u_O[3] = vec2[3](vec2(float((-1)), 0.0), vec2(2.0, 0.0), vec2(3.0, (-0.5)));"},
+    {"ArrayIndexedByCounter",
+     WithBody(
+         "static const float W[] = {1, 2, 4};\nfloat s = 0;\nfor (int i = 0; i < 3; i++) s += W[2 - i];\n"
+         "return s;"),
+     "u_s = (u_s + u_W[0]);"},
+    {"LocalConstArray", WithBody("const int3 K[2] = {1, 2, 3, 4, 5, 6};\nreturn K[1].z;"),
+     "ivec3 u_K[2] = ivec3[2](ivec3(1, 2, 3), ivec3(4, 5, 6));"},
+    {"Discard", WithBody("float4 c = tex2D(tex, uv);\nif (c.a < 0.5)\n    discard;\nreturn c;"),
+     "    {\n        discard;\n    }"},
+    {"ClipScalarAndVector", WithBody("clip(t - 0.5);\nclip(uv);\nreturn 1;"),
+     "if (((bw_c[0].x - 0.5) < 0.0))\n        discard;\n    if (any(lessThan(u_uv, vec2(0.0))))\n        "
+     "discard;"},
+    {"StructInputAndOutput",
+     "sampler2D s;\nstruct PS_IN { float2 uv : TEXCOORD0; float4 tint : COLOR0; };\n"
+     "struct PS_OUT { float4 colour : COLOR0; };\n"
+     "PS_OUT ps_main(PS_IN input) { PS_OUT o; o.colour = tex2D(s, input.uv) * input.tint; return o; }",
+     "bw_out = u_ps_main(u_PS_IN(bw_uv, bw_color)).u_colour;"},
+    {"StructMembersShortenedAndMixed",
+     "struct In { float3 rgb : COLOR; };\n"
+     "float4 ps_main(In i, float2 uv : TEXCOORD) : SV_Target { return float4(i.rgb.bgr, uv.x); }",
+     "bw_out = u_ps_main(u_In(bw_color.xyz), bw_uv);"},
+    {"StructCastAndHelper",
+     "struct Out { float4 c : SV_Target; };\nstruct Pair { float a, b; int n; };\nstatic Pair g;\n"
+     "Pair Make(float a) { Pair p = (Pair)0; p.a = a; p.b = g.b; return p; }\n"
+     "Out ps_main() { Out o = (Out)0.5; o.c.r = Make(1).a; return o; }",
+     "u_Pair u_g = u_Pair(0.0, 0.0, 0);"},
 };
     return kAccepted;
 }
