@@ -47,7 +47,13 @@ void Log(int level, const char* text)
     diag::CLog::GetInstance()->Write("app", level, "%s", text);
 }
 
-// A whole decimal number; anything else is reported and read as 0.
+void WarnNumber(const char* name, const std::string& text, const char* problem)
+{
+    diag::CLog::GetInstance()->Write("app", LogWarning, "game.xml: \"%s\" %s: \"%s\"; 0 is used", name, problem,
+                                     text.c_str());
+}
+
+// A whole decimal number from 0 up; anything else is reported and read as 0.
 int ReadWholeNumber(const CSettingsGroup& group, const char* name)
 {
     const std::string& text = group.GetValue(name);
@@ -55,11 +61,15 @@ int ReadWholeNumber(const CSettingsGroup& group, const char* name)
         return 0;
     errno = 0;
     char* end = nullptr;
-    long value = std::strtol(text.c_str(), &end, 10);
-    if (errno != 0 || end == text.c_str() || *end != '\0' || value < INT_MIN || value > INT_MAX)
+    long long value = std::strtoll(text.c_str(), &end, 10);
+    if (end == text.c_str() || *end != '\0')
     {
-        diag::CLog::GetInstance()->Write("app", LogWarning, "game.xml: \"%s\" is not a whole number: \"%s\"; 0 is used",
-                                         name, text.c_str());
+        WarnNumber(name, text, "is not a whole number");
+        return 0;
+    }
+    if (errno != 0 || value < 0 || value > INT_MAX)
+    {
+        WarnNumber(name, text, "is out of range (0 to 2147483647)");
         return 0;
     }
     return static_cast<int>(value);
