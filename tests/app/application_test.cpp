@@ -76,6 +76,19 @@ private:
     int* m_Time;
 };
 
+// The platform window, counting the restores the application asks for.
+class CountingWindows : public CStandaloneApplicationWindows
+{
+public:
+    CountingWindows() : CStandaloneApplicationWindows(false) {}
+    void RestoreMainWindow() override
+    {
+        ++restores;
+        CStandaloneApplicationWindows::RestoreMainWindow();
+    }
+    int restores = 0;
+};
+
 class TestApplication : public CApplication
 {
 public:
@@ -143,7 +156,7 @@ protected:
     bwtest::TempDir m_Dir;
     std::string m_OldCwd;
     std::vector<std::string> m_Log;
-    CStandaloneApplicationWindows m_Platform{false};
+    CountingWindows m_Platform;
     TestApplication* m_App = nullptr;
 };
 
@@ -404,7 +417,10 @@ TEST_F(ApplicationTest, DeactivationPausesTimeAndMaximiseRestores)
     m_Platform.WindowProc(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(400, 300));
     EXPECT_TRUE(m_App->IsActive());
     EXPECT_EQ(m_Log, (std::vector<std::string>{"inactive", "active", "inactive", "active"}));
+    m_Log.clear();
     m_Platform.WindowProc(window, WM_SIZE, SIZE_MAXIMIZED, MAKELPARAM(800, 600));
+    EXPECT_EQ(m_Platform.restores, 1) << "a maximise request restores the window";
     EXPECT_TRUE(m_App->IsActive());
+    EXPECT_TRUE(m_Log.empty()) << "nor is the activation changed";
 }
 } // namespace
