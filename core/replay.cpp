@@ -183,7 +183,9 @@ void CPlayback::Dispatch(const ReplayEvent& event, IReplayInput& input)
         break;
     case ReplayDoubleClick: input.SendDoubleClick(point, modifiers); break;
     // The wheel value is signed: a scroll down is stored as its 16-bit two's complement.
-    case ReplayMouseWheel: input.SendMouseWheel(point, static_cast<int16_t>(event.code), modifiers); break;
+    case ReplayMouseWheel:
+        input.SendMouseWheel(point, static_cast<int16_t>(event.code), modifiers);
+        break;
     case ReplayKeyDown: input.SendKeyDown(code, modifiers, parameter); break;
     case ReplayKeyUp: input.SendKeyUp(code, modifiers, parameter); break;
     case ReplayChar: input.SendChar(code, modifiers, parameter); break;
@@ -260,8 +262,8 @@ bool CRecord::SaveEvents(const std::wstring& path) const
     const std::string systemPath = core::ToSystemPath(path);
     if (file.Save(systemPath, bytes.data(), bytes.size()))
         return true;
-    diag::CLog::GetInstance()->Write("replay", diag::LogError, "replay file %s not saved: %s", systemPath.c_str(),
-                                     file.LastError().c_str());
+    diag::CLog::GetInstance()->Write("replay", diag::LogError, "replay file %s not saved: %s",
+                                     systemPath.c_str(), file.LastError().c_str());
     return false;
 }
 

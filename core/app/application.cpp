@@ -49,8 +49,8 @@ void Log(int level, const char* text)
 
 void WarnNumber(const char* name, const std::string& text, const char* problem)
 {
-    diag::CLog::GetInstance()->Write("app", LogWarning, "game.xml: \"%s\" %s: \"%s\"; 0 is used", name, problem,
-                                     text.c_str());
+    diag::CLog::GetInstance()->Write("app", LogWarning, "game.xml: \"%s\" %s: \"%s\"; 0 is used", name,
+                                     problem, text.c_str());
 }
 
 // A whole decimal number from 0 up; anything else is reported and read as 0.

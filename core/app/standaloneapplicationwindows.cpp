@@ -70,14 +70,18 @@ bool CStandaloneApplicationWindows::CheckSingleInstance()
     m_NotifyMessage = platform::RegisterWindowMessage("Notify" + name);
     switch (m_Instance.Acquire(name))
     {
-    case platform::InstanceAcquired: return true;
+    case platform::InstanceAcquired:
+        return true;
     case platform::InstanceUnguarded:
-        diag::CLog::GetInstance()->Write("app", diag::LogWarning, "single-instance guard unavailable (%s): the game runs without it",
+        diag::CLog::GetInstance()->Write("app", diag::LogWarning,
+                                         "single-instance guard unavailable (%s): the game runs without it",
                                          m_Instance.Problem().c_str());
         return true;
-    case platform::InstanceHeldElsewhere: break;
+    case platform::InstanceHeldElsewhere:
+        break;
     }
-    diag::CLog::GetInstance()->Write("app", diag::LogInfo, "another copy of the game runs: this start gives way to it");
+    diag::CLog::GetInstance()->Write("app", diag::LogInfo,
+                                     "another copy of the game runs: this start gives way to it");
     if (m_NotifyMessage != 0)
         platform::CSingleInstance::NotifyRunning(name);
     return false;

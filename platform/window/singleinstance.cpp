@@ -75,8 +75,8 @@ int ListenOn(const std::string& path)
     // A socket left by a crashed instance: safe to replace while we hold the lock.
     unlink(path.c_str());
     // The folder is private; the socket is narrowed to the user as well.
-    bool ok = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 && chmod(path.c_str(), 0600) == 0 &&
-              listen(fd, 8) == 0;
+    bool ok = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+              chmod(path.c_str(), 0600) == 0 && listen(fd, 8) == 0;
     if (!ok)
     {
         close(fd);

@@ -18,9 +18,9 @@ bool InstanceFolder(std::string* folder, std::string* problem);
 
 enum AcquireResult
 {
-    InstanceAcquired,     // this process holds the lock
+    InstanceAcquired,      // this process holds the lock
     InstanceHeldElsewhere, // another process holds it
-    InstanceUnguarded     // no lock can be made here (see Problem)
+    InstanceUnguarded      // no lock can be made here (see Problem)
 };
 
 class CSingleInstance

@@ -213,19 +213,20 @@ TEST_F(ApplicationTest, NegativeAndOutOfRangeNumbersAreReportedAndReadAsZero)
                  {"2147483648", "-0x1", "is not a whole number"}};
     for (const auto& c : cases)
     {
-        WriteGameXml(std::string("company=\"Co\" product=\"Prod\" debug=\"") + c.debug + "\" version=\"" + c.version +
-                     "\"");
+        WriteGameXml(std::string("company=\"Co\" product=\"Prod\" debug=\"") + c.debug + "\" version=\"" +
+                     c.version + "\"");
         TestApplication app(m_Log);
         EXPECT_EQ(app.GetDebugLevel(), 0u) << c.debug;
         EXPECT_EQ(app.GetVersion(), 0) << c.version;
         bw::diag::CLog::GetInstance()->Flush();
         const std::string log = LogFile();
-        EXPECT_NE(log.find(std::string("[app][2]: game.xml: \"debug\" is out of range (0 to 2147483647): \"") +
-                           c.debug + "\"; 0 is used\n"),
-                  std::string::npos)
+        EXPECT_NE(
+            log.find(std::string("[app][2]: game.xml: \"debug\" is out of range (0 to 2147483647): \"") +
+                     c.debug + "\"; 0 is used\n"),
+            std::string::npos)
             << log;
-        EXPECT_NE(log.find(std::string("[app][2]: game.xml: \"version\" ") + c.versionProblem + ": \"" + c.version +
-                           "\"; 0 is used\n"),
+        EXPECT_NE(log.find(std::string("[app][2]: game.xml: \"version\" ") + c.versionProblem + ": \"" +
+                           c.version + "\"; 0 is used\n"),
                   std::string::npos)
             << log;
         bw::diag::CLog::GetInstance()->Close();

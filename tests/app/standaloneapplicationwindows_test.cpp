@@ -260,7 +260,8 @@ TEST_F(PlatformWindowTest, ALockThatCannotBeMadeIsLoggedAndTheGameRuns)
     setenv("XDG_RUNTIME_DIR", m_Dir.File("stale").c_str(), 1);
     EXPECT_TRUE(m_Platform.CheckSingleInstance());
     EXPECT_TRUE(log.HasLine("app", 2,
-                            "single-instance guard unavailable (lock file " + m_Dir.File("stale/Shell TestMutexBW") +
+                            "single-instance guard unavailable (lock file " +
+                                m_Dir.File("stale/Shell TestMutexBW") +
                                 " cannot be made: No such file or directory): the game runs without it"));
 }
 

@@ -233,8 +233,9 @@ TEST_F(ReplayTest, WheelValuesKeepTheirSignThroughTheFile)
     m_Playback.Start();
     m_Time = 1;
     m_Playback.Step(input);
-    EXPECT_EQ(input.calls, (std::vector<std::string>{"wheel 3 4 120 m0", "wheel 3 4 -120 m0", "wheel 3 4 -1 m0",
-                                                     "wheel 3 4 32767 m0", "wheel 3 4 -32768 m0"}));
+    EXPECT_EQ(input.calls,
+              (std::vector<std::string>{"wheel 3 4 120 m0", "wheel 3 4 -120 m0", "wheel 3 4 -1 m0",
+                                        "wheel 3 4 32767 m0", "wheel 3 4 -32768 m0"}));
 }
 
 TEST_F(ReplayTest, EachRecordingStartsEmpty)

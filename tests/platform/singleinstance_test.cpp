@@ -115,12 +115,16 @@ TEST_F(SingleInstanceTest, ATemporaryFolderThatIsNotTheUsersOwnIsRefused)
         bool needsRoot; // only root can give a folder away
         std::function<void()> plant;
     } cases[] = {
-        {"open to others", false, [&] {
+        {"open to others", false,
+         [&]
+         {
              mkdir(folder.c_str(), 0700);
              chmod(folder.c_str(), 0777);
          }},
         {"a link", false, [&] { ASSERT_EQ(symlink(elsewhere.c_str(), folder.c_str()), 0); }},
-        {"another owner", true, [&] {
+        {"another owner", true,
+         [&]
+         {
              mkdir(folder.c_str(), 0700);
              ASSERT_EQ(chown(folder.c_str(), getuid() + 4242, getgid()), 0);
          }},
@@ -133,7 +137,8 @@ TEST_F(SingleInstanceTest, ATemporaryFolderThatIsNotTheUsersOwnIsRefused)
         c.plant();
         CSingleInstance instance;
         EXPECT_EQ(instance.Acquire("P"), InstanceUnguarded) << c.name;
-        EXPECT_EQ(instance.Problem(), "folder " + folder + " is not this user's own folder with mode 0700") << c.name;
+        EXPECT_EQ(instance.Problem(), "folder " + folder + " is not this user's own folder with mode 0700")
+            << c.name;
         EXPECT_FALSE(CSingleInstance::NotifyRunning("P"));
         struct stat info;
         EXPECT_NE(stat((elsewhere + "/PMutexBW").c_str(), &info), 0) << "no file is created through the link";
@@ -149,13 +154,15 @@ TEST_F(SingleInstanceTest, ALockThatCannotBeMadeIsToldApartFromAHeldOne)
     ASSERT_EQ(symlink(target.c_str(), m_Dir.File("LMutexBW").c_str()), 0);
     CSingleInstance linked;
     EXPECT_EQ(linked.Acquire("L"), InstanceUnguarded);
-    EXPECT_EQ(linked.Problem(), "lock file " + m_Dir.File("LMutexBW") + " cannot be made: Too many levels of symbolic links");
+    EXPECT_EQ(linked.Problem(),
+              "lock file " + m_Dir.File("LMutexBW") + " cannot be made: Too many levels of symbolic links");
     struct stat info;
     EXPECT_NE(lstat(target.c_str(), &info), 0) << "the link is not followed";
 
     setenv("XDG_RUNTIME_DIR", m_Dir.File("gone").c_str(), 1);
     CSingleInstance stale;
     EXPECT_EQ(stale.Acquire("S"), InstanceUnguarded);
-    EXPECT_EQ(stale.Problem(), "lock file " + m_Dir.File("gone/SMutexBW") + " cannot be made: No such file or directory");
+    EXPECT_EQ(stale.Problem(),
+              "lock file " + m_Dir.File("gone/SMutexBW") + " cannot be made: No such file or directory");
 }
 } // namespace
