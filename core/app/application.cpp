@@ -98,6 +98,23 @@ unsigned QueryDebugLevel()
 {
     return g_Application ? g_Application->GetDebugLevel() : 0;
 }
+
+// The per-user folder of a game that names neither company nor product: its
+// log never lands in the root of the user's data folder.
+const wchar_t* const UnnamedGameFolder = L"Unnamed game";
+
+// A company or product name as a folder name; one that would lead out of the
+// user's data folder is left out.
+std::wstring FolderName(const char* setting, const std::wstring& name)
+{
+    if (misc::IsPlainFolderName(name))
+        return name;
+    diag::CLog::GetInstance()->WriteW(
+        "app", LogWarning,
+        L"game.xml: \"%s\" \"%ls\" holds a path separator or is a dot name: no folder is made of it", setting,
+        name.c_str());
+    return std::wstring();
+}
 } // namespace
 
 CApplication::CApplication()
@@ -173,7 +190,10 @@ std::wstring CApplication::DefaultWindowTitle(const std::wstring& product, const
 
 void CApplication::CreateAppDataFolder()
 {
-    m_AppDataFolder = misc::AppendPath(misc::AppendPath(misc::GetAppDataPath(), m_CompanyName), m_ProductName);
+    const std::wstring company = FolderName("company", m_CompanyName);
+    const std::wstring product = FolderName("product", m_ProductName);
+    const std::wstring folder = company.empty() && product.empty() ? UnnamedGameFolder : company;
+    m_AppDataFolder = misc::AppendPath(misc::AppendPath(misc::GetAppDataPath(), folder), product);
     // The folder keeps the user's default permissions: nothing is opened to
     // other accounts.
     if (!m_AppDataFolder.empty() && !misc::CheckExistPath(m_AppDataFolder))

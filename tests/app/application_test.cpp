@@ -233,6 +233,43 @@ TEST_F(ApplicationTest, NegativeAndOutOfRangeNumbersAreReportedAndReadAsZero)
     }
 }
 
+TEST_F(ApplicationTest, TheLogStaysInsideAFolderOfTheUsersDataFolder)
+{
+    const struct
+    {
+        const char* attributes;
+        const char* logFile;
+        const char* refused; // the warning's text, or null
+    } cases[] = {
+        {"company=\"../../../../x\" product=\"P\"", "data/P/log.bwlog",
+         "\"company\" \"../../../../x\" holds a path separator or is a dot name"},
+        {"company=\"Co\" product=\"..\"", "data/Co/log.bwlog",
+         "\"product\" \"..\" holds a path separator or is a dot name"},
+        {"company=\"a\\b\" product=\"c/d\"", "data/Unnamed game/log.bwlog",
+         "\"product\" \"c/d\" holds a path separator or is a dot name"},
+        {"", "data/Unnamed game/log.bwlog", nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        WriteGameXml(c.attributes);
+        {
+            TestApplication app(m_Log);
+        }
+        const std::string log = bwtest::ReadFile(m_Dir.File(c.logFile));
+        EXPECT_NE(log.find("[app][1]: app created\n"), std::string::npos) << c.attributes;
+        if (c.refused)
+        {
+            EXPECT_NE(
+                log.find(std::string("[app][2]: game.xml: ") + c.refused + ": no folder is made of it\n"),
+                std::string::npos)
+                << log;
+        }
+        bw::diag::CLog::GetInstance()->Close();
+        struct stat info;
+        EXPECT_NE(stat(m_Dir.File("data/log.bwlog").c_str(), &info), 0) << c.attributes;
+    }
+}
+
 TEST_F(ApplicationTest, AllOnDemandIsOnUnlessTheSettingSaysOtherwise)
 {
     WriteGameXml("company=\"Co\" product=\"Prod\" all_on_demand=\"True\"");
