@@ -1,8 +1,9 @@
 #include "core/app/application.h"
 #include "core/app/mediasoundlink.h"
 
-#include "core/fsutils.h"
+#include "core/atomicfile.h"
 #include "core/framelimiter.h"
+#include "core/fsutils.h"
 #include "core/log.h"
 #include "core/replay.h"
 #include "core/resources.h"
@@ -139,6 +140,7 @@ CApplication::CApplication()
     std::wstring logPath = m_AppDataFolder + L"/log.bwlog";
     diag::CLog::GetInstance()->Open(logPath.c_str());
     Log(LogInfo, "app created");
+    RemoveStaleTemporaries();
     WireServices();
 }
 
@@ -198,6 +200,17 @@ void CApplication::CreateAppDataFolder()
     // other accounts.
     if (!m_AppDataFolder.empty() && !misc::CheckExistPath(m_AppDataFolder))
         CreateDirectoryTree(m_AppDataFolder);
+}
+
+// Saves killed mid-write leave their temporary files in the folders the
+// engine writes to: the user's folder and the game's own.
+void CApplication::RemoveStaleTemporaries()
+{
+    int removed = CAtomicFile::RemoveStaleTemporaries(ToSystemPath(m_AppDataFolder)) +
+                  CAtomicFile::RemoveStaleTemporaries(".");
+    if (removed > 0)
+        diag::CLog::GetInstance()->Write("app", LogInfo, "removed %d temporary files of interrupted saves",
+                                         removed);
 }
 
 // The callbacks through which lower layers reach the application and the

@@ -1,7 +1,9 @@
 #include "core/app/application.h"
 
 #include "core/app/standaloneapplicationwindows.h"
+#include "core/atomicfile.h"
 #include "core/framelimiter.h"
+#include "core/fsutils.h"
 #include "core/log.h"
 #include "core/replay.h"
 #include "core/settings.h"
@@ -18,10 +20,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <dirent.h>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -267,6 +271,39 @@ TEST_F(ApplicationTest, TheLogStaysInsideAFolderOfTheUsersDataFolder)
         bw::diag::CLog::GetInstance()->Close();
         struct stat info;
         EXPECT_NE(stat(m_Dir.File("data/log.bwlog").c_str(), &info), 0) << c.attributes;
+    }
+}
+
+TEST_F(ApplicationTest, TheStartRemovesTemporariesOfInterruptedSaves)
+{
+    WriteGameXml("company=\"Co\" product=\"Prod\"");
+    ASSERT_TRUE(bw::core::CreateDirectoryTree(bwtest::Wide(m_Dir.File("data/Co/Prod/saves"))));
+    ASSERT_TRUE(bw::core::CreateDirectoryTree(bwtest::Wide(m_Dir.File("game/properties"))));
+    // Saves killed mid-write, in the user's folder and in the game's.
+    pid_t pid = fork();
+    if (pid == 0)
+    {
+        for (const char* target : {"data/Co/Prod/saves/profile.xml", "game/properties/strings.bindump"})
+            if (!(new bw::core::CAtomicFile)->Open(m_Dir.File(target)))
+                _exit(1);
+        _exit(0);
+    }
+    int status = -1;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    m_App = new TestApplication(m_Log);
+    bw::diag::CLog::GetInstance()->Flush();
+    EXPECT_NE(LogFile().find("[app][1]: removed 2 temporary files of interrupted saves\n"),
+              std::string::npos);
+    for (const char* folder : {"data/Co/Prod/saves", "game/properties"})
+    {
+        DIR* dir = opendir(m_Dir.File(folder).c_str());
+        ASSERT_NE(dir, nullptr);
+        int entries = 0;
+        while (readdir(dir))
+            ++entries;
+        closedir(dir);
+        EXPECT_EQ(entries, 2) << folder << ": only \".\" and \"..\" are left";
     }
 }
 
