@@ -2,6 +2,12 @@
 // folder, which is flushed to disk and then renamed over the target. Readers
 // see the old file or the complete new one, never a partial write; a failed
 // save leaves the old file as it was.
+//
+// The temporary name is short, whatever the target's length:
+//   ".~bw" <8 hex digits: hash of the target's file name> "." <pid> "." <n>
+// A save killed mid-write leaves its temporary behind; the next save of the
+// same target removes those whose process is gone, and RemoveStaleTemporaries
+// sweeps a whole folder (at the start of the game).
 #pragma once
 
 #include <string>
@@ -29,6 +35,10 @@ public:
     bool Commit();
     // Open, Write and Commit of one block of bytes.
     bool Save(const std::string& systemPath, const void* data, size_t size);
+
+    // Removes, in folder and the folders below it, the temporaries of saves
+    // whose process is gone. Returns how many were removed.
+    static int RemoveStaleTemporaries(const std::string& systemFolder);
 
     // What failed last (the C library's text of the error).
     const std::string& LastError() const { return m_Error; }

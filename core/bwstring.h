@@ -39,6 +39,21 @@ size_t TextLength(const T* text)
     return n;
 }
 
+// Where a text of count units is cut to at most room units: a wide text is
+// never cut between the halves of a surrogate pair.
+inline size_t CutLength(const char*, size_t count, size_t room)
+{
+    return count < room ? count : room;
+}
+inline size_t CutLength(const wchar_t* text, size_t count, size_t room)
+{
+    if (count <= room)
+        return count;
+    const bool splitsPair = room > 0 && (UnitValue(text[room - 1]) & 0xFC00u) == 0xD800u &&
+                            (UnitValue(text[room]) & 0xFC00u) == 0xDC00u;
+    return splitsPair ? room - 1 : room;
+}
+
 // -1, 0 or 1: unit by unit as unsigned values; a prefix sorts first.
 template <typename T>
 int CompareUnits(const T* a, const T* b)
@@ -107,12 +122,13 @@ public:
         return *this;
     }
 
-    // The assignments truncate a text longer than N - 1 units and then return
-    // false; the result is always terminated.
+    // The assignments truncate a text longer than N - 1 units (a wide one
+    // never between the halves of a surrogate pair) and then return false;
+    // the result is always terminated.
     bool Assign(const T* text) { return text ? AssignRange(text, stringdetail::TextLength(text)) : (Clear(), true); }
     bool AssignRange(const T* text, size_t count)
     {
-        size_t n = count < N ? count : N - 1;
+        size_t n = stringdetail::CutLength(text, count, N - 1);
         if (n)
             std::memmove(m_Chars, text, n * sizeof(T));
         m_Chars[n] = 0;
@@ -123,8 +139,7 @@ public:
     template <size_t M>
     bool Append(const String<T, M>& other)
     {
-        size_t room = N - 1 - m_Length;
-        size_t n = other.Length() < room ? other.Length() : room;
+        size_t n = stringdetail::CutLength(other.c_str(), other.Length(), N - 1 - m_Length);
         if (n)
             std::memmove(m_Chars + m_Length, other.c_str(), n * sizeof(T));
         m_Length = static_cast<uint16_t>(m_Length + n);

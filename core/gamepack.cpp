@@ -17,6 +17,13 @@ namespace
 const char* const LogChannel = "gamepack";
 const char* const OverlayFolder = "!langs";
 
+// The C and POSIX locales, with or without a code set or modifier, name no
+// language.
+bool IsNeutralLocale(const char* value, size_t length)
+{
+    return (length == 1 && value[0] == 'C') || (length == 5 && std::strncmp(value, "POSIX", 5) == 0);
+}
+
 // The first of LC_ALL, LC_MESSAGES and LANG that is set decides, as for the
 // C library's message catalogues; "de_DE.UTF-8" gives "de".
 bool QueryLanguageFromEnvironment(char* language)
@@ -27,8 +34,7 @@ bool QueryLanguageFromEnvironment(char* language)
         if (!value || !value[0])
             continue;
         const size_t length = std::strcspn(value, "_.@");
-        if (length == 0 || length >= LanguageCapacity || std::strcmp(value, "C") == 0 ||
-            std::strcmp(value, "POSIX") == 0)
+        if (length == 0 || length >= LanguageCapacity || IsNeutralLocale(value, length))
             return false;
         std::memcpy(language, value, length);
         language[length] = 0;

@@ -182,7 +182,10 @@ void CPlayback::Dispatch(const ReplayEvent& event, IReplayInput& input)
             m_MovePointer(point);
         break;
     case ReplayDoubleClick: input.SendDoubleClick(point, modifiers); break;
-    case ReplayMouseWheel: input.SendMouseWheel(point, code, modifiers); break;
+    // The wheel value is signed: a scroll down is stored as its 16-bit two's complement.
+    case ReplayMouseWheel:
+        input.SendMouseWheel(point, static_cast<int16_t>(event.code), modifiers);
+        break;
     case ReplayKeyDown: input.SendKeyDown(code, modifiers, parameter); break;
     case ReplayKeyUp: input.SendKeyUp(code, modifiers, parameter); break;
     case ReplayChar: input.SendChar(code, modifiers, parameter); break;
@@ -219,6 +222,7 @@ void CRecord::SetAppTime(AppTimeFunction appTime)
 void CRecord::Start()
 {
     m_Recording = true;
+    m_Events.clear();
     m_StartTime = m_AppTime();
 }
 
@@ -255,7 +259,12 @@ bool CRecord::SaveEvents(const std::wstring& path) const
         EncodeEvent(m_Events[i], bytes.data() + ReplayHeaderSize + i * ReplayEventSize);
     // Replaced whole, so that a failed write never leaves half a recording.
     core::CAtomicFile file;
-    return file.Save(core::ToSystemPath(path), bytes.data(), bytes.size());
+    const std::string systemPath = core::ToSystemPath(path);
+    if (file.Save(systemPath, bytes.data(), bytes.size()))
+        return true;
+    diag::CLog::GetInstance()->Write("replay", diag::LogError, "replay file %s not saved: %s",
+                                     systemPath.c_str(), file.LastError().c_str());
+    return false;
 }
 
 void CRecord::DrawIndicator(IReplayCanvas& canvas) const

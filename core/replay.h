@@ -7,7 +7,7 @@
 //   0  int32   time, ms since the start of the recording
 //   4  uint8   bits 0-3 event type, bits 4-7 modifiers (Shift 1, Ctrl 2, Alt 4)
 //   5  uint8   unused
-//   6  uint16  button, wheel value, or key or character code
+//   6  uint16  button, wheel value (int16), or key or character code
 //   8  int16 x, int16 y (mouse events) | uint32 message lParam (key events)
 //   12 uint32  unused
 #pragma once
@@ -128,9 +128,11 @@ public:
 
     CRecord();
 
+    // Begins a new recording: the events of an earlier one are dropped.
     void Start();
     void Stop() { m_Recording = false; }
     bool IsRecording() const { return m_Recording; }
+    // False, with a log line, when the file cannot be written.
     bool SaveEvents(const std::wstring& path) const;
     // A red square while recording.
     void DrawIndicator(IReplayCanvas& canvas) const;

@@ -193,6 +193,11 @@ std::wstring AppendPath(const std::wstring& dir, const std::wstring& name)
     return path;
 }
 
+bool IsPlainFolderName(const std::wstring& name)
+{
+    return name.find_first_of(L"/\\") == std::wstring::npos && name != L"." && name != L"..";
+}
+
 bool CheckExistPath(const std::wstring& path)
 {
     return core::IsPathExists(path);

@@ -46,6 +46,9 @@ std::string EscapeXmlAnsi(const std::string& ansi);
 // separator) and resolves "." and ".." components. The result is limited to
 // MaxPath - 1 characters; a longer join gives an empty string.
 std::wstring AppendPath(const std::wstring& dir, const std::wstring& name);
+// A name from data that can become one folder name inside another folder:
+// no "/" or "\", and neither "." nor "..". The empty name passes.
+bool IsPlainFolderName(const std::wstring& name);
 // A file or folder exists at the path.
 bool CheckExistPath(const std::wstring& path);
 // $XDG_DATA_HOME, else ~/.local/share; empty when neither can be told.

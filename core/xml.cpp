@@ -17,14 +17,21 @@ namespace core
 {
 namespace
 {
-// Bytes C's isalnum accepts in the "C" locale, and "_".
+// Bytes of XML names: ASCII letters and digits, "_", ":", "-", ".", and every
+// byte of 0x80 and above (the non-ASCII name characters arrive as UTF-8). A
+// name does not start with "-" or ".".
 struct NameBytes
 {
     bool is[256];
-    constexpr NameBytes() : is()
+    bool starts[256];
+    constexpr NameBytes() : is(), starts()
     {
         for (int c = 0; c < 256; ++c)
-            is[c] = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+        {
+            starts[c] = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                        c == '_' || c == ':' || c >= 0x80;
+            is[c] = starts[c] || c == '-' || c == '.';
+        }
     }
 };
 constexpr NameBytes g_NameBytes;
@@ -34,6 +41,11 @@ inline bool IsNameByte(char c)
     return g_NameBytes.is[static_cast<unsigned char>(c)];
 }
 
+inline bool IsNameStart(char c)
+{
+    return g_NameBytes.starts[static_cast<unsigned char>(c)];
+}
+
 inline bool IsBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -41,9 +53,9 @@ inline bool IsBlank(char c)
 
 // The declaration is looked for in this many bytes up to the first ">".
 const size_t DeclarationWindow = 255;
-// "&#x10FFFF;" and "&#1114111;" are the longest references.
-const ptrdiff_t MaxReferenceBytes = 10;
 const size_t MinScratchBytes = 128;
+// A reference is shown in messages up to this many bytes.
+const int MaxShownReference = 24;
 
 struct NamedEntity
 {
@@ -71,7 +83,9 @@ int DecimalDigit(char c)
     return c >= '0' && c <= '9' ? c - '0' : -1;
 }
 
-// Code point of the digits in [p, end) ("x" first for hexadecimal), or -1.
+// Code point of the digits in [p, end) ("x" first for hexadecimal; leading
+// zeros allowed), -1 when they are no number, -2 when the number names no
+// character (a surrogate or beyond U+10FFFF).
 long ParseCharacterReference(const char* p, const char* end)
 {
     int base = 10;
@@ -90,12 +104,10 @@ long ParseCharacterReference(const char* p, const char* end)
         int d = digit(*p);
         if (d < 0)
             return -1;
-        value = value * base + d;
-        if (value > 0x10FFFF)
-            return -1;
+        value = std::min(value * base + d, 0x110000L);
     }
-    if (value >= 0xD800 && value <= 0xDFFF)
-        return -1;
+    if (value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+        return -2;
     return value;
 }
 
@@ -142,6 +154,8 @@ public:
 
 private:
     bool Fail(const char* at, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    void Warn(const char* at, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    void Report(int level, const char* kind, const char* at, const char* format, va_list args);
     bool ReadDeclaration(const char*& p);
     bool ParseMarkup(const char*& p);
     bool ParseEndTag(const char*& p);
@@ -152,6 +166,7 @@ private:
     bool DeliverText(const char* endTag);
     bool Decode(const char* b, const char* e, size_t& length);
     bool DecodeReference(const char* amp, const char* semicolon, char*& out);
+    const char* ReferenceEnd(const char* amp, const char* end) const;
     char* Scratch(size_t bytes);
 
     const char* m_Begin;
@@ -164,17 +179,30 @@ private:
     size_t m_ScratchSize = 0;
 };
 
-bool CXmlParser::Fail(const char* at, const char* format, ...)
+void CXmlParser::Report(int level, const char* kind, const char* at, const char* format, va_list args)
 {
     char what[256];
+    vsnprintf(what, sizeof(what), format, args);
+    long line = 1 + std::count(m_Begin, std::min(at, m_End), '\n');
+    diag::CLog::GetInstance()->Write("xml", level, "%s in \"%s\" at line %ld: %s", kind, m_Source, line,
+                                     what);
+}
+
+bool CXmlParser::Fail(const char* at, const char* format, ...)
+{
     va_list args;
     va_start(args, format);
-    vsnprintf(what, sizeof(what), format, args);
+    Report(diag::LogError, "parse error", at, format, args);
     va_end(args);
-    long line = 1 + std::count(m_Begin, std::min(at, m_End), '\n');
-    diag::CLog::GetInstance()->Write("xml", diag::LogError, "parse error in \"%s\" at line %ld: %s", m_Source, line,
-                                     what);
     return false;
+}
+
+void CXmlParser::Warn(const char* at, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    Report(diag::LogWarning, "warning", at, format, args);
+    va_end(args);
 }
 
 char* CXmlParser::Scratch(size_t bytes)
@@ -337,7 +365,7 @@ bool CXmlParser::ParseStartTag(const char*& p)
         ++q;
     if (q == m_End)
         return Fail(p, "unexpected end of data inside a tag");
-    if (!IsNameByte(*q))
+    if (!IsNameStart(*q))
         return Fail(p, "element name expected after \"<\"");
     if (m_Depth >= XmlMaxDepth)
         return Fail(p, "elements nested deeper than %d levels", XmlMaxDepth);
@@ -359,7 +387,7 @@ bool CXmlParser::ParseStartTag(const char*& p)
             return Fail(p, "unexpected end of data inside a tag");
         if (*q == '/' || *q == '>')
             break;
-        if (!IsNameByte(*q))
+        if (!IsNameStart(*q))
             return Fail(q, "unexpected \"%c\" in the start tag of <%.*s>", *q, level.NameLength, level.Name);
         if (!ParseAttribute(q))
             return false;
@@ -414,6 +442,20 @@ bool CXmlParser::ParseAttribute(const char*& q)
     return true;
 }
 
+// The ";" of the reference that amp starts: "&" + a name or "#" + name bytes,
+// then ";". Null when the "&" starts no reference.
+const char* CXmlParser::ReferenceEnd(const char* amp, const char* end) const
+{
+    const char* p = amp + 1;
+    if (p < end && *p == '#')
+        ++p;
+    else if (p == end || !IsNameStart(*p))
+        return nullptr;
+    while (p < end && IsNameByte(*p))
+        ++p;
+    return p < end && *p == ';' && p > amp + 1 ? p : nullptr;
+}
+
 // Decodes [b, e) into the scratch buffer (with room for a terminator behind).
 // References never grow: the decoded text is at most as long as the source.
 bool CXmlParser::Decode(const char* b, const char* e, size_t& length)
@@ -429,14 +471,13 @@ bool CXmlParser::Decode(const char* b, const char* e, size_t& length)
         out += amp - p;
         if (amp == e)
             break;
-        const char* window = e - amp <= MaxReferenceBytes ? e : amp + MaxReferenceBytes;
-        const char* semicolon = Find(amp + 1, window, ';');
+        const char* semicolon = ReferenceEnd(amp, e);
         if (!semicolon)
         {
-            int shown = static_cast<int>(std::min(e - amp, MaxReferenceBytes));
-            if (e - amp < MaxReferenceBytes)
-                return Fail(amp, "reference \"%.*s\" runs past the end of the text", shown, amp);
-            return Fail(amp, "unknown reference \"%.*s\"", shown, amp);
+            Warn(amp, "\"&\" starts no reference and is read as itself");
+            *out++ = '&';
+            p = amp + 1;
+            continue;
         }
         if (!DecodeReference(amp, semicolon, out))
             return false;
@@ -450,15 +491,28 @@ bool CXmlParser::DecodeReference(const char* amp, const char* semicolon, char*& 
 {
     const char* name = amp + 1;
     size_t n = static_cast<size_t>(semicolon - name);
-    for (const NamedEntity& entity : g_NamedEntities)
-        if (n == entity.length && std::memcmp(name, entity.name, n) == 0)
-        {
-            *out++ = entity.value;
-            return true;
-        }
-    long cp = n > 0 && *name == '#' ? ParseCharacterReference(name + 1, semicolon) : -1;
-    if (cp < 0)
-        return Fail(amp, "unknown reference \"%.*s\"", static_cast<int>(semicolon + 1 - amp), amp);
+    const int shown = static_cast<int>(std::min<ptrdiff_t>(semicolon + 1 - amp, MaxShownReference));
+    if (*name != '#')
+    {
+        for (const NamedEntity& entity : g_NamedEntities)
+            if (n == entity.length && std::memcmp(name, entity.name, n) == 0)
+            {
+                *out++ = entity.value;
+                return true;
+            }
+        return Fail(amp, "unknown entity \"%.*s\"", shown, amp);
+    }
+    long cp = ParseCharacterReference(name + 1, semicolon);
+    if (cp == -1)
+        return Fail(amp, "malformed character reference \"%.*s\"", shown, amp);
+    if (cp == -2)
+        return Fail(amp, "character reference \"%.*s\" names no character", shown, amp);
+    // A zero byte would cut the text short: the reference is left out.
+    if (cp == 0)
+    {
+        Warn(amp, "character reference \"%.*s\" to U+0000 is left out", shown, amp);
+        return true;
+    }
     out = misc::PutUtf8(out, static_cast<char32_t>(cp));
     return true;
 }

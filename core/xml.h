@@ -5,16 +5,21 @@
 // decoded, into a scratch buffer that lives for the callback. The dialect:
 // the XML declaration comes first; text is delivered only for elements
 // without child elements or comments; end tags are not matched against their
-// start tags; known references are &lt; &gt; &amp; &quot; &apos; and the
-// numeric &#xH..; and &#D..; (below 0x80 one byte, above as UTF-8).
-// Processing instructions and a document type declaration are skipped.
+// start tags; names are XML names (letters, digits, "_", ":", "-", ".", and
+// non-ASCII bytes); known references are &lt; &gt; &amp; &quot; &apos; and the
+// numeric &#xH..; and &#D..; of any length (below 0x80 one byte, above as
+// UTF-8). Processing instructions and a document type declaration are skipped.
 //
 // Errors (a truncated tag, comment or value, a malformed start tag, an
-// unknown or unterminated reference, a 65th nesting level, an end tag with no
-// open element, elements left open at the end, CDATA sections) stop the parse:
-// the error is logged on channel "xml" at level 3 as
+// unknown entity, a malformed character reference or one naming no character,
+// a 65th nesting level, an end tag with no open element, elements left open at
+// the end, CDATA sections) stop the parse: the error is logged on channel
+// "xml" at level 3 as
 //   parse error in "<source>" at line <n>: <what>
 // and ParseXml returns false. The callbacks have seen everything before it.
+// Two slips are read on, with a warning at level 2 ("warning in "<source>" at
+// line <n>: <what>"): an "&" that starts no reference ("Tom & Jerry") is the
+// character itself, and a reference to U+0000 is left out.
 #pragma once
 
 #include <cstddef>

@@ -1,8 +1,9 @@
 #include "core/app/application.h"
 #include "core/app/mediasoundlink.h"
 
-#include "core/fsutils.h"
+#include "core/atomicfile.h"
 #include "core/framelimiter.h"
+#include "core/fsutils.h"
 #include "core/log.h"
 #include "core/replay.h"
 #include "core/resources.h"
@@ -47,7 +48,13 @@ void Log(int level, const char* text)
     diag::CLog::GetInstance()->Write("app", level, "%s", text);
 }
 
-// A whole decimal number; anything else is reported and read as 0.
+void WarnNumber(const char* name, const std::string& text, const char* problem)
+{
+    diag::CLog::GetInstance()->Write("app", LogWarning, "game.xml: \"%s\" %s: \"%s\"; 0 is used", name,
+                                     problem, text.c_str());
+}
+
+// A whole decimal number from 0 up; anything else is reported and read as 0.
 int ReadWholeNumber(const CSettingsGroup& group, const char* name)
 {
     const std::string& text = group.GetValue(name);
@@ -55,11 +62,15 @@ int ReadWholeNumber(const CSettingsGroup& group, const char* name)
         return 0;
     errno = 0;
     char* end = nullptr;
-    long value = std::strtol(text.c_str(), &end, 10);
-    if (errno != 0 || end == text.c_str() || *end != '\0' || value < INT_MIN || value > INT_MAX)
+    long long value = std::strtoll(text.c_str(), &end, 10);
+    if (end == text.c_str() || *end != '\0')
     {
-        diag::CLog::GetInstance()->Write("app", LogWarning, "game.xml: \"%s\" is not a whole number: \"%s\"; 0 is used",
-                                         name, text.c_str());
+        WarnNumber(name, text, "is not a whole number");
+        return 0;
+    }
+    if (errno != 0 || value < 0 || value > INT_MAX)
+    {
+        WarnNumber(name, text, "is out of range (0 to 2147483647)");
         return 0;
     }
     return static_cast<int>(value);
@@ -88,6 +99,23 @@ unsigned QueryDebugLevel()
 {
     return g_Application ? g_Application->GetDebugLevel() : 0;
 }
+
+// The per-user folder of a game that names neither company nor product: its
+// log never lands in the root of the user's data folder.
+const wchar_t* const UnnamedGameFolder = L"Unnamed game";
+
+// A company or product name as a folder name; one that would lead out of the
+// user's data folder is left out.
+std::wstring FolderName(const char* setting, const std::wstring& name)
+{
+    if (misc::IsPlainFolderName(name))
+        return name;
+    diag::CLog::GetInstance()->WriteW(
+        "app", LogWarning,
+        L"game.xml: \"%s\" \"%ls\" holds a path separator or is a dot name: no folder is made of it", setting,
+        name.c_str());
+    return std::wstring();
+}
 } // namespace
 
 CApplication::CApplication()
@@ -112,6 +140,7 @@ CApplication::CApplication()
     std::wstring logPath = m_AppDataFolder + L"/log.bwlog";
     diag::CLog::GetInstance()->Open(logPath.c_str());
     Log(LogInfo, "app created");
+    RemoveStaleTemporaries();
     WireServices();
 }
 
@@ -163,11 +192,25 @@ std::wstring CApplication::DefaultWindowTitle(const std::wstring& product, const
 
 void CApplication::CreateAppDataFolder()
 {
-    m_AppDataFolder = misc::AppendPath(misc::AppendPath(misc::GetAppDataPath(), m_CompanyName), m_ProductName);
+    const std::wstring company = FolderName("company", m_CompanyName);
+    const std::wstring product = FolderName("product", m_ProductName);
+    const std::wstring folder = company.empty() && product.empty() ? UnnamedGameFolder : company;
+    m_AppDataFolder = misc::AppendPath(misc::AppendPath(misc::GetAppDataPath(), folder), product);
     // The folder keeps the user's default permissions: nothing is opened to
     // other accounts.
     if (!m_AppDataFolder.empty() && !misc::CheckExistPath(m_AppDataFolder))
         CreateDirectoryTree(m_AppDataFolder);
+}
+
+// Saves killed mid-write leave their temporary files in the folders the
+// engine writes to: the user's folder and the game's own.
+void CApplication::RemoveStaleTemporaries()
+{
+    int removed = CAtomicFile::RemoveStaleTemporaries(ToSystemPath(m_AppDataFolder)) +
+                  CAtomicFile::RemoveStaleTemporaries(".");
+    if (removed > 0)
+        diag::CLog::GetInstance()->Write("app", LogInfo, "removed %d temporary files of interrupted saves",
+                                         removed);
 }
 
 // The callbacks through which lower layers reach the application and the

@@ -126,6 +126,7 @@ protected:
 private:
     void ReadGameSettings();
     void CreateAppDataFolder();
+    void RemoveStaleTemporaries();
     void WireServices();
     void OnSize(WPARAM type);
     bool HandleReplayHotKey(WPARAM key);

@@ -68,8 +68,20 @@ bool CStandaloneApplicationWindows::CheckSingleInstance()
         return true;
     std::string name = misc::WideToUtf8(product);
     m_NotifyMessage = platform::RegisterWindowMessage("Notify" + name);
-    if (m_Instance.Acquire(name))
+    switch (m_Instance.Acquire(name))
+    {
+    case platform::InstanceAcquired:
         return true;
+    case platform::InstanceUnguarded:
+        diag::CLog::GetInstance()->Write("app", diag::LogWarning,
+                                         "single-instance guard unavailable (%s): the game runs without it",
+                                         m_Instance.Problem().c_str());
+        return true;
+    case platform::InstanceHeldElsewhere:
+        break;
+    }
+    diag::CLog::GetInstance()->Write("app", diag::LogInfo,
+                                     "another copy of the game runs: this start gives way to it");
     if (m_NotifyMessage != 0)
         platform::CSingleInstance::NotifyRunning(name);
     return false;
@@ -245,6 +257,7 @@ bool CStandaloneApplicationWindows::HandleOwnMessage()
 void CStandaloneApplicationWindows::BringToFront()
 {
     diag::CLog::GetInstance()->Write("app", diag::LogInfo, "another start of the game: the window comes to the front");
+    diag::CLog::GetInstance()->Flush();
     if (m_Window.IsMinimized())
         m_Window.Restore();
     m_Window.Raise();

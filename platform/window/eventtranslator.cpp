@@ -2,6 +2,7 @@
 
 #include "platform/win32/utf8.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -221,7 +222,7 @@ const ButtonMessages* ButtonInfo(int sdlButton)
 CEventTranslator::CEventTranslator(CKeyState& keys)
     : m_Keys(keys), m_Window(nullptr), m_WindowId(0), m_OriginX(0), m_OriginY(0), m_Width(0), m_Height(0),
       m_IgnoreFocusLoss(false), m_Minimized(false), m_Modifiers(0), m_LastKeyData(0), m_LastKeyWasSys(false),
-      m_ClickButton(-1), m_ClickX(0), m_ClickY(0), m_ClickTime(0)
+      m_ClickButton(-1), m_ClickX(0), m_ClickY(0), m_ClickTime(0), m_WheelUnits(0)
 {
 }
 
@@ -403,9 +404,20 @@ void CEventTranslator::Wheel(const SDL_MouseWheelEvent& wheel, std::vector<Messa
     float steps = wheel.preciseY != 0.0f ? wheel.preciseY : static_cast<float>(wheel.y);
     if (wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
         steps = -steps;
-    int delta = static_cast<int>(std::lround(steps * WHEEL_DELTA));
+    if (!std::isfinite(steps))
+        return;
+    // The message carries a 16-bit delta.
+    const float MaxSteps = 273.0f;
+    steps = std::max(-MaxSteps, std::min(steps, MaxSteps));
+    const int units = static_cast<int>(std::lround(steps * WHEEL_DELTA));
+    // A turn the other way drops what was left of the last one.
+    if ((units < 0 && m_WheelUnits > 0) || (units > 0 && m_WheelUnits < 0))
+        m_WheelUnits = 0;
+    m_WheelUnits += units;
+    const int delta = m_WheelUnits / WHEEL_DELTA * WHEEL_DELTA;
     if (delta == 0)
         return;
+    m_WheelUnits -= delta;
     WPARAM wparam = MAKEWPARAM(static_cast<int>(MouseKeys()), delta);
     Push(out, WM_MOUSEWHEEL, wparam, MAKELPARAM(m_OriginX + wheel.mouseX, m_OriginY + wheel.mouseY));
 }

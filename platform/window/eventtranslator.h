@@ -1,7 +1,8 @@
 // Turns SDL events into window messages by the rules Windows generates them
 // with: WM_CHAR after WM_KEYDOWN (control characters too), WM_SYSKEYDOWN for
 // Alt combinations but WM_KEYDOWN for Ctrl+Alt, a quick second click as a
-// double click in place of the button-down, the wheel in steps of 120 with the
+// double click in place of the button-down, the wheel in whole steps of 120
+// (fractions of smooth-scrolling wheels add up until a step is whole) with the
 // pointer in screen coordinates, and lParam packed as Windows packs it.
 #pragma once
 
@@ -63,6 +64,8 @@ private:
     int m_ClickButton;
     int m_ClickX, m_ClickY;
     uint32_t m_ClickTime;
+    // Wheel turns not yet sent, in 1/120 steps (less than a step either way).
+    int m_WheelUnits;
 };
 } // namespace platform
 } // namespace bw

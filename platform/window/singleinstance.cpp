@@ -27,9 +27,31 @@ std::string FileComponent(const std::string& product)
     return name;
 }
 
-std::string SocketPath(const std::string& product)
+std::string SocketPath(const std::string& folder, const std::string& product)
 {
-    return InstanceFolder() + "/Notify" + FileComponent(product);
+    return folder + "/Notify" + FileComponent(product);
+}
+
+std::string ErrorText(const std::string& what, int error)
+{
+    return what + ": " + std::strerror(error);
+}
+
+// A folder that no other account can plant files or links in.
+bool IsPrivateFolder(const std::string& folder, std::string* problem)
+{
+    struct stat info;
+    if (lstat(folder.c_str(), &info) != 0)
+    {
+        *problem = ErrorText("folder " + folder + " cannot be read", errno);
+        return false;
+    }
+    if (!S_ISDIR(info.st_mode) || info.st_uid != getuid() || (info.st_mode & 0777) != 0700)
+    {
+        *problem = "folder " + folder + " is not this user's own folder with mode 0700";
+        return false;
+    }
+    return true;
 }
 
 bool FillAddress(const std::string& path, sockaddr_un& address)
@@ -52,9 +74,9 @@ int ListenOn(const std::string& path)
         return -1;
     // A socket left by a crashed instance: safe to replace while we hold the lock.
     unlink(path.c_str());
-    mode_t oldMask = umask(0077);
-    bool ok = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 && listen(fd, 8) == 0;
-    umask(oldMask);
+    // The folder is private; the socket is narrowed to the user as well.
+    bool ok = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+              chmod(path.c_str(), 0600) == 0 && listen(fd, 8) == 0;
     if (!ok)
     {
         close(fd);
@@ -64,39 +86,57 @@ int ListenOn(const std::string& path)
 }
 } // namespace
 
-std::string InstanceFolder()
+bool InstanceFolder(std::string* folder, std::string* problem)
 {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime && *runtime)
-        return runtime;
-    const char* tmp = std::getenv("TMPDIR");
-    std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/bw-" + std::to_string(getuid());
-    mkdir(folder.c_str(), 0700);
-    return folder;
-}
-
-bool CSingleInstance::Acquire(const std::string& product)
-{
-    Release();
-    std::string lockPath = InstanceFolder() + "/" + FileComponent(product) + "MutexBW";
-    int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0)
     {
-        close(fd);
+        *folder = runtime;
+        return true;
+    }
+    const char* tmp = std::getenv("TMPDIR");
+    *folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/bw-" + std::to_string(getuid());
+    if (mkdir(folder->c_str(), 0700) != 0 && errno != EEXIST)
+    {
+        *problem = ErrorText("folder " + *folder + " cannot be made", errno);
         return false;
     }
+    return IsPrivateFolder(*folder, problem);
+}
+
+AcquireResult CSingleInstance::Acquire(const std::string& product)
+{
+    Release();
+    std::string folder;
+    if (!InstanceFolder(&folder, &m_Problem))
+        return InstanceUnguarded;
+    std::string lockPath = folder + "/" + FileComponent(product) + "MutexBW";
+    int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+    {
+        m_Problem = ErrorText("lock file " + lockPath + " cannot be made", errno);
+        return InstanceUnguarded;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0)
+    {
+        const int error = errno;
+        close(fd);
+        if (error == EWOULDBLOCK)
+            return InstanceHeldElsewhere;
+        m_Problem = ErrorText("lock file " + lockPath + " cannot be locked", error);
+        return InstanceUnguarded;
+    }
     m_LockFd = fd;
-    m_SocketPath = SocketPath(product);
+    m_SocketPath = SocketPath(folder, product);
     m_ListenFd = ListenOn(m_SocketPath);
-    return true;
+    return InstanceAcquired;
 }
 
 bool CSingleInstance::NotifyRunning(const std::string& product)
 {
+    std::string folder, problem;
     sockaddr_un address;
-    if (!FillAddress(SocketPath(product), address))
+    if (!InstanceFolder(&folder, &problem) || !FillAddress(SocketPath(folder, product), address))
         return false;
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)

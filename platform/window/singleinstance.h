@@ -10,8 +10,18 @@ namespace bw
 {
 namespace platform
 {
-// The folder of the lock and the socket; created (mode 0700) when missing.
-std::string InstanceFolder();
+// The folder of the lock and the socket: $XDG_RUNTIME_DIR, else
+// "<temp>/bw-<uid>", created (mode 0700) when missing and used only when it is
+// a real folder of this user with mode 0700. False, with the reason in
+// problem, when there is no such folder.
+bool InstanceFolder(std::string* folder, std::string* problem);
+
+enum AcquireResult
+{
+    InstanceAcquired,      // this process holds the lock
+    InstanceHeldElsewhere, // another process holds it
+    InstanceUnguarded      // no lock can be made here (see Problem)
+};
 
 class CSingleInstance
 {
@@ -23,9 +33,11 @@ public:
     CSingleInstance(const CSingleInstance&) = delete;
     CSingleInstance& operator=(const CSingleInstance&) = delete;
 
-    // True when this process now holds the product's lock (and listens for
-    // notifications); false when another process holds it.
-    bool Acquire(const std::string& product);
+    // Takes the product's lock (and listens for notifications). The lock
+    // file is opened without following a symbolic link.
+    AcquireResult Acquire(const std::string& product);
+    // Why the last Acquire gave InstanceUnguarded.
+    const std::string& Problem() const { return m_Problem; }
     // Tells the running instance that another start happened and waits (at
     // most NotifyAnswerTimeoutMs) until it has taken the notice; false when
     // nobody listens.
@@ -38,6 +50,7 @@ private:
     int m_LockFd;
     int m_ListenFd;
     std::string m_SocketPath;
+    std::string m_Problem;
 };
 } // namespace platform
 } // namespace bw

@@ -1,7 +1,9 @@
 #include "core/app/application.h"
 
 #include "core/app/standaloneapplicationwindows.h"
+#include "core/atomicfile.h"
 #include "core/framelimiter.h"
+#include "core/fsutils.h"
 #include "core/log.h"
 #include "core/replay.h"
 #include "core/settings.h"
@@ -18,10 +20,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <dirent.h>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -74,6 +78,19 @@ private:
     }
     std::vector<std::string>& m_Log;
     int* m_Time;
+};
+
+// The platform window, counting the restores the application asks for.
+class CountingWindows : public CStandaloneApplicationWindows
+{
+public:
+    CountingWindows() : CStandaloneApplicationWindows(false) {}
+    void RestoreMainWindow() override
+    {
+        ++restores;
+        CStandaloneApplicationWindows::RestoreMainWindow();
+    }
+    int restores = 0;
 };
 
 class TestApplication : public CApplication
@@ -143,7 +160,7 @@ protected:
     bwtest::TempDir m_Dir;
     std::string m_OldCwd;
     std::vector<std::string> m_Log;
-    CStandaloneApplicationWindows m_Platform{false};
+    CountingWindows m_Platform;
     TestApplication* m_App = nullptr;
 };
 
@@ -186,6 +203,108 @@ TEST_F(ApplicationTest, NumbersThatAreNotWholeAreReportedAndReadAsZero)
     std::string log = LogFile();
     EXPECT_NE(log.find("[app][2]: game.xml: \"debug\" is not a whole number: \"two\"; 0 is used\n"), std::string::npos);
     EXPECT_NE(log.find("[app][2]: game.xml: \"version\" is not a whole number: \"1.5\"; 0 is used\n"), std::string::npos);
+}
+
+TEST_F(ApplicationTest, NegativeAndOutOfRangeNumbersAreReportedAndReadAsZero)
+{
+    const struct
+    {
+        const char* debug;
+        const char* version;
+        const char* versionProblem;
+    } cases[] = {{"-1", "-105", "is out of range (0 to 2147483647)"},
+                 {"4294967295", "99999999999999999999", "is out of range (0 to 2147483647)"},
+                 {"2147483648", "-0x1", "is not a whole number"}};
+    for (const auto& c : cases)
+    {
+        WriteGameXml(std::string("company=\"Co\" product=\"Prod\" debug=\"") + c.debug + "\" version=\"" +
+                     c.version + "\"");
+        TestApplication app(m_Log);
+        EXPECT_EQ(app.GetDebugLevel(), 0u) << c.debug;
+        EXPECT_EQ(app.GetVersion(), 0) << c.version;
+        bw::diag::CLog::GetInstance()->Flush();
+        const std::string log = LogFile();
+        EXPECT_NE(
+            log.find(std::string("[app][2]: game.xml: \"debug\" is out of range (0 to 2147483647): \"") +
+                     c.debug + "\"; 0 is used\n"),
+            std::string::npos)
+            << log;
+        EXPECT_NE(log.find(std::string("[app][2]: game.xml: \"version\" ") + c.versionProblem + ": \"" +
+                           c.version + "\"; 0 is used\n"),
+                  std::string::npos)
+            << log;
+        bw::diag::CLog::GetInstance()->Close();
+    }
+}
+
+TEST_F(ApplicationTest, TheLogStaysInsideAFolderOfTheUsersDataFolder)
+{
+    const struct
+    {
+        const char* attributes;
+        const char* logFile;
+        const char* refused; // the warning's text, or null
+    } cases[] = {
+        {"company=\"../../../../x\" product=\"P\"", "data/P/log.bwlog",
+         "\"company\" \"../../../../x\" holds a path separator or is a dot name"},
+        {"company=\"Co\" product=\"..\"", "data/Co/log.bwlog",
+         "\"product\" \"..\" holds a path separator or is a dot name"},
+        {"company=\"a\\b\" product=\"c/d\"", "data/Unnamed game/log.bwlog",
+         "\"product\" \"c/d\" holds a path separator or is a dot name"},
+        {"", "data/Unnamed game/log.bwlog", nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        WriteGameXml(c.attributes);
+        {
+            TestApplication app(m_Log);
+        }
+        const std::string log = bwtest::ReadFile(m_Dir.File(c.logFile));
+        EXPECT_NE(log.find("[app][1]: app created\n"), std::string::npos) << c.attributes;
+        if (c.refused)
+        {
+            EXPECT_NE(
+                log.find(std::string("[app][2]: game.xml: ") + c.refused + ": no folder is made of it\n"),
+                std::string::npos)
+                << log;
+        }
+        bw::diag::CLog::GetInstance()->Close();
+        struct stat info;
+        EXPECT_NE(stat(m_Dir.File("data/log.bwlog").c_str(), &info), 0) << c.attributes;
+    }
+}
+
+TEST_F(ApplicationTest, TheStartRemovesTemporariesOfInterruptedSaves)
+{
+    WriteGameXml("company=\"Co\" product=\"Prod\"");
+    ASSERT_TRUE(bw::core::CreateDirectoryTree(bwtest::Wide(m_Dir.File("data/Co/Prod/saves"))));
+    ASSERT_TRUE(bw::core::CreateDirectoryTree(bwtest::Wide(m_Dir.File("game/properties"))));
+    // Saves killed mid-write, in the user's folder and in the game's.
+    pid_t pid = fork();
+    if (pid == 0)
+    {
+        for (const char* target : {"data/Co/Prod/saves/profile.xml", "game/properties/strings.bindump"})
+            if (!(new bw::core::CAtomicFile)->Open(m_Dir.File(target)))
+                _exit(1);
+        _exit(0);
+    }
+    int status = -1;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    m_App = new TestApplication(m_Log);
+    bw::diag::CLog::GetInstance()->Flush();
+    EXPECT_NE(LogFile().find("[app][1]: removed 2 temporary files of interrupted saves\n"),
+              std::string::npos);
+    for (const char* folder : {"data/Co/Prod/saves", "game/properties"})
+    {
+        DIR* dir = opendir(m_Dir.File(folder).c_str());
+        ASSERT_NE(dir, nullptr);
+        int entries = 0;
+        while (readdir(dir))
+            ++entries;
+        closedir(dir);
+        EXPECT_EQ(entries, 2) << folder << ": only \".\" and \"..\" are left";
+    }
 }
 
 TEST_F(ApplicationTest, AllOnDemandIsOnUnlessTheSettingSaysOtherwise)
@@ -373,7 +492,10 @@ TEST_F(ApplicationTest, DeactivationPausesTimeAndMaximiseRestores)
     m_Platform.WindowProc(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(400, 300));
     EXPECT_TRUE(m_App->IsActive());
     EXPECT_EQ(m_Log, (std::vector<std::string>{"inactive", "active", "inactive", "active"}));
+    m_Log.clear();
     m_Platform.WindowProc(window, WM_SIZE, SIZE_MAXIMIZED, MAKELPARAM(800, 600));
+    EXPECT_EQ(m_Platform.restores, 1) << "a maximise request restores the window";
     EXPECT_TRUE(m_App->IsActive());
+    EXPECT_TRUE(m_Log.empty()) << "nor is the activation changed";
 }
 } // namespace

@@ -93,11 +93,18 @@ TEST_F(GameProgramTest, SecondStartIsRefusedAndTerminationShutsDownInOrder)
     pid_t second = StartGame();
     ASSERT_GT(second, 0);
     EXPECT_EQ(ExitCode(second), 0);
-    // The first start handles the notice in its message loop: wait for it
-    // (a loaded machine may take a while) before ending it.
+    // The first start handles the notice in its message loop and its line
+    // reaches the file at once: wait for it (a loaded machine may take a
+    // while) before ending it.
     const std::string notice = "[app][1]: another start of the game: the window comes to the front\n";
-    for (int i = 0; i < 1000 && Log().find(notice) == std::string::npos; ++i)
-        usleep(10000);
+    bool heard = false;
+    for (int i = 0; i < 1000 && !heard; ++i)
+    {
+        heard = Log().find(notice) != std::string::npos;
+        if (!heard)
+            usleep(10000);
+    }
+    EXPECT_TRUE(heard) << "the notice line is in the file while the game runs";
 
     ASSERT_EQ(kill(first, SIGTERM), 0);
     EXPECT_EQ(ExitCode(first), 0);

@@ -1,6 +1,8 @@
 #include "core/app/standaloneapplicationwindows.h"
 
 #include "core/app/applicationhost.h"
+#include "core/log.h"
+#include "tests/core/logcapture.h"
 #include "tests/support/testsupport.h"
 
 #include <SDL.h>
@@ -226,8 +228,11 @@ TEST_F(PlatformWindowTest, SecondStartIsRefusedAndTheFirstHearsOfIt)
     {
         TestHost host;
         bw::core::g_ApplicationHost = &host;
+        bw::diag::CLog::GetInstance()->Open(bwtest::Wide(m_Dir.File("second.bwlog")).c_str());
         CStandaloneApplicationWindows second(false);
-        _exit(second.CheckSingleInstance() ? 1 : 0);
+        const bool runs = second.CheckSingleInstance();
+        bw::diag::CLog::GetInstance()->Flush();
+        _exit(runs ? 1 : 0);
     }
     // The loop runs meanwhile: the second start waits until its notice is taken.
     bool notified = false;
@@ -244,6 +249,20 @@ TEST_F(PlatformWindowTest, SecondStartIsRefusedAndTheFirstHearsOfIt)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_TRUE(notified);
+    EXPECT_NE(bwtest::ReadFile(m_Dir.File("second.bwlog"))
+                  .find("[app][1]: another copy of the game runs: this start gives way to it\n"),
+              std::string::npos);
+}
+
+TEST_F(PlatformWindowTest, ALockThatCannotBeMadeIsLoggedAndTheGameRuns)
+{
+    bwtest::LogCapture log;
+    setenv("XDG_RUNTIME_DIR", m_Dir.File("stale").c_str(), 1);
+    EXPECT_TRUE(m_Platform.CheckSingleInstance());
+    EXPECT_TRUE(log.HasLine("app", 2,
+                            "single-instance guard unavailable (lock file " +
+                                m_Dir.File("stale/Shell TestMutexBW") +
+                                " cannot be made: No such file or directory): the game runs without it"));
 }
 
 TEST_F(PlatformWindowTest, EmptyProductNameHasNoGuard)

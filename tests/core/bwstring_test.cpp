@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace
@@ -115,6 +116,37 @@ TEST(String, AssignmentsTruncateToTheCapacity)
     bw::String<wchar_t, 3> w(L"wide");
     EXPECT_EQ(w.Length(), 2u);
     EXPECT_EQ(w.c_str()[2], L'\0');
+}
+
+TEST(String, AWideCutNeverSplitsASurrogatePair)
+{
+    // U+1F600 as UTF-16: a high and a low half.
+    const wchar_t High = 0xD83D, Low = 0xDE00;
+    const struct
+    {
+        std::wstring text;
+        std::wstring kept; // in a record of 4 (3 units)
+    } cases[] = {
+        {{L'a', L'b', High, Low}, L"ab"},
+        {{L'a', High, Low, L'b'}, {L'a', High, Low}},
+        {{L'a', L'b', L'c', High, Low}, L"abc"},
+        {{L'a', L'b', High, L'c'}, {L'a', L'b', High}}, // a lone half is cut like any unit
+        {{L'a', L'b', Low, Low}, {L'a', L'b', Low}},
+    };
+    for (const auto& c : cases)
+    {
+        bw::String<wchar_t, 4> s;
+        EXPECT_FALSE(s.AssignRange(c.text.data(), c.text.size()));
+        EXPECT_EQ(std::wstring(s.c_str()), c.kept);
+        EXPECT_EQ(s.Length(), c.kept.size());
+        EXPECT_FALSE(s.Assign(c.text.c_str()));
+        EXPECT_EQ(std::wstring(s.c_str()), c.kept);
+    }
+    bw::String<wchar_t, 4> appended(L"ab");
+    const wchar_t pair[] = {High, Low, 0};
+    EXPECT_FALSE(appended.Append(bw::String<wchar_t, 8>(pair)));
+    EXPECT_EQ(std::wstring(appended.c_str()), L"ab");
+    EXPECT_EQ(appended.Length(), 2u);
 }
 
 TEST(String, ChangesResetTheHash)

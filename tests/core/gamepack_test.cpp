@@ -298,8 +298,17 @@ TEST(UserLanguage, TheDefaultReadsTheLocaleEnvironment)
         const char* expected; // null: no language
     };
     const Case cases[] = {
-        {nullptr, "de_DE.UTF-8", "de"}, {"fr_CA", "de_DE.UTF-8", "fr"}, {nullptr, "C", nullptr},
-        {nullptr, "POSIX", nullptr},    {nullptr, "pt@euro", "pt"},     {nullptr, nullptr, nullptr},
+        {nullptr, "de_DE.UTF-8", "de"},
+        {"fr_CA", "de_DE.UTF-8", "fr"},
+        {nullptr, "C", nullptr},
+        {nullptr, "POSIX", nullptr},
+        {nullptr, "pt@euro", "pt"},
+        {nullptr, nullptr, nullptr},
+        {nullptr, "C.UTF-8", nullptr},
+        {"C.utf8", "de_DE", nullptr},
+        {nullptr, "POSIX.ISO-8859-1", nullptr},
+        {nullptr, "C@euro", nullptr},
+        {nullptr, "Ca_ES", "Ca"},
     };
     const char* oldAll = std::getenv("LC_ALL");
     const char* oldMessages = std::getenv("LC_MESSAGES");

@@ -209,7 +209,47 @@ TEST_F(ReplayTest, MissingFilesFailQuietlyAndKeepTheLoadedEvents)
     ASSERT_TRUE(m_Playback.LoadEvents(bwtest::Wide(m_Dir.File("good"))));
     EXPECT_FALSE(m_Playback.LoadEvents(bwtest::Wide(m_Dir.File("missing"))));
     EXPECT_EQ(m_Playback.GetEventCount(), 1u);
-    EXPECT_FALSE(m_Record.SaveEvents(bwtest::Wide(m_Dir.File("no/such/folder/replay"))));
+}
+
+TEST_F(ReplayTest, AFailedSaveIsLogged)
+{
+    const std::string path = m_Dir.File("no/such/folder/replay");
+    EXPECT_FALSE(m_Record.SaveEvents(bwtest::Wide(path)));
+    EXPECT_TRUE(m_Log.HasLine("replay", 3, "replay file " + path + " not saved: No such file or directory"));
+}
+
+TEST_F(ReplayTest, WheelValuesKeepTheirSignThroughTheFile)
+{
+    m_Record.Start();
+    const int values[] = {120, -120, -1, 32767, -32768};
+    for (int value : values)
+        m_Record.AddMouseEvent(ReplayMouseWheel, Vector<int>(3, 4), value, 0);
+    ASSERT_TRUE(m_Record.SaveEvents(bwtest::Wide(m_Dir.File("replay"))));
+    // The layout stays: the 16-bit field holds the two's complement.
+    EXPECT_EQ(bwtest::ReadFile(m_Dir.File("replay")).substr(8 + 16 + 6, 2), "\x88\xFF");
+
+    ASSERT_TRUE(m_Playback.LoadEvents(bwtest::Wide(m_Dir.File("replay"))));
+    InputLog input;
+    m_Playback.Start();
+    m_Time = 1;
+    m_Playback.Step(input);
+    EXPECT_EQ(input.calls,
+              (std::vector<std::string>{"wheel 3 4 120 m0", "wheel 3 4 -120 m0", "wheel 3 4 -1 m0",
+                                        "wheel 3 4 32767 m0", "wheel 3 4 -32768 m0"}));
+}
+
+TEST_F(ReplayTest, EachRecordingStartsEmpty)
+{
+    m_Record.Start();
+    m_Time = 500;
+    m_Record.AddMouseEvent(ReplayMouseDown, Vector<int>(1, 1), 0, 0);
+    m_Record.Stop();
+    m_Time = 1000;
+    m_Record.Start();
+    m_Time = 1010;
+    m_Record.AddMouseEvent(ReplayMouseUp, Vector<int>(2, 2), 0, 0);
+    ASSERT_TRUE(m_Record.SaveEvents(bwtest::Wide(m_Dir.File("replay"))));
+    EXPECT_EQ(bwtest::ReadFile(m_Dir.File("replay")), U32(16) + U32(1) + EventBytes(10, 1, 0, 0, 0x00020002));
 }
 
 TEST_F(ReplayTest, UnknownEventTypesAreSkipped)

@@ -88,6 +88,27 @@ TEST_F(StringTableTest, CompilesTheXmlSource)
     EXPECT_TRUE(m_Boxes.Boxes().empty());
 }
 
+TEST_F(StringTableTest, AReferenceToUPlus0000IsLeftOutWithAWarningAndTheRestKept)
+{
+    Write("properties/strings.xml", Xml("<s id=\"1\">before&#0;after</s>\n<s id=\"2\">Tom & Jerry</s>"));
+    Load();
+    EXPECT_EQ(Get(1), L"beforeafter");
+    EXPECT_EQ(Get(2), L"Tom & Jerry");
+    const std::string text = m_Log.Text();
+    EXPECT_NE(
+        text.find(
+            "[xml][2]: warning in \"properties/strings.xml\" at line 2: character reference \"&#0;\" to "
+            "U+0000 is left out\n"),
+        std::string::npos)
+        << text;
+    EXPECT_NE(
+        text.find(
+            "[xml][2]: warning in \"properties/strings.xml\" at line 3: \"&\" starts no reference and is "
+            "read as itself\n"),
+        std::string::npos)
+        << text;
+}
+
 TEST_F(StringTableTest, AnIdWithoutTextDoesNotNameALaterText)
 {
     Write("properties/strings.xml", Xml("<s id=\"3\"/><s>orphan</s><s id=\"4\"><b>inner</b></s><s>late</s>"));

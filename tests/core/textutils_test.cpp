@@ -119,6 +119,21 @@ TEST(AppendPath, JoinsWithOneSeparatorAndResolvesDots)
         EXPECT_EQ(AppendPath(c.dir, c.name), c.joined) << c.dir << L" + " << c.name;
 }
 
+TEST(IsPlainFolderName, RefusesSeparatorsAndDotNames)
+{
+    const struct
+    {
+        const wchar_t* name;
+        bool plain;
+    } cases[] = {
+        {L"BWEngine", true}, {L"Sample Game", true}, {L"", true},   {L"...", true},
+        {L"..x", true},      {L"..", false},         {L".", false}, {L"../../../../x", false},
+        {L"a/b", false},     {L"a\\b", false},       {L"/", false}, {L"x/..", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(bw::misc::IsPlainFolderName(c.name), c.plain) << c.name;
+}
+
 TEST(AppendPath, AJoinBeyondThePathLimitFails)
 {
     const std::wstring dir = L"C:\\" + std::wstring(250, L'd');

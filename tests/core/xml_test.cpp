@@ -110,19 +110,21 @@ struct EventCase
 TEST_F(XmlTest, CallbacksInDocumentOrder)
 {
     const EventCase cases[] = {
-        {Decl + "<a x='1' y=\"2\">t</a>", "begin a/0; attr x=1/0; attr y=2/0; tagend a/0; text t[1]/0; end a/0"},
+        {Decl + "<a x='1' y=\"2\">t</a>",
+         "begin a/0; attr x=1/0; attr y=2/0; tagend a/0; text t[1]/0; end a/0"},
         {Decl + "<a>t<b/>u</a>", "begin a/0; tagend a/0; begin b/1; tagend b/1; end b/1; end a/0"},
         {Decl + "<a>t<!-- c --></a>", "begin a/0; tagend a/0; end a/0"},
-        {Decl + "<a><b>x</c></a>", "begin a/0; tagend a/0; begin b/1; tagend b/1; text x[1]/1; end b/1; end a/0"},
+        {Decl + "<a><b>x</c></a>",
+         "begin a/0; tagend a/0; begin b/1; tagend b/1; text x[1]/1; end b/1; end a/0"},
         {Decl + "<a/><b></b>", "begin a/0; tagend a/0; end a/0; begin b/0; tagend b/0; text [0]/0; end b/0"},
         {Decl + "\r\n<a\tx = \"1\"\r\n   y='it\"s' />",
          "begin a/0; attr x=1/0; attr y=it\"s/0; tagend a/0; end a/0"},
-        // Names are letters, digits and "_": the rest of "font-size" is skipped
-        // on the way to the value, as the engine's files have always been read.
-        {Decl + "<a font-size=\"3\" v='<>'/>", "begin a/0; attr font=3/0; attr v=<>/0; tagend a/0; end a/0"},
+        {Decl + "<a font-size=\"3\" v='<>'/>",
+         "begin a/0; attr font-size=3/0; attr v=<>/0; tagend a/0; end a/0"},
         // The bare "</>" closes a level and reports nothing.
         {Decl + "<a><b></></a>", "begin a/0; tagend a/0; begin b/1; tagend b/1; end a/0"},
-        {Decl + "<!DOCTYPE a [<!ELEMENT a ANY>]><?pi x?><a>t</a>", "begin a/0; tagend a/0; text t[1]/0; end a/0"},
+        {Decl + "<!DOCTYPE a [<!ELEMENT a ANY>]><?pi x?><a>t</a>",
+         "begin a/0; tagend a/0; text t[1]/0; end a/0"},
         {Decl + "<a><?pi?></a>", "begin a/0; tagend a/0; end a/0"},
     };
     for (const EventCase& c : cases)
@@ -143,14 +145,77 @@ TEST_F(XmlTest, ReferencesAreDecoded)
         {Decl + "<a v=\"&quot;x&apos;&gt;\"/>", "attr v=\"x'>/0"},
         {Decl + "<a v='&#65;&#x4a;&#x4A;&#x0041;'/>", "attr v=AJJA/0"},
         // Above 0x7F a character reference becomes its UTF-8 bytes.
-        {Decl + "<a>&#xE9;&#x20AC;&#x1F600;&#233;</a>", "text \\xC3\\xA9\\xE2\\x82\\xAC\\xF0\\x9F\\x98\\x80\\xC3\\xA9\\x00[12]/0"},
+        {Decl + "<a>&#xE9;&#x20AC;&#x1F600;&#233;</a>",
+         "text \\xC3\\xA9\\xE2\\x82\\xAC\\xF0\\x9F\\x98\\x80\\xC3\\xA9\\x00[12]/0"},
         {Decl + "<a>\xD0\x96&amp;</a>", "text \\xD0\\x96&\\x00[4]/0"},
+        // Leading zeros, any number of them.
+        {Decl + "<a v='&#x00000041;&#0000066;&#x000000000000000000000000000000043;'/>", "attr v=ABC/0"},
     };
     for (const EventCase& c : cases)
     {
         Recorder r;
         ParseXml(c.doc.data(), c.doc.size(), &r, nullptr, &Recorder::Attribute, nullptr, nullptr, &Recorder::Text, "x");
         EXPECT_EQ(r.Joined(), c.events) << c.doc;
+    }
+}
+
+TEST_F(XmlTest, NamesHoldDashesDotsColonsAndNonAsciiLetters)
+{
+    Recorder r;
+    ASSERT_TRUE(r.Parse(
+        Decl +
+        "<my-list.v2 xml:lang='de' data-x.y='1' _a='2'><\xC3\xA9l \xC3\xA9t\xC3\xA9='3'/></my-list.v2>"));
+    EXPECT_EQ(r.Joined(),
+              "begin my-list.v2/0; attr xml:lang=de/0; attr data-x.y=1/0; attr _a=2/0; tagend my-list.v2/0; "
+              "begin \xC3\xA9l/1; attr \\xC3\\xA9t\\xC3\\xA9=3/1; tagend \xC3\xA9l/1; end \xC3\xA9l/1; "
+              "end my-list.v2/0");
+    EXPECT_TRUE(LogLines().empty());
+}
+
+// An "&" that starts no reference is the character itself, with a warning
+// naming the file and the line; so is a reference to U+0000 left out.
+TEST_F(XmlTest, SlipsInReferencesAreReadOnWithAWarning)
+{
+    const struct
+    {
+        std::string body;
+        std::string events;
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {"<a>Tom & Jerry</a>",
+         "text Tom & Jerry\\x00[12]/0",
+         {"line 2: \"&\" starts no reference and is read as itself"}},
+        {"<a v='AT&T'/>", "attr v=AT&T/0", {"line 2: \"&\" starts no reference and is read as itself"}},
+        {"<a>\nx&amp</a>",
+         "text \\x0Ax&amp\\x00[7]/0",
+         {"line 3: \"&\" starts no reference and is read as itself"}},
+        {"<a v='&#x41 &'/>",
+         "attr v=&#x41 &/0",
+         {"line 2: \"&\" starts no reference and is read as itself",
+          "line 2: \"&\" starts no reference and is read as itself"}},
+        {"<a>&&amp;&</a>",
+         "text &&&\\x00[4]/0",
+         {"line 2: \"&\" starts no reference and is read as itself",
+          "line 2: \"&\" starts no reference and is read as itself"}},
+        {"<a>one&#0;two&#x0000;</a>",
+         "text onetwo\\x00[7]/0",
+         {"line 2: character reference \"&#0;\" to U+0000 is left out",
+          "line 2: character reference \"&#x0000;\" to U+0000 is left out"}},
+    };
+    for (const auto& c : cases)
+    {
+        Recorder r;
+        const std::string doc = Decl + "\n" + c.body;
+        EXPECT_TRUE(ParseXml(doc.data(), doc.size(), &r, nullptr, &Recorder::Attribute, nullptr, nullptr,
+                             &Recorder::Text, "properties/strings.xml"))
+            << c.body;
+        EXPECT_EQ(r.Joined(), c.events) << c.body;
+        std::vector<std::string> lines = LogLines();
+        std::vector<std::string> expected;
+        for (const std::string& w : c.warnings)
+            expected.push_back("[xml][2]: warning in \"properties/strings.xml\" at " + w);
+        std::vector<std::string> tail(lines.end() - std::min(lines.size(), expected.size()), lines.end());
+        EXPECT_EQ(tail, expected) << c.body;
     }
 }
 
@@ -225,15 +290,20 @@ struct ErrorCase
 TEST_F(XmlTest, ErrorsStopTheParseAndNameTheFileAndLine)
 {
     const ErrorCase cases[] = {
-        {"<a>x\n&l</a>", "begin a/0; tagend a/0", "line 3: reference \"&l\" runs past the end of the text"},
-        {"<a v='x&amp'/>", "begin a/0", "line 2: reference \"&amp\" runs past the end of the text"},
-        {"<a v='&#x4'/>", "begin a/0", "line 2: reference \"&#x4\" runs past the end of the text"},
-        {"<a>&foo;</a>", "begin a/0; tagend a/0", "line 2: unknown reference \"&foo;\""},
-        {"<a>&#xZZ;</a>", "begin a/0; tagend a/0", "line 2: unknown reference \"&#xZZ;\""},
-        {"<a>&#x110000;</a>", "begin a/0; tagend a/0", "line 2: unknown reference \"&#x110000;\""},
-        {"<a>&#xD800;</a>", "begin a/0; tagend a/0", "line 2: unknown reference \"&#xD800;\""},
-        {"<a>&#;</a>", "begin a/0; tagend a/0", "line 2: unknown reference \"&#;\""},
-        {"<a>AT&T Corporation</a>", "begin a/0; tagend a/0", "line 2: unknown reference \"&T Corpora\""},
+        {"<a>\n&foo;</a>", "begin a/0; tagend a/0", "line 3: unknown entity \"&foo;\""},
+        {"<a>&#xZZ;</a>", "begin a/0; tagend a/0", "line 2: malformed character reference \"&#xZZ;\""},
+        {"<a>&#;</a>", "begin a/0; tagend a/0", "line 2: malformed character reference \"&#;\""},
+        {"<a>&#x;</a>", "begin a/0; tagend a/0", "line 2: malformed character reference \"&#x;\""},
+        {"<a>&#x110000;</a>", "begin a/0; tagend a/0",
+         "line 2: character reference \"&#x110000;\" names no character"},
+        {"<a>&#99999999999999999999;</a>", "begin a/0; tagend a/0",
+         "line 2: character reference \"&#99999999999999999999;\" names no character"},
+        {"<a>&#xD800;</a>", "begin a/0; tagend a/0",
+         "line 2: character reference \"&#xD800;\" names no character"},
+        {"<a v='&#x000000000000000000000000041x;'/>", "begin a/0",
+         "line 2: malformed character reference \"&#x000000000000000000000\""},
+        {"<-a/>", "", "line 2: element name expected after \"<\""},
+        {"<a .x='1'/>", "begin a/0", "line 2: unexpected \".\" in the start tag of <a>"},
         {"<a", "begin a/0", "line 2: unexpected end of data inside a tag"},
         {"<a x='1' ", "begin a/0; attr x=1/0", "line 2: unexpected end of data inside a tag"},
         {"<a>\n</a", "begin a/0; tagend a/0", "line 3: unexpected end of data inside a tag"},

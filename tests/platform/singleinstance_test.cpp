@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,9 @@
 namespace
 {
 using bw::platform::CSingleInstance;
+using bw::platform::InstanceAcquired;
+using bw::platform::InstanceHeldElsewhere;
+using bw::platform::InstanceUnguarded;
 
 class SingleInstanceTest : public ::testing::Test
 {
@@ -19,7 +23,8 @@ protected:
     void SetUp() override { setenv("XDG_RUNTIME_DIR", m_Dir.Path().c_str(), 1); }
 
     // Runs a second start in its own process: 0 when it found the first one
-    // and notified it, 1 when it got the lock itself, 2 when nobody listened.
+    // and notified it, 1 when it got the lock itself, 2 when nobody listened,
+    // 3 when it could make no lock.
     // The first instance (when given) takes notices meanwhile, as its message
     // loop does; they add up in m_Notices.
     int SecondStart(const std::string& product, CSingleInstance* first = nullptr)
@@ -28,8 +33,9 @@ protected:
         if (pid == 0)
         {
             CSingleInstance second;
-            if (second.Acquire(product))
-                _exit(1);
+            const bw::platform::AcquireResult result = second.Acquire(product);
+            if (result != InstanceHeldElsewhere)
+                _exit(result == InstanceAcquired ? 1 : 3);
             _exit(CSingleInstance::NotifyRunning(product) ? 0 : 2);
         }
         int status = -1;
@@ -46,7 +52,7 @@ protected:
 TEST_F(SingleInstanceTest, SecondStartNotifiesTheFirstAndIsRefused)
 {
     CSingleInstance first;
-    ASSERT_TRUE(first.Acquire("Sample Game"));
+    ASSERT_EQ(first.Acquire("Sample Game"), InstanceAcquired);
     EXPECT_EQ(first.PollNotifications(), 0);
     EXPECT_EQ(SecondStart("Sample Game", &first), 0);
     EXPECT_EQ(SecondStart("Sample Game", &first), 0);
@@ -63,7 +69,7 @@ TEST_F(SingleInstanceTest, SecondStartNotifiesTheFirstAndIsRefused)
 TEST_F(SingleInstanceTest, OtherProductsAndReleasedLocksDoNotBlock)
 {
     CSingleInstance first;
-    ASSERT_TRUE(first.Acquire("A"));
+    ASSERT_EQ(first.Acquire("A"), InstanceAcquired);
     EXPECT_EQ(SecondStart("B"), 1);
     first.Release();
     EXPECT_EQ(SecondStart("A"), 1);
@@ -74,7 +80,7 @@ TEST_F(SingleInstanceTest, StaleSocketOfACrashedInstanceIsReplaced)
 {
     bwtest::WriteFile(m_Dir.File("NotifyC"), "stale");
     CSingleInstance first;
-    ASSERT_TRUE(first.Acquire("C"));
+    ASSERT_EQ(first.Acquire("C"), InstanceAcquired);
     EXPECT_EQ(SecondStart("C", &first), 0);
     EXPECT_EQ(m_Notices, 1);
 }
@@ -83,10 +89,80 @@ TEST_F(SingleInstanceTest, WithoutARuntimeFolderAPrivateTemporaryFolderIsUsed)
 {
     unsetenv("XDG_RUNTIME_DIR");
     setenv("TMPDIR", m_Dir.Path().c_str(), 1);
-    std::string folder = bw::platform::InstanceFolder();
+    std::string folder, problem;
+    ASSERT_TRUE(bw::platform::InstanceFolder(&folder, &problem)) << problem;
     EXPECT_EQ(folder, m_Dir.Path() + "/bw-" + std::to_string(getuid()));
     struct stat info;
     ASSERT_EQ(stat(folder.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
+    CSingleInstance first;
+    ASSERT_EQ(first.Acquire("T"), InstanceAcquired);
+    EXPECT_EQ(SecondStart("T", &first), 0);
+}
+
+// A temporary folder made first by someone else, or in a shape the user
+// would not have made, is not used: the game runs without a guard.
+TEST_F(SingleInstanceTest, ATemporaryFolderThatIsNotTheUsersOwnIsRefused)
+{
+    unsetenv("XDG_RUNTIME_DIR");
+    setenv("TMPDIR", m_Dir.Path().c_str(), 1);
+    const std::string folder = m_Dir.File("bw-" + std::to_string(getuid()));
+    const std::string elsewhere = m_Dir.File("elsewhere");
+    mkdir(elsewhere.c_str(), 0700);
+    const struct
+    {
+        const char* name;
+        bool needsRoot; // only root can give a folder away
+        std::function<void()> plant;
+    } cases[] = {
+        {"open to others", false,
+         [&]
+         {
+             mkdir(folder.c_str(), 0700);
+             chmod(folder.c_str(), 0777);
+         }},
+        {"a link", false, [&] { ASSERT_EQ(symlink(elsewhere.c_str(), folder.c_str()), 0); }},
+        {"another owner", true,
+         [&]
+         {
+             mkdir(folder.c_str(), 0700);
+             ASSERT_EQ(chown(folder.c_str(), getuid() + 4242, getgid()), 0);
+         }},
+        {"a file", false, [&] { bwtest::WriteFile(folder, ""); }},
+    };
+    for (const auto& c : cases)
+    {
+        if (c.needsRoot && getuid() != 0)
+            continue;
+        c.plant();
+        CSingleInstance instance;
+        EXPECT_EQ(instance.Acquire("P"), InstanceUnguarded) << c.name;
+        EXPECT_EQ(instance.Problem(), "folder " + folder + " is not this user's own folder with mode 0700")
+            << c.name;
+        EXPECT_FALSE(CSingleInstance::NotifyRunning("P"));
+        struct stat info;
+        EXPECT_NE(stat((elsewhere + "/PMutexBW").c_str(), &info), 0) << "no file is created through the link";
+        EXPECT_EQ(SecondStart("P"), 3) << c.name;
+        remove(folder.c_str());
+        rmdir(folder.c_str());
+    }
+}
+
+TEST_F(SingleInstanceTest, ALockThatCannotBeMadeIsToldApartFromAHeldOne)
+{
+    const std::string target = m_Dir.File("target");
+    ASSERT_EQ(symlink(target.c_str(), m_Dir.File("LMutexBW").c_str()), 0);
+    CSingleInstance linked;
+    EXPECT_EQ(linked.Acquire("L"), InstanceUnguarded);
+    EXPECT_EQ(linked.Problem(),
+              "lock file " + m_Dir.File("LMutexBW") + " cannot be made: Too many levels of symbolic links");
+    struct stat info;
+    EXPECT_NE(lstat(target.c_str(), &info), 0) << "the link is not followed";
+
+    setenv("XDG_RUNTIME_DIR", m_Dir.File("gone").c_str(), 1);
+    CSingleInstance stale;
+    EXPECT_EQ(stale.Acquire("S"), InstanceUnguarded);
+    EXPECT_EQ(stale.Problem(),
+              "lock file " + m_Dir.File("gone/SMutexBW") + " cannot be made: No such file or directory");
 }
 } // namespace
