@@ -165,9 +165,9 @@ int PushObjectPointer(CHost& host, lua_State* L, const ClassKey& key, const void
     }
     const i::ObjectHooks& hooks = cls->Hooks();
     void* p = const_cast<void*>(object);
-    // Objects that something counts are held while the script holds them;
-    // an uncounted one (a singleton, a member) is left to its owner.
-    bool counted = hooks.IsCounted() && hooks.refCount(p) > 0;
+    // A counted object is held while the script holds it, also one that no
+    // one counts yet: the engine could free it under the script otherwise.
+    bool counted = hooks.IsCounted();
     if (counted && hooks.refCount(p) >= hooks.refLimit)
     {
         host.ReportError("CreateCustomLuaVariable<ByPtr>: error - the reference count of a %s is full.\n",

@@ -228,6 +228,8 @@ public:
     void* ConvertUp(void* p) const { return m_Up ? m_Up(p) : nullptr; }
     virtual bool CanConvertDown() const = 0;
     virtual void* ConvertDown(void* p) const = 0;
+    // The down-cast that trusts the object to be of the derived class.
+    virtual void* ConvertDownUnchecked(void* p) const = 0;
     virtual bool InheritsConstants() const = 0;
 
 private:
@@ -242,22 +244,26 @@ public:
     using ClassConvertAdapter::ClassConvertAdapter;
     bool CanConvertDown() const override { return false; }
     void* ConvertDown(void*) const override { return nullptr; }
+    void* ConvertDownUnchecked(void*) const override { return nullptr; }
     bool InheritsConstants() const override { return false; }
 };
 
 class ClassInheritanceConvertAdapter : public ClassConvertAdapter
 {
 public:
-    ClassInheritanceConvertAdapter(const ClassKey& target, PointerCastFn up, PointerCastFn down)
-        : ClassConvertAdapter(target, up), m_Down(down)
+    ClassInheritanceConvertAdapter(const ClassKey& target, PointerCastFn up, PointerCastFn down,
+                                   PointerCastFn uncheckedDown)
+        : ClassConvertAdapter(target, up), m_Down(down), m_UncheckedDown(uncheckedDown)
     {
     }
     bool CanConvertDown() const override { return true; }
     void* ConvertDown(void* p) const override { return m_Down ? m_Down(p) : nullptr; }
+    void* ConvertDownUnchecked(void* p) const override { return m_UncheckedDown ? m_UncheckedDown(p) : nullptr; }
     bool InheritsConstants() const override { return true; }
 
 private:
     PointerCastFn m_Down;
+    PointerCastFn m_UncheckedDown; // null for a virtual base
 };
 } // namespace i
 } // namespace raderero

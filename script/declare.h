@@ -442,6 +442,20 @@ void* DownCast(void* object)
 {
     return dynamic_cast<T*>(static_cast<B*>(object));
 }
+template <class T, class B>
+void* StaticDownCast(void* object)
+{
+    return static_cast<T*>(static_cast<B*>(object));
+}
+// A virtual base admits no static down-cast.
+template <class T, class B, class = void>
+struct HasStaticDownCast : std::false_type
+{
+};
+template <class T, class B>
+struct HasStaticDownCast<T, B, std::void_t<decltype(static_cast<T*>(std::declval<B*>()))>> : std::true_type
+{
+};
 template <class T>
 void* HeldObject(void* holder)
 {
@@ -535,10 +549,13 @@ public:
     {
         static_assert(std::is_base_of<B, T>::value, "Base<B> needs B to be a base of the class");
         i::PointerCastFn down = nullptr;
+        i::PointerCastFn uncheckedDown = nullptr;
         if constexpr (std::is_polymorphic<B>::value)
             down = &detail::DownCast<T, B>;
-        m_Class->AddConvertAdapter(
-            CHost::NewDeclaration<i::ClassInheritanceConvertAdapter>(KeyOf<B>(), &detail::UpCast<T, B>, down));
+        if constexpr (detail::HasStaticDownCast<T, B>::value)
+            uncheckedDown = &detail::StaticDownCast<T, B>;
+        m_Class->AddConvertAdapter(CHost::NewDeclaration<i::ClassInheritanceConvertAdapter>(
+            KeyOf<B>(), &detail::UpCast<T, B>, down, uncheckedDown));
         return *this;
     }
     // A holder (smart pointer) whose get() gives the U it holds.

@@ -319,37 +319,37 @@ void* GenericClass::ConvertPointer(CHost& host, const ClassKey& target, void* ob
     return next->ConvertPointer(host, target, adapter->second->ConvertUp(object));
 }
 
+void* GenericClass::CastDown(CHost& host, const ClassKey& target, void* object, bool checked) const
+{
+    GenericClass* derived = host.FindGenericClassByType(target);
+    if (!derived || !object)
+        return nullptr;
+    auto chain = derived->m_ConversionTable.find(&m_Key);
+    if (chain == derived->m_ConversionTable.end())
+        return nullptr;
+    void* p = object;
+    const ClassKey* current = &m_Key;
+    for (GenericClass* next : chain->second)
+    {
+        auto adapter = next->m_Adapters.find(current);
+        if (adapter == next->m_Adapters.end() || !adapter->second->CanConvertDown())
+            return nullptr;
+        p = checked ? adapter->second->ConvertDown(p) : adapter->second->ConvertDownUnchecked(p);
+        if (!p)
+            return nullptr;
+        current = &next->GetTypeInfo();
+    }
+    return p;
+}
+
 void* GenericClass::CastPointer(CHost& host, const ClassKey& target, void* object)
 {
     if (!object)
         return nullptr;
     if (target.index == m_Key.index || m_ConversionTable.count(&target))
         return ConvertPointer(host, target, object);
-    GenericClass* derived = host.FindGenericClassByType(target);
-    if (derived)
-    {
-        auto chain = derived->m_ConversionTable.find(&m_Key);
-        if (chain != derived->m_ConversionTable.end())
-        {
-            void* p = object;
-            const ClassKey* current = &m_Key;
-            for (GenericClass* next : chain->second)
-            {
-                auto adapter = next->m_Adapters.find(current);
-                if (adapter == next->m_Adapters.end() || !adapter->second->CanConvertDown())
-                {
-                    p = nullptr;
-                    break;
-                }
-                p = adapter->second->ConvertDown(p);
-                if (!p)
-                    break;
-                current = &next->GetTypeInfo();
-            }
-            if (p)
-                return p;
-        }
-    }
+    if (void* p = CastDown(host, target, object, true))
+        return p;
     for (const auto& adapter : m_Adapters)
     {
         GenericClass* base = adapter.second->GetTargetGenericClass(host);

@@ -78,6 +78,11 @@ public:
     bool IsConvertibleTo(const ClassKey& target) const;
     void* ConvertPointer(CHost& host, const ClassKey& target, void* object) const;
     void* CastPointer(CHost& host, const ClassKey& target, void* object);
+    // The object as the derived class target, along the inheritance chain
+    // from target to this class; checked casts go through dynamic_cast,
+    // unchecked ones trust the object. Null when target derives not from this
+    // class or the cast fails.
+    void* CastDown(CHost& host, const ClassKey& target, void* object, bool checked) const;
 
     bool CanConstructFrom(CHost& host, lua_State* L, int index) const;
     void* ConstructObjectFrom(CallContext& call, int index) const;

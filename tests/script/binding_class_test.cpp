@@ -345,6 +345,21 @@ TEST_F(ClassTest, UnsafeCastOfARawPointer)
     EXPECT_TRUE(host.errors.empty());
 }
 
+TEST_F(ClassTest, UnsafeCastOfAnObjectGoesOnlyAlongItsBases)
+{
+    EXPECT_EQ("", host.Run("q = t.Square(5); base = __cast(q, t.Shape); down = __cast_unsafe(base, 't.Square')\n"
+                           "up = __cast_unsafe(q, t.Shape); o = t.Vec(1, 2); x = __cast_unsafe(o, t.Square)\n"
+                           "y = __cast_unsafe(t.Shape(1), t.Other)"));
+    EXPECT_EQ("t.Square", host.Eval("__get_type(down)"));
+    EXPECT_EQ("1", host.Eval("down.side"));
+    EXPECT_EQ("5", host.Eval("up.GetId()"));
+    EXPECT_EQ("nil", host.Eval("x"));
+    EXPECT_EQ("nil", host.Eval("y"));
+    ASSERT_EQ(2u, host.errors.size());
+    EXPECT_EQ("LuaCastUnsafe: can't cast a t.Vec to t.Square: it derives not from it.\n", host.errors[0]);
+    EXPECT_EQ("LuaCastUnsafe: can't cast a t.Shape to t.Other: it derives not from it.\n", host.errors[1]);
+}
+
 TEST_F(ClassTest, ForeignValuesAndEmptyHoldersAreRefused)
 {
     EXPECT_EQ("", host.Run("r = t.Describe(io.stdout); h = t.ShapeHolder(); k = h.GetId()"));
