@@ -165,6 +165,38 @@ TEST(Lua, ABrokenScriptFileIsReportedTwice)
     EXPECT_EQ(2u, boxes.Boxes().size());
 }
 
+TEST(Lua, PrecompiledChunksAreRefusedScriptsLoadAsText)
+{
+    bwtest::TempDir dir;
+    std::string compiled = dir.File("compiled.lua");
+    std::string text = dir.File("text.lua");
+    bwtest::WriteFile(text, "#!/usr/bin/lua\nreturn 'text'");
+    CMessageBoxRecorder boxes;
+    CLua main("main", false);
+    lua_State* L = main.GetState();
+    ASSERT_TRUE(main.Run("ran = false; code = string.dump(function() ran = true end)\n"
+                         "local f = io.open('" + compiled + "', 'wb'); f:write(code); f:close()"));
+    main.LoadScript(compiled.c_str());
+    ASSERT_EQ(2u, boxes.Boxes().size());
+    EXPECT_EQ("failed to load lua file: " + compiled + " (LUA_ERRSYNTAX)", boxes.Boxes()[0].text);
+    EXPECT_EQ(compiled + ": precompiled chunks are refused, scripts load as text only", boxes.Boxes()[1].text);
+    EXPECT_FALSE(main.Run(Text(main, "code")));
+    ASSERT_EQ(3u, boxes.Boxes().size());
+    EXPECT_NE(std::string::npos, boxes.Boxes()[2].text.find("precompiled chunks are refused"));
+    // The base library's loaders take text only as well.
+    ASSERT_TRUE(main.Run("local function reader(text) return function() local p = text; text = nil; return p end end\n"
+                         "_, e1 = loadstring(code); _, e2 = loadfile('" + compiled + "'); _, e3 = load(reader(code))\n"
+                         "_, e4 = pcall(dofile, '" + compiled + "')\n"
+                         "texts = loadstring('return 1')() .. loadfile('" + text + "')() .. dofile('" + text +
+                         "') .. load(reader('return 2'))()"));
+    for (const char* error : {"e1", "e2", "e3", "e4"})
+        EXPECT_NE(std::string::npos, Text(main, error).find("precompiled chunks are refused")) << error;
+    EXPECT_EQ("1texttext2", Text(main, "texts"));
+    lua_getglobal(L, "ran");
+    EXPECT_FALSE(lua_toboolean(L, -1));
+    lua_pop(L, 1);
+}
+
 TEST(Lua, ChangedScriptsRunAgain)
 {
     bw::misc::CFileWatcher::SetWatchingDisabled(false);
