@@ -66,7 +66,9 @@ void PushText(lua_State* L, const char* text, size_t length);
 void PushWideText(lua_State* L, const wchar_t* text, size_t length);
 
 // Text types: Lua strings convert to them, and they reach Lua as strings
-// unless their script class is declared.
+// unless their script class is declared. A Lua string builds a narrow text
+// (score 3) and, at a worse score, a wide one, which needs the conversion:
+// of an overload pair on narrow and wide text the narrow one wins.
 template <class S>
 struct TextTraits
 {
@@ -79,6 +81,7 @@ struct TextTraits<std::string>
     static void FromLua(std::string& text, const char* lua, size_t length) { text.assign(lua, length); }
     static void ToLua(lua_State* L, const std::string& text) { PushText(L, text.data(), text.size()); }
     static const char* Name() { return "std::string"; }
+    static constexpr int LuaScore = ScoreConstruction;
 };
 template <>
 struct TextTraits<std::wstring>
@@ -87,6 +90,7 @@ struct TextTraits<std::wstring>
     static void FromLua(std::wstring& text, const char* lua, size_t length) { text = LuaTextToWide(lua, length); }
     static void ToLua(lua_State* L, const std::wstring& text) { PushWideText(L, text.data(), text.size()); }
     static const char* Name() { return "std::wstring"; }
+    static constexpr int LuaScore = ScoreConstruction * ScoreConversion;
 };
 // Fixed-capacity strings take what fits and cut the rest.
 template <size_t N>
@@ -96,6 +100,7 @@ struct TextTraits<bw::String<char, N>>
     static void FromLua(bw::String<char, N>& text, const char* lua, size_t length) { text.AssignRange(lua, length); }
     static void ToLua(lua_State* L, const bw::String<char, N>& text) { PushText(L, text.c_str(), text.Length()); }
     static const char* Name() { return "String<char>"; }
+    static constexpr int LuaScore = ScoreConstruction;
 };
 template <size_t N>
 struct TextTraits<bw::String<wchar_t, N>>
@@ -108,6 +113,7 @@ struct TextTraits<bw::String<wchar_t, N>>
     }
     static void ToLua(lua_State* L, const bw::String<wchar_t, N>& text) { PushWideText(L, text.c_str(), text.Length()); }
     static const char* Name() { return "String<wchar_t>"; }
+    static constexpr int LuaScore = ScoreConstruction * ScoreConversion;
 };
 
 namespace detail
@@ -339,7 +345,7 @@ struct Arg<P, std::enable_if_t<detail::IsText<Bare<P>>::value>>
     {
         int type = lua_type(L, index);
         if (type == LUA_TSTRING || type == LUA_TNIL)
-            return AcceptsConst && implicit ? ScoreConstruction : ScoreUnusable;
+            return AcceptsConst && implicit ? TextTraits<S>::LuaScore : ScoreUnusable;
         return MatchClass(L, index, false, AcceptsConst, KeyOf<S>());
     }
     static bool Extract(CallContext& call, int index, Holder& value)

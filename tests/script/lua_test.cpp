@@ -82,6 +82,18 @@ TEST(Lua, ScriptsMakeTheLevelStateAndFindItByName)
     EXPECT_EQ(nullptr, CLua::GetLua("qe_level"));
 }
 
+TEST(Lua, ScriptsRunTextThroughTheNarrowOverload)
+{
+    // Run takes narrow and wide text: a Lua string picks the narrow form.
+    CMessageBoxRecorder boxes;
+    CLua main("main", false);
+    CLua::BindBW(main);
+    ASSERT_TRUE(main.Run("ok = tostring(bw.lua.CLua.GetLua('main').Run('ran = \"caf\\195\\169\"'))"));
+    EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
+    EXPECT_EQ("true", Text(main, "ok"));
+    EXPECT_EQ("caf\xc3\xa9", Text(main, "ran"));
+}
+
 TEST(Lua, ErrorsAreShownLoggedAndTheScriptGoesOn)
 {
     bwtest::LogCapture log;
