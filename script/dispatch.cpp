@@ -383,6 +383,12 @@ int GenericClass::OperatorCall(CHost& host, lua_State* L, int op)
 int GenericClass::ConstructorCallDispatcher(CHost& host, lua_State* L)
 {
     lua_remove(L, 1); // the class table that __call passes
+    if (m_Constructors.empty())
+    {
+        host.ReportError("GenericClass::ConstructorCallDispatcher: panic - can't find any constuctor for %s!\n",
+                         m_FullName.c_str());
+        return 0;
+    }
     Choice<GenericConstructor*> choice;
     Choose(m_Constructors.data(), m_Constructors.size(), MemberListLimit,
            [L](const GenericConstructor* c) { return c->m_Matcher(L, 1, 0, true); }, choice);

@@ -368,3 +368,80 @@ TEST_F(ClassTest, ForeignValuesAndEmptyHoldersAreRefused)
     EXPECT_NE(std::string::npos, host.errors[0].find("* unknown\n"));
     EXPECT_EQ("GenericClass::LuaMethodCallProxieFunction: error - the object of GetId is null.\n", host.errors[1]);
 }
+
+namespace
+{
+// Built only through creators: no C++ constructor takes these arguments.
+struct Writer
+{
+    bool pretty = false;
+    bool header = false;
+};
+Writer* NewWriter() { return new Writer; }
+Writer* NewWriterWith(bool pretty, bool header)
+{
+    Writer* w = new Writer;
+    w->pretty = pretty;
+    w->header = header;
+    return w;
+}
+struct Spot
+{
+    float x = 0;
+    explicit Spot(float at) : x(at) {}
+};
+Spot Between(float a, float b) { return Spot((a + b) / 2); }
+Spot* NoSpot(const char*) { return nullptr; }
+} // namespace
+
+TEST(Creators, StandForConstructorsWithTheirScoring)
+{
+    RecordingHost host;
+    {
+        Registration scope(host);
+        NamespaceDeclaration& ns = NamespaceDeclaration::Create("c");
+        ns.AddClass(Class<Writer>("Writer")
+                        .Creator<&NewWriter>()
+                        .Creator<&NewWriterWith>()
+                        .Member("pretty", &Writer::pretty)
+                        .Member("header", &Writer::header));
+        ns.AddClass(Class<Spot>("Spot")
+                        .Constructor<int>()
+                        .Creator<&Between>()
+                        .Creator<&NoSpot>()
+                        .Member("x", &Spot::x));
+        ns.AddClass(Class<NoConstructor>("Bare"));
+        host.Declare(ns);
+    }
+    EXPECT_EQ("false false", host.Eval("tostring(c.Writer().pretty) .. ' ' .. tostring(c.Writer().header)"));
+    EXPECT_EQ("true false", host.Eval("tostring(c.Writer(true, false).pretty) .. ' ' .. "
+                                      "tostring(c.Writer(true, false).header)"));
+    EXPECT_EQ("c.Writer owned", host.Eval("__get_typeex(c.Writer(1, 0))"));
+    EXPECT_EQ("3", host.Eval("c.Spot(2, 4).x"));
+    EXPECT_EQ("7", host.Eval("c.Spot(7).x"));
+    EXPECT_TRUE(host.errors.empty()) << host.errors[0];
+    EXPECT_EQ("nil", host.Eval("c.Spot('x')"));
+    EXPECT_EQ("nil", host.Eval("c.Spot(true, 1, 2)"));
+    ASSERT_EQ(2u, host.errors.size());
+    EXPECT_EQ("GenericClass::ConstructorCallDispatcher: error - the creator of c.Spot gave no object.\n",
+              host.errors[0]);
+    EXPECT_EQ("Can't match constructor to create c.Spot, candidates are:\n"
+              "Spot(int)\nSpot(float, float)\nSpot(const char*)\n"
+              "Parameters are:\n* boolean\n* number\n* number\n"
+              "Caused by: no one can be used.",
+              host.errors[1]);
+
+    // A class without constructors has no __call; the dispatcher called all
+    // the same says so.
+    lua_State* L = host.GetState();
+    i::GenericClass* bare = host.FindGenericClassByName(CompactString("c.Bare"));
+    ASSERT_NE(nullptr, bare);
+    lua_settop(L, 0);
+    lua_getglobal(L, "c");
+    lua_getfield(L, -1, "Bare");
+    lua_remove(L, 1);
+    EXPECT_EQ(0, bare->ConstructorCallDispatcher(host, L));
+    ASSERT_EQ(3u, host.errors.size());
+    EXPECT_EQ("GenericClass::ConstructorCallDispatcher: panic - can't find any constuctor for c.Bare!\n",
+              host.errors[2]);
+}
