@@ -143,13 +143,15 @@ bool ExtractClass(CallContext& call, int index, bool acceptConst, bool implicit,
     object = record->cls->ConvertPointer(host, key, record->object);
     if (!object && !nullable)
     {
-        host.ReportError("PM::ExtractParam: error - the object of a %s is null.\n", record->cls->m_FullName.c_str());
+        host.ReportError("PM::ExtractParam: error - the object of a %s %s.\n", record->cls->m_FullName.c_str(),
+                         NullObjectText(*record));
         return false;
     }
     return true;
 }
 
-int PushObjectPointer(CHost& host, lua_State* L, const ClassKey& key, const void* object, bool isConst)
+int PushObjectPointer(CHost& host, lua_State* L, const ClassKey& key, const void* object, bool isConst,
+                      const ElementAnchor* anchor)
 {
     if (!object)
     {
@@ -174,7 +176,7 @@ int PushObjectPointer(CHost& host, lua_State* L, const ClassKey& key, const void
                          cls->m_FullName.c_str());
         return 0;
     }
-    CustomLuaVariable* record = cls->CreateUserdata(host, L);
+    CustomLuaVariable* record = cls->CreateUserdata(host, L, anchor);
     record->object = p;
     record->owned = 0;
     record->isConst = isConst ? 1 : 0;

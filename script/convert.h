@@ -57,7 +57,10 @@ int MatchClass(lua_State* L, int index, bool implicit, bool acceptConst, const C
 // (reported). nullable: nil and empty holders give null instead.
 bool ExtractClass(CallContext& call, int index, bool acceptConst, bool implicit, bool nullable,
                   const ClassKey& key, void (*deleter)(void*), void*& object);
-int PushObjectPointer(CHost& host, lua_State* L, const ClassKey& key, const void* object, bool isConst);
+// anchor: the object is an element of a container and lives only while the
+// container holds it.
+int PushObjectPointer(CHost& host, lua_State* L, const ClassKey& key, const void* object, bool isConst,
+                      const ElementAnchor* anchor = nullptr);
 // The userdata for an owned copy (then FinishOwnedPush), or null (reported).
 CustomLuaVariable* BeginOwnedPush(CHost& host, lua_State* L, const ClassKey& key);
 void FinishOwnedPush(CustomLuaVariable* record, void* object, bool isConst);
@@ -116,10 +119,23 @@ struct TextTraits<bw::String<wchar_t, N>>
     static constexpr int LuaScore = ScoreConstruction * ScoreConversion;
 };
 
+// A reference to an element of a container (stlcontainer.h): the script
+// finds out when the container lets the element go.
+template <class C, bool Const>
+struct ElementRef;
+
 namespace detail
 {
 template <class T>
 struct IsText : std::integral_constant<bool, TextTraits<T>::IsText>
+{
+};
+template <class T>
+struct IsElementRef : std::false_type
+{
+};
+template <class C, bool Const>
+struct IsElementRef<ElementRef<C, Const>> : std::true_type
 {
 };
 
@@ -127,7 +143,7 @@ template <class T>
 constexpr bool IsNumber = std::is_arithmetic<T>::value && !std::is_same<T, bool>::value &&
                           !std::is_same<T, char>::value && !std::is_same<T, wchar_t>::value;
 template <class T>
-constexpr bool IsBoundClass = std::is_class<T>::value && !IsText<T>::value;
+constexpr bool IsBoundClass = std::is_class<T>::value && !IsText<T>::value && !IsElementRef<T>::value;
 
 template <class T>
 void DeleteTemporary(void* object);

@@ -37,15 +37,39 @@ struct CustomLuaVariable
     i::GenericClass* cls;
     uint8_t owned; // Lua deletes the object at collection
     uint8_t isConst;
-    uint8_t held;  // a counted reference is held on the object
-    uint8_t spare;
+    uint8_t held;   // a counted reference is held on the object
+    uint8_t anchor; // AnchorNone, or the record of an AnchoredLuaVariable
     uint32_t magic;
 };
 const uint32_t CustomLuaVariableMagic = 0x52445256; // "VRDR"
+enum : uint8_t
+{
+    AnchorNone = 0,
+    AnchorLive = 1,
+    AnchorGone = 2 // the element left its container: the object is null
+};
+
+// An element of a container that a script reaches by reference: the element
+// lives only as long as the container holds it.
+struct ElementAnchor
+{
+    bool (*holds)(const void* container, const void* element);
+    const void* container;
+};
+struct AnchoredLuaVariable
+{
+    CustomLuaVariable record;
+    ElementAnchor anchor;
+};
 
 // The userdata record at a stack index, or null when the value is not one of
-// the library's objects.
+// the library's objects. An element that its container no longer holds is
+// found gone here: its object becomes null.
 CustomLuaVariable* ToRecord(lua_State* L, int index);
+// The same check for a record at hand.
+void CheckAnchor(CustomLuaVariable* record);
+// "is null", or "no longer exists in its container" for an element gone.
+const char* NullObjectText(const CustomLuaVariable& record);
 
 // Per-argument and per-call scores.
 const int ScoreExact = 1;

@@ -259,10 +259,12 @@ int MethodBody(CHost& host, lua_State* L)
     const GenericClass::LookupEntry* entry =
         static_cast<const GenericClass::LookupEntry*>(lua_touserdata(L, lua_upvalueindex(2)));
     const char* name = entry->owner->Methods()[entry->first].name;
+    CheckAnchor(record);
     void* object = GenericClass::FollowPath(*entry, record->object);
     if (!object)
     {
-        host.ReportError("GenericClass::LuaMethodCallProxieFunction: error - the object of %s is null.\n", name);
+        host.ReportError("GenericClass::LuaMethodCallProxieFunction: error - the object of %s %s.\n", name,
+                         NullObjectText(*record));
         return 0;
     }
     CustomLuaVariable view{object, entry->owner, 0, record->isConst, 0, 0, CustomLuaVariableMagic};

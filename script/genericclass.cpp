@@ -106,7 +106,8 @@ void* MemberObject(CHost& host, lua_State* L, const GenericClass::LookupEntry& e
 {
     void* object = GenericClass::FollowPath(entry, record.object);
     if (!object)
-        host.ReportError("%s: error - the object of %s is null.\n", operatorName, lua_tostring(L, 2));
+        host.ReportError("%s: error - the object of %s %s.\n", operatorName, lua_tostring(L, 2),
+                         NullObjectText(record));
     return object;
 }
 
@@ -405,10 +406,19 @@ void* GenericClass::ConstructObjectFrom(CallContext& call, int index) const
 
 // Userdata and metatables.
 
-CustomLuaVariable* GenericClass::CreateUserdata(CHost& host, lua_State* L)
+CustomLuaVariable* GenericClass::CreateUserdata(CHost& host, lua_State* L, const ElementAnchor* anchor)
 {
-    CustomLuaVariable* record = static_cast<CustomLuaVariable*>(lua_newuserdata(L, sizeof(CustomLuaVariable)));
-    *record = CustomLuaVariable{nullptr, this, 1, 0, 0, 0, CustomLuaVariableMagic};
+    CustomLuaVariable* record;
+    if (anchor)
+    {
+        void* block = lua_newuserdata(L, sizeof(AnchoredLuaVariable));
+        AnchoredLuaVariable* anchored = static_cast<AnchoredLuaVariable*>(block);
+        anchored->anchor = *anchor;
+        record = &anchored->record;
+    }
+    else
+        record = static_cast<CustomLuaVariable*>(lua_newuserdata(L, sizeof(CustomLuaVariable)));
+    *record = CustomLuaVariable{nullptr, this, 1, 0, 0, anchor ? AnchorLive : AnchorNone, CustomLuaVariableMagic};
     SetMetatable(host, L);
     return record;
 }

@@ -88,8 +88,9 @@ public:
     void* ConstructObjectFrom(CallContext& call, int index) const;
 
     // Pushes a new userdata {null, this class, owned 1, const 0} with the
-    // class metatable and returns its record.
-    CustomLuaVariable* CreateUserdata(CHost& host, lua_State* L);
+    // class metatable and returns its record; with an anchor, the userdata of
+    // a container's element.
+    CustomLuaVariable* CreateUserdata(CHost& host, lua_State* L, const ElementAnchor* anchor = nullptr);
     // Sets the class metatable on the userdata at the top.
     void SetMetatable(CHost& host, lua_State* L);
     // Writes the constants (and those inherited) into the table at the top.

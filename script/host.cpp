@@ -110,10 +110,33 @@ size_t CallContext::TemporaryOf(int k) const
 
 CustomLuaVariable* ToRecord(lua_State* L, int index)
 {
-    if (lua_type(L, index) != LUA_TUSERDATA || lua_objlen(L, index) != sizeof(CustomLuaVariable))
+    if (lua_type(L, index) != LUA_TUSERDATA)
+        return nullptr;
+    size_t size = lua_objlen(L, index);
+    if (size != sizeof(CustomLuaVariable) && size != sizeof(AnchoredLuaVariable))
         return nullptr;
     CustomLuaVariable* record = static_cast<CustomLuaVariable*>(lua_touserdata(L, index));
-    return record->magic == CustomLuaVariableMagic ? record : nullptr;
+    if (record->magic != CustomLuaVariableMagic || (record->anchor != AnchorNone) != (size != sizeof(*record)))
+        return nullptr;
+    CheckAnchor(record);
+    return record;
+}
+
+void CheckAnchor(CustomLuaVariable* record)
+{
+    if (record->anchor != AnchorLive || !record->object)
+        return;
+    const ElementAnchor& anchor = reinterpret_cast<AnchoredLuaVariable*>(record)->anchor;
+    if (!anchor.holds(anchor.container, record->object))
+    {
+        record->object = nullptr;
+        record->anchor = AnchorGone;
+    }
+}
+
+const char* NullObjectText(const CustomLuaVariable& record)
+{
+    return record.anchor == AnchorGone ? "no longer exists in its container" : "is null";
 }
 
 CHost::CHost()
