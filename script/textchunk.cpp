@@ -126,6 +126,45 @@ int Load(lua_State* L)
     const char* text = lua_tolstring(L, -1, &size);
     return LoadResult(L, LoadTextBuffer(L, text, size, name));
 }
+// The Lua-file searcher of require: package.path's templates with the
+// module name (dots as folders) in place of '?', the first readable file
+// loaded as text.
+int SearchLuaFile(lua_State* L)
+{
+    const char* name = luaL_gsub(L, luaL_checkstring(L, 1), ".", "/");
+    lua_getglobal(L, "package");
+    lua_getfield(L, -1, "path");
+    const char* path = lua_tostring(L, -1);
+    if (!path)
+        return luaL_error(L, "'package.path' must be a string");
+    lua_pushliteral(L, ""); // what was tried
+    while (*path)
+    {
+        const char* end = std::strchr(path, ';');
+        size_t length = end ? static_cast<size_t>(end - path) : std::strlen(path);
+        lua_pushlstring(L, path, length);
+        path += length + (end ? 1 : 0);
+        if (length == 0)
+        {
+            lua_pop(L, 1);
+            continue;
+        }
+        const char* file = luaL_gsub(L, lua_tostring(L, -1), "?", name);
+        lua_remove(L, -2); // the template
+        if (FILE* probe = std::fopen(file, "r"))
+        {
+            std::fclose(probe);
+            if (LoadTextFile(L, file) != 0)
+                return luaL_error(L, "error loading module '%s' from file '%s':\n\t%s", lua_tostring(L, 1), file,
+                                  lua_tostring(L, -1));
+            return 1;
+        }
+        lua_pushfstring(L, "\n\tno file '%s'", file);
+        lua_remove(L, -2); // the file name
+        lua_concat(L, 2);
+    }
+    return 1; // the files tried
+}
 } // namespace
 
 int LoadTextBuffer(lua_State* L, const char* data, size_t size, const char* chunkName)
@@ -148,5 +187,18 @@ void InstallTextOnlyLoaders(lua_State* L)
         lua_pushcfunction(L, loader.func);
         lua_setglobal(L, loader.name);
     }
+    // require's searcher of Lua files is the second of package.loaders.
+    lua_getglobal(L, "package");
+    if (lua_istable(L, -1))
+    {
+        lua_getfield(L, -1, "loaders");
+        if (lua_istable(L, -1) && lua_objlen(L, -1) >= 2)
+        {
+            lua_pushcfunction(L, &SearchLuaFile);
+            lua_rawseti(L, -2, 2);
+        }
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
 }
 } // namespace raderero

@@ -12,7 +12,7 @@ namespace raderero
 // signature is refused (LUA_ERRSYNTAX, the message on the stack).
 int LoadTextBuffer(lua_State* L, const char* data, size_t size, const char* chunkName);
 
-// Replaces the base library's loadstring, loadfile, dofile and load with
-// forms that load text only.
+// Replaces the base library's loadstring, loadfile, dofile and load, and
+// require's searcher of Lua files, with forms that load text only.
 void InstallTextOnlyLoaders(lua_State* L);
 } // namespace raderero

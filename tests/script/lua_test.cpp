@@ -201,7 +201,14 @@ TEST(Lua, PrecompiledChunksAreRefusedScriptsLoadAsText)
                          "_, e4 = pcall(dofile, '" + compiled + "')\n"
                          "texts = loadstring('return 1')() .. loadfile('" + text + "')() .. dofile('" + text +
                          "') .. load(reader('return 2'))()"));
-    for (const char* error : {"e1", "e2", "e3", "e4"})
+    // So does require.
+    bwtest::WriteFile(dir.File("textmod.lua"), "return 'module'");
+    std::filesystem::copy_file(compiled, dir.File("binmod.lua"));
+    ASSERT_TRUE(main.Run("package.path = '" + dir.Path() + "/?.lua'\n"
+                         "m = require('textmod'); _, e5 = pcall(require, 'binmod'); _, e6 = pcall(require, 'none')"));
+    EXPECT_EQ("module", Text(main, "m"));
+    EXPECT_NE(std::string::npos, Text(main, "e6").find("no file '" + dir.Path() + "/none.lua'"));
+    for (const char* error : {"e1", "e2", "e3", "e4", "e5"})
         EXPECT_NE(std::string::npos, Text(main, error).find("precompiled chunks are refused")) << error;
     EXPECT_EQ("1texttext2", Text(main, "texts"));
     lua_getglobal(L, "ran");
