@@ -188,7 +188,7 @@ int PushObjectPointer(CHost& host, lua_State* L, const ClassKey& key, const void
     return 1;
 }
 
-CustomLuaVariable* BeginOwnedPush(CHost& host, lua_State* L, const ClassKey& key)
+CustomLuaVariable* BeginOwnedPush(CHost& host, lua_State* L, const ClassKey& key, const CustomLuaVariable* owner)
 {
     i::GenericClass* cls = host.FindGenericClassByType(key);
     if (!cls)
@@ -197,7 +197,7 @@ CustomLuaVariable* BeginOwnedPush(CHost& host, lua_State* L, const ClassKey& key
                          ReadableTypeName(*key.info).c_str());
         return nullptr;
     }
-    return cls->CreateUserdata(host, L);
+    return cls->CreateUserdata(host, L, cls->KeepsOwner() ? AnchorOf(owner) : nullptr);
 }
 
 void FinishOwnedPush(CustomLuaVariable* record, void* object, bool isConst)

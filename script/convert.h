@@ -62,7 +62,10 @@ bool ExtractClass(CallContext& call, int index, bool acceptConst, bool implicit,
 int PushObjectPointer(CHost& host, lua_State* L, const ClassKey& key, const void* object, bool isConst,
                       const ElementAnchor* anchor = nullptr);
 // The userdata for an owned copy (then FinishOwnedPush), or null (reported).
-CustomLuaVariable* BeginOwnedPush(CHost& host, lua_State* L, const ClassKey& key);
+// A view (a class whose values keep their owner alive) made by a call on a
+// container's element shares the element's anchor.
+CustomLuaVariable* BeginOwnedPush(CHost& host, lua_State* L, const ClassKey& key,
+                                  const CustomLuaVariable* owner = nullptr);
 void FinishOwnedPush(CustomLuaVariable* record, void* object, bool isConst);
 bool IsClassDeclared(CHost& host, const ClassKey& key);
 void PushText(lua_State* L, const char* text, size_t length);
@@ -525,14 +528,16 @@ struct Ret<R, std::enable_if_t<detail::IsBoundClass<Bare<std::remove_pointer_t<B
                 object = value;
             else
                 object = &value;
-            int pushed = PushObjectPointer(call.host, call.L, KeyOf<T>(), object, IsConst);
+            // A reference read from a container's element lives as long as the element.
+            const ElementAnchor* anchor = IsReference ? AnchorOf(call.record) : nullptr;
+            int pushed = PushObjectPointer(call.host, call.L, KeyOf<T>(), object, IsConst, anchor);
             if (pushed && object)
                 detail::KeepOwner(call);
             return pushed;
         }
         else
         {
-            CustomLuaVariable* record = BeginOwnedPush(call.host, call.L, KeyOf<T>());
+            CustomLuaVariable* record = BeginOwnedPush(call.host, call.L, KeyOf<T>(), call.record);
             if (!record)
                 return 0;
             FinishOwnedPush(record, new T(std::forward<V>(value)), IsConst);
@@ -574,7 +579,8 @@ struct Ret<R, std::enable_if_t<detail::IsText<Bare<std::remove_pointer_t<Bare<R>
         }
         if (IsPointer || IsReference)
         {
-            int pushed = PushObjectPointer(call.host, call.L, KeyOf<S>(), text, IsConst);
+            const ElementAnchor* anchor = IsReference ? AnchorOf(call.record) : nullptr;
+            int pushed = PushObjectPointer(call.host, call.L, KeyOf<S>(), text, IsConst, anchor);
             if (pushed)
                 detail::KeepOwner(call);
             return pushed;

@@ -49,12 +49,17 @@ enum : uint8_t
     AnchorGone = 2 // the element left its container: the object is null
 };
 
-// An element of a container that a script reaches by reference: the element
-// lives only as long as the container holds it.
+// An element of a container that a script reaches by reference, or a part
+// of one (a member read by reference): it lives only as long as the
+// container holds the element.
 struct ElementAnchor
 {
     bool (*holds)(const void* container, const void* element);
     const void* container;
+    const void* element;
+    // The container is itself part of an element: that one's anchor, in the
+    // userdata that the container's own userdata keeps alive.
+    const ElementAnchor* parent;
 };
 struct AnchoredLuaVariable
 {
@@ -66,8 +71,12 @@ struct AnchoredLuaVariable
 // the library's objects. An element that its container no longer holds is
 // found gone here: its object becomes null.
 CustomLuaVariable* ToRecord(lua_State* L, int index);
-// The same check for a record at hand.
+// The same check for a record at hand; an owned object (an iterator of a
+// container gone with its element) is released there.
 void CheckAnchor(CustomLuaVariable* record);
+// The anchor of a live element's record, else null: references into the
+// element share it.
+const ElementAnchor* AnchorOf(const CustomLuaVariable* record);
 // "is null", or "no longer exists in its container" for an element gone.
 const char* NullObjectText(const CustomLuaVariable& record);
 

@@ -22,11 +22,10 @@ namespace
 // Base classes are looked up at most this deep (adapters may form cycles).
 const int MaxAdapterDepth = 16;
 
-int CollectUserdata(lua_State* L)
+// Lets go of the record's object: releases what it holds, deletes what it
+// owns; the record's object is null afterwards.
+void DropObject(CustomLuaVariable* record)
 {
-    CustomLuaVariable* record = ToRecord(L, 1);
-    if (!record || !record->object)
-        return 0;
     const ObjectHooks& hooks = record->cls->Hooks();
     void* object = record->object;
     record->object = nullptr;
@@ -42,7 +41,20 @@ int CollectUserdata(lua_State* L)
     {
         // A throwing destructor must not cross Lua's frames.
     }
+}
+
+int CollectUserdata(lua_State* L)
+{
+    CustomLuaVariable* record = ToRecord(L, 1);
+    if (record && record->object)
+        DropObject(record);
     return 0;
+}
+
+// Outermost first: an inner container is looked at only while it exists.
+bool AnchorHolds(const ElementAnchor& anchor)
+{
+    return (!anchor.parent || AnchorHolds(*anchor.parent)) && anchor.holds(anchor.container, anchor.element);
 }
 
 // A method value is a closure bound to its own object. It is kept in the
@@ -173,6 +185,25 @@ int NewIndexBody(CHost& host, lua_State* L)
 }
 } // namespace
 
+} // namespace i
+
+void CheckAnchor(CustomLuaVariable* record)
+{
+    if (record->anchor != AnchorLive || !record->object)
+        return;
+    if (!i::AnchorHolds(reinterpret_cast<AnchoredLuaVariable*>(record)->anchor))
+    {
+        // An element is never owned or held by the script; an iterator into
+        // a container that went with its element is.
+        if (record->owned || record->held)
+            i::DropObject(record);
+        record->object = nullptr;
+        record->anchor = AnchorGone;
+    }
+}
+
+namespace i
+{
 bool ObjectHooks::Hold(void* object) const
 {
     if (!addRef || !object || refCount(object) >= refLimit)

@@ -122,16 +122,11 @@ CustomLuaVariable* ToRecord(lua_State* L, int index)
     return record;
 }
 
-void CheckAnchor(CustomLuaVariable* record)
+const ElementAnchor* AnchorOf(const CustomLuaVariable* record)
 {
-    if (record->anchor != AnchorLive || !record->object)
-        return;
-    const ElementAnchor& anchor = reinterpret_cast<AnchoredLuaVariable*>(record)->anchor;
-    if (!anchor.holds(anchor.container, record->object))
-    {
-        record->object = nullptr;
-        record->anchor = AnchorGone;
-    }
+    if (!record || record->anchor != AnchorLive)
+        return nullptr;
+    return &reinterpret_cast<const AnchoredLuaVariable*>(record)->anchor;
 }
 
 const char* NullObjectText(const CustomLuaVariable& record)

@@ -220,7 +220,7 @@ struct Ret<ElementRef<C, Const>>
         {
             if (detail::IsText<E>::value && !IsClassDeclared(call.host, KeyOf<E>()))
                 return Ret<const E&>::Push(call, *ref.element);
-            ElementAnchor anchor{&detail::ContainerHolds<C>, ref.container};
+            ElementAnchor anchor{&detail::ContainerHolds<C>, ref.container, ref.element, AnchorOf(call.record)};
             int pushed = PushObjectPointer(call.host, call.L, KeyOf<E>(), ref.element, Const, &anchor);
             if (pushed)
                 detail::KeepOwner(call);

@@ -173,6 +173,19 @@ struct Cell
     bool operator==(const Cell& o) const { return v == o.v; }
 };
 typedef std::vector<Cell> CellsT;
+struct Box
+{
+    Cell cell;
+    bool operator==(const Box& o) const { return cell == o.cell; }
+};
+typedef std::list<Box> BoxesT;
+typedef std::list<Cell> CellListT;
+struct Shelf
+{
+    CellListT cells;
+    bool operator==(const Shelf& o) const { return cells == o.cells; }
+};
+typedef std::vector<Shelf> ShelvesT;
 typedef std::vector<std::string> NamesT;
 } // namespace
 
@@ -184,6 +197,8 @@ TEST(Containers, VectorElementsOutlivingGrowthAreReported)
         NamespaceDeclaration& ns = NamespaceDeclaration::Create("g");
         ns.AddClass(Class<Cell>("Cell").Constructor<int>().Member("v", &Cell::v));
         ns.AddNamespace(BindStlVector<CellsT>("CellsT"));
+        ns.AddClass(Class<Box>("Box").Constructor<>().Member("cell", &Box::cell));
+        ns.AddNamespace(BindStlList<BoxesT>("BoxesT"));
         host.Declare(ns);
     }
     EXPECT_EQ("", host.Run("c = g.CellsT(); c.push_back(g.Cell(7)); first = c.at(0); v = c.begin().value\n"
@@ -193,6 +208,40 @@ TEST(Containers, VectorElementsOutlivingGrowthAreReported)
     ASSERT_EQ(2u, host.errors.size());
     EXPECT_EQ("MetaOperatorIndex: error - the object of v no longer exists in its container.\n", host.errors[0]);
     EXPECT_EQ(host.errors[0], host.errors[1]);
+    // A part of an element read by reference goes with the element.
+    host.errors.clear();
+    EXPECT_EQ("", host.Run("boxes = g.BoxesT(); boxes.push_back(g.Box()); inner = boxes.front().cell\n"
+                           "inner.v = 3; d = boxes.back().cell.v; boxes.clear(); e = inner.v"));
+    EXPECT_EQ("3", host.Eval("d"));
+    EXPECT_EQ("nil", host.Eval("e"));
+    ASSERT_EQ(1u, host.errors.size());
+    EXPECT_EQ("MetaOperatorIndex: error - the object of v no longer exists in its container.\n", host.errors[0]);
+}
+
+TEST(Containers, ContainersInsideElementsGoWithThem)
+{
+    RecordingHost host;
+    {
+        Registration scope(host);
+        NamespaceDeclaration& ns = NamespaceDeclaration::Create("g");
+        ns.AddClass(Class<Cell>("Cell").Constructor<int>().Member("v", &Cell::v));
+        ns.AddNamespace(BindStlList<CellListT>("CellListT"));
+        ns.AddClass(Class<Shelf>("Shelf").Constructor<>().Member("cells", &Shelf::cells));
+        ns.AddNamespace(BindStlVector<ShelvesT>("ShelvesT"));
+        host.Declare(ns);
+    }
+    EXPECT_EQ("", host.Run("shelves = g.ShelvesT(); shelves.push_back(g.Shelf()); inner = shelves.front().cells\n"
+                           "inner.push_back(g.Cell(4)); it = inner.begin(); c = inner.front(); before = it.value.v\n"
+                           "shelves.clear(); a = c.v; b = it.value; n = inner.size(); after = true"));
+    EXPECT_EQ("4", host.Eval("before"));
+    EXPECT_EQ("true", host.Eval("after"));
+    ASSERT_EQ(3u, host.errors.size());
+    EXPECT_EQ("MetaOperatorIndex: error - the object of v no longer exists in its container.\n", host.errors[0]);
+    EXPECT_EQ("MetaOperatorIndex: error - the object of value no longer exists in its container.\n",
+              host.errors[1]);
+    EXPECT_EQ("GenericClass::LuaMethodCallProxieFunction: error - the object of size no longer exists in its "
+              "container.\n",
+              host.errors[2]);
 }
 
 TEST(Containers, RandomAccessIteratorsCompareAndMove)
