@@ -445,3 +445,28 @@ TEST(Creators, StandForConstructorsWithTheirScoring)
     EXPECT_EQ("GenericClass::ConstructorCallDispatcher: panic - can't find any constuctor for c.Bare!\n",
               host.errors[2]);
 }
+
+namespace
+{
+struct Limits
+{
+    const int most = 3;
+    int now = 1;
+};
+} // namespace
+
+TEST(Members, ConstMembersAndConstObjectsRefuseAssignment)
+{
+    RecordingHost host;
+    {
+        Registration scope(host);
+        NamespaceDeclaration& ns = NamespaceDeclaration::Create("m");
+        ns.AddClass(Class<Limits>("Limits").Constructor<>().Member("most", &Limits::most).Member("now", &Limits::now));
+        host.Declare(ns);
+    }
+    EXPECT_EQ("", host.Run("l = m.Limits(); l.most = 9; l.now = 2; c = __const(m.Limits()); c.now = 5"));
+    EXPECT_EQ("3 2 1", host.Eval("l.most .. ' ' .. l.now .. ' ' .. c.now"));
+    ASSERT_EQ(2u, host.errors.size());
+    EXPECT_EQ("MemberClass::PerformNewIndexOperator: can't assign to a const variable.\n", host.errors[0]);
+    EXPECT_EQ("MetaOperatorNewIndex: can't assign a value to a member 'now' of a const object.\n", host.errors[1]);
+}
