@@ -61,6 +61,8 @@ public:
     // nothing for a view of no width or height.
     void Draw(graphics::CRenderer* renderer) const;
     void DisableSounds(bool disable);
+    // The sound switch: true once DisableSounds(true) switched them off.
+    bool AreSoundsDisabled() const { return m_SoundsDisabled; }
     void StopAllSounds();
     void Reload();
 

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 
 namespace bw
@@ -91,6 +92,14 @@ Color Color::operator*(float f) const
     c.Green = ScaleChannel(Green, f);
     c.Blue = ScaleChannel(Blue, f);
     c.Alpha = ScaleChannel(Alpha, f);
+    return c;
+}
+
+Color Color::operator*(const Color& other) const
+{
+    auto tint = [](int a, int b) { return static_cast<int>(std::trunc(a * static_cast<double>(b) / 255.0)); };
+    Color c(tint(Red, other.Red), tint(Green, other.Green), tint(Blue, other.Blue), tint(Alpha, other.Alpha));
+    c.Clamp();
     return c;
 }
 

@@ -41,6 +41,9 @@ struct Color
     void Clamp();
     // Each channel times f, truncated toward zero, then clamped.
     Color operator*(float f) const;
+    // Channel by channel: this times other / 255, truncated toward zero, then
+    // clamped (a tint).
+    Color operator*(const Color& other) const;
     // Channel-wise, then clamped.
     Color operator+(const Color& other) const;
     Color operator-(const Color& other) const;

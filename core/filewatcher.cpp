@@ -58,12 +58,14 @@ bool CFileWatcher::WatchFile(const std::wstring& path, bool changed)
     Entry& entry = *m_Entries.back();
     entry.path = path;
     entry.changed = changed;
+    // The baseline is the file as it is now, not when a thread gets to run:
+    // a save right after this call is a change.
+    entry.readable = ReadReadableStamp(path, entry.lastWrite);
     if (m_Threaded)
     {
         entry.thread = bw::core::StartThread(&WatchThread, &entry);
         return true;
     }
-    entry.readable = ReadReadableStamp(path, entry.lastWrite);
     entry.watchStart = NowMs();
     return entry.readable;
 }
@@ -73,8 +75,8 @@ bool CFileWatcher::WatchFile(const std::wstring& path, bool changed)
 void CFileWatcher::WatchThread(void* argument)
 {
     Entry& entry = *static_cast<Entry*>(argument);
-    Stamp baseline;
-    bool present = ReadReadableStamp(entry.path, baseline);
+    Stamp baseline = entry.lastWrite;
+    bool present = entry.readable;
     while (!entry.stop)
     {
         entry.wake.Wait(g_ThreadPeriod);

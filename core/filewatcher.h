@@ -51,8 +51,9 @@ private:
         std::wstring path;
         std::atomic<bool> stop{false};
         std::atomic<bool> changed{false};
-        bool readable = false;   // poll mode: the file could be read when added
-        Stamp lastWrite{};       // poll mode; a thread keeps its own baseline
+        bool readable = false;   // the file could be read when added
+        Stamp lastWrite{};       // its last write then; a thread starts from it
+                                 // and keeps its own baseline
         uint32_t watchStart = 0; // poll mode, milliseconds
         HANDLE thread = nullptr;
         bw::core::CEvent wake;   // ends a thread's sleep early when stopping

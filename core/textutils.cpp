@@ -258,6 +258,14 @@ bool CalcFileCRC(const std::wstring& path, int32_t& crc)
     return true;
 }
 
+long CalcFileCRC(const wchar_t* path)
+{
+    int32_t crc = -1;
+    if (path)
+        CalcFileCRC(std::wstring(path), crc);
+    return crc;
+}
+
 bool Compress(const std::wstring& source, const std::wstring& destination)
 {
     core::FilePtr in(core::OpenFileW(source, "rb"));

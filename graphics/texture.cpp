@@ -253,13 +253,13 @@ unsigned CTexture::GetFrameByTime(int ms) const
     return unsigned(-1);
 }
 
-void CTexture::CreateBuffer()
+void CTexture::CreateBuffer() const
 {
     if (m_Surface && !m_Surface->GetBuffer())
         m_Surface->CreateBuffer();
 }
 
-bool CTexture::LoadBuffer()
+bool CTexture::LoadBuffer() const
 {
     if (!m_Surface)
         return false;
@@ -292,11 +292,13 @@ bool CTexture::CommitBits()
     return m_Surface && m_Surface->UploadBuffer();
 }
 
-void CTexture::DropBuffer()
+void CTexture::DropBuffer() const
 {
     if (m_Surface)
         m_Surface->FreeBuffer();
 }
+
+bool CTexture::SurfaceIsBuffer() const { return m_Surface && m_Surface->GetBuffer(); }
 
 uint32_t* CTexture::GetPixelAddress(unsigned x, unsigned y, unsigned frame) const
 {

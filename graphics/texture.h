@@ -49,13 +49,16 @@ public:
     // The frame shown at ms, or -1 (as unsigned) for none.
     unsigned GetFrameByTime(int ms) const;
 
-    // The surface's pixel copy.
-    void CreateBuffer();
+    // The surface's pixel copy: a cache of the surface's pixels, so the
+    // texture stays const while it is made, filled or dropped.
+    void CreateBuffer() const;
     // Fills the pixel copy from the surface's texture; false when the
     // surface has no copy or its format cannot be read back as 32-bit pixels.
-    bool LoadBuffer();
+    bool LoadBuffer() const;
     bool CommitBits();
-    void DropBuffer();
+    void DropBuffer() const;
+    // Whether the surface keeps a pixel copy (false without a surface).
+    bool SurfaceIsBuffer() const;
     // Pixel (x, y) of a frame (0xFFFFFFFF or out of range: the first) in the
     // pixel copy; null without copy or outside the frame.
     uint32_t* GetPixelAddress(unsigned x, unsigned y, unsigned frame) const;

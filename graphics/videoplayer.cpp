@@ -202,12 +202,12 @@ void CVideoPlayer::WaitForDecoding()
             clip->waitForCache();
 }
 
-void CVideoPlayer::Draw(CRenderer* renderer, float x, float y)
+void CVideoPlayer::Draw(CRenderer* renderer, float x, float y) const
 {
     Draw(renderer, x, y, static_cast<float>(GetWidth()), static_cast<float>(GetHeight()));
 }
 
-void CVideoPlayer::Draw(CRenderer* renderer, float x, float y, float width, float height)
+void CVideoPlayer::Draw(CRenderer* renderer, float x, float y, float width, float height) const
 {
     if (!renderer || !m_Clip || !m_Surface)
         return;

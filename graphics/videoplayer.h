@@ -45,8 +45,8 @@ public:
 
     // Once per frame.
     void Update();
-    void Draw(CRenderer* renderer, float x, float y);
-    void Draw(CRenderer* renderer, float x, float y, float width, float height);
+    void Draw(CRenderer* renderer, float x, float y) const;
+    void Draw(CRenderer* renderer, float x, float y, float width, float height) const;
 
     // Milliseconds; 0 without a clip.
     float GetDuration() const;

@@ -100,7 +100,7 @@ void PushView(CHost& host, lua_State* L, i::GenericClass* target, void* object, 
     record->owned = 0;
     record->isConst = isConst ? 1 : 0;
     const i::ObjectHooks& hooks = target->Hooks();
-    if (hold && hooks.IsCounted() && object && hooks.refCount(object) > 0 && hooks.Hold(object))
+    if (hold && object && hooks.Hold(object))
         record->held = 1;
     host.KeepAlive(L, -1, 1);
 }
@@ -156,11 +156,27 @@ int CastUnsafe(CHost& host, lua_State* L)
         lua_pushnil(L);
         return 1;
     }
-    // No conversion: the script vouches for what lies at the address.
+    // A raw address: the script vouches for what lies there.
     if (light)
+    {
         PushView(host, L, target, lua_touserdata(L, 1), false, false);
-    else
-        PushView(host, L, target, record->object, record->isConst, false);
+        return 1;
+    }
+    // An object goes up to a base, or down to a class derived from its own
+    // without a run-time check; any other class is refused.
+    void* object = record->cls->IsConvertibleTo(target->GetTypeInfo())
+                       ? record->cls->ConvertPointer(host, target->GetTypeInfo(), record->object)
+                       : record->cls->CastDown(host, target->GetTypeInfo(), record->object, false);
+    if (!object)
+    {
+        if (record->object)
+            host.ReportError("LuaCastUnsafe: can't cast a %s to %s: it derives not from it.\n",
+                             record->cls->m_FullName.c_str(), target->m_FullName.c_str());
+        else
+            lua_pushnil(L);
+        return record->object ? 0 : 1;
+    }
+    PushView(host, L, target, object, record->isConst, false);
     return 1;
 }
 } // namespace

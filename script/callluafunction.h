@@ -43,6 +43,8 @@ void TakeResult(CHost& host, lua_State* L, void* result)
 {
     if constexpr (std::is_same<R, bool>::value)
         *static_cast<bool*>(result) = host.PopBoolResult();
+    else if constexpr (std::is_same<R, int>::value)
+        *static_cast<int*>(result) = host.PopIntResult();
     else
     {
         int index = lua_gettop(L);

@@ -143,13 +143,15 @@ bool ExtractClass(CallContext& call, int index, bool acceptConst, bool implicit,
     object = record->cls->ConvertPointer(host, key, record->object);
     if (!object && !nullable)
     {
-        host.ReportError("PM::ExtractParam: error - the object of a %s is null.\n", record->cls->m_FullName.c_str());
+        host.ReportError("PM::ExtractParam: error - the object of a %s %s.\n", record->cls->m_FullName.c_str(),
+                         NullObjectText(*record));
         return false;
     }
     return true;
 }
 
-int PushObjectPointer(CHost& host, lua_State* L, const ClassKey& key, const void* object, bool isConst)
+int PushObjectPointer(CHost& host, lua_State* L, const ClassKey& key, const void* object, bool isConst,
+                      const ElementAnchor* anchor)
 {
     if (!object)
     {
@@ -165,16 +167,16 @@ int PushObjectPointer(CHost& host, lua_State* L, const ClassKey& key, const void
     }
     const i::ObjectHooks& hooks = cls->Hooks();
     void* p = const_cast<void*>(object);
-    // Objects that something counts are held while the script holds them;
-    // an uncounted one (a singleton, a member) is left to its owner.
-    bool counted = hooks.IsCounted() && hooks.refCount(p) > 0;
+    // A counted object is held while the script holds it, also one that no
+    // one counts yet: the engine could free it under the script otherwise.
+    bool counted = hooks.IsCounted();
     if (counted && hooks.refCount(p) >= hooks.refLimit)
     {
         host.ReportError("CreateCustomLuaVariable<ByPtr>: error - the reference count of a %s is full.\n",
                          cls->m_FullName.c_str());
         return 0;
     }
-    CustomLuaVariable* record = cls->CreateUserdata(host, L);
+    CustomLuaVariable* record = cls->CreateUserdata(host, L, anchor);
     record->object = p;
     record->owned = 0;
     record->isConst = isConst ? 1 : 0;
@@ -186,7 +188,7 @@ int PushObjectPointer(CHost& host, lua_State* L, const ClassKey& key, const void
     return 1;
 }
 
-CustomLuaVariable* BeginOwnedPush(CHost& host, lua_State* L, const ClassKey& key)
+CustomLuaVariable* BeginOwnedPush(CHost& host, lua_State* L, const ClassKey& key, const CustomLuaVariable* owner)
 {
     i::GenericClass* cls = host.FindGenericClassByType(key);
     if (!cls)
@@ -195,7 +197,7 @@ CustomLuaVariable* BeginOwnedPush(CHost& host, lua_State* L, const ClassKey& key
                          ReadableTypeName(*key.info).c_str());
         return nullptr;
     }
-    return cls->CreateUserdata(host, L);
+    return cls->CreateUserdata(host, L, cls->KeepsOwner() ? AnchorOf(owner) : nullptr);
 }
 
 void FinishOwnedPush(CustomLuaVariable* record, void* object, bool isConst)

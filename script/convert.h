@@ -57,16 +57,24 @@ int MatchClass(lua_State* L, int index, bool implicit, bool acceptConst, const C
 // (reported). nullable: nil and empty holders give null instead.
 bool ExtractClass(CallContext& call, int index, bool acceptConst, bool implicit, bool nullable,
                   const ClassKey& key, void (*deleter)(void*), void*& object);
-int PushObjectPointer(CHost& host, lua_State* L, const ClassKey& key, const void* object, bool isConst);
+// anchor: the object is an element of a container and lives only while the
+// container holds it.
+int PushObjectPointer(CHost& host, lua_State* L, const ClassKey& key, const void* object, bool isConst,
+                      const ElementAnchor* anchor = nullptr);
 // The userdata for an owned copy (then FinishOwnedPush), or null (reported).
-CustomLuaVariable* BeginOwnedPush(CHost& host, lua_State* L, const ClassKey& key);
+// A view (a class whose values keep their owner alive) made by a call on a
+// container's element shares the element's anchor.
+CustomLuaVariable* BeginOwnedPush(CHost& host, lua_State* L, const ClassKey& key,
+                                  const CustomLuaVariable* owner = nullptr);
 void FinishOwnedPush(CustomLuaVariable* record, void* object, bool isConst);
 bool IsClassDeclared(CHost& host, const ClassKey& key);
 void PushText(lua_State* L, const char* text, size_t length);
 void PushWideText(lua_State* L, const wchar_t* text, size_t length);
 
 // Text types: Lua strings convert to them, and they reach Lua as strings
-// unless their script class is declared.
+// unless their script class is declared. A Lua string builds a narrow text
+// (score 3) and, at a worse score, a wide one, which needs the conversion:
+// of an overload pair on narrow and wide text the narrow one wins.
 template <class S>
 struct TextTraits
 {
@@ -79,6 +87,7 @@ struct TextTraits<std::string>
     static void FromLua(std::string& text, const char* lua, size_t length) { text.assign(lua, length); }
     static void ToLua(lua_State* L, const std::string& text) { PushText(L, text.data(), text.size()); }
     static const char* Name() { return "std::string"; }
+    static constexpr int LuaScore = ScoreConstruction;
 };
 template <>
 struct TextTraits<std::wstring>
@@ -87,6 +96,7 @@ struct TextTraits<std::wstring>
     static void FromLua(std::wstring& text, const char* lua, size_t length) { text = LuaTextToWide(lua, length); }
     static void ToLua(lua_State* L, const std::wstring& text) { PushWideText(L, text.data(), text.size()); }
     static const char* Name() { return "std::wstring"; }
+    static constexpr int LuaScore = ScoreConstruction * ScoreConversion;
 };
 // Fixed-capacity strings take what fits and cut the rest.
 template <size_t N>
@@ -96,6 +106,7 @@ struct TextTraits<bw::String<char, N>>
     static void FromLua(bw::String<char, N>& text, const char* lua, size_t length) { text.AssignRange(lua, length); }
     static void ToLua(lua_State* L, const bw::String<char, N>& text) { PushText(L, text.c_str(), text.Length()); }
     static const char* Name() { return "String<char>"; }
+    static constexpr int LuaScore = ScoreConstruction;
 };
 template <size_t N>
 struct TextTraits<bw::String<wchar_t, N>>
@@ -108,7 +119,13 @@ struct TextTraits<bw::String<wchar_t, N>>
     }
     static void ToLua(lua_State* L, const bw::String<wchar_t, N>& text) { PushWideText(L, text.c_str(), text.Length()); }
     static const char* Name() { return "String<wchar_t>"; }
+    static constexpr int LuaScore = ScoreConstruction * ScoreConversion;
 };
+
+// A reference to an element of a container (stlcontainer.h): the script
+// finds out when the container lets the element go.
+template <class C, bool Const>
+struct ElementRef;
 
 namespace detail
 {
@@ -116,12 +133,20 @@ template <class T>
 struct IsText : std::integral_constant<bool, TextTraits<T>::IsText>
 {
 };
+template <class T>
+struct IsElementRef : std::false_type
+{
+};
+template <class C, bool Const>
+struct IsElementRef<ElementRef<C, Const>> : std::true_type
+{
+};
 
 template <class T>
 constexpr bool IsNumber = std::is_arithmetic<T>::value && !std::is_same<T, bool>::value &&
                           !std::is_same<T, char>::value && !std::is_same<T, wchar_t>::value;
 template <class T>
-constexpr bool IsBoundClass = std::is_class<T>::value && !IsText<T>::value;
+constexpr bool IsBoundClass = std::is_class<T>::value && !IsText<T>::value && !IsElementRef<T>::value;
 
 template <class T>
 void DeleteTemporary(void* object);
@@ -339,7 +364,7 @@ struct Arg<P, std::enable_if_t<detail::IsText<Bare<P>>::value>>
     {
         int type = lua_type(L, index);
         if (type == LUA_TSTRING || type == LUA_TNIL)
-            return AcceptsConst && implicit ? ScoreConstruction : ScoreUnusable;
+            return AcceptsConst && implicit ? TextTraits<S>::LuaScore : ScoreUnusable;
         return MatchClass(L, index, false, AcceptsConst, KeyOf<S>());
     }
     static bool Extract(CallContext& call, int index, Holder& value)
@@ -503,14 +528,16 @@ struct Ret<R, std::enable_if_t<detail::IsBoundClass<Bare<std::remove_pointer_t<B
                 object = value;
             else
                 object = &value;
-            int pushed = PushObjectPointer(call.host, call.L, KeyOf<T>(), object, IsConst);
+            // A reference read from a container's element lives as long as the element.
+            const ElementAnchor* anchor = IsReference ? AnchorOf(call.record) : nullptr;
+            int pushed = PushObjectPointer(call.host, call.L, KeyOf<T>(), object, IsConst, anchor);
             if (pushed && object)
                 detail::KeepOwner(call);
             return pushed;
         }
         else
         {
-            CustomLuaVariable* record = BeginOwnedPush(call.host, call.L, KeyOf<T>());
+            CustomLuaVariable* record = BeginOwnedPush(call.host, call.L, KeyOf<T>(), call.record);
             if (!record)
                 return 0;
             FinishOwnedPush(record, new T(std::forward<V>(value)), IsConst);
@@ -552,7 +579,8 @@ struct Ret<R, std::enable_if_t<detail::IsText<Bare<std::remove_pointer_t<Bare<R>
         }
         if (IsPointer || IsReference)
         {
-            int pushed = PushObjectPointer(call.host, call.L, KeyOf<S>(), text, IsConst);
+            const ElementAnchor* anchor = IsReference ? AnchorOf(call.record) : nullptr;
+            int pushed = PushObjectPointer(call.host, call.L, KeyOf<S>(), text, IsConst, anchor);
             if (pushed)
                 detail::KeepOwner(call);
             return pushed;

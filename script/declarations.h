@@ -37,15 +37,48 @@ struct CustomLuaVariable
     i::GenericClass* cls;
     uint8_t owned; // Lua deletes the object at collection
     uint8_t isConst;
-    uint8_t held;  // a counted reference is held on the object
-    uint8_t spare;
+    uint8_t held;   // a counted reference is held on the object
+    uint8_t anchor; // AnchorNone, or the record of an AnchoredLuaVariable
     uint32_t magic;
 };
 const uint32_t CustomLuaVariableMagic = 0x52445256; // "VRDR"
+enum : uint8_t
+{
+    AnchorNone = 0,
+    AnchorLive = 1,
+    AnchorGone = 2 // the element left its container: the object is null
+};
+
+// An element of a container that a script reaches by reference, or a part
+// of one (a member read by reference): it lives only as long as the
+// container holds the element.
+struct ElementAnchor
+{
+    bool (*holds)(const void* container, const void* element);
+    const void* container;
+    const void* element;
+    // The container is itself part of an element: that one's anchor, in the
+    // userdata that the container's own userdata keeps alive.
+    const ElementAnchor* parent;
+};
+struct AnchoredLuaVariable
+{
+    CustomLuaVariable record;
+    ElementAnchor anchor;
+};
 
 // The userdata record at a stack index, or null when the value is not one of
-// the library's objects.
+// the library's objects. An element that its container no longer holds is
+// found gone here: its object becomes null.
 CustomLuaVariable* ToRecord(lua_State* L, int index);
+// The same check for a record at hand; an owned object (an iterator of a
+// container gone with its element) is released there.
+void CheckAnchor(CustomLuaVariable* record);
+// The anchor of a live element's record, else null: references into the
+// element share it.
+const ElementAnchor* AnchorOf(const CustomLuaVariable* record);
+// "is null", or "no longer exists in its container" for an element gone.
+const char* NullObjectText(const CustomLuaVariable& record);
 
 // Per-argument and per-call scores.
 const int ScoreExact = 1;
@@ -228,6 +261,8 @@ public:
     void* ConvertUp(void* p) const { return m_Up ? m_Up(p) : nullptr; }
     virtual bool CanConvertDown() const = 0;
     virtual void* ConvertDown(void* p) const = 0;
+    // The down-cast that trusts the object to be of the derived class.
+    virtual void* ConvertDownUnchecked(void* p) const = 0;
     virtual bool InheritsConstants() const = 0;
 
 private:
@@ -242,22 +277,26 @@ public:
     using ClassConvertAdapter::ClassConvertAdapter;
     bool CanConvertDown() const override { return false; }
     void* ConvertDown(void*) const override { return nullptr; }
+    void* ConvertDownUnchecked(void*) const override { return nullptr; }
     bool InheritsConstants() const override { return false; }
 };
 
 class ClassInheritanceConvertAdapter : public ClassConvertAdapter
 {
 public:
-    ClassInheritanceConvertAdapter(const ClassKey& target, PointerCastFn up, PointerCastFn down)
-        : ClassConvertAdapter(target, up), m_Down(down)
+    ClassInheritanceConvertAdapter(const ClassKey& target, PointerCastFn up, PointerCastFn down,
+                                   PointerCastFn uncheckedDown)
+        : ClassConvertAdapter(target, up), m_Down(down), m_UncheckedDown(uncheckedDown)
     {
     }
     bool CanConvertDown() const override { return true; }
     void* ConvertDown(void* p) const override { return m_Down ? m_Down(p) : nullptr; }
+    void* ConvertDownUnchecked(void* p) const override { return m_UncheckedDown ? m_UncheckedDown(p) : nullptr; }
     bool InheritsConstants() const override { return true; }
 
 private:
     PointerCastFn m_Down;
+    PointerCastFn m_UncheckedDown; // null for a virtual base
 };
 } // namespace i
 } // namespace raderero

@@ -307,6 +307,40 @@ void* CreateNew(CallContext& call)
     return NewFromHolders<T, A...>(holders, std::index_sequence_for<A...>());
 }
 
+// A constructor that a function stands for: it gives a new T (taken over by
+// Lua) or a T by value (copied into a new one).
+template <class T, auto F, class Args = typename Callable<decltype(F)>::Args>
+struct Creator;
+template <class T, auto F, class... A>
+struct Creator<T, F, TypeList<A...>>
+{
+    typedef typename Callable<decltype(F)>::Result R;
+    static_assert(std::is_same<R, T*>::value || std::is_same<Bare<R>, T>::value,
+                  "a creator gives a new T or a T by value");
+    typedef Params<A...> List;
+
+    template <size_t... I>
+    static T* Make(typename List::Holders& holders, std::index_sequence<I...>)
+    {
+        if constexpr (std::is_pointer<R>::value)
+            return F(Arg<A>::Get(std::get<I>(holders))...);
+        else
+            return new T(F(Arg<A>::Get(std::get<I>(holders))...));
+    }
+    static void* Create(CallContext& call)
+    {
+        typename List::Holders holders;
+        if (!List::Extract(call, holders, std::index_sequence_for<A...>()))
+            return nullptr;
+        T* object = Make(holders, std::index_sequence_for<A...>());
+        if (!object)
+            call.host.ReportError("GenericClass::ConstructorCallDispatcher: error - the creator of %s gave no "
+                                  "object.\n",
+                                  DescribeClassType(call.host, KeyOf<T>(), false).c_str());
+        return object;
+    }
+};
+
 // Data members: reading a class-typed member gives a reference into the
 // object (const when the object is); writing assigns a converted copy.
 template <class T, class M, class C>
@@ -442,6 +476,20 @@ void* DownCast(void* object)
 {
     return dynamic_cast<T*>(static_cast<B*>(object));
 }
+template <class T, class B>
+void* StaticDownCast(void* object)
+{
+    return static_cast<T*>(static_cast<B*>(object));
+}
+// A virtual base admits no static down-cast.
+template <class T, class B, class = void>
+struct HasStaticDownCast : std::false_type
+{
+};
+template <class T, class B>
+struct HasStaticDownCast<T, B, std::void_t<decltype(static_cast<T*>(std::declval<B*>()))>> : std::true_type
+{
+};
 template <class T>
 void* HeldObject(void* holder)
 {
@@ -470,6 +518,18 @@ public:
     ClassDecl& ExplicitConstructor(const P&... policies)
     {
         return AddConstructor<A...>(true, policies...);
+    }
+    // A constructor through a function, scored as constructors are, for
+    // objects that no C++ constructor builds as such:
+    // .Creator<&MakeWriter>() with T* MakeWriter(bool, bool) or T Centred(const Poly4&).
+    template <auto F, class... P>
+    ClassDecl& Creator(const P&... policies)
+    {
+        typedef detail::Creator<T, F> Made;
+        m_Class->AddConstructor(CHost::NewDeclaration<i::GenericConstructor>(
+            KeyOf<T>(), &Made::List::Match, &Made::List::Signature, &Made::Create, detail::MakePolicies(policies...),
+            false, Made::List::Count));
+        return *this;
     }
     // A member function (of T or a base) or a free function taking the object first.
     template <class F, class... P>
@@ -535,10 +595,13 @@ public:
     {
         static_assert(std::is_base_of<B, T>::value, "Base<B> needs B to be a base of the class");
         i::PointerCastFn down = nullptr;
+        i::PointerCastFn uncheckedDown = nullptr;
         if constexpr (std::is_polymorphic<B>::value)
             down = &detail::DownCast<T, B>;
-        m_Class->AddConvertAdapter(
-            CHost::NewDeclaration<i::ClassInheritanceConvertAdapter>(KeyOf<B>(), &detail::UpCast<T, B>, down));
+        if constexpr (detail::HasStaticDownCast<T, B>::value)
+            uncheckedDown = &detail::StaticDownCast<T, B>;
+        m_Class->AddConvertAdapter(CHost::NewDeclaration<i::ClassInheritanceConvertAdapter>(
+            KeyOf<B>(), &detail::UpCast<T, B>, down, uncheckedDown));
         return *this;
     }
     // A holder (smart pointer) whose get() gives the U it holds.

@@ -259,10 +259,12 @@ int MethodBody(CHost& host, lua_State* L)
     const GenericClass::LookupEntry* entry =
         static_cast<const GenericClass::LookupEntry*>(lua_touserdata(L, lua_upvalueindex(2)));
     const char* name = entry->owner->Methods()[entry->first].name;
+    CheckAnchor(record);
     void* object = GenericClass::FollowPath(*entry, record->object);
     if (!object)
     {
-        host.ReportError("GenericClass::LuaMethodCallProxieFunction: error - the object of %s is null.\n", name);
+        host.ReportError("GenericClass::LuaMethodCallProxieFunction: error - the object of %s %s.\n", name,
+                         NullObjectText(*record));
         return 0;
     }
     CustomLuaVariable view{object, entry->owner, 0, record->isConst, 0, 0, CustomLuaVariableMagic};
@@ -383,6 +385,12 @@ int GenericClass::OperatorCall(CHost& host, lua_State* L, int op)
 int GenericClass::ConstructorCallDispatcher(CHost& host, lua_State* L)
 {
     lua_remove(L, 1); // the class table that __call passes
+    if (m_Constructors.empty())
+    {
+        host.ReportError("GenericClass::ConstructorCallDispatcher: panic - can't find any constuctor for %s!\n",
+                         m_FullName.c_str());
+        return 0;
+    }
     Choice<GenericConstructor*> choice;
     Choose(m_Constructors.data(), m_Constructors.size(), MemberListLimit,
            [L](const GenericConstructor* c) { return c->m_Matcher(L, 1, 0, true); }, choice);

@@ -22,11 +22,10 @@ namespace
 // Base classes are looked up at most this deep (adapters may form cycles).
 const int MaxAdapterDepth = 16;
 
-int CollectUserdata(lua_State* L)
+// Lets go of the record's object: releases what it holds, deletes what it
+// owns; the record's object is null afterwards.
+void DropObject(CustomLuaVariable* record)
 {
-    CustomLuaVariable* record = ToRecord(L, 1);
-    if (!record || !record->object)
-        return 0;
     const ObjectHooks& hooks = record->cls->Hooks();
     void* object = record->object;
     record->object = nullptr;
@@ -42,7 +41,20 @@ int CollectUserdata(lua_State* L)
     {
         // A throwing destructor must not cross Lua's frames.
     }
+}
+
+int CollectUserdata(lua_State* L)
+{
+    CustomLuaVariable* record = ToRecord(L, 1);
+    if (record && record->object)
+        DropObject(record);
     return 0;
+}
+
+// Outermost first: an inner container is looked at only while it exists.
+bool AnchorHolds(const ElementAnchor& anchor)
+{
+    return (!anchor.parent || AnchorHolds(*anchor.parent)) && anchor.holds(anchor.container, anchor.element);
 }
 
 // A method value is a closure bound to its own object. It is kept in the
@@ -106,7 +118,8 @@ void* MemberObject(CHost& host, lua_State* L, const GenericClass::LookupEntry& e
 {
     void* object = GenericClass::FollowPath(entry, record.object);
     if (!object)
-        host.ReportError("%s: error - the object of %s is null.\n", operatorName, lua_tostring(L, 2));
+        host.ReportError("%s: error - the object of %s %s.\n", operatorName, lua_tostring(L, 2),
+                         NullObjectText(record));
     return object;
 }
 
@@ -172,6 +185,25 @@ int NewIndexBody(CHost& host, lua_State* L)
 }
 } // namespace
 
+} // namespace i
+
+void CheckAnchor(CustomLuaVariable* record)
+{
+    if (record->anchor != AnchorLive || !record->object)
+        return;
+    if (!i::AnchorHolds(reinterpret_cast<AnchoredLuaVariable*>(record)->anchor))
+    {
+        // An element is never owned or held by the script; an iterator into
+        // a container that went with its element is.
+        if (record->owned || record->held)
+            i::DropObject(record);
+        record->object = nullptr;
+        record->anchor = AnchorGone;
+    }
+}
+
+namespace i
+{
 bool ObjectHooks::Hold(void* object) const
 {
     if (!addRef || !object || refCount(object) >= refLimit)
@@ -319,37 +351,37 @@ void* GenericClass::ConvertPointer(CHost& host, const ClassKey& target, void* ob
     return next->ConvertPointer(host, target, adapter->second->ConvertUp(object));
 }
 
+void* GenericClass::CastDown(CHost& host, const ClassKey& target, void* object, bool checked) const
+{
+    GenericClass* derived = host.FindGenericClassByType(target);
+    if (!derived || !object)
+        return nullptr;
+    auto chain = derived->m_ConversionTable.find(&m_Key);
+    if (chain == derived->m_ConversionTable.end())
+        return nullptr;
+    void* p = object;
+    const ClassKey* current = &m_Key;
+    for (GenericClass* next : chain->second)
+    {
+        auto adapter = next->m_Adapters.find(current);
+        if (adapter == next->m_Adapters.end() || !adapter->second->CanConvertDown())
+            return nullptr;
+        p = checked ? adapter->second->ConvertDown(p) : adapter->second->ConvertDownUnchecked(p);
+        if (!p)
+            return nullptr;
+        current = &next->GetTypeInfo();
+    }
+    return p;
+}
+
 void* GenericClass::CastPointer(CHost& host, const ClassKey& target, void* object)
 {
     if (!object)
         return nullptr;
     if (target.index == m_Key.index || m_ConversionTable.count(&target))
         return ConvertPointer(host, target, object);
-    GenericClass* derived = host.FindGenericClassByType(target);
-    if (derived)
-    {
-        auto chain = derived->m_ConversionTable.find(&m_Key);
-        if (chain != derived->m_ConversionTable.end())
-        {
-            void* p = object;
-            const ClassKey* current = &m_Key;
-            for (GenericClass* next : chain->second)
-            {
-                auto adapter = next->m_Adapters.find(current);
-                if (adapter == next->m_Adapters.end() || !adapter->second->CanConvertDown())
-                {
-                    p = nullptr;
-                    break;
-                }
-                p = adapter->second->ConvertDown(p);
-                if (!p)
-                    break;
-                current = &next->GetTypeInfo();
-            }
-            if (p)
-                return p;
-        }
-    }
+    if (void* p = CastDown(host, target, object, true))
+        return p;
     for (const auto& adapter : m_Adapters)
     {
         GenericClass* base = adapter.second->GetTargetGenericClass(host);
@@ -405,10 +437,19 @@ void* GenericClass::ConstructObjectFrom(CallContext& call, int index) const
 
 // Userdata and metatables.
 
-CustomLuaVariable* GenericClass::CreateUserdata(CHost& host, lua_State* L)
+CustomLuaVariable* GenericClass::CreateUserdata(CHost& host, lua_State* L, const ElementAnchor* anchor)
 {
-    CustomLuaVariable* record = static_cast<CustomLuaVariable*>(lua_newuserdata(L, sizeof(CustomLuaVariable)));
-    *record = CustomLuaVariable{nullptr, this, 1, 0, 0, 0, CustomLuaVariableMagic};
+    CustomLuaVariable* record;
+    if (anchor)
+    {
+        void* block = lua_newuserdata(L, sizeof(AnchoredLuaVariable));
+        AnchoredLuaVariable* anchored = static_cast<AnchoredLuaVariable*>(block);
+        anchored->anchor = *anchor;
+        record = &anchored->record;
+    }
+    else
+        record = static_cast<CustomLuaVariable*>(lua_newuserdata(L, sizeof(CustomLuaVariable)));
+    *record = CustomLuaVariable{nullptr, this, 1, 0, 0, anchor ? AnchorLive : AnchorNone, CustomLuaVariableMagic};
     SetMetatable(host, L);
     return record;
 }

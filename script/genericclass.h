@@ -78,13 +78,19 @@ public:
     bool IsConvertibleTo(const ClassKey& target) const;
     void* ConvertPointer(CHost& host, const ClassKey& target, void* object) const;
     void* CastPointer(CHost& host, const ClassKey& target, void* object);
+    // The object as the derived class target, along the inheritance chain
+    // from target to this class; checked casts go through dynamic_cast,
+    // unchecked ones trust the object. Null when target derives not from this
+    // class or the cast fails.
+    void* CastDown(CHost& host, const ClassKey& target, void* object, bool checked) const;
 
     bool CanConstructFrom(CHost& host, lua_State* L, int index) const;
     void* ConstructObjectFrom(CallContext& call, int index) const;
 
     // Pushes a new userdata {null, this class, owned 1, const 0} with the
-    // class metatable and returns its record.
-    CustomLuaVariable* CreateUserdata(CHost& host, lua_State* L);
+    // class metatable and returns its record; with an anchor, the userdata of
+    // a container's element.
+    CustomLuaVariable* CreateUserdata(CHost& host, lua_State* L, const ElementAnchor* anchor = nullptr);
     // Sets the class metatable on the userdata at the top.
     void SetMetatable(CHost& host, lua_State* L);
     // Writes the constants (and those inherited) into the table at the top.

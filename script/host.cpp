@@ -1,6 +1,7 @@
 #include "script/host.h"
 
 #include "core/blockpool.h"
+#include "script/convert.h"
 #include "script/dispatch.h"
 #include "script/genericclass.h"
 #include "script/scriptpool.h"
@@ -109,10 +110,28 @@ size_t CallContext::TemporaryOf(int k) const
 
 CustomLuaVariable* ToRecord(lua_State* L, int index)
 {
-    if (lua_type(L, index) != LUA_TUSERDATA || lua_objlen(L, index) != sizeof(CustomLuaVariable))
+    if (lua_type(L, index) != LUA_TUSERDATA)
+        return nullptr;
+    size_t size = lua_objlen(L, index);
+    if (size != sizeof(CustomLuaVariable) && size != sizeof(AnchoredLuaVariable))
         return nullptr;
     CustomLuaVariable* record = static_cast<CustomLuaVariable*>(lua_touserdata(L, index));
-    return record->magic == CustomLuaVariableMagic ? record : nullptr;
+    if (record->magic != CustomLuaVariableMagic || (record->anchor != AnchorNone) != (size != sizeof(*record)))
+        return nullptr;
+    CheckAnchor(record);
+    return record;
+}
+
+const ElementAnchor* AnchorOf(const CustomLuaVariable* record)
+{
+    if (!record || record->anchor != AnchorLive)
+        return nullptr;
+    return &reinterpret_cast<const AnchoredLuaVariable*>(record)->anchor;
+}
+
+const char* NullObjectText(const CustomLuaVariable& record)
+{
+    return record.anchor == AnchorGone ? "no longer exists in its container" : "is null";
 }
 
 CHost::CHost()
@@ -425,21 +444,36 @@ bool CHost::CallLua(LuaCall& call)
     return ran;
 }
 
+// The number a result stands for: a boolean is 0 or 1; false for any other
+// value, which is reported.
+bool CHost::TopResultNumber(double& number)
+{
+    int type = lua_type(m_State, -1);
+    if (type == LUA_TBOOLEAN)
+        number = lua_toboolean(m_State, -1) ? 1.0 : 0.0;
+    else if (type == LUA_TNUMBER)
+        number = lua_tonumber(m_State, -1);
+    else
+    {
+        ReportError("CallLuaFunction: return value can't be converted to desired type.");
+        return false;
+    }
+    return true;
+}
+
 bool CHost::PopBoolResult()
 {
-    lua_State* L = m_State;
-    bool result = false;
-    int type = lua_type(L, -1);
-    if (type == LUA_TBOOLEAN)
-        result = lua_toboolean(L, -1) != 0;
-    else if (type == LUA_TNUMBER)
-    {
-        double d = lua_tonumber(L, -1);
-        result = d >= 1.0 || d <= -1.0;
-    }
-    else
-        ReportError("CallLuaFunction: return value can't be converted to desired type.");
-    lua_pop(L, 1);
+    double number = 0;
+    bool result = TopResultNumber(number) && (number >= 1.0 || number <= -1.0); // truncated, then != 0
+    lua_pop(m_State, 1);
+    return result;
+}
+
+int CHost::PopIntResult()
+{
+    double number = 0;
+    int result = TopResultNumber(number) ? SaturatedInteger<int>(number) : 0;
+    lua_pop(m_State, 1);
     return result;
 }
 

@@ -87,8 +87,11 @@ public:
     // Calls the global Lua function at a dotted path (callluafunction.h).
     template <class R = void, class... A>
     R CallLuaFunction(const char* name, const A&... args);
-    // The result on top as a bool; popped.
+    // The result on top as a bool, or as an int truncated toward zero (a
+    // boolean is 0 or 1); popped. Any other value is reported and gives
+    // false or 0.
     bool PopBoolResult();
+    int PopIntResult();
 
     // One call of a global Lua function, made in protected mode: look-up,
     // arguments, call and result all run under Lua's protection.
@@ -193,6 +196,7 @@ private:
     };
 
     void RegisterBuiltins();
+    bool TopResultNumber(double& number);
     void DestroyNewerTemporaries(size_t mark);
     int ReportException(const char* what);
     int PushPendingError(lua_State* L);

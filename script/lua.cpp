@@ -6,6 +6,7 @@
 #include "core/messagebox.h"
 #include "core/textutils.h"
 #include "core/timemanager.h"
+#include "script/textchunk.h"
 
 #include <lfs.h>
 
@@ -44,6 +45,7 @@ bool EndsWith(const std::string& text, const char* suffix)
 int OpenLibraries(lua_State* L)
 {
     luaL_openlibs(L);
+    raderero::InstallTextOnlyLoaders(L);
     lua_pushcfunction(L, &luaopen_lfs);
     lua_call(L, 0, 0);
     return 0;
@@ -129,7 +131,7 @@ void CLua::LoadScript(const char* path)
     uint32_t size = 0;
     if (const void* data = pack->LoadFile(path, &size))
     {
-        int status = luaL_loadbuffer(m_State, static_cast<const char*>(data), size, path);
+        int status = raderero::LoadTextBuffer(m_State, static_cast<const char*>(data), size, path);
         if (status == 0)
             RunChunk();
         else
@@ -168,7 +170,7 @@ bool CLua::Run(const std::string& code)
 {
     if (!m_State || IsClosing())
         return false;
-    if (luaL_loadstring(m_State, code.c_str()) != 0)
+    if (raderero::LoadTextBuffer(m_State, code.data(), code.size(), code.c_str()) != 0)
     {
         ReportLuaError();
         return false;

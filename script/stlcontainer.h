@@ -4,17 +4,22 @@
 //   ns.AddNamespace(BindStlList<std::list<Resolution>>("ResolutionsT"));
 //
 // declares ResolutionsT with ResolutionsT.iterator, .const_iterator,
-// .reverse_iterator and .const_reverse_iterator. Iterators keep their
-// container alive; stepping past an end, reading an end, using an iterator of
-// another container and the element operations of an empty container are
-// reported, never undefined. A random-access iterator holds an index, so
-// growing a vector never leaves it dangling; a list iterator whose element
-// was erased is outside this.
+// .reverse_iterator and .const_reverse_iterator (BindStlVector and
+// BindStlString alike; their iterators also compare with < and <= and move
+// by + n and - n). Iterators keep their container alive; stepping past an
+// end, reading an end, using an iterator of another container and the
+// element operations of an empty container are reported, never undefined.
+// A random-access iterator holds an index, so growing a vector never leaves
+// it dangling; a list iterator whose element was erased is reported. An
+// element a script holds by reference (front, back, at, value) is checked
+// against its container at every use: once the container let it go, the use
+// is reported.
 #pragma once
 
 #include "script/declare.h"
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <stdexcept>
 
@@ -54,7 +59,8 @@ public:
             throw std::logic_error("the iterator belongs to no container");
         return *m_Container;
     }
-    // The forward position; checked against the container's size.
+    // The forward position; checked against the container (its size, or its
+    // nodes for a list: a list position is valid while the list holds it).
     Iterator Position() const
     {
         Container& c = Owner();
@@ -65,7 +71,36 @@ public:
             return c.begin() + static_cast<std::ptrdiff_t>(m_Index);
         }
         else
+        {
+            if (!Holds(c, m_Iterator))
+                throw std::logic_error("the iterator's element no longer exists in its container");
             return m_Iterator;
+        }
+    }
+    // Random access: the forward position as an index.
+    size_t Index() const
+    {
+        Position();
+        return m_Index;
+    }
+    // Random access: a copy moved n steps in its own direction, within the
+    // container.
+    STLIteratorHolder Moved(long long n) const
+    {
+        static_assert(RandomAccess, "only random-access iterators move by an offset");
+        long long index = static_cast<long long>(Index()) + (Reverse ? -n : n);
+        if (index < 0 || index > static_cast<long long>(Owner().size()))
+            throw std::out_of_range("the iterator would leave its container");
+        STLIteratorHolder moved = *this;
+        moved.m_Index = static_cast<size_t>(index);
+        return moved;
+    }
+    // Random access: whether this one comes first in the iterators' direction.
+    bool ComesBefore(const STLIteratorHolder& other) const
+    {
+        if (m_Container != other.m_Container)
+            throw std::invalid_argument("the iterators belong to different containers");
+        return Reverse ? Index() > other.Index() : Index() < other.Index();
     }
     // The position as the iterator of its own direction.
     auto Directed() const
@@ -113,6 +148,17 @@ public:
 
 private:
     static size_t Offset(Container& c, Iterator p) { return static_cast<size_t>(std::distance(c.begin(), p)); }
+    // Compares positions only: a stale list position is never followed.
+    static bool Holds(Container& c, Iterator p)
+    {
+        for (Iterator q = c.begin();; ++q)
+        {
+            if (q == p)
+                return true;
+            if (q == c.end())
+                return false;
+        }
+    }
     void Move(int step)
     {
         if constexpr (RandomAccess)
@@ -126,6 +172,63 @@ private:
     Container* m_Container = nullptr;
     size_t m_Index = 0;
     Iterator m_Iterator{};
+};
+
+template <class C, bool Const>
+struct ElementRef
+{
+    typedef typename C::value_type Value;
+    typedef std::conditional_t<Const, const Value, Value> Element;
+    const C* container;
+    Element* element;
+};
+
+namespace detail
+{
+template <class C, class = void>
+struct IsContiguous : std::false_type
+{
+};
+template <class C>
+struct IsContiguous<C, std::void_t<decltype(std::declval<const C&>().data())>> : std::true_type
+{
+};
+
+// Whether container still holds element (by address).
+template <class C>
+bool ContainerHolds(const void* container, const void* element)
+{
+    const C& c = *static_cast<const C*>(container);
+    typedef typename C::value_type T;
+    const T* e = static_cast<const T*>(element);
+    if constexpr (IsContiguous<C>::value)
+        return std::less_equal<const T*>()(c.data(), e) && std::less<const T*>()(e, c.data() + c.size());
+    else
+        return std::any_of(c.begin(), c.end(), [e](const T& x) { return &x == e; });
+}
+} // namespace detail
+
+// An element by reference: a bound object anchored to its container, a
+// text or a number as its value.
+template <class C, bool Const>
+struct Ret<ElementRef<C, Const>>
+{
+    typedef Bare<typename C::value_type> E;
+    static int Push(CallContext& call, const ElementRef<C, Const>& ref)
+    {
+        if constexpr (detail::IsBoundClass<E> || detail::IsText<E>::value)
+        {
+            if (detail::IsText<E>::value && !IsClassDeclared(call.host, KeyOf<E>()))
+                return Ret<const E&>::Push(call, *ref.element);
+            ElementAnchor anchor{&detail::ContainerHolds<C>, ref.container, ref.element, AnchorOf(call.record)};
+            int pushed = PushObjectPointer(call.host, call.L, KeyOf<E>(), ref.element, Const, &anchor);
+            if (pushed)
+                detail::KeepOwner(call);
+            return pushed;
+        }
+        else
+            return Ret<const E&>::Push(call, *ref.element);
+    }
 };
 
 namespace detail
@@ -205,20 +308,22 @@ struct StlOps
         c.swap(copy);
     }
     static void AssignCount(C& c, unsigned n, const T& value) { c.assign(n, value); }
-    static T& Front(C& c)
+    typedef ElementRef<C, false> Ref;
+    typedef ElementRef<C, true> ConstRef;
+    static Ref Front(C& c)
     {
         if (c.empty())
             throw std::out_of_range("front of an empty container");
-        return c.front();
+        return Ref{&c, &c.front()};
     }
-    static const T& FrontConst(const C& c) { return Front(const_cast<C&>(c)); }
-    static T& Back(C& c)
+    static ConstRef FrontConst(const C& c) { return ConstRef{&c, Front(const_cast<C&>(c)).element}; }
+    static Ref Back(C& c)
     {
         if (c.empty())
             throw std::out_of_range("back of an empty container");
-        return c.back();
+        return Ref{&c, &c.back()};
     }
-    static const T& BackConst(const C& c) { return Back(const_cast<C&>(c)); }
+    static ConstRef BackConst(const C& c) { return ConstRef{&c, Back(const_cast<C&>(c)).element}; }
     static void PopBack(C& c)
     {
         if (c.empty())
@@ -254,8 +359,8 @@ struct StlOps
     static void ReverseAll(C& c) { c.reverse(); }
     static void ResizeWith(C& c, unsigned n, const T& value) { c.resize(n, value); }
     static void Resize(C& c, unsigned n) { c.resize(n); }
-    static T& AtIndex(C& c, unsigned n) { return c.at(n); }
-    static const T& AtIndexConst(const C& c, unsigned n) { return c.at(n); }
+    static Ref AtIndex(C& c, unsigned n) { return Ref{&c, &c.at(n)}; }
+    static ConstRef AtIndexConst(const C& c, unsigned n) { return ConstRef{&c, &c.at(n)}; }
     static unsigned Capacity(const C& c) { return static_cast<unsigned>(c.capacity()); }
     static void Reserve(C& c, unsigned n) { c.reserve(n); }
 
@@ -275,9 +380,29 @@ struct StlOps
         return a == b;
     }
     template <class H>
-    static typename H::Reference IteratorValue(const H& it)
+    static ElementRef<C, std::is_const<typename H::Container>::value> IteratorValue(const H& it)
     {
-        return it.Get();
+        return {&it.Owner(), &it.Get()};
+    }
+    template <class H>
+    static bool IteratorLess(const H& a, const H& b)
+    {
+        return a.ComesBefore(b);
+    }
+    template <class H>
+    static bool IteratorLessEqual(const H& a, const H& b)
+    {
+        return a == b || a.ComesBefore(b);
+    }
+    template <class H>
+    static H IteratorAdd(const H& it, int n)
+    {
+        return it.Moved(n);
+    }
+    template <class H>
+    static H IteratorSub(const H& it, int n)
+    {
+        return it.Moved(-static_cast<long long>(n));
     }
     template <class H>
     static void IteratorSetValue(const H& it, const T& value)
@@ -304,6 +429,32 @@ ClassDecl<H> BindStlIterator(const char* name)
         cls.Property("value", &Ops::template IteratorValue<H>, &Ops::template IteratorSetValue<H>);
     return cls;
 }
+
+// A random-access iterator class: also <, <= (in the iterator's direction),
+// + n and - n (a new iterator n steps on or back).
+template <class H>
+ClassDecl<H> BindStlRandomAccessIterator(const char* name)
+{
+    typedef detail::StlOps<std::remove_const_t<std::remove_reference_t<decltype(std::declval<H>().Owner())>>> Ops;
+    ClassDecl<H> cls = BindStlIterator<H>(name);
+    cls.Operator(Op::Lt, &Ops::template IteratorLess<H>)
+        .Operator(Op::Le, &Ops::template IteratorLessEqual<H>)
+        .Operator(Op::Add, &Ops::template IteratorAdd<H>)
+        .Operator(Op::Sub, &Ops::template IteratorSub<H>);
+    return cls;
+}
+
+namespace detail
+{
+template <class H>
+ClassDecl<H> IteratorClass(const char* name)
+{
+    if constexpr (H::RandomAccess)
+        return BindStlRandomAccessIterator<H>(name);
+    else
+        return BindStlIterator<H>(name);
+}
+} // namespace detail
 
 // What every sequence container offers.
 template <class C>
@@ -371,10 +522,10 @@ NamespaceDeclaration& WithIterators(ClassDecl<C>& cls, const char* name)
     NamespaceDeclaration& declaration = NamespaceDeclaration::Create("");
     declaration.AddClass(cls);
     NamespaceDeclaration& iterators = NamespaceDeclaration::Create(name);
-    iterators.AddClass(BindStlIterator<typename Ops::It>("iterator"))
-        .AddClass(BindStlIterator<typename Ops::CIt>("const_iterator"))
-        .AddClass(BindStlIterator<typename Ops::RIt>("reverse_iterator"))
-        .AddClass(BindStlIterator<typename Ops::CRIt>("const_reverse_iterator"));
+    iterators.AddClass(IteratorClass<typename Ops::It>("iterator"))
+        .AddClass(IteratorClass<typename Ops::CIt>("const_iterator"))
+        .AddClass(IteratorClass<typename Ops::RIt>("reverse_iterator"))
+        .AddClass(IteratorClass<typename Ops::CRIt>("const_reverse_iterator"));
     return declaration.AddNamespace(iterators);
 }
 } // namespace detail
@@ -393,6 +544,22 @@ NamespaceDeclaration& BindStlList(const char* name)
         .Method("remove", &Ops::Remove)
         .Method("reverse", &Ops::ReverseAll);
     return detail::WithIterators(cls, name);
+}
+
+// A std::string or std::wstring: the sequence part and the iterator classes.
+// extend(cls) adds the string's own constructors and methods to the class
+// before it is wrapped up.
+template <class S, class Extend>
+NamespaceDeclaration& BindStlString(const char* name, Extend extend)
+{
+    ClassDecl<S> cls = BindStlSequence<S>(name);
+    extend(cls);
+    return detail::WithIterators(cls, name);
+}
+template <class S>
+NamespaceDeclaration& BindStlString(const char* name)
+{
+    return BindStlString<S>(name, [](ClassDecl<S>&) {});
 }
 
 // A std::vector: the sequence part, indexed access and capacity.

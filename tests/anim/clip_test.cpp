@@ -160,6 +160,19 @@ TEST_F(ClipTest, AViewOfNoWidthDrawsNothing)
     EXPECT_EQ(Draw(clip).Count(Black, 0, 0, 64, 64), 4096u);
 }
 
+TEST_F(ClipTest, TheSoundSwitchReadsBack)
+{
+    CClip clip;
+    LoadScene(clip);
+    EXPECT_FALSE(clip.AreSoundsDisabled());
+    clip.DisableSounds(true);
+    EXPECT_TRUE(clip.AreSoundsDisabled());
+    const CClip copy(clip);
+    EXPECT_TRUE(copy.AreSoundsDisabled());
+    clip.DisableSounds(false);
+    EXPECT_FALSE(clip.AreSoundsDisabled());
+}
+
 // A copy draws the same, follows its own paths and outlives the original.
 TEST_F(ClipTest, ACopyFollowsItsOwnPaths)
 {

@@ -64,4 +64,23 @@ TEST(Color, ArithmeticClamps)
     c.Clamp();
     EXPECT_EQ(Text(c), "0,255,7,255");
 }
+
+TEST(Color, TintMultipliesChannelByChannel)
+{
+    const struct
+    {
+        Color a, b;
+        const char* product;
+    } cases[] = {
+        {Color(255, 128, 51, 0), Color(255, 255, 5, 255), "255,128,1,0"},
+        {Color(100, 100, 100, 100), Color(128, 0, 254, 255), "50,0,99,100"},
+        {Color(-10, 300, 1000, 255), Color(255, 300, 255, -1), "0,255,255,0"},
+    };
+    for (const auto& c : cases)
+    {
+        const Color a = c.a, b = c.b;
+        EXPECT_EQ(Text(a * b), c.product) << Text(a) << " * " << Text(b);
+        EXPECT_EQ(Text(a), Text(c.a)); // the operands stay
+    }
+}
 } // namespace

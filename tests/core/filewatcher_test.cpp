@@ -22,8 +22,7 @@ void Touch(const std::string& path, int seconds)
 }
 
 // Saves the file again (every 100 ms) until a watch thread (period 5 ms) has
-// seen it, for ten seconds at most; a thread that started late took the
-// first save as its baseline.
+// seen it, for ten seconds at most.
 bool SaveUntilSeen(CFileWatcher& watcher, const std::string& path)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -127,6 +126,30 @@ TEST_F(FileWatcherTest, WatchThreadsReportAMissingFileOnceCreated)
     bwtest::WriteFile(later, "created");
     ASSERT_TRUE(SaveUntilSeen(watcher, later));
     EXPECT_EQ(std::vector<std::wstring>{Wide(later)}, watcher.GetChangedFiles());
+}
+
+TEST_F(FileWatcherTest, ASaveRightAfterTheWatchStartsIsSeen)
+{
+    // The baseline is the file as it was when watched, whenever the watch
+    // thread gets to run: one save at once, or a creation at once, is a change.
+    CFileWatcher watcher(true, 1000);
+    std::vector<std::wstring> expected;
+    for (int k = 0; k < 8; ++k)
+    {
+        std::string saved = dir.File("saved" + std::to_string(k) + ".lua");
+        std::string created = dir.File("created" + std::to_string(k) + ".lua");
+        bwtest::WriteFile(saved, "old");
+        ASSERT_TRUE(watcher.WatchFile(Wide(saved), false));
+        Touch(saved, 1);
+        ASSERT_TRUE(watcher.WatchFile(Wide(created), false));
+        bwtest::WriteFile(created, "new");
+        expected.push_back(Wide(saved));
+        expected.push_back(Wide(created));
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (watcher.GetChangedFiles().size() < expected.size() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(expected, watcher.GetChangedFiles());
 }
 
 TEST_F(FileWatcherTest, ReplacedFilesAreSeen)

@@ -239,6 +239,17 @@ TEST(CalcFileCRC, MissingAndEmptyFilesFailWithoutAValue)
     EXPECT_EQ(crc, 12345);
 }
 
+TEST(CalcFileCRC, TheScriptFormGivesMinusOneForAnUnreadableFile)
+{
+    bwtest::TempDir dir;
+    bwtest::WriteFile(dir.File("empty"), "");
+    bwtest::WriteFile(dir.File("abc"), "abc");
+    EXPECT_EQ(CalcFileCRC(Utf8ToWide(dir.File("abc")).c_str()), -899311408L);
+    EXPECT_EQ(CalcFileCRC(Utf8ToWide(dir.File("missing")).c_str()), -1L);
+    EXPECT_EQ(CalcFileCRC(Utf8ToWide(dir.File("empty")).c_str()), -1L);
+    EXPECT_EQ(CalcFileCRC(static_cast<const wchar_t*>(nullptr)), -1L);
+}
+
 std::string SampleBytes(size_t size)
 {
     std::string bytes(size, '\0');

@@ -184,6 +184,24 @@ TEST_F(ImageTest, PixelCopyAndPixelAddresses)
     EXPECT_EQ(animation->GetPixelAddress(0, 0, 0), nullptr);
 }
 
+// An image's texture is const: its pixel copy is a cache made, filled and
+// dropped all the same.
+TEST_F(ImageTest, PixelCopyOfAnImagesConstTexture)
+{
+    CImage image(m_Sheet);
+    const CTexture* texture = image.GetTexture();
+    ASSERT_NE(texture, nullptr);
+    EXPECT_FALSE(texture->SurfaceIsBuffer());
+    texture->CreateBuffer();
+    EXPECT_TRUE(texture->SurfaceIsBuffer());
+    ASSERT_TRUE(texture->LoadBuffer());
+    ASSERT_NE(texture->GetPixelAddress(20, 3, 0), nullptr);
+    EXPECT_EQ(*texture->GetPixelAddress(20, 3, 0), kColours[1]);
+    texture->DropBuffer();
+    EXPECT_FALSE(texture->SurfaceIsBuffer());
+    EXPECT_FALSE(CTexture().SurfaceIsBuffer());
+}
+
 // 16-bit surfaces read back as 32-bit pixels; compressed ones are refused.
 TEST_F(ImageTest, LoadBufferConvertsSixteenBitFormats)
 {

@@ -99,7 +99,8 @@ TEST_F(VideoPlayerTest, FramesMatchTheSourceAtChosenTimes)
     EXPECT_FALSE(player.IsTransparent(2, 30));
 
     ASSERT_TRUE(m_Renderer->BeginScene());
-    player.Draw(m_Renderer.get(), 10, 20);
+    const CVideoPlayer& shown = player; // drawing changes nothing of the player
+    shown.Draw(m_Renderer.get(), 10, 20);
     bwtest::Frame frame = Present();
     EXPECT_EQ(frame.At(10 + 33, 20 + 7), pixels[7 * 64 + 33]);
     EXPECT_EQ(frame.At(9, 20), 0xFF000000u);

@@ -345,6 +345,21 @@ TEST_F(ClassTest, UnsafeCastOfARawPointer)
     EXPECT_TRUE(host.errors.empty());
 }
 
+TEST_F(ClassTest, UnsafeCastOfAnObjectGoesOnlyAlongItsBases)
+{
+    EXPECT_EQ("", host.Run("q = t.Square(5); base = __cast(q, t.Shape); down = __cast_unsafe(base, 't.Square')\n"
+                           "up = __cast_unsafe(q, t.Shape); o = t.Vec(1, 2); x = __cast_unsafe(o, t.Square)\n"
+                           "y = __cast_unsafe(t.Shape(1), t.Other)"));
+    EXPECT_EQ("t.Square", host.Eval("__get_type(down)"));
+    EXPECT_EQ("1", host.Eval("down.side"));
+    EXPECT_EQ("5", host.Eval("up.GetId()"));
+    EXPECT_EQ("nil", host.Eval("x"));
+    EXPECT_EQ("nil", host.Eval("y"));
+    ASSERT_EQ(2u, host.errors.size());
+    EXPECT_EQ("LuaCastUnsafe: can't cast a t.Vec to t.Square: it derives not from it.\n", host.errors[0]);
+    EXPECT_EQ("LuaCastUnsafe: can't cast a t.Shape to t.Other: it derives not from it.\n", host.errors[1]);
+}
+
 TEST_F(ClassTest, ForeignValuesAndEmptyHoldersAreRefused)
 {
     EXPECT_EQ("", host.Run("r = t.Describe(io.stdout); h = t.ShapeHolder(); k = h.GetId()"));
@@ -352,4 +367,106 @@ TEST_F(ClassTest, ForeignValuesAndEmptyHoldersAreRefused)
     ASSERT_EQ(2u, host.errors.size());
     EXPECT_NE(std::string::npos, host.errors[0].find("* unknown\n"));
     EXPECT_EQ("GenericClass::LuaMethodCallProxieFunction: error - the object of GetId is null.\n", host.errors[1]);
+}
+
+namespace
+{
+// Built only through creators: no C++ constructor takes these arguments.
+struct Writer
+{
+    bool pretty = false;
+    bool header = false;
+};
+Writer* NewWriter() { return new Writer; }
+Writer* NewWriterWith(bool pretty, bool header)
+{
+    Writer* w = new Writer;
+    w->pretty = pretty;
+    w->header = header;
+    return w;
+}
+struct Spot
+{
+    float x = 0;
+    explicit Spot(float at) : x(at) {}
+};
+Spot Between(float a, float b) { return Spot((a + b) / 2); }
+Spot* NoSpot(const char*) { return nullptr; }
+} // namespace
+
+TEST(Creators, StandForConstructorsWithTheirScoring)
+{
+    RecordingHost host;
+    {
+        Registration scope(host);
+        NamespaceDeclaration& ns = NamespaceDeclaration::Create("c");
+        ns.AddClass(Class<Writer>("Writer")
+                        .Creator<&NewWriter>()
+                        .Creator<&NewWriterWith>()
+                        .Member("pretty", &Writer::pretty)
+                        .Member("header", &Writer::header));
+        ns.AddClass(Class<Spot>("Spot")
+                        .Constructor<int>()
+                        .Creator<&Between>()
+                        .Creator<&NoSpot>()
+                        .Member("x", &Spot::x));
+        ns.AddClass(Class<NoConstructor>("Bare"));
+        host.Declare(ns);
+    }
+    EXPECT_EQ("false false", host.Eval("tostring(c.Writer().pretty) .. ' ' .. tostring(c.Writer().header)"));
+    EXPECT_EQ("true false", host.Eval("tostring(c.Writer(true, false).pretty) .. ' ' .. "
+                                      "tostring(c.Writer(true, false).header)"));
+    EXPECT_EQ("c.Writer owned", host.Eval("__get_typeex(c.Writer(1, 0))"));
+    EXPECT_EQ("3", host.Eval("c.Spot(2, 4).x"));
+    EXPECT_EQ("7", host.Eval("c.Spot(7).x"));
+    EXPECT_TRUE(host.errors.empty()) << host.errors[0];
+    EXPECT_EQ("nil", host.Eval("c.Spot('x')"));
+    EXPECT_EQ("nil", host.Eval("c.Spot(true, 1, 2)"));
+    ASSERT_EQ(2u, host.errors.size());
+    EXPECT_EQ("GenericClass::ConstructorCallDispatcher: error - the creator of c.Spot gave no object.\n",
+              host.errors[0]);
+    EXPECT_EQ("Can't match constructor to create c.Spot, candidates are:\n"
+              "Spot(int)\nSpot(float, float)\nSpot(const char*)\n"
+              "Parameters are:\n* boolean\n* number\n* number\n"
+              "Caused by: no one can be used.",
+              host.errors[1]);
+
+    // A class without constructors has no __call; the dispatcher called all
+    // the same says so.
+    lua_State* L = host.GetState();
+    i::GenericClass* bare = host.FindGenericClassByName(CompactString("c.Bare"));
+    ASSERT_NE(nullptr, bare);
+    lua_settop(L, 0);
+    lua_getglobal(L, "c");
+    lua_getfield(L, -1, "Bare");
+    lua_remove(L, 1);
+    EXPECT_EQ(0, bare->ConstructorCallDispatcher(host, L));
+    ASSERT_EQ(3u, host.errors.size());
+    EXPECT_EQ("GenericClass::ConstructorCallDispatcher: panic - can't find any constuctor for c.Bare!\n",
+              host.errors[2]);
+}
+
+namespace
+{
+struct Limits
+{
+    const int most = 3;
+    int now = 1;
+};
+} // namespace
+
+TEST(Members, ConstMembersAndConstObjectsRefuseAssignment)
+{
+    RecordingHost host;
+    {
+        Registration scope(host);
+        NamespaceDeclaration& ns = NamespaceDeclaration::Create("m");
+        ns.AddClass(Class<Limits>("Limits").Constructor<>().Member("most", &Limits::most).Member("now", &Limits::now));
+        host.Declare(ns);
+    }
+    EXPECT_EQ("", host.Run("l = m.Limits(); l.most = 9; l.now = 2; c = __const(m.Limits()); c.now = 5"));
+    EXPECT_EQ("3 2 1", host.Eval("l.most .. ' ' .. l.now .. ' ' .. c.now"));
+    ASSERT_EQ(2u, host.errors.size());
+    EXPECT_EQ("MemberClass::PerformNewIndexOperator: can't assign to a const variable.\n", host.errors[0]);
+    EXPECT_EQ("MetaOperatorNewIndex: can't assign a value to a member 'now' of a const object.\n", host.errors[1]);
 }

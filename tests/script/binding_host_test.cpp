@@ -121,6 +121,27 @@ TEST(Host, CallingIntoLua)
     EXPECT_EQ("CallLuaFunction: return value can't be converted to desired type.", host.errors[3]);
 }
 
+TEST(Host, IntResultsAreNumbersTruncatedOrBooleans)
+{
+    RecordingHost host;
+    lua_State* L = host.GetState();
+    int top = lua_gettop(L);
+    struct Case
+    {
+        const char* value;
+        int result;
+    } cases[] = {{"3.9", 3}, {"-2.7", -2}, {"true", 1}, {"false", 0}, {"'5'", 0}, {"{}", 0}, {"nil", 0}};
+    for (const Case& c : cases)
+    {
+        ASSERT_EQ(0, luaL_dostring(L, (std::string("return ") + c.value).c_str()));
+        EXPECT_EQ(c.result, host.PopIntResult()) << c.value;
+        EXPECT_EQ(top, lua_gettop(L)) << c.value;
+    }
+    ASSERT_EQ(3u, host.errors.size());
+    for (const std::string& error : host.errors)
+        EXPECT_EQ("CallLuaFunction: return value can't be converted to desired type.", error);
+}
+
 TEST(Host, DeepRecursionIsStoppedAtTheHostStack)
 {
     RecordingHost host;

@@ -301,17 +301,19 @@ TEST_F(OwnershipTest, AFullCountIsRefused)
     delete g_Shared;
 }
 
-TEST_F(OwnershipTest, UncountedObjectsOfACountedClassAreLeftAlone)
+TEST_F(OwnershipTest, CountedObjectsThatNobodyCountsYetAreHeldToo)
 {
-    // Count 0: nobody counts it (a singleton, a member); the script must not
-    // start counting and delete it.
+    // Count 0: the engine may free it at any time unless the script holds it.
     Counted::alive = 0;
-    Counted single;
-    g_Shared = &single;
-    EXPECT_EQ("0", host.Eval("t.SharedObject().Refs"));
+    g_Shared = new Counted;
+    EXPECT_EQ("", host.Run("s = t.SharedObject(); r = s.Refs"));
+    EXPECT_EQ("1", host.Eval("r"));
+    EXPECT_EQ(1, g_Shared->refs);
+    // The script's reference is the last one: letting go deletes the object.
+    EXPECT_EQ("", host.Run("s = nil"));
     Collect();
-    EXPECT_EQ(1, Counted::alive);
-    EXPECT_EQ(0, single.refs);
+    EXPECT_EQ(0, Counted::alive);
+    EXPECT_TRUE(host.errors.empty());
 }
 
 TEST_F(OwnershipTest, EngineSharedObjectsAreHeldToo)

@@ -82,6 +82,18 @@ TEST(Lua, ScriptsMakeTheLevelStateAndFindItByName)
     EXPECT_EQ(nullptr, CLua::GetLua("qe_level"));
 }
 
+TEST(Lua, ScriptsRunTextThroughTheNarrowOverload)
+{
+    // Run takes narrow and wide text: a Lua string picks the narrow form.
+    CMessageBoxRecorder boxes;
+    CLua main("main", false);
+    CLua::BindBW(main);
+    ASSERT_TRUE(main.Run("ok = tostring(bw.lua.CLua.GetLua('main').Run('ran = \"caf\\195\\169\"'))"));
+    EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
+    EXPECT_EQ("true", Text(main, "ok"));
+    EXPECT_EQ("caf\xc3\xa9", Text(main, "ran"));
+}
+
 TEST(Lua, ErrorsAreShownLoggedAndTheScriptGoesOn)
 {
     bwtest::LogCapture log;
@@ -163,6 +175,45 @@ TEST(Lua, ABrokenScriptFileIsReportedTwice)
     // A missing file is silent.
     main.LoadScript(dir.File("missing.lua").c_str());
     EXPECT_EQ(2u, boxes.Boxes().size());
+}
+
+TEST(Lua, PrecompiledChunksAreRefusedScriptsLoadAsText)
+{
+    bwtest::TempDir dir;
+    std::string compiled = dir.File("compiled.lua");
+    std::string text = dir.File("text.lua");
+    bwtest::WriteFile(text, "#!/usr/bin/lua\nreturn 'text'");
+    CMessageBoxRecorder boxes;
+    CLua main("main", false);
+    lua_State* L = main.GetState();
+    ASSERT_TRUE(main.Run("ran = false; code = string.dump(function() ran = true end)\n"
+                         "local f = io.open('" + compiled + "', 'wb'); f:write(code); f:close()"));
+    main.LoadScript(compiled.c_str());
+    ASSERT_EQ(2u, boxes.Boxes().size());
+    EXPECT_EQ("failed to load lua file: " + compiled + " (LUA_ERRSYNTAX)", boxes.Boxes()[0].text);
+    EXPECT_EQ(compiled + ": precompiled chunks are refused, scripts load as text only", boxes.Boxes()[1].text);
+    EXPECT_FALSE(main.Run(Text(main, "code")));
+    ASSERT_EQ(3u, boxes.Boxes().size());
+    EXPECT_NE(std::string::npos, boxes.Boxes()[2].text.find("precompiled chunks are refused"));
+    // The base library's loaders take text only as well.
+    ASSERT_TRUE(main.Run("local function reader(text) return function() local p = text; text = nil; return p end end\n"
+                         "_, e1 = loadstring(code); _, e2 = loadfile('" + compiled + "'); _, e3 = load(reader(code))\n"
+                         "_, e4 = pcall(dofile, '" + compiled + "')\n"
+                         "texts = loadstring('return 1')() .. loadfile('" + text + "')() .. dofile('" + text +
+                         "') .. load(reader('return 2'))()"));
+    // So does require.
+    bwtest::WriteFile(dir.File("textmod.lua"), "return 'module'");
+    std::filesystem::copy_file(compiled, dir.File("binmod.lua"));
+    ASSERT_TRUE(main.Run("package.path = '" + dir.Path() + "/?.lua'\n"
+                         "m = require('textmod'); _, e5 = pcall(require, 'binmod'); _, e6 = pcall(require, 'none')"));
+    EXPECT_EQ("module", Text(main, "m"));
+    EXPECT_NE(std::string::npos, Text(main, "e6").find("no file '" + dir.Path() + "/none.lua'"));
+    for (const char* error : {"e1", "e2", "e3", "e4", "e5"})
+        EXPECT_NE(std::string::npos, Text(main, error).find("precompiled chunks are refused")) << error;
+    EXPECT_EQ("1texttext2", Text(main, "texts"));
+    lua_getglobal(L, "ran");
+    EXPECT_FALSE(lua_toboolean(L, -1));
+    lua_pop(L, 1);
 }
 
 TEST(Lua, ChangedScriptsRunAgain)

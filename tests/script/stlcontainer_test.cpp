@@ -127,3 +127,205 @@ TEST_F(ContainerTest, VectorIteratorsSurviveGrowth)
     EXPECT_EQ("C++ exception: the iterator is beyond the end of its container\n", host.errors[0]);
     EXPECT_NE(std::string::npos, host.errors[1].find("at: C++ exception: "));
 }
+
+TEST_F(ContainerTest, ElementsGoneFromTheirContainerAreReported)
+{
+    // Each script keeps an element (or an iterator) and then lets the
+    // container drop it; the use after that is reported and the script goes on.
+    struct Case
+    {
+        const char* code;
+        const char* error;
+    } cases[] = {
+        {"local it = l.begin(); l.erase(l.begin()); r = it.value",
+         "C++ exception: the iterator's element no longer exists in its container\n"},
+        {"local it = l.begin(); l.pop_front(); it.inc()",
+         "inc: C++ exception: the iterator's element no longer exists in its container\n"},
+        {"local f = l.front(); l.pop_front(); r = f.Width",
+         "MetaOperatorIndex: error - the object of Width no longer exists in its container.\n"},
+        {"local b = l.back(); l.clear(); b.Height = 5",
+         "MetaOperatorNewIndex: error - the object of Height no longer exists in its container.\n"},
+        {"local v = l.begin().value; l.remove(v); l.clear(); l.push_back(v)",
+         "PM::ExtractParam: error - the object of a g.Mode no longer exists in its container.\n"},
+    };
+    for (const Case& c : cases)
+    {
+        host.errors.clear();
+        ASSERT_EQ("", host.Run("l = g.ModesT(); for i = 1, 3 do l.push_back(g.Mode(i * 100, i)) end"));
+        EXPECT_EQ("", host.Run(std::string("r = nil; ") + c.code + "; after = true")) << c.code;
+        EXPECT_EQ("nil", host.Eval("r")) << c.code;
+        EXPECT_EQ("true", host.Eval("after")) << c.code;
+        ASSERT_EQ(1u, host.errors.size()) << c.code;
+        EXPECT_EQ(c.error, host.errors[0]) << c.code;
+    }
+    // An element still held stays usable.
+    EXPECT_EQ("", host.Run("l.push_back(g.Mode(1, 2)); l.push_back(g.Mode(3, 4)); f = l.front(); l.pop_back()"));
+    EXPECT_EQ("2", host.Eval("f.Height"));
+}
+
+namespace
+{
+struct Cell
+{
+    int v = 0;
+    Cell() = default;
+    explicit Cell(int x) : v(x) {}
+    bool operator==(const Cell& o) const { return v == o.v; }
+};
+typedef std::vector<Cell> CellsT;
+struct Box
+{
+    Cell cell;
+    bool operator==(const Box& o) const { return cell == o.cell; }
+};
+typedef std::list<Box> BoxesT;
+typedef std::list<Cell> CellListT;
+struct Shelf
+{
+    CellListT cells;
+    bool operator==(const Shelf& o) const { return cells == o.cells; }
+};
+typedef std::vector<Shelf> ShelvesT;
+typedef std::vector<std::string> NamesT;
+} // namespace
+
+TEST(Containers, VectorElementsOutlivingGrowthAreReported)
+{
+    RecordingHost host;
+    {
+        Registration scope(host);
+        NamespaceDeclaration& ns = NamespaceDeclaration::Create("g");
+        ns.AddClass(Class<Cell>("Cell").Constructor<int>().Member("v", &Cell::v));
+        ns.AddNamespace(BindStlVector<CellsT>("CellsT"));
+        ns.AddClass(Class<Box>("Box").Constructor<>().Member("cell", &Box::cell));
+        ns.AddNamespace(BindStlList<BoxesT>("BoxesT"));
+        host.Declare(ns);
+    }
+    EXPECT_EQ("", host.Run("c = g.CellsT(); c.push_back(g.Cell(7)); first = c.at(0); v = c.begin().value\n"
+                           "a = first.v; c.pop_back(); b = first.v; w = v.v"));
+    EXPECT_EQ("7", host.Eval("a"));
+    EXPECT_EQ("nil", host.Eval("b"));
+    ASSERT_EQ(2u, host.errors.size());
+    EXPECT_EQ("MetaOperatorIndex: error - the object of v no longer exists in its container.\n", host.errors[0]);
+    EXPECT_EQ(host.errors[0], host.errors[1]);
+    // A part of an element read by reference goes with the element.
+    host.errors.clear();
+    EXPECT_EQ("", host.Run("boxes = g.BoxesT(); boxes.push_back(g.Box()); inner = boxes.front().cell\n"
+                           "inner.v = 3; d = boxes.back().cell.v; boxes.clear(); e = inner.v"));
+    EXPECT_EQ("3", host.Eval("d"));
+    EXPECT_EQ("nil", host.Eval("e"));
+    ASSERT_EQ(1u, host.errors.size());
+    EXPECT_EQ("MetaOperatorIndex: error - the object of v no longer exists in its container.\n", host.errors[0]);
+}
+
+TEST(Containers, ContainersInsideElementsGoWithThem)
+{
+    RecordingHost host;
+    {
+        Registration scope(host);
+        NamespaceDeclaration& ns = NamespaceDeclaration::Create("g");
+        ns.AddClass(Class<Cell>("Cell").Constructor<int>().Member("v", &Cell::v));
+        ns.AddNamespace(BindStlList<CellListT>("CellListT"));
+        ns.AddClass(Class<Shelf>("Shelf").Constructor<>().Member("cells", &Shelf::cells));
+        ns.AddNamespace(BindStlVector<ShelvesT>("ShelvesT"));
+        host.Declare(ns);
+    }
+    EXPECT_EQ("", host.Run("shelves = g.ShelvesT(); shelves.push_back(g.Shelf()); inner = shelves.front().cells\n"
+                           "inner.push_back(g.Cell(4)); it = inner.begin(); c = inner.front(); before = it.value.v\n"
+                           "shelves.clear(); a = c.v; b = it.value; n = inner.size(); after = true"));
+    EXPECT_EQ("4", host.Eval("before"));
+    EXPECT_EQ("true", host.Eval("after"));
+    ASSERT_EQ(3u, host.errors.size());
+    EXPECT_EQ("MetaOperatorIndex: error - the object of v no longer exists in its container.\n", host.errors[0]);
+    EXPECT_EQ("MetaOperatorIndex: error - the object of value no longer exists in its container.\n",
+              host.errors[1]);
+    EXPECT_EQ("GenericClass::LuaMethodCallProxieFunction: error - the object of size no longer exists in its "
+              "container.\n",
+              host.errors[2]);
+}
+
+TEST(Containers, RandomAccessIteratorsCompareAndMove)
+{
+    RecordingHost host;
+    {
+        Registration scope(host);
+        NamespaceDeclaration& ns = NamespaceDeclaration::Create("g");
+        ns.AddNamespace(BindStlVector<NamesT>("NamesT"));
+        host.Declare(ns);
+    }
+    ASSERT_EQ("", host.Run("n = g.NamesT(); for _, s in ipairs({'a', 'b', 'c'}) do n.push_back(s) end\n"
+                           "b, e, rb, re = n.begin(), n._end(), n.rbegin(), n.rend()"));
+    struct Case
+    {
+        const char* expression;
+        const char* result;
+    } cases[] = {
+        {"(b + 2).value", "c"},
+        {"b.value", "a"}, // the left operand stays where it was
+        {"(e - 1).value", "c"},
+        {"(rb + 1).value", "b"},
+        {"(re - 1).value", "a"},
+        {"b < e", "true"},
+        {"e < b", "false"},
+        {"b <= b", "true"},
+        {"b + 3 == e", "true"},
+        {"rb < re", "true"},
+        {"re <= rb", "false"},
+        {"n.at(1)", "b"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.result, host.Eval(c.expression)) << c.expression;
+    EXPECT_TRUE(host.errors.empty()) << host.errors[0];
+    EXPECT_EQ("nil", host.Eval("b + 4"));
+    EXPECT_EQ("nil", host.Eval("b - 1"));
+    EXPECT_EQ("", host.Run("m = g.NamesT(); x = b < m.begin()"));
+    ASSERT_EQ(3u, host.errors.size());
+    EXPECT_EQ("__add: C++ exception: the iterator would leave its container\n", host.errors[0]);
+    EXPECT_EQ("__sub: C++ exception: the iterator would leave its container\n", host.errors[1]);
+    EXPECT_EQ("__lt: C++ exception: the iterators belong to different containers\n", host.errors[2]);
+}
+
+TEST(Containers, StringsAsContainers)
+{
+    RecordingHost host;
+    {
+        Registration scope(host);
+        NamespaceDeclaration& ns = NamespaceDeclaration::Create("std");
+        ns.AddNamespace(BindStlString<std::string>("string", [](ClassDecl<std::string>& cls) {
+            cls.Constructor<const char*>();
+        }));
+        ns.AddNamespace(BindStlString<std::wstring>("wstring"));
+        ns.AddNamespace(BindStlVector<NamesT>("NamesT"));
+        host.Declare(ns);
+    }
+    ASSERT_EQ("", host.Run("s = std.string('abc'); w = std.wstring()"));
+    struct Case
+    {
+        const char* expression;
+        const char* result;
+    } cases[] = {
+        {"__get_type(s.begin())", "std.string.iterator"},
+        {"__get_type(w.rbegin())", "std.wstring.reverse_iterator"},
+        {"s.size()", "3"},
+        {"(s.begin() + 2).value", "c"},
+        {"s.rbegin().value", "c"},
+        {"s.begin() < s._end()", "true"},
+        {"w.begin() == w._end()", "true"},
+        {"w.empty()", "true"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.result, host.Eval(c.expression)) << c.expression;
+    ASSERT_EQ("", host.Run("local it = s.begin(); it.value = 'x'; s.erase(s.begin() + 1)\n"
+                           "t = std.string('12'); s.insert(s._end(), t.rbegin(), t.rend())\n"
+                           "out = ''; local i = s.begin(); while i < s._end() do out = out .. i.value; i.inc() end"));
+    EXPECT_EQ("xc21", host.Eval("out"));
+    // A vector of strings holds its texts as std.string objects once the class is declared.
+    ASSERT_EQ("", host.Run("n = std.NamesT(); n.push_back('one'); n.push_back(std.string('two'))\n"
+                           "first = n.front(); kind = __get_type(first); n.clear(); gone = first.size()"));
+    EXPECT_EQ("std.string", host.Eval("kind"));
+    EXPECT_EQ("nil", host.Eval("gone"));
+    ASSERT_EQ(1u, host.errors.size());
+    EXPECT_EQ("GenericClass::LuaMethodCallProxieFunction: error - the object of size no longer exists in its "
+              "container.\n",
+              host.errors[0]);
+}

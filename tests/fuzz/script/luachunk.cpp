@@ -1,10 +1,10 @@
 // Scripts as outside input: any chunk, run against a small bound API (a class
 // with a base, operators, members, a container), must end in results or
 // reported errors, never in a crash. Loops are cut by an instruction budget;
-// memory by the script arena. "__cast_unsafe" is left out: it trusts the
-// script by design.
+// memory by the script arena. Chunks load as text, as the engine loads them.
 #include "script/raderero.h"
 #include "script/scriptpool.h"
+#include "script/textchunk.h"
 
 #include <cstdint>
 #include <list>
@@ -52,7 +52,8 @@ CHost* MakeHost()
     lua_call(L, 0, 0);
     lua_pushcfunction(L, &luaopen_math);
     lua_call(L, 0, 0);
-    for (const char* name : {"dofile", "loadfile", "__cast_unsafe", "print"})
+    InstallTextOnlyLoaders(L);
+    for (const char* name : {"dofile", "loadfile", "print"})
     {
         lua_pushnil(L);
         lua_setglobal(L, name);
@@ -79,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static CHost* host = MakeHost();
     lua_State* L = host->GetState();
     lua_sethook(L, &Budget, LUA_MASKCOUNT, 100000);
-    if (luaL_loadbuffer(L, reinterpret_cast<const char*>(data), size, "fuzz") == 0)
+    if (LoadTextBuffer(L, reinterpret_cast<const char*>(data), size, "fuzz") == 0)
         lua_pcall(L, 0, 0, 0);
     lua_settop(L, 0);
     // Start every input from a clean heap.
