@@ -159,6 +159,9 @@ const char* CheckTextureTable(const uint8_t* table, size_t size)
             return "an index record is malformed";
         if (const char* reason = CheckImageRecord(table, size, shape, core::ReadU32LE(index + IndexImage)))
             return reason;
+        // Look-ups bisect the index: an id out of order would be missed.
+        if (i > 0 && CompareStringImage(index - IndexSize, StringImageChars(index)) >= 0)
+            return "the image index is not in ascending order of ids";
     }
     return nullptr;
 }

@@ -356,6 +356,54 @@ TEST(TextureTable, TruncatedAndCorruptCachesAreRefused)
     EXPECT_EQ(CheckTextureTable(reinterpret_cast<const uint8_t*>(valid.data()), valid.size()), nullptr);
 }
 
+// The index is bisected: a cache whose ids are out of order (or repeated)
+// would miss some of them, so it is refused.
+TEST(TextureTable, CacheWithTheIndexOutOfOrderIsRefused)
+{
+    std::string valid;
+    {
+        DataFolder data;
+        data.Write("properties/resources.xml",
+                   Xml(SurfaceXml(data, "a.png", 2, 2) +
+                       "<group id=\"g\"><image id=\"a\" path=\"a.png\" cols=\"1\" rows=\"1\"/>"
+                       "<image id=\"b\" path=\"a.png\" cols=\"1\" rows=\"1\"/></group>"));
+        CTexturesBindump built;
+        ASSERT_TRUE(built.Load());
+        valid.assign(reinterpret_cast<const char*>(built.GetTable()), built.GetTableSize());
+    }
+    const size_t index = 16 + 136 + 104;
+    std::string swapped = valid;
+    swapped.replace(index, 104, valid, index + 104, 104);
+    swapped.replace(index + 104, 104, valid, index, 104);
+    std::string repeated = valid;
+    repeated.replace(index + 104, 96, valid, index, 96);
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+    } cases[] = {{"swapped", swapped}, {"repeated", repeated}};
+    for (const auto& c : cases)
+    {
+        DataFolder data;
+        data.Write("properties/resources.bindump", c.bytes);
+        CTexturesBindump table;
+        EXPECT_FALSE(table.Load()) << c.what;
+        EXPECT_TRUE(table.IsEmpty()) << c.what;
+        EXPECT_NE(data.LogText().find(std::string("[texman][3]: ") + kCorrupt + "1\n"), std::string::npos)
+            << c.what << data.LogText();
+        EXPECT_NE(
+            data.LogText().find("Textures bindump refused: the image index is not in ascending order of ids"),
+            std::string::npos)
+            << c.what << data.LogText();
+    }
+    DataFolder data;
+    data.Write("properties/resources.bindump", valid);
+    CTexturesBindump table;
+    ASSERT_TRUE(table.Load());
+    EXPECT_NE(Find(table, "a"), nullptr);
+    EXPECT_NE(Find(table, "b"), nullptr);
+}
+
 // Declarations the records have no room for are left out with a message;
 // the rest of the table is built.
 TEST(TextureTable, DeclarationsThatDoNotFitAreLeftOut)
