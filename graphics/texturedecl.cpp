@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "core/atomicfile.h"
 #include "core/gamepack.h"
 #include "core/littleendian.h"
 #include "core/log.h"
+#include "core/loggedsave.h"
 #include "graphics/texturedeclxml.h"
 
 namespace bw
@@ -237,8 +237,7 @@ bool CTexturesBindump::Save() const
     if (!m_Owned || !m_Table)
         return false;
     // Replaced whole, so that a failed write never leaves half a cache.
-    core::CAtomicFile file;
-    return file.Save(kCachePath, m_Table, m_Size);
+    return core::SaveFileLogged("texman", "textures bindump", kCachePath, m_Table, m_Size);
 }
 
 uint32_t CTexturesBindump::GetSurfaceCount() const

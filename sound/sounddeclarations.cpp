@@ -6,10 +6,10 @@
 #include <cstring>
 #include <vector>
 
-#include "core/atomicfile.h"
 #include "core/gamepack.h"
 #include "core/littleendian.h"
 #include "core/log.h"
+#include "core/loggedsave.h"
 #include "core/xml.h"
 
 namespace bw
@@ -257,8 +257,7 @@ bool CSoundDeclarations::WriteBindump() const
     if (!m_Data || !m_Heap)
         return false;
     // Replaced whole, so that a failed write never leaves half a cache.
-    core::CAtomicFile file;
-    return file.Save(CachePath, m_Data, m_Size);
+    return core::SaveFileLogged("sound", "sounds bindump", CachePath, m_Data, m_Size);
 }
 
 int CSoundDeclarations::GetCount() const

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -274,6 +275,24 @@ TEST(TextureTable, MissingXmlLeavesTheTableEmpty)
     EXPECT_FALSE(table.Load());
     EXPECT_TRUE(table.IsEmpty());
     EXPECT_EQ(Find(table, "a"), nullptr);
+}
+
+// A save that fails (here a folder stands where the cache goes) says why.
+TEST(TextureTable, AFailedSaveIsLogged)
+{
+    DataFolder data;
+    data.Write("properties/resources.xml",
+               Xml(SurfaceXml(data, "a.png", 2, 2) +
+                   "<group id=\"g\"><image id=\"a\" path=\"a.png\" cols=\"1\" rows=\"1\"/></group>"));
+    std::filesystem::create_directories("properties/resources.bindump");
+    CTexturesBindump table;
+    ASSERT_TRUE(table.Load()); // the folder is no cache: built from the XML
+    ASSERT_TRUE(table.IsOwned());
+    EXPECT_FALSE(table.Save());
+    EXPECT_NE(
+        data.LogText().find("[texman][3]: Cannot save textures bindump \"properties/resources.bindump\": "),
+        std::string::npos)
+        << data.LogText();
 }
 
 TEST(TextureTable, CacheOfAnotherRevisionIsReportedAndNotUsed)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/core/logcapture.h"
 #include "tests/support/testsupport.h"
 
 using bw::sound::CSoundDeclarations;
@@ -130,6 +131,19 @@ TEST_F(SoundDeclarationsTest, CacheReloadsTheSameRecords)
         ExpectSameRecord(fromXml.GetRecord(i), fromCache.GetRecord(i));
     // A table read from the cache is not written back.
     EXPECT_FALSE(fromCache.WriteBindump());
+}
+
+// A save that fails (here a folder stands where the cache goes) says why.
+TEST_F(SoundDeclarationsTest, AFailedSaveIsLogged)
+{
+    bwtest::LogCapture log;
+    std::filesystem::create_directories("properties/sounds.bindump");
+    CSoundDeclarations table;
+    ASSERT_TRUE(table.Load());
+    EXPECT_FALSE(table.WriteBindump());
+    EXPECT_NE(log.Text().find("[sound][3]: Cannot save sounds bindump \"properties/sounds.bindump\": "),
+              std::string::npos)
+        << log.Text();
 }
 
 TEST_F(SoundDeclarationsTest, CorruptCacheIsRefusedForTheXml)
