@@ -1,7 +1,11 @@
 #include "sound/audiomanager.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+
+#include "core/loggedsave.h"
 
 #include "sound/audiomessages.h"
 #include "sound/openalpool.h"
@@ -19,7 +23,7 @@ namespace
 {
 CAudioManager* g_Instance = nullptr;
 
-const float StatisticsIntervalMs = 5000.0f;
+const double StatisticsIntervalMs = 5000.0;
 // Suffix letter of the next statistics file; 8 bits, wrapping.
 unsigned char g_StatisticsFile = 'A';
 } // namespace
@@ -45,7 +49,7 @@ void CAudioManager::DestroyInstance()
 CAudioManager::CAudioManager()
     : m_AudioAvailable(false), m_GlobalVolume(100.0f),
       m_TimerGroup(CTimeManager::GetInstance()->AttachGroupTimer("AudioManager", nullptr)), m_LastHandle(0),
-      m_AllOnDemand(true), m_DebugLevel(nullptr), m_StatisticsStarted(false), m_LastStatistics(0.0f)
+      m_AllOnDemand(true), m_DebugLevel(nullptr), m_StatisticsStarted(false), m_LastStatistics(0.0)
 {
     m_AudioAvailable = sound::InitOpenAL(true);
 }
@@ -390,7 +394,7 @@ void CAudioManager::Update()
 
 void CAudioManager::WriteStatistics()
 {
-    const float now = GetTimeMs();
+    const double now = m_Clock ? m_Clock() : GetTimeMs();
     if (!m_StatisticsStarted)
     {
         m_StatisticsStarted = true;
@@ -402,19 +406,20 @@ void CAudioManager::WriteStatistics()
     m_LastStatistics = now;
     char name[] = "sound_stat_?";
     name[sizeof name - 2] = static_cast<char>(g_StatisticsFile++);
-    FILE* file = std::fopen(name, "w");
-    if (!file)
-        return;
     std::map<const CSoundType*, int> playing;
     for (const auto& sound : m_Sounds)
         ++playing[sound.second.GetType()];
+    std::string text;
     for (const auto& type : m_SoundTypes)
     {
         auto count = playing.find(&type.second);
-        if (count != playing.end())
-            std::fprintf(file, "%20s %i\n", type.first.c_str(), count->second);
+        if (count == playing.end())
+            continue;
+        char line[128];
+        const int length = std::snprintf(line, sizeof line, "%20s %i\n", type.first.c_str(), count->second);
+        text.append(line, static_cast<size_t>(std::min<int>(length, sizeof line - 1)));
     }
-    std::fclose(file);
+    SaveFileLogged("sound", "sound statistics", name, text.data(), text.size());
 }
 } // namespace core
 } // namespace bw

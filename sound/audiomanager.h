@@ -5,6 +5,7 @@
 #pragma once
 
 #include <map>
+#include <utility>
 
 #include "core/bwstring.h"
 #include "core/timemanager.h"
@@ -73,6 +74,8 @@ public:
     void SetAllOnDemand(bool all) { m_AllOnDemand = all; }
     CGroupTimer* GetTimerGroup() const { return m_TimerGroup; }
     void SetDebugLevelQuery(DebugLevelQuery query) { m_DebugLevel = query; }
+    // The millisecond clock of the statistics; null reads the time source's.
+    void SetClock(ClockFunction clock) { m_Clock = std::move(clock); }
 
     // Once per frame: erases stopped instances, advances the others, shows
     // the boxes that other threads handed over, writes statistics.
@@ -114,8 +117,9 @@ private:
     std::map<SoundId, sound::CSoundType, StringLess> m_SoundTypes;
     bool m_AllOnDemand;
     DebugLevelQuery m_DebugLevel;
+    ClockFunction m_Clock;
     bool m_StatisticsStarted;
-    float m_LastStatistics;
+    double m_LastStatistics;
 };
 } // namespace core
 } // namespace bw

@@ -1,8 +1,6 @@
 #include "sound/audiomanager.h"
 
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -218,19 +216,29 @@ TEST_F(AudioManagerTest, StopByIdStopsEveryInstance)
 }
 TEST_F(AudioManagerTest, StatisticsFileEveryFiveSecondsFromDebugLevelThree)
 {
+    double now = 1000.0;
+    Audio()->SetClock([&now] { return now; });
     Audio()->SetDebugLevelQuery([] { return 3u; });
     Play("tone");
     Play("tone");
     Play("music");
+    auto files = []
+    {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator("."))
+            if (entry.path().filename().string().rfind("sound_stat_", 0) == 0)
+                found.push_back(entry.path().string());
+        return found;
+    };
     Audio()->Update(); // starts the statistics clock
-    std::this_thread::sleep_for(std::chrono::milliseconds(5100));
+    now += 5000.0;
     Audio()->Update();
-    std::vector<std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator("."))
-        if (entry.path().filename().string().rfind("sound_stat_", 0) == 0)
-            files.push_back(entry.path().string());
-    ASSERT_EQ(1u, files.size());
-    EXPECT_EQ("               music 1\n                tone 2\n", bwtest::ReadFile(files[0]));
+    EXPECT_TRUE(files().empty()); // not more than five seconds yet
+    now += 1.0;
+    Audio()->Update();
+    ASSERT_EQ(1u, files().size());
+    EXPECT_EQ("               music 1\n                tone 2\n", bwtest::ReadFile(files()[0]));
     Audio()->SetDebugLevelQuery(nullptr);
+    Audio()->SetClock(nullptr);
 }
 } // namespace
