@@ -1,6 +1,7 @@
 #include "sound/openalpool.h"
 
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -310,6 +311,58 @@ TEST_F(OpenALPoolByHandTest, LoopingChannelRewindsItsStream)
     }
     EXPECT_EQ(COpenALChannel::StatePlaying, channel->GetState());
     EXPECT_NEAR(0.6, channel->GetPosition(), 0.001); // eight passes and more, without a gap
+}
+
+// A device change after a one-shot has played out, before its end was
+// noticed: it stays finished and silent on the new device.
+TEST_F(OpenALPoolByHandTest, AOneShotThatPlayedOutStaysFinishedAfterADeviceChange)
+{
+    const std::string path =
+        soundtest::WriteOgg(m_Dir.File("blip.ogg"), bwtools::SineTone(1, 44100, 2000, 440, 0.5));
+    for (bool refilled : {false, true})
+    {
+        COpenALChannel* channel = m_Pool->Allocate(path.c_str());
+        ASSERT_NE(nullptr, channel);
+        channel->Start();
+        m_Output.Render(soundtest::FramesIn(100));
+        if (refilled) // its one buffer counted into the position
+            m_Pool->StreamingPass();
+        m_Output.Take();
+        m_Pool->Restart();
+        m_Output.Render(soundtest::FramesIn(100));
+        EXPECT_EQ(COpenALChannel::StateStopped, channel->GetState()) << refilled;
+        EXPECT_TRUE(channel->IsStopped()) << refilled;
+        const soundtest::WaveData wave = m_Output.Take();
+        EXPECT_GT(Dither, soundtest::Peak(wave, 0, 0, wave.Frames())) << refilled;
+        m_Pool->Release(channel);
+    }
+}
+
+// A loop that went round goes on from where it would be within its length.
+TEST_F(OpenALPoolByHandTest, ALoopResumesAfterADeviceChangeWithinItsLength)
+{
+    const std::string path =
+        soundtest::WriteOgg(m_Dir.File("half.ogg"), bwtools::SineTone(1, 44100, 44100 / 2, 440, 0.5));
+    COpenALChannel* channel = m_Pool->Allocate(path.c_str());
+    ASSERT_NE(nullptr, channel);
+    channel->SetLoop(true);
+    channel->Start();
+    for (int i = 0; i < 60; ++i)
+    {
+        m_Output.Render(soundtest::FramesIn(20));
+        m_Pool->StreamingPass();
+    }
+    const double before = channel->GetPosition();
+    ASSERT_NEAR(1.2, before, 0.001);
+    m_Pool->Restart();
+    EXPECT_EQ(COpenALChannel::StatePlaying, channel->GetState());
+    // The change itself takes a moment of real time.
+    EXPECT_GE(channel->GetPosition(), std::fmod(before, 0.5));
+    EXPECT_LT(channel->GetPosition(), std::fmod(before, 0.5) + 0.1);
+    m_Output.Take();
+    m_Output.Render(soundtest::FramesIn(100));
+    const soundtest::WaveData wave = m_Output.Take();
+    EXPECT_GT(soundtest::Peak(wave, 0, 0, wave.Frames()), 0.25 * 32768); // a mono tone panned to the middle
 }
 
 TEST(OpenALNotifier, OnlyANewRenderDeviceCallsBack)
