@@ -1,8 +1,11 @@
 #include "sound/openalpool.h"
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -363,6 +366,50 @@ TEST_F(OpenALPoolByHandTest, ALoopResumesAfterADeviceChangeWithinItsLength)
     m_Output.Render(soundtest::FramesIn(100));
     const soundtest::WaveData wave = m_Output.Take();
     EXPECT_GT(soundtest::Peak(wave, 0, 0, wave.Frames()), 0.25 * 32768); // a mono tone panned to the middle
+}
+
+// The notifier starts from the device the watcher found, so that losing it
+// is a change; a lost output that keeps its name calls back too.
+TEST(OpenALNotifier, TheFirstLossOfTheStartingDeviceCallsBack)
+{
+    static std::atomic<int> calls{0};
+    calls = 0;
+    std::mutex lock;
+    std::wstring current = L"speakers";
+    std::atomic<bool> connected{true};
+    std::atomic<int> asked{0};
+    auto ask = [&]
+    {
+        ++asked;
+        std::lock_guard<std::mutex> guard(lock);
+        return current;
+    };
+    auto waitForQuestions = [&asked](int more)
+    {
+        const int target = asked + more;
+        return WaitUntil([&] { return asked >= target; });
+    };
+    bw::sound::DeviceChangeNotifier notifier(
+        ask, [&connected] { return connected.load(); }, 5);
+    EXPECT_STREQ(L"speakers", notifier.GetLastDefaultDevice().c_str());
+    notifier.SetCallback([] { ++calls; });
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        current = L"";
+    }
+    ASSERT_TRUE(waitForQuestions(3));
+    EXPECT_EQ(1, calls);
+    EXPECT_STREQ(L"", notifier.GetLastDefaultDevice().c_str());
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        current = L"speakers";
+    }
+    ASSERT_TRUE(waitForQuestions(3));
+    EXPECT_EQ(2, calls);
+    connected = false;
+    ASSERT_TRUE(waitForQuestions(3));
+    EXPECT_EQ(3, calls);
+    notifier.SetCallback(nullptr);
 }
 
 TEST(OpenALNotifier, OnlyANewRenderDeviceCallsBack)
