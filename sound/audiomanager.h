@@ -37,7 +37,11 @@ public:
     // One sound type per record; a later record with the same id wins.
     void LoadDeclarations(const sound::CSoundDeclarations& table);
 
-    // -2 for balance, volume, priority, repeat or speed keeps the declared value.
+    // -2 for balance, volume, priority, repeat or speed keeps the declared
+    // value. Numbers that are not finite never get further: Play keeps the
+    // declared value for them, SetVolume and SetPosition refuse them (false),
+    // the global and group volumes ignore them, and such a fade time stops
+    // at once.
     unsigned Play(const SoundId& id, float balance, float volume, int priority, int repeat, float speed);
     bool Stop(unsigned handle, float fade);
     bool Stop(const SoundId& id, float fade);

@@ -1,5 +1,6 @@
 #include "sound/audiomanager.h"
 
+#include <cmath>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -214,6 +215,45 @@ TEST_F(AudioManagerTest, StopByIdStopsEveryInstance)
     EXPECT_FALSE(Audio()->IsSound(b));
     EXPECT_TRUE(Audio()->IsSound(c));
 }
+// NaN and infinities from a script or a table never reach a fade, an int
+// conversion or OpenAL.
+TEST_F(AudioManagerTest, NumbersThatAreNotFiniteAreRefusedAtTheDoor)
+{
+    const float nan = std::nanf(""), inf = INFINITY;
+    const unsigned declared = Audio()->Play(SoundId("tone"), nan, nan, -2, -2, inf);
+    ASSERT_NE(0u, declared);
+    EXPECT_FLOAT_EQ(80.0f, Audio()->GetVolume(declared));
+    EXPECT_FLOAT_EQ(0.0f, Audio()->GetBalance(declared));
+
+    const unsigned handle = Play("tone");
+    const struct
+    {
+        const char* what;
+        float volume, time, delay;
+    } refused[] = {
+        {"volume", nan, 0, 0}, {"volume", -inf, 0, 0}, {"time", 50, nan, 0}, {"delay", 50, 0, inf}};
+    for (const auto& c : refused)
+    {
+        EXPECT_FALSE(Audio()->SetVolume(handle, c.volume, c.time, c.delay)) << c.what;
+        EXPECT_FALSE(Audio()->SetVolume(SoundId("tone"), c.volume, c.time, c.delay)) << c.what;
+        EXPECT_FLOAT_EQ(80.0f, Audio()->GetVolume(handle)) << c.what;
+        EXPECT_FLOAT_EQ(80.0f, Audio()->GetVolume(SoundId("tone"))) << c.what;
+    }
+    EXPECT_FALSE(Audio()->SetPosition(handle, std::nan("")));
+    Audio()->SetGlobalVolume(nan);
+    EXPECT_FLOAT_EQ(100.0f, Audio()->GetGlobalVolume());
+    Audio()->SetGroupVolume(SoundId("sfx"), nan);
+    EXPECT_FLOAT_EQ(100.0f, Audio()->GetGroupVolume(SoundId("sfx")));
+    EXPECT_EQ(0, Audio()->GetEffectiveVolume(nan, 0, SoundId("sfx")));
+
+    // A fade time that is not a number is no fade: the sound stops now.
+    EXPECT_TRUE(Audio()->Stop(handle, nan));
+    Audio()->Update();
+    Audio()->Update();
+    EXPECT_FALSE(Audio()->IsSound(handle));
+    EXPECT_TRUE(Audio()->IsSound(declared));
+}
+
 TEST_F(AudioManagerTest, StatisticsFileEveryFiveSecondsFromDebugLevelThree)
 {
     double now = 1000.0;
