@@ -76,12 +76,7 @@ HRESULT DeviceChangeNotifier::OnDefaultDeviceChanged(EDataFlow flow, ERole, cons
 
 void DeviceChangeNotifier::OnOutputLost()
 {
-    Callback callback = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        callback = m_Callback.load();
-    }
-    if (callback)
+    if (Callback callback = m_Callback.load())
         callback();
 }
 

@@ -43,9 +43,11 @@ bool CDefaultDeviceWatcher::IsOpenALOutputConnected()
     ALCdevice* device = context ? alcGetContextsDevice(context) : nullptr;
     if (!device || !alcIsExtensionPresent(device, "ALC_EXT_disconnect"))
         return true;
+    // Left as it is when the query fails. The device's error state is not
+    // read here: it belongs to the code that drives the device.
     ALCint connected = 1;
     alcGetIntegerv(device, ALC_CONNECTED, 1, &connected);
-    return alcGetError(device) != ALC_NO_ERROR || connected != 0;
+    return connected != 0;
 }
 
 CDefaultDeviceWatcher::CDefaultDeviceWatcher(NameSource source, ConnectionSource connected)
