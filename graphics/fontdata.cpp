@@ -68,12 +68,15 @@ bool FontData::Read(const unsigned char* block, size_t size)
 }
 
 // Counts and offsets come from the file: each is checked against the block
-// before anything is read through it (64-bit sums cannot wrap).
+// before anything is read through it (64-bit sums cannot wrap). The runs of
+// pairs follow one another in glyph order, so no pair is decoded twice and
+// the table never outgrows the block.
 bool FontData::ReadGlyphs(const unsigned char* block, size_t size, uint32_t count)
 {
     const uint64_t pairsStart = HeaderSize + uint64_t(GlyphSize) * count;
     if (pairsStart > size)
         return false;
+    uint64_t runEnd = pairsStart;
     m_Glyphs.reserve(count);
     for (uint32_t i = 0; i < count; ++i)
     {
@@ -84,6 +87,9 @@ bool FontData::ReadGlyphs(const unsigned char* block, size_t size, uint32_t coun
             return false;
         if (offset < pairsStart || offset + uint64_t(PairSize) * glyph.PairCount > size)
             return false;
+        if (glyph.PairCount > 0 && offset != runEnd)
+            return false;
+        runEnd += uint64_t(PairSize) * glyph.PairCount;
         glyph.FirstPair = static_cast<uint32_t>(m_Pairs.size());
         for (uint32_t k = 0; k < glyph.PairCount; ++k)
         {

@@ -11,7 +11,8 @@
 //     f32 u1, v1, u2, v2, u32 kerning pair count, u32 byte offset of the
 //     glyph's first pair from the block start;
 //   kerning pairs, 4 bytes each: u16 previous code, i16 amount; the pairs of
-//     one glyph in ascending order of previous code.
+//     one glyph in ascending order of previous code, each glyph's run
+//     starting where the previous glyph's run ended.
 #pragma once
 
 #include "core/geometry.h"
@@ -62,8 +63,8 @@ public:
 
     // Takes the table from a block. False, the table left empty, unless the
     // block holds together: magic, size field equal to size, every glyph and
-    // pair inside the block, codes and each glyph's previous codes strictly
-    // ascending.
+    // pair inside the block, runs of pairs in glyph order without overlap,
+    // codes and each glyph's previous codes strictly ascending.
     bool Read(const unsigned char* block, size_t size);
 
     // Binary search by code; null when absent.

@@ -1,6 +1,7 @@
 #include "graphics/imagedecoder.h"
 
 #include "core/gamepack.h"
+#include "core/log.h"
 #include "core/textutils.h"
 
 #include <cstdlib>
@@ -70,7 +71,15 @@ template <typename Action> bool WithFile(const char* path, Action action)
     uint32_t size = 0;
     const void* data = pack->LoadFile(path, &size);
     if (!data)
+    {
+        // A missing picture is the caller's to report; one that is there
+        // but gives no bytes is damaged like any other.
+        if (pack->IsFileExist(path))
+            diag::CLog::GetInstance()->Write("graphics", diag::LogWarning,
+                                             "Cannot read picture \"%s\": the file is empty or unreadable",
+                                             path);
         return false;
+    }
     bool result = action(data, size);
     pack->FreeFile(data);
     return result;

@@ -6,15 +6,15 @@
 #include <cstring>
 #include <string>
 
-#include "core/atomicfile.h"
 #include "core/fsutils.h"
 #include "core/gamepack.h"
+#include "core/littleendian.h"
 #include "core/log.h"
+#include "core/loggedsave.h"
 #include "core/mappedfile.h"
 #include "core/messagebox.h"
 #include "core/textutils.h"
 #include "core/xml.h"
-#include "core/littleendian.h"
 #include "graphics/stringimage.h"
 
 namespace bw
@@ -383,8 +383,8 @@ bool CParticlesBindump::Save() const
     if (!m_Owned)
         return false;
     // Replaced whole, so that a failed write never leaves half a cache.
-    core::CAtomicFile file;
-    return file.Save(core::ToSystemPath(std::wstring(kSavePath)), m_Image.data(), m_Image.size());
+    return core::SaveFileLogged("particle", "particles bindump", core::ToSystemPath(std::wstring(kSavePath)),
+                                m_Image.data(), m_Image.size());
 }
 
 const Decl* CParticlesBindump::Find(const ParticleId& id) const

@@ -613,7 +613,15 @@ void CRenderer::RenderTextureBox(const CTexture* texture, const Rect<float>& d, 
     const float cw = pw / 3, ch = ph / 3;
     const float maxCells = 32768;
     if (d.Width / cw > maxCells || d.Height / ch > maxCells)
+    {
+        if (!m_BoxLimitLogged)
+            Log()->Write("renderer", diag::LogWarning,
+                         "Box of %gx%g is not drawn: its cells of %gx%g exceed the limit of %g in a row",
+                         static_cast<double>(d.Width), static_cast<double>(d.Height), static_cast<double>(cw),
+                         static_cast<double>(ch), static_cast<double>(maxCells));
+        m_BoxLimitLogged = true;
         return;
+    }
     const BoxStrip columns(d.Width, cw, uv.u1, uv.u2), rows(d.Height, ch, uv.v1, uv.v2);
     float y = d.Y;
     for (int r = 0; r < rows.Count(); ++r)

@@ -160,6 +160,8 @@ private:
     bool m_DisplayChangePending;
     bool m_PendingBpp32;
     IRendererHost* m_Host;
+    // A box too wide to draw is logged once.
+    bool m_BoxLimitLogged = false;
 };
 
 // Restores the renderer's state on leaving a scope: PopState in the

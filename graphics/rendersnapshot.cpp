@@ -1,7 +1,7 @@
 #include "graphics/rendersnapshot.h"
 
-#include "core/atomicfile.h"
 #include "core/log.h"
+#include "core/loggedsave.h"
 #include "graphics/surface.h"
 
 #include <cmath>
@@ -181,8 +181,8 @@ bool CRenderSnapshot::Write(const std::string& folder) const
 {
     const std::time_t now = std::time(nullptr);
     const std::string text = Report();
-    core::CAtomicFile file;
-    return file.Save(folder + "/" + SnapshotFileName(std::ctime(&now)), text.data(), text.size());
+    return core::SaveFileLogged("renderer", "render snapshot",
+                                folder + "/" + SnapshotFileName(std::ctime(&now)), text.data(), text.size());
 }
 } // namespace graphics
 } // namespace bw

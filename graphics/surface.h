@@ -80,6 +80,10 @@ public:
     // The file of the surface ("" for surfaces made at run time).
     const char* GetPath() const { return m_Path; }
     void SetPath(const char* path) { m_Path = path ? path : ""; }
+    // Whether a failure to load the surface has been logged since it last
+    // loaded.
+    bool IsLoadFailureReported() const { return m_LoadFailureReported; }
+    void SetLoadFailureReported(bool reported) { m_LoadFailureReported = reported; }
 
     // Recency list: least recently used first.
     static CSurface* GetLeastRecent() { return s_Head; }
@@ -105,6 +109,7 @@ private:
     uint32_t m_Memory;
     uint32_t m_LastUse;
     const char* m_Path;
+    bool m_LoadFailureReported = false;
     CSurface* m_Next;
     CSurface* m_Prev;
 

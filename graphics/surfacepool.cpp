@@ -32,15 +32,15 @@ CSurface* CSurfacePool::FindSurfaceByTexture(IDirect3DTexture9* texture)
     return nullptr;
 }
 
-void CSurfacePool::RestoreSurface(CSurface* surface)
+bool CSurfacePool::RestoreSurface(CSurface* surface, bool report)
 {
     if (!surface->IsValid() && !CreateD3DTexture(surface))
     {
-        diag::CLog::GetInstance()->Write("texman", diag::LogError, "Can't create surface");
-        return;
+        if (report)
+            diag::CLog::GetInstance()->Write("texman", diag::LogError, "Can't create surface");
+        return false;
     }
-    if (surface->GetBuffer())
-        surface->UploadBuffer();
+    return !surface->GetBuffer() || surface->UploadBuffer();
 }
 
 void CSurfacePool::PurgeUnusedSurfaces()

@@ -19,8 +19,9 @@ public:
     CSurface* FindSurfaceByPath(const char* path);
     // The first surface that holds this texture, or null.
     CSurface* FindSurfaceByTexture(IDirect3DTexture9* texture);
-    // Makes a missing texture and uploads the pixel copy, if there is one.
-    void RestoreSurface(CSurface* surface);
+    // Makes a missing texture and uploads the pixel copy, if there is one;
+    // false, logged when report is set, when either fails.
+    bool RestoreSurface(CSurface* surface, bool report = true);
     // Destroys the surfaces no texture uses.
     void PurgeUnusedSurfaces();
     void ReleaseAll();

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "core/atomicfile.h"
 #include "core/gamepack.h"
 #include "core/littleendian.h"
 #include "core/log.h"
+#include "core/loggedsave.h"
 #include "graphics/texturedeclxml.h"
 
 namespace bw
@@ -159,6 +159,9 @@ const char* CheckTextureTable(const uint8_t* table, size_t size)
             return "an index record is malformed";
         if (const char* reason = CheckImageRecord(table, size, shape, core::ReadU32LE(index + IndexImage)))
             return reason;
+        // Look-ups bisect the index: an id out of order would be missed.
+        if (i > 0 && CompareStringImage(index - IndexSize, StringImageChars(index)) >= 0)
+            return "the image index is not in ascending order of ids";
     }
     return nullptr;
 }
@@ -234,8 +237,7 @@ bool CTexturesBindump::Save() const
     if (!m_Owned || !m_Table)
         return false;
     // Replaced whole, so that a failed write never leaves half a cache.
-    core::CAtomicFile file;
-    return file.Save(kCachePath, m_Table, m_Size);
+    return core::SaveFileLogged("texman", "textures bindump", kCachePath, m_Table, m_Size);
 }
 
 uint32_t CTexturesBindump::GetSurfaceCount() const

@@ -25,11 +25,6 @@ bool IsPvr(const char* path)
     return std::strstr(path, ".pvr") != nullptr;
 }
 
-void LogError(const char* format, const char* path)
-{
-    diag::CLog::GetInstance()->Write(kChannel, diag::LogError, format, path);
-}
-
 // The one frame of an image whose picture comes from the language folder:
 // the whole surface, at half size for "_2!" pictures.
 uint8_t* LocalizedRecord(const ImageRecord& declared, const CSurface& surface)
@@ -144,36 +139,51 @@ const char* CTextureManager::GetItemId(const CTexture& texture) const
     return texture.HasRecord() ? texture.GetInfo().Id() : "";
 }
 
-void CTextureManager::LoadSurfaceData(CSurface* surface)
+namespace
 {
-    m_Pool.RestoreSurface(surface);
-    if (surface->GetBuffer())
-        return;
-    const char* path = surface->GetPath();
+template <typename... Args> void LogError(bool report, const char* format, Args... args)
+{
+    if (report)
+        diag::CLog::GetInstance()->Write(kChannel, diag::LogError, format, args...);
+}
+
+bool LoadPictureIntoSurface(const char* path, CSurface* surface, bool report)
+{
     if (IsPvr(path))
     {
-        if (!LoadPvrIntoSurface(path, surface))
-            LogError("Cannot load surface data with pvrimagecontainer: \"%s\"", path);
-        return;
+        if (LoadPvrIntoSurface(path, surface))
+            return true;
+        LogError(report, "Cannot load surface data with pvrimagecontainer: \"%s\"", path);
+        return false;
     }
-    if (!*path)
-        return;
     misc::imagelib::CImageBuffer picture;
     if (!misc::imagelib::LoadImage(path, &picture))
     {
-        LogError("Cannot load surface data with imagelib: \"%s\"", path);
-        return;
+        LogError(report, "Cannot load surface data with imagelib: \"%s\"", path);
+        return false;
     }
     // The upload reads the surface's size of pixels.
     if (unsigned(picture.m_Width) != surface->GetWidth() ||
         unsigned(picture.m_Height) != surface->GetHeight())
     {
-        diag::CLog::GetInstance()->Write(
-            kChannel, diag::LogError, "Picture of %dx%d does not fit its surface of %ux%u: \"%s\"",
-            picture.m_Width, picture.m_Height, surface->GetWidth(), surface->GetHeight(), path);
-        return;
+        LogError(report, "Picture of %dx%d does not fit its surface of %ux%u: \"%s\"", picture.m_Width,
+                 picture.m_Height, surface->GetWidth(), surface->GetHeight(), path);
+        return false;
     }
-    surface->UploadPixels(picture.m_Pixels);
+    return surface->UploadPixels(picture.m_Pixels);
+}
+} // namespace
+
+// A surface that cannot be loaded is asked for again on every frame that
+// draws it: its failure is logged once, until it loads.
+void CTextureManager::LoadSurfaceData(CSurface* surface)
+{
+    const bool report = !surface->IsLoadFailureReported();
+    bool loaded = m_Pool.RestoreSurface(surface, report);
+    const char* path = surface->GetPath();
+    if (!surface->GetBuffer() && *path)
+        loaded = LoadPictureIntoSurface(path, surface, report) && loaded;
+    surface->SetLoadFailureReported(!loaded);
 }
 
 void CTextureManager::AddMemoryUse(uint32_t bytes)

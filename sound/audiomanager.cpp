@@ -1,7 +1,12 @@
 #include "sound/audiomanager.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+
+#include "core/loggedsave.h"
 
 #include "sound/audiomessages.h"
 #include "sound/openalpool.h"
@@ -19,7 +24,20 @@ namespace
 {
 CAudioManager* g_Instance = nullptr;
 
-const float StatisticsIntervalMs = 5000.0f;
+// Calls with numbers that are not finite are refused here, before a NaN
+// reaches a fade, an integer conversion or OpenAL; a fade time that is not
+// finite is no fade.
+bool AreFinite(float volume, float time, float delay)
+{
+    return std::isfinite(volume) && std::isfinite(time) && std::isfinite(delay);
+}
+
+float FiniteTime(float time)
+{
+    return std::isfinite(time) ? time : 0.0f;
+}
+
+const double StatisticsIntervalMs = 5000.0;
 // Suffix letter of the next statistics file; 8 bits, wrapping.
 unsigned char g_StatisticsFile = 'A';
 } // namespace
@@ -45,7 +63,7 @@ void CAudioManager::DestroyInstance()
 CAudioManager::CAudioManager()
     : m_AudioAvailable(false), m_GlobalVolume(100.0f),
       m_TimerGroup(CTimeManager::GetInstance()->AttachGroupTimer("AudioManager", nullptr)), m_LastHandle(0),
-      m_AllOnDemand(true), m_DebugLevel(nullptr), m_StatisticsStarted(false), m_LastStatistics(0.0f)
+      m_AllOnDemand(true), m_DebugLevel(nullptr), m_StatisticsStarted(false), m_LastStatistics(0.0)
 {
     m_AudioAvailable = sound::InitOpenAL(true);
 }
@@ -115,6 +133,10 @@ unsigned CAudioManager::PauseDepthOfTimers() const
 
 unsigned CAudioManager::Play(const SoundId& id, float balance, float volume, int priority, int repeat, float speed)
 {
+    // A number that is not finite keeps the declared value.
+    for (float* value : {&balance, &volume, &speed})
+        if (!std::isfinite(*value))
+            *value = KeepValue;
     CSoundType* type = id.empty() ? nullptr : Type(id);
     if (!type || !type->CanPlay())
         return 0;
@@ -158,7 +180,7 @@ int CAudioManager::GetEffectiveVolume(float volume, int priority, const SoundId&
     const float x = attenuation * volume / 100.0f + volume;
     const float y = GetGroupVolume(group) / 100.0f * x;
     const float z = m_GlobalVolume / 100.0f * y;
-    if (z < 0.0f)
+    if (!(z > 0.0f))
         return 0;
     if (z > 100.0f)
         return 100;
@@ -170,6 +192,7 @@ bool CAudioManager::Stop(unsigned handle, float fade)
     CSound* sound = Find(handle);
     if (!sound)
         return false;
+    fade = FiniteTime(fade);
     sound->SetVolume(0.0f, fade, 0.0f);
     sound->Stop(fade);
     return true;
@@ -196,7 +219,7 @@ void CAudioManager::StopGroup(const SoundId& group, float fade)
 {
     for (auto& sound : m_Sounds)
         if (sound.second.GetGroup() == group)
-            sound.second.Stop(fade);
+            sound.second.Stop(FiniteTime(fade));
 }
 
 bool CAudioManager::Pause(unsigned handle, bool pause)
@@ -233,7 +256,7 @@ void CAudioManager::PauseAll(bool pause)
 bool CAudioManager::SetVolume(unsigned handle, float volume, float time, float delay)
 {
     CSound* sound = Find(handle);
-    if (!sound)
+    if (!sound || !AreFinite(volume, time, delay))
         return false;
     sound->SetVolume(volume, time, delay);
     return true;
@@ -242,7 +265,7 @@ bool CAudioManager::SetVolume(unsigned handle, float volume, float time, float d
 bool CAudioManager::SetVolume(const SoundId& id, float volume, float time, float delay)
 {
     CSoundType* type = Type(id);
-    if (!type)
+    if (!type || !AreFinite(volume, time, delay))
         return false;
     type->SetVolume(volume, time, delay);
     return true;
@@ -274,12 +297,16 @@ void CAudioManager::ApplyAllVolumes()
 
 void CAudioManager::SetGlobalVolume(float volume)
 {
+    if (!std::isfinite(volume))
+        return;
     m_GlobalVolume = sound::ClampVolume(volume);
     ApplyAllVolumes();
 }
 
 void CAudioManager::SetGroupVolume(const SoundId& group, float volume)
 {
+    if (!std::isfinite(volume))
+        return;
     m_GroupVolumes[group] = sound::ClampVolume(volume);
     ApplyAllVolumes();
 }
@@ -293,7 +320,7 @@ float CAudioManager::GetGroupVolume(const SoundId& group) const
 bool CAudioManager::SetPosition(unsigned handle, double seconds)
 {
     CSound* sound = Find(handle);
-    if (!sound)
+    if (!sound || !std::isfinite(seconds))
         return false;
     sound->SetPosition(seconds);
     return true;
@@ -390,7 +417,7 @@ void CAudioManager::Update()
 
 void CAudioManager::WriteStatistics()
 {
-    const float now = GetTimeMs();
+    const double now = m_Clock ? m_Clock() : GetTimeMs();
     if (!m_StatisticsStarted)
     {
         m_StatisticsStarted = true;
@@ -402,19 +429,20 @@ void CAudioManager::WriteStatistics()
     m_LastStatistics = now;
     char name[] = "sound_stat_?";
     name[sizeof name - 2] = static_cast<char>(g_StatisticsFile++);
-    FILE* file = std::fopen(name, "w");
-    if (!file)
-        return;
     std::map<const CSoundType*, int> playing;
     for (const auto& sound : m_Sounds)
         ++playing[sound.second.GetType()];
+    std::string text;
     for (const auto& type : m_SoundTypes)
     {
         auto count = playing.find(&type.second);
-        if (count != playing.end())
-            std::fprintf(file, "%20s %i\n", type.first.c_str(), count->second);
+        if (count == playing.end())
+            continue;
+        char line[128];
+        const int length = std::snprintf(line, sizeof line, "%20s %i\n", type.first.c_str(), count->second);
+        text.append(line, static_cast<size_t>(std::min<int>(length, sizeof line - 1)));
     }
-    std::fclose(file);
+    SaveFileLogged("sound", "sound statistics", name, text.data(), text.size());
 }
 } // namespace core
 } // namespace bw

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <map>
+#include <utility>
 
 #include "core/bwstring.h"
 #include "core/timemanager.h"
@@ -36,7 +37,11 @@ public:
     // One sound type per record; a later record with the same id wins.
     void LoadDeclarations(const sound::CSoundDeclarations& table);
 
-    // -2 for balance, volume, priority, repeat or speed keeps the declared value.
+    // -2 for balance, volume, priority, repeat or speed keeps the declared
+    // value. Numbers that are not finite never get further: Play keeps the
+    // declared value for them, SetVolume and SetPosition refuse them (false),
+    // the global and group volumes ignore them, and such a fade time stops
+    // at once.
     unsigned Play(const SoundId& id, float balance, float volume, int priority, int repeat, float speed);
     bool Stop(unsigned handle, float fade);
     bool Stop(const SoundId& id, float fade);
@@ -73,6 +78,8 @@ public:
     void SetAllOnDemand(bool all) { m_AllOnDemand = all; }
     CGroupTimer* GetTimerGroup() const { return m_TimerGroup; }
     void SetDebugLevelQuery(DebugLevelQuery query) { m_DebugLevel = query; }
+    // The millisecond clock of the statistics; null reads the time source's.
+    void SetClock(ClockFunction clock) { m_Clock = std::move(clock); }
 
     // Once per frame: erases stopped instances, advances the others, shows
     // the boxes that other threads handed over, writes statistics.
@@ -114,8 +121,9 @@ private:
     std::map<SoundId, sound::CSoundType, StringLess> m_SoundTypes;
     bool m_AllOnDemand;
     DebugLevelQuery m_DebugLevel;
+    ClockFunction m_Clock;
     bool m_StatisticsStarted;
-    float m_LastStatistics;
+    double m_LastStatistics;
 };
 } // namespace core
 } // namespace bw

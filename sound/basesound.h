@@ -94,9 +94,10 @@ protected:
     SoundId m_Group;
 };
 
+// 0..100; a volume that is not a number is 0.
 inline float ClampVolume(float volume)
 {
-    return volume < 0.0f ? 0.0f : volume > 100.0f ? 100.0f : volume;
+    return !(volume > 0.0f) ? 0.0f : volume > 100.0f ? 100.0f : volume;
 }
 } // namespace sound
 } // namespace bw

@@ -10,14 +10,24 @@ DeviceChangeNotifier* DeviceChangeNotifier::GetInstance()
     return &notifier;
 }
 
-DeviceChangeNotifier::DeviceChangeNotifier() : m_Callback(nullptr)
+DeviceChangeNotifier::DeviceChangeNotifier(platform::CDefaultDeviceWatcher::NameSource names,
+                                           platform::CDefaultDeviceWatcher::ConnectionSource connected,
+                                           unsigned intervalMs)
+    : m_Callback(nullptr), m_Watcher(std::move(names), std::move(connected))
 {
     // The watcher reports every default device as a render device for all
-    // roles, the way the system reports one change once per role.
-    m_Watcher.Start([this](const wchar_t* deviceId) {
-        OnDefaultDeviceChanged(eRender, eConsole, deviceId);
-        OnDefaultDeviceChanged(eRender, eMultimedia, deviceId);
-    });
+    // roles, the way the system reports one change once per role. The
+    // device it starts from is the last one seen, so that losing it is a
+    // change; notifications wait until it is stored.
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Watcher.Start(
+        [this](const wchar_t* deviceId)
+        {
+            OnDefaultDeviceChanged(eRender, eConsole, deviceId);
+            OnDefaultDeviceChanged(eRender, eMultimedia, deviceId);
+        },
+        intervalMs, [this] { OnOutputLost(); });
+    m_LastDefaultDevice = DeviceId(m_Watcher.GetStartName().c_str());
 }
 
 DeviceChangeNotifier::~DeviceChangeNotifier()
@@ -62,6 +72,12 @@ HRESULT DeviceChangeNotifier::OnDefaultDeviceChanged(EDataFlow flow, ERole, cons
     if (callback)
         callback();
     return S_OK;
+}
+
+void DeviceChangeNotifier::OnOutputLost()
+{
+    if (Callback callback = m_Callback.load())
+        callback();
 }
 
 DeviceChangeNotifier::DeviceId DeviceChangeNotifier::GetLastDefaultDevice()

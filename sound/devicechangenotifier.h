@@ -49,10 +49,18 @@ public:
     HRESULT OnDefaultDeviceChanged(EDataFlow flow, ERole role, const wchar_t* deviceId);
     HRESULT OnPropertyValueChanged(const wchar_t* deviceId, const void* key);
 
+    // The output in use went away though the default device kept its name:
+    // calls back as a change does.
+    void OnOutputLost();
+
     DeviceId GetLastDefaultDevice();
     bool IsWatching() const { return m_Watcher.IsWatching(); }
 
-    DeviceChangeNotifier();
+    // Watches through the given sources (null: OpenAL's), asking once per
+    // interval.
+    explicit DeviceChangeNotifier(platform::CDefaultDeviceWatcher::NameSource names = {},
+                                  platform::CDefaultDeviceWatcher::ConnectionSource connected = {},
+                                  unsigned intervalMs = 1000);
     ~DeviceChangeNotifier();
     DeviceChangeNotifier(const DeviceChangeNotifier&) = delete;
     DeviceChangeNotifier& operator=(const DeviceChangeNotifier&) = delete;

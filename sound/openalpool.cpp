@@ -331,15 +331,20 @@ bool COpenALChannel::IsStopped()
     return HasAudioContext() && m_State == StateStopped;
 }
 
-void COpenALChannel::CheckEnd()
+bool COpenALChannel::HasPlayedToTheEnd()
 {
-    CAudioLock lock(m_Lock);
     if (m_Loop || !HasAudioContext() || !m_HasSource)
-        return;
+        return false;
     ALint state = AL_STOPPED;
     alGetSourcei(m_Source, AL_SOURCE_STATE, &state);
     AL_CHECK();
-    if (state == AL_STOPPED && m_Stream.IsEnd())
+    return state == AL_STOPPED && m_Stream.IsEnd();
+}
+
+void COpenALChannel::CheckEnd()
+{
+    CAudioLock lock(m_Lock);
+    if (HasPlayedToTheEnd())
         m_State = StateStopped;
 }
 
@@ -415,6 +420,10 @@ void COpenALChannel::SaveForRestart(double nowMs)
 {
     if (!HasAudioContext())
         return;
+    // A one-shot that has played out is finished, whether or not its end
+    // was noticed yet.
+    if (HasPlayedToTheEnd())
+        m_State = StateStopped;
     m_SavedPlaying = m_State != StateStopped;
     if (m_SavedPlaying)
     {
@@ -434,7 +443,14 @@ void COpenALChannel::RestoreAfterRestart(double nowMs)
     m_SavedPlaying = false;
     // A paused channel comes back paused where it was; a playing one where it
     // would be now.
-    const double target = m_SavedPosition + (m_SavedPaused ? 0.0 : (nowMs - m_SavedTime) / 1000.0);
+    double target = m_SavedPosition + (m_SavedPaused ? 0.0 : (nowMs - m_SavedTime) / 1000.0);
+    // A loop goes round meanwhile; a one-shot whose target lies past its end
+    // is finished.
+    const double length = m_Stream.GetDuration();
+    if (length > 0.0 && m_Loop)
+        target = std::fmod(target, length);
+    else if (length > 0.0 && target >= length)
+        return;
     if (m_Stream.Seek(target))
         m_PositionOffset = target;
     else

@@ -78,6 +78,8 @@ private:
     int ReadPcm(void* buffer, int bytes);
     void FillAndQueue(ALuint buffer, const void* pcm, int bytes);
     void ApplyPan();
+    // A one-shot whose source stopped at the end of its stream.
+    bool HasPlayedToTheEnd();
 
     COggVorbisStream m_Stream;
     ALuint m_Buffers[4];

@@ -2,14 +2,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include "core/atomicfile.h"
 #include "core/gamepack.h"
 #include "core/littleendian.h"
 #include "core/log.h"
+#include "core/loggedsave.h"
 #include "core/xml.h"
 
 namespace bw
@@ -71,6 +72,7 @@ void WriteRecord(unsigned char* p, const SoundDeclaration& record)
 // open "sound_group" elements, and whether a "sound" element is open.
 struct ParseContext
 {
+    const char* path = "";
     std::vector<SoundDeclaration> records;
     std::vector<int> groups;
     bool inSound = false;
@@ -98,29 +100,48 @@ struct ValueText
     char text[1024];
 };
 
-void StoreFile(SoundDeclaration& record, char* text)
+void StoreFile(SoundDeclaration& record, char* text, const char*)
 {
     for (char* c = text; *c; ++c)
         *c = *c == '\\' ? '/' : static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
     record.file.Assign(text);
 }
 
+// A number of the table; one that is not finite ("nan", "inf", "1e999") is
+// left out with a warning, the field keeping its default.
+void StoreFinite(float& field, const char* name, const char* text, const char* path)
+{
+    const float value = static_cast<float>(std::atof(text));
+    if (std::isfinite(value))
+    {
+        field = value;
+        return;
+    }
+    diag::CLog::GetInstance()->Write("sound", diag::LogWarning,
+                                     "%s: the %s \"%s\" of a sound is not a finite number; ignored", path,
+                                     name, text);
+}
+
 // The attributes of a "sound" element, by name.
 const struct
 {
     const char* name;
-    void (*store)(SoundDeclaration& record, char* text);
+    void (*store)(SoundDeclaration& record, char* text, const char* path);
 } SoundAttributes[] = {
     {"file", &StoreFile},
-    {"id", [](SoundDeclaration& r, char* t) { r.id.Assign(t); }},
-    {"group_template", [](SoundDeclaration& r, char* t) { r.group.Assign(t); }},
-    {"balance", [](SoundDeclaration& r, char* t) { r.balance = static_cast<float>(std::atof(t)); }},
-    {"volume", [](SoundDeclaration& r, char* t) { r.volume = static_cast<float>(std::atof(t)); }},
-    {"priority", [](SoundDeclaration& r, char* t) { r.priority = std::atoi(t); }},
-    {"repeat", [](SoundDeclaration& r, char* t) { r.repeat = std::atoi(t); }},
-    {"max_concurrent_sound_play", [](SoundDeclaration& r, char* t) { r.maximumConcurrent = std::atoi(t); }},
-    {"concurrent_sound_play_delay", [](SoundDeclaration& r, char* t) { r.playDelay = static_cast<float>(std::atof(t)); }},
-    {"speed", [](SoundDeclaration& r, char* t) { r.speed = static_cast<float>(std::atof(t)); }},
+    {"id", [](SoundDeclaration& r, char* t, const char*) { r.id.Assign(t); }},
+    {"group_template", [](SoundDeclaration& r, char* t, const char*) { r.group.Assign(t); }},
+    {"balance",
+     [](SoundDeclaration& r, char* t, const char* path) { StoreFinite(r.balance, "balance", t, path); }},
+    {"volume",
+     [](SoundDeclaration& r, char* t, const char* path) { StoreFinite(r.volume, "volume", t, path); }},
+    {"priority", [](SoundDeclaration& r, char* t, const char*) { r.priority = std::atoi(t); }},
+    {"repeat", [](SoundDeclaration& r, char* t, const char*) { r.repeat = std::atoi(t); }},
+    {"max_concurrent_sound_play",
+     [](SoundDeclaration& r, char* t, const char*) { r.maximumConcurrent = std::atoi(t); }},
+    {"concurrent_sound_play_delay", [](SoundDeclaration& r, char* t, const char* path)
+     { StoreFinite(r.playDelay, "concurrent_sound_play_delay", t, path); }},
+    {"speed", [](SoundDeclaration& r, char* t, const char* path) { StoreFinite(r.speed, "speed", t, path); }},
 };
 
 void OnElementBegin(void* context, core::XmlLevel* levels, int depth)
@@ -143,7 +164,7 @@ void OnAttribute(void* context, core::XmlLevel*, int, const core::XmlSpan& name,
     {
         for (const auto& attribute : SoundAttributes)
             if (NameIs(name.Ptr, name.Length, attribute.name))
-                attribute.store(parse.records.back(), text.text);
+                attribute.store(parse.records.back(), text.text, parse.path);
         return;
     }
     if (!parse.groups.empty() && NameIs(name.Ptr, name.Length, "flags"))
@@ -187,6 +208,9 @@ bool CSoundDeclarations::IsValidImage(const void* data, size_t size)
         if (!IsValidStringImage<String<char, 120>>(record + FieldFile) ||
             !IsValidStringImage<SoundId>(record + FieldId) || !IsValidStringImage<SoundId>(record + FieldGroup))
             return false;
+        for (size_t field : {FieldBalance, FieldVolume, FieldDelay, FieldSpeed})
+            if (!std::isfinite(core::ReadF32LE(record + field)))
+                return false;
     }
     return true;
 }
@@ -222,6 +246,7 @@ bool CSoundDeclarations::LoadXml(const char* path)
     if (!file)
         return false;
     ParseContext parse;
+    parse.path = path;
     core::ParseXml(file, size, &parse, &OnElementBegin, &OnAttribute, nullptr, &OnElementEnd, nullptr, path);
     pack->FreeFile(file);
 
@@ -257,8 +282,7 @@ bool CSoundDeclarations::WriteBindump() const
     if (!m_Data || !m_Heap)
         return false;
     // Replaced whole, so that a failed write never leaves half a cache.
-    core::CAtomicFile file;
-    return file.Save(CachePath, m_Data, m_Size);
+    return core::SaveFileLogged("sound", "sounds bindump", CachePath, m_Data, m_Size);
 }
 
 int CSoundDeclarations::GetCount() const

@@ -74,7 +74,8 @@ public:
     size_t GetSize() const { return m_Size; }
 
     // A block of `size` bytes is a sound table: the magic, a count that is
-    // not negative, and exactly the size that count needs.
+    // not negative, exactly the size that count needs, terminated strings and
+    // finite numbers.
     static bool IsValidImage(const void* data, size_t size);
 
 private:

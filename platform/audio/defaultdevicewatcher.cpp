@@ -37,9 +37,24 @@ std::wstring CDefaultDeviceWatcher::QueryOpenALDefaultDevice()
     return name ? Utf8ToUtf16(name) : std::wstring();
 }
 
-CDefaultDeviceWatcher::CDefaultDeviceWatcher(NameSource source)
+bool CDefaultDeviceWatcher::IsOpenALOutputConnected()
+{
+    ALCcontext* context = alcGetCurrentContext();
+    ALCdevice* device = context ? alcGetContextsDevice(context) : nullptr;
+    if (!device || !alcIsExtensionPresent(device, "ALC_EXT_disconnect"))
+        return true;
+    // Left as it is when the query fails. The device's error state is not
+    // read here: it belongs to the code that drives the device.
+    ALCint connected = 1;
+    alcGetIntegerv(device, ALC_CONNECTED, 1, &connected);
+    return connected != 0;
+}
+
+CDefaultDeviceWatcher::CDefaultDeviceWatcher(NameSource source, ConnectionSource connected)
     : m_Source(source ? std::move(source) : NameSource(&CDefaultDeviceWatcher::QueryOpenALDefaultDevice)),
-      m_IntervalMs(1000), m_Stop(false)
+      m_Connected(connected ? std::move(connected)
+                            : ConnectionSource(&CDefaultDeviceWatcher::IsOpenALOutputConnected)),
+      m_IntervalMs(1000), m_LossReported(false), m_Stop(false)
 {
 }
 
@@ -48,13 +63,15 @@ CDefaultDeviceWatcher::~CDefaultDeviceWatcher()
     Stop();
 }
 
-bool CDefaultDeviceWatcher::Start(ChangeCallback callback, unsigned intervalMs)
+bool CDefaultDeviceWatcher::Start(ChangeCallback callback, unsigned intervalMs, LossCallback lost)
 {
     if (m_Thread.joinable())
         return false;
     m_Callback = std::move(callback);
+    m_Lost = std::move(lost);
     m_IntervalMs = intervalMs;
-    m_Last = m_Source();
+    m_StartName = m_Last = m_Source();
+    m_LossReported = false;
     m_Stop = false;
     try
     {
@@ -78,6 +95,20 @@ void CDefaultDeviceWatcher::Stop()
         m_Thread.join();
 }
 
+void CDefaultDeviceWatcher::CheckConnection()
+{
+    if (m_Connected())
+    {
+        m_LossReported = false;
+        return;
+    }
+    if (m_LossReported)
+        return;
+    m_LossReported = true;
+    if (m_Lost)
+        m_Lost();
+}
+
 void CDefaultDeviceWatcher::Run()
 {
     std::unique_lock<std::mutex> lock(m_Mutex);
@@ -94,6 +125,8 @@ void CDefaultDeviceWatcher::Run()
             if (m_Callback)
                 m_Callback(name.c_str());
         }
+        else
+            CheckConnection();
         lock.lock();
     }
 }

@@ -25,5 +25,6 @@ private:
     uint32_t m_LastTicks;
 };
 
-// A PNG of 8-bit RGBA; false when the file cannot be written.
+// A PNG of 8-bit RGBA, written whole to a temporary file renamed over path;
+// false when the file cannot be written.
 bool WritePng(const std::string& path, const std::vector<uint32_t>& pixels, unsigned width, unsigned height);

@@ -26,6 +26,18 @@ bool TheoraVideoClip::open(TheoraAudioInterfaceFactory* factory)
         m_Free.push_back(frame.get());
     }
     m_Duration = m_Decoder.getFrameCount() * m_Decoder.getFrameDuration();
+    // Headers without a frame that decodes would give a clip of no length
+    // whose clock never ends: the first frame is decoded here, or the file
+    // is refused.
+    TheoraVideoFrame* first = beginDecoding();
+    long frameNumber = 0;
+    const bool decoded = decode(first, frameNumber);
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        endDecoding(first, decoded, frameNumber);
+    }
+    if (!decoded)
+        return false;
     if (factory && m_Decoder.getSoundChannels() > 0)
         m_Audio.reset(
             factory->createInstance(this, m_Decoder.getSoundChannels(), m_Decoder.getSoundFrequency()));

@@ -241,9 +241,16 @@ TEST(FontDataTest, BlocksThatDoNotHoldTogetherAreRefused)
     };
     const Case cases[] = {
         {"magic", put(0, 0x02544E46)},
-        {"size one less than the length", [](std::vector<unsigned char>& b) { bw::core::WriteU32LE(&b[4], b.size() - 1); }},
-        {"size one more than the length", [](std::vector<unsigned char>& b) { bw::core::WriteU32LE(&b[4], b.size() + 1); }},
-        {"shorter than a header", [](std::vector<unsigned char>& b) { b.resize(40); bw::core::WriteU32LE(&b[4], 40); }},
+        {"size one less than the length",
+         [](std::vector<unsigned char>& b) { bw::core::WriteU32LE(&b[4], b.size() - 1); }},
+        {"size one more than the length",
+         [](std::vector<unsigned char>& b) { bw::core::WriteU32LE(&b[4], b.size() + 1); }},
+        {"shorter than a header",
+         [](std::vector<unsigned char>& b)
+         {
+             b.resize(40);
+             bw::core::WriteU32LE(&b[4], 40);
+         }},
         {"glyph count past the end", put(44, 5)},
         {"glyph count that wraps", put(44, 0x71C71C72)},
         {"pair offset past the end", put(156 + 32, 400)},
@@ -252,9 +259,23 @@ TEST(FontDataTest, BlocksThatDoNotHoldTogetherAreRefused)
         {"pair count that wraps", put(156 + 28, 0xC0000000)},
         {"codes out of order", [](std::vector<unsigned char>& b) { bw::core::WriteU16LE(&b[156], 'A'); }},
         {"pairs out of order",
-         [](std::vector<unsigned char>& b) {
+         [](std::vector<unsigned char>& b)
+         {
              bw::core::WriteU32LE(&b[156 + 28], 2);
              bw::core::WriteU32LE(&b[156 + 32], 192);
+         }},
+        {"two glyphs sharing one run", put(156 + 32, 192)},
+        {"runs in the reverse order of their glyphs",
+         [](std::vector<unsigned char>& b)
+         {
+             bw::core::WriteU32LE(&b[120 + 32], 196);
+             bw::core::WriteU32LE(&b[156 + 32], 192);
+         }},
+        {"a gap before the first run",
+         [](std::vector<unsigned char>& b)
+         {
+             bw::core::WriteU32LE(&b[120 + 28], 0);
+             bw::core::WriteU32LE(&b[156 + 32], 196);
          }},
     };
     for (const Case& c : cases)

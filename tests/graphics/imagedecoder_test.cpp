@@ -493,4 +493,27 @@ TEST(ImageFiles, TheExtensionPicksTheDecoderWhateverItsCase)
     EXPECT_EQ(width, 16);
     EXPECT_FALSE(bw::misc::imagelib::GetImageSize(dir.File("photo.jpeg").c_str(), &width, &height));
 }
+// A zero-byte picture is damaged like any other: a log line, whichever way it
+// is read; a missing one is left to the caller.
+TEST(ImageFiles, AZeroBytePictureIsLogged)
+{
+    bwtest::TempDir dir;
+    bwtest::WriteFile(dir.File("empty.png"), "");
+    bwtest::WriteFile(dir.File("empty.jpg"), "");
+    bwtest::LogCapture log;
+    CImageBuffer picture;
+    int width = 0, height = 0;
+    for (const char* name : {"empty.png", "empty.jpg"})
+    {
+        const std::string path = dir.File(name);
+        EXPECT_FALSE(bw::misc::imagelib::LoadImage(path.c_str(), &picture)) << name;
+        EXPECT_FALSE(bw::misc::imagelib::GetImageSize(path.c_str(), &width, &height)) << name;
+        EXPECT_EQ(2u, log.CountLines("graphics", bw::diag::LogWarning,
+                                     "Cannot read picture \"" + path + "\": the file is empty or unreadable"))
+            << name << log.Text();
+    }
+    EXPECT_FALSE(bw::misc::imagelib::LoadImage(dir.File("missing.png").c_str(), &picture));
+    EXPECT_EQ(std::string::npos, log.Text().find("missing.png"));
+    EXPECT_EQ(picture.m_Pixels, nullptr);
+}
 } // namespace

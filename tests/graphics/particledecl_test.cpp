@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,21 @@ TEST(ParticleTable, XmlToCacheAndBackGivesTheSameRecords)
     EXPECT_EQ(sparks->VarColor, Color(128, 128, 128, 128));
     // Only a table built from XML is written.
     EXPECT_FALSE(reloaded.Save());
+}
+
+// A save that fails (here a folder stands where the cache goes) says why.
+TEST(ParticleTable, AFailedSaveIsLogged)
+{
+    DataFolder data;
+    data.Write("properties/particle.xml", Xml("<particle id=\"a\"/>\n"));
+    std::filesystem::create_directories("properties/particles.bindump");
+    CParticlesBindump built;
+    ASSERT_TRUE(built.Load());
+    EXPECT_FALSE(built.Save());
+    EXPECT_NE(data.LogText().find(
+                  "[particle][3]: Cannot save particles bindump \"properties/particles.bindump\": "),
+              std::string::npos)
+        << data.LogText();
 }
 
 TEST(ParticleTable, FolderOfDeclarationsWhenThereIsNoSingleFile)

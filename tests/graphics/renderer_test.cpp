@@ -175,6 +175,24 @@ TEST_F(DrawTest, NinePatchDrawsOneCellEachAndStretchesWhenTooSmall)
     Present();
 }
 
+// Beyond 2^15 cells in a row a box is not drawn, and says so once.
+TEST_F(DrawTest, NinePatchBeyondTheCellLimitIsLoggedOnce)
+{
+    bwtest::LogCapture log;
+    const CTexture* texture = MakeTexture(30, 30, bwtest::Solid(30, 30, 0xFFFFFFFF));
+    CRenderBatch* batch = m_Renderer->GetBatch();
+    for (int i = 0; i < 3; ++i)
+        m_Renderer->RenderTextureBox(texture, Rect<float>(0, 0, 400000, 30), 0u, kWhite);
+    m_Renderer->RenderTextureBox(texture, Rect<float>(0, 0, 30, 400000), 0u, kWhite);
+    EXPECT_EQ(batch->GetVertexCount(), 0u);
+    EXPECT_EQ(1u, log.CountLines(
+                      "renderer", bw::diag::LogWarning,
+                      "Box of 400000x30 is not drawn: its cells of 10x10 exceed the limit of 32768 in a row"))
+        << log.Text();
+    EXPECT_EQ(std::string::npos, log.Text().find("30x400000")) << log.Text();
+    Present();
+}
+
 TEST_F(DrawTest, RenderRectDrawsFourLinesAndAClippedOneOnlyItsVisibleParts)
 {
     CRenderBatch* batch = m_Renderer->GetBatch();

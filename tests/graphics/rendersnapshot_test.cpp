@@ -2,6 +2,7 @@
 #include "graphics/renderbatch.h"
 #include "graphics/rendersnapshot.h"
 #include "graphics/texturemanager.h"
+#include "tests/core/logcapture.h"
 #include "tests/graphics/rendertestsupport.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,18 @@ class SnapshotTest : public bwtest::RendererTest
 TEST(SnapshotName, TakesTheLocalTimeWithUnderscores)
 {
     EXPECT_EQ(SnapshotFileName("Wed Jun 30 21:49:08 1993\n"), "render_snapshot_at_Wed_Jun_30_21_49_08_1993");
+}
+
+TEST(SnapshotName, AReportThatCannotBeWrittenIsLogged)
+{
+    bwtest::TempDir dir;
+    bwtest::LogCapture log;
+    const std::string folder = dir.File("no such folder");
+    EXPECT_FALSE(CRenderSnapshot().Write(folder));
+    EXPECT_NE(
+        log.Text().find("[renderer][3]: Cannot save render snapshot \"" + folder + "/render_snapshot_at_"),
+        std::string::npos)
+        << log.Text();
 }
 
 TEST_F(SnapshotTest, AnArmedFrameIsWrittenAsAReport)

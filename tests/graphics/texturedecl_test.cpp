@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,39 @@ struct LoadedTable
         return table.GetImage(index);
     }
 };
+
+// The bytes of the table built from one surface "a.png" of side by side
+// pixels and the given images in group "g"; empty when the build fails.
+std::string BuiltCache(int side, const std::string& images)
+{
+    DataFolder data;
+    data.Write("properties/resources.xml",
+               Xml(SurfaceXml(data, "a.png", side, side) + "<group id=\"g\">" + images + "</group>"));
+    CTexturesBindump built;
+    if (!built.Load())
+        return std::string();
+    return std::string(reinterpret_cast<const char*>(built.GetTable()), built.GetTableSize());
+}
+
+// A cache that Load refuses with the corruption message (and the reason, when
+// given), leaving the table empty.
+void ExpectCacheRefused(const std::string& bytes, const char* what, const char* reason = nullptr)
+{
+    DataFolder data;
+    data.Write("properties/resources.bindump", bytes);
+    CTexturesBindump table;
+    EXPECT_FALSE(table.Load()) << what;
+    EXPECT_TRUE(table.IsEmpty()) << what;
+    EXPECT_NE(data.LogText().find(std::string("[texman][3]: ") + kCorrupt), std::string::npos) << what;
+    if (reason)
+    {
+        EXPECT_NE(data.LogText().find(std::string("[texman][3]: Textures bindump refused: ") + reason + "\n"),
+                  std::string::npos)
+            << what << data.LogText();
+    }
+    EXPECT_NE(CheckTextureTable(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), nullptr)
+        << what;
+}
 } // namespace
 
 // Grid animations: the sequences and delays the builder derives.
@@ -276,6 +310,24 @@ TEST(TextureTable, MissingXmlLeavesTheTableEmpty)
     EXPECT_EQ(Find(table, "a"), nullptr);
 }
 
+// A save that fails (here a folder stands where the cache goes) says why.
+TEST(TextureTable, AFailedSaveIsLogged)
+{
+    DataFolder data;
+    data.Write("properties/resources.xml",
+               Xml(SurfaceXml(data, "a.png", 2, 2) +
+                   "<group id=\"g\"><image id=\"a\" path=\"a.png\" cols=\"1\" rows=\"1\"/></group>"));
+    std::filesystem::create_directories("properties/resources.bindump");
+    CTexturesBindump table;
+    ASSERT_TRUE(table.Load()); // the folder is no cache: built from the XML
+    ASSERT_TRUE(table.IsOwned());
+    EXPECT_FALSE(table.Save());
+    EXPECT_NE(
+        data.LogText().find("[texman][3]: Cannot save textures bindump \"properties/resources.bindump\": "),
+        std::string::npos)
+        << data.LogText();
+}
+
 TEST(TextureTable, CacheOfAnotherRevisionIsReportedAndNotUsed)
 {
     DataFolder data;
@@ -294,18 +346,9 @@ TEST(TextureTable, CacheOfAnotherRevisionIsReportedAndNotUsed)
 // the corruption message, never read past their end.
 TEST(TextureTable, TruncatedAndCorruptCachesAreRefused)
 {
-    std::string valid;
-    {
-        DataFolder data;
-        data.Write(
-            "properties/resources.xml",
-            Xml(SurfaceXml(data, "a.png", 8, 8) +
-                "<group id=\"g\"><image id=\"a\" path=\"a.png\" cols=\"2\" rows=\"1\" anim_type=\"loop\"/>"
-                "</group>"));
-        CTexturesBindump built;
-        ASSERT_TRUE(built.Load());
-        valid.assign(reinterpret_cast<const char*>(built.GetTable()), built.GetTableSize());
-    }
+    const std::string valid =
+        BuiltCache(8, "<image id=\"a\" path=\"a.png\" cols=\"2\" rows=\"1\" anim_type=\"loop\"/>");
+    ASSERT_FALSE(valid.empty());
     const size_t index = 16 + 136 + 104;
     const size_t image = index + 104;
     auto patch32 = [&](size_t at, uint32_t v)
@@ -342,18 +385,36 @@ TEST(TextureTable, TruncatedAndCorruptCachesAreRefused)
         {"id without terminator", patch32(index, 0x00580000 | 200)},
     };
     for (const auto& c : cases)
-    {
-        DataFolder data;
-        data.Write("properties/resources.bindump", c.bytes);
-        CTexturesBindump table;
-        EXPECT_FALSE(table.Load()) << c.what;
-        EXPECT_TRUE(table.IsEmpty()) << c.what;
-        EXPECT_NE(data.LogText().find(kCorrupt), std::string::npos) << c.what;
-        EXPECT_NE(CheckTextureTable(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size()),
-                  nullptr)
-            << c.what;
-    }
+        ExpectCacheRefused(c.bytes, c.what);
     EXPECT_EQ(CheckTextureTable(reinterpret_cast<const uint8_t*>(valid.data()), valid.size()), nullptr);
+}
+
+// The index is bisected: a cache whose ids are out of order (or repeated)
+// would miss some of them, so it is refused.
+TEST(TextureTable, CacheWithTheIndexOutOfOrderIsRefused)
+{
+    const std::string valid = BuiltCache(2, "<image id=\"a\" path=\"a.png\" cols=\"1\" rows=\"1\"/>"
+                                            "<image id=\"b\" path=\"a.png\" cols=\"1\" rows=\"1\"/>");
+    ASSERT_FALSE(valid.empty());
+    const size_t index = 16 + 136 + 104;
+    std::string swapped = valid;
+    swapped.replace(index, 104, valid, index + 104, 104);
+    swapped.replace(index + 104, 104, valid, index, 104);
+    std::string repeated = valid;
+    repeated.replace(index + 104, 96, valid, index, 96);
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+    } cases[] = {{"swapped", swapped}, {"repeated", repeated}};
+    for (const auto& c : cases)
+        ExpectCacheRefused(c.bytes, c.what, "the image index is not in ascending order of ids");
+    DataFolder data;
+    data.Write("properties/resources.bindump", valid);
+    CTexturesBindump table;
+    ASSERT_TRUE(table.Load());
+    EXPECT_NE(Find(table, "a"), nullptr);
+    EXPECT_NE(Find(table, "b"), nullptr);
 }
 
 // Declarations the records have no room for are left out with a message;

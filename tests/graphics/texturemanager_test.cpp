@@ -195,6 +195,47 @@ TEST_F(TextureManagerTest, PicturesThatCannotBeLoadedAreLoggedAndDrawNothing)
               std::string::npos);
 }
 
+// A surface that cannot be loaded is asked for on every frame that draws it:
+// each failure is logged once. A picture missing when the table was built
+// leaves its surface without a size, so that no texture can be made for it.
+TEST_F(TextureManagerTest, ASurfaceThatCannotBeLoadedIsReportedOnce)
+{
+    Open(64, 64, 64, 64);
+    m_Data.Picture("small.png", 16, 16, {255, 255, 255, 255});
+    Build("<surfaces><surface path=\"small.png\" width=\"64\" height=\"64\"/>"
+          "<surface path=\"gone.png\"/></surfaces><group id=\"g\">"
+          "<image id=\"small\" path=\"small.png\"><part rect_w=\"16\" rect_h=\"16\"/></image>"
+          "<image id=\"gone\" path=\"gone.png\" cols=\"1\" rows=\"1\"/></group>");
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        DrawAt(5 + frame, "small");
+        DrawAt(5 + frame, "gone");
+    }
+    auto count = [](const std::string& text, const std::string& line)
+    {
+        size_t n = 0;
+        for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+            ++n;
+        return n;
+    };
+    const std::string log = m_Data.LogText();
+    EXPECT_EQ(1u,
+              count(log, "[texman][3]: Picture of 16x16 does not fit its surface of 64x64: \"small.png\""))
+        << log;
+    EXPECT_EQ(1u, count(log, "[texman][3]: Can't create surface\n")) << log;
+    EXPECT_EQ(1u, count(log, "[texman][3]: Cannot load surface data with imagelib: \"gone.png\"")) << log;
+
+    // Once its picture loads, a later failure is news again.
+    m_Data.Picture("small.png", 64, 64, {255, 255, 255, 255});
+    SurfaceOf("small")->ReleaseTexture();
+    EXPECT_EQ(DrawAt(9, "small").Count(0xFFFFFFFF, 0, 0, 64, 64), 64u * 64u);
+    m_Data.Picture("small.png", 16, 16, {255, 255, 255, 255});
+    SurfaceOf("small")->ReleaseTexture();
+    DrawAt(10, "small");
+    EXPECT_EQ(2u, count(m_Data.LogText(),
+                        "[texman][3]: Picture of 16x16 does not fit its surface of 64x64: \"small.png\""));
+}
+
 TEST_F(TextureManagerTest, PreloadingLoadsTheSurfacesUnderAPrefix)
 {
     Open(64, 64, 64, 64);

@@ -2,14 +2,20 @@
 // and read back.
 #include "platform/d3d9/d3d9.h"
 #include "platform/d3d9/d3d9seam.h"
+#include "platform/d3d9/framecapture.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace
 {
@@ -588,4 +594,25 @@ TEST_F(DeviceTest, PresentedFramesAreCapturedAsPngWhenAsked)
     ASSERT_GE(png.size(), 8u);
     EXPECT_EQ(png.substr(1, 3), "PNG");
     EXPECT_FALSE(std::ifstream(folder.File("frame_00001.png")).good());
+}
+
+// A frame is written whole and renamed into place: nothing else is left in
+// the folder, and a link standing at the frame's name is replaced, not
+// written through.
+TEST(FrameCapture, AFrameReplacesWhatStoodAtItsNameAndLeavesNothingElse)
+{
+    bwtest::TempDir folder;
+    bwtest::WriteFile(folder.File("elsewhere"), "keep");
+    ASSERT_EQ(0, symlink(folder.File("elsewhere").c_str(), folder.File("frame_00000.png").c_str()));
+    ASSERT_TRUE(WritePng(folder.File("frame_00000.png"), std::vector<uint32_t>(4, 0xFF102030u), 2, 2));
+    EXPECT_EQ(bwtest::ReadFile(folder.File("elsewhere")), "keep");
+    EXPECT_FALSE(std::filesystem::is_symlink(folder.File("frame_00000.png")));
+    EXPECT_EQ(bwtest::ReadFile(folder.File("frame_00000.png")).substr(1, 3), "PNG");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"elsewhere", "frame_00000.png"}));
+    // A folder that is not there: false, and no file anywhere.
+    EXPECT_FALSE(WritePng(folder.File("gone/frame_00001.png"), std::vector<uint32_t>(4, 0), 2, 2));
 }

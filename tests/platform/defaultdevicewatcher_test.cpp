@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <AL/alc.h>
+
 using bw::platform::CDefaultDeviceWatcher;
 
 namespace
@@ -70,6 +72,51 @@ TEST(DefaultDeviceWatcher, ReportsEachChangeOfTheDefaultDeviceOnce)
 
     const std::vector<std::wstring> expected{L"headphones", L""};
     EXPECT_EQ(expected, devices.reported);
+}
+
+// A device that goes away and keeps its name: told once per loss, and only
+// when no change of name explains it.
+TEST(DefaultDeviceWatcher, ReportsADisconnectedOutputOncePerLoss)
+{
+    Devices devices;
+    std::atomic<bool> connected{true};
+    std::atomic<int> losses{0};
+    CDefaultDeviceWatcher watcher([&devices] { return devices.Current(); },
+                                  [&connected] { return connected.load(); });
+    ASSERT_TRUE(watcher.Start(
+        [&devices](const wchar_t* id)
+        {
+            std::lock_guard<std::mutex> guard(devices.lock);
+            devices.reported.push_back(id);
+        },
+        5, [&losses] { ++losses; }));
+    EXPECT_EQ(L"speakers", watcher.GetStartName());
+    EXPECT_TRUE(devices.WaitForQuestions(3));
+    EXPECT_EQ(0, losses);
+    connected = false;
+    EXPECT_TRUE(devices.WaitForQuestions(3));
+    EXPECT_EQ(1, losses); // still gone: not told again
+    connected = true;
+    EXPECT_TRUE(devices.WaitForQuestions(3));
+    connected = false;
+    EXPECT_TRUE(devices.WaitForQuestions(3));
+    EXPECT_EQ(2, losses);
+    watcher.Stop();
+    EXPECT_TRUE(devices.reported.empty());
+}
+
+TEST(DefaultDeviceWatcher, AnOutputWithoutAContextOrOnTheNullDriverCountsAsConnected)
+{
+    EXPECT_TRUE(CDefaultDeviceWatcher::IsOpenALOutputConnected());
+    ALCdevice* device = alcOpenDevice(nullptr);
+    ASSERT_NE(nullptr, device);
+    ALCcontext* context = alcCreateContext(device, nullptr);
+    ASSERT_NE(nullptr, context);
+    alcMakeContextCurrent(context);
+    EXPECT_TRUE(CDefaultDeviceWatcher::IsOpenALOutputConnected());
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(context);
+    alcCloseDevice(device);
 }
 
 TEST(DefaultDeviceWatcher, OpenALNamesItsOutputDevice)

@@ -232,6 +232,50 @@ TEST_F(VideoKitTest, NotAVideoIsRefusedAndTheSourceFreed)
     EXPECT_EQ(m_Manager.getNumClips(), 0);
 }
 
+// The pages of a video up to its first page that starts with a frame packet
+// (Theora headers have the top bit of their first byte set).
+std::string HeaderPagesOf(const std::string& video)
+{
+    size_t at = 0;
+    while (at + 27 <= video.size() && video.compare(at, 4, "OggS") == 0)
+    {
+        const unsigned segments = static_cast<unsigned char>(video[at + 26]);
+        size_t body = 0;
+        for (unsigned i = 0; i < segments; ++i)
+            body += static_cast<unsigned char>(video[at + 27 + i]);
+        const size_t start = at + 27 + segments;
+        const bool continued = (video[at + 5] & 1) != 0;
+        if (!continued && body > 0 && (video[start] & 0x80) == 0)
+            break;
+        at = start + body;
+    }
+    return video.substr(0, at);
+}
+
+// Headers and nothing that decodes: no length, and a clock that would run on
+// for ever, so refused like a file that is no video.
+TEST_F(VideoKitTest, HeadersWithoutADecodableFrameAreRefused)
+{
+    const std::string headers = HeaderPagesOf(ColourVideo(16, 16, 4));
+    ASSERT_FALSE(headers.empty());
+    ASSERT_LT(headers.size(), ColourVideo(16, 16, 4).size());
+    const std::string samples[] = {headers, headers + std::string(3000, '\x55')};
+    for (const std::string& bytes : samples)
+    {
+        bool freed = false;
+        EXPECT_EQ(m_Manager.createVideoClip(new MemorySource(bytes, &freed), TH_BGRX), nullptr);
+        EXPECT_TRUE(freed);
+    }
+    EXPECT_EQ(m_Manager.getNumClips(), 0);
+    // A single frame is enough.
+    TheoraVideoClip* clip = Open(ColourVideo(16, 16, 1));
+    ASSERT_NE(clip, nullptr);
+    EXPECT_FLOAT_EQ(clip->getDuration(), 0.04f);
+    const TheoraVideoFrame* frame = FrameAt(clip, 0);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_LT(bwtools::ColourFrameError(0, 16, 16, frame->getBuffer(), 16), CodecError);
+}
+
 TEST_F(VideoKitTest, SourceIsFreedWithItsClip)
 {
     bool freed = false;

@@ -1,8 +1,7 @@
 #include "sound/audiomanager.h"
 
-#include <chrono>
+#include <cmath>
 #include <filesystem>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -216,21 +215,70 @@ TEST_F(AudioManagerTest, StopByIdStopsEveryInstance)
     EXPECT_FALSE(Audio()->IsSound(b));
     EXPECT_TRUE(Audio()->IsSound(c));
 }
+// NaN and infinities from a script or a table never reach a fade, an int
+// conversion or OpenAL.
+TEST_F(AudioManagerTest, NumbersThatAreNotFiniteAreRefusedAtTheDoor)
+{
+    const float nan = std::nanf(""), inf = INFINITY;
+    const unsigned declared = Audio()->Play(SoundId("tone"), nan, nan, -2, -2, inf);
+    ASSERT_NE(0u, declared);
+    EXPECT_FLOAT_EQ(80.0f, Audio()->GetVolume(declared));
+    EXPECT_FLOAT_EQ(0.0f, Audio()->GetBalance(declared));
+
+    const unsigned handle = Play("tone");
+    const struct
+    {
+        const char* what;
+        float volume, time, delay;
+    } refused[] = {
+        {"volume", nan, 0, 0}, {"volume", -inf, 0, 0}, {"time", 50, nan, 0}, {"delay", 50, 0, inf}};
+    for (const auto& c : refused)
+    {
+        EXPECT_FALSE(Audio()->SetVolume(handle, c.volume, c.time, c.delay)) << c.what;
+        EXPECT_FALSE(Audio()->SetVolume(SoundId("tone"), c.volume, c.time, c.delay)) << c.what;
+        EXPECT_FLOAT_EQ(80.0f, Audio()->GetVolume(handle)) << c.what;
+        EXPECT_FLOAT_EQ(80.0f, Audio()->GetVolume(SoundId("tone"))) << c.what;
+    }
+    EXPECT_FALSE(Audio()->SetPosition(handle, std::nan("")));
+    Audio()->SetGlobalVolume(nan);
+    EXPECT_FLOAT_EQ(100.0f, Audio()->GetGlobalVolume());
+    Audio()->SetGroupVolume(SoundId("sfx"), nan);
+    EXPECT_FLOAT_EQ(100.0f, Audio()->GetGroupVolume(SoundId("sfx")));
+    EXPECT_EQ(0, Audio()->GetEffectiveVolume(nan, 0, SoundId("sfx")));
+
+    // A fade time that is not a number is no fade: the sound stops now.
+    EXPECT_TRUE(Audio()->Stop(handle, nan));
+    Audio()->Update();
+    Audio()->Update();
+    EXPECT_FALSE(Audio()->IsSound(handle));
+    EXPECT_TRUE(Audio()->IsSound(declared));
+}
+
 TEST_F(AudioManagerTest, StatisticsFileEveryFiveSecondsFromDebugLevelThree)
 {
+    double now = 1000.0;
+    Audio()->SetClock([&now] { return now; });
     Audio()->SetDebugLevelQuery([] { return 3u; });
     Play("tone");
     Play("tone");
     Play("music");
+    auto files = []
+    {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator("."))
+            if (entry.path().filename().string().rfind("sound_stat_", 0) == 0)
+                found.push_back(entry.path().string());
+        return found;
+    };
     Audio()->Update(); // starts the statistics clock
-    std::this_thread::sleep_for(std::chrono::milliseconds(5100));
+    now += 5000.0;
     Audio()->Update();
-    std::vector<std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator("."))
-        if (entry.path().filename().string().rfind("sound_stat_", 0) == 0)
-            files.push_back(entry.path().string());
-    ASSERT_EQ(1u, files.size());
-    EXPECT_EQ("               music 1\n                tone 2\n", bwtest::ReadFile(files[0]));
+    EXPECT_TRUE(files().empty()); // not more than five seconds yet
+    now += 1.0;
+    Audio()->Update();
+    ASSERT_EQ(1u, files().size());
+    EXPECT_EQ("               music 1\n                tone 2\n", bwtest::ReadFile(files()[0]));
     Audio()->SetDebugLevelQuery(nullptr);
+    Audio()->SetClock(nullptr);
 }
 } // namespace

@@ -1,7 +1,11 @@
 #include "sound/openalpool.h"
 
+#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -310,6 +314,102 @@ TEST_F(OpenALPoolByHandTest, LoopingChannelRewindsItsStream)
     }
     EXPECT_EQ(COpenALChannel::StatePlaying, channel->GetState());
     EXPECT_NEAR(0.6, channel->GetPosition(), 0.001); // eight passes and more, without a gap
+}
+
+// A device change after a one-shot has played out, before its end was
+// noticed: it stays finished and silent on the new device.
+TEST_F(OpenALPoolByHandTest, AOneShotThatPlayedOutStaysFinishedAfterADeviceChange)
+{
+    const std::string path =
+        soundtest::WriteOgg(m_Dir.File("blip.ogg"), bwtools::SineTone(1, 44100, 2000, 440, 0.5));
+    for (bool refilled : {false, true})
+    {
+        COpenALChannel* channel = m_Pool->Allocate(path.c_str());
+        ASSERT_NE(nullptr, channel);
+        channel->Start();
+        m_Output.Render(soundtest::FramesIn(100));
+        if (refilled) // its one buffer counted into the position
+            m_Pool->StreamingPass();
+        m_Output.Take();
+        m_Pool->Restart();
+        m_Output.Render(soundtest::FramesIn(100));
+        EXPECT_EQ(COpenALChannel::StateStopped, channel->GetState()) << refilled;
+        EXPECT_TRUE(channel->IsStopped()) << refilled;
+        const soundtest::WaveData wave = m_Output.Take();
+        EXPECT_GT(Dither, soundtest::Peak(wave, 0, 0, wave.Frames())) << refilled;
+        m_Pool->Release(channel);
+    }
+}
+
+// A loop that went round goes on from where it would be within its length.
+TEST_F(OpenALPoolByHandTest, ALoopResumesAfterADeviceChangeWithinItsLength)
+{
+    const std::string path =
+        soundtest::WriteOgg(m_Dir.File("half.ogg"), bwtools::SineTone(1, 44100, 44100 / 2, 440, 0.5));
+    COpenALChannel* channel = m_Pool->Allocate(path.c_str());
+    ASSERT_NE(nullptr, channel);
+    channel->SetLoop(true);
+    channel->Start();
+    for (int i = 0; i < 60; ++i)
+    {
+        m_Output.Render(soundtest::FramesIn(20));
+        m_Pool->StreamingPass();
+    }
+    const double before = channel->GetPosition();
+    ASSERT_NEAR(1.2, before, 0.001);
+    m_Pool->Restart();
+    EXPECT_EQ(COpenALChannel::StatePlaying, channel->GetState());
+    // The change itself takes a moment of real time.
+    EXPECT_GE(channel->GetPosition(), std::fmod(before, 0.5));
+    EXPECT_LT(channel->GetPosition(), std::fmod(before, 0.5) + 0.1);
+    m_Output.Take();
+    m_Output.Render(soundtest::FramesIn(100));
+    const soundtest::WaveData wave = m_Output.Take();
+    EXPECT_GT(soundtest::Peak(wave, 0, 0, wave.Frames()), 0.25 * 32768); // a mono tone panned to the middle
+}
+
+// The notifier starts from the device the watcher found, so that losing it
+// is a change; a lost output that keeps its name calls back too.
+TEST(OpenALNotifier, TheFirstLossOfTheStartingDeviceCallsBack)
+{
+    static std::atomic<int> calls{0};
+    calls = 0;
+    std::mutex lock;
+    std::wstring current = L"speakers";
+    std::atomic<bool> connected{true};
+    std::atomic<int> asked{0};
+    auto ask = [&]
+    {
+        ++asked;
+        std::lock_guard<std::mutex> guard(lock);
+        return current;
+    };
+    auto waitForQuestions = [&asked](int more)
+    {
+        const int target = asked + more;
+        return WaitUntil([&] { return asked >= target; });
+    };
+    bw::sound::DeviceChangeNotifier notifier(
+        ask, [&connected] { return connected.load(); }, 5);
+    EXPECT_STREQ(L"speakers", notifier.GetLastDefaultDevice().c_str());
+    notifier.SetCallback([] { ++calls; });
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        current = L"";
+    }
+    ASSERT_TRUE(waitForQuestions(3));
+    EXPECT_EQ(1, calls);
+    EXPECT_STREQ(L"", notifier.GetLastDefaultDevice().c_str());
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        current = L"speakers";
+    }
+    ASSERT_TRUE(waitForQuestions(3));
+    EXPECT_EQ(2, calls);
+    connected = false;
+    ASSERT_TRUE(waitForQuestions(3));
+    EXPECT_EQ(3, calls);
+    notifier.SetCallback(nullptr);
 }
 
 TEST(OpenALNotifier, OnlyANewRenderDeviceCallsBack)

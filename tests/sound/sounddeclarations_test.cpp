@@ -1,9 +1,12 @@
 #include "sound/sounddeclarations.h"
 
+#include <cmath>
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
+#include "core/littleendian.h"
+#include "tests/core/logcapture.h"
 #include "tests/support/testsupport.h"
 
 using bw::sound::CSoundDeclarations;
@@ -132,6 +135,19 @@ TEST_F(SoundDeclarationsTest, CacheReloadsTheSameRecords)
     EXPECT_FALSE(fromCache.WriteBindump());
 }
 
+// A save that fails (here a folder stands where the cache goes) says why.
+TEST_F(SoundDeclarationsTest, AFailedSaveIsLogged)
+{
+    bwtest::LogCapture log;
+    std::filesystem::create_directories("properties/sounds.bindump");
+    CSoundDeclarations table;
+    ASSERT_TRUE(table.Load());
+    EXPECT_FALSE(table.WriteBindump());
+    EXPECT_NE(log.Text().find("[sound][3]: Cannot save sounds bindump \"properties/sounds.bindump\": "),
+              std::string::npos)
+        << log.Text();
+}
+
 TEST_F(SoundDeclarationsTest, CorruptCacheIsRefusedForTheXml)
 {
     CSoundDeclarations good;
@@ -145,6 +161,12 @@ TEST_F(SoundDeclarationsTest, CorruptCacheIsRefusedForTheXml)
     negativeCount[7] = static_cast<char>(0x80);
     std::string badString = image;
     badString[8 + 128] = 100; // the id's length beyond its 88 units
+    auto withFloat = [&image](size_t field, float value)
+    {
+        std::string bytes = image;
+        bw::core::WriteF32LE(reinterpret_cast<unsigned char*>(&bytes[8 + field]), value);
+        return bytes;
+    };
     const struct
     {
         const char* name;
@@ -155,7 +177,11 @@ TEST_F(SoundDeclarationsTest, CorruptCacheIsRefusedForTheXml)
                  {"cut short", image.substr(0, image.size() - 1)},
                  {"a byte too many", image + "x"},
                  {"header only", image.substr(0, 5)},
-                 {"string length", badString}};
+                 {"string length", badString},
+                 {"balance not a number", withFloat(320, std::nanf(""))},
+                 {"volume not a number", withFloat(324, std::nanf(""))},
+                 {"infinite delay", withFloat(344, INFINITY)},
+                 {"speed not a number", withFloat(348, -std::nanf(""))}};
     for (const auto& c : cases)
     {
         EXPECT_FALSE(CSoundDeclarations::IsValidImage(c.bytes.data(), c.bytes.size())) << c.name;
@@ -166,6 +192,40 @@ TEST_F(SoundDeclarationsTest, CorruptCacheIsRefusedForTheXml)
         EXPECT_TRUE(table.WriteBindump()) << c.name;
     }
     EXPECT_TRUE(CSoundDeclarations::IsValidImage(image.data(), image.size()));
+}
+
+// Numbers that are not finite never reach the sounds: each is left out with
+// a warning and its field keeps the default.
+TEST_F(SoundDeclarationsTest, NumbersThatAreNotFiniteAreLeftOut)
+{
+    bwtest::WriteFile("properties/sounds.xml", R"(<?xml version="1.0" encoding="utf-8"?>
+<sounds>
+  <sound id="odd" file="a.ogg" volume="nan" balance="inf" concurrent_sound_play_delay="1e999" speed="-nan"/>
+  <sound id="fine" file="a.ogg" volume="40" balance="0.5"/>
+</sounds>)");
+    bwtest::LogCapture log;
+    CSoundDeclarations table;
+    ASSERT_TRUE(table.LoadXml("properties/sounds.xml"));
+    ASSERT_EQ(2, table.GetCount());
+    const SoundDeclaration odd = table.GetRecord(0);
+    EXPECT_EQ(-2.0f, odd.volume);
+    EXPECT_EQ(-2.0f, odd.balance);
+    EXPECT_EQ(-2.0f, odd.playDelay);
+    EXPECT_EQ(-2.0f, odd.speed);
+    EXPECT_EQ(40.0f, table.GetRecord(1).volume);
+    EXPECT_EQ(0.5f, table.GetRecord(1).balance);
+    const struct
+    {
+        const char* name;
+        const char* text;
+    } fields[] = {
+        {"volume", "nan"}, {"balance", "inf"}, {"concurrent_sound_play_delay", "1e999"}, {"speed", "-nan"}};
+    for (const auto& f : fields)
+        EXPECT_TRUE(log.HasLine("sound", 2,
+                                std::string("properties/sounds.xml: the ") + f.name + " \"" + f.text +
+                                    "\" of a sound is not a finite number; ignored"))
+            << f.name << log.Text();
+    EXPECT_TRUE(CSoundDeclarations::IsValidImage(table.GetData(), table.GetSize()));
 }
 
 TEST_F(SoundDeclarationsTest, NoFileMeansNoSounds)
