@@ -85,8 +85,10 @@ bool CArea::IsContains(const FloatVector& pt)
                 x = c;
                 counted = (previous.Y - pt.Y) * (n.Y - pt.Y) < 0;
             }
+            else if (n.Y == pt.Y)
+                counted = false; // the crossing at n is the next edge's vertex
             else
-                counted = GetSegmentsIntersect(left, right, c, n, x) && !(x == n);
+                counted = GetSegmentsIntersect(left, right, c, n, x);
             previous = c;
             if (!counted)
                 return false;

@@ -1,0 +1,54 @@
+// The quest tests' data folder, the current folder of the whole binary: a
+// few declared textures, two clips, and helpers that make scene objects and
+// Lua states the way the quest scripts would.
+#pragma once
+
+#include <string>
+
+#include "quest/imageobject.h"
+#include "quest/quest.h"
+#include "script/lua.h"
+
+namespace questtest
+{
+// Declared images:
+//   "red": 16 x 16 opaque red;
+//   "ring": 32 x 32 opaque blue with a transparent centre [8, 24) x [8, 24);
+//   "halves": a 32 x 16 surface, green on the left half, red on the right,
+//     shown as "left_half" and "right_half" (16 x 16 parts).
+// Clips: "ringclip" (32 x 32 view, the ring filling it, a one-shot
+// animation of 400 ms) and "loopclip" (the same, looping).
+const uint32_t Red = 0xFFFF0000, Green = 0xFF00FF00, Blue = 0xFF0000FF, Black = 0xFF000000;
+
+// Writes a file of the data folder, making its folders.
+void WriteDataFile(const std::string& relative, const std::string& bytes);
+// Removes "properties/quest.xml" and "properties/quest.bindump".
+void RemoveQuestFiles();
+// Writes "properties/texturesalpha.bindump" with the masks of "ring" and
+// "red" and loads it; UnloadMasks goes back to the texture pixels.
+void LoadMasks();
+void UnloadMasks();
+
+// A picture of the texture, centred on pos at that size.
+boost::intrusive_ptr<qe::CImageObject> MakeImage(const char* id, const char* texture, qe::FloatVector pos,
+                                                 qe::FloatVector size);
+
+// The state "qe_level" with the standard libraries, recording calls: every
+// function named in names appends "<name>(<args>)" to the list that
+// Calls() returns joined by "; ".
+class LevelLua
+{
+public:
+    LevelLua();
+    ~LevelLua();
+    bw::lua::CLua& Lua() { return m_Lua; }
+    // Defines recording stubs for each dotted name (tables made as needed).
+    void Record(const std::string& names);
+    std::string Calls();
+    void Reset();
+    bool Run(const std::string& code) { return m_Lua.Run(code); }
+
+private:
+    bw::lua::CLua m_Lua;
+};
+} // namespace questtest
