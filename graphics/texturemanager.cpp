@@ -147,7 +147,9 @@ const char* CTextureManager::GetItemId(const CTexture& texture) const
 void CTextureManager::LoadSurfaceData(CSurface* surface)
 {
     m_Pool.RestoreSurface(surface);
-    if (surface->GetBuffer())
+    // Without a device there is no texture to fill: the upload would ask
+    // for this load again.
+    if (!surface->IsValid() || surface->GetBuffer())
         return;
     const char* path = surface->GetPath();
     if (IsPvr(path))

@@ -43,7 +43,20 @@ void ExpectRingHits()
 }
 } // namespace
 
-TEST(ImageObject, HitThroughTheTexturePixels)
+class ImagePixelTest : public bwtest::RendererTest
+{
+protected:
+    void SetUp() override { Open(64, 64, 64, 64); }
+};
+
+TEST(ImageObject, WithoutADeviceNoPixelCanBeRead)
+{
+    questtest::UnloadMasks();
+    auto ring = MakeImage("ring", "ring", FloatVector(0, 0), FloatVector(32, 32));
+    EXPECT_FALSE(ring->IsContains(FloatVector(-10, -10)));
+}
+
+TEST_F(ImagePixelTest, HitThroughTheTexturePixels)
 {
     questtest::UnloadMasks();
     ExpectRingHits();
@@ -56,7 +69,7 @@ TEST(ImageObject, HitThroughTheAlphaMasks)
     questtest::UnloadMasks();
 }
 
-TEST(ImageObject, ATurnedImageIsTestedInItsOwnPixels)
+TEST_F(ImagePixelTest, ATurnedImageIsTestedInItsOwnPixels)
 {
     // An eighth of a turn: the square stands on a corner.
     auto image = MakeImage("h", "red", FloatVector(0, 0), FloatVector(16, 16));
@@ -103,8 +116,10 @@ TEST_F(ImageDrawTest, ScaledToItsSizeAndCentredOnItsPosition)
 {
     auto ring = MakeImage("ring", "ring", FloatVector(32, 32), FloatVector(64, 64));
     bwtest::Frame frame = DrawGame(*ring);
-    EXPECT_EQ(frame.Count(questtest::Blue, 0, 0, 64, 64), 64u * 64u - 32u * 32u);
-    EXPECT_EQ(frame.Count(questtest::Black, 16, 16, 32, 32), 32u * 32u);
+    // Away from the hole's edges, which filtering blends.
+    EXPECT_EQ(frame.Count(questtest::Blue, 0, 0, 64, 12), 64u * 12u);
+    EXPECT_EQ(frame.Count(questtest::Blue, 0, 20, 12, 24), 12u * 24u);
+    EXPECT_EQ(frame.Count(questtest::Black, 20, 20, 24, 24), 24u * 24u);
     auto red = MakeImage("red", "red", FloatVector(20, 10), FloatVector(32, 16));
     frame = DrawGame(*red);
     EXPECT_EQ(frame.Count(questtest::Red, 4, 2, 32, 16), 32u * 16u);
@@ -147,7 +162,7 @@ TEST(ClipObject, StandsAtTheEndOfItsLongestOneShotAnimation)
     EXPECT_FALSE(none.IsContains(FloatVector(0, 0)));
 }
 
-TEST(ClipObject, UseAlphaHitsOnlyThePicture)
+TEST_F(ImagePixelTest, UseAlphaHitsOnlyThePicture)
 {
     questtest::UnloadMasks();
     CClipObject clip;
@@ -197,7 +212,8 @@ TEST_F(ImageDrawTest, AClipIsScaledToItsSize)
     clip.SetPos(FloatVector(32, 32));
     clip.SetSize(FloatVector(64, 64));
     const bwtest::Frame frame = DrawGame(clip);
-    EXPECT_EQ(frame.Count(questtest::Blue, 0, 0, 64, 64), 64u * 64u - 32u * 32u);
+    EXPECT_EQ(frame.Count(questtest::Blue, 0, 0, 64, 12), 64u * 12u);
+    EXPECT_EQ(frame.Count(questtest::Black, 20, 20, 24, 24), 24u * 24u);
 }
 
 TEST(ImageObject, AnimationTimeStartsAtMinusOne)

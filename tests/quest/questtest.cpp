@@ -29,7 +29,7 @@ bw::tools::Canvas Ring()
 }
 
 const char* const kClips =
-    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<clips>"
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
     "<Clip id=\"ringclip\" w=\"32\" h=\"32\">"
     "<image id=\"ring\" i_id=\"ring\" vis=\"true\" at=\"0\" p=\"16 16\""
     " py=\"-16 -16 16 -16 16 16 -16 16\" c=\"-1\">"
@@ -40,7 +40,7 @@ const char* const kClips =
     " py=\"-16 -16 16 -16 16 16 -16 16\" c=\"-1\">"
     "<kp t=\"0\" p=\"16 16\" py=\"-16 -16 16 -16 16 16 -16 16\" c=\"-1\"/>"
     "<kp t=\"400\" p=\"16 16\" py=\"-16 -16 16 -16 16 16 -16 16\" c=\"-1\"/></image></Clip>"
-    "</clips>\n";
+    "\n";
 
 bw::tools::MaskPicture Mask(const char* id, const bw::tools::Canvas& canvas)
 {
@@ -124,8 +124,7 @@ void LoadMasks()
 
 void UnloadMasks()
 {
-    std::filesystem::remove("properties/texturesalpha.bindump");
-    bw::graphics::CTexturesAlpha::Instance()->Load("properties/texturesalpha.bindump");
+    bw::graphics::CTexturesAlpha::Instance()->Unload();
     ASSERT_FALSE(bw::graphics::CTexturesAlpha::Instance()->IsLoaded());
 }
 

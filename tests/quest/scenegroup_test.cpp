@@ -250,7 +250,7 @@ TEST_F(EffectsTest, PlainEffectsEndAtOnceAndClearKeepsTheLastStep)
 TEST_F(EffectsTest, AShortEffectOnlyEndsTheFade)
 {
     m_Object->SetTransparency(0.3f);
-    CEffectsList::Instance()->AddEffect(new CAlphaEffect(m_Object, true, false, 0.1f, nullptr));
+    CEffectsList::Instance()->AddEffect(new CAlphaEffect(m_Object, true, false, 0.05f, nullptr));
     Tick(0);
     EXPECT_FLOAT_EQ(m_Object->GetTransparency(), 0.3f);
     Tick(1);

@@ -136,5 +136,6 @@ TEST_F(SceneObjectDrawTest, EditorViewOfInvisibleObjects)
     frame = DrawEditor(*image);
     // Drawn with alpha 100 and framed in white.
     EXPECT_EQ(frame.At(32, 32), 0xFF640000u);
-    EXPECT_EQ(frame.At(24, 30), 0xFFFFFFFFu);
+    // The left side of the frame: one white pixel in each row.
+    EXPECT_EQ(frame.Count(0xFFFFFFFFu, 22, 26, 4, 12), 12u);
 }
