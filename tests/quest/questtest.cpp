@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "anim/clipsloader.h"
+#include "core/textutils.h"
 #include "graphics/alphamask.h"
 #include "graphics/texturedecl.h"
 #include "graphics/texturemanager.h"
+#include "quest/clipobject.h"
 #include "script/callluafunction.h"
 #include "tests/support/testsupport.h"
 #include "tools/alphamask/maskwriter.h"
@@ -138,6 +140,100 @@ boost::intrusive_ptr<qe::CImageObject> MakeImage(const char* id, const char* tex
     image->SetPos(pos);
     image->SetSize(size);
     return image;
+}
+
+const char* const kQuestXml =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<Quest>\n"
+    "<level id=\"house\" s1=\"if a &lt; b then x = 1 end\" s2=\"start()\">\n"
+    "<scene id=\"hall\" flags=\"1\" size=\"1024 768\" offset=\"10 20\" script=\"show()\" "
+    "group_id=\"rooms\">\n"
+    "<objects>\n"
+    "<object type=\"image\" id=\"key\" object_flags=\"8\" hint=\"\xD0\x9A\xD0\xBB\xD1\x8E\xD1\x87\" "
+    "ud=\"Gr\xC3\xBC\xC3\x9F\x65 &amp; &lt;x&gt;\" editor_flags=\"3\" s1=\"take()\" s2=\"enter()\" "
+    "s3=\"leave()\" s4=\"inv()\" offset=\"100 200\" angle=\"0.5\" size=\"32 32\" color=\"#255 10 20 30\" "
+    "image_id=\"ring\"/>\n"
+    "<object type=\"Image\" id=\"skipped\" image_id=\"red\"/>\n"
+    "<object type=\"clip\" id=\"spinner\" offset=\"300 300\" size=\"64 64\" clip_id=\"ringclip\" "
+    "use_alpha=\"true\"/>\n"
+    "<group id=\"door\" hint=\"A door\" s1=\"open()\">\n"
+    "<object type=\"image\" id=\"closed\" offset=\"500 400\" size=\"16 16\" image_id=\"red\"/>\n"
+    "<object type=\"image\" id=\"open\" object_flags=\"2\" offset=\"520 400\" size=\"16 16\" "
+    "image_id=\"red\" color=\"-16116706\"/>\n"
+    "</group>\n"
+    "<object type=\"image\" id=\"plain\" offset=\"1 2\" size=\"3 4\" image_id=\"red\"/>\n"
+    "</objects>\n"
+    "<areas>\n"
+    "<area id=\"exit\" hint=\"Go out\" s1=\"go()\"><point offset=\"0 0\"/><point offset=\"100 0\"/>"
+    "<point offset=\"100 100\"/></area>\n"
+    "</areas>\n"
+    "</scene>\n"
+    "<scene id=\"cellar\"/>\n"
+    "</level>\n"
+    "<level id=\"garden\"><scene id=\"lawn\"><objects/><areas/></scene></level>\n"
+    "</Quest>\n";
+
+namespace
+{
+std::string Vec(const qe::FloatVector& v)
+{
+    std::ostringstream out;
+    out << v.X << " " << v.Y;
+    return out.str();
+}
+
+void DescribeObject(std::ostringstream& out, const qe::CBaseSceneObject& object, bool editor,
+                    const char* indent)
+{
+    using qe::CBaseSceneObject;
+    const qe::Color c = object.GetColor();
+    out << indent << object.GetId().c_str() << " type " << object.GetType() << " flags "
+        << object.GetObjectFlags() << " hint '" << bw::misc::WideToUtf8(object.GetHint()) << "'";
+    for (int i = 0; i < CBaseSceneObject::ScriptCount; ++i)
+        out << " s" << i + 1 << " '" << object.GetLuaScript(i) << "'";
+    out << " pos " << Vec(object.GetPos()) << " size " << Vec(object.GetSize()) << " angle "
+        << object.GetAngle() << " colour " << c.Red << "," << c.Green << "," << c.Blue << "," << c.Alpha;
+    if (const auto* image = dynamic_cast<const qe::CImageObject*>(&object))
+        out << " image " << image->GetSourceId().c_str();
+    if (const auto* clip = dynamic_cast<const qe::CClipObject*>(&object))
+        out << " clip " << clip->GetSourceId().c_str() << " alpha " << clip->IsUsingAlpha();
+    if (const auto* area = dynamic_cast<const qe::CArea*>(&object))
+        for (const qe::AreaPointPtrT& point : area->GetPoints())
+            out << " (" << Vec(point->GetPos()) << ")";
+    if (editor)
+        out << " ud '" << object.GetUserData() << "' editor " << object.GetFlags();
+    out << "\n";
+    if (const auto* group = dynamic_cast<const qe::CSceneGroup*>(&object))
+        for (const qe::SceneObjectPtrT& state : group->GetChilds())
+        {
+            if (state->GetParentGroup() != group)
+                out << "    (state without its group)\n";
+            DescribeObject(out, *state, editor, "    ");
+        }
+}
+} // namespace
+
+std::string Describe(const qe::CLevel& level, bool withEditorData)
+{
+    std::ostringstream out;
+    out << "level " << level.GetId().c_str() << " s1 '" << level.GetLuaScript(0) << "' s2 '"
+        << level.GetLuaScript(1) << "'\n";
+    for (const qe::ScenePtrT& scene : level.GetScenes())
+    {
+        out << "scene " << scene->GetId().c_str() << " flags " << scene->GetFlags() << " size "
+            << Vec(scene->GetSize()) << " offset " << Vec(scene->GetOffset()) << " script '"
+            << scene->GetScript() << "'";
+        if (withEditorData)
+            out << " group " << scene->GetGroupId().c_str();
+        out << " childs " << scene->EnumChilds() << "\n";
+        if (scene->GetParentLevel() != &level)
+            out << "  (scene without its level)\n";
+        for (const qe::SceneObjectPtrT& object : scene->GetObjects())
+            DescribeObject(out, *object, withEditorData, "  ");
+        for (const qe::SceneObjectPtrT& area : scene->GetAreas())
+            DescribeObject(out, *area, withEditorData, "  area ");
+    }
+    return out.str();
 }
 
 LevelLua::LevelLua() : m_Lua("qe_level", false)

@@ -33,6 +33,17 @@ void UnloadMasks();
 boost::intrusive_ptr<qe::CImageObject> MakeImage(const char* id, const char* texture, qe::FloatVector pos,
                                                  qe::FloatVector size);
 
+// "properties/quest.xml" of the form tests: the level "house" with the
+// scenes "hall" (pictures, a clip, a group, an area, and an "Image" that is
+// no known type) and "cellar" (empty), and the level "garden".
+extern const char* const kQuestXml;
+
+// Every field of the level that both forms keep, one line per node, in
+// tree order: ids, flags, scripts, hints, geometry, colours, resources,
+// group states and area points. withEditorData adds what only the XML form
+// keeps (user data, editor flags, scene group ids).
+std::string Describe(const qe::CLevel& level, bool withEditorData);
+
 // The state "qe_level" with the standard libraries, recording calls: every
 // function named in names appends "<name>(<args>)" to the list that
 // Calls() returns joined by "; ".
