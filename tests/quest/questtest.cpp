@@ -7,12 +7,15 @@
 #include <gtest/gtest.h>
 
 #include "anim/clipsloader.h"
+#include "core/resources.h"
 #include "core/textutils.h"
 #include "graphics/alphamask.h"
+#include "graphics/fontmanager.h"
 #include "graphics/texturedecl.h"
 #include "graphics/texturemanager.h"
 #include "quest/clipobject.h"
 #include "script/callluafunction.h"
+#include "tests/graphics/fontfixture.h"
 #include "tests/support/testsupport.h"
 #include "tools/alphamask/maskwriter.h"
 #include "tools/samplepictures/picturefile.h"
@@ -69,14 +72,18 @@ public:
         bw::tools::Canvas halves(32, 16, kGreen);
         halves.FillRect(16, 0, 16, 16, kRed);
         bw::tools::WritePng("textures/halves.png", halves);
+        bw::tools::WritePng("textures/glyphs.png",
+                            bw::tools::Canvas(512, 64, bw::tools::Rgba{255, 255, 255, 255}));
         WriteDataFile("properties/resources.xml",
                       "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<resources><surfaces>"
                       "<surface path=\"textures/red.png\" width=\"16\" height=\"16\"/>"
                       "<surface path=\"textures/ring.png\" width=\"32\" height=\"32\"/>"
                       "<surface path=\"textures/halves.png\" width=\"32\" height=\"16\"/>"
+                      "<surface path=\"textures/glyphs.png\" width=\"512\" height=\"64\"/>"
                       "</surfaces><group id=\"g\">"
                       "<image id=\"red\" path=\"textures/red.png\" cols=\"1\" rows=\"1\"/>"
                       "<image id=\"ring\" path=\"textures/ring.png\" cols=\"1\" rows=\"1\"/>"
+                      "<image id=\"glyphs\" path=\"textures/glyphs.png\" cols=\"1\" rows=\"1\"/>"
                       "<image id=\"left_half\" path=\"textures/halves.png\"><part rect_x=\"0\" rect_y=\"0\""
                       " rect_w=\"16\" rect_h=\"16\"/></image>"
                       "<image id=\"right_half\" path=\"textures/halves.png\"><part rect_x=\"16\" rect_y=\"0\""
@@ -87,6 +94,12 @@ public:
         bw::core::CTextureManager::Instance()->CreateTextureInfo(bw::graphics::CTexturesBindump::Instance());
         WriteDataFile("properties/clips.xml", kClips);
         ASSERT_TRUE(bw::misc::anim::CClipsLoader::GetInstance()->Load());
+        WriteDataFile("fonts/main.xml", bwtest::FontXml(bwtest::LayoutFontSpec()));
+        const std::string fonts = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<fonts><font id=\"main\" "
+                                  "image=\"glyphs\" file=\"fonts/main.xml\"/></fonts>";
+        ASSERT_TRUE(m_Fonts.Parse(fonts.data(), fonts.size(), bw::Identifier()));
+        bw::core::CFontManager::Instance()->Load(m_Fonts, nullptr);
+        ASSERT_NE(bw::core::CFontManager::Instance()->GetItem("main"), nullptr);
     }
     void TearDown() override
     {
@@ -97,6 +110,7 @@ public:
 private:
     std::unique_ptr<bwtest::TempDir> m_Dir;
     std::filesystem::path m_Previous;
+    bw::core::CResourceDeclarations m_Fonts;
 };
 
 ::testing::Environment* const g_Environment = ::testing::AddGlobalTestEnvironment(new DataEnvironment());

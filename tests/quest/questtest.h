@@ -16,6 +16,8 @@ namespace questtest
 //   "ring": 32 x 32 opaque blue with a transparent centre [8, 24) x [8, 24);
 //   "halves": a 32 x 16 surface, green on the left half, red on the right,
 //     shown as "left_half" and "right_half" (16 x 16 parts).
+//   "glyphs": 512 x 64 white, the cells of the font "main" (lower-case
+//     letters 15 wide, 24 high; bwtest::LayoutFontSpec).
 // Clips: "ringclip" (32 x 32 view, the ring filling it, a one-shot
 // animation of 400 ms) and "loopclip" (the same, looping).
 const uint32_t Red = 0xFFFF0000, Green = 0xFF00FF00, Blue = 0xFF0000FF, Black = 0xFF000000;
