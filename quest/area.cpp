@@ -52,6 +52,11 @@ CBaseSceneObject* CArea::Clone() const
 
 void CArea::InsertPoint(const AreaPointPtrT& point, const CAreaPoint* after)
 {
+    if (after && !m_Points.empty() && m_Points.back().get() == after)
+    {
+        m_Points.push_back(point);
+        return;
+    }
     auto at = std::find_if(m_Points.begin(), m_Points.end(),
                            [after](const AreaPointPtrT& p) { return after && p.get() == after; });
     m_Points.insert(at == m_Points.end() ? m_Points.begin() : at + 1, point);

@@ -25,18 +25,28 @@ namespace
 template <class List, class Child>
 void InsertBehind(List& list, const typename List::value_type& child, const Child* after)
 {
+    // Behind the last one is the loaders' case: no search.
+    if (after && !list.empty() && list.back().get() == after)
+    {
+        list.push_back(child);
+        return;
+    }
     auto at = std::find_if(list.begin(), list.end(),
                            [after](const typename List::value_type& c) { return after && c.get() == after; });
     list.insert(at == list.end() ? list.begin() : std::next(at), child);
 }
 
-// Every entry holding child; a reference keeps it alive meanwhile.
-template <class List, class Child> bool RemoveAll(List& list, Child* child)
+template <class List, class Child> bool Contains(const List& list, const Child* child)
 {
-    typename List::value_type keep(child);
-    const size_t before = list.size();
+    return std::any_of(list.begin(), list.end(),
+                       [child](const typename List::value_type& c) { return c.get() == child; });
+}
+
+// Every entry holding child. Callers undo the links first: the last entry
+// may hold the last reference.
+template <class List, class Child> void RemoveAll(List& list, const Child* child)
+{
     list.remove_if([child](const typename List::value_type& c) { return c.get() == child; });
-    return list.size() != before;
 }
 
 template <class List> typename List::value_type::element_type* FindById(const List& list, const ObjectId& id)
@@ -111,11 +121,11 @@ void CScene::InsertObject(const SceneObjectPtrT& object, const CBaseSceneObject*
 
 void CScene::RemoveObject(CBaseSceneObject* object)
 {
-    SceneObjectPtrT keep(object);
-    if (!RemoveAll(m_Objects, object))
+    if (!Contains(m_Objects, object))
         return;
     ForgetFocus(object);
     Detach(object, this);
+    RemoveAll(m_Objects, object);
 }
 
 void CScene::InsertArea(const SceneObjectPtrT& area, const CBaseSceneObject* after)
@@ -126,11 +136,11 @@ void CScene::InsertArea(const SceneObjectPtrT& area, const CBaseSceneObject* aft
 
 void CScene::RemoveArea(CBaseSceneObject* area)
 {
-    SceneObjectPtrT keep(area);
-    if (!RemoveAll(m_Areas, area))
+    if (!Contains(m_Areas, area))
         return;
     ForgetFocus(area);
     Detach(area, this);
+    RemoveAll(m_Areas, area);
 }
 
 CBaseSceneObject* CScene::FindObjectById(const ObjectId& id, bool searchGroups, bool includeRemoved) const
@@ -333,12 +343,12 @@ void CLevel::InsertScene(const ScenePtrT& scene, const CScene* after)
 
 void CLevel::RemoveScene(CScene* scene)
 {
-    ScenePtrT keep(scene);
-    if (!RemoveAll(m_Scenes, scene))
+    if (!Contains(m_Scenes, scene))
         return;
     ForgetFocus(nullptr, scene);
     if (scene->GetParentLevel() == this)
         scene->SetParentLevel(nullptr);
+    RemoveAll(m_Scenes, scene);
 }
 
 void CLevel::ClearObjectsList()

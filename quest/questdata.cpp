@@ -295,9 +295,9 @@ private:
 
     ObjectId Id(size_t at) const
     {
+        // The stored hash comes along: the compiler wrote it.
         ObjectId id;
         id.ReadImage(m_Image + at);
-        id.GetHash();
         return id;
     }
 
@@ -305,6 +305,17 @@ private:
     {
         const char* text = reinterpret_cast<const char*>(m_Image + at);
         return std::string(text, strnlen(text, length));
+    }
+
+    // Hints are mostly ASCII, which needs no decoding.
+    std::wstring Wide(size_t at, size_t length) const
+    {
+        const char* text = reinterpret_cast<const char*>(m_Image + at);
+        const size_t n = strnlen(text, length);
+        for (size_t i = 0; i < n; ++i)
+            if (static_cast<unsigned char>(text[i]) >= 0x80)
+                return bw::misc::AnsiToWide(std::string(text, n));
+        return std::wstring(text, text + n);
     }
 
     FloatVector Vector(size_t at) const
@@ -373,11 +384,13 @@ private:
         object.SetId(Id(at));
         object.SetObjectFlags(static_cast<int>(ReadU32LE(m_Image + at + 96)));
         size_t cursor = at + ObjectHeader;
-        object.SetHint(bw::misc::AnsiToWide(Text(cursor, lengths[4])));
+        if (lengths[4])
+            object.SetHint(Wide(cursor, lengths[4]));
         cursor += lengths[4];
         for (int i = 0; i < 4; ++i)
         {
-            object.SetLuaScript(Text(cursor, lengths[i]), i);
+            if (lengths[i])
+                object.SetLuaScript(Text(cursor, lengths[i]), i);
             cursor += lengths[i];
         }
         next = cursor;

@@ -82,6 +82,11 @@ CBaseSceneObject* CSceneGroup::Clone() const
 
 void CSceneGroup::InsertChild(const SceneObjectPtrT& child, const CBaseSceneObject* after)
 {
+    if (after && !m_Children.empty() && m_Children.back().get() == after)
+    {
+        m_Children.push_back(child);
+        return;
+    }
     auto at = std::find_if(m_Children.begin(), m_Children.end(),
                            [after](const SceneObjectPtrT& c) { return after && c.get() == after; });
     m_Children.insert(at == m_Children.end() ? m_Children.begin() : at + 1, child);
