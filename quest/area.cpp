@@ -3,6 +3,7 @@
 #include "core/settings.h"
 #include "core/xmlwriter.h"
 #include "graphics/renderer.h"
+#include "quest/childlist.h"
 #include "quest/questxml.h"
 
 #include <algorithm>
@@ -52,20 +53,12 @@ CBaseSceneObject* CArea::Clone() const
 
 void CArea::InsertPoint(const AreaPointPtrT& point, const CAreaPoint* after)
 {
-    if (after && !m_Points.empty() && m_Points.back().get() == after)
-    {
-        m_Points.push_back(point);
-        return;
-    }
-    auto at = std::find_if(m_Points.begin(), m_Points.end(),
-                           [after](const AreaPointPtrT& p) { return after && p.get() == after; });
-    m_Points.insert(at == m_Points.end() ? m_Points.begin() : at + 1, point);
+    InsertBehind(m_Points, point, after);
 }
 
 void CArea::RemovePoint(const CAreaPoint* point)
 {
-    auto at = std::find_if(m_Points.begin(), m_Points.end(),
-                           [point](const AreaPointPtrT& p) { return p.get() == point; });
+    auto at = FindEntry(m_Points, point);
     if (at != m_Points.end())
         m_Points.erase(at);
 }

@@ -167,10 +167,7 @@ bool CClipObject::IsContains(const FloatVector& pt)
 void CClipObject::Save(CXmlElement& parent, bool stateOnly)
 {
     CXmlElement element(parent, "object");
-    CObject::Save(element, stateOnly);
-    element.Attr("type", "clip");
-    if (!stateOnly || m_Color != Color())
-        element.Attr("color", bw::misc::XmlFormatColor(m_Color));
+    SaveTyped(element, "clip", stateOnly);
     if (!stateOnly)
     {
         xml::Attr(element, "clip_id", GetSourceId().c_str());
@@ -181,11 +178,7 @@ void CClipObject::Save(CXmlElement& parent, bool stateOnly)
 
 void CClipObject::Load(const CSettingsGroup* node, bool stateOnly)
 {
-    if (!node)
-        return;
-    CObject::Load(node, stateOnly);
-    SetColor(xml::Has(node, "color") ? Color::FromString(xml::Text(node, "color").c_str()) : Color());
-    if (stateOnly)
+    if (!LoadTyped(node, stateOnly))
         return;
     SetClipId(ObjectId(xml::Text(node, "clip_id").c_str()));
     m_UseAlpha = xml::Text(node, "use_alpha") == "true";

@@ -124,10 +124,7 @@ bool CImageObject::IsContains(const FloatVector& pt)
 void CImageObject::Save(CXmlElement& parent, bool stateOnly)
 {
     CXmlElement element(parent, "object");
-    CObject::Save(element, stateOnly);
-    element.Attr("type", "image");
-    if (!stateOnly || m_Color != Color())
-        element.Attr("color", bw::misc::XmlFormatColor(m_Color));
+    SaveTyped(element, "image", stateOnly);
     if (!stateOnly)
         xml::Attr(element, "image_id", GetSourceId().c_str());
     element.Flush();
@@ -135,11 +132,7 @@ void CImageObject::Save(CXmlElement& parent, bool stateOnly)
 
 void CImageObject::Load(const CSettingsGroup* node, bool stateOnly)
 {
-    if (!node)
-        return;
-    CObject::Load(node, stateOnly);
-    SetColor(xml::Has(node, "color") ? Color::FromString(xml::Text(node, "color").c_str()) : Color());
-    if (stateOnly)
+    if (!LoadTyped(node, stateOnly))
         return;
     SetTextureId(ObjectId(xml::Text(node, "image_id").c_str()));
 }

@@ -6,6 +6,7 @@
 #include "core/textutils.h"
 #include "core/xmlwriter.h"
 #include "graphics/renderer.h"
+#include "quest/childlist.h"
 #include "quest/cursor.h"
 #include "quest/effects.h"
 #include "quest/questxml.h"
@@ -20,28 +21,6 @@ namespace qe
 {
 namespace
 {
-// The four insert operations: behind after when it is in the list, else
-// at the front.
-template <class List, class Child>
-void InsertBehind(List& list, const typename List::value_type& child, const Child* after)
-{
-    // Behind the last one is the loaders' case: no search.
-    if (after && !list.empty() && list.back().get() == after)
-    {
-        list.push_back(child);
-        return;
-    }
-    auto at = std::find_if(list.begin(), list.end(),
-                           [after](const typename List::value_type& c) { return after && c.get() == after; });
-    list.insert(at == list.end() ? list.begin() : std::next(at), child);
-}
-
-template <class List, class Child> bool Contains(const List& list, const Child* child)
-{
-    return std::any_of(list.begin(), list.end(),
-                       [child](const typename List::value_type& c) { return c.get() == child; });
-}
-
 // Every entry holding child. Callers undo the links first: the last entry
 // may hold the last reference.
 template <class List, class Child> void RemoveAll(List& list, const Child* child)
@@ -119,13 +98,18 @@ void CScene::InsertObject(const SceneObjectPtrT& object, const CBaseSceneObject*
     InsertBehind(m_Objects, object, after);
 }
 
-void CScene::RemoveObject(CBaseSceneObject* object)
+void CScene::RemoveFrom(ObjectList& list, CBaseSceneObject* object)
 {
-    if (!Contains(m_Objects, object))
+    if (!ContainsEntry(list, object))
         return;
     ForgetFocus(object);
     Detach(object, this);
-    RemoveAll(m_Objects, object);
+    RemoveAll(list, object);
+}
+
+void CScene::RemoveObject(CBaseSceneObject* object)
+{
+    RemoveFrom(m_Objects, object);
 }
 
 void CScene::InsertArea(const SceneObjectPtrT& area, const CBaseSceneObject* after)
@@ -136,11 +120,7 @@ void CScene::InsertArea(const SceneObjectPtrT& area, const CBaseSceneObject* aft
 
 void CScene::RemoveArea(CBaseSceneObject* area)
 {
-    if (!Contains(m_Areas, area))
-        return;
-    ForgetFocus(area);
-    Detach(area, this);
-    RemoveAll(m_Areas, area);
+    RemoveFrom(m_Areas, area);
 }
 
 CBaseSceneObject* CScene::FindObjectById(const ObjectId& id, bool searchGroups, bool includeRemoved) const
@@ -343,7 +323,7 @@ void CLevel::InsertScene(const ScenePtrT& scene, const CScene* after)
 
 void CLevel::RemoveScene(CScene* scene)
 {
-    if (!Contains(m_Scenes, scene))
+    if (!ContainsEntry(m_Scenes, scene))
         return;
     ForgetFocus(nullptr, scene);
     if (scene->GetParentLevel() == this)

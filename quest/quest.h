@@ -83,6 +83,8 @@ public:
 private:
     // The level forgets its focused object when it leaves with object.
     void ForgetFocus(const CBaseSceneObject* object);
+    // Every entry of object, its links to this scene undone first.
+    void RemoveFrom(ObjectList& list, CBaseSceneObject* object);
 
     ObjectList m_Objects;
     ObjectList m_Areas;

@@ -104,12 +104,6 @@ RecordType TypeOf(const CSettingsGroup* node)
     return type == "image" ? RecordImage : type == "clip" ? RecordClip : RecordOther;
 }
 
-Color ColourOf(const CSettingsGroup* node)
-{
-    // As the XML loader reads it: an object without colour is opaque white.
-    return xml::Has(node, "color") ? Color::FromString(xml::Text(node, "color").c_str()) : Color();
-}
-
 class CCompiler
 {
 public:
@@ -209,7 +203,8 @@ private:
     {
         const size_t at = m_Out.Reserve(type == RecordImage ? ImageData : ClipData);
         m_Out.Id(at, xml::Text(node, type == RecordImage ? "image_id" : "clip_id"));
-        m_Out.Colour(at + 96, ColourOf(node));
+        // As the XML loader reads it: an object without colour is opaque white.
+        m_Out.Colour(at + 96, xml::ColorOf(node));
         m_Out.Vector(at + 104, xml::Vector(node, "offset", FloatVector()));
         m_Out.Vector(at + 112, xml::Vector(node, "size", FloatVector()));
         m_Out.F32(at + 120, xml::Float(node, "angle", 0));

@@ -104,6 +104,11 @@ FloatVector Vector(const CSettingsGroup* node, const char* name, const FloatVect
     return Has(node, name) ? ParseVector(Text(node, name), name) : fallback;
 }
 
+Color ColorOf(const CSettingsGroup* node)
+{
+    return Has(node, "color") ? Color::FromString(Text(node, "color").c_str()) : Color();
+}
+
 void Attr(CXmlElement& element, const char* name, const std::string& value)
 {
     element.Attr(name, bw::misc::EscapeXml(value).c_str());

@@ -26,6 +26,9 @@ int ParseInt(const std::string& text, const char* name);
 float ParseFloat(const std::string& text, const char* name);
 FloatVector ParseVector(const std::string& text, const char* name);
 
+// "color" as Color::FromString reads it; opaque white when absent.
+Color ColorOf(const CSettingsGroup* node);
+
 // name="value" with the value escaped for XML (identifiers and user data may
 // hold any byte).
 void Attr(CXmlElement& element, const char* name, const std::string& value);

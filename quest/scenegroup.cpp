@@ -2,6 +2,7 @@
 
 #include "core/settings.h"
 #include "core/xmlwriter.h"
+#include "quest/childlist.h"
 #include "quest/effects.h"
 #include "quest/quest.h"
 #include "quest/questxml.h"
@@ -82,20 +83,12 @@ CBaseSceneObject* CSceneGroup::Clone() const
 
 void CSceneGroup::InsertChild(const SceneObjectPtrT& child, const CBaseSceneObject* after)
 {
-    if (after && !m_Children.empty() && m_Children.back().get() == after)
-    {
-        m_Children.push_back(child);
-        return;
-    }
-    auto at = std::find_if(m_Children.begin(), m_Children.end(),
-                           [after](const SceneObjectPtrT& c) { return after && c.get() == after; });
-    m_Children.insert(at == m_Children.end() ? m_Children.begin() : at + 1, child);
+    InsertBehind(m_Children, child, after);
 }
 
 void CSceneGroup::RemoveChild(CBaseSceneObject& child)
 {
-    auto at = std::find_if(m_Children.begin(), m_Children.end(),
-                           [&child](const SceneObjectPtrT& c) { return c.get() == &child; });
+    auto at = FindEntry(m_Children, &child);
     if (at == m_Children.end())
         return;
     SceneObjectPtrT keep = *at;

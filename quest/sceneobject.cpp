@@ -266,6 +266,23 @@ void CObject::Save(CXmlElement& element, bool stateOnly)
     element.Attr("size", bw::misc::XmlFormatVector(m_Size));
 }
 
+void CObject::SaveTyped(CXmlElement& element, const char* type, bool stateOnly)
+{
+    CObject::Save(element, stateOnly);
+    element.Attr("type", type);
+    if (!stateOnly || m_Color != Color())
+        element.Attr("color", bw::misc::XmlFormatColor(m_Color));
+}
+
+bool CObject::LoadTyped(const CSettingsGroup* node, bool stateOnly)
+{
+    if (!node)
+        return false;
+    CObject::Load(node, stateOnly);
+    SetColor(xml::ColorOf(node));
+    return !stateOnly;
+}
+
 void CObject::Load(const CSettingsGroup* node, bool stateOnly)
 {
     if (!node)

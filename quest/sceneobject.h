@@ -198,6 +198,14 @@ public:
     FloatVector GetSourceSize() const { return m_SourceSize; }
 
 protected:
+    // The "object" attributes of a picture or clip up to its resource: the
+    // base and placement, "type", and "color" (left out of the state-only
+    // form when opaque white).
+    void SaveTyped(CXmlElement& element, const char* type, bool stateOnly);
+    // The base, placement and "color" (opaque white when absent) of a
+    // picture or clip; true when its resource is to be read too.
+    bool LoadTyped(const CSettingsGroup* node, bool stateOnly);
+
     FloatVector m_SourceSize;
     FloatVector m_Position;
     float m_Angle = 0;

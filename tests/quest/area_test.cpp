@@ -146,11 +146,7 @@ TEST(Area, PointsPositionAndCopies)
     EXPECT_EQ(square->EnumPoints(), 3u);
 }
 
-class AreaDrawTest : public bwtest::RendererTest
-{
-protected:
-    void SetUp() override { Open(64, 64, 64, 64); }
-};
+typedef questtest::DrawTest AreaDrawTest;
 
 TEST_F(AreaDrawTest, OutlineInYellowWithWhiteVertices)
 {

@@ -43,11 +43,7 @@ void ExpectRingHits()
 }
 } // namespace
 
-class ImagePixelTest : public bwtest::RendererTest
-{
-protected:
-    void SetUp() override { Open(64, 64, 64, 64); }
-};
+typedef questtest::DrawTest ImagePixelTest;
 
 TEST(ImageObject, WithoutADeviceNoPixelCanBeRead)
 {
@@ -100,17 +96,7 @@ TEST(ImageObject, TheSameTextureIdKeepsTheSourceSize)
     EXPECT_EQ(image->GetSourceSize(), FloatVector(16, 16));
 }
 
-class ImageDrawTest : public bwtest::RendererTest
-{
-protected:
-    void SetUp() override { Open(64, 64, 64, 64); }
-    bwtest::Frame DrawGame(CBaseSceneObject& object)
-    {
-        EXPECT_TRUE(m_Renderer->BeginScene());
-        object.DrawGame(m_Renderer.get());
-        return Present();
-    }
-};
+typedef questtest::DrawTest ImageDrawTest;
 
 TEST_F(ImageDrawTest, ScaledToItsSizeAndCentredOnItsPosition)
 {

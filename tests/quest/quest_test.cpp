@@ -347,11 +347,7 @@ TEST(LevelHooks, WithoutTheLevelStateNothingRunsAndItIsLoggedOnce)
     EXPECT_EQ(level->GetFocusedObject(), nullptr);
 }
 
-class SceneDrawTest : public bwtest::RendererTest
-{
-protected:
-    void SetUp() override { Open(64, 64, 64, 64); }
-};
+typedef questtest::DrawTest SceneDrawTest;
 
 TEST_F(SceneDrawTest, GameViewDrawsFrontMostLastAndSkipsRemovedAndHidden)
 {

@@ -250,6 +250,13 @@ std::string Describe(const qe::CLevel& level, bool withEditorData)
     return out.str();
 }
 
+bwtest::Frame DrawTest::DrawGame(qe::CBaseSceneObject& object)
+{
+    EXPECT_TRUE(m_Renderer->BeginScene());
+    object.DrawGame(m_Renderer.get());
+    return Present();
+}
+
 LevelLua::LevelLua() : m_Lua("qe_level", false)
 {
     Reset();

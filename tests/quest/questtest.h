@@ -8,6 +8,7 @@
 #include "quest/imageobject.h"
 #include "quest/quest.h"
 #include "script/lua.h"
+#include "tests/graphics/rendertestsupport.h"
 
 namespace questtest
 {
@@ -45,6 +46,15 @@ extern const char* const kQuestXml;
 // group states and area points. withEditorData adds what only the XML form
 // keeps (user data, editor flags, scene group ids).
 std::string Describe(const qe::CLevel& level, bool withEditorData);
+
+// A 64 x 64 window drawing a 64 x 64 scene.
+class DrawTest : public bwtest::RendererTest
+{
+protected:
+    void SetUp() override { Open(64, 64, 64, 64); }
+    // A frame with the object's game view.
+    bwtest::Frame DrawGame(qe::CBaseSceneObject& object);
+};
 
 // The state "qe_level" with the standard libraries, recording calls: every
 // function named in names appends "<name>(<args>)" to the list that

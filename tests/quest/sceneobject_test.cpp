@@ -97,16 +97,9 @@ TEST(SceneObject, FadedColourHalvesTheAlpha)
     EXPECT_EQ(FadedColor(Color(200, 100, 50, 255), -1, Color(255, 0, 255, 51)), Color(200, 0, 50, 51));
 }
 
-class SceneObjectDrawTest : public bwtest::RendererTest
+class SceneObjectDrawTest : public questtest::DrawTest
 {
 protected:
-    void SetUp() override { Open(64, 64, 64, 64); }
-    bwtest::Frame DrawGame(CBaseSceneObject& object)
-    {
-        EXPECT_TRUE(m_Renderer->BeginScene());
-        object.DrawGame(m_Renderer.get());
-        return Present();
-    }
     bwtest::Frame DrawEditor(CBaseSceneObject& object)
     {
         EXPECT_TRUE(m_Renderer->BeginScene());
