@@ -392,3 +392,29 @@ TEST_F(SceneDrawTest, AreasAreDrawnWhenTheLevelShowsThem)
     scene->DrawGame(m_Renderer.get());
     EXPECT_EQ(Present().At(10, 10), questtest::Black);
 }
+
+TEST_F(SceneDrawTest, EditorViewFramesTheSceneAndPlacesTheAreasAtTheirPoints)
+{
+    ScenePtrT scene(new CScene());
+    scene->SetSize(FloatVector(40, 30));
+    scene->SetOffset(FloatVector(10, 10));
+    boost::intrusive_ptr<CArea> area(new CArea());
+    area->InsertPoint(new CAreaPoint(FloatVector(20, 20)), nullptr);
+    scene->InsertArea(area, nullptr);
+    auto hidden = MakeImage("hidden", "red", FloatVector(40, 30), FloatVector(8, 8));
+    hidden->RaiseFlag(CBaseSceneObject::FlagInvisible);
+    scene->InsertObject(hidden, nullptr);
+    scene->InsertObject(MakeImage("shown", "red", FloatVector(5, 5), FloatVector(8, 8)), nullptr);
+    scene->UpdateTotalChildList();
+    ASSERT_TRUE(m_Renderer->BeginScene());
+    scene->DrawInEditor(m_Renderer.get());
+    const bwtest::Frame frame = Present();
+    const uint32_t white = 0xFFFFFFFFu;
+    // The frame's top edge from (10, 10) to (50, 10), one row of it.
+    EXPECT_EQ(frame.Count(white, 14, 8, 32, 4), 32u);
+    // The area's vertex square around its point, moved by the offset.
+    EXPECT_EQ(frame.At(30, 30), white);
+    // The objects in the offset scene; the invisible one is left out.
+    EXPECT_EQ(frame.Count(questtest::Red, 11, 11, 8, 8), 64u);
+    EXPECT_EQ(frame.Count(questtest::Red, 46, 36, 8, 8), 0u);
+}
