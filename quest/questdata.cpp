@@ -380,12 +380,12 @@ private:
         object.SetObjectFlags(static_cast<int>(ReadU32LE(m_Image + at + 96)));
         size_t cursor = at + ObjectHeader;
         if (lengths[4])
-            object.SetHint(Wide(cursor, lengths[4]));
+            object.TakeHint(Wide(cursor, lengths[4]));
         cursor += lengths[4];
         for (int i = 0; i < 4; ++i)
         {
             if (lengths[i])
-                object.SetLuaScript(Text(cursor, lengths[i]), i);
+                object.TakeLuaScript(Text(cursor, lengths[i]), i);
             cursor += lengths[i];
         }
         next = cursor;

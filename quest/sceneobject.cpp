@@ -111,6 +111,12 @@ void CBaseSceneObject::SetLuaScript(const std::string& text, int index)
         m_Scripts[index] = text;
 }
 
+void CBaseSceneObject::TakeLuaScript(std::string&& text, int index)
+{
+    if (index >= 0 && index < ScriptCount)
+        m_Scripts[index] = std::move(text);
+}
+
 bool CBaseSceneObject::HasScript() const
 {
     for (const std::string& script : m_Scripts)

@@ -134,6 +134,10 @@ public:
     // Indices outside 0..3 read empty and are ignored on write.
     const std::string& GetLuaScript(int index) const;
     void SetLuaScript(const std::string& text, int index);
+    // The same taking the texts over: the binary reader's way, without
+    // copies.
+    void TakeLuaScript(std::string&& text, int index);
+    void TakeHint(std::wstring&& hint) { m_Hint = std::move(hint); }
     bool HasScript() const;
     int GetObjectFlags() const { return m_ObjectFlags; }
     void SetObjectFlags(int flags) { m_ObjectFlags = flags; }
