@@ -129,6 +129,7 @@ public:
     int GetUserFlags() const { return m_UserFlags; }
     void SetUserFlags(int flags) { m_UserFlags = flags; }
     AnimationStates GetAnimationState() const { return m_State; }
+    AnimationTypes GetAnimationType() const { return m_Type; }
     AnimationDirections GetAnimationDirection() const { return m_Direction; }
     // Values beyond the enumerations are ignored.
     void SetAnimationType(AnimationTypes type);

@@ -135,6 +135,14 @@ public:
     void RemoveTimer(CTimer* timer);
     CGroupTimer* GetTimer(const TimerGroupId& id) const;
     CGroupTimer* GetRootGroup() const { return m_Root; }
+    // Whether the timer or group is still alive in this manager: holders of
+    // a plain pointer ask before they use it (a removed group takes its
+    // timers and child groups with it).
+    bool HasTimer(const CTimer* timer) const { return m_AllTimers.count(const_cast<CTimer*>(timer)) != 0; }
+    bool HasGroupTimer(const CGroupTimer* group) const
+    {
+        return m_AllGroups.count(const_cast<CGroupTimer*>(group)) != 0;
+    }
     int GetAppTime() const;
     int GetCurrentTime() const { return m_CurrentTime; }
     int GetFrameDelta() const { return m_FrameDelta; }

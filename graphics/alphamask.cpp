@@ -95,6 +95,14 @@ bool CTexturesAlpha::Load(const char* path)
     return true;
 }
 
+void CTexturesAlpha::Unload()
+{
+    if (m_File)
+        core::CGamePack::GetInstance()->FreeFile(m_File);
+    m_File = nullptr;
+    m_Count = 0;
+}
+
 bool CTexturesAlpha::IsOpaque(const ImageId& id, int x, int y) const
 {
     if (!m_File)

@@ -54,6 +54,8 @@ public:
     // the holder empty silently, a bad one is logged.
     bool Load(const char* path);
     bool IsLoaded() const { return m_File != nullptr; }
+    // Back to no masks: hit tests then read the textures' pixels.
+    void Unload();
 
     // Whether pixel (x, y) of the image is opaque; false for an unknown id and
     // for coordinates outside the mask.

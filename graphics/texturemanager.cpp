@@ -147,11 +147,13 @@ template <typename... Args> void LogError(bool report, const char* format, Args.
         diag::CLog::GetInstance()->Write(kChannel, diag::LogError, format, args...);
 }
 
+// Without a device (an invalid surface) there is nothing to upload into:
+// the upload would ask for this load again.
 bool LoadPictureIntoSurface(const char* path, CSurface* surface, bool report)
 {
     if (IsPvr(path))
     {
-        if (LoadPvrIntoSurface(path, surface))
+        if (surface->IsValid() && LoadPvrIntoSurface(path, surface))
             return true;
         LogError(report, "Cannot load surface data with pvrimagecontainer: \"%s\"", path);
         return false;
@@ -170,7 +172,7 @@ bool LoadPictureIntoSurface(const char* path, CSurface* surface, bool report)
                  picture.m_Height, surface->GetWidth(), surface->GetHeight(), path);
         return false;
     }
-    return surface->UploadPixels(picture.m_Pixels);
+    return surface->IsValid() && surface->UploadPixels(picture.m_Pixels);
 }
 } // namespace
 

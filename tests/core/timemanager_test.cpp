@@ -174,6 +174,23 @@ TEST_F(TimeManagerTest, RemovingAGroupRemovesItsSubtree)
     EXPECT_EQ(m_Manager->GetAppTime(), 10);
 }
 
+TEST_F(TimeManagerTest, RemovedGroupsAndTheirTimersAreNoLongerKnown)
+{
+    CGroupTimer* level = m_Manager->AttachGroupTimer("level", nullptr);
+    CGroupTimer* scene = level->AttachGroupTimer("scene");
+    CTimer* timer = scene->AttachTimer();
+    CTimer* other = m_Manager->AttachTimer(nullptr);
+    EXPECT_TRUE(m_Manager->HasGroupTimer(scene));
+    EXPECT_TRUE(m_Manager->HasTimer(timer));
+    m_Manager->RemoveGroupTimer(level);
+    EXPECT_FALSE(m_Manager->HasGroupTimer(level));
+    EXPECT_FALSE(m_Manager->HasGroupTimer(scene));
+    EXPECT_FALSE(m_Manager->HasTimer(timer));
+    EXPECT_TRUE(m_Manager->HasTimer(other));
+    EXPECT_TRUE(m_Manager->HasGroupTimer(m_Manager->GetRootGroup()));
+    EXPECT_FALSE(m_Manager->HasTimer(nullptr));
+}
+
 TEST_F(TimeManagerTest, ReleaseTimerHandleRemovesAndClears)
 {
     CGroupTimer* group = m_Manager->AttachGroupTimer("g", nullptr);

@@ -174,6 +174,20 @@ TEST(AlphaMask, LookUpNeverWritesIntoTheFile)
     munmap(memory, page);
 }
 
+TEST(AlphaMask, UnloadForgetsTheMasks)
+{
+    DataFolder data;
+    data.Write(kMaskFile, SampleMasks());
+    LoadedMasks m;
+    ASSERT_TRUE(m.loaded);
+    ASSERT_TRUE(m.At("rows", 2, 0));
+    m.masks.Unload();
+    EXPECT_FALSE(m.masks.IsLoaded());
+    EXPECT_FALSE(m.At("rows", 2, 0));
+    m.masks.Unload();
+    EXPECT_TRUE(m.masks.Load(kMaskFile));
+}
+
 TEST(AlphaMask, MissingFileIsSilent)
 {
     DataFolder data;

@@ -1,0 +1,170 @@
+#include "quest/cursor.h"
+
+#include "core/stringtable.h"
+#include "graphics/font.h"
+#include "graphics/fontmanager.h"
+#include "graphics/renderer.h"
+#include "quest/scenegroup.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qe
+{
+using bw::misc::Vector;
+
+namespace
+{
+IMousePointer* g_Pointer = nullptr;
+
+float ClampTo(float value, float low, float high)
+{
+    return value < low ? low : value > high ? high : value;
+}
+} // namespace
+
+CCursor* CCursor::Instance()
+{
+    static CCursor* cursor = new CCursor();
+    return cursor;
+}
+
+CCursor::CCursor()
+    : m_WorkAreaSize(1024, 768), m_HintOffset(10, 10), m_IsDrag(false), m_ShowHints(true),
+      m_DisableHints(false), m_ShowCursorObjectHint(false), m_HintFont(nullptr), m_CursorObjectScale(1, 1),
+      m_ObjectWidth(100)
+{
+}
+
+void CCursor::SetMousePointer(IMousePointer* pointer)
+{
+    g_Pointer = pointer;
+}
+
+IMousePointer* CCursor::GetMousePointer()
+{
+    return g_Pointer;
+}
+
+void CCursor::SetCursorObject(CBaseSceneObject* object)
+{
+    m_CursorObject = object;
+    const CSceneGroup* group = dynamic_cast<const CSceneGroup*>(object);
+    if (!group)
+    {
+        m_ShownObject = object;
+        return;
+    }
+    const CSceneGroup::ChildList& children = group->GetChilds();
+    if (children.empty())
+        return;
+    CBaseSceneObject *firstVisible = nullptr, *cur = nullptr, *inv = nullptr;
+    for (const SceneObjectPtrT& child : children)
+    {
+        if (!firstVisible && !child->ReadObjectFlag(CBaseSceneObject::ObjectFlagHidden))
+            firstVisible = child.get();
+        if (child->GetId().CompareChars("__cur") == 0)
+            cur = child.get();
+        if (child->GetId().CompareChars("__inv") == 0)
+            inv = child.get();
+    }
+    CBaseSceneObject* choices[] = {cur, inv, firstVisible, children.front().get()};
+    m_ShownObject =
+        *std::find_if(std::begin(choices), std::end(choices), [](CBaseSceneObject* c) { return c; });
+}
+
+void CCursor::ClearCursor(bool resetHints)
+{
+    m_CursorObject.reset();
+    m_ShownObject.reset();
+    if (!resetHints && !m_ShowCursorObjectHint)
+        return;
+    m_ShowHints = true;
+    m_DisableHints = false;
+    m_HintText.clear();
+}
+
+void CCursor::SetHintText(const std::wstring& text, bool)
+{
+    if (m_CursorObject && m_ShowCursorObjectHint)
+        return;
+    m_HintText = bw::misc::CStringTable::Instance()->FormatByStringsID(text);
+}
+
+void CCursor::SetHintFont(const ObjectId& fontId)
+{
+    m_HintFont = bw::core::CFontManager::Instance()->GetItem(fontId.c_str());
+}
+
+void CCursor::SetPreObject(const ObjectId& textureId)
+{
+    m_PreObject.SetTexture(textureId, true);
+}
+
+Vector<int> CCursor::GetMousePos(CRenderer* renderer) const
+{
+    const Vector<int> client = g_Pointer ? g_Pointer->GetClientPos() : Vector<int>();
+    const bw::misc::Rect<float> rect = renderer->GetActiveRect();
+    const FloatVector scale = renderer->GetScale();
+    const float x = ClampTo(float(client.X), rect.X, rect.X + rect.Width);
+    const float y = ClampTo(float(client.Y), rect.Y, rect.Y + rect.Height);
+    return Vector<int>(int((int(x) - int(rect.X)) / scale.X), int((int(y) - int(rect.Y)) / scale.Y));
+}
+
+void CCursor::DrawShownObject(CRenderer* renderer, const Vector<int>& mouse) const
+{
+    renderer->PushState();
+    renderer->ApplyMatrix(
+        bw::misc::MatrixTranslation(mouse.X + m_PreObjectOffset.X, mouse.Y + m_PreObjectOffset.Y));
+    m_PreObject.Draw(renderer);
+    renderer->PopState();
+
+    const FloatVector size = m_ShownObject->GetSize();
+    // An object without extent has no scale that fits it: it is not drawn.
+    if (size.X == 0 || size.Y == 0)
+        return;
+    const float s = std::min(m_ObjectWidth / size.X, m_ObjectWidth / size.Y);
+    const FloatVector anchor(std::trunc(mouse.X + m_ObjectOffset.X), std::trunc(mouse.Y + m_ObjectOffset.Y));
+    renderer->PushState();
+    renderer->ApplyMatrix(bw::misc::MatrixRotation(m_ShownObject->GetAngle(), anchor.X, anchor.Y));
+    renderer->ApplyMatrix(bw::misc::MatrixTranslation(anchor.X, anchor.Y));
+    renderer->ApplyMatrix(bw::misc::MatrixScale(s, s));
+    m_ShownObject->Draw(renderer);
+    renderer->PopState();
+}
+
+void CCursor::DrawHint(CRenderer* renderer, const Vector<int>& mouse) const
+{
+    const float width = float(m_HintFont->GetStringWidth(m_HintText));
+    float left = mouse.X + m_HintOffset.X;
+    const float right = m_WorkAreaOffset.X + m_WorkAreaSize.X;
+    if (left + width > right)
+        left = right - width;
+    renderer->RenderString(m_HintFont, m_HintText, left, mouse.Y + m_HintOffset.Y, -1, -1, 0, Color(),
+                           Color(0, 0, 0, 0));
+}
+
+void CCursor::Draw(CRenderer* renderer) const
+{
+    if (!renderer)
+        return;
+    const Vector<int> mouse = GetMousePos(renderer);
+    if (m_ShownObject)
+        DrawShownObject(renderer, mouse);
+    if (m_ShowHints && m_HintFont && !m_DisableHints)
+        DrawHint(renderer, mouse);
+}
+
+void ChangeCursorPos(int x, int y)
+{
+    CRenderer* renderer = g_Pointer ? g_Pointer->GetRenderer() : nullptr;
+    if (!renderer)
+        return;
+    const bw::misc::Rect<float> r = renderer->GetActiveRect();
+    const Vector<int> source = renderer->GetSourceResolution();
+    if (source.X == 0 || source.Y == 0)
+        return;
+    g_Pointer->SetClientPos(
+        Vector<int>(int(r.Width / source.X * x + r.X), int(r.Height / source.Y * y + r.Y)));
+}
+} // namespace qe

@@ -1,0 +1,74 @@
+// Short-lived effects on scene objects, stepped once per tick through one
+// global list; the alpha effect fades an object in or out by driving its
+// transparency.
+#pragma once
+
+#include "quest/sceneobject.h"
+
+#include <list>
+
+namespace bw
+{
+namespace core
+{
+class CGroupTimer;
+class CTimer;
+} // namespace core
+} // namespace bw
+
+namespace qe
+{
+class CBaseEffect : public bw::misc::CRefCountedObj
+{
+public:
+    // One tick; false when the effect is done.
+    virtual bool Update() { return false; }
+};
+
+typedef boost::intrusive_ptr<CBaseEffect> EffectPtrT;
+
+class CAlphaEffect : public CBaseEffect
+{
+public:
+    // duration in ms of a new timer in the group (the root group for null).
+    CAlphaEffect(const SceneObjectPtrT& object, bool rising, bool hold, float duration,
+                 bw::core::CGroupTimer* timer);
+    ~CAlphaEffect() override;
+    CAlphaEffect(const CAlphaEffect&) = delete;
+    CAlphaEffect& operator=(const CAlphaEffect&) = delete;
+
+    bool Update() override;
+
+    const SceneObjectPtrT& GetObject() const { return m_Object; }
+    bool IsRising() const { return m_Rising; }
+    bool IsHold() const { return m_Hold; }
+    float GetDuration() const { return m_Duration; }
+
+private:
+    // The timer while it lives: removing its group removes it too.
+    bw::core::CTimer* LiveTimer() const;
+
+    SceneObjectPtrT m_Object;
+    float m_Duration;
+    bw::core::CTimer* m_Timer;
+    bool m_Rising;
+    bool m_Hold;
+};
+
+class CEffectsList
+{
+public:
+    typedef std::list<EffectPtrT> EffectList;
+
+    static CEffectsList* Instance();
+
+    void AddEffect(const EffectPtrT& effect) { m_Effects.push_back(effect); }
+    // Steps every effect in order; one that is done leaves the list.
+    void Update();
+    void Clear() { m_Effects.clear(); }
+    const EffectList& GetEffects() const { return m_Effects; }
+
+private:
+    EffectList m_Effects;
+};
+} // namespace qe

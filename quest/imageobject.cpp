@@ -1,0 +1,139 @@
+#include "quest/imageobject.h"
+
+#include "core/log.h"
+#include "core/settings.h"
+#include "core/timemanager.h"
+#include "core/xmlwriter.h"
+#include "graphics/alphamask.h"
+#include "graphics/renderer.h"
+#include "graphics/texture.h"
+#include "graphics/texturemanager.h"
+#include "quest/questxml.h"
+
+#include <cmath>
+
+namespace qe
+{
+using bw::graphics::CTexture;
+
+namespace
+{
+bool HasSurface(const CTexture* texture)
+{
+    return texture && texture->GetSurface();
+}
+} // namespace
+
+bool IsTexturePixelOpaque(const CTexture* texture, int x, int y, int time)
+{
+    if (!texture)
+        return false;
+    bw::graphics::CTexturesAlpha* masks = bw::graphics::CTexturesAlpha::Instance();
+    if (masks->IsLoaded())
+        return masks->IsOpaque(texture, x, y);
+    if (x < 0 || y < 0)
+        return false;
+    CTexture* pixels = const_cast<CTexture*>(texture);
+    const unsigned frame = texture->GetFrameByTime(time);
+    const uint32_t* pixel = pixels->GetPixelAddress(unsigned(x), unsigned(y), frame);
+    if (!pixel)
+    {
+        pixels->CreateBuffer();
+        pixels->LoadBuffer();
+        pixel = pixels->GetPixelAddress(unsigned(x), unsigned(y), frame);
+    }
+    return pixel && (*pixel >> 24) != 0;
+}
+
+ObjectId CImageObject::GetSourceId() const
+{
+    return m_Texture ? ObjectId(m_Texture->GetInfo().Id()) : ObjectId();
+}
+
+float CImageObject::GetTotalTime() const
+{
+    return m_Texture ? static_cast<float>(m_Texture->GetAnimTime()) : 0.0f;
+}
+
+void CImageObject::SetTextureId(const ObjectId& id)
+{
+    m_TextureId = id;
+    if (m_TextureId.empty())
+        return;
+    if (m_Texture && m_TextureId.CompareChars(m_Texture->GetInfo().Id()) == 0)
+        return;
+    m_Texture = bw::core::CTextureManager::Instance()->GetItem(m_TextureId.c_str());
+    if (m_Texture)
+    {
+        m_SourceSize = FloatVector(float(m_Texture->GetWidth()), float(m_Texture->GetHeight()));
+        return;
+    }
+    m_SourceSize = FloatVector();
+    bw::diag::CLog::GetInstance()->Write("quest", bw::diag::LogWarning, "Error using texture tex_id=%s",
+                                         m_TextureId.c_str());
+    m_TextureId.Clear();
+}
+
+void CImageObject::Update()
+{
+    if (HasSurface(m_Texture) && m_Texture->GetFrameCount() > 1)
+        m_AnimationTime += bw::core::CTimeManager::GetInstance()->GetFrameDelta();
+}
+
+void CImageObject::Draw(CRenderer* renderer) const
+{
+    // A source size of 0 would scale by infinity: such an object shows nothing.
+    if (!HasSurface(m_Texture) || m_SourceSize.X == 0 || m_SourceSize.Y == 0)
+        return;
+    renderer->PushMatrix();
+    const float w = float(m_Texture->GetWidth()), h = float(m_Texture->GetHeight());
+    const float sw = m_SourceSize.X, sh = m_SourceSize.Y;
+    const float sx = m_Size.X / sw, sy = m_Size.Y / sh;
+    // The matrix applied last acts first: scale, then centre.
+    renderer->ApplyMatrix(bw::misc::MatrixTranslation(-sw * 0.5f * sx, -sh * 0.5f * sy));
+    renderer->ApplyMatrix(bw::misc::MatrixScale(sx, sy));
+    const bw::misc::Rect<float> destination(0, 0, w, h);
+    const Color white;
+    if (m_Texture->GetFrameCount() <= 1)
+        renderer->RenderTexture(m_Texture, destination, 0u, white);
+    else
+    {
+        unsigned frame = m_Texture->GetFrameByTime(m_AnimationTime);
+        if (frame >= m_Texture->GetFrameCount())
+            frame = 0;
+        renderer->RenderTexture(m_Texture, destination, m_Texture->GetFrameSurfaceRect(frame), white);
+    }
+    renderer->PopMatrix();
+}
+
+bool CImageObject::IsContains(const FloatVector& pt)
+{
+    // Without a source size nothing is drawn, so nothing can be hit.
+    if (m_SourceSize.X == 0 || m_SourceSize.Y == 0 || !CObject::IsContains(pt))
+        return false;
+    const FloatVector d = pt - m_Position;
+    const float a = m_Angle;
+    const float x = std::cos(a) * d.X + std::sin(a) * d.Y;
+    const float y = std::cos(a) * d.Y - std::sin(a) * d.X;
+    const float sw = m_SourceSize.X, sh = m_SourceSize.Y;
+    const int px = static_cast<int>(sw * 0.5f + sw * x / m_Size.X);
+    const int py = static_cast<int>(sh * 0.5f + sh * y / m_Size.Y);
+    return IsTexturePixelOpaque(m_Texture, px, py, m_AnimationTime);
+}
+
+void CImageObject::Save(CXmlElement& parent, bool stateOnly)
+{
+    CXmlElement element(parent, "object");
+    SaveTyped(element, "image", stateOnly);
+    if (!stateOnly)
+        xml::Attr(element, "image_id", GetSourceId().c_str());
+    element.Flush();
+}
+
+void CImageObject::Load(const CSettingsGroup* node, bool stateOnly)
+{
+    if (!LoadTyped(node, stateOnly))
+        return;
+    SetTextureId(ObjectId(xml::Text(node, "image_id").c_str()));
+}
+} // namespace qe

@@ -1,0 +1,52 @@
+// A scene object that shows one texture region, possibly a frame animation,
+// hit-tested through the texture's alpha mask or its pixels.
+#pragma once
+
+#include "quest/sceneobject.h"
+
+namespace bw
+{
+namespace graphics
+{
+class CTexture;
+}
+} // namespace bw
+
+namespace qe
+{
+class CImageObject : public CObject
+{
+public:
+    CImageObject() = default;
+    CImageObject(const CImageObject& other) = default;
+
+    ObjectId GetSourceId() const override;
+    void Update() override;
+    void Draw(CRenderer* renderer) const override;
+    bool IsContains(const FloatVector& point) override;
+    void Save(CXmlElement& parent, bool stateOnly) override;
+    void Load(const CSettingsGroup* node, bool stateOnly) override;
+    CBaseSceneObject* Clone() const override { return new CImageObject(*this); }
+
+    // Stores the id and looks the texture up; an unknown id is logged and
+    // leaves no texture.
+    void SetTextureId(const ObjectId& id);
+    const ObjectId& GetTextureId() const { return m_TextureId; }
+    // The pointer only: id and source size stay.
+    void SetTexture(const bw::graphics::CTexture* texture) { m_Texture = texture; }
+    const bw::graphics::CTexture* GetTexture() const { return m_Texture; }
+    void PlayFromStart() { m_AnimationTime = 0; }
+    int GetAnimationTime() const { return m_AnimationTime; }
+    float GetTotalTime() const;
+
+private:
+    const bw::graphics::CTexture* m_Texture = nullptr;
+    int m_AnimationTime = -1;
+    ObjectId m_TextureId;
+};
+
+// Whether pixel (x, y) of the texture's frame is opaque: through the alpha
+// masks when they are loaded, else through the texture's pixel copy (made on
+// first need).
+bool IsTexturePixelOpaque(const bw::graphics::CTexture* texture, int x, int y, int time);
+} // namespace qe

@@ -1,0 +1,40 @@
+// Reading and writing the attributes of "properties/quest.xml": numbers that
+// never abort a load, texts escaped on the way out, and the object factory
+// of the scene and group loaders.
+#pragma once
+
+#include "quest/sceneobject.h"
+
+#include <string>
+
+namespace qe
+{
+namespace xml
+{
+// The attribute's text, empty when absent.
+const std::string& Text(const CSettingsGroup* node, const char* name);
+bool Has(const CSettingsGroup* node, const char* name);
+
+// A decimal integer; an empty or absent text gives fallback. A text that is
+// not a whole number is logged on channel "quest" and read as far as it goes.
+int Int(const CSettingsGroup* node, const char* name, int fallback);
+float Float(const CSettingsGroup* node, const char* name, float fallback);
+// "%f %f"; missing components 0. Absent: fallback.
+FloatVector Vector(const CSettingsGroup* node, const char* name, const FloatVector& fallback);
+// The same from a text (the binary compiler reads attribute texts itself).
+int ParseInt(const std::string& text, const char* name);
+float ParseFloat(const std::string& text, const char* name);
+FloatVector ParseVector(const std::string& text, const char* name);
+
+// "color" as Color::FromString reads it; opaque white when absent.
+Color ColorOf(const CSettingsGroup* node);
+
+// name="value" with the value escaped for XML (identifiers and user data may
+// hold any byte).
+void Attr(CXmlElement& element, const char* name, const std::string& value);
+
+// An "object" element of "type" "image" or "clip", or a "group" element,
+// made and loaded; null for anything else.
+CBaseSceneObject* CreateObject(const CSettingsGroup* node, bool stateOnly);
+} // namespace xml
+} // namespace qe

@@ -1,0 +1,59 @@
+// The quest's script threads are Lua coroutines of one Lua state; the
+// manager remembers that state and the group timer of their time, and steps
+// them once per tick by calling the state's "ManageThreads".
+#pragma once
+
+#include <string>
+
+namespace bw
+{
+namespace core
+{
+class CGroupTimer;
+}
+namespace lua
+{
+class CLua;
+}
+} // namespace bw
+
+namespace raderero
+{
+class CHost;
+}
+
+namespace qe
+{
+class CLuaThreadManager
+{
+public:
+    static CLuaThreadManager* Instance();
+
+    CLuaThreadManager() = default;
+    ~CLuaThreadManager();
+    CLuaThreadManager(const CLuaThreadManager&) = delete;
+    CLuaThreadManager& operator=(const CLuaThreadManager&) = delete;
+
+    // The state is forgotten when it closes.
+    void SetLua(bw::lua::CLua& lua);
+    void Clear();
+    bw::lua::CLua* GetLua() const { return m_Lua; }
+    // Null for none; a group removed later counts as none.
+    void SetTimer(bw::core::CGroupTimer* timer) { m_Timer = timer; }
+    bw::core::CGroupTimer* GetTimer() const;
+    // The timer's time in ms; 0 without one.
+    float GetElapsedTime() const;
+    // A "Lua Error" box with the text, also logged.
+    void Error(const std::string& text);
+    // Calls the state's "ManageThreads"; a missing one is reported once
+    // until it exists again.
+    void ManageThreads();
+
+private:
+    static void OnHostDestroyed(raderero::CHost* host, void* context);
+
+    bw::lua::CLua* m_Lua = nullptr;
+    bw::core::CGroupTimer* m_Timer = nullptr;
+    bool m_ReportedMissing = false;
+};
+} // namespace qe
