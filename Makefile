@@ -1,13 +1,18 @@
 # make run   : install what is missing, build (release), start the sample game
-# make test  : install what is missing, build (debug, sanitizers), run every test
+# make test  : install what is missing, check the layering, build (debug, sanitizers),
+#              run every test, replay the fuzz corpora, fuzz briefly
+# make fuzz  : build the fuzzers and fuzz each for FUZZ_SECONDS (longer)
 # make bench : build (release) and run every benchmark
-.PHONY: deps build-debug build-release build-fuzz test unit fuzz run bench clean
+.PHONY: deps layers build-debug build-release build-fuzz test unit fuzz run bench clean
 
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 20
 
 deps:
 	@tools/install-deps.sh
+
+layers: deps
+	python3 tools/checklayers.py
 
 build-debug: deps
 	cmake --preset debug
@@ -27,7 +32,7 @@ unit: build-debug
 fuzz: build-fuzz
 	tools/run-fuzzers.sh build/fuzz $(FUZZ_SECONDS)
 
-test: unit fuzz
+test: layers unit fuzz
 
 run: build-release
 	tools/run-game.sh build/release
