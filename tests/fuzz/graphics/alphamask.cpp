@@ -13,7 +13,7 @@ using namespace bw::graphics;
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     // Loaded through the pack file system from a folder of our own.
-    if (!bwfuzz::EnterScratchFolder("alphamask"))
+    if (!bwfuzz::EnterScratchFolderWithLog("alphamask"))
         std::abort();
     return 0;
 }

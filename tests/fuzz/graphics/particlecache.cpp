@@ -6,8 +6,16 @@
 #include <vector>
 
 #include "graphics/particledecl.h"
+#include "tests/fuzz/fuzzsupport.h"
 
 using namespace bw::graphics;
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    if (!bwfuzz::EnterScratchFolderWithLog("particlecache"))
+        std::abort();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -2,9 +2,17 @@
 // The first byte chooses the form; the rest is the file.
 #include "graphics/pvrfile.h"
 #include "core/log.h"
+#include "tests/fuzz/fuzzsupport.h"
 
 #include <cstddef>
 #include <cstdint>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    if (!bwfuzz::EnterScratchFolderWithLog("pvrfile"))
+        std::abort();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

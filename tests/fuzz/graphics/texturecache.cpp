@@ -7,6 +7,7 @@
 
 #include "graphics/texture.h"
 #include "graphics/texturedecl.h"
+#include "tests/fuzz/fuzzsupport.h"
 
 using namespace bw::graphics;
 
@@ -40,6 +41,13 @@ void Walk(const uint8_t* table)
     (void)keep;
 }
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    if (!bwfuzz::EnterScratchFolderWithLog("texturecache"))
+        std::abort();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

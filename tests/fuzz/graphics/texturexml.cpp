@@ -13,7 +13,7 @@ using namespace bw::graphics;
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     // Pictures named by the XML are looked for in an empty folder.
-    if (!bwfuzz::EnterScratchFolder("texturexml"))
+    if (!bwfuzz::EnterScratchFolderWithLog("texturexml"))
         std::abort();
     return 0;
 }

@@ -74,10 +74,8 @@ void DecodeWithTheKit(const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    if (!bwfuzz::EnterScratchFolder("theora"))
+    if (!bwfuzz::EnterScratchFolderWithLog("theora"))
         std::abort();
-    // Lines go to a file rather than piling up in memory.
-    bw::diag::CLog::GetInstance()->Open(L"fuzz.bwlog");
     return 0;
 }
 

@@ -7,11 +7,15 @@
 #include "sound/sounddeclarations.h"
 #include "tests/fuzz/fuzzsupport.h"
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    if (!bwfuzz::EnterScratchFolderWithLog("soundxml"))
+        std::abort();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool ready = bwfuzz::EnterScratchFolder("soundxml");
-    if (!ready)
-        return 0;
     bw::diag::message::Supress(true);
     if (!bwfuzz::WriteInput("properties/sounds.xml", data, size))
         return 0;
