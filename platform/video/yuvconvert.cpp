@@ -1,13 +1,14 @@
 #include "platform/video/yuvconvert.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
+#include <vector>
 
 namespace
 {
 struct Tables
 {
-    int y[256];
     int rv[256];
     int gu[256];
     int gv[256];
@@ -19,7 +20,6 @@ struct Tables
         for (int i = 0; i < 256; ++i)
         {
             // Each product truncated toward zero.
-            y[i] = static_cast<int>(9535.988 * (i - 16));
             rv[i] = static_cast<int>(13074.932 * (i - 128));
             gu[i] = static_cast<int>(3203.572 * (i - 128));
             gv[i] = static_cast<int>(6660.596 * (i - 128));
@@ -33,13 +33,6 @@ const Tables& GetTables()
 {
     static const Tables tables;
     return tables;
-}
-
-inline uint32_t Clamp(int value)
-{
-    // Arithmetic shift of the fixed-point sum, then 0..255.
-    value >>= 13;
-    return static_cast<uint32_t>(value < 0 ? 0 : value > 255 ? 255 : value);
 }
 
 inline const unsigned char* Row(const unsigned char* plane, int stride, int row)
@@ -59,42 +52,103 @@ bool PictureFitsPlanes(const YuvPicture& picture, int lumaWidth, int lumaHeight,
            std::abs(picture.cStride) >= chromaWidth;
 }
 
-// One pixel from its luma term and the three chroma terms of its sample.
-inline uint32_t Pixel(uint32_t old, int luma, int red, int green, int blue)
+namespace
 {
-    return (old & 0xFF000000u) | Clamp(luma + red) << 16 | Clamp(luma - green) << 8 | Clamp(luma + blue);
-}
+// The loops below are built twice, for AVX2 and for any x86-64, the better
+// one chosen when the program loads.
+#if defined(__x86_64__)
+#define BW_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define BW_VECTOR_CLONES
+#endif
 
-// One row: the chroma terms change only with the chroma sample.
-void ConvertRow(const Tables& t, const unsigned char* y, const unsigned char* cb, const unsigned char* cr,
-                int originX, int xShift, int width, uint32_t* out)
+BW_VECTOR_CLONES void FillChromaTerms(const Tables& t, const unsigned char* cb, const unsigned char* cr,
+                                      int originX, int xShift, int width, int* __restrict red,
+                                      int* __restrict green, int* __restrict blue)
 {
-    int sample = -1, red = 0, green = 0, blue = 0;
     for (int x = 0; x < width; ++x)
     {
-        int chromaX = (originX + x) >> xShift;
-        if (chromaX != sample)
-        {
-            sample = chromaX;
-            int u = cb[chromaX], v = cr[chromaX];
-            red = t.rv[v];
-            green = t.gv[v] + t.gu[u];
-            blue = t.bu[u];
-        }
-        out[x] = Pixel(out[x], t.y[y[x]], red, green, blue);
+        const int chromaX = (originX + x) >> xShift;
+        const int u = cb[chromaX], v = cr[chromaX];
+        red[x] = t.rv[v];
+        green[x] = t.gv[v] + t.gu[u];
+        blue[x] = t.bu[u];
     }
 }
+
+// The chroma terms of one picture row, per pixel: rows that share a chroma
+// row (4:2:0) look them up once.
+struct ChromaTerms
+{
+    std::vector<int> red, green, blue;
+    int row = -1;
+
+    explicit ChromaTerms(int width) : red(size_t(width)), green(size_t(width)), blue(size_t(width)) {}
+
+    void Fill(const Tables& t, const unsigned char* cb, const unsigned char* cr, int originX, int xShift)
+    {
+        FillChromaTerms(t, cb, cr, originX, xShift, int(red.size()), red.data(), green.data(), blue.data());
+    }
+};
+
+inline uint32_t Clamp(int value)
+{
+    // Arithmetic shift of the fixed-point sum, then 0..255.
+    value >>= 13;
+    return static_cast<uint32_t>(value < 0 ? 0 : value > 255 ? 255 : value);
+}
+
+// The luma term 9535.988 * (sample - 16) truncated toward zero, worked out
+// without a lookup so that a row of them vectorises: for k = sample - 16 > 0
+// it is 9536 * k less 0.012 * k rounded up (1 for k up to 83, 2 up to 166, 3
+// up to 239); for k < 0 (down to -16) it is 9536 * k + 1.
+inline int LumaTerm(int sample)
+{
+    const int k = sample - 16;
+    return 9536 * k + (k < 0) - (k > 0) - (k >= 84) - (k >= 167);
+}
+
+// Luma terms a chunk at a time, worked out first; the pixels then come from the
+// terms in a pass without lookups, which vectorises.
+const int ChunkPixels = 256;
+
+void WritePixels(const int* luma, const int* red, const int* green, const int* blue, int count, uint32_t* out)
+{
+    for (int i = 0; i < count; ++i)
+        out[i] = (out[i] & 0xFF000000u) | Clamp(luma[i] + red[i]) << 16 | Clamp(luma[i] - green[i]) << 8 |
+                 Clamp(luma[i] + blue[i]);
+}
+
+BW_VECTOR_CLONES void ConvertRow(const unsigned char* y, const ChromaTerms& chroma, int width, uint32_t* out)
+{
+    int luma[ChunkPixels];
+    for (int x = 0; x < width; x += ChunkPixels)
+    {
+        const int count = std::min(ChunkPixels, width - x);
+        for (int i = 0; i < count; ++i)
+            luma[i] = LumaTerm(y[x + i]);
+        WritePixels(luma, &chroma.red[size_t(x)], &chroma.green[size_t(x)], &chroma.blue[size_t(x)], count,
+                    out + x);
+    }
+}
+} // namespace
 
 void ConvertYuvToRgb(const YuvPicture& picture, uint32_t* pixels, int stride)
 {
     const Tables& t = GetTables();
     const YuvPicture p = picture;
+    ChromaTerms chroma(p.width);
     for (int row = 0; row < p.height; ++row)
     {
-        int lumaRow = p.originY + row;
-        int chromaRow = lumaRow >> p.yShift;
-        ConvertRow(t, Row(p.y, p.yStride, lumaRow) + p.originX, Row(p.cb, p.cStride, chromaRow),
-                   Row(p.cr, p.cStride, chromaRow), p.originX, p.xShift, p.width,
+        const int lumaRow = p.originY + row;
+        const int chromaRow = lumaRow >> p.yShift;
+        if (chromaRow != chroma.row)
+        {
+            chroma.Fill(t, Row(p.cb, p.cStride, chromaRow), Row(p.cr, p.cStride, chromaRow), p.originX,
+                        p.xShift);
+            chroma.row = chromaRow;
+        }
+        ConvertRow(Row(p.y, p.yStride, lumaRow) + p.originX, chroma, p.width,
                    pixels + static_cast<ptrdiff_t>(stride) * row);
     }
 }
