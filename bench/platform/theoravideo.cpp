@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -92,10 +93,22 @@ void BM_ConvertYuvToRgbLibyuv(benchmark::State& state)
 }
 BENCHMARK(BM_ConvertYuvToRgbLibyuv);
 
+// The largest difference of one channel between libyuv's pixels and the
+// kit's on the same planes (libyuv's blue coefficient is 2.0, not 2.018).
+int LargestChannelStep(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+{
+    int largest = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        for (int shift : {0, 8, 16})
+            largest = std::max(largest, std::abs(int(a[i] >> shift & 0xFF) - int(b[i] >> shift & 0xFF)));
+    return largest;
+}
+
 void BM_ConvertYuvToRgbLibyuv_baseline(benchmark::State& state)
 {
     Planes planes;
-    std::vector<uint32_t> pixels(Width * Height, 0xFF000000u);
+    std::vector<uint32_t> pixels(Width * Height, 0xFF000000u), kit(pixels);
+    ConvertYuvToRgb(planes.Picture(), kit.data(), Width);
     for (auto _ : state)
     {
         libyuv::I420ToARGB(planes.y.data(), Width, planes.cb.data(), Width / 2, planes.cr.data(), Width / 2,
@@ -103,6 +116,7 @@ void BM_ConvertYuvToRgbLibyuv_baseline(benchmark::State& state)
         benchmark::DoNotOptimize(pixels.data());
     }
     state.SetItemsProcessed(state.iterations() * Width * Height);
+    state.counters["largest_step_from_kit"] = LargestChannelStep(pixels, kit);
 }
 BENCHMARK(BM_ConvertYuvToRgbLibyuv_baseline);
 
@@ -206,8 +220,8 @@ void BM_DecodeFrame_baseline(benchmark::State& state)
                     th_ycbcr_buffer ycbcr;
                     th_decode_ycbcr_out(decoder, ycbcr);
                     libyuv::I420ToARGB(ycbcr[0].data, ycbcr[0].stride, ycbcr[1].data, ycbcr[1].stride,
-                                       ycbcr[2].data, ycbcr[2].stride, reinterpret_cast<uint8_t*>(pixels.data()),
-                                       320 * 4, 320, 240);
+                                       ycbcr[2].data, ycbcr[2].stride,
+                                       reinterpret_cast<uint8_t*>(pixels.data()), 320 * 4, 320, 240);
                     benchmark::DoNotOptimize(pixels.data());
                     ++frames;
                 }
