@@ -47,6 +47,16 @@ inline bool EnterScratchFolderWithLog(const char* name)
     return log->IsOpen();
 }
 
+// Defines the harness's LLVMFuzzerInitialize: the scratch folder named name,
+// with the log in it; the harness stops when either cannot be had.
+#define BWFUZZ_SCRATCH_FOLDER_WITH_LOG(name)                                                                 \
+    extern "C" int LLVMFuzzerInitialize(int*, char***)                                                       \
+    {                                                                                                        \
+        if (!bwfuzz::EnterScratchFolderWithLog(name))                                                        \
+            std::abort();                                                                                    \
+        return 0;                                                                                            \
+    }
+
 // Replaces the file at path by the input; false when it cannot be written.
 inline bool WriteInput(const char* path, const uint8_t* data, size_t size)
 {

@@ -35,12 +35,7 @@ size_t Walk(const CDeclarationGroup& group, int depth, bool parsed)
 }
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    if (!bwfuzz::EnterScratchFolderWithLog("resources"))
-        std::abort();
-    return 0;
-}
+BWFUZZ_SCRATCH_FOLDER_WITH_LOG("resources")
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

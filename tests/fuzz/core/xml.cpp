@@ -51,12 +51,7 @@ void OnText(void* context, XmlLevel* levels, int depth, bool)
 }
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    if (!bwfuzz::EnterScratchFolderWithLog("xml"))
-        std::abort();
-    return 0;
-}
+BWFUZZ_SCRATCH_FOLDER_WITH_LOG("xml")
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

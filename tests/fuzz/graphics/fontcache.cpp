@@ -46,12 +46,7 @@ void Use(const FontData& data)
 }
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    if (!bwfuzz::EnterScratchFolderWithLog("fontcache"))
-        std::abort();
-    return 0;
-}
+BWFUZZ_SCRATCH_FOLDER_WITH_LOG("fontcache")
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -8,12 +8,7 @@
 #include "sound/oggvorbisstream.h"
 #include "tests/fuzz/fuzzsupport.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    if (!bwfuzz::EnterScratchFolderWithLog("oggvorbis"))
-        std::abort();
-    return 0;
-}
+BWFUZZ_SCRATCH_FOLDER_WITH_LOG("oggvorbis")
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

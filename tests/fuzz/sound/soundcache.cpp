@@ -7,12 +7,7 @@
 #include "sound/sounddeclarations.h"
 #include "tests/fuzz/fuzzsupport.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    if (!bwfuzz::EnterScratchFolderWithLog("soundcache"))
-        std::abort();
-    return 0;
-}
+BWFUZZ_SCRATCH_FOLDER_WITH_LOG("soundcache")
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
