@@ -62,33 +62,77 @@ namespace
 #define BW_VECTOR_CLONES
 #endif
 
-BW_VECTOR_CLONES void FillChromaTerms(const Tables& t, const unsigned char* cb, const unsigned char* cr,
-                                      int originX, int xShift, int width, int* __restrict red,
-                                      int* __restrict green, int* __restrict blue)
+// The chroma terms of count samples, each stored for the 2^Shift pixels it
+// serves.
+template <int Shift>
+inline void ExpandChroma(const Tables& t, const unsigned char* cb, const unsigned char* cr, int count,
+                         int* __restrict red, int* __restrict green, int* __restrict blue)
 {
-    for (int x = 0; x < width; ++x)
+    for (int j = 0; j < count; ++j)
     {
-        const int chromaX = (originX + x) >> xShift;
-        const int u = cb[chromaX], v = cr[chromaX];
-        red[x] = t.rv[v];
-        green[x] = t.gv[v] + t.gu[u];
-        blue[x] = t.bu[u];
+        const int u = cb[j], v = cr[j];
+        const int r = t.rv[v], g = t.gv[v] + t.gu[u], b = t.bu[u];
+        for (int k = 0; k < 1 << Shift; ++k)
+        {
+            red[(j << Shift) + k] = r;
+            green[(j << Shift) + k] = g;
+            blue[(j << Shift) + k] = b;
+        }
     }
 }
 
-// The chroma terms of one picture row, per pixel: rows that share a chroma
-// row (4:2:0) look them up once.
-struct ChromaTerms
+BW_VECTOR_CLONES void ExpandFullChroma(const Tables& t, const unsigned char* cb, const unsigned char* cr,
+                                       int count, int* red, int* green, int* blue)
 {
-    std::vector<int> red, green, blue;
+    ExpandChroma<0>(t, cb, cr, count, red, green, blue);
+}
+
+BW_VECTOR_CLONES void ExpandHalfChroma(const Tables& t, const unsigned char* cb, const unsigned char* cr,
+                                       int count, int* red, int* green, int* blue)
+{
+    ExpandChroma<1>(t, cb, cr, count, red, green, blue);
+}
+
+// The chroma terms of one picture row, per pixel of the samples that the row
+// touches: rows that share a chroma row (4:2:0) look them up once. Pixel x of
+// the picture is at x + phase.
+class ChromaTerms
+{
+public:
+    ChromaTerms(int originX, int width, int xShift)
+        : m_First(originX >> xShift), m_Count(((originX + width - 1) >> xShift) - m_First + 1),
+          m_Phase(originX - (m_First << xShift)), m_Shift(xShift), m_Red(size_t(m_Count) << xShift),
+          m_Green(m_Red.size()), m_Blue(m_Red.size())
+    {
+    }
+
+    void Fill(const Tables& t, const unsigned char* cb, const unsigned char* cr)
+    {
+        cb += m_First;
+        cr += m_First;
+        if (m_Shift == 0)
+            ExpandFullChroma(t, cb, cr, m_Count, m_Red.data(), m_Green.data(), m_Blue.data());
+        else if (m_Shift == 1)
+            ExpandHalfChroma(t, cb, cr, m_Count, m_Red.data(), m_Green.data(), m_Blue.data());
+        else
+            for (size_t x = 0; x < m_Red.size(); ++x)
+            {
+                const int u = cb[x >> m_Shift], v = cr[x >> m_Shift];
+                m_Red[x] = t.rv[v];
+                m_Green[x] = t.gv[v] + t.gu[u];
+                m_Blue[x] = t.bu[u];
+            }
+    }
+
+    const int* Red(int x) const { return &m_Red[size_t(x + m_Phase)]; }
+    const int* Green(int x) const { return &m_Green[size_t(x + m_Phase)]; }
+    const int* Blue(int x) const { return &m_Blue[size_t(x + m_Phase)]; }
+
     int row = -1;
 
-    explicit ChromaTerms(int width) : red(size_t(width)), green(size_t(width)), blue(size_t(width)) {}
-
-    void Fill(const Tables& t, const unsigned char* cb, const unsigned char* cr, int originX, int xShift)
-    {
-        FillChromaTerms(t, cb, cr, originX, xShift, int(red.size()), red.data(), green.data(), blue.data());
-    }
+private:
+    int m_First, m_Count, m_Phase, m_Shift;
+    std::vector<int> m_Red, m_Green, m_Blue;
 };
 
 inline uint32_t Clamp(int value)
@@ -127,8 +171,7 @@ BW_VECTOR_CLONES void ConvertRow(const unsigned char* y, const ChromaTerms& chro
         const int count = std::min(ChunkPixels, width - x);
         for (int i = 0; i < count; ++i)
             luma[i] = LumaTerm(y[x + i]);
-        WritePixels(luma, &chroma.red[size_t(x)], &chroma.green[size_t(x)], &chroma.blue[size_t(x)], count,
-                    out + x);
+        WritePixels(luma, chroma.Red(x), chroma.Green(x), chroma.Blue(x), count, out + x);
     }
 }
 } // namespace
@@ -137,15 +180,14 @@ void ConvertYuvToRgb(const YuvPicture& picture, uint32_t* pixels, int stride)
 {
     const Tables& t = GetTables();
     const YuvPicture p = picture;
-    ChromaTerms chroma(p.width);
+    ChromaTerms chroma(p.originX, p.width, p.xShift);
     for (int row = 0; row < p.height; ++row)
     {
         const int lumaRow = p.originY + row;
         const int chromaRow = lumaRow >> p.yShift;
         if (chromaRow != chroma.row)
         {
-            chroma.Fill(t, Row(p.cb, p.cStride, chromaRow), Row(p.cr, p.cStride, chromaRow), p.originX,
-                        p.xShift);
+            chroma.Fill(t, Row(p.cb, p.cStride, chromaRow), Row(p.cr, p.cStride, chromaRow));
             chroma.row = chromaRow;
         }
         ConvertRow(Row(p.y, p.yStride, lumaRow) + p.originX, chroma, p.width,
