@@ -1,13 +1,20 @@
 # make run   : install what is missing, build (release), start the sample game
-# make test  : install what is missing, build (debug, sanitizers), run every test
+# make test  : install what is missing, check the layering, build (debug, sanitizers),
+#              run every test, replay the fuzz corpora, fuzz briefly
+# make fuzz  : build the fuzzers, replay, fuzz each for FUZZ_LONG_SECONDS
 # make bench : build (release) and run every benchmark
-.PHONY: deps build-debug build-release build-fuzz test unit fuzz run bench clean
+.PHONY: deps layers build-debug build-release build-fuzz test unit fuzz-check fuzz run bench clean
 
 JOBS ?= $(shell nproc)
+# Per harness: a short bound in make test, a longer one in make fuzz.
 FUZZ_SECONDS ?= 20
+FUZZ_LONG_SECONDS ?= 600
 
 deps:
 	@tools/install-deps.sh
+
+layers: deps
+	python3 tools/checklayers.py
 
 build-debug: deps
 	cmake --preset debug
@@ -24,10 +31,13 @@ build-fuzz: deps
 unit: build-debug
 	ctest --preset debug -j $(JOBS)
 
-fuzz: build-fuzz
+fuzz-check: build-fuzz
 	tools/run-fuzzers.sh build/fuzz $(FUZZ_SECONDS)
 
-test: unit fuzz
+fuzz: build-fuzz
+	tools/run-fuzzers.sh build/fuzz $(FUZZ_LONG_SECONDS)
+
+test: layers unit fuzz-check
 
 run: build-release
 	tools/run-game.sh build/release

@@ -7,7 +7,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -58,19 +57,6 @@ Text WithinConversionBuffer(Text text)
     if (text.size() >= ConversionBufferUnits)
         text.clear();
     return text;
-}
-
-std::array<uint32_t, 256> MakeCrcTable()
-{
-    std::array<uint32_t, 256> table{};
-    for (uint32_t i = 0; i < 256; ++i)
-    {
-        uint32_t value = i;
-        for (int bit = 0; bit < 8; ++bit)
-            value = (value & 1) ? (value >> 1) ^ 0xEDB88320u : value >> 1;
-        table[i] = value;
-    }
-    return table;
 }
 
 const size_t GzipBlockSize = 32768;
@@ -240,11 +226,9 @@ int32_t SaturateToInt(double value)
 
 uint32_t Crc32(const void* data, size_t size, uint32_t crc)
 {
-    static const std::array<uint32_t, 256> table = MakeCrcTable();
-    const unsigned char* bytes = static_cast<const unsigned char*>(data);
-    for (size_t i = 0; i < size; ++i)
-        crc = (crc >> 8) ^ table[(crc ^ bytes[i]) & 0xFF];
-    return crc;
+    // zlib inverts the register before and after; inverting around its call
+    // leaves the plain register update.
+    return ~static_cast<uint32_t>(crc32_z(~crc, static_cast<const Bytef*>(data), size));
 }
 
 bool CalcFileCRC(const std::wstring& path, int32_t& crc)

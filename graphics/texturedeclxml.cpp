@@ -146,7 +146,7 @@ struct Frames
 class CTableBuilder
 {
 public:
-    CTableBuilder() : m_Buffer(MaxTableSize, 0) { core::WriteU32LE(&m_Buffer[0], Magic); }
+    CTableBuilder() : m_Buffer(HeaderSize, 0) { core::WriteU32LE(&m_Buffer[0], Magic); }
 
     void ElementBegin(const Span& name, const Span* parent, int depth);
     void Attribute(const Span& name, const Span& value);
@@ -189,7 +189,12 @@ private:
 bool CTableBuilder::Fits(uint64_t end)
 {
     if (end <= MaxTableSize)
+    {
+        // Grown as records come: a table is mostly far below the limit.
+        if (end > m_Buffer.size())
+            m_Buffer.resize(size_t(end), 0);
         return true;
+    }
     if (!m_Overflow)
         Log("Textures table would exceed %u bytes", MaxTableSize);
     m_Overflow = true;

@@ -5,14 +5,14 @@
 set -e
 
 PACKAGES="
-build-essential cmake ninja-build ccache pkg-config git
+build-essential cmake ninja-build ccache pkg-config git python3
 clang libclang-rt-14-dev
 googletest libgtest-dev libgmock-dev libbenchmark-dev
 libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
 liblua5.1-0-dev lua-filesystem lua-filesystem-dev
 zlib1g-dev libpng-dev libjpeg-dev liblzo2-dev
 libogg-dev libvorbis-dev libtheora-dev libopenal-dev libopenal1
-libboost-dev libloki-dev libexpat1-dev
+libboost-dev libloki-dev libexpat1-dev libpugixml-dev libyuv-dev
 libfreetype-dev fonts-dejavu-core
 xvfb xauth
 "

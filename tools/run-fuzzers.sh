@@ -1,30 +1,70 @@
 #!/bin/sh
-# Runs every libFuzzer harness of a build for a bounded time, each from its
-# seed corpus (tests/fuzz/corpus/<name>, copied so the tree stays clean),
-# FUZZ_JOBS at a time. Any crash or sanitizer report fails the run; the
-# crashing input is kept in the run's folder, also for harnesses that change
-# into a scratch folder of their own.
+# Runs every libFuzzer harness of a build, FUZZ_JOBS at a time, in two steps:
+#  1. replay: each harness once over every input of its seed corpus
+#     (tests/fuzz/corpus/<name>) and of its kept findings
+#     (tests/fuzz/regressions/<name>): deterministic and quick;
+#  2. fuzz: each harness for SECONDS from its seed corpus (copied so the tree
+#     stays clean); 0 skips this step.
+# Any crash or sanitizer report fails the run; the crashing input is kept in
+# the run's folder (also for harnesses that change into a scratch folder of
+# their own): add it to tests/fuzz/regressions/<name>/ with the fix.
 set -e
 build="$(cd "$1" && pwd)"; seconds="${2:-20}"
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="${FUZZ_JOBS:-4}"
 results="$(mktemp -d)"
 
+export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null BW_HEADLESS=1
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+
+inputs_of() {
+    for dir in "$root/tests/fuzz/corpus/$1" "$root/tests/fuzz/regressions/$1"; do
+        [ -d "$dir" ] && find "$dir" -type f ! -name README.md
+    done | sort
+}
+
+replay_one() {
+    f="$1"; name="$2"; work="$3"
+    inputs="$(inputs_of "$name")"
+    if [ -z "$inputs" ]; then
+        echo "replayed $name: no inputs" >"$results/$name.replay.ok"
+        return
+    fi
+    count="$(echo "$inputs" | wc -l)"
+    # shellcheck disable=SC2086
+    if (cd "$work" && "$f" -rss_limit_mb=4096 $inputs >"$work/replay.log" 2>&1) &&
+        ! grep -q "runtime error:" "$work/replay.log"; then
+        echo "replayed $name: $count inputs" >"$results/$name.replay.ok"
+    else
+        { tail -n 60 "$work/replay.log"; echo "replay of $name FAILED (log in $work)"; } >"$results/$name.failed"
+        return 1
+    fi
+}
+
+fuzz_one() {
+    f="$1"; name="$2"; work="$3"
+    corpus="$work/corpus"
+    mkdir -p "$corpus"
+    [ -d "$root/tests/fuzz/corpus/$name" ] && cp -r "$root/tests/fuzz/corpus/$name/." "$corpus/"
+    if (cd "$work" && "$f" -max_total_time="$seconds" -rss_limit_mb=4096 -print_final_stats=1 \
+        -artifact_prefix="$work/" "$corpus" >"$work/fuzz.log" 2>&1) && ! grep -q "runtime error:" "$work/fuzz.log"; then
+        runs="$(grep -E "stat::number_of_executed_units" "$work/fuzz.log" | sed 's/.*: *//')"
+        echo "fuzzed $name for ${seconds}s: $runs runs, no findings" >"$results/$name.ok"
+    else
+        { tail -n 60 "$work/fuzz.log"; echo "fuzzer $name FAILED (log and crash input in $work)"; } >"$results/$name.failed"
+        return 1
+    fi
+}
+
 run_one() {
     f="$1"
     name="$(basename "$f" | sed 's/^fuzz_//')"
     work="$(mktemp -d)"
-    [ -d "$root/tests/fuzz/corpus/$name" ] && cp -r "$root/tests/fuzz/corpus/$name/." "$work/"
-    if (cd "$work" && SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null BW_HEADLESS=1 \
-        UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-        "$f" -max_total_time="$seconds" -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$work/" "$work" \
-        >"$work/fuzz.log" 2>&1) && ! grep -q "runtime error:" "$work/fuzz.log"; then
-        runs="$(grep -E "stat::number_of_executed_units" "$work/fuzz.log" | sed 's/.*: *//')"
-        echo "fuzzed $name for ${seconds}s: $runs runs, no findings" >"$results/$name.ok"
-        rm -rf "$work"
-    else
-        { tail -n 60 "$work/fuzz.log"; echo "fuzzer $name FAILED (log and crash input in $work)"; } >"$results/$name.failed"
+    replay_one "$f" "$name" "$work" || return 0
+    if [ "$seconds" -gt 0 ]; then
+        fuzz_one "$f" "$name" "$work" || return 0
     fi
+    rm -rf "$work"
 }
 
 running=0
@@ -41,9 +81,12 @@ for f in "$build"/tests/fuzz/*/fuzz_*; do
 done
 wait
 
-[ "$found" = 1 ] || echo "no fuzzers built"
-cat "$results"/*.ok 2>/dev/null || true
 status=0
+if [ "$found" != 1 ]; then
+    echo "no fuzzers built"
+    status=1
+fi
+cat "$results"/*.replay.ok "$results"/*.ok 2>/dev/null | sort -u || true
 for r in "$results"/*.failed; do
     [ -e "$r" ] || continue
     cat "$r"

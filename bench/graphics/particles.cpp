@@ -1,8 +1,9 @@
 // Particle effects at 1024x768, each frame stepped by 1/60 s and drawn
-// through the renderer (BM_Particles), against the same number of plain
-// textured quads at the same places through the renderer
-// (BM_Particles_baseline). The argument is the number of systems of 512
-// particles; one iteration is one frame, presented and waited for.
+// through the renderer (BM_Particles), against plain textured quads at the
+// places and sizes of the particles the systems draw, through the renderer
+// (BM_Particles_baseline). Both count the quads drawn. The argument is the
+// number of systems of 512 particles; one iteration is one frame, presented
+// and waited for.
 #include "bench/graphics/benchsupport.h"
 #include "core/timemanager.h"
 #include "graphics/particlesystem.h"
@@ -30,13 +31,17 @@ using bw::misc::Rect;
 
 const int kWidth = 1024, kHeight = 768;
 const int kDot = 32;
+// Particles smaller than this many times their frame are not drawn.
+const float kMinDrawnSize = 0.1f;
 
 // A soft 32x32 dot declared as the image "dot" in a data folder of its own,
 // and the emitters that use it: continuous, always full at 512 particles.
 class Scene
 {
 public:
-    Scene() : m_Folder(std::filesystem::temp_directory_path() / ("bw_bench_particles_" + std::to_string(getpid())))
+    Scene()
+        : m_Folder(std::filesystem::temp_directory_path() /
+                   ("bw_bench_particles_" + std::to_string(getpid())))
     {
         std::filesystem::create_directories(m_Folder / "properties");
         std::filesystem::current_path(m_Folder);
@@ -119,12 +124,18 @@ struct Bench
         now += 1000.0 / 60;
         time.Update();
     }
-    int64_t LiveParticles() const
+    template <class Visit> void ForEachDrawn(Visit visit) const
     {
-        int64_t live = 0;
         for (const auto& system : systems)
-            live += system->GetLifeParticlesCount();
-        return live;
+            for (int i = 0; i < system->GetLifeParticlesCount(); ++i)
+                if (system->GetParticle(i).Size >= kMinDrawnSize)
+                    visit(system->GetParticle(i));
+    }
+    int64_t DrawnParticles() const
+    {
+        int64_t drawn = 0;
+        ForEachDrawn([&drawn](const Particle&) { ++drawn; });
+        return drawn;
     }
 };
 
@@ -132,8 +143,8 @@ void Report(benchmark::State& state, int64_t quads, uint64_t drawsBefore)
 {
     state.SetItemsProcessed(state.iterations() * quads);
     state.counters["quads_per_frame"] = benchmark::Counter(double(quads));
-    state.counters["draw_calls_per_frame"] =
-        benchmark::Counter(double(d3d9seam::DrawCallCount() - drawsBefore), benchmark::Counter::kAvgIterations);
+    state.counters["draw_calls_per_frame"] = benchmark::Counter(
+        double(d3d9seam::DrawCallCount() - drawsBefore), benchmark::Counter::kAvgIterations);
 }
 
 void BM_Particles(benchmark::State& state)
@@ -156,7 +167,7 @@ void BM_Particles(benchmark::State& state)
             system->Render(bench.renderer.get());
         }
         bench.renderer->EndScene();
-        drawn += bench.LiveParticles();
+        drawn += bench.DrawnParticles();
     }
     Report(state, state.iterations() ? drawn / int64_t(state.iterations()) : 0, drawsBefore);
 }
@@ -169,14 +180,15 @@ void BM_Particles_baseline(benchmark::State& state)
         state.SkipWithError("no device or texture");
         return;
     }
-    // Where the particles are after their pre-roll, as still quads.
+    // Where the drawn particles are after their pre-roll, at their sizes, as
+    // still quads.
     std::vector<Rect<float>> quads;
-    for (const auto& system : bench.systems)
-        for (int i = 0; i < system->GetLifeParticlesCount(); ++i)
+    bench.ForEachDrawn(
+        [&quads](const Particle& p)
         {
-            const Particle& p = system->GetParticle(i);
-            quads.push_back(Rect<float>(p.X - kDot / 2, p.Y - kDot / 2, kDot, kDot));
-        }
+            const float side = kDot * p.Size;
+            quads.push_back(Rect<float>(p.X - side / 2, p.Y - side / 2, side, side));
+        });
     const CTexture* texture = bench.systems[0]->GetTexture();
     const Color white(255, 255, 255, 255);
     const uint64_t drawsBefore = d3d9seam::DrawCallCount();

@@ -3,7 +3,9 @@
 // for): laid out and drawn by the text renderer (BM_TextPage), and the same
 // glyph quads laid out once beforehand and only transformed and handed to the
 // batch each frame (BM_TextPage_baseline), so that the ratio is the cost of
-// the layout walk.
+// the layout walk. The frame pair includes the present and its wait; the
+// submit pair (BM_TextPageSubmit) times only the same layout and batching,
+// the scene's begin and end (with the present) left out of the clock.
 #include "bench/graphics/benchsupport.h"
 #include "graphics/font.h"
 #include "graphics/fontxml.h"
@@ -148,7 +150,31 @@ void Report(benchmark::State& state, size_t characters, uint64_t drawsBefore)
         static_cast<double>(d3d9seam::DrawCallCount() - drawsBefore), benchmark::Counter::kAvgIterations);
 }
 
-void BM_TextPage(benchmark::State& state)
+// Frames of the scene, each submitting the page; with presentTimed false the
+// clock stops around the scene's begin and end, which present.
+template <class Submit>
+void RunFrames(benchmark::State& state, Scene& scene, bool presentTimed, Submit submit)
+{
+    const uint64_t drawsBefore = d3d9seam::DrawCallCount();
+    for (auto _ : state)
+    {
+        if (!presentTimed)
+            state.PauseTiming();
+        scene.renderer->BeginScene();
+        if (!presentTimed)
+            state.ResumeTiming();
+        submit();
+        if (!presentTimed)
+            state.PauseTiming();
+        scene.renderer->EndScene();
+        if (!presentTimed)
+            state.ResumeTiming();
+    }
+    Report(state, scene.text.size(), drawsBefore);
+}
+
+// Laid out and handed to the batch by the text renderer.
+void RenderPage(benchmark::State& state, bool presentTimed)
 {
     Scene scene;
     if (!scene.Open())
@@ -157,18 +183,13 @@ void BM_TextPage(benchmark::State& state)
         return;
     }
     const Color white(255, 255, 255, 255), none(0, 0, 0, 0);
-    const uint64_t drawsBefore = d3d9seam::DrawCallCount();
-    for (auto _ : state)
-    {
-        scene.renderer->BeginScene();
-        scene.renderer->RenderText(&scene.font, scene.text, kBox, kFlags, 0, white, none, none, none, -1, -1);
-        scene.renderer->EndScene();
-    }
-    Report(state, scene.text.size(), drawsBefore);
+    RunFrames(state, scene, presentTimed,
+              [&scene, &white, &none]
+              { scene.renderer->RenderText(&scene.font, scene.text, kBox, kFlags, 0, white, none, none, none, -1, -1); });
 }
-BENCHMARK(BM_TextPage)->Unit(benchmark::kMicrosecond);
 
-void BM_TextPage_baseline(benchmark::State& state)
+// The quads laid out beforehand, only transformed and handed to the batch.
+void SubmitLaidOutPage(benchmark::State& state, bool presentTimed)
 {
     Scene scene;
     if (!scene.Open())
@@ -180,28 +201,49 @@ void BM_TextPage_baseline(benchmark::State& state)
     std::vector<RenderVertex> transformed;
     CRenderStateStack& stack = *scene.renderer->GetStateStack();
     CRenderBatch& batch = *scene.renderer->GetBatch();
-    const uint64_t drawsBefore = d3d9seam::DrawCallCount();
-    for (auto _ : state)
-    {
-        scene.renderer->BeginScene();
-        transformed.clear();
-        RenderVertex buffer[CRenderer::VertexBufferSize];
-        for (size_t at = 0; at + 6 <= quads.size(); at += 6)
-        {
-            std::copy(quads.begin() + at, quads.begin() + at + 6, buffer);
-            unsigned count = 6;
-            stack.TransformVertices(buffer, count, false, true, CRenderer::VertexBufferSize);
-            transformed.insert(transformed.end(), buffer, buffer + count);
-        }
-        batch.SetPixelShader(nullptr);
-        batch.SetBlendMode(stack.GetBlendMode());
-        batch.SetTexture(0, scene.texture->GetSurface()->GetD3DTexture());
-        batch.AddVertices(D3DPT_TRIANGLELIST, transformed.data(), static_cast<unsigned>(transformed.size()));
-        scene.renderer->EndScene();
-    }
-    Report(state, scene.text.size(), drawsBefore);
+    RunFrames(state, scene, presentTimed,
+              [&]
+              {
+                  transformed.clear();
+                  RenderVertex buffer[CRenderer::VertexBufferSize];
+                  for (size_t at = 0; at + 6 <= quads.size(); at += 6)
+                  {
+                      std::copy(quads.begin() + at, quads.begin() + at + 6, buffer);
+                      unsigned count = 6;
+                      stack.TransformVertices(buffer, count, false, true, CRenderer::VertexBufferSize);
+                      transformed.insert(transformed.end(), buffer, buffer + count);
+                  }
+                  batch.SetPixelShader(nullptr);
+                  batch.SetBlendMode(stack.GetBlendMode());
+                  batch.SetTexture(0, scene.texture->GetSurface()->GetD3DTexture());
+                  batch.AddVertices(D3DPT_TRIANGLELIST, transformed.data(), static_cast<unsigned>(transformed.size()));
+              });
+}
+
+void BM_TextPage(benchmark::State& state)
+{
+    RenderPage(state, true);
+}
+BENCHMARK(BM_TextPage)->Unit(benchmark::kMicrosecond);
+
+void BM_TextPage_baseline(benchmark::State& state)
+{
+    SubmitLaidOutPage(state, true);
 }
 BENCHMARK(BM_TextPage_baseline)->Unit(benchmark::kMicrosecond);
+
+void BM_TextPageSubmit(benchmark::State& state)
+{
+    RenderPage(state, false);
+}
+BENCHMARK(BM_TextPageSubmit)->Unit(benchmark::kMicrosecond);
+
+void BM_TextPageSubmit_baseline(benchmark::State& state)
+{
+    SubmitLaidOutPage(state, false);
+}
+BENCHMARK(BM_TextPageSubmit_baseline)->Unit(benchmark::kMicrosecond);
+
 void BM_TextLayout(benchmark::State& state)
 {
     Scene scene;

@@ -1,13 +1,16 @@
 // The video kit's picture conversion (13-bit fixed-point tables) against the
-// same BT.601 formula in floating point, and the kit's decoding of a frame
-// into 32-bit pixels against libtheora's decoding alone on the same video.
+// same BT.601 formula in floating point, and against libyuv's I420 to ARGB;
+// the kit's decoding of a frame into 32-bit pixels against libtheora's
+// decoding with libyuv's conversion on the same video.
 #include <benchmark/benchmark.h>
+#include <libyuv/convert_argb.h>
 
 #include <ogg/ogg.h>
 #include <theora/theoradec.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -84,6 +87,39 @@ void BM_ConvertYuvToRgb_baseline(benchmark::State& state)
 }
 BENCHMARK(BM_ConvertYuvToRgb_baseline);
 
+void BM_ConvertYuvToRgbLibyuv(benchmark::State& state)
+{
+    BM_ConvertYuvToRgb(state);
+}
+BENCHMARK(BM_ConvertYuvToRgbLibyuv);
+
+// The largest difference of one channel between libyuv's pixels and the
+// kit's on the same planes (libyuv's blue coefficient is 2.0, not 2.018).
+int LargestChannelStep(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+{
+    int largest = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        for (int shift : {0, 8, 16})
+            largest = std::max(largest, std::abs(int(a[i] >> shift & 0xFF) - int(b[i] >> shift & 0xFF)));
+    return largest;
+}
+
+void BM_ConvertYuvToRgbLibyuv_baseline(benchmark::State& state)
+{
+    Planes planes;
+    std::vector<uint32_t> pixels(Width * Height, 0xFF000000u), kit(pixels);
+    ConvertYuvToRgb(planes.Picture(), kit.data(), Width);
+    for (auto _ : state)
+    {
+        libyuv::I420ToARGB(planes.y.data(), Width, planes.cb.data(), Width / 2, planes.cr.data(), Width / 2,
+                           reinterpret_cast<uint8_t*>(pixels.data()), Width * 4, Width, Height);
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    state.SetItemsProcessed(state.iterations() * Width * Height);
+    state.counters["largest_step_from_kit"] = LargestChannelStep(pixels, kit);
+}
+BENCHMARK(BM_ConvertYuvToRgbLibyuv_baseline);
+
 // 60 frames of 320 x 240, encoded once.
 const std::string& Video()
 {
@@ -140,10 +176,12 @@ void BM_DecodeFrame(benchmark::State& state)
 }
 BENCHMARK(BM_DecodeFrame);
 
-// libtheora's own shortest road: pages, packets, decoding, no conversion.
+// libtheora's own shortest road: pages, packets, decoding, and libyuv's
+// conversion of each frame into the same 32-bit pixels.
 void BM_DecodeFrame_baseline(benchmark::State& state)
 {
     const std::string& video = Video();
+    std::vector<uint32_t> pixels(320 * 240, 0xFF000000u);
     int64_t frames = 0;
     for (auto _ : state)
     {
@@ -181,7 +219,10 @@ void BM_DecodeFrame_baseline(benchmark::State& state)
                 {
                     th_ycbcr_buffer ycbcr;
                     th_decode_ycbcr_out(decoder, ycbcr);
-                    benchmark::DoNotOptimize(ycbcr[0].data);
+                    libyuv::I420ToARGB(ycbcr[0].data, ycbcr[0].stride, ycbcr[1].data, ycbcr[1].stride,
+                                       ycbcr[2].data, ycbcr[2].stride,
+                                       reinterpret_cast<uint8_t*>(pixels.data()), 320 * 4, 320, 240);
+                    benchmark::DoNotOptimize(pixels.data());
                     ++frames;
                 }
             }

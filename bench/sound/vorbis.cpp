@@ -127,9 +127,20 @@ void BM_VorbisDecode_baseline(benchmark::State& state)
 }
 BENCHMARK(BM_VorbisDecode_baseline)->Unit(benchmark::kMillisecond);
 
+// Seconds that the pool's playing channels have played, all added up.
+double PlayedSeconds(bw::sound::COpenALPool& pool)
+{
+    double seconds = 0;
+    for (int i = 0; i < bw::sound::COpenALPool::ChannelCount; ++i)
+        seconds += pool.GetChannel(i).GetPosition();
+    return seconds;
+}
+
 // One streaming pass every 20 ms over 64 playing channels (OpenAL's null
-// output consumes the buffers in real time); the time counted is the passes'
-// own, so the rate against 20 ms is the share of a processor the thread takes.
+// output consumes the buffers in real time). Counted as in the baseline: the
+// processor time of the passes themselves, and the bytes decoded, which with
+// the queues kept full are the bytes played meanwhile (measured on the
+// channels, to within one buffer each); a run with an underrun is an error.
 void BM_StreamingThread(benchmark::State& state)
 {
     if (!bw::sound::InitOpenAL(false))
@@ -145,6 +156,7 @@ void BM_StreamingThread(benchmark::State& state)
             channel->SetLoop(true);
             channel->Start();
         }
+        const double playedBefore = PlayedSeconds(pool);
         auto next = std::chrono::steady_clock::now();
         for (auto _ : state)
         {
@@ -154,13 +166,18 @@ void BM_StreamingThread(benchmark::State& state)
             state.ResumeTiming();
             pool.StreamingPass();
         }
-        // Sound played meanwhile: 64 stereo 16-bit streams for the whole run.
-        state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 64 * 44100 * 4 *
-                                bw::sound::COpenALPool::StreamingIntervalMs / 1000);
+        const double played = PlayedSeconds(pool) - playedBefore;
+        int underruns = 0;
+        for (int i = 0; i < bw::sound::COpenALPool::ChannelCount; ++i)
+            underruns += pool.GetChannel(i).GetUnderruns();
+        if (underruns > 0)
+            state.SkipWithError("a channel ran dry: the bytes played are not the bytes decoded");
+        state.SetBytesProcessed(static_cast<int64_t>(played * 44100 * 4));
+        state.counters["underruns"] = underruns;
     }
     bw::sound::ShutdownOpenAL(false);
 }
-BENCHMARK(BM_StreamingThread)->Unit(benchmark::kMicrosecond)->Iterations(250)->UseRealTime();
+BENCHMARK(BM_StreamingThread)->Unit(benchmark::kMicrosecond)->Iterations(250);
 
 // The limit: libvorbisfile decoding what 64 streams play in 20 ms, nothing else.
 void BM_StreamingThread_baseline(benchmark::State& state)

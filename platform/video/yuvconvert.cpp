@@ -1,13 +1,14 @@
 #include "platform/video/yuvconvert.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
+#include <vector>
 
 namespace
 {
 struct Tables
 {
-    int y[256];
     int rv[256];
     int gu[256];
     int gv[256];
@@ -19,7 +20,6 @@ struct Tables
         for (int i = 0; i < 256; ++i)
         {
             // Each product truncated toward zero.
-            y[i] = static_cast<int>(9535.988 * (i - 16));
             rv[i] = static_cast<int>(13074.932 * (i - 128));
             gu[i] = static_cast<int>(3203.572 * (i - 128));
             gv[i] = static_cast<int>(6660.596 * (i - 128));
@@ -33,13 +33,6 @@ const Tables& GetTables()
 {
     static const Tables tables;
     return tables;
-}
-
-inline uint32_t Clamp(int value)
-{
-    // Arithmetic shift of the fixed-point sum, then 0..255.
-    value >>= 13;
-    return static_cast<uint32_t>(value < 0 ? 0 : value > 255 ? 255 : value);
 }
 
 inline const unsigned char* Row(const unsigned char* plane, int stride, int row)
@@ -59,42 +52,145 @@ bool PictureFitsPlanes(const YuvPicture& picture, int lumaWidth, int lumaHeight,
            std::abs(picture.cStride) >= chromaWidth;
 }
 
-// One pixel from its luma term and the three chroma terms of its sample.
-inline uint32_t Pixel(uint32_t old, int luma, int red, int green, int blue)
+namespace
 {
-    return (old & 0xFF000000u) | Clamp(luma + red) << 16 | Clamp(luma - green) << 8 | Clamp(luma + blue);
-}
+// The loops below are built twice, for AVX2 and for any x86-64, the better
+// one chosen when the program loads.
+#if defined(__x86_64__)
+#define BW_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define BW_VECTOR_CLONES
+#endif
 
-// One row: the chroma terms change only with the chroma sample.
-void ConvertRow(const Tables& t, const unsigned char* y, const unsigned char* cb, const unsigned char* cr,
-                int originX, int xShift, int width, uint32_t* out)
+// The chroma terms of count samples, each stored for the 2^Shift pixels it
+// serves.
+template <int Shift>
+inline void ExpandChroma(const Tables& t, const unsigned char* cb, const unsigned char* cr, int count,
+                         int* __restrict red, int* __restrict green, int* __restrict blue)
 {
-    int sample = -1, red = 0, green = 0, blue = 0;
-    for (int x = 0; x < width; ++x)
+    for (int j = 0; j < count; ++j)
     {
-        int chromaX = (originX + x) >> xShift;
-        if (chromaX != sample)
+        const int u = cb[j], v = cr[j];
+        const int r = t.rv[v], g = t.gv[v] + t.gu[u], b = t.bu[u];
+        for (int k = 0; k < 1 << Shift; ++k)
         {
-            sample = chromaX;
-            int u = cb[chromaX], v = cr[chromaX];
-            red = t.rv[v];
-            green = t.gv[v] + t.gu[u];
-            blue = t.bu[u];
+            red[(j << Shift) + k] = r;
+            green[(j << Shift) + k] = g;
+            blue[(j << Shift) + k] = b;
         }
-        out[x] = Pixel(out[x], t.y[y[x]], red, green, blue);
     }
 }
+
+BW_VECTOR_CLONES void ExpandFullChroma(const Tables& t, const unsigned char* cb, const unsigned char* cr,
+                                       int count, int* red, int* green, int* blue)
+{
+    ExpandChroma<0>(t, cb, cr, count, red, green, blue);
+}
+
+BW_VECTOR_CLONES void ExpandHalfChroma(const Tables& t, const unsigned char* cb, const unsigned char* cr,
+                                       int count, int* red, int* green, int* blue)
+{
+    ExpandChroma<1>(t, cb, cr, count, red, green, blue);
+}
+
+// The chroma terms of one picture row, per pixel of the samples that the row
+// touches: rows that share a chroma row (4:2:0) look them up once. Pixel x of
+// the picture is at x + phase.
+class ChromaTerms
+{
+public:
+    ChromaTerms(int originX, int width, int xShift)
+        : m_First(originX >> xShift), m_Count(((originX + width - 1) >> xShift) - m_First + 1),
+          m_Phase(originX - (m_First << xShift)), m_Shift(xShift), m_Red(size_t(m_Count) << xShift),
+          m_Green(m_Red.size()), m_Blue(m_Red.size())
+    {
+    }
+
+    void Fill(const Tables& t, const unsigned char* cb, const unsigned char* cr)
+    {
+        cb += m_First;
+        cr += m_First;
+        if (m_Shift == 0)
+            ExpandFullChroma(t, cb, cr, m_Count, m_Red.data(), m_Green.data(), m_Blue.data());
+        else if (m_Shift == 1)
+            ExpandHalfChroma(t, cb, cr, m_Count, m_Red.data(), m_Green.data(), m_Blue.data());
+        else
+            for (size_t x = 0; x < m_Red.size(); ++x)
+            {
+                const int u = cb[x >> m_Shift], v = cr[x >> m_Shift];
+                m_Red[x] = t.rv[v];
+                m_Green[x] = t.gv[v] + t.gu[u];
+                m_Blue[x] = t.bu[u];
+            }
+    }
+
+    const int* Red(int x) const { return &m_Red[size_t(x + m_Phase)]; }
+    const int* Green(int x) const { return &m_Green[size_t(x + m_Phase)]; }
+    const int* Blue(int x) const { return &m_Blue[size_t(x + m_Phase)]; }
+
+    int row = -1;
+
+private:
+    int m_First, m_Count, m_Phase, m_Shift;
+    std::vector<int> m_Red, m_Green, m_Blue;
+};
+
+inline uint32_t Clamp(int value)
+{
+    // Arithmetic shift of the fixed-point sum, then 0..255.
+    value >>= 13;
+    return static_cast<uint32_t>(value < 0 ? 0 : value > 255 ? 255 : value);
+}
+
+// The luma term 9535.988 * (sample - 16) truncated toward zero, worked out
+// without a lookup so that a row of them vectorises: for k = sample - 16 > 0
+// it is 9536 * k less 0.012 * k rounded up (1 for k up to 83, 2 up to 166, 3
+// up to 239); for k < 0 (down to -16) it is 9536 * k + 1.
+inline int LumaTerm(int sample)
+{
+    const int k = sample - 16;
+    return 9536 * k + (k < 0) - (k > 0) - (k >= 84) - (k >= 167);
+}
+
+// Luma terms a chunk at a time, worked out first; the pixels then come from the
+// terms in a pass without lookups, which vectorises.
+const int ChunkPixels = 256;
+
+void WritePixels(const int* luma, const int* red, const int* green, const int* blue, int count, uint32_t* out)
+{
+    for (int i = 0; i < count; ++i)
+        out[i] = (out[i] & 0xFF000000u) | Clamp(luma[i] + red[i]) << 16 | Clamp(luma[i] - green[i]) << 8 |
+                 Clamp(luma[i] + blue[i]);
+}
+
+BW_VECTOR_CLONES void ConvertRow(const unsigned char* y, const ChromaTerms& chroma, int width, uint32_t* out)
+{
+    int luma[ChunkPixels];
+    for (int x = 0; x < width; x += ChunkPixels)
+    {
+        const int count = std::min(ChunkPixels, width - x);
+        for (int i = 0; i < count; ++i)
+            luma[i] = LumaTerm(y[x + i]);
+        WritePixels(luma, chroma.Red(x), chroma.Green(x), chroma.Blue(x), count, out + x);
+    }
+}
+} // namespace
 
 void ConvertYuvToRgb(const YuvPicture& picture, uint32_t* pixels, int stride)
 {
     const Tables& t = GetTables();
     const YuvPicture p = picture;
+    ChromaTerms chroma(p.originX, p.width, p.xShift);
     for (int row = 0; row < p.height; ++row)
     {
-        int lumaRow = p.originY + row;
-        int chromaRow = lumaRow >> p.yShift;
-        ConvertRow(t, Row(p.y, p.yStride, lumaRow) + p.originX, Row(p.cb, p.cStride, chromaRow),
-                   Row(p.cr, p.cStride, chromaRow), p.originX, p.xShift, p.width,
+        const int lumaRow = p.originY + row;
+        const int chromaRow = lumaRow >> p.yShift;
+        if (chromaRow != chroma.row)
+        {
+            chroma.Fill(t, Row(p.cb, p.cStride, chromaRow), Row(p.cr, p.cStride, chromaRow));
+            chroma.row = chromaRow;
+        }
+        ConvertRow(Row(p.y, p.yStride, lumaRow) + p.originX, chroma, p.width,
                    pixels + static_cast<ptrdiff_t>(stride) * row);
     }
 }

@@ -1,5 +1,6 @@
-// What the fuzz harnesses share: a working folder of their own, and the input
-// written out as the file that the loader under test reads.
+// What the fuzz harnesses share: a working folder of their own, the log
+// written to a file there, and the input written out as the file that the
+// loader under test reads.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +11,8 @@
 #include <string>
 
 #include <unistd.h>
+
+#include "core/log.h"
 
 namespace bwfuzz
 {
@@ -31,6 +34,28 @@ inline bool EnterScratchFolder(const char* name)
     std::error_code error;
     return std::filesystem::create_directory("properties", error);
 }
+
+// The scratch folder, with the log written to "fuzz.bwlog" in it. A log that
+// is not open keeps its lines in memory: they grow with the inputs, libFuzzer
+// takes that for a leak, and stops looking for leaks. False when either fails.
+inline bool EnterScratchFolderWithLog(const char* name)
+{
+    if (!EnterScratchFolder(name))
+        return false;
+    bw::diag::CLog* log = bw::diag::CLog::GetInstance();
+    log->Open(L"fuzz.bwlog");
+    return log->IsOpen();
+}
+
+// Defines the harness's LLVMFuzzerInitialize: the scratch folder named name,
+// with the log in it; the harness stops when either cannot be had.
+#define BWFUZZ_SCRATCH_FOLDER_WITH_LOG(name)                                                                 \
+    extern "C" int LLVMFuzzerInitialize(int*, char***)                                                       \
+    {                                                                                                        \
+        if (!bwfuzz::EnterScratchFolderWithLog(name))                                                        \
+            std::abort();                                                                                    \
+        return 0;                                                                                            \
+    }
 
 // Replaces the file at path by the input; false when it cannot be written.
 inline bool WriteInput(const char* path, const uint8_t* data, size_t size)

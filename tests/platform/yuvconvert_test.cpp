@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace
@@ -103,3 +106,119 @@ TEST(YuvConvert, PictureMustFitThePlanes)
     EXPECT_FALSE(PictureFitsPlanes(wide, 32, 16, 15, 8));
 }
 } // namespace
+
+namespace
+{
+// The conversion worked out per pixel in exact integers: each coefficient
+// in thousandths, the product truncated toward zero.
+int Term(int64_t thousandths, int sample, int zero)
+{
+    return static_cast<int>(thousandths * (sample - zero) / 1000);
+}
+
+int Channel(int sum)
+{
+    const int value = sum >> 13;
+    return value < 0 ? 0 : value > 255 ? 255 : value;
+}
+
+uint32_t Expected(uint32_t old, int y, int u, int v)
+{
+    const int luma = Term(9535988, y, 16);
+    const int red = Channel(luma + Term(13074932, v, 128));
+    const int green = Channel(luma - Term(6660596, v, 128) - Term(3203572, u, 128));
+    const int blue = Channel(luma + Term(16531956, u, 128));
+    return (old & 0xFF000000u) | uint32_t(red) << 16 | uint32_t(green) << 8 | uint32_t(blue);
+}
+} // namespace
+
+TEST(YuvConvert, EverySampleTripleMatchesTheFormula)
+{
+    // 4:4:4 rows of every luma, one row per Cb, one picture per Cr.
+    std::vector<unsigned char> y(256 * 256), cb(256 * 256), cr(256 * 256);
+    std::vector<uint32_t> pixels(256 * 256);
+    for (int i = 0; i < 256 * 256; ++i)
+        y[i] = static_cast<unsigned char>(i % 256), cb[i] = static_cast<unsigned char>(i / 256);
+    int wrong = 0;
+    for (int v = 0; v < 256; ++v)
+    {
+        std::fill(cr.begin(), cr.end(), static_cast<unsigned char>(v));
+        for (int i = 0; i < 256 * 256; ++i)
+            pixels[i] = static_cast<uint32_t>(i) << 24;
+        const YuvPicture picture = {y.data(), cb.data(), cr.data(), 256, 256, 0, 0, 0, 0, 256, 256};
+        ConvertYuvToRgb(picture, pixels.data(), 256);
+        for (int i = 0; i < 256 * 256 && wrong < 10; ++i)
+        {
+            const uint32_t expected = Expected(static_cast<uint32_t>(i) << 24, i % 256, i / 256, v);
+            if (pixels[i] != expected)
+            {
+                ++wrong;
+                ADD_FAILURE() << "y " << i % 256 << " u " << i / 256 << " v " << v << ": " << std::hex
+                              << pixels[i] << " instead of " << expected;
+            }
+        }
+    }
+}
+
+TEST(YuvConvert, OddOriginsAndBottomUpPlanesMatchTheFormula)
+{
+    struct Layout
+    {
+        int xShift, yShift, originX, originY, width, height;
+        bool bottomUp;
+    };
+    const Layout layouts[] = {
+        {1, 1, 0, 0, 38, 20, false}, {1, 1, 3, 1, 37, 21, false}, {1, 1, 1, 3, 40, 19, true},
+        {1, 0, 5, 2, 33, 20, true},  {0, 0, 2, 1, 41, 22, false}, {2, 1, 3, 1, 30, 20, false},
+    };
+    const int lumaWidth = 48, lumaHeight = 24;
+    for (const Layout& l : layouts)
+    {
+        const int chromaWidth = lumaWidth >> l.xShift, chromaHeight = lumaHeight >> l.yShift;
+        std::vector<unsigned char> y(lumaWidth * lumaHeight), cb(chromaWidth * chromaHeight),
+            cr(chromaWidth * chromaHeight);
+        for (size_t i = 0; i < y.size(); ++i)
+            y[i] = static_cast<unsigned char>(i * 37 % 256);
+        for (size_t i = 0; i < cb.size(); ++i)
+            cb[i] = static_cast<unsigned char>(i * 53 % 256),
+            cr[i] = static_cast<unsigned char>(255 - i * 29 % 256);
+        // Bottom-up: the first row in memory is the picture's last.
+        auto plane = [&l](std::vector<unsigned char>& p, int w, int h)
+        { return l.bottomUp ? p.data() + static_cast<size_t>(w) * (h - 1) : p.data(); };
+        const int sign = l.bottomUp ? -1 : 1;
+        const YuvPicture picture = {plane(y, lumaWidth, lumaHeight),
+                                    plane(cb, chromaWidth, chromaHeight),
+                                    plane(cr, chromaWidth, chromaHeight),
+                                    sign * lumaWidth,
+                                    sign * chromaWidth,
+                                    l.xShift,
+                                    l.yShift,
+                                    l.originX,
+                                    l.originY,
+                                    l.width,
+                                    l.height};
+        ASSERT_TRUE(PictureFitsPlanes(picture, lumaWidth, lumaHeight, chromaWidth, chromaHeight));
+        const int stride = l.width + 3;
+        std::vector<uint32_t> pixels(static_cast<size_t>(stride) * l.height, 0x5A000000u);
+        ConvertYuvToRgb(picture, pixels.data(), stride);
+        for (int row = 0; row < l.height; ++row)
+            for (int x = 0; x < stride; ++x)
+            {
+                const uint32_t got = pixels[static_cast<size_t>(row) * stride + x];
+                if (x >= l.width)
+                {
+                    ASSERT_EQ(got, 0x5A000000u) << "written past the picture";
+                    continue;
+                }
+                const int lumaRow = l.originY + row, chromaRow = lumaRow >> l.yShift;
+                const int chromaX = (l.originX + x) >> l.xShift;
+                const int sampleY =
+                    picture.y[static_cast<ptrdiff_t>(picture.yStride) * lumaRow + l.originX + x];
+                const int u = picture.cb[static_cast<ptrdiff_t>(picture.cStride) * chromaRow + chromaX];
+                const int v = picture.cr[static_cast<ptrdiff_t>(picture.cStride) * chromaRow + chromaX];
+                ASSERT_EQ(got, Expected(0x5A000000u, sampleY, u, v))
+                    << "shifts " << l.xShift << l.yShift << " origin " << l.originX << "," << l.originY
+                    << " at " << x << "," << row;
+            }
+    }
+}

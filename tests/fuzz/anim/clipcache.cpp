@@ -4,26 +4,16 @@
 // bytes shows.
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "anim/clip.h"
 #include "anim/clipsloader.h"
-#include "core/log.h"
 #include "core/messagebox.h"
 #include "graphics/stringimage.h"
+#include "tests/fuzz/fuzzsupport.h"
 
 using namespace bw::misc::anim;
-
-namespace
-{
-void OpenLog()
-{
-    const std::string path = (std::filesystem::temp_directory_path() / "bw_fuzz_clipcache.bwlog").string();
-    bw::diag::CLog::GetInstance()->Open(std::wstring(path.begin(), path.end()).c_str());
-}
-} // namespace
 
 namespace
 {
@@ -47,12 +37,16 @@ void Exercise(const ClipId& id)
 }
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    if (!bwfuzz::EnterScratchFolderWithLog("clipcache"))
+        std::abort();
+    bw::diag::message::Supress(true);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // No boxes, and lines to a file: kept in memory they would grow with every run.
-    static const bool quiet =
-        (bw::diag::message::Supress(true), OpenLog(), true);
-    (void)quiet;
     if (size > 0xFFFFFFFFu)
         return 0;
     // A copy of exactly the input's size, so that reading one byte past it is caught.

@@ -46,14 +46,10 @@ void CheckInside(const bw::core::CGamePack& pack, const char* path)
 }
 } // namespace
 
+BWFUZZ_SCRATCH_FOLDER_WITH_LOG("pack")
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // A folder of its own, removed at exit. Lines go to a file there, not
-    // into the log's memory, which would look like a leak to the fuzzer.
-    static const bool ready =
-        bwfuzz::EnterScratchFolder("pack") && (bw::diag::CLog::GetInstance()->Open(L"fuzz.bwlog"), true);
-    if (!ready)
-        return 0;
     bw::core::SetUserLanguageQuery(&FuzzLanguage);
     if (!bwfuzz::WriteInput("game.pack", data, size))
         return 0;

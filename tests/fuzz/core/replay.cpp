@@ -6,14 +6,10 @@
 
 #include <cstdint>
 
+BWFUZZ_SCRATCH_FOLDER_WITH_LOG("replay")
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // A folder of its own, removed at exit. Refusals are logged: to a file
-    // there, so that no line is kept in memory.
-    static const bool ready =
-        bwfuzz::EnterScratchFolder("replay") && (bw::diag::CLog::GetInstance()->Open(L"fuzz.bwlog"), true);
-    if (!ready)
-        return 0;
     if (!bwfuzz::WriteInput("replay", data, size))
         return 0;
     bw::diag::message::Supress(true);

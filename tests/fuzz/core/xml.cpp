@@ -2,6 +2,7 @@
 // callback reads every byte it is handed so that the sanitizers see any span
 // that leaves its buffer.
 #include "core/xml.h"
+#include "tests/fuzz/fuzzsupport.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -49,6 +50,8 @@ void OnText(void* context, XmlLevel* levels, int depth, bool)
     Touch(static_cast<Context*>(context), levels[depth].Text, levels[depth].TextLength);
 }
 } // namespace
+
+BWFUZZ_SCRATCH_FOLDER_WITH_LOG("xml")
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

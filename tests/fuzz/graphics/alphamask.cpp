@@ -10,13 +10,8 @@
 
 using namespace bw::graphics;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    // Loaded through the pack file system from a folder of our own.
-    if (!bwfuzz::EnterScratchFolder("alphamask"))
-        std::abort();
-    return 0;
-}
+// Loaded through the pack file system from a folder of our own.
+BWFUZZ_SCRATCH_FOLDER_WITH_LOG("alphamask")
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -11,6 +11,7 @@
 #include "graphics/fontdata.h"
 #include "graphics/fontxml.h"
 #include "graphics/textrender.h"
+#include "tests/fuzz/fuzzsupport.h"
 
 using namespace bw::graphics;
 
@@ -44,6 +45,8 @@ void Use(const FontData& data)
     (void)keep;
 }
 } // namespace
+
+BWFUZZ_SCRATCH_FOLDER_WITH_LOG("fontcache")
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

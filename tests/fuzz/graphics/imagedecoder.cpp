@@ -1,6 +1,7 @@
 // Fuzzes both picture decoders on the same bytes: sizes and decodes must fail
 // cleanly or yield exactly width * height pixels.
 #include "graphics/imagedecoder.h"
+#include "tests/fuzz/fuzzsupport.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +24,8 @@ void Check(bw::misc::imagelib::CImageDecoder& decoder, const uint8_t* data, size
         sum = sum + image.m_Pixels[i];
 }
 } // namespace
+
+BWFUZZ_SCRATCH_FOLDER_WITH_LOG("imagedecoder")
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

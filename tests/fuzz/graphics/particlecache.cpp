@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "graphics/particledecl.h"
+#include "tests/fuzz/fuzzsupport.h"
 
 using namespace bw::graphics;
+
+BWFUZZ_SCRATCH_FOLDER_WITH_LOG("particlecache")
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -2,9 +2,12 @@
 // The first byte chooses the form; the rest is the file.
 #include "graphics/pvrfile.h"
 #include "core/log.h"
+#include "tests/fuzz/fuzzsupport.h"
 
 #include <cstddef>
 #include <cstdint>
+
+BWFUZZ_SCRATCH_FOLDER_WITH_LOG("pvrfile")
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -7,6 +7,7 @@
 
 #include "graphics/texture.h"
 #include "graphics/texturedecl.h"
+#include "tests/fuzz/fuzzsupport.h"
 
 using namespace bw::graphics;
 
@@ -40,6 +41,8 @@ void Walk(const uint8_t* table)
     (void)keep;
 }
 } // namespace
+
+BWFUZZ_SCRATCH_FOLDER_WITH_LOG("texturecache")
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

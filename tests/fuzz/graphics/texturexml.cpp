@@ -10,13 +10,8 @@
 
 using namespace bw::graphics;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    // Pictures named by the XML are looked for in an empty folder.
-    if (!bwfuzz::EnterScratchFolder("texturexml"))
-        std::abort();
-    return 0;
-}
+// Pictures named by the XML are looked for in an empty folder.
+BWFUZZ_SCRATCH_FOLDER_WITH_LOG("texturexml")
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

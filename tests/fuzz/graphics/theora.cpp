@@ -72,14 +72,7 @@ void DecodeWithTheKit(const uint8_t* data, size_t size)
 }
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    if (!bwfuzz::EnterScratchFolder("theora"))
-        std::abort();
-    // Lines go to a file rather than piling up in memory.
-    bw::diag::CLog::GetInstance()->Open(L"fuzz.bwlog");
-    return 0;
-}
+BWFUZZ_SCRATCH_FOLDER_WITH_LOG("theora")
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

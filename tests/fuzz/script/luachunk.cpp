@@ -1,12 +1,23 @@
-// Scripts as outside input: any chunk, run against a small bound API (a class
-// with a base, operators, members, a container), must end in results or
-// reported errors, never in a crash. Loops are cut by an instruction budget;
-// memory by the script arena. Chunks load as text, as the engine loads them.
+// Scripts as outside input: any chunk, run by the engine's Lua host with the
+// whole bound script API, must end in results or reported errors, never in a
+// crash. Each input gets a fresh state, so that a finding replays alone.
+// Loops are cut by an instruction budget; memory by the script arena.
+//
+// Beside the engine's API, a namespace "f" declares what the API does not
+// use yet: a class with a base, constructors, operators, members, a list.
+// Taken away: whatever reaches the process or the disk outside the scratch
+// folder ("os" but its clock, "io", "lfs", "debug", loading files and C
+// libraries), and "__cast_unsafe", which trusts the script by design;
+// "print" prints nothing.
+#include "bindings/bindings.h"
+#include "core/messagebox.h"
+#include "script/lua.h"
 #include "script/raderero.h"
 #include "script/scriptpool.h"
-#include "script/textchunk.h"
+#include "tests/fuzz/fuzzsupport.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <list>
 #include <string>
 
@@ -33,34 +44,25 @@ struct Derived : Base
 };
 typedef std::list<Derived> ListT;
 
-int Use(const Base& b) { return b.Get(); }
-int Edit(Base& b, int v) { return b.id = v; }
-Derived Make(int v) { return Derived(v); }
-
-void Budget(lua_State* L, lua_Debug*) { luaL_error(L, "instruction budget spent"); }
-
-CHost* MakeHost()
+int Use(const Base& b)
 {
-    ScriptPoolSetSize(8u << 20);
-    CHost* host = new CHost;
-    lua_State* L = host->GetState();
-    lua_pushcfunction(L, &luaopen_base);
-    lua_call(L, 0, 0);
-    lua_pushcfunction(L, &luaopen_string);
-    lua_call(L, 0, 0);
-    lua_pushcfunction(L, &luaopen_table);
-    lua_call(L, 0, 0);
-    lua_pushcfunction(L, &luaopen_math);
-    lua_call(L, 0, 0);
-    InstallTextOnlyLoaders(L);
-    for (const char* name : {"dofile", "loadfile", "print"})
-    {
-        lua_pushnil(L);
-        lua_setglobal(L, name);
-    }
-    Registration scope(*host);
+    return b.Get();
+}
+int Edit(Base& b, int v)
+{
+    return b.id = v;
+}
+Derived Make(int v)
+{
+    return Derived(v);
+}
+
+void DeclareExtras(bw::lua::CLua& lua)
+{
+    Registration scope(lua);
     NamespaceDeclaration& ns = NamespaceDeclaration::Create("f");
-    ns.AddClass(Class<Base>("Base").Method("Get", &Base::Get).Method("Set", &Base::Set).Member("id", &Base::id));
+    ns.AddClass(
+        Class<Base>("Base").Method("Get", &Base::Get).Method("Set", &Base::Set).Member("id", &Base::id));
     ns.AddClass(Class<Derived>("Derived")
                     .Base<Base>()
                     .Constructor<int>()
@@ -69,21 +71,41 @@ CHost* MakeHost()
                     .Operator(Op::Add, &Derived::Plus)
                     .Operator(Op::Eq, &Derived::Equals));
     ns.AddNamespace(BindStlList<ListT>("ListT"));
-    ns.AddFunction(Function("Use", &Use)).AddFunction(Function("Edit", &Edit)).AddFunction(Function("Make", &Make));
-    host->Declare(ns);
-    return host;
+    ns.AddFunction(Function("Use", &Use))
+        .AddFunction(Function("Edit", &Edit))
+        .AddFunction(Function("Make", &Make));
+    lua.Declare(ns);
+}
+
+const char* const Withdrawn =
+    "io, lfs, debug, package, require, dofile, loadfile, __cast_unsafe = nil\n"
+    "os = {clock = os.clock, time = os.time, date = os.date, difftime = os.difftime}\n"
+    "print = function() end\n";
+
+void Budget(lua_State* L, lua_Debug*)
+{
+    luaL_error(L, "instruction budget spent");
 }
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    if (!bwfuzz::EnterScratchFolderWithLog("luachunk"))
+        std::abort();
+    bw::diag::message::Supress(true);
+    ScriptPoolSetSize(8u << 20);
+    bw::bindings::InstallScriptApi();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static CHost* host = MakeHost();
-    lua_State* L = host->GetState();
-    lua_sethook(L, &Budget, LUA_MASKCOUNT, 100000);
-    if (LoadTextBuffer(L, reinterpret_cast<const char*>(data), size, "fuzz") == 0)
-        lua_pcall(L, 0, 0, 0);
-    lua_settop(L, 0);
-    // Start every input from a clean heap.
-    lua_gc(L, LUA_GCCOLLECT, 0);
+    bw::lua::CLua lua("fuzz", false);
+    bw::lua::CLua::BindBW(lua);
+    DeclareExtras(lua);
+    if (!lua.Run(Withdrawn))
+        std::abort();
+    lua_sethook(lua.GetState(), &Budget, LUA_MASKCOUNT, 100000);
+    lua.Run(std::string(reinterpret_cast<const char*>(data), size));
     return 0;
 }

@@ -3,23 +3,22 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 #include "core/messagebox.h"
 #include "sound/oggvorbisstream.h"
 #include "tests/fuzz/fuzzsupport.h"
 
+BWFUZZ_SCRATCH_FOLDER_WITH_LOG("oggvorbis")
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string path = "/tmp/bw-fuzz-oggvorbis-" + std::to_string(getpid()) + ".ogg";
-    static const int removal = std::atexit([] { unlink(path.c_str()); });
-    (void)removal;
-    if (!bwfuzz::WriteInput(path.c_str(), data, size))
+    const char* path = "fuzz.ogg";
+    if (!bwfuzz::WriteInput(path, data, size))
         return 0;
     bw::diag::message::Supress(true);
 
     bw::sound::COggVorbisStream stream(8192);
-    if (!stream.Open(path.c_str()))
+    if (!stream.Open(path))
         return 0;
     static unsigned char pcm[8192];
     const double duration = stream.GetDuration();

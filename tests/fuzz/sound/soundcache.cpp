@@ -7,12 +7,10 @@
 #include "sound/sounddeclarations.h"
 #include "tests/fuzz/fuzzsupport.h"
 
+BWFUZZ_SCRATCH_FOLDER_WITH_LOG("soundcache")
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // A folder of its own, so that the cache and the XML source are the only files.
-    static const bool ready = bwfuzz::EnterScratchFolder("soundcache");
-    if (!ready)
-        return 0;
     bw::diag::message::Supress(true);
     if (!bwfuzz::WriteInput("properties/sounds.bindump", data, size))
         return 0;

@@ -7,11 +7,10 @@
 #include "sound/sounddeclarations.h"
 #include "tests/fuzz/fuzzsupport.h"
 
+BWFUZZ_SCRATCH_FOLDER_WITH_LOG("soundxml")
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool ready = bwfuzz::EnterScratchFolder("soundxml");
-    if (!ready)
-        return 0;
     bw::diag::message::Supress(true);
     if (!bwfuzz::WriteInput("properties/sounds.xml", data, size))
         return 0;

@@ -1,0 +1,12 @@
+bw.diag.LogA('fuzz', bw.diag.LogWarning, 'from %s a script')
+bw.diag.LogW('fuzz', bw.diag.LogInfo, 'wide')
+bw.diag.message.ShowA('caption', 'text')
+bw.diag.message.ShowW('only text')
+local record = bw.replay.g_Record.Instance()
+assert(record.IsRecording() == false)
+local playback = bw.replay.g_Playback.Instance()
+assert(playback.LoadEvents('no/such/file') == false)
+playback.Stop()
+for k, v in pairs(bw) do assert(type(v) == 'table', k) end
+local ok, err = pcall(bw.diag.LogA, 1, 2)
+assert(not ok and type(err) == 'string')

@@ -1,0 +1,113 @@
+#!/usr/bin/env python3
+"""The layering check over scratch trees: each case adds one include to a
+tree that passes, and the check must name it, or let it through."""
+
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+CHECK = os.environ.get("BW_CHECKLAYERS") or os.path.join(
+    os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "checklayers.py")
+
+# A tree whose includes all run downward.
+CLEAN_TREE = {
+    "platform/win32/utf8.h": "#include <unistd.h>\n#include <SDL2/SDL.h>\n",
+    "platform/window/window.cpp": '#include "platform/win32/utf8.h"\n#include <GL/glcorearb.h>\n',
+    "core/log.h": '#include "platform/win32/utf8.h"\n#include <string>\n',
+    "core/mappedfile.cpp": '#include "core/log.h"\n#include <sys/mman.h>\n',
+    "graphics/image.h": '#include "core/log.h"\n',
+    "sound/openalpool.h": "#include <AL/al.h>\n",
+    "sound/sound.cpp": '#include "sound/openalpool.h"\n',
+    "anim/clip.h": '#include "graphics/image.h"\n#include "sound/sound.h"\n',
+    "gui/widget.cpp": '#include "widget.h"\n#include "anim/clip.h"\n',
+    "gui/widget.h": "",
+    "quest/quest.cpp": '#include "gui/widget.h"\n',
+    "core/app/application.cpp": '#include "quest/quest.h"\n',
+    "bindings/bindcore.cpp": '#include "core/app/application.h"\n',
+    "game/entry/main.cpp": '#include "bindings/bindings.h"\n',
+    "minigames/puzzle.cpp": '#include "bindings/bindings.h"\n',
+    "tests/gui/widget_test.cpp": '#include "gui/widget.h"\n#include "tests/support/tempdir.h"\n#include <unistd.h>\n',
+    "bench/core/log.cpp": '#include "game/entry/main.h"\n#include <SDL.h>\n',
+    "tools/fontgen/fontgen.cpp": '#include "minigames/puzzle.h"\n#include <sys/stat.h>\n',
+}
+
+# (file, the line added to it, the words the check must print or None).
+CASES = [
+    ("core/log.h", '#include "gui/widget.h"', "includes gui, a floor above core"),
+    ("core/fsutils.cpp", '#include "core/app/application.h"', "includes core/app, a floor above core"),
+    ("core/app/application.cpp", '#include "bindings/bindings.h"', "includes bindings, a floor above core/app"),
+    ("platform/window/window.cpp", '#include "core/log.h"', "includes core, a floor above platform"),
+    ("graphics/image.h", '#include "sound/openalpool.h"', "includes sound, a sibling of graphics"),
+    ("script/host.cpp", '#include "graphics/image.h"', "includes graphics, a sibling of script"),
+    ("game/entry/main.cpp", '#include "minigames/puzzle.h"', "includes minigames, a sibling of game"),
+    ("anim/clip.h", '#include "quest/quest.h"', "includes quest, a floor above anim"),
+    ("gui/widget.cpp", '#include "tests/support/tempdir.h"', "includes tests, which stands apart"),
+    ("quest/quest.cpp", '  #  include "bench/graphics/benchsupport.h"', "includes bench, which stands apart"),
+    ("core/log.h", "#include <unistd.h>", "the POSIX header <unistd.h> outside platform/"),
+    ("core/mappedfile.cpp", "#include <SDL.h>", "the SDL header <SDL.h> outside platform/"),
+    ("graphics/image.h", "#include <GL/gl.h>", "the GL header <GL/gl.h> outside platform/"),
+    ("sound/sound.cpp", "#include <AL/alc.h>", "the OpenAL header <AL/alc.h> outside platform/"),
+    ("gui/widget.h", "#include <pthread.h>", "the POSIX header <pthread.h> outside platform/"),
+    # Downward, beside the file, or from a folder that stands apart: no fault.
+    ("minigames/puzzle.cpp", '#include "core/log.h"', None),
+    ("gui/widget.cpp", '#include "widget.h"', None),
+    ("sound/openalpool.cpp", "#include <AL/alext.h>", None),
+    ("core/atomicfile.cpp", "#include <fcntl.h>", None),
+    ("platform/d3d9/device.cpp", "#include <EGL/egl.h>", None),
+    ("tests/core/log_test.cpp", '#include "game/entry/main.h"', None),
+    ("graphics/image.h", "#include <cstdio>", None),
+]
+
+
+def write_tree(root, files):
+    for path, text in files.items():
+        full = os.path.join(root, path)
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        with open(full, "a", encoding="utf-8") as out:
+            out.write(text)
+
+
+def run_check(root):
+    done = subprocess.run([sys.executable, CHECK, root], capture_output=True, text=True, check=False)
+    return done.returncode, done.stdout
+
+
+class ScratchTrees(unittest.TestCase):
+    def test_clean_tree_passes(self):
+        with tempfile.TemporaryDirectory() as root:
+            write_tree(root, CLEAN_TREE)
+            code, out = run_check(root)
+            self.assertEqual(code, 0, out)
+            self.assertIn("every include runs downward", out)
+
+    def test_each_include(self):
+        for path, line, fault in CASES:
+            with self.subTest(path=path, line=line), tempfile.TemporaryDirectory() as root:
+                write_tree(root, CLEAN_TREE)
+                write_tree(root, {path: "// before\n" + line + "\n"})
+                code, out = run_check(root)
+                if fault is None:
+                    self.assertEqual(code, 0, out)
+                    continue
+                self.assertEqual(code, 1, out)
+                lines = out.splitlines()
+                self.assertEqual(len(lines), 2, out)
+                self.assertTrue(lines[0].startswith(path + ":"), out)
+                self.assertIn(fault, lines[0])
+                self.assertEqual(lines[1], "layering check: 1 wrong include(s)")
+
+    def test_every_wrong_include_is_listed(self):
+        with tempfile.TemporaryDirectory() as root:
+            write_tree(root, CLEAN_TREE)
+            write_tree(root, {"core/log.h": '#include "gui/widget.h"\n', "sound/sound.cpp": "#include <GL/gl.h>\n"})
+            code, out = run_check(root)
+            self.assertEqual(code, 1, out)
+            self.assertIn("core/log.h:3: includes gui", out)
+            self.assertIn("sound/sound.cpp:2: includes the GL header", out)
+            self.assertIn("2 wrong include(s)", out)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
