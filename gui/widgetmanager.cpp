@@ -1,6 +1,8 @@
 #include "gui/widgetmanager.h"
 
 #include "gui/cursor.h"
+#include "gui/guihost.h"
+#include "graphics/renderer.h"
 #include "gui/keycodes.h"
 #include "platform/window/keystate.h"
 #include "platform/window/sdlwindow.h"
@@ -138,6 +140,8 @@ int CWidgetManager::GetKeyboardState()
 
 void CWidgetManager::UpdateCapture(bool pressed)
 {
+    if (!pressed && m_CaptureCount == 0)
+        return;
     m_CaptureCount += pressed ? 1 : -1;
     if (pressed && m_CaptureCount == 1)
         platform::SetMouseCapture(true);
@@ -168,8 +172,8 @@ void CWidgetManager::ProcessMessage(UINT message, WPARAM wparam, LPARAM lparam)
     case WM_MOUSEWHEEL:
     {
         Vector<int> point = LparamPoint(lparam);
-        if (m_ScreenToClient)
-            m_ScreenToClient(&point);
+        if (IGuiHost* host = GetGuiHost())
+            host->ScreenToClient(&point);
         SendMouseWheel(ScreenToGui(point), GET_WHEEL_DELTA_WPARAM(wparam) / WHEEL_DELTA,
                        GetMouseModifiers(LOWORD(wparam)));
         return;
@@ -195,12 +199,23 @@ void CWidgetManager::ProcessMessage(UINT message, WPARAM wparam, LPARAM lparam)
 
 void CWidgetManager::MouseMove(WPARAM wparam, LPARAM lparam)
 {
-    // A window point over the border goes to the nearest edge of the viewport.
     Vector<int> point = LparamPoint(lparam);
-    if (m_View.Width > 0 && m_View.Height > 0)
+    const float x = static_cast<float>(point.X), y = static_cast<float>(point.Y);
+    // Before the renderer reports a viewport, points pass unchanged.
+    const bool known = m_View.Width > 0 && m_View.Height > 0;
+    const bool outside =
+        known && (x < m_View.X || x > m_View.X + m_View.Width || y < m_View.Y || y > m_View.Y + m_View.Height);
+    if (known)
+        point = Vector<int>(static_cast<int>(std::min(std::max(x, m_View.X), m_View.X + m_View.Width)),
+                            static_cast<int>(std::min(std::max(y, m_View.Y), m_View.Y + m_View.Height)));
+    IGuiHost* host = GetGuiHost();
+    graphics::CRenderer* renderer = host ? host->GetRenderer() : nullptr;
+    if (outside && renderer && renderer->IsFullscreen())
     {
-        point.X = static_cast<int>(std::min(std::max(static_cast<float>(point.X), m_View.X), m_View.X + m_View.Width));
-        point.Y = static_cast<int>(std::min(std::max(static_cast<float>(point.Y), m_View.Y), m_View.Y + m_View.Height));
+        // In full screen the pointer stays on the picture.
+        host->ClientToScreen(&point);
+        host->SetCursorPos(&point);
+        return;
     }
     CCursor::Instance()->SetPosition(WindowToGame(point));
     SendMouseMove(ScreenToGui(point), GetMouseModifiers(wparam));
