@@ -102,6 +102,15 @@ bool ReadBoolAttribute(const core::CSettingsGroup& element, const char* name, bo
     return true;
 }
 
+const core::CSettingsGroup& FindTemplate(const core::CSettingsGroup& templates, const char* tag,
+                                         const core::CSettingsGroup& element)
+{
+    const Identifier name(tag);
+    if (!element.IsValue(name))
+        return core::CSettingsGroup::GetEmptyGroup();
+    return templates.GetChildByAttribute(name, Identifier("id"), element.GetValue(name));
+}
+
 std::string ElementPath(const core::CSettingsGroup& element)
 {
     std::string path;

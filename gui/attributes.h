@@ -25,6 +25,13 @@ bool ReadIntAttribute(const core::CSettingsGroup& element, const char* name, int
 // True only for the exact text "true"; the value is kept when absent.
 bool ReadBoolAttribute(const core::CSettingsGroup& element, const char* name, bool& value);
 
+// The template of a widget kind: the child of the templates group tagged
+// tag (the kind's name and "_template") whose "id" is the element's attribute
+// named tag; the shared empty group when the element names none or one that
+// does not exist.
+const core::CSettingsGroup& FindTemplate(const core::CSettingsGroup& templates, const char* tag,
+                                         const core::CSettingsGroup& element);
+
 // Where an element sits in the settings tree: its tags from the top, each with
 // its "id" when it has one ("window[loading]/button_widget[ok]").
 std::string ElementPath(const core::CSettingsGroup& element);

@@ -152,8 +152,9 @@ private:
 };
 
 // A settings tree holding the XML text.
-inline std::unique_ptr<bw::core::CSettings> ParseXml(const std::string& xml)
+inline std::unique_ptr<bw::core::CSettings> ParseXml(const std::string& body)
 {
+    const std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>" + body;
     std::unique_ptr<bw::core::CSettings> settings(new bw::core::CSettings());
     EXPECT_TRUE(settings->MergeXml(xml.data(), xml.size(), "test.xml"));
     return settings;
