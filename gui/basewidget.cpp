@@ -32,6 +32,17 @@ Color Modulate(const Color& a, const Color& b)
     return c;
 }
 
+bool InRange(const Color& c)
+{
+    auto in = [](int16_t v) { return v >= 0 && v <= 255; };
+    return in(c.Red) && in(c.Green) && in(c.Blue) && in(c.Alpha);
+}
+
+bool IsOpaqueWhite(const Color& c)
+{
+    return c.Red == 255 && c.Green == 255 && c.Blue == 255 && c.Alpha == 255;
+}
+
 // "debug_render" of the engine settings, read at the first draw and kept.
 bool DebugRender()
 {
@@ -378,9 +389,12 @@ void CBaseWidget::Draw(graphics::CRenderer* renderer)
     const bool exact = HasFlag(FlagDrawFloatRect);
     const float x = exact ? m_Offset.X : std::trunc(m_Offset.X);
     const float y = exact ? m_Offset.Y : std::trunc(m_Offset.Y);
-    renderer->ApplyMatrix(m_PlainRotation ? misc::MatrixTranslation(x, y)
-                                          : m_Rotation * misc::MatrixTranslation(x, y));
-    renderer->SetColor(Modulate(renderer->GetColor(), m_Color));
+    const misc::FloatMatrix translation(1, 0, 0, 0, 1, 0, x, y, 1);
+    renderer->ApplyMatrix(m_PlainRotation ? translation : m_Rotation * translation);
+    // Opaque white over a colour in range changes nothing.
+    const Color& top = renderer->GetColor();
+    if (!(IsOpaqueWhite(m_Color) && InRange(top)))
+        renderer->SetColor(Modulate(top, m_Color));
     if (HasFlag(FlagClipDraw))
         renderer->SetClipPoly(misc::Poly4FromRect(misc::Rect<float>(0, 0, m_Size.X, m_Size.Y)));
     for (size_t i = 0; i < m_Effects.size(); ++i)
@@ -392,10 +406,14 @@ void CBaseWidget::Draw(graphics::CRenderer* renderer)
 
 void CBaseWidget::Update()
 {
-    RemoveDeadChildren();
-    RemoveDeadEffects();
-    for (size_t i = 0; i < m_Effects.size(); ++i)
-        EffectPtr(m_Effects[i])->UpdateWidget(*this);
+    if (!m_Children.empty())
+        RemoveDeadChildren();
+    if (!m_Effects.empty())
+    {
+        RemoveDeadEffects();
+        for (size_t i = 0; i < m_Effects.size(); ++i)
+            EffectPtr(m_Effects[i])->UpdateWidget(*this);
+    }
     for (size_t i = 0; i < m_Children.size(); ++i)
         WidgetPtr(m_Children[i])->Update();
     if (!HasFlag(FlagDisabled))
@@ -408,12 +426,12 @@ void CBaseWidget::RemoveDeadChildren()
 {
     for (size_t i = 0; i < m_Children.size();)
     {
-        WidgetPtr child = m_Children[i];
-        if (!child->HasFlag(FlagDead))
+        if (!m_Children[i]->HasFlag(FlagDead))
         {
             ++i;
             continue;
         }
+        WidgetPtr child = m_Children[i];
         ReleaseFocusInSubtree(*child);
         child->DetachFromParent();
         if (m_LayoutBox && child->GetLayoutBox())
