@@ -52,6 +52,16 @@ bool ParseWholeFloat(const std::string& text, float* value)
     return true;
 }
 
+// Values below 0 wrap into an unsigned type.
+template <typename T, long long Low, long long High> bool ParseWholeInteger(const std::string& text, T* value)
+{
+    long long v;
+    if (!ParseWholeInt(text, Low, High, &v))
+        return false;
+    *value = static_cast<T>(v);
+    return true;
+}
+
 template <typename T, typename Parse>
 bool ReadNumber(const core::CSettingsGroup& element, const char* name, T& value, Parse parse)
 {
@@ -74,24 +84,12 @@ bool ReadFloatAttribute(const core::CSettingsGroup& element, const char* name, f
 
 bool ReadUnsignedAttribute(const core::CSettingsGroup& element, const char* name, unsigned& value)
 {
-    return ReadNumber(element, name, value, [](const std::string& text, unsigned* out) {
-        long long v;
-        if (!ParseWholeInt(text, INT_MIN, UINT_MAX, &v))
-            return false;
-        *out = static_cast<unsigned>(v);
-        return true;
-    });
+    return ReadNumber(element, name, value, &ParseWholeInteger<unsigned, INT_MIN, UINT_MAX>);
 }
 
 bool ReadIntAttribute(const core::CSettingsGroup& element, const char* name, int& value)
 {
-    return ReadNumber(element, name, value, [](const std::string& text, int* out) {
-        long long v;
-        if (!ParseWholeInt(text, INT_MIN, INT_MAX, &v))
-            return false;
-        *out = static_cast<int>(v);
-        return true;
-    });
+    return ReadNumber(element, name, value, &ParseWholeInteger<int, INT_MIN, INT_MAX>);
 }
 
 bool ReadBoolAttribute(const core::CSettingsGroup& element, const char* name, bool& value)
@@ -114,7 +112,8 @@ const core::CSettingsGroup& FindTemplate(const core::CSettingsGroup& templates, 
 std::string ElementPath(const core::CSettingsGroup& element)
 {
     std::string path;
-    for (const core::CSettingsGroup* group = &element; group && group->GetParent(); group = group->GetParent())
+    for (const core::CSettingsGroup* group = &element; group && group->GetParent();
+         group = group->GetParent())
     {
         std::string step = group->GetId().c_str();
         const std::string& id = group->GetValue("id");

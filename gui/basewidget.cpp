@@ -114,26 +114,18 @@ void CBaseWidget::SetColor(const Color& color)
     m_Color = color;
 }
 
-void CBaseWidget::SetChildFocused(CWidget*)
-{
-}
+void CBaseWidget::SetChildFocused(CWidget*) {}
 
-void CBaseWidget::OnChildAction(const char*, CWidget*)
-{
-}
+void CBaseWidget::OnChildAction(const char*, CWidget*) {}
 
 void CBaseWidget::OnChildLayerChanged(CWidget*)
 {
     m_ChildrenOrderDirty = true;
 }
 
-void CBaseWidget::OnHiddenChanged(bool)
-{
-}
+void CBaseWidget::OnHiddenChanged(bool) {}
 
-void CBaseWidget::OnDisabledChanged(bool)
-{
-}
+void CBaseWidget::OnDisabledChanged(bool) {}
 
 void CBaseWidget::SetFlags(int flags)
 {
@@ -176,8 +168,7 @@ bool CBaseWidget::RouteMouse(const Vector<int>& point, int bit, bool broadcast, 
     return handled;
 }
 
-template <typename Call>
-void CBaseWidget::RouteKey(int bit, Call call)
+template <typename Call> void CBaseWidget::RouteKey(int bit, Call call)
 {
     for (size_t i = 0; i < m_Children.size(); ++i)
     {
@@ -192,39 +183,51 @@ void CBaseWidget::RouteKey(int bit, Call call)
 // on to its subscribed descendants without acting on it).
 bool CBaseWidget::OnMouseMove(const Vector<int>& point, int modifiers, bool broadcast)
 {
-    return RouteMouse(point, CWidget::BroadcastOnMouseMove, broadcast, [&](CWidget& w, const Vector<int>& p, bool base) {
-        return base ? w.CBaseWidget::OnMouseMove(p, modifiers, true) : w.OnMouseMove(p, modifiers, broadcast);
-    });
+    return RouteMouse(point, CWidget::BroadcastOnMouseMove, broadcast,
+                      [&](CWidget& w, const Vector<int>& p, bool base) {
+                          return base ? w.CBaseWidget::OnMouseMove(p, modifiers, true)
+                                      : w.OnMouseMove(p, modifiers, broadcast);
+                      });
 }
 
 bool CBaseWidget::OnMouseDown(const Vector<int>& point, MouseButtons button, int modifiers, bool broadcast)
 {
-    return RouteMouse(point, CWidget::BroadcastOnMouseDown, broadcast, [&](CWidget& w, const Vector<int>& p, bool base) {
-        return base ? w.CBaseWidget::OnMouseDown(p, button, modifiers, true)
-                    : w.OnMouseDown(p, button, modifiers, broadcast);
-    });
+    return RouteMouse(point, CWidget::BroadcastOnMouseDown, broadcast,
+                      [&](CWidget& w, const Vector<int>& p, bool base)
+                      {
+                          return base ? w.CBaseWidget::OnMouseDown(p, button, modifiers, true)
+                                      : w.OnMouseDown(p, button, modifiers, broadcast);
+                      });
 }
 
 bool CBaseWidget::OnMouseUp(const Vector<int>& point, MouseButtons button, int modifiers, bool broadcast)
 {
-    return RouteMouse(point, CWidget::BroadcastOnMouseUp, broadcast, [&](CWidget& w, const Vector<int>& p, bool base) {
-        return base ? w.CBaseWidget::OnMouseUp(p, button, modifiers, true) : w.OnMouseUp(p, button, modifiers, broadcast);
-    });
+    return RouteMouse(point, CWidget::BroadcastOnMouseUp, broadcast,
+                      [&](CWidget& w, const Vector<int>& p, bool base)
+                      {
+                          return base ? w.CBaseWidget::OnMouseUp(p, button, modifiers, true)
+                                      : w.OnMouseUp(p, button, modifiers, broadcast);
+                      });
 }
 
 bool CBaseWidget::OnDoubleClick(const Vector<int>& point, int modifiers, bool broadcast)
 {
-    return RouteMouse(point, CWidget::BroadcastOnDoubleClick, broadcast, [&](CWidget& w, const Vector<int>& p, bool base) {
-        return base ? w.CBaseWidget::OnDoubleClick(p, modifiers, true) : w.OnDoubleClick(p, modifiers, broadcast);
-    });
+    return RouteMouse(point, CWidget::BroadcastOnDoubleClick, broadcast,
+                      [&](CWidget& w, const Vector<int>& p, bool base)
+                      {
+                          return base ? w.CBaseWidget::OnDoubleClick(p, modifiers, true)
+                                      : w.OnDoubleClick(p, modifiers, broadcast);
+                      });
 }
 
 bool CBaseWidget::OnMouseWheel(const Vector<int>& point, int steps, int modifiers, bool broadcast)
 {
-    return RouteMouse(point, CWidget::BroadcastOnMouseWheel, broadcast, [&](CWidget& w, const Vector<int>& p, bool base) {
-        return base ? w.CBaseWidget::OnMouseWheel(p, steps, modifiers, true)
-                    : w.OnMouseWheel(p, steps, modifiers, broadcast);
-    });
+    return RouteMouse(point, CWidget::BroadcastOnMouseWheel, broadcast,
+                      [&](CWidget& w, const Vector<int>& p, bool base)
+                      {
+                          return base ? w.CBaseWidget::OnMouseWheel(p, steps, modifiers, true)
+                                      : w.OnMouseWheel(p, steps, modifiers, broadcast);
+                      });
 }
 
 bool CBaseWidget::OnChar(int character, int modifiers, int keyData, bool)
@@ -281,9 +284,7 @@ void CBaseWidget::DoDraw(graphics::CRenderer* renderer)
     }
 }
 
-void CBaseWidget::DoUpdate()
-{
-}
+void CBaseWidget::DoUpdate() {}
 
 void CBaseWidget::AddWidget(const WidgetPtr& child)
 {
@@ -444,8 +445,9 @@ void CBaseWidget::RemoveDeadChildren()
 
 void CBaseWidget::RemoveDeadEffects()
 {
-    m_Effects.erase(std::remove_if(m_Effects.begin(), m_Effects.end(), [](const EffectPtr& e) { return e->IsDead(); }),
-                    m_Effects.end());
+    m_Effects.erase(
+        std::remove_if(m_Effects.begin(), m_Effects.end(), [](const EffectPtr& e) { return e->IsDead(); }),
+        m_Effects.end());
 }
 
 void CBaseWidget::SortChildren()

@@ -79,8 +79,10 @@ public:
     virtual bool OnKeyDown(int key, int modifiers, int keyData, bool broadcast);
     virtual bool OnKeyUp(int key, int modifiers, int keyData, bool broadcast);
     virtual bool OnMouseMove(const misc::Vector<int>& point, int modifiers, bool broadcast);
-    virtual bool OnMouseDown(const misc::Vector<int>& point, MouseButtons button, int modifiers, bool broadcast);
-    virtual bool OnMouseUp(const misc::Vector<int>& point, MouseButtons button, int modifiers, bool broadcast);
+    virtual bool OnMouseDown(const misc::Vector<int>& point, MouseButtons button, int modifiers,
+                             bool broadcast);
+    virtual bool OnMouseUp(const misc::Vector<int>& point, MouseButtons button, int modifiers,
+                           bool broadcast);
     virtual bool OnDoubleClick(const misc::Vector<int>& point, int modifiers, bool broadcast);
     virtual bool OnMouseWheel(const misc::Vector<int>& point, int steps, int modifiers, bool broadcast);
     virtual void Load(const core::CSettingsGroup& element, const core::CSettingsGroup& templates);
@@ -135,8 +137,7 @@ protected:
     // The input passes over the children that the handlers of this class run.
     template <typename Call>
     bool RouteMouse(const misc::Vector<int>& point, int bit, bool broadcast, Call call);
-    template <typename Call>
-    void RouteKey(int bit, Call call);
+    template <typename Call> void RouteKey(int bit, Call call);
 
 private:
     void RemoveDeadChildren();

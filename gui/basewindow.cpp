@@ -57,8 +57,7 @@ void CBaseWindow::ForgetFocused(CWidget* widget)
         m_FocusedWidget = nullptr;
 }
 
-template <typename Call>
-bool CBaseWindow::ToChildWindow(Call call)
+template <typename Call> bool CBaseWindow::ToChildWindow(Call call)
 {
     BaseWindowPtr child = m_ChildWindow;
     if (child->IsLive())
@@ -67,8 +66,7 @@ bool CBaseWindow::ToChildWindow(Call call)
 }
 
 // The focused widget's result; the subscribers hear the key as well.
-template <typename Call>
-bool CBaseWindow::KeyToFocus(Call call)
+template <typename Call> bool CBaseWindow::KeyToFocus(Call call)
 {
     return m_FocusedWidget && m_FocusedWidget->IsLive() && call(*m_FocusedWidget);
 }
@@ -110,28 +108,32 @@ bool CBaseWindow::OnMouseMove(const Vector<int>& point, int modifiers, bool broa
 bool CBaseWindow::OnMouseDown(const Vector<int>& point, MouseButtons button, int modifiers, bool broadcast)
 {
     if (m_ChildWindow)
-        return ToChildWindow([&](CBaseWindow& w) { w.OnMouseDown(w.AdaptPos(point), button, modifiers, broadcast); });
+        return ToChildWindow([&](CBaseWindow& w)
+                             { w.OnMouseDown(w.AdaptPos(point), button, modifiers, broadcast); });
     return CBaseWidget::OnMouseDown(point, button, modifiers, broadcast);
 }
 
 bool CBaseWindow::OnMouseUp(const Vector<int>& point, MouseButtons button, int modifiers, bool broadcast)
 {
     if (m_ChildWindow)
-        return ToChildWindow([&](CBaseWindow& w) { w.OnMouseUp(w.AdaptPos(point), button, modifiers, broadcast); });
+        return ToChildWindow([&](CBaseWindow& w)
+                             { w.OnMouseUp(w.AdaptPos(point), button, modifiers, broadcast); });
     return CBaseWidget::OnMouseUp(point, button, modifiers, broadcast);
 }
 
 bool CBaseWindow::OnDoubleClick(const Vector<int>& point, int modifiers, bool broadcast)
 {
     if (m_ChildWindow)
-        return ToChildWindow([&](CBaseWindow& w) { w.OnDoubleClick(w.AdaptPos(point), modifiers, broadcast); });
+        return ToChildWindow([&](CBaseWindow& w)
+                             { w.OnDoubleClick(w.AdaptPos(point), modifiers, broadcast); });
     return CBaseWidget::OnDoubleClick(point, modifiers, broadcast);
 }
 
 bool CBaseWindow::OnMouseWheel(const Vector<int>& point, int steps, int modifiers, bool broadcast)
 {
     if (m_ChildWindow)
-        return ToChildWindow([&](CBaseWindow& w) { w.OnMouseWheel(w.AdaptPos(point), steps, modifiers, broadcast); });
+        return ToChildWindow([&](CBaseWindow& w)
+                             { w.OnMouseWheel(w.AdaptPos(point), steps, modifiers, broadcast); });
     return CBaseWidget::OnMouseWheel(point, steps, modifiers, broadcast);
 }
 
@@ -173,9 +175,7 @@ void CBaseWindow::RemoveChildWindow()
         m_ChildWindow.reset();
 }
 
-void CBaseWindow::OnOpen()
-{
-}
+void CBaseWindow::OnOpen() {}
 
 bool CBaseWindow::OnClose()
 {

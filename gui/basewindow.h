@@ -24,8 +24,10 @@ public:
     bool OnKeyDown(int key, int modifiers, int keyData, bool broadcast) override;
     bool OnKeyUp(int key, int modifiers, int keyData, bool broadcast) override;
     bool OnMouseMove(const misc::Vector<int>& point, int modifiers, bool broadcast) override;
-    bool OnMouseDown(const misc::Vector<int>& point, MouseButtons button, int modifiers, bool broadcast) override;
-    bool OnMouseUp(const misc::Vector<int>& point, MouseButtons button, int modifiers, bool broadcast) override;
+    bool OnMouseDown(const misc::Vector<int>& point, MouseButtons button, int modifiers,
+                     bool broadcast) override;
+    bool OnMouseUp(const misc::Vector<int>& point, MouseButtons button, int modifiers,
+                   bool broadcast) override;
     bool OnDoubleClick(const misc::Vector<int>& point, int modifiers, bool broadcast) override;
     bool OnMouseWheel(const misc::Vector<int>& point, int steps, int modifiers, bool broadcast) override;
     void DoDraw(graphics::CRenderer* renderer) override;
@@ -47,10 +49,8 @@ private:
     friend void ReleaseFocusInSubtree(CWidget& root);
 
     // The child window when it takes input (neither disabled nor dead).
-    template <typename Call>
-    bool ToChildWindow(Call call);
-    template <typename Call>
-    bool KeyToFocus(Call call);
+    template <typename Call> bool ToChildWindow(Call call);
+    template <typename Call> bool KeyToFocus(Call call);
     void ForgetFocused(CWidget* widget);
 
     int m_ModalResult;

@@ -116,7 +116,8 @@ void CCursor::Draw(graphics::CRenderer* renderer)
     const misc::Rect<float> active = renderer->GetActiveRect();
     const Vector<float>& scale = renderer->GetScale();
     const float x = static_cast<float>(point.X), y = static_cast<float>(point.Y);
-    const bool outside = x < active.X || y < active.Y || x > active.X + active.Width || y > active.Y + active.Height;
+    const bool outside =
+        x < active.X || y < active.Y || x > active.X + active.Width || y > active.Y + active.Height;
     if (!renderer->IsFullscreen() && outside)
         return;
     const float cx = std::min(std::max(x, active.X), active.X + active.Width);
@@ -125,7 +126,7 @@ void CCursor::Draw(graphics::CRenderer* renderer)
     const int gy = static_cast<int>((std::trunc(cy) - std::trunc(active.Y)) / scale.Y);
     const Vector<int> size = m_CurrentImage->GetTextureSize();
     m_CurrentImage->Draw(renderer, misc::Rect<float>(static_cast<float>(gx), static_cast<float>(gy),
-                                                      static_cast<float>(size.X), static_cast<float>(size.Y)));
+                                                     static_cast<float>(size.X), static_cast<float>(size.Y)));
 }
 } // namespace gui
 } // namespace bw

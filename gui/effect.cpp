@@ -12,21 +12,13 @@ namespace bw
 {
 namespace gui
 {
-void CEffect::InitWidget(CBaseWidget&)
-{
-}
+void CEffect::InitWidget(CBaseWidget&) {}
 
-void CEffect::UpdateWidget(CBaseWidget&)
-{
-}
+void CEffect::UpdateWidget(CBaseWidget&) {}
 
-void CEffect::PreDrawWidget(const CBaseWidget&, graphics::CRenderer*)
-{
-}
+void CEffect::PreDrawWidget(const CBaseWidget&, graphics::CRenderer*) {}
 
-void CEffect::PostDrawWidget(const CBaseWidget&, graphics::CRenderer*)
-{
-}
+void CEffect::PostDrawWidget(const CBaseWidget&, graphics::CRenderer*) {}
 
 CTimedEffect::CTimedEffect(float duration, float delay, core::CGroupTimer* group)
     : m_StartTime(delay), m_Duration(duration),
@@ -44,13 +36,9 @@ void CTimedEffect::Start()
     m_StartTime += static_cast<float>(m_Timer->GetTime());
 }
 
-CTimedEffect::Phase CTimedEffect::GetPhase(float* elapsed) const
+float CTimedEffect::TimerTime() const
 {
-    const float now = static_cast<float>(m_Timer->GetTime());
-    *elapsed = now - m_StartTime;
-    if (now >= m_StartTime + m_Duration)
-        return Over;
-    return m_Duration != 0 && now >= m_StartTime ? Running : Waiting;
+    return static_cast<float>(m_Timer->GetTime());
 }
 
 CColorChangeEffect::CColorChangeEffect(const graphics::Color& target, float duration, float delay,
@@ -67,24 +55,23 @@ void CColorChangeEffect::InitWidget(CBaseWidget& widget)
 
 void CColorChangeEffect::UpdateWidget(CBaseWidget& widget)
 {
-    float elapsed;
-    const Phase phase = GetPhase(&elapsed);
-    if (phase == Over)
-    {
-        widget.SetColor(m_Target);
-        SetDead(true);
-        return;
-    }
-    if (phase == Waiting)
-        return;
-    const float duration = GetDuration();
-    auto channel = [&](int16_t from, int16_t to) {
-        return static_cast<int>(std::trunc((static_cast<float>(to) - from) * elapsed / duration + from));
-    };
-    graphics::Color c(channel(m_Start.Red, m_Target.Red), channel(m_Start.Green, m_Target.Green),
-                      channel(m_Start.Blue, m_Target.Blue), channel(m_Start.Alpha, m_Target.Alpha));
-    c.Clamp();
-    widget.SetColor(c);
+    Advance(
+        [&]
+        {
+            widget.SetColor(m_Target);
+            SetDead(true);
+        },
+        [&](float elapsed, float duration)
+        {
+            auto channel = [&](int16_t from, int16_t to) {
+                return static_cast<int>(
+                    std::trunc((static_cast<float>(to) - from) * elapsed / duration + from));
+            };
+            graphics::Color c(channel(m_Start.Red, m_Target.Red), channel(m_Start.Green, m_Target.Green),
+                              channel(m_Start.Blue, m_Target.Blue), channel(m_Start.Alpha, m_Target.Alpha));
+            c.Clamp();
+            widget.SetColor(c);
+        });
 }
 
 CPositionChangeEffect::CPositionChangeEffect(const misc::Vector<float>& target, float duration, float delay,
@@ -101,19 +88,17 @@ void CPositionChangeEffect::InitWidget(CBaseWidget& widget)
 
 void CPositionChangeEffect::UpdateWidget(CBaseWidget& widget)
 {
-    float elapsed;
-    const Phase phase = GetPhase(&elapsed);
-    if (phase == Over)
-    {
-        widget.SetOffset(m_Target.X, m_Target.Y);
-        Finish(widget);
-        return;
-    }
-    if (phase == Waiting)
-        return;
-    const float duration = GetDuration();
-    widget.SetOffset((m_Target.X - m_Start.X) * elapsed / duration + m_Start.X,
-                     (m_Target.Y - m_Start.Y) * elapsed / duration + m_Start.Y);
+    Advance(
+        [&]
+        {
+            widget.SetOffset(m_Target.X, m_Target.Y);
+            Finish(widget);
+        },
+        [&](float elapsed, float duration)
+        {
+            widget.SetOffset((m_Target.X - m_Start.X) * elapsed / duration + m_Start.X,
+                             (m_Target.Y - m_Start.Y) * elapsed / duration + m_Start.Y);
+        });
 }
 
 void CPositionChangeEffect::Finish(CBaseWidget&)
@@ -149,7 +134,8 @@ CEffect* CEffectFactory::CreateObject(const std::wstring& name) const
     auto at = Find(name);
     if (at == m_Table.end())
     {
-        diag::CLog::GetInstance()->WriteW("gui", diag::LogError, L"CEffectFactory: no effect named \"%ls\"", name.c_str());
+        diag::CLog::GetInstance()->WriteW("gui", diag::LogError, L"CEffectFactory: no effect named \"%ls\"",
+                                          name.c_str());
         return nullptr;
     }
     return at->second();

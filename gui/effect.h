@@ -56,17 +56,20 @@ protected:
     ~CTimedEffect() override;
     // The start time becomes the timer's time plus the delay.
     void Start();
-    enum Phase
+    // At the end runs atEnd; while running, between (time since the start,
+    // duration); in the delay nothing.
+    template <typename AtEnd, typename Between> void Advance(AtEnd atEnd, Between between) const
     {
-        Waiting,
-        Running,
-        Over
-    };
-    // Where the timer stands; elapsed is the time since the start.
-    Phase GetPhase(float* elapsed) const;
-    float GetDuration() const { return m_Duration; }
+        const float now = TimerTime();
+        if (now >= m_StartTime + m_Duration)
+            atEnd();
+        else if (m_Duration != 0 && now >= m_StartTime)
+            between(now - m_StartTime, m_Duration);
+    }
 
 private:
+    float TimerTime() const;
+
     float m_StartTime;
     float m_Duration;
     core::CTimer* m_Timer;
@@ -89,7 +92,8 @@ private:
 class CPositionChangeEffect : public CTimedEffect
 {
 public:
-    CPositionChangeEffect(const misc::Vector<float>& target, float duration, float delay, core::CGroupTimer* group);
+    CPositionChangeEffect(const misc::Vector<float>& target, float duration, float delay,
+                          core::CGroupTimer* group);
     void InitWidget(CBaseWidget& widget) override;
     void UpdateWidget(CBaseWidget& widget) override;
     virtual void Finish(CBaseWidget& widget);

@@ -33,7 +33,8 @@ const NamedValue g_Orients[] = {{"horizontal", 1}, {"vertical", 0}};
 
 // The value of the attribute's text in the table; value is kept for any other text.
 template <size_t N>
-void ReadNamed(const core::CSettingsGroup& element, const char* name, const NamedValue (&table)[N], int& value)
+void ReadNamed(const core::CSettingsGroup& element, const char* name, const NamedValue (&table)[N],
+               int& value)
 {
     const std::string& text = element.GetValue(name);
     for (const NamedValue& entry : table)
@@ -44,12 +45,16 @@ void ReadNamed(const core::CSettingsGroup& element, const char* name, const Name
 // The share of pack and align positions: start 0, centre half, end all.
 float PackFactor(int pack)
 {
-    return pack == CBaseWidget::CLayoutBox::PackCenter ? 0.5f : pack == CBaseWidget::CLayoutBox::PackEnd ? 1.0f : 0;
+    return pack == CBaseWidget::CLayoutBox::PackCenter ? 0.5f
+           : pack == CBaseWidget::CLayoutBox::PackEnd  ? 1.0f
+                                                       : 0;
 }
 
 float AlignFactor(int align)
 {
-    return align == CBaseWidget::CLayoutBox::AlignCenter ? 0.5f : align == CBaseWidget::CLayoutBox::AlignEnd ? 1.0f : 0;
+    return align == CBaseWidget::CLayoutBox::AlignCenter ? 0.5f
+           : align == CBaseWidget::CLayoutBox::AlignEnd  ? 1.0f
+                                                         : 0;
 }
 
 bool IsBoxTag(const char* tag)
@@ -64,8 +69,8 @@ Vector<float> Max(const Vector<float>& a, const Vector<float>& b)
 } // namespace
 
 CBaseWidget::CLayoutBox::CLayoutBox(CBaseWidget* owner)
-    : m_Owner(owner), m_Width(0), m_Height(0), m_MinWidth(0), m_MinHeight(0), m_Horizontal(true), m_Absolute(false),
-      m_Pack(PackStart), m_Align(AlignStretch), m_Flex(0)
+    : m_Owner(owner), m_Width(0), m_Height(0), m_MinWidth(0), m_MinHeight(0), m_Horizontal(true),
+      m_Absolute(false), m_Pack(PackStart), m_Align(AlignStretch), m_Flex(0)
 {
 }
 
@@ -94,7 +99,8 @@ void CBaseWidget::CLayoutBox::Load(const core::CSettingsGroup& element, const co
         if (m_Owner)
             m_Owner->SetInsets(read);
     }
-    for (const core::CSettingsGroup* child = element.GetFirstChildRef(); child; child = child->GetNextSiblingRef())
+    for (const core::CSettingsGroup* child = element.GetFirstChildRef(); child;
+         child = child->GetNextSiblingRef())
     {
         const char* tag = child->GetId().c_str();
         if (IsBoxTag(tag))
@@ -142,8 +148,7 @@ Vector<float> CBaseWidget::CLayoutBox::Available() const
     return Vector<float>(m_Width - m_Insets.Left - m_Insets.Right, m_Height - m_Insets.Top - m_Insets.Bottom);
 }
 
-template <typename SizeOf>
-CBaseWidget::CLayoutBox::Sums CBaseWidget::CLayoutBox::Sum(SizeOf sizeOf) const
+template <typename SizeOf> CBaseWidget::CLayoutBox::Sums CBaseWidget::CLayoutBox::Sum(SizeOf sizeOf) const
 {
     Sums sums;
     std::vector<std::pair<unsigned, Vector<float>>> measured;
@@ -159,7 +164,8 @@ CBaseWidget::CLayoutBox::Sums CBaseWidget::CLayoutBox::Sum(SizeOf sizeOf) const
     }
     for (const auto& m : measured)
         if (m.first != 0)
-            sums.flexMain = std::max(sums.flexMain, Main(m.second) * sums.flexSum / static_cast<float>(m.first));
+            sums.flexMain =
+                std::max(sums.flexMain, Main(m.second) * sums.flexSum / static_cast<float>(m.first));
     return sums;
 }
 
@@ -215,10 +221,12 @@ void CBaseWidget::CLayoutBox::MeasureLayout()
         entry->MeasureLayout();
     if (HasEntries(m_Entries))
     {
-        Sums sums = Sum([](CLayoutBox& e) {
-            e.Refresh();
-            return e.GetBoxSize();
-        });
+        Sums sums = Sum(
+            [](CLayoutBox& e)
+            {
+                e.Refresh();
+                return e.GetBoxSize();
+            });
         CopyInsets();
         Apply(SizeFromSums(sums));
         return;
@@ -235,10 +243,12 @@ void CBaseWidget::CLayoutBox::MeasureLayout()
 void CBaseWidget::CLayoutBox::DistributeFlex()
 {
     Refresh();
-    Sums sums = Sum([](CLayoutBox& e) {
-        e.Refresh();
-        return e.GetBoxSize();
-    });
+    Sums sums = Sum(
+        [](CLayoutBox& e)
+        {
+            e.Refresh();
+            return e.GetBoxSize();
+        });
     CopyInsets();
     const Vector<float> available = Available();
     const bool stretch = m_Align == AlignStretch;

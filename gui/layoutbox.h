@@ -35,7 +35,8 @@ public:
 
     // Reads the box and its child elements; the widgets made for them are
     // added to widget.
-    void Load(const core::CSettingsGroup& element, const core::CSettingsGroup& templates, CBaseWidget* widget);
+    void Load(const core::CSettingsGroup& element, const core::CSettingsGroup& templates,
+              CBaseWidget* widget);
     void SetMinSize(float width, float height);
     void SetSize(float width, float height);
     void MeasureLayout();
@@ -79,8 +80,7 @@ private:
     misc::Vector<float> FromMainCross(float main, float cross) const;
     misc::Vector<float> Available() const;
     // The sums over the entries (absolute ones skipped) with these sizes.
-    template <typename SizeOf>
-    Sums Sum(SizeOf sizeOf) const;
+    template <typename SizeOf> Sums Sum(SizeOf sizeOf) const;
     // Width and height of a box with entries: insets, the owner's preferred
     // size and the minimum included.
     misc::Vector<float> SizeFromSums(const Sums& sums) const;

@@ -88,8 +88,10 @@ void CWidget::OnParentResized(float oldWidth, float oldHeight)
     const Vector<float>& parent = m_Parent->GetSize();
     Vector<float> offset = GetOffset();
     Vector<float> size = GetSize();
-    Reanchor((m_Anchors & AnchorLeft) != 0, (m_Anchors & AnchorRight) != 0, oldWidth, parent.X, offset.X, size.X);
-    Reanchor((m_Anchors & AnchorTop) != 0, (m_Anchors & AnchorBottom) != 0, oldHeight, parent.Y, offset.Y, size.Y);
+    Reanchor((m_Anchors & AnchorLeft) != 0, (m_Anchors & AnchorRight) != 0, oldWidth, parent.X, offset.X,
+             size.X);
+    Reanchor((m_Anchors & AnchorTop) != 0, (m_Anchors & AnchorBottom) != 0, oldHeight, parent.Y, offset.Y,
+             size.Y);
     if (offset.X != GetOffset().X || offset.Y != GetOffset().Y)
         SetOffset(offset.X, offset.Y);
     if (size.X != GetSize().X || size.Y != GetSize().Y)

@@ -48,7 +48,8 @@ CWidget* CWidgetFactory::CreateObject(const Identifier& key) const
     auto at = Find(key);
     if (at == m_Table.end())
     {
-        diag::CLog::GetInstance()->Write("gui", diag::LogError, "CWidgetFactory: no widget kind \"%s\"", key.c_str());
+        diag::CLog::GetInstance()->Write("gui", diag::LogError, "CWidgetFactory: no widget kind \"%s\"",
+                                         key.c_str());
         return nullptr;
     }
     return at->second();

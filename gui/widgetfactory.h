@@ -35,8 +35,7 @@ private:
 };
 
 // The creator of a widget class's default instance.
-template <class T>
-CWidget* CreateWidget()
+template <class T> CWidget* CreateWidget()
 {
     return new T();
 }

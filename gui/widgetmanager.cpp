@@ -1,8 +1,8 @@
 #include "gui/widgetmanager.h"
 
+#include "graphics/renderer.h"
 #include "gui/cursor.h"
 #include "gui/guihost.h"
-#include "graphics/renderer.h"
 #include "gui/keycodes.h"
 #include "platform/window/keystate.h"
 #include "platform/window/sdlwindow.h"
@@ -55,9 +55,7 @@ replay::CRecord* Recorder()
 }
 } // namespace
 
-CWidgetManager::CWidgetManager() : m_Scale(1.0f, 1.0f), m_CaptureCount(0)
-{
-}
+CWidgetManager::CWidgetManager() : m_Scale(1.0f, 1.0f), m_CaptureCount(0) {}
 
 void CWidgetManager::Update()
 {
@@ -164,11 +162,19 @@ void CWidgetManager::ProcessMessage(UINT message, WPARAM wparam, LPARAM lparam)
     switch (message)
     {
     case WM_KEYDOWN:
-    case WM_SYSKEYDOWN: SendKeyDown(EngineKeyCode(key), GetKeyboardState(), data); return;
+    case WM_SYSKEYDOWN:
+        SendKeyDown(EngineKeyCode(key), GetKeyboardState(), data);
+        return;
     case WM_KEYUP:
-    case WM_SYSKEYUP: SendKeyUp(EngineKeyCode(key), GetKeyboardState(), data); return;
-    case WM_CHAR: SendChar(key, GetKeyboardState(), data); return;
-    case WM_MOUSEMOVE: MouseMove(wparam, lparam); return;
+    case WM_SYSKEYUP:
+        SendKeyUp(EngineKeyCode(key), GetKeyboardState(), data);
+        return;
+    case WM_CHAR:
+        SendChar(key, GetKeyboardState(), data);
+        return;
+    case WM_MOUSEMOVE:
+        MouseMove(wparam, lparam);
+        return;
     case WM_MOUSEWHEEL:
     {
         Vector<int> point = LparamPoint(lparam);
@@ -178,7 +184,8 @@ void CWidgetManager::ProcessMessage(UINT message, WPARAM wparam, LPARAM lparam)
                        GetMouseModifiers(LOWORD(wparam)));
         return;
     }
-    default: break;
+    default:
+        break;
     }
     for (const ButtonMessage& b : g_ButtonMessages)
     {
@@ -203,8 +210,8 @@ void CWidgetManager::MouseMove(WPARAM wparam, LPARAM lparam)
     const float x = static_cast<float>(point.X), y = static_cast<float>(point.Y);
     // Before the renderer reports a viewport, points pass unchanged.
     const bool known = m_View.Width > 0 && m_View.Height > 0;
-    const bool outside =
-        known && (x < m_View.X || x > m_View.X + m_View.Width || y < m_View.Y || y > m_View.Y + m_View.Height);
+    const bool outside = known && (x < m_View.X || x > m_View.X + m_View.Width || y < m_View.Y ||
+                                   y > m_View.Y + m_View.Height);
     if (known)
         point = Vector<int>(static_cast<int>(std::min(std::max(x, m_View.X), m_View.X + m_View.Width)),
                             static_cast<int>(std::min(std::max(y, m_View.Y), m_View.Y + m_View.Height)));
@@ -222,8 +229,7 @@ void CWidgetManager::MouseMove(WPARAM wparam, LPARAM lparam)
     CCursor::Instance()->Update();
 }
 
-template <typename Handler>
-void CWidgetManager::SendTwice(Handler handler)
+template <typename Handler> void CWidgetManager::SendTwice(Handler handler)
 {
     if (!MainWindowTakesInput())
         return;
@@ -237,13 +243,15 @@ void CWidgetManager::SendTwice(Handler handler)
 void CWidgetManager::SendMouseDown(const Vector<int>& point, int button, int modifiers)
 {
     Recorder()->AddMouseEvent(replay::ReplayMouseDown, point, button, modifiers);
-    SendTwice([&](CBaseWindow& w, bool broadcast) { w.OnMouseDown(point, ToButton(button), modifiers, broadcast); });
+    SendTwice([&](CBaseWindow& w, bool broadcast)
+              { w.OnMouseDown(point, ToButton(button), modifiers, broadcast); });
 }
 
 void CWidgetManager::SendMouseUp(const Vector<int>& point, int button, int modifiers)
 {
     Recorder()->AddMouseEvent(replay::ReplayMouseUp, point, button, modifiers);
-    SendTwice([&](CBaseWindow& w, bool broadcast) { w.OnMouseUp(point, ToButton(button), modifiers, broadcast); });
+    SendTwice([&](CBaseWindow& w, bool broadcast)
+              { w.OnMouseUp(point, ToButton(button), modifiers, broadcast); });
 }
 
 void CWidgetManager::SendMouseMove(const Vector<int>& point, int modifiers)

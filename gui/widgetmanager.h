@@ -10,7 +10,6 @@
 #include "gui/basewindow.h"
 #include "platform/win32/winmessages.h"
 
-
 namespace bw
 {
 namespace gui
@@ -56,8 +55,7 @@ private:
     void MouseMove(WPARAM wparam, LPARAM lparam);
     // Runs the handler with broadcast false, then, if the window still takes
     // input, with broadcast true.
-    template <typename Handler>
-    void SendTwice(Handler handler);
+    template <typename Handler> void SendTwice(Handler handler);
 
     BaseWindowPtr m_PendingWindow;
     BaseWindowPtr m_MainWindow;

@@ -33,7 +33,10 @@ Color CellColour(int i)
 class Tile : public bw::gui::CWidget
 {
 public:
-    explicit Tile(const Color& colour) : CWidget(Identifier(), 0, 0), m_Colour(colour) { SetSize(kSide, kSide); }
+    explicit Tile(const Color& colour) : CWidget(Identifier(), 0, 0), m_Colour(colour)
+    {
+        SetSize(kSide, kSide);
+    }
     void DoDraw(bw::graphics::CRenderer* renderer) override
     {
         renderer->RenderFilledPoly4(bw::misc::Poly4FromRect(Rect<float>(0, 0, kSide, kSide)), m_Colour);

@@ -10,7 +10,7 @@ TEST(Cursor, WithoutCustomCursorsTheKindSelectsTheSystemShape)
 {
     FakeGuiHost host;
     CCursor cursor;
-    const int kinds[] = {CCursor::CursorPointer, CCursor::CursorHand,   CCursor::CursorText,
+    const int kinds[] = {CCursor::CursorPointer,   CCursor::CursorHand,   CCursor::CursorText,
                          CCursor::CursorHourglass, CCursor::CursorCustom, CCursor::CursorNone};
     for (int kind : kinds)
     {

@@ -50,9 +50,9 @@ TEST_F(EffectTest, AColourChangeWaitsItsDelayThenRunsLinearly)
         Color colour;
         size_t effects;
     } steps[] = {
-        {250, Color(255, 255, 255, 255), 1}, {500, Color(255, 255, 255, 255), 1},
+        {250, Color(255, 255, 255, 255), 1},  {500, Color(255, 255, 255, 255), 1},
         {1000, Color(127, 127, 127, 127), 1}, {1250, Color(63, 63, 63, 63), 1},
-        {1500, Color(0, 0, 0, 0), 1},        {1501, Color(0, 0, 0, 0), 0},
+        {1500, Color(0, 0, 0, 0), 1},         {1501, Color(0, 0, 0, 0), 0},
     };
     for (const auto& s : steps)
     {

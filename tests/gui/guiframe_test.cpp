@@ -16,11 +16,15 @@ const uint32_t kBlack = 0xFF000000u, kWhite = 0xFFFFFFFFu, kRed = 0xFFFF0000u, k
 // Fills a square reaching 20 pixels beyond each of its edges, then its children.
 struct FillWidget : CWidget
 {
-    FillWidget(float w, float h, const Color& fill) : CWidget(Identifier(), 0, 0), m_Fill(fill) { SetSize(w, h); }
+    FillWidget(float w, float h, const Color& fill) : CWidget(Identifier(), 0, 0), m_Fill(fill)
+    {
+        SetSize(w, h);
+    }
     void DoDraw(CRenderer* renderer) override
     {
         renderer->RenderFilledPoly4(
-            bw::misc::Poly4FromRect(bw::misc::Rect<float>(-20, -20, GetSize().X + 40, GetSize().Y + 40)), m_Fill);
+            bw::misc::Poly4FromRect(bw::misc::Rect<float>(-20, -20, GetSize().X + 40, GetSize().Y + 40)),
+            m_Fill);
         CWidget::DoDraw(renderer);
     }
     Color m_Fill;
@@ -31,7 +35,8 @@ struct CornerMark : CEffect
 {
     void PostDrawWidget(const CBaseWidget&, CRenderer* renderer) override
     {
-        renderer->RenderFilledPoly4(bw::misc::Poly4FromRect(bw::misc::Rect<float>(0, 0, 4, 4)), Color(0, 0, 255, 255));
+        renderer->RenderFilledPoly4(bw::misc::Poly4FromRect(bw::misc::Rect<float>(0, 0, 4, 4)),
+                                    Color(0, 0, 255, 255));
     }
 };
 
@@ -69,10 +74,10 @@ TEST_F(GuiFrameTest, TheTreeDrawsWithOffsetsClipsColoursAndEffects)
         int x, y;
         uint32_t colour;
     } pixels[] = {
-        {9, 20, kBlack},    {10, 10, kWhite},  {39, 39, kWhite},  {40, 20, kBlack},   {10, 9, kBlack},
-        {100, 10, kRed},    {119, 29, kRed},   {120, 20, kBlack}, {105, 15, kBlack},  {109, 19, kBlack},
-        {110, 15, kRed},    {65, 65, kBlack},  {150, 50, kBlue},  {153, 53, kBlue},   {154, 54, kWhite},
-        {159, 59, kWhite},  {160, 59, kBlack},
+        {9, 20, kBlack},   {10, 10, kWhite},  {39, 39, kWhite},  {40, 20, kBlack},  {10, 9, kBlack},
+        {100, 10, kRed},   {119, 29, kRed},   {120, 20, kBlack}, {105, 15, kBlack}, {109, 19, kBlack},
+        {110, 15, kRed},   {65, 65, kBlack},  {150, 50, kBlue},  {153, 53, kBlue},  {154, 54, kWhite},
+        {159, 59, kWhite}, {160, 59, kBlack},
     };
     for (const auto& p : pixels)
         EXPECT_EQ(frame.At(p.x, p.y), p.colour) << p.x << "," << p.y;
@@ -141,5 +146,33 @@ TEST_F(GuiFrameTest, ASecondCustomTextureReplacesTheFirst)
     const Frame frame = Present();
     EXPECT_EQ(frame.Count(kRed, 45, 47, 10, 6), 60u);
     EXPECT_EQ(frame.Count(kGreen, 0, 0, 100, 100), 0u);
+}
+} // namespace
+
+namespace
+{
+using namespace bwtest;
+
+TEST_F(RendererTest, InFullScreenTheBorderPutsThePointerBackAndSendsNoMove)
+{
+    Open(240, 100, 200, 100);
+    if (!m_Renderer->InitWindow(true, true, 240, 100) || !m_Renderer->IsFullscreen())
+        GTEST_SKIP() << "no full-screen mode on this device";
+    FakeGuiHost host;
+    host.m_Renderer = m_Renderer.get();
+    EventLog log;
+    CWidgetManager manager;
+    boost::intrusive_ptr<CBaseWindow> window(new CBaseWindow());
+    LogWidget* all = new LogWidget(&log, "all", 200, 100);
+    window->AddWidget(all);
+    manager.SetMainWindow(window);
+    manager.Update();
+    manager.SetViewTransform(m_Renderer->GetActiveRect(), m_Renderer->GetScale());
+    manager.ProcessMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 50)); // on the left bar
+    EXPECT_TRUE(log.empty());
+    ASSERT_EQ(host.m_CursorMoves.size(), 1u);
+    EXPECT_EQ(host.m_CursorMoves[0], Vector<int>(20, 50));
+    manager.ProcessMessage(WM_MOUSEMOVE, 0, MAKELPARAM(30, 50));
+    EXPECT_EQ(log, (EventLog{"all move 10,50"}));
 }
 } // namespace

@@ -47,11 +47,16 @@ TEST(GuiReplay, APlayedBackSessionGivesTheSameWidgetEvents)
         WPARAM wparam;
         LPARAM lparam;
     } session[] = {
-        {WM_MOUSEMOVE, 0, MAKELPARAM(300, 120)},          {WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(300, 120)},
-        {WM_LBUTTONUP, 0, MAKELPARAM(300, 120)},          {WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(300, 120)},
-        {WM_LBUTTONUP, 0, MAKELPARAM(700, 500)},          {WM_RBUTTONDOWN, MK_RBUTTON | MK_SHIFT, MAKELPARAM(260, 310)},
-        {WM_RBUTTONUP, 0, MAKELPARAM(260, 310)},          {WM_MOUSEWHEEL, MAKEWPARAM(0, 240), MAKELPARAM(300, 120)},
-        {WM_KEYDOWN, 'Q', 0x00100001},                    {WM_CHAR, 'q', 0x00100001},
+        {WM_MOUSEMOVE, 0, MAKELPARAM(300, 120)},
+        {WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(300, 120)},
+        {WM_LBUTTONUP, 0, MAKELPARAM(300, 120)},
+        {WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(300, 120)},
+        {WM_LBUTTONUP, 0, MAKELPARAM(700, 500)},
+        {WM_RBUTTONDOWN, MK_RBUTTON | MK_SHIFT, MAKELPARAM(260, 310)},
+        {WM_RBUTTONUP, 0, MAKELPARAM(260, 310)},
+        {WM_MOUSEWHEEL, MAKEWPARAM(0, 240), MAKELPARAM(300, 120)},
+        {WM_KEYDOWN, 'Q', 0x00100001},
+        {WM_CHAR, 'q', 0x00100001},
         {WM_KEYUP, 'Q', 0xC0100001},
     };
     for (const auto& m : session)
@@ -77,8 +82,9 @@ TEST(GuiReplay, APlayedBackSessionGivesTheSameWidgetEvents)
     playback->Step(played.manager);
     EXPECT_FALSE(playback->IsPlaying());
     EXPECT_EQ(played.log, recorded.log);
-    EXPECT_EQ(recorded.log, (EventLog{"button move 50,10", "button down 50,10", "button up 50,10", "field up 50,-90 b",
-                                      "button dbl 50,10", "field up 250,100 b", "field down 30,5", "field up 30,5",
-                                      "field up 30,5 b", "button wheel 50,10", "field keydown 81", "field char 113"}));
+    EXPECT_EQ(recorded.log,
+              (EventLog{"button move 50,10", "button down 50,10", "button up 50,10", "field up 50,-90 b",
+                        "button dbl 50,10", "field up 250,100 b", "field down 30,5", "field up 30,5",
+                        "field up 30,5 b", "button wheel 50,10", "field keydown 81", "field char 113"}));
 }
 } // namespace

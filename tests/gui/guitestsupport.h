@@ -72,7 +72,8 @@ inline std::string KeyLine(const Identifier& id, const char* event, int code, bo
 class LogWidget : public CWidget
 {
 public:
-    LogWidget(EventLog* log, const char* id, float w, float h, unsigned layer = 0, int mask = 0, bool handles = true)
+    LogWidget(EventLog* log, const char* id, float w, float h, unsigned layer = 0, int mask = 0,
+              bool handles = true)
         : CWidget(Identifier(id), layer, mask), m_Handles(handles), m_Log(log)
     {
         SetSize(w, h);

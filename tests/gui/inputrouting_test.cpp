@@ -62,11 +62,17 @@ TEST_F(RoutingTest, MouseEventsTakeTheHitPassThenTheBroadcastPass)
     } cases[] = {
         {"front-most of two overlapping", Down, {60, 60}, {"front down 10,10"}},
         {"behind the front one", Down, {20, 20}, {"back down 20,20"}},
-        {"a child that declines lets it fall through", Down, {155, 155}, {"pass down 5,5", "under down 15,15"}},
+        {"a child that declines lets it fall through",
+         Down,
+         {155, 155},
+         {"pass down 5,5", "under down 15,15"}},
         {"hidden children are still hit", Down, {10, 160}, {"hidden down 10,10"}},
         {"disabled children and their subtree get nothing", Down, {45, 155}, {}},
         {"a subscriber hears a release outside it", Up, {300, -20}, {"sub up 200,-20 b"}},
-        {"a parent that did not subscribe forwards without acting", Move, {5, 185}, {"mid move 5,5", "grand move 4,4 b"}},
+        {"a parent that did not subscribe forwards without acting",
+         Move,
+         {5, 185},
+         {"mid move 5,5", "grand move 4,4 b"}},
     };
     for (const auto& c : cases)
     {

@@ -31,7 +31,8 @@ protected:
     WidgetPtr Build(const std::string& xml)
     {
         m_Settings = ParseXml("<root>" + xml + "</root>");
-        const bw::core::CSettingsGroup& element = *m_Settings->GetChildRef(Identifier("root"))->GetFirstChildRef();
+        const bw::core::CSettingsGroup& element =
+            *m_Settings->GetChildRef(Identifier("root"))->GetFirstChildRef();
         WidgetPtr widget(CWidgetFactory::Instance()->CreateObject(element.GetId()));
         widget->Load(element, bw::core::CSettingsGroup::GetEmptyGroup());
         widget->UpdateLayout();
@@ -44,8 +45,8 @@ protected:
         if (!w)
             return "missing";
         char text[96];
-        std::snprintf(text, sizeof text, "%.2f %.2f %.2f %.2f", w->GetOffset().X, w->GetOffset().Y, w->GetSize().X,
-                      w->GetSize().Y);
+        std::snprintf(text, sizeof text, "%.2f %.2f %.2f %.2f", w->GetOffset().X, w->GetOffset().Y,
+                      w->GetSize().X, w->GetSize().Y);
         return text;
     }
 
@@ -64,7 +65,9 @@ TEST_F(LayoutTest, BoxesGiveTheRectanglesOfTheirShares)
          R"(<test_widget width="300" height="40"><named_object name="insets"><insets left="10" right="10"/></named_object>
               <test_widget id="fixed" width="50"/><test_widget id="one" flex="1"/><test_widget id="two" flex="2"/>
             </test_widget>)",
-         {{"fixed", "10.00 0.00 50.00 40.00"}, {"one", "60.00 0.00 76.67 40.00"}, {"two", "136.67 0.00 153.33 40.00"}}},
+         {{"fixed", "10.00 0.00 50.00 40.00"},
+          {"one", "60.00 0.00 76.67 40.00"},
+          {"two", "136.67 0.00 153.33 40.00"}}},
         {"pack center",
          R"(<test_widget width="200" height="10" pack="center" align="start">
               <test_widget id="a" width="50" height="10"/><test_widget id="b" width="70" height="10"/></test_widget>)",
@@ -78,7 +81,9 @@ TEST_F(LayoutTest, BoxesGiveTheRectanglesOfTheirShares)
          R"(<test_widget orient="vertical" width="50" height="100" pack="end" align="start">
               <vbox><test_widget id="top" width="10" height="10"/><test_widget id="below" width="20" height="20"/></vbox>
               <spacer height="5"/><test_widget id="last" width="5" height="5"/></test_widget>)",
-         {{"top", "0.00 60.00 20.00 10.00"}, {"below", "0.00 70.00 20.00 20.00"}, {"last", "0.00 95.00 5.00 5.00"}}},
+         {{"top", "0.00 60.00 20.00 10.00"},
+          {"below", "0.00 70.00 20.00 20.00"},
+          {"last", "0.00 95.00 5.00 5.00"}}},
         {"an absolute entry is neither measured nor moved",
          R"(<test_widget align="start"><test_widget id="free" abs_pos="true" x="7" y="8" width="500" height="500"/>
               <test_widget id="boxed" width="30" height="10"/></test_widget>)",
@@ -104,7 +109,8 @@ TEST_F(LayoutTest, BoxesGiveTheRectanglesOfTheirShares)
 
 TEST_F(LayoutTest, TheRootSizeGrowsToItsContent)
 {
-    WidgetPtr root = Build(R"(<test_widget align="start"><named_object name="insets"><insets left="3" right="4" top="1" bottom="2"/></named_object>
+    WidgetPtr root = Build(
+        R"(<test_widget align="start"><named_object name="insets"><insets left="3" right="4" top="1" bottom="2"/></named_object>
         <test_widget width="10" height="30"/><content_widget/></test_widget>)");
     EXPECT_EQ(root->GetSize(), Vector<float>(3 + 10 + 40 + 4, 1 + 30 + 2));
     EXPECT_EQ(root->GetLayoutBox()->CalcPreferredSize(), root->GetSize());

@@ -44,7 +44,10 @@ protected:
                        root.GetChild(Identifier("GUITemplates")));
     }
 
-    LookWidget& Get(const char* id) { return static_cast<LookWidget&>(*m_Window->GetWidget(Identifier(id), false)); }
+    LookWidget& Get(const char* id)
+    {
+        return static_cast<LookWidget&>(*m_Window->GetWidget(Identifier(id), false));
+    }
 
     std::unique_ptr<bw::core::CSettings> m_Settings;
     boost::intrusive_ptr<CBaseWindow> m_Window;
@@ -92,17 +95,22 @@ TEST(Loading, AMalformedNumberKeepsTheDefaultAndSaysWhere)
     auto settings = ParseXml(R"(<root><window id="w">
         <look_widget id="bad" x="12px" y="" layer="top" width="1e999" flex="1.5"/></window></root>)");
     boost::intrusive_ptr<CBaseWindow> window(new CBaseWindow());
-    const bw::core::CSettingsGroup& element = settings->GetChild(Identifier("root")).GetChild(Identifier("window"));
+    const bw::core::CSettingsGroup& element =
+        settings->GetChild(Identifier("root")).GetChild(Identifier("window"));
     window->Load(element, bw::core::CSettingsGroup::GetEmptyGroup());
     WidgetPtr bad = window->GetWidget(Identifier("bad"), false);
     ASSERT_NE(bad, nullptr);
     EXPECT_EQ(bad->GetOffset(), Vector<float>(0, 0));
     EXPECT_EQ(bad->GetLayer(), 1u); // the default, then the first free layer
     EXPECT_EQ(bad->GetLayoutBox()->GetFlex(), 0u);
-    EXPECT_TRUE(capture.HasLine("gui", 2, "root/window[w]/look_widget[bad]: attribute \"x\" is not a number: \"12px\""));
-    EXPECT_TRUE(capture.HasLine("gui", 2, "root/window[w]/look_widget[bad]: attribute \"layer\" is not a number: \"top\""));
-    EXPECT_TRUE(capture.HasLine("gui", 2, "root/window[w]/look_widget[bad]: attribute \"width\" is not a number: \"1e999\""));
-    EXPECT_TRUE(capture.HasLine("gui", 2, "root/window[w]/look_widget[bad]: attribute \"flex\" is not a number: \"1.5\""));
+    EXPECT_TRUE(capture.HasLine(
+        "gui", 2, "root/window[w]/look_widget[bad]: attribute \"x\" is not a number: \"12px\""));
+    EXPECT_TRUE(capture.HasLine(
+        "gui", 2, "root/window[w]/look_widget[bad]: attribute \"layer\" is not a number: \"top\""));
+    EXPECT_TRUE(capture.HasLine(
+        "gui", 2, "root/window[w]/look_widget[bad]: attribute \"width\" is not a number: \"1e999\""));
+    EXPECT_TRUE(capture.HasLine(
+        "gui", 2, "root/window[w]/look_widget[bad]: attribute \"flex\" is not a number: \"1.5\""));
     EXPECT_EQ(capture.Text().find("\"y\""), std::string::npos); // empty reads as 0
 }
 

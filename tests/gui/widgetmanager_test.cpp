@@ -27,11 +27,26 @@ public:
         return true;
     }
     void DoUpdate() override { m_Log.push_back("update"); }
-    bool OnMouseDown(const Vector<int>& p, MouseButtons b, int m, bool broadcast) override { return Add("down", p, b, m, broadcast); }
-    bool OnMouseUp(const Vector<int>& p, MouseButtons b, int m, bool broadcast) override { return Add("up", p, b, m, broadcast); }
-    bool OnMouseMove(const Vector<int>& p, int m, bool broadcast) override { return Add("move", p, 0, m, broadcast); }
-    bool OnDoubleClick(const Vector<int>& p, int m, bool broadcast) override { return Add("dbl", p, 0, m, broadcast); }
-    bool OnMouseWheel(const Vector<int>& p, int steps, int m, bool broadcast) override { return Add("wheel", p, steps, m, broadcast); }
+    bool OnMouseDown(const Vector<int>& p, MouseButtons b, int m, bool broadcast) override
+    {
+        return Add("down", p, b, m, broadcast);
+    }
+    bool OnMouseUp(const Vector<int>& p, MouseButtons b, int m, bool broadcast) override
+    {
+        return Add("up", p, b, m, broadcast);
+    }
+    bool OnMouseMove(const Vector<int>& p, int m, bool broadcast) override
+    {
+        return Add("move", p, 0, m, broadcast);
+    }
+    bool OnDoubleClick(const Vector<int>& p, int m, bool broadcast) override
+    {
+        return Add("dbl", p, 0, m, broadcast);
+    }
+    bool OnMouseWheel(const Vector<int>& p, int steps, int m, bool broadcast) override
+    {
+        return Add("wheel", p, steps, m, broadcast);
+    }
     bool OnKeyDown(int key, int m, int data, bool) override { return AddKey("keydown", key, m, data); }
     bool OnKeyUp(int key, int m, int data, bool) override { return AddKey("keyup", key, m, data); }
     bool OnChar(int ch, int m, int data, bool) override { return AddKey("char", ch, m, data); }
@@ -116,7 +131,8 @@ TEST_F(WidgetManagerTest, WheelStepsAndKeys)
     m_Manager.ProcessMessage(WM_SYSKEYUP, VK_F1, 0xC03B0001);
     m_Manager.ProcessMessage(WM_DEADCHAR, 'x', 0);
     EXPECT_EQ(m_Log, (std::vector<std::string>{"wheel 100,20 1 m2", "wheel 100,20 0 m0", "wheel 100,20 -2 m0",
-                                               "keydown 65 m1 1e0001", "char 65 m1 1e0001", "keyup 10015 m1 c03b0001"}));
+                                               "keydown 65 m1 1e0001", "char 65 m1 1e0001",
+                                               "keyup 10015 m1 c03b0001"}));
 }
 
 TEST_F(WidgetManagerTest, MovesOverTheBorderGoToTheViewportEdge)
@@ -141,8 +157,9 @@ TEST_F(WidgetManagerTest, AnUnmatchedReleaseLeavesTheCaptureCountAtZero)
 
 TEST(EngineKeyCodes, MapVirtualKeys)
 {
-    const int cases[][2] = {{VK_LEFT, BW_LEFT}, {VK_F12, BW_F12}, {VK_OEM_2, BW_OEM_2}, {'7', '7'},
-                            {'Q', 'Q'},         {VK_SHIFT, BW_NONE}, {VK_F13, BW_NONE}, {VK_RETURN, BW_RETURN}};
+    const int cases[][2] = {
+        {VK_LEFT, BW_LEFT}, {VK_F12, BW_F12},    {VK_OEM_2, BW_OEM_2}, {'7', '7'},
+        {'Q', 'Q'},         {VK_SHIFT, BW_NONE}, {VK_F13, BW_NONE},    {VK_RETURN, BW_RETURN}};
     for (const auto& c : cases)
         EXPECT_EQ(EngineKeyCode(c[0]), c[1]) << c[0];
 }

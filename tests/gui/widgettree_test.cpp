@@ -11,7 +11,8 @@ std::string Order(const CBaseWidget& parent)
 {
     std::string ids;
     for (const WidgetPtr& child : parent.GetWidgets())
-        ids += std::string(ids.empty() ? "" : " ") + child->GetId().c_str() + ":" + std::to_string(child->GetLayer());
+        ids += std::string(ids.empty() ? "" : " ") + child->GetId().c_str() + ":" +
+               std::to_string(child->GetLayer());
     return ids;
 }
 
@@ -156,9 +157,9 @@ TEST_F(TreeTest, AnchorsKeepMarginsOrScaleWhenTheParentResizes)
         float x, width;
     } cases[] = {
         {CWidget::AnchorLeft | CWidget::AnchorRight, 10, 80}, // both margins kept: 10 and 30 ... grows by 50
-        {CWidget::AnchorRight, 60, 30},                        // right margin kept
-        {CWidget::AnchorLeft, 10, 30},                         // nothing changes
-        {CWidget::AnchorTop, 15, 45},                          // no horizontal anchor: scaled by 1.5
+        {CWidget::AnchorRight, 60, 30},                       // right margin kept
+        {CWidget::AnchorLeft, 10, 30},                        // nothing changes
+        {CWidget::AnchorTop, 15, 45},                         // no horizontal anchor: scaled by 1.5
     };
     for (const auto& c : cases)
     {
