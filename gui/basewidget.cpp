@@ -1,6 +1,7 @@
 #include "gui/basewidget.h"
 
 #include "core/settings.h"
+#include "core/textutils.h"
 #include "graphics/renderer.h"
 #include "gui/attributes.h"
 #include "gui/effect.h"
@@ -21,7 +22,7 @@ using misc::Vector;
 
 int RoundHalfAway(float value)
 {
-    return static_cast<int>(std::round(value));
+    return misc::SaturateToInt(std::round(value));
 }
 
 // The channel product of two colours over 255, truncated and clamped.
@@ -138,8 +139,8 @@ void CBaseWidget::SetFlags(int flags)
 
 bool CBaseWidget::IsPointInside(const Vector<int>& point) const
 {
-    return point.X >= 0 && point.Y >= 0 && point.X < static_cast<int>(m_Size.X) &&
-           point.Y < static_cast<int>(m_Size.Y);
+    return point.X >= 0 && point.Y >= 0 && point.X < misc::SaturateToInt(m_Size.X) &&
+           point.Y < misc::SaturateToInt(m_Size.Y);
 }
 
 // Children are walked by index with the child held: a handler may change the

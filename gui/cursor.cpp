@@ -1,5 +1,6 @@
 #include "gui/cursor.h"
 
+#include "core/textutils.h"
 #include "graphics/image.h"
 #include "graphics/renderer.h"
 #include "graphics/texturemanager.h"
@@ -122,8 +123,8 @@ void CCursor::Draw(graphics::CRenderer* renderer)
         return;
     const float cx = std::min(std::max(x, active.X), active.X + active.Width);
     const float cy = std::min(std::max(y, active.Y), active.Y + active.Height);
-    const int gx = static_cast<int>((std::trunc(cx) - std::trunc(active.X)) / scale.X);
-    const int gy = static_cast<int>((std::trunc(cy) - std::trunc(active.Y)) / scale.Y);
+    const int gx = misc::SaturateToInt((std::trunc(cx) - std::trunc(active.X)) / scale.X);
+    const int gy = misc::SaturateToInt((std::trunc(cy) - std::trunc(active.Y)) / scale.Y);
     const Vector<int> size = m_CurrentImage->GetTextureSize();
     m_CurrentImage->Draw(renderer, misc::Rect<float>(static_cast<float>(gx), static_cast<float>(gy),
                                                      static_cast<float>(size.X), static_cast<float>(size.Y)));

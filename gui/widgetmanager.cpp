@@ -1,5 +1,6 @@
 #include "gui/widgetmanager.h"
 
+#include "core/textutils.h"
 #include "graphics/renderer.h"
 #include "gui/cursor.h"
 #include "gui/guihost.h"
@@ -101,8 +102,8 @@ void CWidgetManager::SetViewTransform(const misc::Rect<float>& view, const misc:
 
 Vector<int> CWidgetManager::WindowToGame(const Vector<int>& point) const
 {
-    return Vector<int>(static_cast<int>((point.X - std::trunc(m_View.X)) / m_Scale.X),
-                       static_cast<int>((point.Y - std::trunc(m_View.Y)) / m_Scale.Y));
+    return Vector<int>(misc::SaturateToInt((point.X - std::trunc(m_View.X)) / m_Scale.X),
+                       misc::SaturateToInt((point.Y - std::trunc(m_View.Y)) / m_Scale.Y));
 }
 
 Vector<int> CWidgetManager::ScreenToGui(const Vector<int>& point) const

@@ -136,6 +136,16 @@ TEST_F(TreeTest, AdaptPosRoundsHalfAwayFromZeroAndUndoesTheRotation)
     EXPECT_NEAR(poly.Points[2].Y, 10, 1e-4);
 }
 
+TEST_F(TreeTest, PointsBeyondTheIntegerRangeSaturate)
+{
+    WidgetPtr w = Make("far");
+    w->SetOffset(-7.7e35f, 1e30f);
+    EXPECT_EQ(w->AdaptPos(Vector<int>(0, 0)), Vector<int>(INT32_MAX, INT32_MIN));
+    w->SetSize(1e20f, 5);
+    EXPECT_TRUE(w->IsPointInside(Vector<int>(INT32_MAX - 1, 4)));
+    EXPECT_FALSE(w->IsPointInside(Vector<int>(0, 5)));
+}
+
 TEST_F(TreeTest, AbsolutePositionsStopAtTheWindowUnlessAskedThrough)
 {
     m_Root->SetOffset(100, 50);
