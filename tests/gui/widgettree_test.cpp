@@ -186,6 +186,19 @@ TEST_F(TreeTest, AnchorsKeepMarginsOrScaleWhenTheParentResizes)
     }
 }
 
+TEST_F(TreeTest, AParentGrowingFromNothingDoesNotScaleByInfinity)
+{
+    WidgetPtr parent = Make("parent");
+    parent->SetSize(0, 0);
+    WidgetPtr child = Make("child");
+    child->SetOffset(3, 4);
+    child->SetAnchors(0);
+    parent->AddWidget(child);
+    parent->SetSize(100, 100);
+    EXPECT_EQ(child->GetOffset(), Vector<float>(3, 4));
+    EXPECT_EQ(child->GetSize(), Vector<float>(10, 10));
+}
+
 TEST_F(TreeTest, BroadcastMaskCoversTheSubtree)
 {
     WidgetPtr outer(new LogWidget(&m_Log, "outer", 1, 1, 1, CWidget::BroadcastOnChar));
