@@ -1,15 +1,26 @@
-// The least of the widget tree that the application and the widget manager
-// need: a reference-counted widget with flags and input handlers, and the
-// window that can be the main window.
+// The node of the widget tree: geometry, colour, flags, the children (front-most
+// first), the running effects and the layout box; it updates, draws with its
+// transform, colour, clip and effects, and routes input by the hit pass and
+// the broadcast pass. Windows derive from it directly, every other widget
+// through CWidget.
 #pragma once
 
+#include "core/color.h"
 #include "core/geometry.h"
+#include "core/idpool.h"
 #include "core/refcounted.h"
 
 #include <boost/intrusive_ptr.hpp>
+#include <boost/shared_ptr.hpp>
+
+#include <vector>
 
 namespace bw
 {
+namespace core
+{
+class CSettingsGroup;
+}
 namespace graphics
 {
 class CRenderer;
@@ -17,9 +28,21 @@ class CRenderer;
 
 namespace gui
 {
+using graphics::Color;
+
+class CWidget;
+class CEffect;
+typedef boost::intrusive_ptr<CWidget> WidgetPtr;
+typedef boost::intrusive_ptr<CEffect> EffectPtr;
+typedef std::vector<WidgetPtr> WidgetList;
+typedef std::vector<EffectPtr> EffectList;
+
 class CBaseWidget : public misc::CRefCountedObj
 {
 public:
+    class CLayoutBox;
+    typedef boost::shared_ptr<CLayoutBox> LayoutBoxPtr;
+
     enum MouseButtons
     {
         LeftButton = 0,
@@ -28,52 +51,112 @@ public:
     };
     enum Flags
     {
+        FlagHidden = 1,
         FlagDisabled = 2,
-        FlagDead = 8
+        FlagClipDraw = 4,
+        FlagDead = 8,
+        FlagDrawFloatRect = 16
     };
 
-    CBaseWidget() : m_Flags(0) {}
+    explicit CBaseWidget(const Identifier& id);
+    ~CBaseWidget() override;
+    CBaseWidget(const CBaseWidget&) = delete;
+    CBaseWidget& operator=(const CBaseWidget&) = delete;
 
-    unsigned GetFlags() const { return m_Flags; }
-    bool HasFlag(unsigned flag) const { return (m_Flags & flag) != 0; }
-    void SetFlag(unsigned flag, bool on) { m_Flags = on ? (m_Flags | flag) : (m_Flags & ~flag); }
+    // Virtual operations in their slot order (the script API relies on it).
+    virtual void SetOffset(float x, float y);
+    virtual misc::Vector<float> GetAbsPos(bool throughWindows) const = 0;
+    virtual void SetSize(float width, float height);
+    virtual misc::Vector<float> GetPreferredSize() const;
+    virtual void SetRotation(const misc::FloatMatrix& rotation);
+    virtual void SetColor(const Color& color);
+    virtual void SetChildFocused(CWidget* widget);
+    virtual void OnChildAction(const char* action, CWidget* sender);
+    virtual void OnChildLayerChanged(CWidget* child);
+    virtual void OnHiddenChanged(bool hidden);
+    virtual void OnDisabledChanged(bool disabled);
+    virtual bool OnChar(int character, int modifiers, int keyData, bool broadcast);
+    virtual bool OnKeyDown(int key, int modifiers, int keyData, bool broadcast);
+    virtual bool OnKeyUp(int key, int modifiers, int keyData, bool broadcast);
+    virtual bool OnMouseMove(const misc::Vector<int>& point, int modifiers, bool broadcast);
+    virtual bool OnMouseDown(const misc::Vector<int>& point, MouseButtons button, int modifiers,
+                             bool broadcast);
+    virtual bool OnMouseUp(const misc::Vector<int>& point, MouseButtons button, int modifiers,
+                           bool broadcast);
+    virtual bool OnDoubleClick(const misc::Vector<int>& point, int modifiers, bool broadcast);
+    virtual bool OnMouseWheel(const misc::Vector<int>& point, int steps, int modifiers, bool broadcast);
+    virtual void Load(const core::CSettingsGroup& element, const core::CSettingsGroup& templates);
+    // Local point inside (0, 0, width, height), the size truncated to integers.
+    virtual bool IsPointInside(const misc::Vector<int>& point) const;
+    // The widget's own content and its children (back to front, hidden ones skipped).
+    virtual void DoDraw(graphics::CRenderer* renderer);
+    virtual void DoUpdate();
 
-    virtual void Update() {}
-    virtual void Draw(graphics::CRenderer* renderer) { (void)renderer; }
-    // Converts a point of the parent's space into the widget's own.
-    virtual misc::Vector<int> AdaptPos(const misc::Vector<int>& point) const { return point; }
+    const Identifier& GetId() const { return *m_Id; }
+    const misc::Vector<float>& GetOffset() const { return m_Offset; }
+    const misc::Vector<float>& GetSize() const { return m_Size; }
+    const misc::FloatMatrix& GetRotation() const { return m_Rotation; }
+    const Color& GetColor() const { return m_Color; }
+    const misc::Insets<float>& GetInsets() const { return m_Insets; }
+    void SetInsets(const misc::Insets<float>& insets) { m_Insets = insets; }
 
-    virtual void OnMouseDown(const misc::Vector<int>& point, MouseButtons button, int modifiers, bool broadcast);
-    virtual void OnMouseUp(const misc::Vector<int>& point, MouseButtons button, int modifiers, bool broadcast);
-    virtual void OnMouseMove(const misc::Vector<int>& point, int modifiers, bool broadcast);
-    virtual void OnDoubleClick(const misc::Vector<int>& point, int modifiers, bool broadcast);
-    virtual void OnMouseWheel(const misc::Vector<int>& point, int steps, int modifiers, bool broadcast);
-    virtual void OnKeyDown(int key, int modifiers, int keyData, bool broadcast);
-    virtual void OnKeyUp(int key, int modifiers, int keyData, bool broadcast);
-    virtual void OnChar(int character, int modifiers, int keyData, bool broadcast);
+    int GetFlags() const { return m_Flags; }
+    bool HasFlag(int flag) const { return (m_Flags & flag) != 0; }
+    void SetFlags(int flags);
+    void AddFlags(int flags) { SetFlags(m_Flags | flags); }
+    void RemFlags(int flags) { SetFlags(m_Flags & ~flags); }
+    // Neither disabled nor dead: the widget takes input.
+    bool IsLive() const { return (m_Flags & (FlagDisabled | FlagDead)) == 0; }
+
+    void AddWidget(const WidgetPtr& child);
+    // Marks the child dead; it leaves the list at this widget's next Update.
+    bool RemoveWidget(CWidget* child);
+    bool RemoveWidget(const WidgetPtr& child) { return RemoveWidget(child.get()); }
+    void RemoveAllWidgets();
+    WidgetPtr GetWidget(const Identifier& id, bool recursive) const;
+    const WidgetList& GetWidgets() const { return m_Children; }
+    void LayChildWidgetInFront(CWidget* child, CWidget* other);
+
+    void AddEffect(const EffectPtr& effect);
+    void RemoveAllEffects();
+    const EffectList& GetEffects() const { return m_Effects; }
+
+    misc::Poly4 GetPoly() const;
+    misc::Vector<int> AdaptPos(const misc::Vector<int>& point) const;
+    void Draw(graphics::CRenderer* renderer);
+    void Update();
+    void UpdateLayout();
+    void UpdateLayoutOffsets();
+    int GetChildrenBroadcastMask() const;
+    // The masks of all descendants, without this widget's own.
+    int DescendantsBroadcastMask() const;
+
+    const LayoutBoxPtr& GetLayoutBox() const { return m_LayoutBox; }
+
+protected:
+    // The input passes over the children that the handlers of this class run.
+    template <typename Call>
+    bool RouteMouse(const misc::Vector<int>& point, int bit, bool broadcast, Call call);
+    template <typename Call> void RouteKey(int bit, Call call);
 
 private:
-    unsigned m_Flags;
+    void RemoveDeadChildren();
+    void RemoveDeadEffects();
+    void SortChildren();
+
+    const Identifier* m_Id;
+    misc::Vector<float> m_Offset;
+    misc::Vector<float> m_Size;
+    misc::FloatMatrix m_Rotation;
+    Color m_Color;
+    int m_Flags;
+    misc::Insets<float> m_Insets;
+    WidgetList m_Children;
+    LayoutBoxPtr m_LayoutBox;
+    bool m_ChildrenOrderDirty;
+    EffectList m_Effects;
+    // A rotation equal to the identity: points map by the offset alone.
+    bool m_PlainRotation;
 };
-
-class CBaseWindow;
-typedef boost::intrusive_ptr<CBaseWindow> BaseWindowPtr;
-
-class CBaseWindow : public CBaseWidget
-{
-public:
-    virtual void OnOpen() {}
-    // The result (whether the window agreed to close) is not used here.
-    virtual bool OnClose() { return true; }
-    // The modal child window, or null.
-    virtual BaseWindowPtr GetChildWindow() const { return m_ChildWindow; }
-    void SetChildWindow(const BaseWindowPtr& child) { m_ChildWindow = child; }
-
-private:
-    BaseWindowPtr m_ChildWindow;
-};
-
-// Registers the GUI's widget kinds in the widget factory (none yet).
-void RegisterGuiWidgets();
 } // namespace gui
 } // namespace bw

@@ -1,57 +1,74 @@
-// The GUI cursor: its position in GUI coordinates and its kind. With custom
-// cursors off (the only mode here) the kind selects the system cursor.
+// The GUI's one mouse cursor: its kind (pointer, hand, text, hourglass, a
+// custom image or none), shown as the system's shapes or, with custom cursors
+// on, as images drawn over each frame while the system cursor is hidden. Every
+// mouse move resets the kind to the pointer; the widget under the mouse then
+// chooses its own.
 #pragma once
 
 #include "core/geometry.h"
 
-#include <functional>
+#include <map>
+#include <memory>
 
 namespace bw
 {
 namespace graphics
 {
+class CImage;
 class CRenderer;
-}
+class CTexture;
+} // namespace graphics
 
 namespace gui
 {
 class CCursor
 {
 public:
-    // Kinds 0-3 are the system's arrow, hand, I-beam and wait cursors.
     enum Kind
     {
-        KindArrow = 0,
-        KindHand = 1,
-        KindBeam = 2,
-        KindWait = 3,
-        KindCustom = 4,
-        KindNone = 5
+        CursorPointer = 0,
+        CursorHand = 1,
+        CursorText = 2,
+        CursorHourglass = 3,
+        CursorCustom = 4,
+        CursorNone = 5
     };
-    // Sets the platform's system cursor type (type, apply).
-    typedef std::function<void(int, bool)> SystemCursorSetter;
 
     static CCursor* Instance();
 
-    CCursor() : m_Kind(KindArrow), m_Hidden(false) {}
+    CCursor();
+    ~CCursor();
+    CCursor(const CCursor&) = delete;
+    CCursor& operator=(const CCursor&) = delete;
 
-    void SetSystemCursorSetter(SystemCursorSetter setter) { m_SetSystemCursor = setter; }
-    void SetKind(int kind) { m_Kind = kind; }
-    int GetKind() const { return m_Kind; }
-    void SetPosition(const misc::Vector<int>& position) { m_Position = position; }
+    void SetCursor(int kind) { m_Kind = kind; }
+    int GetCursor() const { return m_Kind; }
+    void SetCustomCursor(const graphics::CTexture* texture);
+    void HideCursor(bool hidden) { m_Hidden = hidden; }
+    bool IsHidden() const { return m_Hidden; }
+    void EnableCustomCursors(bool enable);
+    bool IsCustomCursorsEnabled() const { return m_CustomCursors; }
     const misc::Vector<int>& GetPosition() const { return m_Position; }
-    void Hide(bool hidden) { m_Hidden = hidden; }
+    // The image chosen at the last update (custom cursors only), or null.
+    const graphics::CImage* GetCurrentImage() const { return m_CurrentImage; }
 
+    // Builds the images still missing from the "gui_cursors_*" textures.
+    void LoadCursors();
+    // A new GUI position; the kind goes back to the pointer unless hidden.
+    void SetPosition(const misc::Vector<int>& position);
+    // Applies the kind: the system shape, or the image to draw.
     void Update();
     void Refresh() { Update(); }
-    // No custom cursor image exists, so nothing is drawn.
-    void Draw(graphics::CRenderer* renderer) { (void)renderer; }
+    void Draw(graphics::CRenderer* renderer);
 
 private:
     int m_Kind;
+    graphics::CImage* m_CurrentImage;
     bool m_Hidden;
+    bool m_CustomCursors;
+    std::map<int, std::unique_ptr<graphics::CImage>> m_Images;
+    const graphics::CTexture* m_CustomTexture;
     misc::Vector<int> m_Position;
-    SystemCursorSetter m_SetSystemCursor;
 };
 } // namespace gui
 } // namespace bw

@@ -1,6 +1,9 @@
 #include "gui/widgetmanager.h"
 
+#include "core/textutils.h"
+#include "graphics/renderer.h"
 #include "gui/cursor.h"
+#include "gui/guihost.h"
 #include "gui/keycodes.h"
 #include "platform/window/keystate.h"
 #include "platform/window/sdlwindow.h"
@@ -53,9 +56,7 @@ replay::CRecord* Recorder()
 }
 } // namespace
 
-CWidgetManager::CWidgetManager() : m_Scale(1.0f, 1.0f), m_CaptureCount(0)
-{
-}
+CWidgetManager::CWidgetManager() : m_Scale(1.0f, 1.0f), m_CaptureCount(0) {}
 
 void CWidgetManager::Update()
 {
@@ -101,8 +102,8 @@ void CWidgetManager::SetViewTransform(const misc::Rect<float>& view, const misc:
 
 Vector<int> CWidgetManager::WindowToGame(const Vector<int>& point) const
 {
-    return Vector<int>(static_cast<int>((point.X - std::trunc(m_View.X)) / m_Scale.X),
-                       static_cast<int>((point.Y - std::trunc(m_View.Y)) / m_Scale.Y));
+    return Vector<int>(misc::SaturateToInt((point.X - std::trunc(m_View.X)) / m_Scale.X),
+                       misc::SaturateToInt((point.Y - std::trunc(m_View.Y)) / m_Scale.Y));
 }
 
 Vector<int> CWidgetManager::ScreenToGui(const Vector<int>& point) const
@@ -138,6 +139,8 @@ int CWidgetManager::GetKeyboardState()
 
 void CWidgetManager::UpdateCapture(bool pressed)
 {
+    if (!pressed && m_CaptureCount == 0)
+        return;
     m_CaptureCount += pressed ? 1 : -1;
     if (pressed && m_CaptureCount == 1)
         platform::SetMouseCapture(true);
@@ -160,21 +163,30 @@ void CWidgetManager::ProcessMessage(UINT message, WPARAM wparam, LPARAM lparam)
     switch (message)
     {
     case WM_KEYDOWN:
-    case WM_SYSKEYDOWN: SendKeyDown(EngineKeyCode(key), GetKeyboardState(), data); return;
+    case WM_SYSKEYDOWN:
+        SendKeyDown(EngineKeyCode(key), GetKeyboardState(), data);
+        return;
     case WM_KEYUP:
-    case WM_SYSKEYUP: SendKeyUp(EngineKeyCode(key), GetKeyboardState(), data); return;
-    case WM_CHAR: SendChar(key, GetKeyboardState(), data); return;
-    case WM_MOUSEMOVE: MouseMove(wparam, lparam); return;
+    case WM_SYSKEYUP:
+        SendKeyUp(EngineKeyCode(key), GetKeyboardState(), data);
+        return;
+    case WM_CHAR:
+        SendChar(key, GetKeyboardState(), data);
+        return;
+    case WM_MOUSEMOVE:
+        MouseMove(wparam, lparam);
+        return;
     case WM_MOUSEWHEEL:
     {
         Vector<int> point = LparamPoint(lparam);
-        if (m_ScreenToClient)
-            m_ScreenToClient(&point);
+        if (IGuiHost* host = GetGuiHost())
+            host->ScreenToClient(&point);
         SendMouseWheel(ScreenToGui(point), GET_WHEEL_DELTA_WPARAM(wparam) / WHEEL_DELTA,
                        GetMouseModifiers(LOWORD(wparam)));
         return;
     }
-    default: break;
+    default:
+        break;
     }
     for (const ButtonMessage& b : g_ButtonMessages)
     {
@@ -195,20 +207,30 @@ void CWidgetManager::ProcessMessage(UINT message, WPARAM wparam, LPARAM lparam)
 
 void CWidgetManager::MouseMove(WPARAM wparam, LPARAM lparam)
 {
-    // A window point over the border goes to the nearest edge of the viewport.
     Vector<int> point = LparamPoint(lparam);
-    if (m_View.Width > 0 && m_View.Height > 0)
+    const float x = static_cast<float>(point.X), y = static_cast<float>(point.Y);
+    // Before the renderer reports a viewport, points pass unchanged.
+    const bool known = m_View.Width > 0 && m_View.Height > 0;
+    const bool outside = known && (x < m_View.X || x > m_View.X + m_View.Width || y < m_View.Y ||
+                                   y > m_View.Y + m_View.Height);
+    if (known)
+        point = Vector<int>(static_cast<int>(std::min(std::max(x, m_View.X), m_View.X + m_View.Width)),
+                            static_cast<int>(std::min(std::max(y, m_View.Y), m_View.Y + m_View.Height)));
+    IGuiHost* host = GetGuiHost();
+    graphics::CRenderer* renderer = host ? host->GetRenderer() : nullptr;
+    if (outside && renderer && renderer->IsFullscreen())
     {
-        point.X = static_cast<int>(std::min(std::max(static_cast<float>(point.X), m_View.X), m_View.X + m_View.Width));
-        point.Y = static_cast<int>(std::min(std::max(static_cast<float>(point.Y), m_View.Y), m_View.Y + m_View.Height));
+        // In full screen the pointer stays on the picture.
+        host->ClientToScreen(&point);
+        host->SetCursorPos(&point);
+        return;
     }
     CCursor::Instance()->SetPosition(WindowToGame(point));
     SendMouseMove(ScreenToGui(point), GetMouseModifiers(wparam));
     CCursor::Instance()->Update();
 }
 
-template <typename Handler>
-void CWidgetManager::SendTwice(Handler handler)
+template <typename Handler> void CWidgetManager::SendTwice(Handler handler)
 {
     if (!MainWindowTakesInput())
         return;
@@ -222,13 +244,15 @@ void CWidgetManager::SendTwice(Handler handler)
 void CWidgetManager::SendMouseDown(const Vector<int>& point, int button, int modifiers)
 {
     Recorder()->AddMouseEvent(replay::ReplayMouseDown, point, button, modifiers);
-    SendTwice([&](CBaseWindow& w, bool broadcast) { w.OnMouseDown(point, ToButton(button), modifiers, broadcast); });
+    SendTwice([&](CBaseWindow& w, bool broadcast)
+              { w.OnMouseDown(point, ToButton(button), modifiers, broadcast); });
 }
 
 void CWidgetManager::SendMouseUp(const Vector<int>& point, int button, int modifiers)
 {
     Recorder()->AddMouseEvent(replay::ReplayMouseUp, point, button, modifiers);
-    SendTwice([&](CBaseWindow& w, bool broadcast) { w.OnMouseUp(point, ToButton(button), modifiers, broadcast); });
+    SendTwice([&](CBaseWindow& w, bool broadcast)
+              { w.OnMouseUp(point, ToButton(button), modifiers, broadcast); });
 }
 
 void CWidgetManager::SendMouseMove(const Vector<int>& point, int modifiers)

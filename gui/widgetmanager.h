@@ -1,15 +1,14 @@
 // The widget manager: the main window (switched at the tick after it is set),
 // the GUI viewport and scale, mouse capture, and the translation of window
-// messages into the main window's input handlers. Input that reaches it is
-// recorded while a replay recording runs; a running playback replaces it.
+// messages into the main window's input handlers (hit pass, then broadcast
+// pass for the mouse). Input that reaches it is recorded while a replay
+// recording runs; a running playback replaces it.
 #pragma once
 
 #include "core/geometry.h"
 #include "core/replay.h"
-#include "gui/basewidget.h"
+#include "gui/basewindow.h"
 #include "platform/win32/winmessages.h"
-
-#include <functional>
 
 namespace bw
 {
@@ -35,11 +34,10 @@ public:
     int GetMouseModifiers(WPARAM wparam) const;
     static int GetKeyboardState();
 
+    // A release without a counted press leaves the count at 0.
     void UpdateCapture(bool pressed);
     void ReleaseCapture();
     int GetCaptureCount() const { return m_CaptureCount; }
-    // Screen to client coordinates of the platform window (wheel messages).
-    void SetScreenToClient(std::function<void(misc::Vector<int>*)> convert) { m_ScreenToClient = convert; }
 
     void SendMouseDown(const misc::Vector<int>& point, int button, int modifiers) override;
     void SendMouseUp(const misc::Vector<int>& point, int button, int modifiers) override;
@@ -57,15 +55,13 @@ private:
     void MouseMove(WPARAM wparam, LPARAM lparam);
     // Runs the handler with broadcast false, then, if the window still takes
     // input, with broadcast true.
-    template <typename Handler>
-    void SendTwice(Handler handler);
+    template <typename Handler> void SendTwice(Handler handler);
 
     BaseWindowPtr m_PendingWindow;
     BaseWindowPtr m_MainWindow;
     misc::Rect<float> m_View;
     misc::Vector<float> m_Scale;
     int m_CaptureCount;
-    std::function<void(misc::Vector<int>*)> m_ScreenToClient;
 };
 } // namespace gui
 } // namespace bw

@@ -19,6 +19,7 @@
 #include "graphics/texturemanager.h"
 #include "graphics/videoplayer.h"
 #include "gui/cursor.h"
+#include "gui/widgetfactory.h"
 #include "gui/widgetmanager.h"
 #include "platform/window/keystate.h"
 #include "script/lua.h"
@@ -151,7 +152,8 @@ CApplication::~CApplication()
     diag::CLog::GetInstance()->Flush();
     // The owned services go with the application (their users are gone by
     // now; nothing at exit reaches them).
-    gui::CCursor::Instance()->SetSystemCursorSetter(nullptr);
+    if (gui::GetGuiHost() == m_GuiHost.get())
+        gui::SetGuiHost(nullptr);
     lua::CLua::SetApplicationBindHook(nullptr);
     replay::CPlayback::CreateInstance()->SetPointerMover(nullptr);
     delete m_WidgetManager;
@@ -222,14 +224,8 @@ void CApplication::WireServices()
         if (g_Application)
             g_Application->OnBindLua(lua);
     });
-    m_WidgetManager->SetScreenToClient([this](misc::Vector<int>* point) {
-        if (m_SystemIntegration)
-            m_SystemIntegration->ScreenToClient(point);
-    });
-    gui::CCursor::Instance()->SetSystemCursorSetter([this](int type, bool apply) {
-        if (m_SystemIntegration)
-            m_SystemIntegration->SetCursorType(type, apply);
-    });
+    m_GuiHost.reset(new GuiHost(*this));
+    gui::SetGuiHost(m_GuiHost.get());
     replay::CPlayback::CreateInstance()->SetPointerMover([this](const misc::Vector<int>& point) {
         if (!m_SystemIntegration)
             return;
@@ -240,6 +236,47 @@ void CApplication::WireServices()
         m_SystemIntegration->ClientToScreen(&window);
         m_SystemIntegration->SetCursorPos(&window);
     });
+}
+
+const CSettingsGroup* CApplication::GuiHost::GetSettings()
+{
+    return m_App.m_Settings;
+}
+
+void CApplication::GuiHost::GetCursorPos(misc::Vector<int>* point)
+{
+    if (m_App.m_SystemIntegration)
+        m_App.m_SystemIntegration->GetCursorPos(point);
+}
+
+void CApplication::GuiHost::SetCursorPos(const misc::Vector<int>* point)
+{
+    if (m_App.m_SystemIntegration)
+        m_App.m_SystemIntegration->SetCursorPos(point);
+}
+
+void CApplication::GuiHost::ScreenToClient(misc::Vector<int>* point)
+{
+    if (m_App.m_SystemIntegration)
+        m_App.m_SystemIntegration->ScreenToClient(point);
+}
+
+void CApplication::GuiHost::ClientToScreen(misc::Vector<int>* point)
+{
+    if (m_App.m_SystemIntegration)
+        m_App.m_SystemIntegration->ClientToScreen(point);
+}
+
+void CApplication::GuiHost::SetCursorType(int shape, bool apply)
+{
+    if (m_App.m_SystemIntegration)
+        m_App.m_SystemIntegration->SetCursorType(shape, apply);
+}
+
+void CApplication::GuiHost::ShowSystemCursor(bool show)
+{
+    if (m_App.m_SystemIntegration)
+        m_App.m_SystemIntegration->ShowSystemCursor(show);
 }
 
 HWND CApplication::RendererHost::GetWindowHandle()

@@ -9,7 +9,8 @@
 #include "core/app/systemintegration.h"
 #include "core/geometry.h"
 #include "graphics/rendererhost.h"
-#include "gui/basewidget.h"
+#include "gui/basewindow.h"
+#include "gui/guihost.h"
 
 #include <memory>
 #include <string>
@@ -35,6 +36,7 @@ class CAudioManager;
 class CFontManager;
 class CResourceDeclarations;
 class CSettings;
+class CSettingsGroup;
 class CTextureManager;
 class CTimeManager;
 
@@ -151,6 +153,25 @@ private:
         CApplication& m_App;
     };
 
+    // What the GUI asks of the application and the platform window.
+    class GuiHost : public gui::IGuiHost
+    {
+    public:
+        explicit GuiHost(CApplication& app) : m_App(app) {}
+        const CSettingsGroup* GetSettings() override;
+        graphics::CRenderer* GetRenderer() override { return m_App.m_Renderer; }
+        bool IsActive() override { return m_App.IsActive(); }
+        void GetCursorPos(misc::Vector<int>* point) override;
+        void SetCursorPos(const misc::Vector<int>* point) override;
+        void ScreenToClient(misc::Vector<int>* point) override;
+        void ClientToScreen(misc::Vector<int>* point) override;
+        void SetCursorType(int shape, bool apply) override;
+        void ShowSystemCursor(bool show) override;
+
+    private:
+        CApplication& m_App;
+    };
+
     int m_State;
     std::wstring m_CompanyName;
     std::wstring m_ProductName;
@@ -176,6 +197,7 @@ private:
     int m_WindowHeight;
     bool m_RepaintOnce;
     std::unique_ptr<RendererHost> m_RendererHost;
+    std::unique_ptr<GuiHost> m_GuiHost;
 };
 
 // The one application object.

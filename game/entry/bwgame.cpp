@@ -57,13 +57,13 @@ public:
         m_Loading.SetPos(bw::misc::Vector<float>(float(width) / 2, 130));
     }
 
-    void Update() override
+    void DoUpdate() override
     {
         m_Sparks.Update();
         m_Loading.Update();
     }
 
-    void Draw(bw::graphics::CRenderer* renderer) override
+    void DoDraw(bw::graphics::CRenderer* renderer) override
     {
         const bw::misc::Vector<int> size = m_Title.GetTextureSize();
         m_Title.Draw(renderer, float(m_Width - size.X) / 2, float(m_Height - size.Y) / 2);

@@ -52,29 +52,31 @@ class PaintWindow : public bw::gui::CBaseWindow
 public:
     PaintWindow(std::vector<std::string>& log, int* time) : m_Log(log), m_Time(time) {}
     ~PaintWindow() override { m_Log.push_back("window destroyed"); }
-    void Draw(bw::graphics::CRenderer* renderer) override
+    void DoDraw(bw::graphics::CRenderer* renderer) override
     {
         renderer->RenderFilledPoly4(bw::misc::Poly4FromRect(bw::misc::Rect<float>(-500, -500, 2000, 2000)),
                                     bw::graphics::Color(255, 255, 255, 255));
     }
-    void OnMouseDown(const Vector<int>& p, MouseButtons b, int m, bool broadcast) override { Add("down", p, b, m, broadcast); }
-    void OnMouseUp(const Vector<int>& p, MouseButtons b, int m, bool broadcast) override { Add("up", p, b, m, broadcast); }
-    void OnMouseMove(const Vector<int>& p, int m, bool broadcast) override { Add("move", p, 0, m, broadcast); }
-    void OnKeyDown(int key, int m, int data, bool) override
+    bool OnMouseDown(const Vector<int>& p, MouseButtons b, int m, bool broadcast) override { return Add("down", p, b, m, broadcast); }
+    bool OnMouseUp(const Vector<int>& p, MouseButtons b, int m, bool broadcast) override { return Add("up", p, b, m, broadcast); }
+    bool OnMouseMove(const Vector<int>& p, int m, bool broadcast) override { return Add("move", p, 0, m, broadcast); }
+    bool OnKeyDown(int key, int m, int data, bool) override
     {
         std::ostringstream s;
         s << "t" << *m_Time << " keydown " << key << " m" << m << " " << std::hex << data;
         m_Log.push_back(s.str());
+        return true;
     }
 
 private:
-    void Add(const char* what, const Vector<int>& p, int v, int m, bool broadcast)
+    bool Add(const char* what, const Vector<int>& p, int v, int m, bool broadcast)
     {
         if (broadcast)
-            return;
+            return false;
         std::ostringstream s;
         s << "t" << *m_Time << " " << what << " " << p.X << "," << p.Y << " " << v << " m" << m;
         m_Log.push_back(s.str());
+        return true;
     }
     std::vector<std::string>& m_Log;
     int* m_Time;

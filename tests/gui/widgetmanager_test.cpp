@@ -3,6 +3,7 @@
 #include "core/replay.h"
 #include "gui/keycodes.h"
 #include "platform/window/keystate.h"
+#include "tests/gui/guitestsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -25,30 +26,47 @@ public:
         m_Log.push_back("close");
         return true;
     }
-    void Update() override { m_Log.push_back("update"); }
-    void OnMouseDown(const Vector<int>& p, MouseButtons b, int m, bool broadcast) override { Add("down", p, b, m, broadcast); }
-    void OnMouseUp(const Vector<int>& p, MouseButtons b, int m, bool broadcast) override { Add("up", p, b, m, broadcast); }
-    void OnMouseMove(const Vector<int>& p, int m, bool broadcast) override { Add("move", p, 0, m, broadcast); }
-    void OnDoubleClick(const Vector<int>& p, int m, bool broadcast) override { Add("dbl", p, 0, m, broadcast); }
-    void OnMouseWheel(const Vector<int>& p, int steps, int m, bool broadcast) override { Add("wheel", p, steps, m, broadcast); }
-    void OnKeyDown(int key, int m, int data, bool) override { AddKey("keydown", key, m, data); }
-    void OnKeyUp(int key, int m, int data, bool) override { AddKey("keyup", key, m, data); }
-    void OnChar(int ch, int m, int data, bool) override { AddKey("char", ch, m, data); }
+    void DoUpdate() override { m_Log.push_back("update"); }
+    bool OnMouseDown(const Vector<int>& p, MouseButtons b, int m, bool broadcast) override
+    {
+        return Add("down", p, b, m, broadcast);
+    }
+    bool OnMouseUp(const Vector<int>& p, MouseButtons b, int m, bool broadcast) override
+    {
+        return Add("up", p, b, m, broadcast);
+    }
+    bool OnMouseMove(const Vector<int>& p, int m, bool broadcast) override
+    {
+        return Add("move", p, 0, m, broadcast);
+    }
+    bool OnDoubleClick(const Vector<int>& p, int m, bool broadcast) override
+    {
+        return Add("dbl", p, 0, m, broadcast);
+    }
+    bool OnMouseWheel(const Vector<int>& p, int steps, int m, bool broadcast) override
+    {
+        return Add("wheel", p, steps, m, broadcast);
+    }
+    bool OnKeyDown(int key, int m, int data, bool) override { return AddKey("keydown", key, m, data); }
+    bool OnKeyUp(int key, int m, int data, bool) override { return AddKey("keyup", key, m, data); }
+    bool OnChar(int ch, int m, int data, bool) override { return AddKey("char", ch, m, data); }
 
 private:
-    void Add(const char* what, const Vector<int>& p, int v, int m, bool broadcast)
+    bool Add(const char* what, const Vector<int>& p, int v, int m, bool broadcast)
     {
         if (broadcast)
-            return; // each event arrives twice; the first pass is enough here
+            return false; // each event arrives twice; the first pass is enough here
         std::ostringstream s;
         s << what << " " << p.X << "," << p.Y << " " << v << " m" << m;
         m_Log.push_back(s.str());
+        return true;
     }
-    void AddKey(const char* what, int key, int m, int data)
+    bool AddKey(const char* what, int key, int m, int data)
     {
         std::ostringstream s;
         s << what << " " << key << " m" << m << " " << std::hex << data;
         m_Log.push_back(s.str());
+        return true;
     }
     std::vector<std::string>& m_Log;
 };
@@ -80,7 +98,7 @@ TEST_F(WidgetManagerTest, MainWindowChangesAtTheNextUpdate)
     EXPECT_EQ(m_Log, (std::vector<std::string>{"close"}));
     EXPECT_TRUE(second.empty());
     EXPECT_EQ(third, (std::vector<std::string>{"open", "update"}));
-    m_Manager.GetMainWindow()->SetFlag(CBaseWidget::FlagDead, true);
+    m_Manager.GetMainWindow()->AddFlags(CBaseWidget::FlagDead);
     m_Manager.Update();
     EXPECT_EQ(m_Manager.GetMainWindow(), nullptr);
 }
@@ -102,7 +120,8 @@ TEST_F(WidgetManagerTest, DoubleClickSequenceAndCapture)
 
 TEST_F(WidgetManagerTest, WheelStepsAndKeys)
 {
-    m_Manager.SetScreenToClient([](Vector<int>* p) { *p = Vector<int>(p->X - 1000, p->Y - 500); });
+    bwtest::FakeGuiHost host;
+    host.m_ClientOrigin = Vector<int>(1000, 500);
     m_Manager.ProcessMessage(WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, 120), MAKELPARAM(1300, 540));
     m_Manager.ProcessMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 60), MAKELPARAM(1300, 540));
     m_Manager.ProcessMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, -240), MAKELPARAM(1300, 540));
@@ -112,7 +131,8 @@ TEST_F(WidgetManagerTest, WheelStepsAndKeys)
     m_Manager.ProcessMessage(WM_SYSKEYUP, VK_F1, 0xC03B0001);
     m_Manager.ProcessMessage(WM_DEADCHAR, 'x', 0);
     EXPECT_EQ(m_Log, (std::vector<std::string>{"wheel 100,20 1 m2", "wheel 100,20 0 m0", "wheel 100,20 -2 m0",
-                                               "keydown 65 m1 1e0001", "char 65 m1 1e0001", "keyup 10015 m1 c03b0001"}));
+                                               "keydown 65 m1 1e0001", "char 65 m1 1e0001",
+                                               "keyup 10015 m1 c03b0001"}));
 }
 
 TEST_F(WidgetManagerTest, MovesOverTheBorderGoToTheViewportEdge)
@@ -122,10 +142,24 @@ TEST_F(WidgetManagerTest, MovesOverTheBorderGoToTheViewportEdge)
     EXPECT_EQ(m_Log, (std::vector<std::string>{"move 0,150 0 m0", "move 400,300 0 m0"}));
 }
 
+TEST_F(WidgetManagerTest, AnUnmatchedReleaseLeavesTheCaptureCountAtZero)
+{
+    m_Manager.ProcessMessage(WM_MBUTTONDBLCLK, MK_MBUTTON, MAKELPARAM(102, 0)); // ignored, not counted
+    m_Manager.ProcessMessage(WM_MBUTTONUP, 0, MAKELPARAM(102, 0));
+    EXPECT_EQ(m_Manager.GetCaptureCount(), 0);
+    m_Manager.ProcessMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(300, 40));
+    EXPECT_EQ(m_Manager.GetCaptureCount(), 1);
+    m_Manager.ProcessMessage(WM_LBUTTONUP, 0, MAKELPARAM(300, 40));
+    EXPECT_EQ(m_Manager.GetCaptureCount(), 0);
+    // The up of the ignored double click still arrives as a release.
+    EXPECT_EQ(m_Log, (std::vector<std::string>{"up 1,0 2 m0", "down 100,20 0 m0", "up 100,20 0 m0"}));
+}
+
 TEST(EngineKeyCodes, MapVirtualKeys)
 {
-    const int cases[][2] = {{VK_LEFT, BW_LEFT}, {VK_F12, BW_F12}, {VK_OEM_2, BW_OEM_2}, {'7', '7'},
-                            {'Q', 'Q'},         {VK_SHIFT, BW_NONE}, {VK_F13, BW_NONE}, {VK_RETURN, BW_RETURN}};
+    const int cases[][2] = {
+        {VK_LEFT, BW_LEFT}, {VK_F12, BW_F12},    {VK_OEM_2, BW_OEM_2}, {'7', '7'},
+        {'Q', 'Q'},         {VK_SHIFT, BW_NONE}, {VK_F13, BW_NONE},    {VK_RETURN, BW_RETURN}};
     for (const auto& c : cases)
         EXPECT_EQ(EngineKeyCode(c[0]), c[1]) << c[0];
 }

@@ -1,0 +1,144 @@
+// One frame of a window holding 1,000 tiny widgets in ten groups: the tree's
+// update, the routing of a mouse move through both passes and the draw
+// (BM_WidgetTreeFrame), against the same 1,000 quads handed straight to the
+// renderer (BM_WidgetTreeFrame_baseline). The widgets are 2 by 2 pixels so
+// that rasterising does not hide the tree's own cost. One iteration is one
+// frame.
+#include "bench/graphics/benchsupport.h"
+#include "graphics/renderer.h"
+#include "gui/basewindow.h"
+#include "gui/widget.h"
+#include "gui/widgetmanager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace
+{
+using bw::Identifier;
+using bw::graphics::Color;
+using bw::misc::Rect;
+using bw::misc::Vector;
+
+const int kWidth = 640, kHeight = 480;
+const int kGroups = 10, kPerGroup = 100, kSide = 2;
+
+Color CellColour(int i)
+{
+    return Color(60 + i % 190, 255 - i % 200, 40 + (i * 7) % 200, 255);
+}
+
+// A tiny square of one colour.
+class Tile : public bw::gui::CWidget
+{
+public:
+    explicit Tile(const Color& colour) : CWidget(Identifier(), 0, 0), m_Colour(colour)
+    {
+        SetSize(kSide, kSide);
+    }
+    void DoDraw(bw::graphics::CRenderer* renderer) override
+    {
+        renderer->RenderFilledPoly4(bw::misc::Poly4FromRect(Rect<float>(0, 0, kSide, kSide)), m_Colour);
+    }
+
+private:
+    Color m_Colour;
+};
+
+// A group's offset and a tile's offset inside its group.
+Vector<float> GroupOffset(int g)
+{
+    return Vector<float>(static_cast<float>(20 + (g % 5) * 120), static_cast<float>(40 + (g / 5) * 200));
+}
+
+Vector<float> TileOffset(int t)
+{
+    return Vector<float>(static_cast<float>((t % 10) * 10), static_cast<float>((t / 10) * 10));
+}
+
+bool Open(bwbench::HiddenHost& host, bw::graphics::CRenderer& renderer, benchmark::State& state)
+{
+    if (host.OpenRenderer(renderer))
+        return true;
+    state.SkipWithError("no device");
+    return false;
+}
+
+// The device's present is left out of the timing: the pair compares the CPU
+// work of handing the frame to the renderer.
+void Present(bw::graphics::CRenderer& renderer, benchmark::State& state)
+{
+    state.PauseTiming();
+    renderer.EndScene();
+    state.ResumeTiming();
+}
+
+void BM_WidgetTreeFrame(benchmark::State& state)
+{
+    bwbench::HiddenHost host(kWidth, kHeight);
+    bw::graphics::CRenderer renderer;
+    if (!Open(host, renderer, state))
+        return;
+    bw::gui::CWidgetManager manager;
+    boost::intrusive_ptr<bw::gui::CBaseWindow> window(new bw::gui::CBaseWindow());
+    window->SetSize(kWidth, kHeight);
+    for (int g = 0; g < kGroups; ++g)
+    {
+        bw::gui::WidgetPtr group(new bw::gui::CWidget(Identifier(), 0, 0));
+        group->SetOffset(GroupOffset(g).X, GroupOffset(g).Y);
+        group->SetSize(100, 100);
+        for (int t = 0; t < kPerGroup; ++t)
+        {
+            bw::gui::WidgetPtr tile(new Tile(CellColour(g * kPerGroup + t)));
+            tile->SetOffset(TileOffset(t).X, TileOffset(t).Y);
+            group->AddWidget(tile);
+        }
+        window->AddWidget(group);
+    }
+    manager.SetMainWindow(window);
+    manager.Update();
+    int frame = 0;
+    for (auto _ : state)
+    {
+        manager.Update();
+        manager.SendMouseMove(Vector<int>(25 + frame % 300, 45 + frame % 200), 0);
+        ++frame;
+        renderer.BeginScene();
+        manager.Draw(&renderer);
+        Present(renderer, state);
+    }
+    state.SetItemsProcessed(state.iterations() * kGroups * kPerGroup);
+}
+BENCHMARK(BM_WidgetTreeFrame);
+
+void BM_WidgetTreeFrame_baseline(benchmark::State& state)
+{
+    bwbench::HiddenHost host(kWidth, kHeight);
+    bw::graphics::CRenderer renderer;
+    if (!Open(host, renderer, state))
+        return;
+    struct Quad
+    {
+        bw::misc::Poly4 poly;
+        Color colour;
+    };
+    std::vector<Quad> quads;
+    for (int g = 0; g < kGroups; ++g)
+        for (int t = 0; t < kPerGroup; ++t)
+        {
+            const Vector<float> at = GroupOffset(g) + TileOffset(t);
+            quads.push_back(Quad{bw::misc::Poly4FromRect(Rect<float>(at.X, at.Y, kSide, kSide)),
+                                 CellColour(g * kPerGroup + t)});
+        }
+    for (auto _ : state)
+    {
+        renderer.BeginScene();
+        for (const Quad& q : quads)
+            renderer.RenderFilledPoly4(q.poly, q.colour);
+        Present(renderer, state);
+    }
+    state.SetItemsProcessed(state.iterations() * kGroups * kPerGroup);
+}
+BENCHMARK(BM_WidgetTreeFrame_baseline);
+} // namespace

@@ -1,0 +1,62 @@
+// A window: a widget that can be the root of the tree or the child window of
+// another window. While it has a child window, that window gets all input; it
+// keeps the focused widget that gets the key events.
+#pragma once
+
+#include "gui/basewidget.h"
+
+namespace bw
+{
+namespace gui
+{
+class CBaseWindow;
+typedef boost::intrusive_ptr<CBaseWindow> BaseWindowPtr;
+
+class CBaseWindow : public CBaseWidget
+{
+public:
+    explicit CBaseWindow(const Identifier& id = Identifier());
+    ~CBaseWindow() override;
+
+    misc::Vector<float> GetAbsPos(bool throughWindows) const override;
+    void SetChildFocused(CWidget* widget) override;
+    bool OnChar(int character, int modifiers, int keyData, bool broadcast) override;
+    bool OnKeyDown(int key, int modifiers, int keyData, bool broadcast) override;
+    bool OnKeyUp(int key, int modifiers, int keyData, bool broadcast) override;
+    bool OnMouseMove(const misc::Vector<int>& point, int modifiers, bool broadcast) override;
+    bool OnMouseDown(const misc::Vector<int>& point, MouseButtons button, int modifiers,
+                     bool broadcast) override;
+    bool OnMouseUp(const misc::Vector<int>& point, MouseButtons button, int modifiers,
+                   bool broadcast) override;
+    bool OnDoubleClick(const misc::Vector<int>& point, int modifiers, bool broadcast) override;
+    bool OnMouseWheel(const misc::Vector<int>& point, int steps, int modifiers, bool broadcast) override;
+    void DoDraw(graphics::CRenderer* renderer) override;
+    void DoUpdate() override;
+    virtual void AddChildWindow(const BaseWindowPtr& window);
+    virtual void RemoveChildWindow();
+    // The window became a child window or the main window.
+    virtual void OnOpen();
+    // The window is about to go; true lets it go now.
+    virtual bool OnClose();
+
+    BaseWindowPtr GetChildWindow() const { return m_ChildWindow; }
+    CBaseWindow* GetParentWindow() const { return m_ParentWindow; }
+    CWidget* GetFocusedWidget() const { return m_FocusedWidget; }
+    int GetModalResult() const { return m_ModalResult; }
+
+private:
+    friend class CWidget;
+    friend void ReleaseFocusInSubtree(CWidget& root);
+
+    // The child window when it takes input (neither disabled nor dead).
+    template <typename Call> bool ToChildWindow(Call call);
+    template <typename Call> bool KeyToFocus(Call call);
+    void ForgetFocused(CWidget* widget);
+
+    int m_ModalResult;
+    CBaseWindow* m_ParentWindow;
+    BaseWindowPtr m_ChildWindow;
+    CWidget* m_FocusedWidget;
+};
+} // namespace gui
+} // namespace bw

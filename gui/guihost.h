@@ -1,0 +1,44 @@
+// What the GUI asks of the application above it: its settings, its renderer,
+// whether it is active, and the platform window's cursor and coordinates. The
+// application fills it in; without one these calls do nothing.
+#pragma once
+
+#include "core/geometry.h"
+
+namespace bw
+{
+namespace core
+{
+class CSettingsGroup;
+}
+namespace graphics
+{
+class CRenderer;
+}
+
+namespace gui
+{
+class IGuiHost
+{
+public:
+    // The root of the settings tree, or null.
+    virtual const core::CSettingsGroup* GetSettings() = 0;
+    virtual graphics::CRenderer* GetRenderer() = 0;
+    virtual bool IsActive() = 0;
+    virtual void GetCursorPos(misc::Vector<int>* point) = 0;
+    virtual void SetCursorPos(const misc::Vector<int>* point) = 0;
+    virtual void ScreenToClient(misc::Vector<int>* point) = 0;
+    virtual void ClientToScreen(misc::Vector<int>* point) = 0;
+    // Shapes: 0 arrow, 1 hand, 2 I-beam, 3 wait.
+    virtual void SetCursorType(int shape, bool apply) = 0;
+    virtual void ShowSystemCursor(bool show) = 0;
+
+protected:
+    virtual ~IGuiHost() = default;
+};
+
+void SetGuiHost(IGuiHost* host);
+// Null until the application sets one.
+IGuiHost* GetGuiHost();
+} // namespace gui
+} // namespace bw

@@ -1,0 +1,65 @@
+#include "gui/widgetfactory.h"
+
+#include "core/log.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace bw
+{
+namespace gui
+{
+namespace
+{
+bool KeyLess(const std::pair<Identifier, CWidgetFactory::Creator>& entry, const Identifier& key)
+{
+    return std::strcmp(entry.first.c_str(), key.c_str()) < 0;
+}
+} // namespace
+
+CWidgetFactory* CWidgetFactory::Instance()
+{
+    static CWidgetFactory factory;
+    return &factory;
+}
+
+void CWidgetFactory::Register(const Identifier& key, const Creator& creator)
+{
+    auto at = std::lower_bound(m_Table.begin(), m_Table.end(), key, &KeyLess);
+    if (at != m_Table.end() && std::strcmp(at->first.c_str(), key.c_str()) == 0)
+        at->second = creator;
+    else
+        m_Table.insert(at, Table::value_type(key, creator));
+}
+
+CWidgetFactory::Table::const_iterator CWidgetFactory::Find(const Identifier& key) const
+{
+    auto at = std::lower_bound(m_Table.begin(), m_Table.end(), key, &KeyLess);
+    return at != m_Table.end() && std::strcmp(at->first.c_str(), key.c_str()) == 0 ? at : m_Table.end();
+}
+
+bool CWidgetFactory::IsRegistered(const Identifier& key) const
+{
+    return Find(key) != m_Table.end();
+}
+
+CWidget* CWidgetFactory::CreateObject(const Identifier& key) const
+{
+    auto at = Find(key);
+    if (at == m_Table.end())
+    {
+        diag::CLog::GetInstance()->Write("gui", diag::LogError, "CWidgetFactory: no widget kind \"%s\"",
+                                         key.c_str());
+        return nullptr;
+    }
+    return at->second();
+}
+void RegisterGuiWidgets()
+{
+    // One line per widget kind of the GUI, in this order:
+    // factory->Register("label_widget", &CreateWidget<CLabelWidget>);
+    CWidgetFactory* factory = CWidgetFactory::Instance();
+    (void)factory;
+}
+} // namespace gui
+} // namespace bw

@@ -1,0 +1,53 @@
+// Reads arbitrary bytes as a GUI description: every element under the file's
+// root becomes a window loaded with the file's "GUITemplates", then laid out,
+// updated and given a click, a move and a key.
+#include "core/settings.h"
+#include "gui/basewindow.h"
+#include "gui/widget.h"
+#include "gui/widgetfactory.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace
+{
+using bw::Identifier;
+
+struct PlainWidget : bw::gui::CWidget
+{
+    PlainWidget() : CWidget(Identifier(), 0, BroadcastOnMouseUp | BroadcastOnKeyDown) {}
+};
+
+bool RegisterKinds()
+{
+    const char* const keys[] = {"label_widget", "image_widget", "button_widget", "a", "b"};
+    for (const char* key : keys)
+        bw::gui::CWidgetFactory::Instance()->Register(Identifier(key), &bw::gui::CreateWidget<PlainWidget>);
+    return true;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static bool registered = RegisterKinds();
+    (void)registered;
+    bw::core::CSettings settings;
+    settings.MergeXml(data, size, "fuzz");
+    const bw::core::CSettingsGroup* root = settings.GetFirstChildRef();
+    if (!root)
+        return 0;
+    const bw::core::CSettingsGroup& templates = root->GetChild(Identifier("GUITemplates"));
+    for (const bw::core::CSettingsGroup* element = root->GetFirstChildRef(); element;
+         element = element->GetNextSiblingRef())
+    {
+        boost::intrusive_ptr<bw::gui::CBaseWindow> window(new bw::gui::CBaseWindow());
+        window->Load(*element, templates);
+        window->UpdateLayout();
+        window->Update();
+        const bw::misc::Vector<int> point(5, 5);
+        window->OnMouseDown(point, bw::gui::CBaseWidget::LeftButton, 0, false);
+        window->OnMouseUp(point, bw::gui::CBaseWidget::LeftButton, 0, true);
+        window->OnKeyDown('A', 0, 0, false);
+    }
+    return 0;
+}

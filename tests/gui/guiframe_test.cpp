@@ -1,0 +1,178 @@
+#include "gui/cursor.h"
+#include "gui/effect.h"
+#include "gui/widgetmanager.h"
+#include "tests/graphics/rendertestsupport.h"
+#include "tests/gui/guitestsupport.h"
+
+namespace
+{
+using namespace bwtest;
+using bw::graphics::Color;
+using bw::graphics::CRenderer;
+
+const uint32_t kBlack = 0xFF000000u, kWhite = 0xFFFFFFFFu, kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu,
+               kGreen = 0xFF00FF00u;
+
+// Fills a square reaching 20 pixels beyond each of its edges, then its children.
+struct FillWidget : CWidget
+{
+    FillWidget(float w, float h, const Color& fill) : CWidget(Identifier(), 0, 0), m_Fill(fill)
+    {
+        SetSize(w, h);
+    }
+    void DoDraw(CRenderer* renderer) override
+    {
+        renderer->RenderFilledPoly4(
+            bw::misc::Poly4FromRect(bw::misc::Rect<float>(-20, -20, GetSize().X + 40, GetSize().Y + 40)),
+            m_Fill);
+        CWidget::DoDraw(renderer);
+    }
+    Color m_Fill;
+};
+
+// Marks the widget's top-left corner after it has drawn.
+struct CornerMark : CEffect
+{
+    void PostDrawWidget(const CBaseWidget&, CRenderer* renderer) override
+    {
+        renderer->RenderFilledPoly4(bw::misc::Poly4FromRect(bw::misc::Rect<float>(0, 0, 4, 4)),
+                                    Color(0, 0, 255, 255));
+    }
+};
+
+class GuiFrameTest : public RendererTest
+{
+protected:
+    WidgetPtr Add(CBaseWidget& parent, float x, float y, float w, float h, const Color& fill, int flags = 0)
+    {
+        WidgetPtr widget(new FillWidget(w, h, fill));
+        widget->SetOffset(x, y);
+        widget->AddFlags(flags);
+        parent.AddWidget(widget);
+        return widget;
+    }
+};
+
+TEST_F(GuiFrameTest, TheTreeDrawsWithOffsetsClipsColoursAndEffects)
+{
+    Open(200, 100, 200, 100);
+    ASSERT_TRUE(m_Renderer->BeginScene());
+    boost::intrusive_ptr<CBaseWindow> window(new CBaseWindow());
+    window->SetSize(200, 100);
+    Add(*window, 10.7f, 10.2f, 30, 30, Color(), CBaseWidget::FlagClipDraw); // drawn at (10, 10)
+    WidgetPtr red = Add(*window, 100, 10, 20, 20, Color(), CBaseWidget::FlagClipDraw);
+    red->SetColor(Color(255, 0, 0, 255));
+    Add(*red, 5, 5, 5, 5, Color(0, 255, 0, 255), CBaseWidget::FlagClipDraw); // green times red: black
+    Add(*window, 60, 60, 10, 10, Color(), CBaseWidget::FlagClipDraw | CBaseWidget::FlagHidden);
+    WidgetPtr marked = Add(*window, 150, 50, 10, 10, Color(), CBaseWidget::FlagClipDraw);
+    marked->AddEffect(new CornerMark());
+    window->Draw(m_Renderer.get());
+    const Frame frame = Present();
+
+    const struct
+    {
+        int x, y;
+        uint32_t colour;
+    } pixels[] = {
+        {9, 20, kBlack},   {10, 10, kWhite},  {39, 39, kWhite},  {40, 20, kBlack},  {10, 9, kBlack},
+        {100, 10, kRed},   {119, 29, kRed},   {120, 20, kBlack}, {105, 15, kBlack}, {109, 19, kBlack},
+        {110, 15, kRed},   {65, 65, kBlack},  {150, 50, kBlue},  {153, 53, kBlue},  {154, 54, kWhite},
+        {159, 59, kWhite}, {160, 59, kBlack},
+    };
+    for (const auto& p : pixels)
+        EXPECT_EQ(frame.At(p.x, p.y), p.colour) << p.x << "," << p.y;
+}
+
+TEST_F(GuiFrameTest, ADeadWidgetIsStillDrawnUntilTheNextUpdate)
+{
+    Open(40, 20, 40, 20);
+    boost::intrusive_ptr<CBaseWindow> window(new CBaseWindow());
+    WidgetPtr gone = Add(*window, 0, 0, 10, 10, Color(), CBaseWidget::FlagClipDraw);
+    window->RemoveWidget(gone);
+    ASSERT_TRUE(m_Renderer->BeginScene());
+    window->Draw(m_Renderer.get());
+    EXPECT_EQ(Present().At(5, 5), kWhite);
+    window->Update();
+    ASSERT_TRUE(m_Renderer->BeginScene());
+    window->Draw(m_Renderer.get());
+    EXPECT_EQ(Present().At(5, 5), kBlack);
+}
+
+TEST_F(GuiFrameTest, TheSoftwareCursorIsDrawnCentredOnTheMouse)
+{
+    // 240 by 100 pixels show the 200 by 100 design area with 20-pixel bars.
+    Open(240, 100, 200, 100);
+    FakeGuiHost host;
+    host.m_Renderer = m_Renderer.get();
+    host.m_ClientOrigin = Vector<int>(300, 200);
+    CCursor cursor;
+    cursor.EnableCustomCursors(true);
+    cursor.SetCustomCursor(MakeTexture(8, 8, Solid(8, 8, kGreen)));
+    cursor.Update();
+    EXPECT_FALSE(host.m_SystemCursorShown);
+
+    host.m_ScreenCursor = Vector<int>(300 + 70, 200 + 40); // GUI (50, 40)
+    ASSERT_TRUE(m_Renderer->BeginScene());
+    cursor.Draw(m_Renderer.get());
+    Frame frame = Present();
+    EXPECT_EQ(frame.Count(kGreen, 66, 36, 8, 8), 64u);
+    EXPECT_EQ(frame.Count(kGreen, 0, 0, 240, 100), 64u);
+
+    host.m_ScreenCursor = Vector<int>(300 + 5, 200 + 40); // over the bar: the system shows its own
+    ASSERT_TRUE(m_Renderer->BeginScene());
+    cursor.Draw(m_Renderer.get());
+    EXPECT_EQ(Present().Count(kGreen, 0, 0, 240, 100), 0u);
+
+    host.m_ScreenCursor = Vector<int>(300 + 70, 200 + 40);
+    cursor.HideCursor(true);
+    ASSERT_TRUE(m_Renderer->BeginScene());
+    cursor.Draw(m_Renderer.get());
+    EXPECT_EQ(Present().Count(kGreen, 0, 0, 240, 100), 0u);
+}
+
+TEST_F(GuiFrameTest, ASecondCustomTextureReplacesTheFirst)
+{
+    Open(100, 100, 100, 100);
+    FakeGuiHost host;
+    host.m_ScreenCursor = Vector<int>(50, 50);
+    CCursor cursor;
+    cursor.EnableCustomCursors(true);
+    cursor.SetCustomCursor(MakeTexture(4, 4, Solid(4, 4, kGreen)));
+    cursor.Update();
+    cursor.SetCustomCursor(MakeTexture(10, 6, Solid(10, 6, kRed)));
+    cursor.Update();
+    ASSERT_TRUE(m_Renderer->BeginScene());
+    cursor.Draw(m_Renderer.get());
+    const Frame frame = Present();
+    EXPECT_EQ(frame.Count(kRed, 45, 47, 10, 6), 60u);
+    EXPECT_EQ(frame.Count(kGreen, 0, 0, 100, 100), 0u);
+}
+} // namespace
+
+namespace
+{
+using namespace bwtest;
+
+TEST_F(RendererTest, InFullScreenTheBorderPutsThePointerBackAndSendsNoMove)
+{
+    Open(240, 100, 200, 100);
+    if (!m_Renderer->InitWindow(true, true, 240, 100) || !m_Renderer->IsFullscreen())
+        GTEST_SKIP() << "no full-screen mode on this device";
+    FakeGuiHost host;
+    host.m_Renderer = m_Renderer.get();
+    EventLog log;
+    CWidgetManager manager;
+    boost::intrusive_ptr<CBaseWindow> window(new CBaseWindow());
+    LogWidget* all = new LogWidget(&log, "all", 200, 100);
+    window->AddWidget(all);
+    manager.SetMainWindow(window);
+    manager.Update();
+    manager.SetViewTransform(m_Renderer->GetActiveRect(), m_Renderer->GetScale());
+    manager.ProcessMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 50)); // on the left bar
+    EXPECT_TRUE(log.empty());
+    ASSERT_EQ(host.m_CursorMoves.size(), 1u);
+    EXPECT_EQ(host.m_CursorMoves[0], Vector<int>(20, 50));
+    manager.ProcessMessage(WM_MOUSEMOVE, 0, MAKELPARAM(30, 50));
+    EXPECT_EQ(log, (EventLog{"all move 10,50"}));
+}
+} // namespace

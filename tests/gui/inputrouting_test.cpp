@@ -1,0 +1,208 @@
+#include "gui/keycodes.h"
+#include "gui/widgetmanager.h"
+#include "tests/gui/guitestsupport.h"
+
+namespace
+{
+using namespace bwtest;
+
+// A window with overlapping, hidden, disabled, subscribed and pass-through
+// children (list order: front, mid, sub, disabled, hidden, pass, under, back).
+class RoutingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Window = new CBaseWindow(Identifier("w"));
+        m_Window->SetSize(200, 200);
+        Add("back", 0, 0, 100, 100, 1);
+        Add("under", 140, 140, 50, 50, 1);
+        Add("pass", 150, 150, 40, 40, 1)->m_Handles = false;
+        Add("hidden", 0, 150, 30, 30, 1)->AddFlags(CBaseWidget::FlagHidden);
+        LogWidget* disabled = Add("disabled", 40, 150, 30, 30, 1);
+        disabled->AddFlags(CBaseWidget::FlagDisabled);
+        disabled->AddWidget(new LogWidget(&m_Log, "disabledkid", 30, 30, 1, CWidget::BroadcastOnMouseUp));
+        Add("sub", 100, 0, 20, 20, 1, CWidget::BroadcastOnMouseUp);
+        LogWidget* mid = Add("mid", 0, 180, 10, 10, 1);
+        LogWidget* grand = new LogWidget(&m_Log, "grand", 5, 5, 1, CWidget::BroadcastOnMouseMove);
+        grand->SetOffset(1, 1);
+        mid->AddWidget(grand);
+        Add("front", 50, 50, 100, 100, 2);
+        m_Manager.SetMainWindow(m_Window);
+        m_Manager.Update();
+    }
+
+    LogWidget* Add(const char* id, float x, float y, float w, float h, unsigned layer, int mask = 0)
+    {
+        LogWidget* widget = new LogWidget(&m_Log, id, w, h, layer, mask);
+        widget->SetOffset(x, y);
+        m_Window->AddWidget(widget);
+        return widget;
+    }
+
+    EventLog m_Log;
+    CBaseWindow* m_Window;
+    CWidgetManager m_Manager;
+};
+
+TEST_F(RoutingTest, MouseEventsTakeTheHitPassThenTheBroadcastPass)
+{
+    enum Event
+    {
+        Down,
+        Up,
+        Move
+    };
+    const struct
+    {
+        const char* what;
+        Event event;
+        Vector<int> point;
+        EventLog expected;
+    } cases[] = {
+        {"front-most of two overlapping", Down, {60, 60}, {"front down 10,10"}},
+        {"behind the front one", Down, {20, 20}, {"back down 20,20"}},
+        {"a child that declines lets it fall through",
+         Down,
+         {155, 155},
+         {"pass down 5,5", "under down 15,15"}},
+        {"hidden children are still hit", Down, {10, 160}, {"hidden down 10,10"}},
+        {"disabled children and their subtree get nothing", Down, {45, 155}, {}},
+        {"a subscriber hears a release outside it", Up, {300, -20}, {"sub up 200,-20 b"}},
+        {"a parent that did not subscribe forwards without acting",
+         Move,
+         {5, 185},
+         {"mid move 5,5", "grand move 4,4 b"}},
+    };
+    for (const auto& c : cases)
+    {
+        m_Log.clear();
+        if (c.event == Down)
+            m_Manager.SendMouseDown(c.point, CBaseWidget::LeftButton, 0);
+        else if (c.event == Up)
+            m_Manager.SendMouseUp(c.point, CBaseWidget::LeftButton, 0);
+        else
+            m_Manager.SendMouseMove(c.point, 0);
+        EXPECT_EQ(m_Log, c.expected) << c.what;
+    }
+}
+
+TEST_F(RoutingTest, AChildWindowTakesAllInputWhereverThePointerIs)
+{
+    boost::intrusive_ptr<LogWindow> child(new LogWindow(&m_Log, "dialog", 50, 50));
+    child->SetOffset(10, 10);
+    m_Window->AddChildWindow(child);
+    EXPECT_EQ(child->GetParentWindow(), m_Window);
+    m_Log.clear();
+    m_Manager.SendMouseDown(Vector<int>(60, 60), CBaseWidget::LeftButton, 0);
+    EXPECT_EQ(m_Log, (EventLog{"dialog down 50,50", "dialog down 50,50 b"}));
+    m_Log.clear();
+    child->AddFlags(CBaseWidget::FlagDisabled);
+    m_Manager.SendMouseDown(Vector<int>(60, 60), CBaseWidget::LeftButton, 0);
+    EXPECT_TRUE(m_Log.empty());
+}
+
+class FocusTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Window = new CBaseWindow(Identifier("w"));
+        m_Edit = new LogWidget(&m_Log, "edit", 10, 10, 1);
+        m_Keys = new LogWidget(&m_Log, "keys", 10, 10, 1, CWidget::BroadcastOnKeyDown);
+        m_Window->AddWidget(m_Keys);
+        m_Window->AddWidget(m_Edit);
+        m_Manager.SetMainWindow(m_Window);
+        m_Manager.Update();
+    }
+
+    EventLog m_Log;
+    CBaseWindow* m_Window;
+    LogWidget* m_Edit;
+    LogWidget* m_Keys;
+    CWidgetManager m_Manager;
+};
+
+TEST_F(FocusTest, KeysGoToTheFocusedWidgetAndTheSubscribers)
+{
+    m_Edit->SetChildFocused(m_Edit);
+    EXPECT_EQ(m_Window->GetFocusedWidget(), m_Edit);
+    EXPECT_TRUE(m_Edit->IsFocused());
+    m_Manager.SendKeyDown('A', 0, 0);
+    m_Manager.SendChar('a', 0, 0);
+    EXPECT_EQ(m_Log, (EventLog{"edit focus", "edit keydown 65", "keys keydown 65 b", "edit char 97"}));
+
+    m_Log.clear();
+    m_Window->SetChildFocused(nullptr);
+    EXPECT_EQ(m_Log, (EventLog{"edit blur"}));
+    EXPECT_EQ(m_Window->GetFocusedWidget(), nullptr);
+}
+
+TEST_F(FocusTest, WithAChildWindowOpenKeysReachOnlyIt)
+{
+    m_Edit->SetChildFocused(m_Edit);
+    boost::intrusive_ptr<CBaseWindow> dialog(new CBaseWindow(Identifier("dialog")));
+    LogWidget* field = new LogWidget(&m_Log, "field", 10, 10, 1);
+    dialog->AddWidget(field);
+    field->SetChildFocused(field);
+    m_Window->AddChildWindow(dialog);
+    m_Log.clear();
+    m_Manager.SendKeyDown(BW_ESC, 0, 0);
+    EXPECT_EQ(m_Log, (EventLog{"field keydown 10014"}));
+}
+
+TEST_F(FocusTest, TheWindowForgetsAFocusedWidgetThatLeavesOrDies)
+{
+    m_Edit->SetChildFocused(m_Edit);
+    m_Window->RemoveWidget(m_Edit);
+    EXPECT_EQ(m_Window->GetFocusedWidget(), m_Edit); // still in the tree until the update
+    m_Manager.Update();
+    EXPECT_EQ(m_Window->GetFocusedWidget(), nullptr);
+    m_Manager.SendKeyDown('B', 0, 0); // reaches no freed widget
+    EXPECT_EQ(m_Log.back(), "keys keydown 66 b");
+
+    // A grandchild focused when its whole branch goes at once.
+    LogWidget* branch = new LogWidget(&m_Log, "branch", 10, 10, 1);
+    LogWidget* leaf = new LogWidget(&m_Log, "leaf", 10, 10, 1);
+    branch->AddWidget(leaf);
+    m_Window->AddWidget(branch);
+    leaf->SetChildFocused(leaf);
+    EXPECT_EQ(m_Window->GetFocusedWidget(), leaf);
+    m_Window->RemoveAllWidgets();
+    EXPECT_EQ(m_Window->GetFocusedWidget(), nullptr);
+    m_Manager.SendKeyDown('C', 0, 0);
+}
+
+TEST(Focus, AWindowThatDiesFirstLeavesNoLinkInItsWidget)
+{
+    EventLog log;
+    boost::intrusive_ptr<LogWidget> edit(new LogWidget(&log, "edit", 10, 10, 1));
+    {
+        boost::intrusive_ptr<CBaseWindow> window(new CBaseWindow(Identifier("w")));
+        window->AddWidget(edit);
+        edit->SetChildFocused(edit.get());
+    }
+    EXPECT_EQ(edit->GetParentWidget(), nullptr);
+    edit.reset(); // its destructor must not reach the freed window
+}
+
+TEST(Actions, ClimbToTheWindowThroughEveryAncestor)
+{
+    struct Listener : CBaseWindow
+    {
+        void OnChildAction(const char* action, CWidget* sender) override
+        {
+            heard.push_back(std::string(action) + " from " + sender->GetId().c_str());
+        }
+        EventLog heard;
+    };
+    boost::intrusive_ptr<Listener> window(new Listener());
+    EventLog log;
+    LogWidget* outer = new LogWidget(&log, "outer", 10, 10);
+    LogWidget* inner = new LogWidget(&log, "inner", 10, 10);
+    outer->AddWidget(inner);
+    window->AddWidget(outer);
+    inner->OnChildAction("pressed", inner);
+    EXPECT_EQ(window->heard, (EventLog{"pressed from inner"}));
+}
+} // namespace
