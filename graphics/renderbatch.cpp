@@ -25,14 +25,17 @@ const PrimitiveInfo* FindPrimitive(uint32_t type)
 } // namespace
 
 CRenderBatch::CRenderBatch()
-    : m_WaitForGpu(true), m_Dirty(false), m_SnapshotArmed(false), m_StageCount(StageCount), m_Requested(),
-      m_Applied(), m_RequestedBlend(BlendNormal), m_AppliedBlend(0), m_RequestedShader(nullptr),
-      m_AppliedShader(nullptr), m_RequestedTarget(nullptr), m_AppliedTarget(nullptr), m_Type(NoPrimitive),
-      m_FVF(0), m_Stride(0), m_Count(0)
+    : m_WaitForGpu(true), m_PendingQuery(nullptr), m_Dirty(false), m_SnapshotArmed(false),
+      m_StageCount(StageCount), m_Requested(), m_Applied(), m_RequestedBlend(BlendNormal), m_AppliedBlend(0),
+      m_RequestedShader(nullptr), m_AppliedShader(nullptr), m_RequestedTarget(nullptr),
+      m_AppliedTarget(nullptr), m_Type(NoPrimitive), m_FVF(0), m_Stride(0), m_Count(0)
 {
 }
 
-CRenderBatch::~CRenderBatch() = default;
+CRenderBatch::~CRenderBatch()
+{
+    DropPendingQuery();
+}
 
 void CRenderBatch::AddVertices(unsigned type, const RenderVertex* vertices, unsigned count)
 {

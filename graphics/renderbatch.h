@@ -54,7 +54,8 @@ public:
     // Begin scene, clear to opaque black, all states sent; false when the
     // device refuses to begin.
     bool BeginScene();
-    // Flush, end scene, present, and wait for the GPU unless that is off.
+    // Flush, end scene, wait until the GPU has drawn the previous frame
+    // (unless the wait is off), then present.
     bool EndScene();
     void Clear(const Color& color);
     bool EnumerateDisplayModes(std::list<Resolution>& modes);
@@ -81,10 +82,14 @@ private:
     void ApplyStage(IDirect3DDevice9* device, unsigned stage, bool force);
     void ApplyBlendMode(IDirect3DDevice9* device);
     void ClearStageTextures();
-    void WaitForGpu(IDirect3DQuery9* query, bool presented);
+    void WaitForPreviousFrame();
+    void DropPendingQuery();
+    // The event query ending this frame; null when the wait is off.
+    IDirect3DQuery9* IssueFrameQuery(IDirect3DDevice9* device);
 
     // Device-state half.
     bool m_WaitForGpu;
+    IDirect3DQuery9* m_PendingQuery; // ends the frame last presented
     bool m_Dirty;
     bool m_SnapshotArmed;
     uint32_t m_StageCount;

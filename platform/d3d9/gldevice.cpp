@@ -148,7 +148,7 @@ CGLDevice::CGLDevice(IDirect3D9* direct3D, HWND focusWindow)
       m_BackBufferSurface(nullptr), m_RenderStates(sizeof g_RenderStates / sizeof g_RenderStates[0], 0),
       m_Textures(), m_RenderTarget(nullptr), m_PixelShader(nullptr), m_ConstantsVersion(1), m_FVF(0),
       m_SamplerDirty(true), m_VertexArray(0), m_VertexBuffer(0), m_Sampler(0), m_BoundTexture(~0u),
-      m_BoundFramebuffer(~0u), m_BoundProgram(~0u)
+      m_BoundFramebuffer(~0u), m_BoundProgram(~0u), m_PresentCount(0), m_FinishedFrame(0), m_MostInFlight(0)
 {
     m_Direct3D->AddRef();
     std::memset(m_StageStates, 0, sizeof m_StageStates);
@@ -459,12 +459,19 @@ HRESULT CGLDevice::Present(const RECT*, const RECT*, HWND, const RGNDATA*)
         ForgetBoundFramebuffer();
     }
     SDL_GL_SwapWindow(m_Window);
+    ++m_PresentCount;
+    m_MostInFlight = std::max(m_MostInFlight, FramesInFlight());
     // A kept frame stays in its framebuffer; the next one is drawn into the other.
     m_HasPresented = !m_Direct && d3d9seam::KeepsLastFrame();
     if (m_HasPresented)
         m_BackIndex ^= 1;
     CaptureIfWanted();
     return D3D_OK;
+}
+
+unsigned CGLDevice::FramesInFlight() const
+{
+    return m_PresentCount > m_FinishedFrame ? static_cast<unsigned>(m_PresentCount - m_FinishedFrame) : 0;
 }
 
 void CGLDevice::ChooseBackBufferMode()

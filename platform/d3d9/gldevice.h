@@ -14,6 +14,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -65,11 +66,17 @@ public:
     void ForgetBoundFramebuffer() { m_BoundFramebuffer = ~0u; }
     void ForgetProgram() { m_BoundProgram = ~0u; }
     bool IsLost() const { return m_NeedsReset; }
+    // Frames are numbered from 1 by their Present; an event query seen done
+    // marks the frame it was issued in, and every earlier one, finished.
+    uint64_t PresentCount() const { return m_PresentCount; }
+    void NoteFrameFinished(uint64_t frame) { m_FinishedFrame = std::max(m_FinishedFrame, frame); }
 
     // For the seam.
     bool ReadLastFrame(std::vector<uint32_t>* pixels, unsigned* width, unsigned* height);
     unsigned BackBufferWidth() const { return m_BackWidth; }
     unsigned BackBufferHeight() const { return m_BackHeight; }
+    unsigned FramesInFlight() const;
+    unsigned MostFramesInFlight() const { return m_MostInFlight; }
 
 private:
     ~CGLDevice() override;
@@ -133,4 +140,7 @@ private:
     GLuint m_BoundTexture, m_BoundFramebuffer, m_BoundProgram;
 
     std::set<CGLResource*> m_Resources;
+
+    uint64_t m_PresentCount, m_FinishedFrame;
+    unsigned m_MostInFlight;
 };

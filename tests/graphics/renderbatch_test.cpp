@@ -130,3 +130,38 @@ TEST_F(BatchTest, StageDefaultsAreSentAtInitialisation)
     EXPECT_EQ(stage0.state[18], static_cast<uint32_t>(D3DTEXF_NONE));
     EXPECT_EQ(stage0.state[7], 0u); // not a slot in use
 }
+
+TEST_F(BatchTest, TheNextFrameIsBuiltWhileTheLastIsDrawnButNoFurther)
+{
+    IDirect3DDevice9* device = CRenderDevice::Instance().m_Device;
+    const std::vector<RenderVertex> quad = Vertices(6);
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        m_Batch.AddVertices(TriangleList, quad.data(), 6);
+        m_Batch.EndScene();
+        // Presented, and not waited for until the next frame is presented.
+        EXPECT_EQ(d3d9seam::FramesInFlight(device), 1u) << "frame " << frame;
+        ASSERT_TRUE(m_Batch.BeginScene());
+    }
+    EXPECT_EQ(d3d9seam::MostFramesInFlight(device), 1u);
+}
+
+TEST_F(BatchTest, AFailedQueryCreationStopsTheWaitForGood)
+{
+    IDirect3DDevice9* device = CRenderDevice::Instance().m_Device;
+    m_Batch.EndScene();
+    ASSERT_TRUE(m_Batch.BeginScene());
+    d3d9seam::FailNext(d3d9seam::Call::CreateQuery, D3DERR_NOTAVAILABLE);
+    // The frame before still has its query: it is waited for.
+    m_Batch.EndScene();
+    EXPECT_FALSE(m_Batch.IsWaitingForGpu());
+    EXPECT_EQ(d3d9seam::FramesInFlight(device), 1u);
+    for (unsigned frame = 2; frame <= 4; ++frame)
+    {
+        ASSERT_TRUE(m_Batch.BeginScene());
+        m_Batch.EndScene();
+        EXPECT_EQ(d3d9seam::FramesInFlight(device), frame);
+    }
+    EXPECT_FALSE(m_Batch.IsWaitingForGpu());
+    ASSERT_TRUE(m_Batch.BeginScene());
+}
