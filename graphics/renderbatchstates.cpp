@@ -84,6 +84,7 @@ bool CRenderBatch::InitDeviceStates()
         return false;
     // A query of the device before a reset or of a device since released.
     DropPendingQuery();
+    CreateDeviceBuffers(device);
     m_Dirty = false;
     m_RequestedBlend = BlendNormal;
     m_AppliedBlend = 0;
@@ -239,6 +240,8 @@ bool CRenderBatch::BeginScene()
     ClearStageTextures();
     ApplyStates(true);
     m_Count = 0;
+    m_Quads = 0;
+    m_Logged.clear();
     m_Type = NoPrimitive;
     return true;
 }

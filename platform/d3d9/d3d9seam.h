@@ -28,6 +28,7 @@ enum class Call
     BeginScene,
     Present,
     CreatePixelShader,
+    CreateVertexBuffer,
     Count
 };
 

@@ -2,6 +2,7 @@
 #include "graphics/renderbatch.h"
 #include "graphics/renderdevice.h"
 #include "platform/d3d9/d3d9seam.h"
+#include "tests/core/logcapture.h"
 #include "tests/graphics/rendertestsupport.h"
 
 #include <gtest/gtest.h>
@@ -164,4 +165,89 @@ TEST_F(BatchTest, AFailedQueryCreationStopsTheWaitForGood)
     }
     EXPECT_FALSE(m_Batch.IsWaitingForGpu());
     ASSERT_TRUE(m_Batch.BeginScene());
+}
+
+namespace
+{
+using bw::misc::Poly4;
+using bw::misc::Rect;
+using bw::misc::Vector;
+
+class VertexStreamTest : public bwtest::RendererTest
+{
+protected:
+    // Enough half-transparent sprites to pass the ring's end, turned ones, cut
+    // ones (lone triangles), four-triangle quads, lines and fills, so that
+    // the order of every triangle shows in the blend.
+    void DrawScene(const CTexture* texture)
+    {
+        ASSERT_TRUE(m_Renderer->BeginScene());
+        uint32_t seed = 7;
+        auto next = [&seed](uint32_t range)
+        {
+            seed *= 16807u;
+            return static_cast<float>((seed >> 8) % range);
+        };
+        const unsigned sprites = CRenderBatch::RingBytes / (4 * sizeof(RenderVertex)) + 1500;
+        for (unsigned i = 0; i < sprites; ++i)
+        {
+            const Color colour(static_cast<uint8_t>(next(256)), static_cast<uint8_t>(next(256)), 255, 0x50);
+            m_Renderer->RenderTexture(texture, Rect<float>(next(60), next(60), 3 + next(9), 3 + next(9)),
+                                      UVRect{0, 0, 1, 1}, colour);
+        }
+        m_Renderer->PushMatrix();
+        m_Renderer->ApplyMatrix(bw::misc::MatrixRotation(0.4f, 32, 32));
+        m_Renderer->RenderTexture(texture, Rect<float>(10, 10, 30, 20), UVRect{0, 0, 1, 1},
+                                  Color(255, 0, 0, 200));
+        m_Renderer->PopMatrix();
+        m_Renderer->RenderTexture(
+            texture,
+            Poly4(Vector<float>(5, 40), Vector<float>(30, 35), Vector<float>(35, 60), Vector<float>(2, 62)),
+            UVRect{0, 0, 1, 1}, Color(0, 255, 0, 180));
+        m_Renderer->PushState();
+        m_Renderer->SetClipPoly(Poly4(Vector<float>(20, 20), Vector<float>(50, 25), Vector<float>(45, 50),
+                                      Vector<float>(15, 45)));
+        for (int i = 0; i < 6; ++i)
+            m_Renderer->RenderTexture(texture, Rect<float>(10.0f + 7 * i, 12, 20, 30), UVRect{0, 0, 1, 1},
+                                      Color(40, 40, 255, 160));
+        m_Renderer->PopState();
+        m_Renderer->RenderLine(Vector<float>(0, 63), Vector<float>(63, 0), Color(255, 255, 0, 255));
+        m_Renderer->RenderFilledPoly4(bw::misc::Poly4FromRect(Rect<float>(50, 50, 10, 10)),
+                                      Color(0, 0, 0, 128));
+    }
+};
+} // namespace
+
+TEST_F(VertexStreamTest, FramesThroughTheRingMatchFramesDrawnFromMemory)
+{
+    Open(64, 64, 64, 64);
+    std::vector<uint32_t> texels(16);
+    for (unsigned i = 0; i < texels.size(); ++i)
+        texels[i] = 0xFF000000u | (i * 16) << 16 | (255 - i * 16) << 8 | 0x80;
+    const CTexture* texture = MakeTexture(4, 4, texels);
+    CRenderBatch* batch = m_Renderer->GetBatch();
+    ASSERT_TRUE(batch->HasDeviceBuffers());
+    DrawScene(texture);
+    Present();
+    DrawScene(texture); // appended after the wrap of the frame before
+    const bwtest::Frame ring = Present();
+
+    bwtest::LogCapture log;
+    d3d9seam::FailNext(d3d9seam::Call::CreateVertexBuffer, D3DERR_OUTOFVIDEOMEMORY);
+    ASSERT_TRUE(batch->InitDeviceStates());
+    EXPECT_FALSE(batch->HasDeviceBuffers());
+    EXPECT_NE(log.Text().find("Create vertex buffer failed, result: 8876017c"), std::string::npos);
+    DrawScene(texture);
+    const bwtest::Frame memory = Present();
+
+    ASSERT_EQ(ring.Width(), memory.Width());
+    unsigned differing = 0, lit = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+        {
+            differing += ring.At(x, y) != memory.At(x, y);
+            lit += ring.At(x, y) != 0xFF000000u;
+        }
+    EXPECT_EQ(differing, 0u);
+    EXPECT_GT(lit, 64u * 64u * 9 / 10);
 }
