@@ -1,7 +1,7 @@
 // A Direct3D-9-shaped device for the engine's 2D pipeline, implemented over
 // OpenGL 3.3 core. Objects are reference counted: the last Release frees.
-// Objects made by a device (textures, shaders, queries) stay safe to Release
-// after the device is gone; their other calls then fail with
+// Objects made by a device (textures, shaders, queries, buffers) stay safe to
+// Release after the device is gone; their other calls then fail with
 // D3DERR_INVALIDCALL.
 #pragma once
 
