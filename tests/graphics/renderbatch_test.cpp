@@ -251,3 +251,59 @@ TEST_F(VertexStreamTest, FramesThroughTheRingMatchFramesDrawnFromMemory)
     EXPECT_EQ(differing, 0u);
     EXPECT_GT(lit, 64u * 64u * 9 / 10);
 }
+
+namespace
+{
+RenderVertex At(float x, float y, uint32_t colour)
+{
+    return RenderVertex{x, y, 0, 1, colour, 0, 0, 0};
+}
+
+// Triangle lists in every shape the batch pairs into quads, and lone
+// triangles, half transparent so that the order of every triangle shows.
+std::vector<RenderVertex> MixedTriangles()
+{
+    const RenderVertex a = At(1, 1, 0x80FF0000), b = At(20, 2, 0x80FF0000), c = At(3, 18, 0x8000FF00),
+                       d = At(22, 21, 0x800000FF), e = At(12, 30, 0x80FFFF00), f = At(30, 9, 0x8000FFFF);
+    return {
+        a, b, c, c, b, d, // (a b c) (c b d): rectangles, glyphs, particles
+        a, b, d, a, d, e, // (a b c) (a c d): filled polygons
+        f, a, e, f, c, a, // (a b c) (a d b): quads drawn as four triangles
+        b, e, f,          // a lone triangle
+        c, d, f, d, e, a, // two triangles that share only a corner
+    };
+}
+} // namespace
+
+TEST_F(BatchTest, PairedTrianglesDrawWhatTheTrianglesDrewUnpaired)
+{
+    d3d9seam::KeepLastFrame(true); // from the next frame on
+    m_Batch.EndScene();
+    ASSERT_TRUE(m_Batch.BeginScene());
+    IDirect3DDevice9* device = CRenderDevice::Instance().m_Device;
+    const std::vector<RenderVertex> triangles = MixedTriangles();
+    ASSERT_TRUE(m_Batch.HasDeviceBuffers());
+    m_Batch.AddVertices(TriangleList, triangles.data(), static_cast<unsigned>(triangles.size()));
+    m_Batch.EndScene();
+    const bwtest::Frame paired = bwtest::LastFrame();
+
+    ASSERT_TRUE(m_Batch.BeginScene());
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<UINT>(triangles.size() / 3),
+                                      triangles.data(), sizeof(RenderVertex)),
+              D3D_OK);
+    m_Batch.EndScene();
+    const bwtest::Frame unpaired = bwtest::LastFrame();
+    d3d9seam::KeepLastFrame(false);
+    ASSERT_TRUE(m_Batch.BeginScene());
+
+    ASSERT_EQ(paired.Width(), 32u);
+    unsigned differing = 0, lit = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+        {
+            differing += paired.At(x, y) != unpaired.At(x, y);
+            lit += paired.At(x, y) != 0xFF000000u;
+        }
+    EXPECT_EQ(differing, 0u);
+    EXPECT_GT(lit, 300u);
+}
