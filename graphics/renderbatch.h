@@ -2,7 +2,11 @@
 // states, render target, pixel shader and blend mode twice, as requested and
 // as applied, and sends only what changed; it also brackets frames. Its vertex
 // half collects the vertices of consecutive draws with equal states in one
-// buffer and hands them over in one DrawPrimitiveUP. Main thread only.
+// buffer and hands them over in one draw. Triangle lists are kept as quads of
+// four vertices where two triangles share an edge (a lone triangle takes a
+// quad with its last corner repeated) and drawn through a fixed index buffer;
+// vertices reach the GPU through a ring in a vertex buffer that is appended to
+// without waiting and given fresh storage when it wraps. Main thread only.
 #pragma once
 
 #include "core/color.h"
@@ -15,17 +19,24 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace bw
 {
 namespace graphics
 {
+struct PrimitiveInfo;
+
 class CRenderBatch
 {
 public:
     static constexpr unsigned StageCount = 2;
     static constexpr unsigned StageSlots = 25; // numbered like the texture-stage states
+    // Room of one batch, counted in the vertices as added: 1,000 quads.
     static constexpr unsigned BufferBytes = 192000;
+    // Quads of one batch at the most: every triangle a quad of its own.
+    static constexpr unsigned QuadSlots = BufferBytes / sizeof(RenderVertex) / 3;
+    static constexpr unsigned RingBytes = 1 << 20;
     static constexpr uint32_t NoPrimitive = 0x7FFFFFFF;
 
     struct Stage
@@ -54,7 +65,8 @@ public:
     // Begin scene, clear to opaque black, all states sent; false when the
     // device refuses to begin.
     bool BeginScene();
-    // Flush, end scene, present, and wait for the GPU unless that is off.
+    // Flush, end scene, wait until the GPU has drawn the previous frame
+    // (unless the wait is off), then present.
     bool EndScene();
     void Clear(const Color& color);
     bool EnumerateDisplayModes(std::list<Resolution>& modes);
@@ -75,16 +87,33 @@ public:
     const Stage& GetRequestedStage(unsigned stage) const { return m_Requested[stage]; }
     const Stage& GetAppliedStage(unsigned stage) const { return m_Applied[stage]; }
     unsigned GetVertexCount() const { return m_Count; }
+    // Vertices and index buffer the batch draws through; false when the
+    // device refused them (the batch then draws from memory).
+    bool HasDeviceBuffers() const { return m_Ring && m_QuadIndices; }
 
 private:
     static IDirect3DDevice9* Device();
     void ApplyStage(IDirect3DDevice9* device, unsigned stage, bool force);
     void ApplyBlendMode(IDirect3DDevice9* device);
     void ClearStageTextures();
-    void WaitForGpu(IDirect3DQuery9* query, bool presented);
+    void CreateDeviceBuffers(IDirect3DDevice9* device);
+    void ReleaseDeviceBuffers();
+    void AddTriangles(const RenderVertex* vertices, unsigned count);
+    void AddRaw(const unsigned char* vertices, unsigned count);
+    void Draw(IDirect3DDevice9* device, const PrimitiveInfo& primitive);
+    // Copies bytes into the ring; the vertex the copy starts at, or -1.
+    int Upload(const void* data, unsigned bytes);
+    // The buffered quads as a plain triangle list (in m_Expanded).
+    unsigned ExpandQuads();
+    bool IsPacked() const;
+    void WaitForPreviousFrame();
+    void DropPendingQuery();
+    // The event query ending this frame; null when the wait is off.
+    IDirect3DQuery9* IssueFrameQuery(IDirect3DDevice9* device);
 
     // Device-state half.
     bool m_WaitForGpu;
+    IDirect3DQuery9* m_PendingQuery; // ends the frame last presented
     bool m_Dirty;
     bool m_SnapshotArmed;
     uint32_t m_StageCount;
@@ -100,8 +129,15 @@ private:
     uint32_t m_Type;
     uint32_t m_FVF;
     uint32_t m_Stride;
-    uint32_t m_Count;
-    alignas(16) unsigned char m_Buffer[BufferBytes];
+    uint32_t m_Count; // vertices as added
+    uint32_t m_Quads; // quads made of them (triangle lists of RenderVertex)
+    // Quads take 4 vertices of every 3 or 6 added; other kinds are kept as added.
+    alignas(16) unsigned char m_Buffer[QuadSlots * 4 * sizeof(RenderVertex)];
+    std::vector<RenderVertex> m_Expanded;
+    std::vector<RenderVertex> m_Logged; // this batch's triangles, while a snapshot runs
+    IDirect3DVertexBuffer9* m_Ring;
+    IDirect3DIndexBuffer9* m_QuadIndices;
+    unsigned m_RingOffset;
 
     std::unique_ptr<CRenderSnapshot> m_Snapshot;
     std::string m_SnapshotFolder;

@@ -82,6 +82,9 @@ bool CRenderBatch::InitDeviceStates()
     IDirect3DDevice9* device = Device();
     if (!device)
         return false;
+    // A query of the device before a reset or of a device since released.
+    DropPendingQuery();
+    CreateDeviceBuffers(device);
     m_Dirty = false;
     m_RequestedBlend = BlendNormal;
     m_AppliedBlend = 0;
@@ -237,21 +240,46 @@ bool CRenderBatch::BeginScene()
     ClearStageTextures();
     ApplyStates(true);
     m_Count = 0;
+    m_Quads = 0;
+    m_Logged.clear();
     m_Type = NoPrimitive;
     return true;
 }
 
-void CRenderBatch::WaitForGpu(IDirect3DQuery9* query, bool presented)
+void CRenderBatch::WaitForPreviousFrame()
 {
-    if (presented)
-    {
-        char done = 0;
-        while (query->GetData(&done, 1, D3DGETDATA_FLUSH) == S_FALSE)
-            std::this_thread::yield();
-    }
-    query->Release();
+    if (!m_PendingQuery)
+        return;
+    char done = 0;
+    while (m_PendingQuery->GetData(&done, 1, D3DGETDATA_FLUSH) == S_FALSE)
+        std::this_thread::yield();
+    DropPendingQuery();
 }
 
+void CRenderBatch::DropPendingQuery()
+{
+    if (m_PendingQuery)
+        m_PendingQuery->Release();
+    m_PendingQuery = nullptr;
+}
+
+IDirect3DQuery9* CRenderBatch::IssueFrameQuery(IDirect3DDevice9* device)
+{
+    if (!m_WaitForGpu)
+        return nullptr;
+    IDirect3DQuery9* query = nullptr;
+    if (CheckResult(device->CreateQuery(D3DQUERYTYPE_EVENT, &query), "Create query", diag::LogWarning))
+        query = nullptr;
+    if (query)
+        query->Issue(D3DISSUE_END);
+    else
+        m_WaitForGpu = false;
+    return query;
+}
+
+// The CPU may build the next frame while the GPU draws this one, but no
+// further: the previous frame's query is waited for just before this frame
+// is presented, so at most one frame is ever queued.
 bool CRenderBatch::EndScene()
 {
     Flush();
@@ -260,20 +288,14 @@ bool CRenderBatch::EndScene()
     if (!device)
         return true;
     device->EndScene();
-    IDirect3DQuery9* query = nullptr;
-    if (m_WaitForGpu)
-    {
-        if (CheckResult(device->CreateQuery(D3DQUERYTYPE_EVENT, &query), "Create query", diag::LogWarning))
-            query = nullptr;
-        if (query)
-            query->Issue(D3DISSUE_END);
-        else
-            m_WaitForGpu = false;
-    }
+    WaitForPreviousFrame();
+    IDirect3DQuery9* query = IssueFrameQuery(device);
     const bool presented =
         !CheckResult(device->Present(nullptr, nullptr, nullptr, nullptr), "Present", diag::LogTrace);
-    if (query)
-        WaitForGpu(query, presented);
+    if (query && presented)
+        m_PendingQuery = query;
+    else if (query)
+        query->Release();
     if (m_SnapshotArmed)
     {
         if (m_Snapshot)

@@ -427,6 +427,12 @@ bool CRenderer::ModulatedColor(const Color& color, uint32_t* packed) const
     const Color& top = m_StateStack->GetColor();
     if (color.Alpha == 0 || top.Alpha == 0)
         return false;
+    // Opaque white on top, the usual case, leaves the colour as it is.
+    if (top == Color(255, 255, 255, 255))
+    {
+        *packed = color.ToARGB();
+        return true;
+    }
     *packed = Modulate(color.Alpha, top.Alpha) << 24 | Modulate(color.Red, top.Red) << 16 |
               Modulate(color.Green, top.Green) << 8 | Modulate(color.Blue, top.Blue);
     return true;

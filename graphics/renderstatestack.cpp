@@ -160,7 +160,8 @@ int ReducePolygon(Vector<float>* points, int count)
     return count;
 }
 
-CRenderStateStack::CRenderStateStack() : m_ScreenWidth(0), m_ScreenHeight(0)
+CRenderStateStack::CRenderStateStack()
+    : m_ScreenWidth(0), m_ScreenHeight(0), m_WindowTransformKnown(false), m_WindowTransformIsIdentity(false)
 {
     Reset();
 }
@@ -176,6 +177,7 @@ void CRenderStateStack::Reset()
     m_Colors.Put(Color(255, 255, 255, 255));
     m_BlendModes.Put(BlendNormal);
     m_Shaders.Put(nullptr);
+    m_WindowTransformKnown = false;
 }
 
 void CRenderStateStack::Push()
@@ -190,6 +192,7 @@ void CRenderStateStack::Push()
 void CRenderStateStack::Pop()
 {
     m_Matrices.Pop(0);
+    m_WindowTransformKnown = false;
     m_Colors.Pop(0);
     m_BlendModes.Pop(0);
     m_Shaders.Pop(0);
@@ -199,6 +202,7 @@ void CRenderStateStack::Pop()
 void CRenderStateStack::ApplyMatrix(const FloatMatrix& m)
 {
     m_Matrices.Top() = m * m_Matrices.Top();
+    m_WindowTransformKnown = false;
 }
 
 void CRenderStateStack::SetScreenSize(float width, float height)
@@ -210,6 +214,18 @@ void CRenderStateStack::SetScreenSize(float width, float height)
 void CRenderStateStack::SetAspectTransform(const Vector<float>& k, const Vector<float>& offset)
 {
     m_SourceToWindow = FloatMatrix(k.X, 0, 0, 0, k.Y, 0, offset.X, offset.Y, 1);
+    m_WindowTransformKnown = false;
+}
+
+const FloatMatrix& CRenderStateStack::GetWindowTransform()
+{
+    if (!m_WindowTransformKnown)
+    {
+        m_WindowTransform = m_Matrices.Top() * m_SourceToWindow;
+        m_WindowTransformIsIdentity = m_WindowTransform == FloatMatrix();
+        m_WindowTransformKnown = true;
+    }
+    return m_WindowTransform;
 }
 
 void CRenderStateStack::IntersectClipPoly(const misc::Poly4& poly)
@@ -264,8 +280,8 @@ bool CRenderStateStack::IsOffscreen(const RenderVertex* vertices, unsigned count
 void CRenderStateStack::TransformVertices(RenderVertex* vertices, unsigned& count, bool noClip,
                                           bool skipOffscreenTest, unsigned capacity)
 {
-    const FloatMatrix c = m_Matrices.Top() * m_SourceToWindow;
-    for (unsigned i = 0; i < count; ++i)
+    const FloatMatrix& c = GetWindowTransform();
+    for (unsigned i = 0; i < count && !m_WindowTransformIsIdentity; ++i)
     {
         float x, y;
         c.TransformPoint(vertices[i].x, vertices[i].y, x, y);

@@ -92,7 +92,11 @@ public:
     void Push();
     void Pop();
     void PushMatrix() { m_Matrices.Push(); }
-    void PopMatrix() { m_Matrices.Pop(0); }
+    void PopMatrix()
+    {
+        m_Matrices.Pop(0);
+        m_WindowTransformKnown = false;
+    }
     void PushColor() { m_Colors.Push(); }
     void PopColor() { m_Colors.Pop(0); }
     void PushBlendMode() { m_BlendModes.Push(); }
@@ -111,6 +115,8 @@ public:
     // source-to-window := scale(k) x translate(offset).
     void SetAspectTransform(const misc::Vector<float>& k, const misc::Vector<float>& offset);
     const misc::FloatMatrix& GetSourceToWindow() const { return m_SourceToWindow; }
+    // top x source-to-window, combined once per change of either.
+    const misc::FloatMatrix& GetWindowTransform();
 
     // Intersects the current clip with poly (source coordinates, under the top
     // matrix); the first clip of a level is pushed.
@@ -141,6 +147,9 @@ private:
     CStateLevels<CPixelShader*> m_Shaders;
     float m_ScreenWidth, m_ScreenHeight;
     misc::FloatMatrix m_SourceToWindow;
+    misc::FloatMatrix m_WindowTransform;
+    bool m_WindowTransformKnown;
+    bool m_WindowTransformIsIdentity;
     // Output of ClipTriangles before it replaces the input.
     static constexpr unsigned ScratchSize = 1024;
     RenderVertex m_Scratch[ScratchSize];

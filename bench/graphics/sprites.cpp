@@ -1,12 +1,22 @@
-// Textured, alpha-blended 64x64 sprites from one texture page at 1024x768:
-// through the renderer (BM_Sprites), and as a plain GL loop that draws the
-// same quads from one buffer per frame (BM_Sprites_baseline), the limit of
-// the device underneath. One iteration is one frame, presented and waited for.
+// Textured, alpha-blended sprites from one texture page at 1024x768, through
+// the renderer (BM_Sprites) and through a hand-written batched GL loop doing
+// the same per-sprite work (BM_Sprites_baseline): every frame each sprite's
+// four vertices are made from its position and page cell and written into a
+// vertex ring, drawn 1,000 quads a call through a fixed index buffer, and the
+// frame is presented with at most one frame queued. Arguments: sprites a
+// frame, sprite side in pixels.
+//
+// BM_SpriteSubmission and its baseline time the submission alone (the
+// present and the wait are left out) of 1x1 sprites, the renderer's own CPU
+// cost per sprite, at counts within and past one batch.
+//
+// The software rasteriser mallocs its scene memory afresh for every flush;
+// whether glibc hands that back to the system (and faults it in again) each
+// time depends on the heap's layout, and so differs between the two sides by
+// chance. The heap is never trimmed here, for both alike.
 #include "bench/graphics/benchsupport.h"
 #include "graphics/renderbatch.h"
-#include "graphics/renderdevice.h"
 #include "graphics/renderer.h"
-#include "graphics/renderstatestack.h"
 #include "graphics/surface.h"
 #include "graphics/texture.h"
 #include "graphics/texturemanager.h"
@@ -16,7 +26,10 @@
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -27,24 +40,27 @@ using namespace bw::graphics;
 using bw::misc::Rect;
 
 const int kWidth = 1024, kHeight = 768;
-const int kPage = 256, kSprite = 64;
+const int kPage = 256, kCell = 64;
+const unsigned kBatchQuads = CRenderBatch::BufferBytes / (6 * sizeof(RenderVertex));
+const unsigned kRingBytes = CRenderBatch::RingBytes;
 
-// A sprite: where it goes and which 64x64 cell of the page it shows.
+const bool g_HeapKept = mallopt(M_TRIM_THRESHOLD, 1 << 30) == 1;
+
+// A sprite: where it goes and which cell of the page it shows.
 struct Sprite
 {
     float x, y;
     short cellX, cellY;
 };
 
-std::vector<Sprite> Sprites(int count)
+std::vector<Sprite> Sprites(int count, int side)
 {
     std::vector<Sprite> sprites;
     bwbench::SeededDraws draws;
     for (int i = 0; i < count; ++i)
-        sprites.push_back(Sprite{static_cast<float>(draws.Next(kWidth - kSprite)),
-                                 static_cast<float>(draws.Next(kHeight - kSprite)),
-                                 static_cast<short>(draws.Next(4) * kSprite),
-                                 static_cast<short>(draws.Next(4) * kSprite)});
+        sprites.push_back(Sprite{
+            static_cast<float>(draws.Next(kWidth - side)), static_cast<float>(draws.Next(kHeight - side)),
+            static_cast<short>(draws.Next(4) * kCell), static_cast<short>(draws.Next(4) * kCell)});
     return sprites;
 }
 
@@ -55,54 +71,59 @@ std::vector<uint32_t> PagePixels()
     for (int y = 0; y < kPage; ++y)
         for (int x = 0; x < kPage; ++x)
         {
-            const int cx = x % kSprite - kSprite / 2, cy = y % kSprite - kSprite / 2;
+            const int cx = x % kCell - kCell / 2, cy = y % kCell - kCell / 2;
             const uint32_t alpha = cx * cx + cy * cy < 900 ? 0xFF : 0x60;
-            const uint32_t cell = static_cast<uint32_t>((y / kSprite) * 4 + x / kSprite);
+            const uint32_t cell = static_cast<uint32_t>((y / kCell) * 4 + x / kCell);
             pixels[static_cast<size_t>(y) * kPage + x] =
                 alpha << 24 | (cell * 15) << 16 | (255 - cell * 12) << 8 | 0x80;
         }
     return pixels;
 }
 
-void BM_Sprites(benchmark::State& state)
+// The renderer on a hidden window with the page loaded.
+class RendererScene
 {
-    const std::vector<Sprite> sprites = Sprites(static_cast<int>(state.range(0)));
-    bwbench::HiddenHost host{kWidth, kHeight};
-    std::unique_ptr<CRenderer> renderer(new CRenderer());
-    if (!host.OpenRenderer(*renderer))
+public:
+    bool Open()
     {
-        state.SkipWithError("no device");
-        return;
+        m_Renderer.reset(new CRenderer());
+        if (!m_Host.OpenRenderer(*m_Renderer))
+            return false;
+        CSurface* page = bw::core::CTextureManager::Instance()->CreateSurface(kPage, kPage);
+        const std::vector<uint32_t> pixels = PagePixels();
+        page->UploadPixels(pixels.data());
+        m_Texture.reset(new CTexture(page, 0, 0));
+        return true;
     }
-    CSurface* page = bw::core::CTextureManager::Instance()->CreateSurface(kPage, kPage);
-    const std::vector<uint32_t> pixels = PagePixels();
-    page->UploadPixels(pixels.data());
-    std::unique_ptr<CTexture> texture(new CTexture(page, 0, 0));
-    const Color white(255, 255, 255, 255);
-    const uint64_t drawsBefore = d3d9seam::DrawCallCount();
-    for (auto _ : state)
+    ~RendererScene()
     {
-        renderer->BeginScene();
-        for (const Sprite& s : sprites)
-            renderer->RenderTexture(texture.get(), s.x, s.y, Rect<short>(s.cellX, s.cellY, kSprite, kSprite),
-                                    white);
-        renderer->EndScene();
+        m_Texture.reset();
+        m_Renderer.reset();
+        bw::core::CTextureManager::Instance()->PurgeUnusedSurfaces();
     }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(sprites.size()));
-    state.counters["draw_calls_per_frame"] = benchmark::Counter(
-        static_cast<double>(d3d9seam::DrawCallCount() - drawsBefore), benchmark::Counter::kAvgIterations);
-    texture.reset();
-    renderer.reset();
-    bw::core::CTextureManager::Instance()->PurgeUnusedSurfaces();
-}
 
-// The plain loop: the same vertices the renderer makes, built once, uploaded
-// and drawn with one call per frame into the window, then presented.
-struct PlainGL
+    void Submit(const std::vector<Sprite>& sprites, short side)
+    {
+        const Color white(255, 255, 255, 255);
+        for (const Sprite& s : sprites)
+            m_Renderer->RenderTexture(m_Texture.get(), s.x, s.y, Rect<short>(s.cellX, s.cellY, side, side),
+                                      white);
+    }
+    CRenderer& Renderer() { return *m_Renderer; }
+
+private:
+    bwbench::HiddenHost m_Host{kWidth, kHeight};
+    std::unique_ptr<CRenderer> m_Renderer;
+    std::unique_ptr<CTexture> m_Texture;
+};
+
+// The hand-written loop: its own window and context, a vertex ring written
+// through unsynchronised maps (fresh storage when it wraps), a fixed index
+// buffer, one fence a frame.
+class PlainGL
 {
-    SDL_Window* window = nullptr;
-    SDL_GLContext context = nullptr;
-    GLuint program = 0, vertexArray = 0, buffer = 0, texture = 0;
+public:
+    ~PlainGL() { Close(); }
 
     bool Open()
     {
@@ -110,14 +131,65 @@ struct PlainGL
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        window = SDL_CreateWindow("", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        context = window ? SDL_GL_CreateContext(window) : nullptr;
-        if (!context || !LoadGLApi())
+        m_Window = SDL_CreateWindow("", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        m_Context = m_Window ? SDL_GL_CreateContext(m_Window) : nullptr;
+        if (!m_Context || !LoadGLApi())
             return false;
         SDL_GL_SetSwapInterval(0);
-        return BuildProgram();
+        if (!BuildProgram())
+            return false;
+        Prepare(PagePixels());
+        return true;
     }
 
+    void BeginFrame()
+    {
+        gl.ClearColor(0, 0, 0, 1);
+        gl.Clear(GL_COLOR_BUFFER_BIT);
+    }
+
+    // The same per-sprite work as the renderer's: four vertices from the
+    // position and the cell, centres moved onto texel centres.
+    void Submit(const std::vector<Sprite>& sprites, short side)
+    {
+        const float size = static_cast<float>(side), texel = 1.0f / kPage;
+        size_t done = 0;
+        while (done < sprites.size())
+        {
+            const size_t quads = std::min<size_t>(kBatchQuads, sprites.size() - done);
+            RenderVertex* v = MapQuads(quads);
+            for (size_t i = done; i < done + quads; ++i, v += 4)
+            {
+                const Sprite& s = sprites[i];
+                const float l = s.x - 0.5f, t = s.y - 0.5f, r = l + size, b = t + size;
+                const float u1 = s.cellX * texel, v1 = s.cellY * texel, u2 = u1 + size * texel,
+                            v2 = v1 + size * texel;
+                v[0] = {l, t, 0, 1, 0xFFFFFFFF, 0, u1, v1};
+                v[1] = {r, t, 0, 1, 0xFFFFFFFF, 0, u2, v1};
+                v[2] = {l, b, 0, 1, 0xFFFFFFFF, 0, u1, v2};
+                v[3] = {r, b, 0, 1, 0xFFFFFFFF, 0, u2, v2};
+            }
+            gl.UnmapBuffer(GL_ARRAY_BUFFER);
+            gl.DrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_SHORT,
+                                      nullptr, m_First);
+            done += quads;
+        }
+    }
+
+    // Waits for the frame before, then presents this one.
+    void EndFrame()
+    {
+        if (m_Fence)
+        {
+            while (gl.ClientWaitSync(m_Fence, GL_SYNC_FLUSH_COMMANDS_BIT, 2000000) == GL_TIMEOUT_EXPIRED)
+                std::this_thread::yield();
+            gl.DeleteSync(m_Fence);
+        }
+        m_Fence = gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        SDL_GL_SwapWindow(m_Window);
+    }
+
+private:
     static GLuint Stage(GLenum kind, const char* source)
     {
         GLuint shader = gl.CreateShader(kind);
@@ -138,30 +210,40 @@ struct PlainGL
         const char* fragment = "#version 330 core\n"
                                "in vec4 colour; in vec2 uv; uniform sampler2D page; out vec4 result;\n"
                                "void main() { result = texture(page, uv) * colour; }\n";
-        program = gl.CreateProgram();
-        gl.AttachShader(program, Stage(GL_VERTEX_SHADER, vertex));
-        gl.AttachShader(program, Stage(GL_FRAGMENT_SHADER, fragment));
-        gl.LinkProgram(program);
+        m_Program = gl.CreateProgram();
+        gl.AttachShader(m_Program, Stage(GL_VERTEX_SHADER, vertex));
+        gl.AttachShader(m_Program, Stage(GL_FRAGMENT_SHADER, fragment));
+        gl.LinkProgram(m_Program);
         GLint linked = 0;
-        gl.GetProgramiv(program, GL_LINK_STATUS, &linked);
+        gl.GetProgramiv(m_Program, GL_LINK_STATUS, &linked);
         return linked == GL_TRUE;
     }
 
     void Prepare(const std::vector<uint32_t>& pixels)
     {
-        gl.UseProgram(program);
-        gl.GenVertexArrays(1, &vertexArray);
-        gl.BindVertexArray(vertexArray);
-        gl.GenBuffers(1, &buffer);
-        gl.BindBuffer(GL_ARRAY_BUFFER, buffer);
+        gl.UseProgram(m_Program);
+        gl.GenVertexArrays(1, &m_VertexArray);
+        gl.BindVertexArray(m_VertexArray);
+        gl.GenBuffers(1, &m_Ring);
+        gl.BindBuffer(GL_ARRAY_BUFFER, m_Ring);
+        gl.BufferData(GL_ARRAY_BUFFER, kRingBytes, nullptr, GL_STREAM_DRAW);
         gl.EnableVertexAttribArray(0);
         gl.VertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(0));
         gl.EnableVertexAttribArray(1);
         gl.VertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 32, reinterpret_cast<void*>(16));
         gl.EnableVertexAttribArray(2);
         gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(24));
-        gl.GenTextures(1, &texture);
-        gl.BindTexture(GL_TEXTURE_2D, texture);
+        std::vector<uint16_t> indices;
+        for (unsigned q = 0; q < kBatchQuads; ++q)
+            for (unsigned corner : {0u, 1u, 2u, 2u, 1u, 3u})
+                indices.push_back(static_cast<uint16_t>(q * 4 + corner));
+        gl.GenBuffers(1, &m_Indices);
+        gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_Indices);
+        gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 2), indices.data(),
+                      GL_STATIC_DRAW);
+        gl.GenTextures(1, &m_Texture);
+        gl.BindTexture(GL_TEXTURE_2D, m_Texture);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
         gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -173,71 +255,164 @@ struct PlainGL
         gl.Viewport(0, 0, kWidth, kHeight);
     }
 
+    RenderVertex* MapQuads(size_t quads)
+    {
+        const unsigned bytes = static_cast<unsigned>(quads * 4 * sizeof(RenderVertex));
+        GLbitfield access = GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT;
+        if (m_Offset + bytes > kRingBytes)
+        {
+            access = GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT;
+            m_Offset = 0;
+        }
+        void* memory = gl.MapBufferRange(GL_ARRAY_BUFFER, m_Offset, bytes, access);
+        m_First = static_cast<GLint>(m_Offset / sizeof(RenderVertex));
+        m_Offset += bytes;
+        return static_cast<RenderVertex*>(memory);
+    }
+
     void Close()
     {
-        if (context)
+        if (m_Context)
         {
-            gl.DeleteTextures(1, &texture);
-            gl.DeleteBuffers(1, &buffer);
-            gl.DeleteVertexArrays(1, &vertexArray);
-            gl.DeleteProgram(program);
-            SDL_GL_DeleteContext(context);
+            if (m_Fence)
+                gl.DeleteSync(m_Fence);
+            gl.DeleteTextures(1, &m_Texture);
+            gl.DeleteBuffers(1, &m_Ring);
+            gl.DeleteBuffers(1, &m_Indices);
+            gl.DeleteVertexArrays(1, &m_VertexArray);
+            gl.DeleteProgram(m_Program);
+            SDL_GL_DeleteContext(m_Context);
         }
-        if (window)
-            SDL_DestroyWindow(window);
+        if (m_Window)
+            SDL_DestroyWindow(m_Window);
+        m_Context = nullptr;
+        m_Window = nullptr;
     }
+
+    SDL_Window* m_Window = nullptr;
+    SDL_GLContext m_Context = nullptr;
+    GLuint m_Program = 0, m_VertexArray = 0, m_Ring = 0, m_Indices = 0, m_Texture = 0;
+    unsigned m_Offset = 0;
+    GLint m_First = 0;
+    GLsync m_Fence = nullptr;
 };
 
-std::vector<RenderVertex> SpriteVertices(const std::vector<Sprite>& sprites)
+void Finish(benchmark::State& state, size_t sprites)
 {
-    std::vector<RenderVertex> vertices;
-    const float cell = static_cast<float>(kSprite) / kPage;
-    for (const Sprite& s : sprites)
+    if (!g_HeapKept)
+        state.SetLabel("heap trimmed");
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(sprites));
+}
+
+void BM_Sprites(benchmark::State& state)
+{
+    const short side = static_cast<short>(state.range(1));
+    const std::vector<Sprite> sprites = Sprites(static_cast<int>(state.range(0)), side);
+    RendererScene scene;
+    if (!scene.Open())
     {
-        const float l = s.x - 0.5f, t = s.y - 0.5f, r = l + kSprite, b = t + kSprite;
-        const float u1 = s.cellX / static_cast<float>(kPage), v1 = s.cellY / static_cast<float>(kPage);
-        const float u2 = u1 + cell, v2 = v1 + cell;
-        vertices.insert(vertices.end(), {{l, t, 0, 1, 0xFFFFFFFF, 0, u1, v1},
-                                         {r, t, 0, 1, 0xFFFFFFFF, 0, u2, v1},
-                                         {l, b, 0, 1, 0xFFFFFFFF, 0, u1, v2},
-                                         {l, b, 0, 1, 0xFFFFFFFF, 0, u1, v2},
-                                         {r, t, 0, 1, 0xFFFFFFFF, 0, u2, v1},
-                                         {r, b, 0, 1, 0xFFFFFFFF, 0, u2, v2}});
+        state.SkipWithError("no device");
+        return;
     }
-    return vertices;
+    const uint64_t drawsBefore = d3d9seam::DrawCallCount();
+    for (auto _ : state)
+    {
+        scene.Renderer().BeginScene();
+        scene.Submit(sprites, side);
+        scene.Renderer().EndScene();
+    }
+    Finish(state, sprites.size());
+    state.counters["draw_calls_per_frame"] = benchmark::Counter(
+        static_cast<double>(d3d9seam::DrawCallCount() - drawsBefore), benchmark::Counter::kAvgIterations);
 }
 
 void BM_Sprites_baseline(benchmark::State& state)
 {
-    const std::vector<Sprite> sprites = Sprites(static_cast<int>(state.range(0)));
-    const std::vector<RenderVertex> vertices = SpriteVertices(sprites);
+    const short side = static_cast<short>(state.range(1));
+    const std::vector<Sprite> sprites = Sprites(static_cast<int>(state.range(0)), side);
     PlainGL plain;
     if (!plain.Open())
     {
-        plain.Close();
         state.SkipWithError("no GL context");
         return;
     }
-    plain.Prepare(PagePixels());
     for (auto _ : state)
     {
-        gl.ClearColor(0, 0, 0, 1);
-        gl.Clear(GL_COLOR_BUFFER_BIT);
-        gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(RenderVertex)),
-                      vertices.data(), GL_STREAM_DRAW);
-        gl.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
-        GLsync fence = gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-        SDL_GL_SwapWindow(plain.window);
-        // Waited for as the device does: polling, yielding in between.
-        while (gl.ClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 0) == GL_TIMEOUT_EXPIRED)
-            std::this_thread::yield();
-        gl.DeleteSync(fence);
+        plain.BeginFrame();
+        plain.Submit(sprites, side);
+        plain.EndFrame();
     }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(sprites.size()));
-    state.counters["draw_calls_per_frame"] = benchmark::Counter(1.0);
-    plain.Close();
+    Finish(state, sprites.size());
+    state.counters["draw_calls_per_frame"] =
+        benchmark::Counter(static_cast<double>((sprites.size() + kBatchQuads - 1) / kBatchQuads));
+}
+
+void BM_SpriteSubmission(benchmark::State& state)
+{
+    const std::vector<Sprite> sprites = Sprites(static_cast<int>(state.range(0)), 1);
+    RendererScene scene;
+    if (!scene.Open())
+    {
+        state.SkipWithError("no device");
+        return;
+    }
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        scene.Renderer().BeginScene();
+        state.ResumeTiming();
+        scene.Submit(sprites, 1);
+        scene.Renderer().GetBatch()->Flush();
+        state.PauseTiming();
+        scene.Renderer().EndScene();
+        state.ResumeTiming();
+    }
+    Finish(state, sprites.size());
+}
+
+void BM_SpriteSubmission_baseline(benchmark::State& state)
+{
+    const std::vector<Sprite> sprites = Sprites(static_cast<int>(state.range(0)), 1);
+    PlainGL plain;
+    if (!plain.Open())
+    {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        plain.BeginFrame();
+        state.ResumeTiming();
+        plain.Submit(sprites, 1);
+        state.PauseTiming();
+        plain.EndFrame();
+        state.ResumeTiming();
+    }
+    Finish(state, sprites.size());
+}
+
+void FrameArguments(benchmark::internal::Benchmark* b)
+{
+    for (int count : {1000, 10000, 50000})
+        b->Args({count, 4});
+    for (int count : {1000, 4000})
+        b->Args({count, 64});
+    b->ArgNames({"sprites", "px"})->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 } // namespace
 
-BENCHMARK(BM_Sprites)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Sprites_baseline)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Sprites)->Apply(FrameArguments);
+BENCHMARK(BM_Sprites_baseline)->Apply(FrameArguments);
+BENCHMARK(BM_SpriteSubmission)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Arg(10000)
+    ->ArgName("sprites")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SpriteSubmission_baseline)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Arg(10000)
+    ->ArgName("sprites")
+    ->Unit(benchmark::kMicrosecond);

@@ -1,7 +1,7 @@
 // A Direct3D-9-shaped device for the engine's 2D pipeline, implemented over
 // OpenGL 3.3 core. Objects are reference counted: the last Release frees.
-// Objects made by a device (textures, shaders, queries) stay safe to Release
-// after the device is gone; their other calls then fail with
+// Objects made by a device (textures, shaders, queries, buffers) stay safe to
+// Release after the device is gone; their other calls then fail with
 // D3DERR_INVALIDCALL.
 #pragma once
 
@@ -55,6 +55,28 @@ class IDirect3DPixelShader9 : public IDirect3DUnknown9
 {
 };
 
+// Vertex and index buffers live in D3DPOOL_MANAGED and are kept over a reset.
+// Lock hands out memory for the bytes [offset, offset + size) (size 0: to the
+// end) to be written; Unlock sends them to the GPU. D3DLOCK_DISCARD gives the
+// buffer fresh storage, leaving what earlier draws read untouched;
+// D3DLOCK_NOOVERWRITE is the caller's promise that no earlier draw of this
+// frame or a pending one reads the locked bytes, and never waits for the GPU.
+// A buffer cannot be drawn from while locked.
+class IDirect3DVertexBuffer9 : public IDirect3DUnknown9
+{
+public:
+    virtual HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags) = 0;
+    virtual HRESULT Unlock() = 0;
+};
+
+// 16-bit indices (D3DFMT_INDEX16).
+class IDirect3DIndexBuffer9 : public IDirect3DUnknown9
+{
+public:
+    virtual HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags) = 0;
+    virtual HRESULT Unlock() = 0;
+};
+
 // The event query: GetData answers S_FALSE until the GPU has passed the
 // point where Issue (D3DISSUE_END) was called, then S_OK.
 class IDirect3DQuery9 : public IDirect3DUnknown9
@@ -93,6 +115,23 @@ public:
     // centres at whole numbers.
     virtual HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices,
                                     UINT stride) = 0;
+
+    // D3DPOOL_MANAGED only; usage 0 or D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY.
+    virtual HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
+                                       IDirect3DVertexBuffer9** buffer, HANDLE* shared) = 0;
+    virtual HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                      IDirect3DIndexBuffer9** buffer, HANDLE* shared) = 0;
+    // Stream 0 only, stride 32, the same vertex layout as DrawPrimitiveUP's.
+    // The device holds a reference to the buffers set until they are replaced.
+    virtual HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset,
+                                    UINT stride) = 0;
+    virtual HRESULT SetIndices(IDirect3DIndexBuffer9* buffer) = 0;
+    // From the stream source, from vertex startVertex on.
+    virtual HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) = 0;
+    // Indices from startIndex on, each added to baseVertex; every vertex they
+    // name must lie in the stream source.
+    virtual HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex,
+                                         UINT vertexCount, UINT startIndex, UINT primitiveCount) = 0;
 
     // One level; D3DUSAGE_RENDERTARGET goes with D3DPOOL_DEFAULT and
     // D3DFMT_A8R8G8B8, everything else is D3DPOOL_MANAGED. DXT sizes are

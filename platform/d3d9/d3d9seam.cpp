@@ -56,6 +56,16 @@ void GetBackBufferSize(IDirect3DDevice9* device, unsigned* width, unsigned* heig
     *height = device ? static_cast<CGLDevice*>(device)->BackBufferHeight() : 0;
 }
 
+unsigned FramesInFlight(IDirect3DDevice9* device)
+{
+    return device ? static_cast<CGLDevice*>(device)->FramesInFlight() : 0;
+}
+
+unsigned MostFramesInFlight(IDirect3DDevice9* device)
+{
+    return device ? static_cast<CGLDevice*>(device)->MostFramesInFlight() : 0;
+}
+
 HWND CreateHiddenWindow(int width, int height)
 {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)

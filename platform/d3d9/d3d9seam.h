@@ -28,6 +28,7 @@ enum class Call
     BeginScene,
     Present,
     CreatePixelShader,
+    CreateVertexBuffer,
     Count
 };
 
@@ -58,6 +59,11 @@ void ResizeHiddenWindow(HWND window, int width, int height);
 void DestroyHiddenWindow(HWND window);
 // Client size of a window (a platform window or a hidden one).
 void GetWindowSize(HWND window, int* width, int* height);
+
+// Frames the device presented that no event query has yet seen finished,
+// now and at the most right after any present of the device.
+unsigned FramesInFlight(IDirect3DDevice9* device);
+unsigned MostFramesInFlight(IDirect3DDevice9* device);
 
 // Process-wide count of the DrawPrimitiveUP calls that reached the GPU.
 uint64_t DrawCallCount();

@@ -36,6 +36,10 @@
     X(PFNGLDELETEBUFFERSPROC, DeleteBuffers)                                                                 \
     X(PFNGLBINDBUFFERPROC, BindBuffer)                                                                       \
     X(PFNGLBUFFERDATAPROC, BufferData)                                                                       \
+    X(PFNGLBUFFERSUBDATAPROC, BufferSubData)                                                                 \
+    X(PFNGLMAPBUFFERRANGEPROC, MapBufferRange)                                                               \
+    X(PFNGLUNMAPBUFFERPROC, UnmapBuffer)                                                                     \
+    X(PFNGLDRAWELEMENTSBASEVERTEXPROC, DrawElementsBaseVertex)                                               \
     X(PFNGLGENVERTEXARRAYSPROC, GenVertexArrays)                                                             \
     X(PFNGLDELETEVERTEXARRAYSPROC, DeleteVertexArrays)                                                       \
     X(PFNGLBINDVERTEXARRAYPROC, BindVertexArray)                                                             \

@@ -1,6 +1,7 @@
 #include "platform/d3d9/gldevice.h"
 
 #include "platform/d3d9/framecapture.h"
+#include "platform/d3d9/glbuffer.h"
 #include "platform/d3d9/glpixelshader.h"
 #include "platform/d3d9/glquery.h"
 #include "platform/d3d9/gltexture.h"
@@ -148,7 +149,9 @@ CGLDevice::CGLDevice(IDirect3D9* direct3D, HWND focusWindow)
       m_BackBufferSurface(nullptr), m_RenderStates(sizeof g_RenderStates / sizeof g_RenderStates[0], 0),
       m_Textures(), m_RenderTarget(nullptr), m_PixelShader(nullptr), m_ConstantsVersion(1), m_FVF(0),
       m_SamplerDirty(true), m_VertexArray(0), m_VertexBuffer(0), m_Sampler(0), m_BoundTexture(~0u),
-      m_BoundFramebuffer(~0u), m_BoundProgram(~0u)
+      m_BoundFramebuffer(~0u), m_BoundProgram(~0u), m_StreamSource(nullptr), m_StreamOffset(0),
+      m_Indices(nullptr), m_AttributeBuffer(~0u), m_AttributeOffset(0), m_PresentCount(0), m_FinishedFrame(0),
+      m_MostInFlight(0)
 {
     m_Direct3D->AddRef();
     std::memset(m_StageStates, 0, sizeof m_StageStates);
@@ -217,6 +220,20 @@ CGLDevice::~CGLDevice()
     m_Direct3D->Release();
 }
 
+void CGLDevice::PointAttributes(GLuint buffer, UINT offset)
+{
+    if (buffer == m_AttributeBuffer && offset == m_AttributeOffset)
+        return;
+    gl.BindBuffer(GL_ARRAY_BUFFER, buffer);
+    const char* base = nullptr;
+    gl.VertexAttribPointer(AttributePosition, 4, GL_FLOAT, GL_FALSE, g_VertexStride, base + offset);
+    gl.VertexAttribPointer(AttributeDiffuse, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, g_VertexStride,
+                           base + offset + 16);
+    gl.VertexAttribPointer(AttributeTexCoord, 2, GL_FLOAT, GL_FALSE, g_VertexStride, base + offset + 24);
+    m_AttributeBuffer = buffer;
+    m_AttributeOffset = offset;
+}
+
 void CGLDevice::Activate()
 {
     if (s_Current == this)
@@ -245,16 +262,10 @@ bool CGLDevice::CreatePipeline()
     gl.GenVertexArrays(1, &m_VertexArray);
     gl.BindVertexArray(m_VertexArray);
     gl.GenBuffers(1, &m_VertexBuffer);
-    gl.BindBuffer(GL_ARRAY_BUFFER, m_VertexBuffer);
     gl.EnableVertexAttribArray(AttributePosition);
-    gl.VertexAttribPointer(AttributePosition, 4, GL_FLOAT, GL_FALSE, g_VertexStride,
-                           reinterpret_cast<void*>(0));
     gl.EnableVertexAttribArray(AttributeDiffuse);
-    gl.VertexAttribPointer(AttributeDiffuse, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, g_VertexStride,
-                           reinterpret_cast<void*>(16));
     gl.EnableVertexAttribArray(AttributeTexCoord);
-    gl.VertexAttribPointer(AttributeTexCoord, 2, GL_FLOAT, GL_FALSE, g_VertexStride,
-                           reinterpret_cast<void*>(24));
+    PointAttributes(m_VertexBuffer, 0);
     gl.GenSamplers(1, &m_Sampler);
     gl.BindSampler(0, m_Sampler);
     gl.ActiveTexture(GL_TEXTURE0);
@@ -365,6 +376,12 @@ void CGLDevice::ReleaseBindings()
     if (m_PixelShader)
         m_PixelShader->Release();
     m_PixelShader = nullptr;
+    if (m_StreamSource)
+        m_StreamSource->Release();
+    m_StreamSource = nullptr;
+    if (m_Indices)
+        m_Indices->Release();
+    m_Indices = nullptr;
 }
 
 void CGLDevice::ResetStates()
@@ -459,12 +476,19 @@ HRESULT CGLDevice::Present(const RECT*, const RECT*, HWND, const RGNDATA*)
         ForgetBoundFramebuffer();
     }
     SDL_GL_SwapWindow(m_Window);
+    ++m_PresentCount;
+    m_MostInFlight = std::max(m_MostInFlight, FramesInFlight());
     // A kept frame stays in its framebuffer; the next one is drawn into the other.
     m_HasPresented = !m_Direct && d3d9seam::KeepsLastFrame();
     if (m_HasPresented)
         m_BackIndex ^= 1;
     CaptureIfWanted();
     return D3D_OK;
+}
+
+unsigned CGLDevice::FramesInFlight() const
+{
+    return m_PresentCount > m_FinishedFrame ? static_cast<unsigned>(m_PresentCount - m_FinishedFrame) : 0;
 }
 
 void CGLDevice::ChooseBackBufferMode()
@@ -670,8 +694,13 @@ void CGLDevice::ApplyProgramState(GLProgram& program)
     unsigned width, height;
     TargetSize(&width, &height);
     const float down = TargetFramebuffer() == 0 ? -1.0f : 1.0f;
-    gl.Uniform4f(program.target, 2.0f / static_cast<float>(width), down * 2.0f / static_cast<float>(height),
-                 -1.0f, -down);
+    const float target[4] = {2.0f / static_cast<float>(width), down * 2.0f / static_cast<float>(height), -1.0f,
+                             -down};
+    if (std::memcmp(target, program.targetSent, sizeof target) != 0)
+    {
+        gl.Uniform4f(program.target, target[0], target[1], target[2], target[3]);
+        std::memcpy(program.targetSent, target, sizeof target);
+    }
     if (program.constants >= 0 && program.constantsSent != m_ConstantsVersion)
     {
         gl.Uniform4fv(program.constants, ConstantRegisters, &m_Constants[0][0]);
@@ -700,6 +729,22 @@ void CGLDevice::ApplySampler()
     m_SamplerDirty = false;
 }
 
+HRESULT CGLDevice::PrepareDraw()
+{
+    if (m_FVF != g_VertexFormat || !m_InScene)
+        return D3DERR_INVALIDCALL;
+    Activate();
+    GLProgram* program = SelectProgram();
+    if (!program)
+        return D3DERR_DRIVERINTERNALERROR;
+    BindTarget();
+    ApplyBlend();
+    ApplyProgramState(*program);
+    ApplyTexture();
+    ApplySampler();
+    return D3D_OK;
+}
+
 HRESULT CGLDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices,
                                    UINT stride)
 {
@@ -710,18 +755,135 @@ HRESULT CGLDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, c
     if (m_NeedsReset)
         return D3D_OK;
     const UINT count = primitive->perPrimitive * primitiveCount + primitive->extra;
-    Activate();
-    GLProgram* program = SelectProgram();
-    if (!program)
-        return D3DERR_DRIVERINTERNALERROR;
-    BindTarget();
-    ApplyBlend();
-    ApplyProgramState(*program);
-    ApplyTexture();
-    ApplySampler();
-    gl.BindBuffer(GL_ARRAY_BUFFER, m_VertexBuffer);
+    const HRESULT prepared = PrepareDraw();
+    if (FAILED(prepared))
+        return prepared;
+    PointAttributes(m_VertexBuffer, 0);
+    // Fresh storage each time: the GPU may still read the last draw's.
     gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count) * g_VertexStride, vertices, GL_STREAM_DRAW);
     gl.DrawArrays(primitive->mode, 0, static_cast<GLsizei>(count));
+    d3d9seam::CountDrawCall();
+    return D3D_OK;
+}
+
+HRESULT CGLDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
+                                      IDirect3DVertexBuffer9** buffer, HANDLE* shared)
+{
+    const DWORD streaming = D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY;
+    if (!buffer || shared || length == 0 || (usage != 0 && usage != streaming) || pool != D3DPOOL_MANAGED ||
+        (fvf != 0 && fvf != g_VertexFormat))
+        return D3DERR_INVALIDCALL;
+    HRESULT forced = d3d9seam::TakeFailure(d3d9seam::Call::CreateVertexBuffer);
+    if (FAILED(forced))
+        return forced;
+    CGLVertexBuffer* created = new CGLVertexBuffer(this, length);
+    if (!created->Create())
+    {
+        created->Release();
+        return D3DERR_OUTOFVIDEOMEMORY;
+    }
+    *buffer = created;
+    return D3D_OK;
+}
+
+HRESULT CGLDevice::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                     IDirect3DIndexBuffer9** buffer, HANDLE* shared)
+{
+    if (!buffer || shared || length < 2 || length % 2 || (usage & ~D3DUSAGE_WRITEONLY) ||
+        format != D3DFMT_INDEX16 || pool != D3DPOOL_MANAGED)
+        return D3DERR_INVALIDCALL;
+    CGLIndexBuffer* created = new CGLIndexBuffer(this, length);
+    if (!created->Create())
+    {
+        created->Release();
+        return D3DERR_OUTOFVIDEOMEMORY;
+    }
+    *buffer = created;
+    return D3D_OK;
+}
+
+namespace
+{
+// Keeps a reference to next (null allowed) in place of the one held.
+template <typename T, typename Interface> HRESULT Rebind(T*& held, Interface* next, CGLDevice* device)
+{
+    T* buffer = static_cast<T*>(next);
+    if (buffer && buffer->Storage().Device() != device)
+        return D3DERR_INVALIDCALL;
+    if (buffer)
+        buffer->AddRef();
+    if (held)
+        held->Release();
+    held = buffer;
+    return D3D_OK;
+}
+} // namespace
+
+HRESULT CGLDevice::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride)
+{
+    if (stream != 0 || (buffer && (stride != g_VertexStride || offset % g_VertexStride)))
+        return D3DERR_INVALIDCALL;
+    const HRESULT result = Rebind(m_StreamSource, buffer, this);
+    if (SUCCEEDED(result))
+        m_StreamOffset = buffer ? offset : 0;
+    return result;
+}
+
+HRESULT CGLDevice::SetIndices(IDirect3DIndexBuffer9* buffer)
+{
+    return Rebind(m_Indices, buffer, this);
+}
+
+UINT CGLDevice::StreamVertices() const
+{
+    if (!m_StreamSource || m_StreamSource->Storage().Length() <= m_StreamOffset)
+        return 0;
+    return (m_StreamSource->Storage().Length() - m_StreamOffset) / g_VertexStride;
+}
+
+HRESULT CGLDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount)
+{
+    const PrimitiveInfo* primitive = FindPrimitive(type);
+    if (!primitive || primitiveCount == 0 || !m_StreamSource || m_StreamSource->Storage().IsLocked())
+        return D3DERR_INVALIDCALL;
+    const uint64_t count = uint64_t(primitive->perPrimitive) * primitiveCount + primitive->extra;
+    if (startVertex + count > StreamVertices())
+        return D3DERR_INVALIDCALL;
+    if (m_NeedsReset)
+        return D3D_OK;
+    const HRESULT prepared = PrepareDraw();
+    if (FAILED(prepared))
+        return prepared;
+    PointAttributes(m_StreamSource->Storage().Name(), m_StreamOffset);
+    gl.DrawArrays(primitive->mode, static_cast<GLint>(startVertex), static_cast<GLsizei>(count));
+    d3d9seam::CountDrawCall();
+    return D3D_OK;
+}
+
+HRESULT CGLDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT, UINT, UINT startIndex,
+                                        UINT primitiveCount)
+{
+    const PrimitiveInfo* primitive = FindPrimitive(type);
+    if (!primitive || primitiveCount == 0 || baseVertex < 0 || !m_StreamSource || !m_Indices ||
+        m_StreamSource->Storage().IsLocked() || m_Indices->Storage().IsLocked())
+        return D3DERR_INVALIDCALL;
+    const uint64_t count = uint64_t(primitive->perPrimitive) * primitiveCount + primitive->extra;
+    if (startIndex + count > m_Indices->IndexCount())
+        return D3DERR_INVALIDCALL;
+    const UINT highest = m_Indices->HighestIndex(startIndex, static_cast<UINT>(count));
+    if (uint64_t(baseVertex) + highest >= StreamVertices())
+        return D3DERR_INVALIDCALL;
+    if (m_NeedsReset)
+        return D3D_OK;
+    const HRESULT prepared = PrepareDraw();
+    if (FAILED(prepared))
+        return prepared;
+    PointAttributes(m_StreamSource->Storage().Name(), m_StreamOffset);
+    // The element binding belongs to the vertex array, which stays bound.
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_Indices->Storage().Name());
+    const char* base = nullptr;
+    gl.DrawElementsBaseVertex(primitive->mode, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT,
+                              base + 2 * static_cast<size_t>(startIndex), baseVertex);
     d3d9seam::CountDrawCall();
     return D3D_OK;
 }

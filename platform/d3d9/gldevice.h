@@ -14,6 +14,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -22,6 +23,8 @@
 class CGLSurface;
 class CGLTexture;
 class CGLPixelShader;
+class CGLVertexBuffer;
+class CGLIndexBuffer;
 
 class CGLDevice : public CComRefCounted<IDirect3DDevice9>
 {
@@ -48,6 +51,15 @@ public:
     HRESULT SetFVF(DWORD fvf) override;
     HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices,
                             UINT stride) override;
+    HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
+                               IDirect3DVertexBuffer9** buffer, HANDLE* shared) override;
+    HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                              IDirect3DIndexBuffer9** buffer, HANDLE* shared) override;
+    HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride) override;
+    HRESULT SetIndices(IDirect3DIndexBuffer9* buffer) override;
+    HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) override;
+    HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex, UINT vertexCount,
+                                 UINT startIndex, UINT primitiveCount) override;
     HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                           IDirect3DTexture9** texture, HANDLE* shared) override;
     HRESULT GetRenderTarget(DWORD index, IDirect3DSurface9** surface) override;
@@ -64,12 +76,19 @@ public:
     void ForgetBoundTexture() { m_BoundTexture = ~0u; }
     void ForgetBoundFramebuffer() { m_BoundFramebuffer = ~0u; }
     void ForgetProgram() { m_BoundProgram = ~0u; }
+    void ForgetVertexSource() { m_AttributeBuffer = ~0u; }
     bool IsLost() const { return m_NeedsReset; }
+    // Frames are numbered from 1 by their Present; an event query seen done
+    // marks the frame it was issued in, and every earlier one, finished.
+    uint64_t PresentCount() const { return m_PresentCount; }
+    void NoteFrameFinished(uint64_t frame) { m_FinishedFrame = std::max(m_FinishedFrame, frame); }
 
     // For the seam.
     bool ReadLastFrame(std::vector<uint32_t>* pixels, unsigned* width, unsigned* height);
     unsigned BackBufferWidth() const { return m_BackWidth; }
     unsigned BackBufferHeight() const { return m_BackHeight; }
+    unsigned FramesInFlight() const;
+    unsigned MostFramesInFlight() const { return m_MostInFlight; }
 
 private:
     ~CGLDevice() override;
@@ -98,6 +117,12 @@ private:
     void ApplyProgramState(GLProgram& program);
     void ApplyTexture();
     void ApplySampler();
+    // Everything a draw needs sent; fails for a draw that must not happen.
+    HRESULT PrepareDraw();
+    // The vertex attributes read from buffer at offset.
+    void PointAttributes(GLuint buffer, UINT offset);
+    // Vertices of the stream source from startVertex on; 0 without one.
+    UINT StreamVertices() const;
     void CaptureIfWanted();
     // Decided at each frame's start and after every creation or reset.
     void ChooseBackBufferMode();
@@ -131,6 +156,14 @@ private:
     std::map<uint32_t, GLProgram> m_FixedPrograms;
     GLuint m_VertexArray, m_VertexBuffer, m_Sampler;
     GLuint m_BoundTexture, m_BoundFramebuffer, m_BoundProgram;
+    CGLVertexBuffer* m_StreamSource;
+    UINT m_StreamOffset;
+    CGLIndexBuffer* m_Indices;
+    GLuint m_AttributeBuffer; // what the vertex attributes read
+    UINT m_AttributeOffset;
 
     std::set<CGLResource*> m_Resources;
+
+    uint64_t m_PresentCount, m_FinishedFrame;
+    unsigned m_MostInFlight;
 };

@@ -25,6 +25,8 @@ struct GLProgram
     GLint constants = -1; // vec4 bw_c[32]
     // Version of the constant registers last sent to this program.
     uint64_t constantsSent = 0;
+    // The target mapping last sent (target size and orientation).
+    float targetSent[4] = {0, 0, 0, 0};
 };
 
 // One setting of texture stage 0: the colour and alpha operations with their

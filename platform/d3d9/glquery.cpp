@@ -5,7 +5,14 @@
 #include <algorithm>
 #include <cstring>
 
-CGLQuery::CGLQuery(CGLDevice* device) : m_Device(device), m_Fence(nullptr)
+namespace
+{
+// How long a flushing GetData waits in the driver before answering S_FALSE:
+// a caller polling for the frame's end sleeps there instead of spinning.
+const GLuint64 g_FlushWaitNanoseconds = 2000000;
+} // namespace
+
+CGLQuery::CGLQuery(CGLDevice* device) : m_Device(device), m_Fence(nullptr), m_Frame(0)
 {
     m_Device->Register(this);
 }
@@ -26,6 +33,7 @@ HRESULT CGLQuery::Issue(DWORD flags)
     m_Device->Activate();
     DeleteFence();
     m_Fence = gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    m_Frame = m_Device->PresentCount() + 1;
     return D3D_OK;
 }
 
@@ -38,10 +46,12 @@ HRESULT CGLQuery::GetData(void* data, DWORD size, DWORD flags)
     if (m_Fence)
     {
         m_Device->Activate();
-        const GLbitfield wait = (flags & D3DGETDATA_FLUSH) ? GL_SYNC_FLUSH_COMMANDS_BIT : 0;
-        const GLenum state = gl.ClientWaitSync(m_Fence, wait, 0);
+        const bool flush = (flags & D3DGETDATA_FLUSH) != 0;
+        const GLenum state = gl.ClientWaitSync(m_Fence, flush ? GL_SYNC_FLUSH_COMMANDS_BIT : 0,
+                                               flush ? g_FlushWaitNanoseconds : 0);
         if (state == GL_TIMEOUT_EXPIRED)
             return S_FALSE;
+        m_Device->NoteFrameFinished(m_Frame);
     }
     const BOOL done = TRUE;
     if (data)

@@ -6,6 +6,8 @@
 #include "platform/d3d9/glresource.h"
 #include "platform/win32/comrefcount.h"
 
+#include <cstdint>
+
 class CGLDevice;
 
 class CGLQuery : public CComRefCounted<IDirect3DQuery9>, public CGLResource
@@ -23,4 +25,5 @@ private:
 
     CGLDevice* m_Device;
     GLsync m_Fence;
+    uint64_t m_Frame; // the frame being built when Issue was called
 };

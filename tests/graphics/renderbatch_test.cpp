@@ -2,6 +2,7 @@
 #include "graphics/renderbatch.h"
 #include "graphics/renderdevice.h"
 #include "platform/d3d9/d3d9seam.h"
+#include "tests/core/logcapture.h"
 #include "tests/graphics/rendertestsupport.h"
 
 #include <gtest/gtest.h>
@@ -129,4 +130,180 @@ TEST_F(BatchTest, StageDefaultsAreSentAtInitialisation)
     EXPECT_EQ(stage0.state[16], static_cast<uint32_t>(D3DTEXF_LINEAR));
     EXPECT_EQ(stage0.state[18], static_cast<uint32_t>(D3DTEXF_NONE));
     EXPECT_EQ(stage0.state[7], 0u); // not a slot in use
+}
+
+TEST_F(BatchTest, TheNextFrameIsBuiltWhileTheLastIsDrawnButNoFurther)
+{
+    IDirect3DDevice9* device = CRenderDevice::Instance().m_Device;
+    const std::vector<RenderVertex> quad = Vertices(6);
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        m_Batch.AddVertices(TriangleList, quad.data(), 6);
+        m_Batch.EndScene();
+        // Presented, and not waited for until the next frame is presented.
+        EXPECT_EQ(d3d9seam::FramesInFlight(device), 1u) << "frame " << frame;
+        ASSERT_TRUE(m_Batch.BeginScene());
+    }
+    EXPECT_EQ(d3d9seam::MostFramesInFlight(device), 1u);
+}
+
+TEST_F(BatchTest, AFailedQueryCreationStopsTheWaitForGood)
+{
+    IDirect3DDevice9* device = CRenderDevice::Instance().m_Device;
+    m_Batch.EndScene();
+    ASSERT_TRUE(m_Batch.BeginScene());
+    d3d9seam::FailNext(d3d9seam::Call::CreateQuery, D3DERR_NOTAVAILABLE);
+    // The frame before still has its query: it is waited for.
+    m_Batch.EndScene();
+    EXPECT_FALSE(m_Batch.IsWaitingForGpu());
+    EXPECT_EQ(d3d9seam::FramesInFlight(device), 1u);
+    for (unsigned frame = 2; frame <= 4; ++frame)
+    {
+        ASSERT_TRUE(m_Batch.BeginScene());
+        m_Batch.EndScene();
+        EXPECT_EQ(d3d9seam::FramesInFlight(device), frame);
+    }
+    EXPECT_FALSE(m_Batch.IsWaitingForGpu());
+    ASSERT_TRUE(m_Batch.BeginScene());
+}
+
+namespace
+{
+using bw::misc::Poly4;
+using bw::misc::Rect;
+using bw::misc::Vector;
+
+class VertexStreamTest : public bwtest::RendererTest
+{
+protected:
+    // Enough half-transparent sprites to pass the ring's end, turned ones, cut
+    // ones (lone triangles), four-triangle quads, lines and fills, so that
+    // the order of every triangle shows in the blend.
+    void DrawScene(const CTexture* texture)
+    {
+        ASSERT_TRUE(m_Renderer->BeginScene());
+        uint32_t seed = 7;
+        auto next = [&seed](uint32_t range)
+        {
+            seed *= 16807u;
+            return static_cast<float>((seed >> 8) % range);
+        };
+        const unsigned sprites = CRenderBatch::RingBytes / (4 * sizeof(RenderVertex)) + 1500;
+        for (unsigned i = 0; i < sprites; ++i)
+        {
+            const Color colour(static_cast<uint8_t>(next(256)), static_cast<uint8_t>(next(256)), 255, 0x50);
+            m_Renderer->RenderTexture(texture, Rect<float>(next(60), next(60), 3 + next(9), 3 + next(9)),
+                                      UVRect{0, 0, 1, 1}, colour);
+        }
+        m_Renderer->PushMatrix();
+        m_Renderer->ApplyMatrix(bw::misc::MatrixRotation(0.4f, 32, 32));
+        m_Renderer->RenderTexture(texture, Rect<float>(10, 10, 30, 20), UVRect{0, 0, 1, 1},
+                                  Color(255, 0, 0, 200));
+        m_Renderer->PopMatrix();
+        m_Renderer->RenderTexture(
+            texture,
+            Poly4(Vector<float>(5, 40), Vector<float>(30, 35), Vector<float>(35, 60), Vector<float>(2, 62)),
+            UVRect{0, 0, 1, 1}, Color(0, 255, 0, 180));
+        m_Renderer->PushState();
+        m_Renderer->SetClipPoly(Poly4(Vector<float>(20, 20), Vector<float>(50, 25), Vector<float>(45, 50),
+                                      Vector<float>(15, 45)));
+        for (int i = 0; i < 6; ++i)
+            m_Renderer->RenderTexture(texture, Rect<float>(10.0f + 7 * i, 12, 20, 30), UVRect{0, 0, 1, 1},
+                                      Color(40, 40, 255, 160));
+        m_Renderer->PopState();
+        m_Renderer->RenderLine(Vector<float>(0, 63), Vector<float>(63, 0), Color(255, 255, 0, 255));
+        m_Renderer->RenderFilledPoly4(bw::misc::Poly4FromRect(Rect<float>(50, 50, 10, 10)),
+                                      Color(0, 0, 0, 128));
+    }
+};
+} // namespace
+
+TEST_F(VertexStreamTest, FramesThroughTheRingMatchFramesDrawnFromMemory)
+{
+    Open(64, 64, 64, 64);
+    std::vector<uint32_t> texels(16);
+    for (unsigned i = 0; i < texels.size(); ++i)
+        texels[i] = 0xFF000000u | (i * 16) << 16 | (255 - i * 16) << 8 | 0x80;
+    const CTexture* texture = MakeTexture(4, 4, texels);
+    CRenderBatch* batch = m_Renderer->GetBatch();
+    ASSERT_TRUE(batch->HasDeviceBuffers());
+    DrawScene(texture);
+    Present();
+    DrawScene(texture); // appended after the wrap of the frame before
+    const bwtest::Frame ring = Present();
+
+    bwtest::LogCapture log;
+    d3d9seam::FailNext(d3d9seam::Call::CreateVertexBuffer, D3DERR_OUTOFVIDEOMEMORY);
+    ASSERT_TRUE(batch->InitDeviceStates());
+    EXPECT_FALSE(batch->HasDeviceBuffers());
+    EXPECT_NE(log.Text().find("Create vertex buffer failed, result: 8876017c"), std::string::npos);
+    DrawScene(texture);
+    const bwtest::Frame memory = Present();
+
+    ASSERT_EQ(ring.Width(), memory.Width());
+    unsigned differing = 0, lit = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+        {
+            differing += ring.At(x, y) != memory.At(x, y);
+            lit += ring.At(x, y) != 0xFF000000u;
+        }
+    EXPECT_EQ(differing, 0u);
+    EXPECT_GT(lit, 64u * 64u * 9 / 10);
+}
+
+namespace
+{
+RenderVertex At(float x, float y, uint32_t colour)
+{
+    return RenderVertex{x, y, 0, 1, colour, 0, 0, 0};
+}
+
+// Triangle lists in every shape the batch pairs into quads, and lone
+// triangles, half transparent so that the order of every triangle shows.
+std::vector<RenderVertex> MixedTriangles()
+{
+    const RenderVertex a = At(1, 1, 0x80FF0000), b = At(20, 2, 0x80FF0000), c = At(3, 18, 0x8000FF00),
+                       d = At(22, 21, 0x800000FF), e = At(12, 30, 0x80FFFF00), f = At(30, 9, 0x8000FFFF);
+    return {
+        a, b, c, c, b, d, // (a b c) (c b d): rectangles, glyphs, particles
+        a, b, d, a, d, e, // (a b c) (a c d): filled polygons
+        f, a, e, f, c, a, // (a b c) (a d b): quads drawn as four triangles
+        b, e, f,          // a lone triangle
+        c, d, f, d, e, a, // two triangles that share only a corner
+    };
+}
+} // namespace
+
+TEST_F(BatchTest, PairedTrianglesDrawWhatTheTrianglesDrewUnpaired)
+{
+    d3d9seam::KeepLastFrame(true); // from the next frame on
+    m_Batch.EndScene();
+    ASSERT_TRUE(m_Batch.BeginScene());
+    IDirect3DDevice9* device = CRenderDevice::Instance().m_Device;
+    const std::vector<RenderVertex> triangles = MixedTriangles();
+    ASSERT_TRUE(m_Batch.HasDeviceBuffers());
+    m_Batch.AddVertices(TriangleList, triangles.data(), static_cast<unsigned>(triangles.size()));
+    m_Batch.EndScene();
+    const bwtest::Frame paired = bwtest::LastFrame();
+
+    ASSERT_TRUE(m_Batch.BeginScene());
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<UINT>(triangles.size() / 3),
+                                      triangles.data(), sizeof(RenderVertex)),
+              D3D_OK);
+    m_Batch.EndScene();
+    const bwtest::Frame unpaired = bwtest::LastFrame();
+    d3d9seam::KeepLastFrame(false);
+    ASSERT_TRUE(m_Batch.BeginScene());
+
+    ASSERT_EQ(paired.Width(), 32u);
+    unsigned differing = 0, lit = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+        {
+            differing += paired.At(x, y) != unpaired.At(x, y);
+            lit += paired.At(x, y) != 0xFF000000u;
+        }
+    EXPECT_EQ(differing, 0u);
+    EXPECT_GT(lit, 300u);
 }

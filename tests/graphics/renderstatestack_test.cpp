@@ -177,6 +177,51 @@ TEST_F(StateStackTest, TransformShiftsEveryVertexByHalfAPixel)
     EXPECT_FLOAT_EQ(vertices[5].y, (4 + 1) * 3 + 20 - 0.5f);
 }
 
+// The combined transform is kept between draws: every change of the matrix
+// stack or of the source-to-window mapping must reach the next vertex.
+TEST_F(StateStackTest, EveryMatrixChangeReachesTheNextDraw)
+{
+    struct Step
+    {
+        const char* what;
+        void (*apply)(CRenderStateStack&);
+        float x, y; // where source (1, 1) lands, before the half-pixel shift
+    };
+    const Step steps[] = {
+        {"identity", [](CRenderStateStack&) {}, 1, 1},
+        {"aspect",
+         [](CRenderStateStack& s) { s.SetAspectTransform(Vector<float>(2, 2), Vector<float>(5, 0)); }, 7, 2},
+        {"push and translate",
+         [](CRenderStateStack& s)
+         {
+             s.PushMatrix();
+             s.ApplyMatrix(bw::misc::MatrixTranslation(1, 2));
+         },
+         9, 6},
+        {"pop", [](CRenderStateStack& s) { s.PopMatrix(); }, 7, 2},
+        {"state push and scale",
+         [](CRenderStateStack& s)
+         {
+             s.Push();
+             s.ApplyMatrix(bw::misc::MatrixScale(3, 3));
+         },
+         11, 6},
+        {"state pop", [](CRenderStateStack& s) { s.Pop(); }, 7, 2},
+        {"reset keeps the aspect", [](CRenderStateStack& s) { s.Reset(); }, 7, 2},
+        {"aspect back to one",
+         [](CRenderStateStack& s) { s.SetAspectTransform(Vector<float>(1, 1), Vector<float>()); }, 1, 1},
+    };
+    for (const Step& step : steps)
+    {
+        step.apply(m_Stack);
+        RenderVertex vertex = V(1, 1);
+        unsigned count = 1;
+        m_Stack.TransformVertices(&vertex, count, true, true);
+        EXPECT_FLOAT_EQ(vertex.x, step.x - 0.5f) << step.what;
+        EXPECT_FLOAT_EQ(vertex.y, step.y - 0.5f) << step.what;
+    }
+}
+
 TEST_F(StateStackTest, ALineIsReducedToWhereItEntersAndLeavesTheClip)
 {
     m_Stack.IntersectClipPoly(RectPoly(10, 10, 20, 20));

@@ -616,3 +616,165 @@ TEST(FrameCapture, AFrameReplacesWhatStoodAtItsNameAndLeavesNothingElse)
     // A folder that is not there: false, and no file anywhere.
     EXPECT_FALSE(WritePng(folder.File("gone/frame_00001.png"), std::vector<uint32_t>(4, 0), 2, 2));
 }
+
+namespace
+{
+// Four corners of a quad (left-top, right-top, left-bottom, right-bottom) and
+// the two triangles of Quad() over them.
+const uint16_t kQuadIndices[6] = {0, 1, 2, 2, 1, 3};
+
+std::vector<Vertex> Corners(float x, float y, float w, float h, uint32_t colour)
+{
+    const std::vector<Vertex> six = Quad(x, y, w, h, colour);
+    return {six[0], six[1], six[2], six[5]};
+}
+
+class BufferTest : public DeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        DeviceTest::SetUp();
+        ASSERT_EQ(m_Device->CreateVertexBuffer(8 * sizeof(Vertex), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY,
+                                               kFvf, D3DPOOL_MANAGED, &m_Vertices, nullptr),
+                  D3D_OK);
+        ASSERT_EQ(m_Device->CreateIndexBuffer(sizeof kQuadIndices, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
+                                              D3DPOOL_MANAGED, &m_Indices, nullptr),
+                  D3D_OK);
+        void* memory = nullptr;
+        ASSERT_EQ(m_Indices->Lock(0, 0, &memory, 0), D3D_OK);
+        std::memcpy(memory, kQuadIndices, sizeof kQuadIndices);
+        m_Indices->Unlock();
+        ASSERT_EQ(m_Device->SetStreamSource(0, m_Vertices, 0, sizeof(Vertex)), D3D_OK);
+        ASSERT_EQ(m_Device->SetIndices(m_Indices), D3D_OK);
+    }
+
+    void TearDown() override
+    {
+        if (m_Vertices)
+            m_Vertices->Release();
+        if (m_Indices)
+            m_Indices->Release();
+        DeviceTest::TearDown();
+    }
+
+    void Write(UINT firstVertex, const std::vector<Vertex>& vertices, DWORD flags)
+    {
+        void* memory = nullptr;
+        const UINT bytes = static_cast<UINT>(vertices.size() * sizeof(Vertex));
+        ASSERT_EQ(m_Vertices->Lock(firstVertex * sizeof(Vertex), bytes, &memory, flags), D3D_OK);
+        std::memcpy(memory, vertices.data(), bytes);
+        ASSERT_EQ(m_Vertices->Unlock(), D3D_OK);
+    }
+
+    IDirect3DVertexBuffer9* m_Vertices = nullptr;
+    IDirect3DIndexBuffer9* m_Indices = nullptr;
+};
+
+void ExpectSameFrames(const Frame& a, const Frame& b)
+{
+    ASSERT_EQ(a.Width(), b.Width());
+    ASSERT_EQ(a.Height(), b.Height());
+    for (unsigned y = 0; y < a.Height(); ++y)
+        for (unsigned x = 0; x < a.Width(); ++x)
+            ASSERT_EQ(a.At(x, y), b.At(x, y)) << "at " << x << ", " << y;
+}
+} // namespace
+
+TEST_F(BufferTest, IndexedQuadsFromABufferDrawWhatTheirTrianglesDraw)
+{
+    IDirect3DTexture9* texture = Texture(4, 4, Checker(4, 4));
+    m_Device->SetTexture(0, texture);
+    Begin();
+    Draw(Quad(3, 5, 30, 20, 0xC0FFFFFF, 0, 0, 1, 1));
+    Draw(Quad(20, 10, 33, 31, 0x80FF8040, 0.25f, 0, 1, 0.75f));
+    const Frame plain = End();
+
+    const std::vector<Vertex> first = Quad(3, 5, 30, 20, 0xC0FFFFFF, 0, 0, 1, 1);
+    const std::vector<Vertex> second = Quad(20, 10, 33, 31, 0x80FF8040, 0.25f, 0, 1, 0.75f);
+    Write(0, {first[0], first[1], first[2], first[5]}, D3DLOCK_DISCARD);
+    Write(4, {second[0], second[1], second[2], second[5]}, D3DLOCK_NOOVERWRITE);
+    Begin();
+    ASSERT_EQ(m_Device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2), D3D_OK);
+    ASSERT_EQ(m_Device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 4, 0, 4, 0, 2), D3D_OK);
+    ExpectSameFrames(End(), plain);
+    m_Device->SetTexture(0, nullptr);
+    texture->Release();
+}
+
+// Storage given fresh by a discard, or appended to without overwriting, leaves
+// what earlier draws of the frame read as it was.
+TEST_F(BufferTest, DiscardAndAppendLeaveEarlierDrawsIntact)
+{
+    m_Device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+    m_Device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
+    Begin();
+    Write(0, Corners(0, 0, 16, 16, 0xFFFF0000), D3DLOCK_DISCARD);
+    ASSERT_EQ(m_Device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2), D3D_OK);
+    Write(0, Corners(16, 0, 16, 16, 0xFF00FF00), D3DLOCK_DISCARD);
+    ASSERT_EQ(m_Device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2), D3D_OK);
+    Write(4, Corners(32, 0, 16, 16, 0xFF0000FF), D3DLOCK_NOOVERWRITE);
+    ASSERT_EQ(m_Device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 4, 0, 4, 0, 2), D3D_OK);
+    ASSERT_EQ(m_Device->DrawPrimitive(D3DPT_LINELIST, 4, 1), D3D_OK); // the blue quad's top edge
+    const Frame frame = End();
+    EXPECT_EQ(frame.At(8, 8), 0xFFFF0000u);
+    EXPECT_EQ(frame.At(24, 8), 0xFF00FF00u);
+    EXPECT_EQ(frame.At(40, 8), 0xFF0000FFu);
+    EXPECT_EQ(frame.At(56, 8), 0xFF000000u);
+}
+
+TEST_F(BufferTest, DrawsThatWouldReadPastTheirBuffersAreRefused)
+{
+    Write(0, Corners(0, 0, 8, 8, 0xFFFFFFFF), D3DLOCK_DISCARD);
+    Begin();
+    struct Case
+    {
+        const char* what;
+        HRESULT (*draw)(IDirect3DDevice9*);
+    };
+    const Case cases[] = {
+        {"indices beyond the last vertex",
+         [](IDirect3DDevice9* d) { return d->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 5, 0, 4, 0, 2); }},
+        {"more indices than the buffer holds",
+         [](IDirect3DDevice9* d) { return d->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 3, 2); }},
+        {"a negative base vertex",
+         [](IDirect3DDevice9* d) { return d->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, -1, 0, 4, 0, 2); }},
+        {"vertices beyond the buffer",
+         [](IDirect3DDevice9* d) { return d->DrawPrimitive(D3DPT_TRIANGLELIST, 6, 1); }},
+        {"no primitives", [](IDirect3DDevice9* d) { return d->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 0); }},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.draw(m_Device), D3DERR_INVALIDCALL) << c.what;
+    void* memory = nullptr;
+    ASSERT_EQ(m_Vertices->Lock(0, 0, &memory, D3DLOCK_NOOVERWRITE), D3D_OK);
+    EXPECT_EQ(m_Device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3DERR_INVALIDCALL) << "a locked buffer";
+    EXPECT_EQ(m_Vertices->Lock(0, 0, &memory, 0), D3DERR_INVALIDCALL) << "a second lock";
+    m_Vertices->Unlock();
+    EXPECT_EQ(m_Vertices->Lock(8 * sizeof(Vertex), 0, &memory, 0), D3DERR_INVALIDCALL)
+        << "a lock past the end";
+    EXPECT_EQ(m_Device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3D_OK);
+    m_Device->SetStreamSource(0, nullptr, 0, 0);
+    EXPECT_EQ(m_Device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3DERR_INVALIDCALL) << "no stream";
+    End();
+}
+
+TEST_F(BufferTest, BuffersOutliveAResetAndTheirDevice)
+{
+    D3DPRESENT_PARAMETERS parameters = Parameters(64, 48);
+    ASSERT_EQ(m_Device->Reset(&parameters), D3D_OK);
+    Set2DStates();
+    m_Device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+    m_Device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
+    // The reset let go of the stream and the indices.
+    Begin();
+    EXPECT_EQ(m_Device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3DERR_INVALIDCALL);
+    Write(0, Corners(0, 0, 64, 48, 0xFF204060), D3DLOCK_DISCARD);
+    m_Device->SetStreamSource(0, m_Vertices, 0, sizeof(Vertex));
+    m_Device->SetIndices(m_Indices);
+    ASSERT_EQ(m_Device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2), D3D_OK);
+    EXPECT_EQ(End().At(30, 30), 0xFF204060u);
+    m_Device->Release();
+    m_Device = nullptr;
+    void* memory = nullptr;
+    EXPECT_EQ(m_Vertices->Lock(0, 0, &memory, 0), D3DERR_INVALIDCALL);
+}
