@@ -172,10 +172,12 @@ void OnElementBegin(void* context, XmlLevel* levels, int depth)
         level.User[WrapperWord] = &level;
         return;
     }
-    SettingsGroupPtrT group = boost::make_shared<CSettingsGroup>(Identifier(level.Name, static_cast<size_t>(level.NameLength)));
+    const Identifier tag(level.Name, static_cast<size_t>(level.NameLength));
+    SettingsGroupPtrT group = boost::make_shared<CSettingsGroup>(tag);
     const Identifier* name = nullptr;
     CSettingsGroup* parent = ParentOf(*static_cast<MergeContext*>(context), levels, depth, name);
-    parent->AddChild(group, name ? *name : Identifier());
+    // A wrapped element is found by its wrapper's name, any other by its tag.
+    parent->AddChild(group, name ? *name : tag);
     level.User[GroupWord] = group.get();
 }
 

@@ -89,6 +89,19 @@ TEST_F(SettingsTest, ANamedObjectAtTheRootOrInsideAnotherUsesTheNearestGroup)
     EXPECT_EQ(gui.GetNamedChildRef("Outer"), nullptr);
 }
 
+TEST_F(SettingsTest, AnElementOutsideANamedObjectIsRegisteredUnderItsTag)
+{
+    ASSERT_TRUE(Load("<w><insets left=\"1\"/><insets left=\"2\"/><box><pad v=\"3\"/></box>"
+                     "<named_object name=\"n\"><frame/></named_object></w>"));
+    const CSettingsGroup& w = m_Settings.GetChild("w");
+    EXPECT_EQ(w.GetNamedChild("insets").GetValue("left"), "1");
+    EXPECT_EQ(w.GetNamedChildRef("pad"), nullptr);
+    EXPECT_EQ(w.GetNamedChild("pad", true).GetValue("v"), "3");
+    EXPECT_STREQ(w.GetNamedChild("n").GetId().c_str(), "frame");
+    EXPECT_EQ(w.GetNamedChildRef("frame"), nullptr);
+    EXPECT_EQ(&m_Settings.GetNamedChild("w"), &w);
+}
+
 TEST_F(SettingsTest, MissingGroupsAndValuesGiveTheEmptyGroupAndText)
 {
     ASSERT_TRUE(Load("<settings a=\"\"/>"));
