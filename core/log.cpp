@@ -1,6 +1,7 @@
 #include "core/log.h"
 
 #include "core/fsutils.h"
+#include "core/singleton.h"
 #include "core/textutils.h"
 #include "platform/system/systemfile.h"
 
@@ -151,8 +152,7 @@ FILE* OpenOwnedLogFile(const wchar_t* path)
 CLog* CLog::GetInstance()
 {
     // Never destroyed: lines written by static destructors still find it.
-    static CLog* instance = new CLog();
-    return instance;
+    return &core::Singleton<CLog>::Instance();
 }
 
 CLog::CLog() : m_File(nullptr), m_StartTick(0), m_Tick(&MonotonicTickMs), m_DroppedLines(0)

@@ -1,6 +1,7 @@
 #include "core/timemanager.h"
 
 #include "core/log.h"
+#include "core/singleton.h"
 
 #include <cmath>
 #include <ctime>
@@ -175,8 +176,7 @@ void CGroupTimer::Update(int delta)
 CTimeManager* CTimeManager::GetInstance()
 {
     // Lives to the process's end: objects destroyed at exit still release timers.
-    static CTimeManager* instance = new CTimeManager();
-    return instance;
+    return &Singleton<CTimeManager>::Instance();
 }
 
 CTimeManager::CTimeManager(ClockFunction clock)
