@@ -3,8 +3,8 @@
 #include "core/log.h"
 #include "core/singleton.h"
 
+#include <chrono>
 #include <cmath>
-#include <ctime>
 #include <limits>
 #include <vector>
 
@@ -21,9 +21,8 @@ const double InitialPauseOffsetMs = 20.0;
 
 double MonotonicMs()
 {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<double>(ts.tv_sec) * 1000.0 + static_cast<double>(ts.tv_nsec) / 1.0e6;
+    const auto sinceBoot = std::chrono::steady_clock::now().time_since_epoch();
+    return std::chrono::duration<double, std::milli>(sinceBoot).count();
 }
 
 // The speed factor is a signed byte; values beyond it are clamped, not wrapped.
