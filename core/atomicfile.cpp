@@ -134,11 +134,12 @@ bool CAtomicFile::Open(const std::string& systemPath)
     const std::string prefix = TemporaryPrefix(systemPath);
     RemoveStale(FolderOf(systemPath), prefix, false);
     // Created like fopen's files (0666 less the umask); the name is unique
-    // within the process and O_EXCL keeps other processes' files safe.
+    // within the process, and taking only a free name keeps other processes'
+    // files safe.
     for (int attempt = 0; attempt < 100; ++attempt)
     {
-        std::string name = FolderPart(systemPath) + prefix + std::to_string(platform::CurrentProcessId()) + "." +
-                           std::to_string(g_Sequence++);
+        std::string name = FolderPart(systemPath) + prefix + std::to_string(platform::CurrentProcessId()) +
+                           "." + std::to_string(g_Sequence++);
         if (m_File.CreateNew(name))
         {
             // A replaced file keeps its permissions.

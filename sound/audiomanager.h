@@ -14,8 +14,7 @@
 
 namespace Loki
 {
-template <class T>
-struct CreateUsingNew;
+template <class T> struct CreateUsingNew;
 }
 
 namespace bw
