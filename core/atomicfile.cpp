@@ -1,5 +1,8 @@
 #include "core/atomicfile.h"
 
+#include "platform/system/folders.h"
+#include "platform/system/process.h"
+
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -9,12 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
-
-#include <dirent.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace bw
 {
@@ -61,7 +58,7 @@ std::string TemporaryPrefix(const std::string& target)
 }
 
 // The process that made a temporary of ours, or 0 for any other name.
-pid_t OwnerOf(const char* name)
+int OwnerOf(const char* name)
 {
     const size_t pidAt = MarkLength + HashDigits + 1;
     if (std::strncmp(name, TemporaryMark, MarkLength) != 0 || std::strlen(name) <= pidAt ||
@@ -75,68 +72,33 @@ pid_t OwnerOf(const char* name)
     long pid = std::strtol(name + pidAt, &end, 10);
     if (errno != 0 || end == name + pidAt || *end != '.' || pid <= 0 || pid > INT_MAX)
         return 0;
-    return static_cast<pid_t>(pid);
-}
-
-bool IsGone(pid_t pid)
-{
-    return kill(pid, 0) != 0 && errno == ESRCH;
-}
-
-// The folder's entry for the renamed file reaches the disk too.
-void SyncFolder(const std::string& folder)
-{
-    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0)
-    {
-        fsync(fd); // not every file system syncs folders; the data is safe
-        close(fd);
-    }
-}
-
-bool IsFolderEntry(const std::string& path, const dirent& entry)
-{
-    if (entry.d_type != DT_UNKNOWN)
-        return entry.d_type == DT_DIR;
-    struct stat info;
-    return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-bool IsDotName(const char* name)
-{
-    return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
+    return static_cast<int>(pid);
 }
 
 // A regular file of this user whose maker is gone.
-bool IsStale(const std::string& path, pid_t owner)
+bool IsStale(const std::string& path, int owner)
 {
-    struct stat info;
-    return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == getuid() &&
-           IsGone(owner);
+    return platform::IsOwnRegularFile(path) && platform::IsProcessGone(owner);
 }
 
 // Removes the stale temporaries whose names start with prefix; with recurse,
 // in the folders below too.
 int RemoveStale(const std::string& folder, const std::string& prefix, bool recurse)
 {
-    DIR* dir = opendir(folder.c_str());
-    if (!dir)
-        return 0;
     int removed = 0;
     std::vector<std::string> below;
-    while (const dirent* entry = readdir(dir))
+    for (const platform::FolderEntry& entry : platform::ListFolderEntries(folder))
     {
-        const std::string path = folder + "/" + entry->d_name;
-        const pid_t owner = OwnerOf(entry->d_name);
-        if (owner != 0 && std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0)
+        const std::string path = folder + "/" + entry.name;
+        const int owner = OwnerOf(entry.name.c_str());
+        if (owner != 0 && entry.name.compare(0, prefix.size(), prefix) == 0)
         {
-            if (IsStale(path, owner) && unlink(path.c_str()) == 0)
+            if (IsStale(path, owner) && platform::RemoveFileName(path))
                 ++removed;
         }
-        else if (recurse && !IsDotName(entry->d_name) && IsFolderEntry(path, *entry))
+        else if (recurse && entry.isFolder)
             below.push_back(path);
     }
-    closedir(dir);
     for (const std::string& path : below)
         removed += RemoveStale(path, prefix, true);
     return removed;
@@ -158,11 +120,9 @@ bool CAtomicFile::Failed(int error)
 
 void CAtomicFile::Discard()
 {
-    if (m_Fd >= 0)
-        close(m_Fd);
+    m_File.Close();
     if (!m_Temporary.empty())
-        unlink(m_Temporary.c_str());
-    m_Fd = -1;
+        platform::RemoveFileName(m_Temporary);
     m_Temporary.clear();
 }
 
@@ -174,26 +134,24 @@ bool CAtomicFile::Open(const std::string& systemPath)
     const std::string prefix = TemporaryPrefix(systemPath);
     RemoveStale(FolderOf(systemPath), prefix, false);
     // Created like fopen's files (0666 less the umask); the name is unique
-    // within the process and O_EXCL keeps other processes' files safe.
+    // within the process, and taking only a free name keeps other processes'
+    // files safe.
     for (int attempt = 0; attempt < 100; ++attempt)
     {
-        std::string name =
-            FolderPart(systemPath) + prefix + std::to_string(getpid()) + "." + std::to_string(g_Sequence++);
-        m_Fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (m_Fd >= 0)
+        std::string name = FolderPart(systemPath) + prefix + std::to_string(platform::CurrentProcessId()) +
+                           "." + std::to_string(g_Sequence++);
+        if (m_File.CreateNew(name))
         {
             // A replaced file keeps its permissions.
-            struct stat existing;
-            if (stat(systemPath.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
-                fchmod(m_Fd, existing.st_mode & 07777);
+            m_File.CopyPermissionsFrom(systemPath);
             m_Temporary = name;
             m_Ok = true;
             return true;
         }
-        if (errno != EEXIST)
+        if (m_File.Error() != EEXIST)
             break;
     }
-    return Failed(errno);
+    return Failed(m_File.Error());
 }
 
 int CAtomicFile::RemoveStaleTemporaries(const std::string& systemFolder)
@@ -205,18 +163,7 @@ bool CAtomicFile::Write(const void* data, size_t size)
 {
     if (!m_Ok)
         return false;
-    const char* p = static_cast<const char*>(data);
-    while (size > 0)
-    {
-        ssize_t n = write(m_Fd, p, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return Failed(n < 0 ? errno : EIO);
-        p += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
+    return m_File.WriteAll(data, size) || Failed(m_File.Error());
 }
 
 bool CAtomicFile::Save(const std::string& systemPath, const void* data, size_t size)
@@ -227,12 +174,11 @@ bool CAtomicFile::Save(const std::string& systemPath, const void* data, size_t s
 bool CAtomicFile::Commit()
 {
     bool ok = m_Ok;
-    if (ok && fsync(m_Fd) != 0)
-        ok = Failed(errno);
-    if (m_Fd >= 0 && close(m_Fd) != 0 && ok)
-        ok = Failed(errno);
-    m_Fd = -1;
-    if (ok && rename(m_Temporary.c_str(), m_Target.c_str()) != 0)
+    if (ok && !m_File.Sync())
+        ok = Failed(m_File.Error());
+    if (!m_File.Close() && ok)
+        ok = Failed(m_File.Error());
+    if (ok && std::rename(m_Temporary.c_str(), m_Target.c_str()) != 0)
         ok = Failed(errno);
     if (!ok)
     {
@@ -241,7 +187,7 @@ bool CAtomicFile::Commit()
     }
     m_Temporary.clear();
     m_Ok = false;
-    SyncFolder(FolderOf(m_Target));
+    platform::SyncFolder(FolderOf(m_Target));
     return true;
 }
 } // namespace core

@@ -10,6 +10,8 @@
 // sweeps a whole folder (at the start of the game).
 #pragma once
 
+#include "platform/system/systemfile.h"
+
 #include <string>
 
 namespace bw
@@ -47,7 +49,7 @@ private:
     bool Failed(int error);
     void Discard();
 
-    int m_Fd = -1;
+    platform::CSystemFile m_File;
     std::string m_Target;
     std::string m_Temporary;
     std::string m_Error;

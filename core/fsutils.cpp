@@ -1,8 +1,7 @@
 #include "core/fsutils.h"
 
 #include "core/textutils.h"
-
-#include <unistd.h>
+#include "platform/system/folders.h"
 
 #include <algorithm>
 #include <array>
@@ -307,16 +306,25 @@ std::string ToSystemPath(const std::wstring& path)
     return ToSystemPath(misc::WideToUtf8(path));
 }
 
+namespace
+{
+// mode as _waccess takes it: 0 exists, 2 writable, 4 readable, 6 both.
+int CheckSystemAccess(const std::string& systemPath, int mode)
+{
+    return platform::CanAccess(systemPath, (mode & 4) != 0, (mode & 2) != 0) ? 0 : -1;
+}
+} // namespace
+
 int CheckFileAccess(const char* path, int mode)
 {
     if (!path)
         return -1;
-    return access(ToSystemPath(std::string(path)).c_str(), mode & 6) == 0 ? 0 : -1;
+    return CheckSystemAccess(ToSystemPath(std::string(path)), mode);
 }
 
 int CheckFileAccessW(const std::wstring& path, int mode)
 {
-    return access(ToSystemPath(path).c_str(), mode & 6) == 0 ? 0 : -1;
+    return CheckSystemAccess(ToSystemPath(path), mode);
 }
 
 bool RemoveFile(const std::wstring& path)

@@ -3,6 +3,7 @@
 #include "core/bwstring.h"
 #include "core/littleendian.h"
 #include "core/log.h"
+#include "core/singleton.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -69,10 +70,18 @@ bool GetCurrentUserPreferredLanguage(char* language)
     return g_LanguageQuery(language);
 }
 
+namespace
+{
+template <class T>
+struct CreateGamePack : Loki::CreateUsingNew<T>
+{
+    static T* Create() { return new T("game.pack"); }
+};
+} // namespace
+
 CGamePack* CGamePack::GetInstance()
 {
-    static CGamePack* instance = new CGamePack("game.pack");
-    return instance;
+    return &Singleton<CGamePack, Loki::NoDestroy, CreateGamePack>::Instance();
 }
 
 CGamePack::CGamePack(const std::string& packPath)

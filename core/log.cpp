@@ -1,14 +1,13 @@
 #include "core/log.h"
 
 #include "core/fsutils.h"
+#include "core/singleton.h"
 #include "core/textutils.h"
+#include "platform/system/systemfile.h"
 
+#include <chrono>
 #include <cstring>
 #include <cwchar>
-#include <ctime>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace bw
 {
@@ -18,9 +17,8 @@ namespace
 {
 uint32_t MonotonicTickMs()
 {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u);
+    const auto sinceBoot = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(sinceBoot).count());
 }
 
 // Formats a wide text; grows the buffer since vswprintf reports only failure.
@@ -143,26 +141,18 @@ namespace
 // the running instance's log is not cut short under it.
 FILE* OpenOwnedLogFile(const wchar_t* path)
 {
-    int fd = open(core::ToSystemPath(std::wstring(path)).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0)
+    platform::CSystemFile file;
+    if (!file.OpenForWriting(core::ToSystemPath(std::wstring(path))) || !file.TryLockExclusive() ||
+        !file.Truncate())
         return nullptr;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ftruncate(fd, 0) != 0)
-    {
-        close(fd);
-        return nullptr;
-    }
-    FILE* file = fdopen(fd, "w");
-    if (!file)
-        close(fd);
-    return file;
+    return file.ReleaseToStream("w");
 }
 } // namespace
 
 CLog* CLog::GetInstance()
 {
     // Never destroyed: lines written by static destructors still find it.
-    static CLog* instance = new CLog();
-    return instance;
+    return &core::Singleton<CLog>::Instance();
 }
 
 CLog::CLog() : m_File(nullptr), m_StartTick(0), m_Tick(&MonotonicTickMs), m_DroppedLines(0)

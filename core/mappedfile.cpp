@@ -1,14 +1,9 @@
 #include "core/mappedfile.h"
 
 #include "core/fsutils.h"
-
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/system/systemfile.h"
 
 #include <array>
-#include <cerrno>
 #include <cstdlib>
 #include <mutex>
 
@@ -28,60 +23,18 @@ struct MappingSlot
 std::mutex g_SlotLock;
 std::array<MappingSlot, MappingSlotCount> g_Slots{};
 
-// Closes the descriptor on every road out.
-class FileDescriptor
-{
-public:
-    explicit FileDescriptor(int fd) : m_Fd(fd) {}
-    ~FileDescriptor()
-    {
-        if (m_Fd >= 0)
-            close(m_Fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int Get() const { return m_Fd; }
-
-private:
-    int m_Fd;
-};
-
-// Size of an open regular file, 0 for anything else.
-size_t RegularFileSize(int fd)
-{
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0)
-        return 0;
-    return static_cast<size_t>(info.st_size);
-}
-
-bool ReadWhole(int fd, unsigned char* buffer, size_t size)
-{
-    size_t done = 0;
-    while (done < size)
-    {
-        const ssize_t got = read(fd, buffer + done, size - done);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        done += static_cast<size_t>(got);
-    }
-    return true;
-}
-
 void* ReadFileIntoMemory(const std::string& systemPath, uint32_t& size)
 {
-    FileDescriptor file(open(systemPath.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.Get() < 0)
+    platform::CSystemFile file;
+    if (!file.OpenForReading(systemPath))
         return nullptr;
-    const size_t length = RegularFileSize(file.Get());
+    const size_t length = file.RegularFileSize();
     if (length == 0 || length > UINT32_MAX)
         return nullptr;
     unsigned char* buffer = static_cast<unsigned char*>(std::malloc(length));
     if (!buffer)
         return nullptr;
-    if (!ReadWhole(file.Get(), buffer, length))
+    if (!file.ReadAll(buffer, length))
     {
         std::free(buffer);
         return nullptr;
@@ -164,24 +117,20 @@ CFileMapping::~CFileMapping()
 bool CFileMapping::Open(const std::string& systemPath)
 {
     Close();
-    FileDescriptor file(open(systemPath.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.Get() < 0)
+    platform::CSystemFile file;
+    if (!file.OpenForReading(systemPath))
         return false;
-    const size_t length = RegularFileSize(file.Get());
-    if (length == 0)
+    const size_t length = file.RegularFileSize();
+    m_Data = file.MapReadOnly(length);
+    if (!m_Data)
         return false;
-    void* view = mmap(nullptr, length, PROT_READ, MAP_PRIVATE, file.Get(), 0);
-    if (view == MAP_FAILED)
-        return false;
-    m_Data = static_cast<const unsigned char*>(view);
     m_Size = length;
     return true;
 }
 
 void CFileMapping::Close()
 {
-    if (m_Data)
-        munmap(const_cast<unsigned char*>(m_Data), m_Size);
+    platform::UnmapReadOnly(m_Data, m_Size);
     m_Data = nullptr;
     m_Size = 0;
 }

@@ -5,12 +5,12 @@
 #include "core/littleendian.h"
 #include "core/log.h"
 #include "core/messagebox.h"
+#include "core/singleton.h"
 #include "core/timemanager.h"
 #include "platform/win32/winmessages.h"
 
 #include <cmath>
 #include <cstdio>
-#include <stdexcept>
 
 namespace bw
 {
@@ -22,26 +22,6 @@ int RootTime()
 {
     return core::CTimeManager::GetInstance()->GetAppTime();
 }
-
-// A process-wide object that refuses use after its destruction at exit.
-template <typename T>
-class DeadReferenceGuard
-{
-public:
-    ~DeadReferenceGuard() { s_Destroyed = true; }
-    T* Get()
-    {
-        if (s_Destroyed)
-            throw std::logic_error("Dead Reference Detected");
-        return &m_Object;
-    }
-
-private:
-    T m_Object;
-    static bool s_Destroyed;
-};
-template <typename T>
-bool DeadReferenceGuard<T>::s_Destroyed = false;
 
 ReplayEvent DecodeEvent(const unsigned char* p)
 {
@@ -90,8 +70,7 @@ void RefuseFile(const std::wstring& path, const char* reason)
 
 CPlayback* CPlayback::CreateInstance()
 {
-    static DeadReferenceGuard<CPlayback> instance;
-    return instance.Get();
+    return &core::Singleton<CPlayback, Loki::DefaultLifetime>::Instance();
 }
 
 CPlayback::CPlayback() : m_Playing(false), m_Next(0), m_StartTime(0), m_AppTime(&RootTime)
@@ -206,8 +185,7 @@ void CPlayback::DrawIndicator(IReplayCanvas& canvas) const
 
 CRecord* CRecord::CreateInstance()
 {
-    static DeadReferenceGuard<CRecord> instance;
-    return instance.Get();
+    return &core::Singleton<CRecord, Loki::DefaultLifetime>::Instance();
 }
 
 CRecord::CRecord() : m_Recording(false), m_StartTime(0), m_AppTime(&RootTime)

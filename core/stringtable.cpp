@@ -6,6 +6,7 @@
 #include "core/littleendian.h"
 #include "core/log.h"
 #include "core/messagebox.h"
+#include "core/singleton.h"
 #include "core/textutils.h"
 #include "core/xml.h"
 
@@ -81,8 +82,7 @@ void OnText(void* context, core::XmlLevel* levels, int depth, bool)
 
 CStringTable* CStringTable::Instance()
 {
-    static CStringTable* table = new CStringTable;
-    return table;
+    return &core::Singleton<CStringTable>::Instance();
 }
 
 CStringTable::CStringTable() : m_Loaded(false), m_NotFound()

@@ -1,7 +1,8 @@
 #include "core/thread.h"
 
+#include "platform/system/process.h"
+
 #include <chrono>
-#include <sched.h>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -66,20 +67,7 @@ void SleepMs(unsigned ms)
 
 bool PinToFirstProcessor()
 {
-    cpu_set_t mask;
-    CPU_ZERO(&mask);
-    if (sched_getaffinity(0, sizeof(mask), &mask) != 0)
-        return false;
-    for (int cpu = 0; cpu < 32; ++cpu)
-    {
-        if (!CPU_ISSET(cpu, &mask))
-            continue;
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(cpu, &one);
-        return sched_setaffinity(0, sizeof(one), &one) == 0;
-    }
-    return false;
+    return platform::PinToFirstProcessor();
 }
 
 CEvent::CEvent(bool manualReset, bool initiallySet) : m_ManualReset(manualReset), m_Set(initiallySet)

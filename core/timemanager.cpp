@@ -1,9 +1,10 @@
 #include "core/timemanager.h"
 
 #include "core/log.h"
+#include "core/singleton.h"
 
+#include <chrono>
 #include <cmath>
-#include <ctime>
 #include <limits>
 #include <vector>
 
@@ -20,9 +21,8 @@ const double InitialPauseOffsetMs = 20.0;
 
 double MonotonicMs()
 {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<double>(ts.tv_sec) * 1000.0 + static_cast<double>(ts.tv_nsec) / 1.0e6;
+    const auto sinceBoot = std::chrono::steady_clock::now().time_since_epoch();
+    return std::chrono::duration<double, std::milli>(sinceBoot).count();
 }
 
 // The speed factor is a signed byte; values beyond it are clamped, not wrapped.
@@ -175,8 +175,7 @@ void CGroupTimer::Update(int delta)
 CTimeManager* CTimeManager::GetInstance()
 {
     // Lives to the process's end: objects destroyed at exit still release timers.
-    static CTimeManager* instance = new CTimeManager();
-    return instance;
+    return &Singleton<CTimeManager>::Instance();
 }
 
 CTimeManager::CTimeManager(ClockFunction clock)

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/loggedsave.h"
+#include "core/singleton.h"
 
 #include "sound/audiomessages.h"
 #include "sound/openalpool.h"
@@ -22,7 +23,6 @@ using sound::KeepValue;
 
 namespace
 {
-CAudioManager* g_Instance = nullptr;
 
 // Calls with numbers that are not finite are refused here, before a NaN
 // reaches a fade, an integer conversion or OpenAL; a fade time that is not
@@ -40,24 +40,20 @@ float FiniteTime(float time)
 const double StatisticsIntervalMs = 5000.0;
 // Suffix letter of the next statistics file; 8 bits, wrapping.
 unsigned char g_StatisticsFile = 'A';
+
+typedef Singleton<CAudioManager, RenewableLifetime> AudioManagerHolder;
 } // namespace
 
 CAudioManager* CAudioManager::GetInstance()
 {
-    if (!g_Instance)
-    {
-        g_Instance = new CAudioManager();
-        // The streaming thread must end before OpenAL's own clean-up at exit.
-        static const int registered = std::atexit(&CAudioManager::DestroyInstance);
-        (void)registered;
-    }
-    return g_Instance;
+    // Destroyed at exit: the streaming thread must end before OpenAL's own
+    // clean-up.
+    return &AudioManagerHolder::Instance();
 }
 
 void CAudioManager::DestroyInstance()
 {
-    delete g_Instance;
-    g_Instance = nullptr;
+    RenewableLifetime<CAudioManager>::DestroyNow();
 }
 
 CAudioManager::CAudioManager()

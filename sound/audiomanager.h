@@ -12,6 +12,11 @@
 #include "sound/sound.h"
 #include "sound/soundtype.h"
 
+namespace Loki
+{
+template <class T> struct CreateUsingNew;
+}
+
 namespace bw
 {
 namespace sound
@@ -93,6 +98,7 @@ public:
     const sound::CSoundType* FindType(const SoundId& id) const;
 
 private:
+    friend struct Loki::CreateUsingNew<CAudioManager>;
     CAudioManager();
     ~CAudioManager();
     CAudioManager(const CAudioManager&) = delete;

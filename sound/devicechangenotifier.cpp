@@ -1,13 +1,15 @@
 #include "sound/devicechangenotifier.h"
 
+#include "core/singleton.h"
+
 namespace bw
 {
 namespace sound
 {
 DeviceChangeNotifier* DeviceChangeNotifier::GetInstance()
 {
-    static DeviceChangeNotifier notifier;
-    return &notifier;
+    // Destroyed at exit, which stops the watching.
+    return &core::Singleton<DeviceChangeNotifier, Loki::DefaultLifetime>::Instance();
 }
 
 DeviceChangeNotifier::DeviceChangeNotifier(platform::CDefaultDeviceWatcher::NameSource names,

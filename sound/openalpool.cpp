@@ -2,13 +2,13 @@
 
 #include <cmath>
 #include <mutex>
-
-#include <AL/alext.h>
+#include <string>
 
 #include "core/log.h"
 #include "core/timemanager.h"
 #include "sound/audiomessages.h"
 #include "sound/devicechangenotifier.h"
+#include "sound/openal/openaloutput.h"
 
 namespace bw
 {
@@ -18,13 +18,8 @@ namespace
 {
 const char* const SourceName = "sound\\openalpool";
 
-std::atomic<ALCdevice*> g_Device(nullptr);
-std::atomic<ALCcontext*> g_Context(nullptr);
 std::atomic<COpenALPool*> g_Pool(nullptr);
-std::atomic<bool> g_StereoAngles(false);
 std::atomic<COpenALPool::LockTrace> g_LockTrace(nullptr);
-std::atomic<DeviceOpener> g_DeviceOpener(nullptr);
-std::atomic<const ALCint*> g_ContextAttributes(nullptr);
 // Start-up, shutdown and device changes never overlap.
 std::mutex g_SystemLock;
 
@@ -48,33 +43,19 @@ void TraceLock(int lock)
     if (COpenALPool::LockTrace trace = g_LockTrace.load())
         trace(lock);
 }
-
-void DestroyContext()
-{
-    if (ALCcontext* context = g_Context.exchange(nullptr))
-    {
-        alcMakeContextCurrent(nullptr);
-        alcDestroyContext(context);
-    }
-    // The old device is closed after its context, so that a restart does
-    // not leave every previous device open.
-    if (ALCdevice* device = g_Device.exchange(nullptr))
-        alcCloseDevice(device);
-}
 } // namespace
 
 bool HasAudioContext()
 {
-    return g_Context.load() != nullptr;
+    return openal::HasOutput();
 }
 
 bool CheckALError(const char* source, int line)
 {
-    const ALenum error = alGetError();
-    if (error == AL_NO_ERROR)
+    const char* text = openal::TakeError();
+    if (!text)
         return true;
-    const ALchar* text = alGetString(error);
-    ShowAudioMessage("OpenAL error", "%s\nFile %s, line %i.", text ? text : "", source, line);
+    ShowAudioMessage("OpenAL error", "%s\nFile %s, line %i.", text, source, line);
     return false;
 }
 
@@ -101,14 +82,14 @@ void COpenALChannel::CreateSource()
 {
     if (!HasAudioContext() || m_HasSource)
         return;
-    alGenSources(1, &m_Source);
+    openal::GenSource(&m_Source);
     AL_CHECK();
-    alGenBuffers(COpenALPool::BuffersPerChannel, m_Buffers);
+    openal::GenBuffers(COpenALPool::BuffersPerChannel, m_Buffers);
     AL_CHECK();
     m_HasSource = true;
-    alSourcei(m_Source, AL_SOURCE_RELATIVE, AL_TRUE);
+    openal::SetSourceRelative(m_Source);
     AL_CHECK();
-    alSourcef(m_Source, AL_GAIN, m_Gain);
+    openal::SetSourceGain(m_Source, m_Gain);
     AL_CHECK();
     ApplyPan();
 }
@@ -120,9 +101,9 @@ void COpenALChannel::DeleteSource()
     m_HasSource = false;
     if (!HasAudioContext())
         return;
-    alDeleteSources(1, &m_Source);
+    openal::DeleteSource(&m_Source);
     AL_CHECK();
-    alDeleteBuffers(COpenALPool::BuffersPerChannel, m_Buffers);
+    openal::DeleteBuffers(COpenALPool::BuffersPerChannel, m_Buffers);
     AL_CHECK();
 }
 
@@ -175,12 +156,11 @@ int COpenALChannel::ReadPcm(void* buffer, int bytes)
     return read;
 }
 
-void COpenALChannel::FillAndQueue(ALuint buffer, const void* pcm, int bytes)
+void COpenALChannel::FillAndQueue(unsigned buffer, const void* pcm, int bytes)
 {
-    const ALenum format = m_Stream.IsStereo() ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
-    alBufferData(buffer, format, pcm, bytes, m_Stream.GetRate());
+    openal::FillBuffer(buffer, m_Stream.IsStereo(), pcm, bytes, m_Stream.GetRate());
     AL_CHECK();
-    alSourceQueueBuffers(m_Source, 1, &buffer);
+    openal::QueueBuffer(m_Source, buffer);
     AL_CHECK();
 }
 
@@ -202,7 +182,7 @@ void COpenALChannel::Start()
     if (filled == 0)
         return;
     m_NextBuffer = 0;
-    alSourcePlay(m_Source);
+    openal::PlaySource(m_Source);
     AL_CHECK();
     m_State = StatePlaying;
 }
@@ -213,17 +193,16 @@ void COpenALChannel::Stop()
     m_State = StateStopped;
     if (HasAudioContext() && m_HasSource)
     {
-        alSourceStop(m_Source);
+        openal::StopSource(m_Source);
         AL_CHECK();
-        ALint processed = 0;
-        alGetSourcei(m_Source, AL_BUFFERS_PROCESSED, &processed);
+        const int processed = openal::CountProcessedBuffers(m_Source);
         AL_CHECK();
         if (processed > 0)
         {
             // Unqueued into a scratch array: the names come back in queue
             // order, which need not match the buffer array's.
-            ALuint names[COpenALPool::BuffersPerChannel];
-            alSourceUnqueueBuffers(m_Source, std::min<ALint>(processed, COpenALPool::BuffersPerChannel), names);
+            unsigned names[COpenALPool::BuffersPerChannel];
+            openal::UnqueueBuffers(m_Source, std::min(processed, COpenALPool::BuffersPerChannel), names);
             AL_CHECK();
         }
     }
@@ -238,7 +217,7 @@ void COpenALChannel::Pause()
         return;
     if (HasAudioContext() && m_HasSource)
     {
-        alSourcePause(m_Source);
+        openal::PauseSource(m_Source);
         AL_CHECK();
     }
     m_State = StatePaused;
@@ -257,7 +236,7 @@ void COpenALChannel::Resume()
     }
     if (HasAudioContext() && m_HasSource)
     {
-        alSourcePlay(m_Source);
+        openal::PlaySource(m_Source);
         AL_CHECK();
     }
     m_State = StatePlaying;
@@ -283,7 +262,7 @@ void COpenALChannel::SetGain(float gain)
     m_Gain = gain;
     if (HasAudioContext() && m_HasSource)
     {
-        alSourcef(m_Source, AL_GAIN, gain);
+        openal::SetSourceGain(m_Source, gain);
         AL_CHECK();
     }
 }
@@ -302,11 +281,11 @@ void COpenALChannel::ApplyPan()
     if (!m_Stream.IsStereo())
     {
         // A mono source on the unit circle in front of the listener.
-        alSource3f(m_Source, AL_POSITION, m_Balance, 0.0f, -std::sqrt(1.0f - m_Balance * m_Balance));
+        openal::SetSourcePosition(m_Source, m_Balance, 0.0f, -std::sqrt(1.0f - m_Balance * m_Balance));
         AL_CHECK();
         return;
     }
-    if (!g_StereoAngles.load())
+    if (!openal::HasStereoAngles())
         return;
     // Both halves of the stereo image move from their places (30 degrees
     // left and right) toward the side, where full balance puts them both
@@ -314,8 +293,8 @@ void COpenALChannel::ApplyPan()
     const float side = static_cast<float>(m_Balance < 0.0f ? M_PI / 2.0 : -M_PI / 2.0);
     const float share = std::fabs(m_Balance);
     const float left = static_cast<float>(M_PI / 6.0);
-    const ALfloat angles[2] = {left + (side - left) * share, -left + (side + left) * share};
-    alSourcefv(m_Source, AL_STEREO_ANGLES, angles);
+    const float angles[2] = {left + (side - left) * share, -left + (side + left) * share};
+    openal::SetStereoAngles(m_Source, angles);
     AL_CHECK();
 }
 
@@ -335,10 +314,9 @@ bool COpenALChannel::HasPlayedToTheEnd()
 {
     if (m_Loop || !HasAudioContext() || !m_HasSource)
         return false;
-    ALint state = AL_STOPPED;
-    alGetSourcei(m_Source, AL_SOURCE_STATE, &state);
+    const bool stopped = openal::IsSourceStopped(m_Source, true);
     AL_CHECK();
-    return state == AL_STOPPED && m_Stream.IsEnd();
+    return stopped && m_Stream.IsEnd();
 }
 
 void COpenALChannel::CheckEnd()
@@ -353,8 +331,7 @@ double COpenALChannel::GetPosition()
     CAudioLock lock(m_Lock);
     if (!HasAudioContext() || !m_HasSource)
         return 0.0;
-    ALfloat offset = 0.0f;
-    alGetSourcef(m_Source, AL_SEC_OFFSET, &offset);
+    float offset = openal::GetSecondsOffset(m_Source);
     if (!AL_CHECK())
         offset = 0.0f;
     return offset + m_PositionOffset;
@@ -371,8 +348,7 @@ void COpenALChannel::Refill()
     CAudioLock lock(m_Lock);
     if (!HasAudioContext() || !m_HasSource || !m_Stream.IsOpen())
         return;
-    ALint processed = 0;
-    alGetSourcei(m_Source, AL_BUFFERS_PROCESSED, &processed);
+    const int processed = openal::CountProcessedBuffers(m_Source);
     AL_CHECK();
     if (processed <= 0 || m_NextBuffer < 0)
         return;
@@ -380,13 +356,12 @@ void COpenALChannel::Refill()
     const double bytesPerSecond = static_cast<double>(m_Stream.GetRate()) * m_Stream.GetChannels() * 2;
     alignas(int16_t) unsigned char pcm[COpenALPool::BufferBytes];
     int queued = 0;
-    for (ALint i = 0; i < processed; ++i)
+    for (int i = 0; i < processed; ++i)
     {
-        ALuint buffer = 0;
-        alSourceUnqueueBuffers(m_Source, 1, &buffer);
+        unsigned buffer = 0;
+        openal::UnqueueBuffers(m_Source, 1, &buffer);
         AL_CHECK();
-        ALint size = 0;
-        alGetBufferi(buffer, AL_SIZE, &size);
+        const int size = openal::GetBufferSize(buffer);
         AL_CHECK();
         if (bytesPerSecond > 0)
             m_PositionOffset += size / bytesPerSecond;
@@ -405,13 +380,12 @@ void COpenALChannel::Refill()
     }
     if (queued == 0 || m_State != StatePlaying)
         return;
-    ALint state = AL_PLAYING;
-    alGetSourcei(m_Source, AL_SOURCE_STATE, &state);
+    const bool stopped = openal::IsSourceStopped(m_Source, false);
     AL_CHECK();
-    if (state == AL_STOPPED) // ran dry before this refill
+    if (stopped) // ran dry before this refill
     {
         ++m_Underruns;
-        alSourcePlay(m_Source);
+        openal::PlaySource(m_Source);
         AL_CHECK();
     }
 }
@@ -545,7 +519,7 @@ void COpenALPool::Restart()
     const double changeBegan = core::GetTimeMs();
     for (COpenALChannel& channel : m_Channels)
         channel.SaveForRestart(changeBegan);
-    DestroyContext();
+    openal::CloseOutput();
     InitOpenAL(false);
     const double now = core::GetTimeMs();
     for (COpenALChannel& channel : m_Channels)
@@ -560,35 +534,25 @@ namespace
 {
 bool OpenDeviceAndContext()
 {
-    const DeviceOpener open = g_DeviceOpener.load();
-    ALCdevice* device = open ? open() : alcOpenDevice(nullptr);
-    if (!device)
+    std::string contextError;
+    const openal::OpenResult result = openal::OpenOutput(&contextError);
+    if (result == openal::OutputNoDevice)
     {
         ShowAudioWarning("Warning", "Cannot initialize audio subsystem.");
         return false;
     }
-    g_Device = device;
-    ALCcontext* context = alcCreateContext(device, open ? g_ContextAttributes.load() : nullptr);
-    const ALCenum error = alcGetError(device);
-    if (error != ALC_NO_ERROR || !context)
+    if (result == openal::OutputNoContext)
     {
-        const ALCchar* text = alcGetString(device, error);
-        ShowAudioMessage("OpenAL ALC error", "%s\nFile %s, line %i.", text ? text : "", SourceName, __LINE__);
-        if (context)
-            alcDestroyContext(context);
+        ShowAudioMessage("OpenAL ALC error", "%s\nFile %s, line %i.", contextError.c_str(), SourceName, __LINE__);
         return false;
     }
-    alcMakeContextCurrent(context);
-    g_Context = context;
-    g_StereoAngles = alIsExtensionPresent("AL_EXT_STEREO_ANGLES") == AL_TRUE;
-
-    const ALfloat origin[3] = {0.0f, 0.0f, 0.0f};
-    const ALfloat orientation[6] = {0.0f, 0.0f, -1.0f, 0.0f, 1.0f, 0.0f};
-    alListenerfv(AL_POSITION, origin);
+    const float ahead[3] = {0.0f, 0.0f, -1.0f};
+    const float up[3] = {0.0f, 1.0f, 0.0f};
+    openal::SetListenerPosition(0.0f, 0.0f, 0.0f);
     AL_CHECK();
-    alListenerfv(AL_VELOCITY, origin);
+    openal::SetListenerVelocity(0.0f, 0.0f, 0.0f);
     AL_CHECK();
-    alListenerfv(AL_ORIENTATION, orientation);
+    openal::SetListenerOrientation(ahead, up);
     AL_CHECK();
     return true;
 }
@@ -607,12 +571,6 @@ bool InitOpenAL(bool createPool)
     return opened;
 }
 
-void SetDeviceOpener(DeviceOpener open, const ALCint* attributes)
-{
-    g_ContextAttributes = attributes;
-    g_DeviceOpener = open;
-}
-
 void ShutdownOpenAL(bool destroyPool)
 {
     std::lock_guard<std::mutex> guard(g_SystemLock);
@@ -621,7 +579,7 @@ void ShutdownOpenAL(bool destroyPool)
         DeviceChangeNotifier::GetInstance()->SetCallback(nullptr);
         delete g_Pool.exchange(nullptr);
     }
-    DestroyContext();
+    openal::CloseOutput();
 }
 
 void RestartOpenAL()

@@ -9,9 +9,6 @@
 
 #include <atomic>
 
-#include <AL/al.h>
-#include <AL/alc.h>
-
 #include "core/thread.h"
 #include "sound/oggvorbisstream.h"
 
@@ -76,15 +73,15 @@ private:
     void RestoreAfterRestart(double nowMs);
 
     int ReadPcm(void* buffer, int bytes);
-    void FillAndQueue(ALuint buffer, const void* pcm, int bytes);
+    void FillAndQueue(unsigned buffer, const void* pcm, int bytes);
     void ApplyPan();
     // A one-shot whose source stopped at the end of its stream.
     bool HasPlayedToTheEnd();
 
     COggVorbisStream m_Stream;
-    ALuint m_Buffers[4];
+    unsigned m_Buffers[4];
     int m_NextBuffer;
-    ALuint m_Source;
+    unsigned m_Source;
     bool m_HasSource;
     int m_State;
     bool m_Loop;
@@ -145,12 +142,6 @@ private:
 // subsystem." warning when there is none); with createPool also the pool and
 // the device watcher's hook. The pool exists even without a device.
 bool InitOpenAL(bool createPool);
-// Tests: InitOpenAL opens its device through `open` (and makes the context
-// with `attributes`, a zero-ended list or null) instead of the default device,
-// e.g. a loopback device that renders only when asked; null brings the
-// default device back.
-typedef ALCdevice* (*DeviceOpener)();
-void SetDeviceOpener(DeviceOpener open, const ALCint* attributes);
 void ShutdownOpenAL(bool destroyPool);
 // The device watcher's callback.
 void RestartOpenAL();

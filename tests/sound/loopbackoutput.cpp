@@ -3,7 +3,7 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
-#include "sound/openalpool.h"
+#include "sound/openal/deviceopener.h"
 
 namespace soundtest
 {
@@ -28,12 +28,12 @@ LoopbackOutput::LoopbackOutput()
 {
     m_Rendered.channels = 2;
     m_Rendered.rate = Rate;
-    bw::sound::SetDeviceOpener(&OpenLoopbackDevice, LoopbackAttributes);
+    bw::sound::openal::SetDeviceOpener(&OpenLoopbackDevice, LoopbackAttributes);
 }
 
 LoopbackOutput::~LoopbackOutput()
 {
-    bw::sound::SetDeviceOpener(nullptr, nullptr);
+    bw::sound::openal::SetDeviceOpener(nullptr, nullptr);
 }
 
 void LoopbackOutput::Render(size_t frames)
