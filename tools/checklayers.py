@@ -6,8 +6,8 @@ above it, nor a sibling on its own floor (script, graphics and sound do not
 include each other; neither do game and minigames). tests/, bench/ and tools/
 stand apart: they may include any floor, and no floor includes them.
 
-SDL, GL, OpenAL and POSIX headers belong to platform/. The files that include
-one elsewhere today are listed in SYSTEM_HEADER_EXCEPTIONS below.
+SDL, GL, OpenAL and POSIX headers belong to platform/; OpenAL's also to its
+backend in sound/openal/.
 
 Usage: checklayers.py [ROOT]   (ROOT defaults to the tree this script is in)
 Prints one line per offending include; exits 1 when there is any.
@@ -47,24 +47,12 @@ SYSTEM_HEADER_FAMILIES = {
         "spawn.h", "utime.h", "syslog.h", "aio.h", "mqueue.h", "ftw.h",
     ),
 }
-SYSTEM_HEADER_HOMES = ("platform/",)
+SYSTEM_HEADER_HOMES = ("platform/", "sound/openal/")
 
-# Files outside platform/ that include such a header today, and the families
-# each may include. Moving core/'s system calls into platform/ empties the
-# core/ part; OpenAL's backend keeps its own. Remove an entry as soon as its
-# file stops needing it: the check does not notice a stale one by itself.
-SYSTEM_HEADER_EXCEPTIONS = {
-    # core/: atomic replacement, directories, the log's lock, file mapping,
-    # processor affinity.
-    "core/atomicfile.cpp": ("POSIX",),
-    "core/fsutils.cpp": ("POSIX",),
-    "core/log.cpp": ("POSIX",),
-    "core/mappedfile.cpp": ("POSIX",),
-    "core/thread.cpp": ("POSIX",),
-    # sound/: OpenAL's backend.
-    "sound/openalpool.cpp": ("OpenAL",),
-    "sound/openalpool.h": ("OpenAL",),
-}
+# Files elsewhere that may include such a header, and the families each may
+# include. Remove an entry as soon as its file stops needing it: the check
+# does not notice a stale one by itself.
+SYSTEM_HEADER_EXCEPTIONS = {}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
