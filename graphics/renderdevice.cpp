@@ -1,8 +1,7 @@
 #include "graphics/renderdevice.h"
 
 #include "core/log.h"
-
-#include <loki/Singleton.h>
+#include "core/singleton.h"
 
 #include <cstring>
 
@@ -12,7 +11,7 @@ namespace graphics
 {
 namespace
 {
-typedef Loki::SingletonHolder<CRenderDevice> RenderDeviceHolder;
+typedef core::Singleton<CRenderDevice, Loki::DefaultLifetime> RenderDeviceHolder;
 
 D3DPRESENT_PARAMETERS PresentParameters(unsigned width, unsigned height, bool fullscreen)
 {

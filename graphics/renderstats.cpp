@@ -1,8 +1,7 @@
 #include "graphics/renderstats.h"
 
 #include "core/atomicfile.h"
-
-#include <loki/Singleton.h>
+#include "core/singleton.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -14,7 +13,7 @@ namespace graphics
 {
 namespace
 {
-typedef Loki::SingletonHolder<CRenderStats> RenderStatsHolder;
+typedef core::Singleton<CRenderStats, Loki::DefaultLifetime> RenderStatsHolder;
 
 CRenderStats::ReportViewer g_Viewer = nullptr;
 
