@@ -303,6 +303,46 @@ struct Arg<const wchar_t*>
     static CompactString TypeName(CHost&) { return "const wchar_t*"; }
 };
 
+// A text with its length, for calls that take a count of its units: the
+// parameter matches and is named as const char* (const wchar_t*), and the
+// length tells how many units really are there (zero units included).
+template <class C>
+struct TextSpan
+{
+    const C* data;
+    size_t length;
+};
+
+template <>
+struct Arg<TextSpan<char>>
+{
+    typedef TextSpan<char> Holder;
+    static int Match(lua_State* L, int index, bool) { return detail::MatchNarrowText(L, index); }
+    static bool Extract(CallContext& call, int index, Holder& value)
+    {
+        value.data = detail::ToText(call.L, index, &value.length);
+        return true;
+    }
+    static Holder Get(const Holder& value) { return value; }
+    static CompactString TypeName(CHost&) { return "const char*"; }
+};
+
+template <>
+struct Arg<TextSpan<wchar_t>>
+{
+    typedef std::wstring Holder;
+    static int Match(lua_State* L, int index, bool) { return detail::MatchWideText(L, index); }
+    static bool Extract(CallContext& call, int index, std::wstring& value)
+    {
+        size_t length = 0;
+        const char* text = detail::ToText(call.L, index, &length);
+        value = LuaTextToWide(text, length);
+        return true;
+    }
+    static TextSpan<wchar_t> Get(const std::wstring& value) { return {value.data(), value.size()}; }
+    static CompactString TypeName(CHost&) { return "const wchar_t*"; }
+};
+
 // A bound class: T, const T&, T&, const T*, T*. Only const and by-value
 // parameters accept an implicitly built temporary.
 template <class P>
@@ -616,6 +656,14 @@ struct RefCountTraits<T, std::enable_if_t<std::is_base_of<bw::misc::CRefCountedO
     static constexpr unsigned Limit = bw::misc::CRefCountedObj::MaxRefs;
 };
 
+// How an object that Lua owns (or a temporary) is destroyed: deleted,
+// unless this is specialised (an XML element closes itself first).
+template <class T, class Enable = void>
+struct DestroyTraits
+{
+    static void Destroy(T* p) { delete p; }
+};
+
 namespace detail
 {
 template <class T>
@@ -626,7 +674,7 @@ void DeleteTemporary(void* object)
     if (RefCountTraits<T>::Counted && RefCountTraits<T>::Count(p) != 0)
         return;
     if constexpr (std::is_destructible<T>::value)
-        delete p;
+        DestroyTraits<T>::Destroy(p);
 }
 
 template <class T>
@@ -635,7 +683,7 @@ i::ObjectHooks MakeHooks()
     typedef RefCountTraits<T> Counting;
     i::ObjectHooks hooks{nullptr, nullptr, nullptr, nullptr, Counting::Limit};
     if constexpr (std::is_destructible<T>::value)
-        hooks.destroy = [](void* p) { delete static_cast<T*>(p); };
+        hooks.destroy = [](void* p) { DestroyTraits<T>::Destroy(static_cast<T*>(p)); };
     if constexpr (Counting::Counted)
     {
         hooks.addRef = [](void* p) { Counting::AddRef(static_cast<T*>(p)); };
