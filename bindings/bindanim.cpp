@@ -39,6 +39,17 @@ void DrawObject(const CClipObject& object, CRenderer* renderer)
 // A copy, not the clip's own position.
 const Vector<float> ClipPos(const CClip& clip) { return clip.GetPos(); }
 void LoadWithReset(CClip& clip, const ClipId& id) { clip.Load(id, true); }
+// Values beyond the enumerations change nothing (and never become one).
+void SetAnimationType(CClipObject& object, int type)
+{
+    if (type >= CClipObject::AnimationTypeOnce && type <= CClipObject::AnimationTypePingPong)
+        object.SetAnimationType(static_cast<CClipObject::AnimationTypes>(type));
+}
+void SetAnimationDirection(CClipObject& object, int direction)
+{
+    if (direction >= CClipObject::AnimationDirectionForward && direction <= CClipObject::AnimationDirectionBackward)
+        object.SetAnimationDirection(static_cast<CClipObject::AnimationDirections>(direction));
+}
 void ReloadClips() {}
 const char* ImageClassType() { return "image"; }
 const char* ClipClassType() { return "clip"; }
@@ -62,9 +73,9 @@ NamespaceDeclaration& AnimNamespace()
                       .Method("Play", &O::Play)
                       .Method("Pause", &O::Pause)
                       .Method("Stop", &O::Stop)
-                      .Method("SetAnimationType", &O::SetAnimationType)
+                      .Method("SetAnimationType", &SetAnimationType)
                       .Method("GetAnimationState", &O::GetAnimationState)
-                      .Method("SetAnimationDirection", &O::SetAnimationDirection)
+                      .Method("SetAnimationDirection", &SetAnimationDirection)
                       .Method("GetAnimationDirection", &O::GetAnimationDirection)
                       .Method("SetTime", &O::SetTime)
                       .Method("GetTime", &O::GetTime)
