@@ -74,7 +74,10 @@ bool StringCompare(const std::wstring& a, const std::wstring& b) { return std::w
 int BitwiseOr(int a, int b) { return a | b; }
 int BitwiseAnd(int a, int b) { return a & b; }
 int BitwiseXor(int a, int b) { return a ^ b; }
-bool WriteClipboard(const std::wstring& text) { return platform::WriteClipboardText(bw::misc::WideToUtf8(text.c_str())); }
+bool WriteClipboard(const std::wstring& text)
+{
+    return platform::WriteClipboardText(bw::misc::WideToUtf8(text.c_str()));
+}
 bool ReadClipboard(std::wstring& text)
 {
     std::string utf8;

@@ -3,7 +3,9 @@
 //
 // Positions and counts cross as unsigned 32-bit numbers, 4294967295 being
 // npos. A position beyond a string is refused with "invalid string
-// position"; a count beyond a text given with it is cut to the text.
+// position"; a count beyond a text given with it is cut to the text; a
+// count of repeated characters (or a size to reserve or resize to) beyond
+// 16M is refused with "string too long", before anything is allocated.
 #include "bindings/bindings.h"
 
 #include "script/lua.h"
@@ -25,6 +27,7 @@ namespace
 using namespace raderero;
 
 const unsigned NoPosition = 0xFFFFFFFFu;
+const unsigned CountLimit = 1u << 24;
 
 enum class Search
 {
@@ -54,6 +57,13 @@ struct StringOps
         if (pos > s.size())
             throw std::out_of_range("invalid string position");
     }
+    // A count of characters to make.
+    static unsigned Many(unsigned n)
+    {
+        if (n > CountLimit)
+            throw std::length_error("string too long");
+        return n;
+    }
     // The first n units of the text, never more than it has.
     static size_t Count(const Text& text, unsigned n) { return std::min<size_t>(text.length, n); }
 
@@ -68,7 +78,7 @@ struct StringOps
         CheckPos(s, pos);
         return s.substr(pos, Pos(n));
     }
-    static S Repeated(unsigned n, Ch c) { return S(n, c); }
+    static S Repeated(unsigned n, Ch c) { return S(Many(n), c); }
 
     static Ch At(const S& s, unsigned pos)
     {
@@ -154,12 +164,12 @@ struct StringOps
     static S& ReplaceChars(S& s, unsigned pos, unsigned n, unsigned k, Ch c)
     {
         CheckPos(s, pos);
-        return s.replace(pos, Pos(n), k, c);
+        return s.replace(pos, Pos(n), Many(k), c);
     }
 
     static void PushBack(S& s, Ch c) { s.push_back(c); }
-    static void Reserve(S& s, unsigned n) { s.reserve(n); }
-    static void Resize(S& s, unsigned n, Ch c) { s.resize(n, c); }
+    static void Reserve(S& s, unsigned n) { s.reserve(Many(n)); }
+    static void Resize(S& s, unsigned n, Ch c) { s.resize(Many(n), c); }
 
     static S& AppendText(S& s, const Ch* text) { return s.append(text); }
     static S& AppendTextCount(S& s, Text text, unsigned n) { return s.append(text.data, Count(text, n)); }
@@ -168,7 +178,7 @@ struct StringOps
         CheckPos(text, pos);
         return s.append(text, pos, Pos(n));
     }
-    static S& AppendChars(S& s, unsigned n, Ch c) { return s.append(n, c); }
+    static S& AppendChars(S& s, unsigned n, Ch c) { return s.append(Many(n), c); }
     static S& AppendString(S& s, const S& text) { return s.append(text); }
     template <class H>
     static void AppendRange(S& s, const H& first, const H& last)
@@ -183,7 +193,7 @@ struct StringOps
         CheckPos(text, pos);
         return s.assign(text, pos, Pos(n));
     }
-    static S& AssignChars(S& s, unsigned n, Ch c) { return s.assign(n, c); }
+    static S& AssignChars(S& s, unsigned n, Ch c) { return s.assign(Many(n), c); }
     static S& AssignString(S& s, const S& text) { return s.assign(text); }
 
     static S& InsertString(S& s, unsigned pos, const S& text)
@@ -210,7 +220,12 @@ struct StringOps
     static S& InsertChars(S& s, unsigned pos, unsigned n, Ch c)
     {
         CheckPos(s, pos);
-        return s.insert(pos, n, c);
+        return s.insert(pos, Many(n), c);
+    }
+
+    static void InsertCharsAt(S& s, const It& where, unsigned n, const Ch& c)
+    {
+        Seq::InsertCount(s, where, Many(n), c);
     }
 
     static S& Erase(S& s, unsigned pos, unsigned n)
@@ -240,7 +255,7 @@ struct StringOps
             .Method("insert", &InsertTextCount)
             .Method("insert", &InsertPart)
             .Method("insert", &InsertChars)
-            .Method("insert", &Seq::InsertCount)
+            .Method("insert", &InsertCharsAt)
             .Method("insert", &Seq::InsertOne)
             .Method("append", &AppendText)
             .Method("append", &AppendTextCount)

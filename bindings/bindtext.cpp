@@ -99,8 +99,9 @@ std::wstring FormatWide(const std::wstring& format, const FormatArgument* args, 
         const FormatArgument& arg = args[next++];
         bool wantsText = kind == L's';
         if (wantsText != (arg.text != nullptr))
-            Refuse("conversion " + std::to_string(next) + " of the format takes " + (wantsText ? "a text" : "a number") +
-                   ", argument " + std::to_string(next + 1) + " is " + (arg.text ? "a text" : "a number"));
+            Refuse("conversion " + std::to_string(next) + " of the format takes " +
+                   (wantsText ? "a text" : "a number") + ", argument " + std::to_string(next + 1) + " is " +
+                   (arg.text ? "a text" : "a number"));
         if (wantsText)
         {
             const wchar_t* text = arg.text->c_str();

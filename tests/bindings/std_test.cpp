@@ -124,6 +124,21 @@ TEST_F(StdString, NilTextIsEmptyAndAtEndIsReported)
     EXPECT_TRUE(Reported("at: C++ exception: invalid string position"));
 }
 
+TEST_F(StdString, HugeCountsAreRefusedBeforeAllocating)
+{
+    const char* cases[] = {
+        "r = std.string(-1, 'x')",          "r = s.append(4294967295, 'x')", "r = s.assign(20000000, 'x')",
+        "r = s.insert(0, 20000000, 'x')",   "r = s.replace(0, 1, -1, 'x')",  "s.resize(-1, 'x')",
+        "s.reserve(-1)",                    "s.insert(s.begin(), -1, 'x')",
+    };
+    for (const char* c : cases)
+    {
+        EXPECT_TRUE(Run(std::string("s = std.string('abc')\n") + c + "\nsame(text(s), 'abc')")) << c;
+        EXPECT_TRUE(Reported("C++ exception: string too long")) << c;
+    }
+    EXPECT_TRUE(Run("same(std.string(3, 'x').append(1000, 'y').size(), 1003)"));
+}
+
 TEST_F(StdString, SwapCapacityAndSizes)
 {
     EXPECT_TRUE(Run(R"(
