@@ -19,6 +19,9 @@ const char* const kClips =
     "<image id=\"a\" vis=\"true\" p=\"20 20\" py=\"-4 -4 4 -4 4 4 -4 4\" c=\"-1\"/>"
     "<clip id=\"box\" clip_id=\"inner\" vis=\"true\" p=\"48 12\" py=\"-8 -8 8 -8 8 8 -8 8\" c=\"-1\"/>"
     "</Clip>"
+    "<Clip id=\"road\" w=\"64\" h=\"64\"><path id=\"way\" closed=\"0\" py=\"8 8 56 8 56 56 8 56\">"
+    "<p a=\"0 0.5\" p1=\"0 0.5\" p2=\"0 0.5\"/><p a=\"1 0.5\" p1=\"1 0.5\" p2=\"1 0.5\"/></path>"
+    "<image id=\"runner\" vis=\"true\" path=\"way\" snap=\"true\"/></Clip>"
     "<Clip id=\"inner\" w=\"16\" h=\"16\"><image id=\"fill\" vis=\"true\" p=\"8 8\"/></Clip>\n";
 } // namespace
 
@@ -67,6 +70,20 @@ TEST_F(AnimApi, ClipsLoadByIdentifierAndHandOutReadOnlyObjects)
         same(clip.FindObject('fill'), nil)
         same(clip.GetViewSize().X, 16)
         same(anim.CClip.ReloadClips(), nil)
+    )"));
+}
+
+TEST_F(AnimApi, AnAttachedPathReachesTheScript)
+{
+    EXPECT_TRUE(Run(R"(
+        local clip = bw.misc.anim.CClip()
+        same(clip.Load('road', true), true)
+        local runner = clip.FindObject('runner')
+        same(runner.IsSnapToPath(), true)
+        local path = runner.GetPath()
+        same(__get_typeex(path), 'bw.misc.anim.CPathObject')
+        same(path.GetType(), 'path')
+        same(path.GetId().c_str(), 'way')
     )"));
 }
 
