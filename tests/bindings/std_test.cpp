@@ -184,6 +184,21 @@ TEST_F(StdIterator, WalkReadWriteAndCompare)
     )"));
 }
 
+TEST_F(StdIterator, WideCharactersCrossAsText)
+{
+    EXPECT_TRUE(Run(R"(
+        local w = std.wstring('caf\195\169')
+        same(w.size(), 4)
+        local last = w.rbegin()
+        same(last.value, '\195\169')
+        w.begin().value = 'C'
+        w.push_back('!')
+        same(text(w), 'Caf\195\169!')
+        same(w.at(3), '\195\169')
+        same(text(FormatString('%s', w)), 'Caf\195\169!')
+    )"));
+}
+
 TEST_F(StdIterator, RangesInsertAppendAndErase)
 {
     EXPECT_TRUE(Run(R"(
