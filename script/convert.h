@@ -327,20 +327,11 @@ struct Arg<TextSpan<char>>
     static CompactString TypeName(CHost&) { return "const char*"; }
 };
 
+// Read as const wchar_t*, handed on with the length of the converted text.
 template <>
-struct Arg<TextSpan<wchar_t>>
+struct Arg<TextSpan<wchar_t>> : Arg<const wchar_t*>
 {
-    typedef std::wstring Holder;
-    static int Match(lua_State* L, int index, bool) { return detail::MatchWideText(L, index); }
-    static bool Extract(CallContext& call, int index, std::wstring& value)
-    {
-        size_t length = 0;
-        const char* text = detail::ToText(call.L, index, &length);
-        value = LuaTextToWide(text, length);
-        return true;
-    }
     static TextSpan<wchar_t> Get(const std::wstring& value) { return {value.data(), value.size()}; }
-    static CompactString TypeName(CHost&) { return "const wchar_t*"; }
 };
 
 // A bound class: T, const T&, T&, const T*, T*. Only const and by-value
