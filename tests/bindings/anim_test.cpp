@@ -211,7 +211,6 @@ TEST_F(AnimApi, WhatNoScriptCanCallIsRefused)
     };
     for (const Case& c : cases)
     {
-        EXPECT_TRUE(Run(c.code)) << c.code;
-        EXPECT_TRUE(Reported(c.report)) << c.code << "\n" << log.Text();
+        ExpectReport(c.code, c.report);
     }
 }

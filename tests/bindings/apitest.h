@@ -35,6 +35,21 @@ protected:
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << log.Text();
     }
+    // Runs code that must report text (once more than before) and go on.
+    void ExpectReport(const std::string& code, const std::string& text)
+    {
+        size_t before = Occurrences(text);
+        EXPECT_TRUE(Run(code)) << code;
+        EXPECT_GT(Occurrences(text), before) << code << "\n" << log.Text();
+    }
+    size_t Occurrences(const std::string& text) const
+    {
+        const std::string all = log.Text();
+        size_t count = 0;
+        for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1))
+            ++count;
+        return count;
+    }
     // Whether a script error with this text was reported.
     bool Reported(const std::string& text) const { return log.Text().find(text) != std::string::npos; }
 

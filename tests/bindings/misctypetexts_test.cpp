@@ -31,8 +31,7 @@ TEST_F(MiscTypeTexts, MismatchReportsNameTheParameterTypes)
     };
     for (const Case& c : cases)
     {
-        EXPECT_TRUE(Run(c.call)) << c.call;
-        EXPECT_TRUE(Reported(c.candidate)) << c.call << "\n" << log.Text();
+        ExpectReport(c.call, c.candidate);
     }
 }
 

@@ -66,8 +66,8 @@ TEST_F(StdString, PositionsBeyondTheStringAreReportedAndChangeNothing)
     };
     for (const char* c : cases)
     {
-        EXPECT_TRUE(Run(std::string("s = std.string('abc')\n") + c + "\nsame(text(s), 'abc')\nsame(r, nil)")) << c;
-        EXPECT_TRUE(Reported("C++ exception: invalid string position")) << c;
+        ExpectReport(std::string("s = std.string('abc')\n") + c + "\nsame(text(s), 'abc')\nsame(r, nil)",
+                     "C++ exception: invalid string position");
     }
 }
 
@@ -133,8 +133,8 @@ TEST_F(StdString, HugeCountsAreRefusedBeforeAllocating)
     };
     for (const char* c : cases)
     {
-        EXPECT_TRUE(Run(std::string("s = std.string('abc')\n") + c + "\nsame(text(s), 'abc')")) << c;
-        EXPECT_TRUE(Reported("C++ exception: string too long")) << c;
+        ExpectReport(std::string("s = std.string('abc')\n") + c + "\nsame(text(s), 'abc')",
+                     "C++ exception: string too long");
     }
     EXPECT_TRUE(Run("same(std.string(3, 'x').append(1000, 'y').size(), 1003)"));
 }
@@ -236,8 +236,7 @@ TEST_F(StdIterator, MisuseIsReported)
     };
     for (const Case& c : cases)
     {
-        EXPECT_TRUE(Run(c.code)) << c.code;
-        EXPECT_TRUE(Reported(c.report)) << c.code << "\n" << log.Text();
+        ExpectReport(c.code, c.report);
     }
     EXPECT_TRUE(Run("s = std.string('ab'); s.begin().value = 'z'; same(text(s), 'zb')"));
 }

@@ -52,8 +52,8 @@ TEST_F(FormatString, FormatsThatDoNotFitTheArgumentsAreRefused)
     };
     for (const Case& c : cases)
     {
-        EXPECT_TRUE(Run(std::string("r = ") + c.call + "\nsame(r, nil)")) << c.call;
-        EXPECT_TRUE(Reported(std::string("FormatString: C++ exception: FormatString: ") + c.report)) << c.call;
+        ExpectReport(std::string("r = ") + c.call + "\nsame(r, nil)",
+                     std::string("FormatString: C++ exception: FormatString: ") + c.report);
     }
 }
 
