@@ -1,7 +1,8 @@
 // Clips for scripts in bw.misc.anim: CClip, the clip objects and, so that
 // GetState and GetPath can deliver, the key point and the path kind.
 //
-// Drawing with a nil renderer draws nothing.
+// Drawing with a nil renderer draws nothing. An object or path that its clip
+// let go of is reported at its next use.
 #include "bindings/bindmisc.h"
 
 #include "anim/clip.h"
@@ -11,6 +12,9 @@
 #include "anim/pathobject.h"
 #include "core/color.h"
 #include "graphics/renderer.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace bw
 {
@@ -50,6 +54,22 @@ void SetAnimationDirection(CClipObject& object, int direction)
     if (direction >= CClipObject::AnimationDirectionForward && direction <= CClipObject::AnimationDirectionBackward)
         object.SetAnimationDirection(static_cast<CClipObject::AnimationDirections>(direction));
 }
+// Objects and paths go when their clip is cleared or loaded again: scripts
+// holding them find out at the next use.
+bool ClipHolds(const void* clip, const void* object)
+{
+    const std::vector<CClipObject*>& objects = static_cast<const CClip*>(clip)->GetObjects();
+    return std::find(objects.begin(), objects.end(), static_cast<const CClipObject*>(object)) != objects.end();
+}
+Anchored<const CClipObject> FindObject(const CClip& clip, const char* id)
+{
+    return {clip.FindObject(id), &ClipHolds, &clip};
+}
+bool ObjectHoldsPath(const void* object, const void* path)
+{
+    return static_cast<const CClipObject*>(object)->GetPath() == path;
+}
+Anchored<CPathObject> PathOf(const CClipObject& object) { return {object.GetPath(), &ObjectHoldsPath, &object}; }
 void ReloadClips() {}
 const char* ImageClassType() { return "image"; }
 const char* ClipClassType() { return "clip"; }
@@ -110,7 +130,7 @@ NamespaceDeclaration& AnimNamespace()
                       .Method("SnapToPath", &O::SnapToPath)
                       .Method("IsSnapToPath", &O::IsSnapToPath)
                       .Method("SetPath", &O::SetPath)
-                      .Method("GetPath", &O::GetPath)
+                      .Method("GetPath", &PathOf)
                       .Method("SetUserFlags", &O::SetUserFlags)
                       .Method("GetUserFlags", &O::GetUserFlags)
                       .Method("SetVisible", &O::SetVisible)
@@ -172,7 +192,7 @@ NamespaceDeclaration& AnimNamespace()
                       .Method("Clear", &CClip::Clear)
                       .Method("SetTime", &CClip::SetTime)
                       .Method("MoveTime", &CClip::MoveTime)
-                      .Method("FindObject", &CClip::FindObject)
+                      .Method("FindObject", &FindObject)
                       .Method("Load", &CClip::Load)
                       .Method("Load", &LoadWithReset))
         .AddNamespace(NamespaceDeclaration::Create("CClip").AddFunction(Function("ReloadClips", &ReloadClips)));

@@ -127,6 +127,18 @@ struct TextTraits<bw::String<wchar_t, N>>
 template <class C, bool Const>
 struct ElementRef;
 
+// A pointer to an object that something else owns and may let go of while
+// the script still holds it: at every use holds(container, object) tells
+// whether the container still has it; a use after that is reported. A clip
+// hands out its objects so.
+template <class T>
+struct Anchored
+{
+    T* object;
+    bool (*holds)(const void* container, const void* element);
+    const void* container;
+};
+
 namespace detail
 {
 template <class T>
@@ -146,7 +158,16 @@ template <class T>
 constexpr bool IsNumber = std::is_arithmetic<T>::value && !std::is_same<T, bool>::value &&
                           !std::is_same<T, char>::value && !std::is_same<T, wchar_t>::value;
 template <class T>
-constexpr bool IsBoundClass = std::is_class<T>::value && !IsText<T>::value && !IsElementRef<T>::value;
+struct IsAnchored : std::false_type
+{
+};
+template <class T>
+struct IsAnchored<Anchored<T>> : std::true_type
+{
+};
+template <class T>
+constexpr bool IsBoundClass =
+    std::is_class<T>::value && !IsText<T>::value && !IsElementRef<T>::value && !IsAnchored<T>::value;
 
 template <class T>
 void DeleteTemporary(void* object);
@@ -576,6 +597,20 @@ struct Ret<R, std::enable_if_t<detail::IsBoundClass<Bare<std::remove_pointer_t<B
                 detail::KeepOwner(call);
             return 1;
         }
+    }
+};
+
+template <class T>
+struct Ret<Anchored<T>>
+{
+    static int Push(CallContext& call, const Anchored<T>& value)
+    {
+        ElementAnchor anchor{value.holds, value.container, value.object, AnchorOf(call.record)};
+        int pushed = PushObjectPointer(call.host, call.L, KeyOf<std::remove_const_t<T>>(), value.object,
+                                       std::is_const<T>::value, &anchor);
+        if (pushed && value.object)
+            detail::KeepOwner(call);
+        return pushed;
     }
 };
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,27 @@ struct Part
     Sink* sink;
     std::string name;
 };
+
+// A box that owns its items and may drop them while scripts hold them.
+struct Item
+{
+    int value;
+};
+struct Box
+{
+    std::vector<std::unique_ptr<Item>> items;
+    void Fill() { items.emplace_back(new Item{7}); }
+    void Empty() { items.clear(); }
+};
+bool BoxHolds(const void* box, const void* item)
+{
+    for (const std::unique_ptr<Item>& i : static_cast<const Box*>(box)->items)
+        if (i.get() == item)
+            return true;
+    return false;
+}
+Anchored<Item> First(Box& box) { return {box.items.empty() ? nullptr : box.items[0].get(), &BoxHolds, &box}; }
+int ValueOf(const Item& item) { return item.value; }
 
 std::string Take(TextSpan<char> text, unsigned n) { return std::string(text.data, std::min<size_t>(n, text.length)); }
 size_t WideLength(TextSpan<wchar_t> text) { return text.length; }
@@ -57,6 +79,9 @@ protected:
         NamespaceDeclaration& ns = NamespaceDeclaration::Create("t");
         ns.AddClass(Class<Sink>("Sink").Constructor<>().Member("text", &Sink::text))
             .AddClass(Class<Part>("Part").Constructor<Sink&, const char*>(KeepAlive(-1, 1)))
+            .AddClass(Class<Item>("Item").Method("Value", &ValueOf))
+            .AddClass(Class<Box>("Box").Constructor<>().Method("Fill", &Box::Fill).Method("Empty", &Box::Empty)
+                          .Method("First", &First))
             .AddFunction(Function("Take", &Take))
             .AddFunction(Function("WideLength", &WideLength));
         host.Declare(ns);
@@ -93,4 +118,16 @@ TEST_F(LifetimeTest, DestroyTraitsRunForOwnedObjectsOnly)
 {
     EXPECT_EQ("", host.Run("s = t.Sink()\np = t.Part(s, 'ab')\np = nil\ncollectgarbage()\ncollectgarbage()"));
     EXPECT_EQ("ab", host.Eval("s.text"));
+}
+
+TEST_F(LifetimeTest, AnchoredObjectsThatTheirOwnerDroppedAreReported)
+{
+    EXPECT_EQ("", host.Run("b = t.Box()\nb.Fill()\ni = b.First()\nv = i.Value()\nb.Empty()\nw = i.Value()"));
+    EXPECT_EQ("7", host.Eval("v"));
+    EXPECT_EQ("nil", host.Eval("w"));
+    EXPECT_EQ("nil", host.Eval("t.Box().First()"));
+    ASSERT_EQ(1u, host.errors.size());
+    EXPECT_EQ("GenericClass::LuaMethodCallProxieFunction: error - the object of Value no longer exists in its "
+              "container.\n",
+              host.errors[0]);
 }
