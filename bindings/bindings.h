@@ -15,6 +15,9 @@ namespace bindings
 void BindCore(lua::CLua& lua);
 void BindGraphics(lua::CLua& lua);
 void BindMisc(lua::CLua& lua);
+// The table std (std.string, std.wstring, the mathematical functions); run
+// by BindMisc before anything else.
+void BindStd(lua::CLua& lua);
 void BindGui(lua::CLua& lua);
 void BindSound(lua::CLua& lua);
 void BindReplay(lua::CLua& lua);

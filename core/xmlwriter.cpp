@@ -106,13 +106,13 @@ bool CXmlWriter::SaveToFile(const wchar_t* path) const
 }
 
 CXmlElement::CXmlElement(CXmlWriter& writer, const char* name)
-    : m_Name(name), m_HasChildren(false), m_Closed(false), m_Writer(&writer)
+    : m_Name(name ? name : ""), m_HasChildren(false), m_Closed(false), m_Writer(&writer)
 {
     WriteStartTag();
 }
 
 CXmlElement::CXmlElement(CXmlElement& parent, const char* name)
-    : m_Name(name), m_HasChildren(false), m_Closed(false), m_Writer(parent.m_Writer)
+    : m_Name(name ? name : ""), m_HasChildren(false), m_Closed(false), m_Writer(parent.m_Writer)
 {
     if (!parent.m_HasChildren && !parent.m_Closed)
     {
@@ -125,7 +125,7 @@ CXmlElement::CXmlElement(CXmlElement& parent, const char* name)
 void CXmlElement::WriteStartTag()
 {
     m_Writer->Write("<");
-    m_Writer->Write(m_Name);
+    m_Writer->Write(m_Name.c_str());
     m_Writer->Write(" ");
 }
 
@@ -135,7 +135,7 @@ bool CXmlElement::CanTakeAttribute(const char* name) const
         return true;
     diag::CLog::GetInstance()->Write(Channel, diag::LogWarning,
                                      "attribute \"%s\" of <%s> after its start tag was closed is ignored",
-                                     name ? name : "", m_Name ? m_Name : "");
+                                     name ? name : "", m_Name.c_str());
     return false;
 }
 
@@ -170,7 +170,7 @@ void CXmlElement::Flush()
         return;
     }
     m_Writer->Write("</");
-    m_Writer->Write(m_Name);
+    m_Writer->Write(m_Name.c_str());
     m_Writer->Write(">\n");
 }
 

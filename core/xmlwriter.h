@@ -44,7 +44,7 @@ private:
 class CXmlElement
 {
 public:
-    // A top-level element: writes "<name ". name must outlive the element.
+    // A top-level element: writes "<name " (the element keeps a copy of name).
     CXmlElement(CXmlWriter& writer, const char* name);
     // A child: closes the parent's start tag first when this is its first
     // child.
@@ -67,7 +67,7 @@ private:
     // The bytes as given (char) or converted and escaped (wchar_t).
     template <typename Char> void WriteAttribute(const char* name, const Char* value);
 
-    const char* m_Name;
+    std::string m_Name;
     bool m_HasChildren;
     bool m_Closed;
     CXmlWriter* m_Writer;

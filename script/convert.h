@@ -127,6 +127,18 @@ struct TextTraits<bw::String<wchar_t, N>>
 template <class C, bool Const>
 struct ElementRef;
 
+// A pointer to an object that something else owns and may let go of while
+// the script still holds it: at every use holds(container, object) tells
+// whether the container still has it; a use after that is reported. A clip
+// hands out its objects so.
+template <class T>
+struct Anchored
+{
+    T* object;
+    bool (*holds)(const void* container, const void* element);
+    const void* container;
+};
+
 namespace detail
 {
 template <class T>
@@ -146,7 +158,16 @@ template <class T>
 constexpr bool IsNumber = std::is_arithmetic<T>::value && !std::is_same<T, bool>::value &&
                           !std::is_same<T, char>::value && !std::is_same<T, wchar_t>::value;
 template <class T>
-constexpr bool IsBoundClass = std::is_class<T>::value && !IsText<T>::value && !IsElementRef<T>::value;
+struct IsAnchored : std::false_type
+{
+};
+template <class T>
+struct IsAnchored<Anchored<T>> : std::true_type
+{
+};
+template <class T>
+constexpr bool IsBoundClass =
+    std::is_class<T>::value && !IsText<T>::value && !IsElementRef<T>::value && !IsAnchored<T>::value;
 
 template <class T>
 void DeleteTemporary(void* object);
@@ -301,6 +322,37 @@ struct Arg<const wchar_t*>
     }
     static const wchar_t* Get(const std::wstring& value) { return value.c_str(); }
     static CompactString TypeName(CHost&) { return "const wchar_t*"; }
+};
+
+// A text with its length, for calls that take a count of its units: the
+// parameter matches and is named as const char* (const wchar_t*), and the
+// length tells how many units really are there (zero units included).
+template <class C>
+struct TextSpan
+{
+    const C* data;
+    size_t length;
+};
+
+template <>
+struct Arg<TextSpan<char>>
+{
+    typedef TextSpan<char> Holder;
+    static int Match(lua_State* L, int index, bool) { return detail::MatchNarrowText(L, index); }
+    static bool Extract(CallContext& call, int index, Holder& value)
+    {
+        value.data = detail::ToText(call.L, index, &value.length);
+        return true;
+    }
+    static Holder Get(const Holder& value) { return value; }
+    static CompactString TypeName(CHost&) { return "const char*"; }
+};
+
+// Read as const wchar_t*, handed on with the length of the converted text.
+template <>
+struct Arg<TextSpan<wchar_t>> : Arg<const wchar_t*>
+{
+    static TextSpan<wchar_t> Get(const std::wstring& value) { return {value.data(), value.size()}; }
 };
 
 // A bound class: T, const T&, T&, const T*, T*. Only const and by-value
@@ -548,6 +600,20 @@ struct Ret<R, std::enable_if_t<detail::IsBoundClass<Bare<std::remove_pointer_t<B
     }
 };
 
+template <class T>
+struct Ret<Anchored<T>>
+{
+    static int Push(CallContext& call, const Anchored<T>& value)
+    {
+        ElementAnchor anchor{value.holds, value.container, value.object, AnchorOf(call.record)};
+        int pushed = PushObjectPointer(call.host, call.L, KeyOf<std::remove_const_t<T>>(), value.object,
+                                       std::is_const<T>::value, &anchor);
+        if (pushed && value.object)
+            detail::KeepOwner(call);
+        return pushed;
+    }
+};
+
 // Standard strings: their script class when declared, else a Lua string.
 template <class R>
 struct Ret<R, std::enable_if_t<detail::IsText<Bare<std::remove_pointer_t<Bare<R>>>>::value>>
@@ -616,6 +682,14 @@ struct RefCountTraits<T, std::enable_if_t<std::is_base_of<bw::misc::CRefCountedO
     static constexpr unsigned Limit = bw::misc::CRefCountedObj::MaxRefs;
 };
 
+// How an object that Lua owns (or a temporary) is destroyed: deleted,
+// unless this is specialised (an XML element closes itself first).
+template <class T, class Enable = void>
+struct DestroyTraits
+{
+    static void Destroy(T* p) { delete p; }
+};
+
 namespace detail
 {
 template <class T>
@@ -626,7 +700,7 @@ void DeleteTemporary(void* object)
     if (RefCountTraits<T>::Counted && RefCountTraits<T>::Count(p) != 0)
         return;
     if constexpr (std::is_destructible<T>::value)
-        delete p;
+        DestroyTraits<T>::Destroy(p);
 }
 
 template <class T>
@@ -635,7 +709,7 @@ i::ObjectHooks MakeHooks()
     typedef RefCountTraits<T> Counting;
     i::ObjectHooks hooks{nullptr, nullptr, nullptr, nullptr, Counting::Limit};
     if constexpr (std::is_destructible<T>::value)
-        hooks.destroy = [](void* p) { delete static_cast<T*>(p); };
+        hooks.destroy = [](void* p) { DestroyTraits<T>::Destroy(static_cast<T*>(p)); };
     if constexpr (Counting::Counted)
     {
         hooks.addRef = [](void* p) { Counting::AddRef(static_cast<T*>(p)); };

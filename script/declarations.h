@@ -157,6 +157,18 @@ public:
     int m_Index;
 };
 
+// Lifetime: the value at dependent keeps the value at owner alive (indices
+// as AdoptPolicy's: -1 the result, 0 the object, k > 0 argument k). A new
+// XML element keeps its writer, a view the object it looks into.
+class KeepAlivePolicy : public GenericMethodPolicy
+{
+public:
+    KeepAlivePolicy(int dependent, int owner) : m_Dependent(dependent), m_Owner(owner) {}
+    int After(CallContext& call, int results) const override;
+    int m_Dependent;
+    int m_Owner;
+};
+
 // The policies of one declaration, run in order; absent when empty.
 struct PolicyList
 {

@@ -47,6 +47,10 @@ enum class Op
 // object (the engine takes it over), k > 0 argument k.
 inline i::AdoptPolicy Adopt(int index) { return i::AdoptPolicy(index); }
 
+// Lifetime for a call: the value at dependent keeps the value at owner alive
+// (-1 the result or the new object, 0 the object, k > 0 argument k).
+inline i::KeepAlivePolicy KeepAlive(int dependent, int owner) { return i::KeepAlivePolicy(dependent, owner); }
+
 // Picks one overload: Overload<bool(const std::string&)>(&CLua::Run),
 // Overload<int() const>(&X::Get), Overload<void(int)>(&FreeFunction).
 template <class Sig, class C>

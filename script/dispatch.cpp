@@ -201,6 +201,29 @@ int AdoptPolicy::After(CallContext& call, int results) const
     return results;
 }
 
+namespace
+{
+// The stack index of a policy's value: 0 when there is none.
+int PolicyIndex(const CallContext& call, int index, int results)
+{
+    if (index == -1)
+        return results == 1 ? lua_gettop(call.L) : 0;
+    if (index == 0)
+        return call.ownerIndex;
+    int argument = call.first + index - 1;
+    return argument <= lua_gettop(call.L) ? argument : 0;
+}
+} // namespace
+
+int KeepAlivePolicy::After(CallContext& call, int results) const
+{
+    int dependent = PolicyIndex(call, m_Dependent, results);
+    int owner = PolicyIndex(call, m_Owner, results);
+    if (dependent != 0 && owner != 0)
+        call.host.KeepAlive(call.L, dependent, owner);
+    return results;
+}
+
 void PolicyList::RunBefore(CallContext& call) const
 {
     for (int k = 0; k < count; ++k)

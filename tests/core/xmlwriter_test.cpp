@@ -66,6 +66,18 @@ TEST_F(XmlWriterTest, ElementsEndTheirOwnLines)
     EXPECT_EQ(Saved(writer), "<empty />\n<a x=\"1\" >\n<b />\n<c y=\"&amp;\" />\n</a>\n");
 }
 
+TEST_F(XmlWriterTest, ElementsKeepTheirOwnName)
+{
+    CXmlWriter writer(false);
+    std::string name = "outer";
+    CXmlElement outer(writer, name.c_str());
+    CXmlElement inner(outer, "inner");
+    inner.Flush();
+    name.assign("changed, and longer than before");
+    outer.Flush();
+    EXPECT_EQ(Saved(writer), "<outer >\n<inner />\n</outer>\n");
+}
+
 TEST_F(XmlWriterTest, TheDeclarationComesFirst)
 {
     CXmlWriter writer(true);
