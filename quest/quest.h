@@ -18,7 +18,7 @@ class CScene : public CTreeNode
 {
 public:
     typedef std::list<SceneObjectPtrT> ObjectList;
-    enum SceneFlags
+    enum Flags
     {
         FlagMainScene = 1,
         FlagSceneInNewWindow = 2
@@ -49,8 +49,8 @@ public:
     void SetParentLevel(CLevel* level) { m_ParentLevel = level; }
     int GetFlags() const { return m_Flags; }
     void SetFlags(int flags) { m_Flags = flags; }
-    void RaiseFlag(int flags) { m_Flags |= flags; }
-    void ClearFlag(int flags) { m_Flags &= ~flags; }
+    void RaiseFlag(int flags) { RaiseBits(m_Flags, flags); }
+    void ClearFlag(int flags) { ClearBits(m_Flags, flags); }
     bool ReadFlag(int flags) const { return (m_Flags & flags) != 0; }
 
     const ObjectList& GetObjects() const { return m_Objects; }
