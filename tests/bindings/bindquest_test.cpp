@@ -5,6 +5,7 @@
 #include "bindings/bindings.h"
 #include "core/geometry.h"
 #include "core/messagebox.h"
+#include "quest/cursor.h"
 #include "quest/quest.h"
 #include "script/lua.h"
 #include "script/raderero.h"
@@ -114,6 +115,19 @@ TEST_F(BindQuestTest, TheTableHoldsClassesScopesConstantsAndSingletons)
            "assert(__get_typeex(qe.g_EffectsList.Instance()) == 'qe.CEffectsList')\n"
            "assert(qe.g_LuaThreadManager.Instance().GetElapsedTime() == 0)\n"
            "assert(qe.g_QuestData.Instance().CreateLevel('none') == nil)");
+}
+
+TEST_F(BindQuestTest, SingletonsOutliveTheScriptValuesThatDropThem)
+{
+    Expect("for round = 1, 3 do\n"
+           "  local cursor = qe.g_Cursor.Instance()\n"
+           "  cursor.SetIsDrag(round == 2)\n"
+           "  cursor = nil; collectgarbage(); collectgarbage()\n"
+           "end\n"
+           "assert(qe.g_Cursor.Instance().GetIsDrag() == false)\n"
+           "qe.g_EffectsList.Instance(); qe.g_QuestData.Instance(); collectgarbage()\n"
+           "qe.g_EffectsList.Instance().Update()");
+    EXPECT_GE(qe::CCursor::Instance()->GetRefCount(), 1u);
 }
 
 TEST_F(BindQuestTest, ClassesWithoutConstructorsRefuseToBeBuilt)
