@@ -7,6 +7,7 @@
 #include "core/messagebox.h"
 #include "quest/cursor.h"
 #include "quest/quest.h"
+#include "quest/threadmanager.h"
 #include "script/lua.h"
 #include "script/raderero.h"
 #include "tests/core/logcapture.h"
@@ -240,6 +241,34 @@ TEST_F(BindQuestTest, ScriptObjectsLiveAsLongAsAnyoneCountsThem)
            "quest = nil");
 }
 
+TEST_F(BindQuestTest, HoldersStandForTheirObjectsAndKeepThemselves)
+{
+    std::vector<std::string> reports =
+        Reported("level, scene = qe.CLevel(), qe.CScene()\n"
+                 "local group = qe.CSceneGroup(); group.SetId('g')\n"
+                 "-- a derived holder where a base holder is expected\n"
+                 "groupHolder = qe.CSceneGroupPtrT(group)\n"
+                 "scene.InsertObject(groupHolder, nil)\n"
+                 "assert(__get_typeex(groupHolder) == 'qe.CSceneGroupPtrT owned')\n"
+                 "assert(scene.EnumObjects() == 1 and T(groupHolder.get().GetId()) == 'g')\n"
+                 "-- a holder where its object is expected, by reference\n"
+                 "level.InsertScene(scene, nil)\n"
+                 "level.RemoveScene(qe.CScenePtrT(scene))\n"
+                 "assert(level.EnumScenes() == 0)\n"
+                 "-- an empty holder has no object to give\n"
+                 "level.RemoveScene(qe.CScenePtrT(nil))\n"
+                 "assert(qe.CScenePtrT(nil).get() == nil)\n"
+                 "local a, b = qe.CScenePtrT(scene), qe.CScenePtrT(nil)\n"
+                 "a.swap(b)\n"
+                 "assert(a.get() == nil and b.get() ~= nil)\n"
+                 "done = true");
+    ASSERT_EQ(1u, reports.size());
+    EXPECT_EQ("PM::ExtractParam: error - the object of a qe.CScenePtrT is null.\n", reports[0]);
+    Expect("assert(done)\n"
+           "groupHolder, scene, level = nil, nil, nil\n"
+           "for i = 1, 4 do collectgarbage() end");
+}
+
 TEST_F(BindQuestTest, EmptyHoldersAreNotInserted)
 {
     bwtest::LogCapture log;
@@ -389,10 +418,25 @@ TEST_F(BindQuestTest, DrawingWithoutARendererIsRefused)
     EXPECT_EQ("Draw: C++ exception: a drawing method needs a renderer, not nil\n", reports[1]);
 }
 
-TEST_F(BindQuestTest, TheThreadManagerStepsAState)
+TEST_F(BindQuestTest, TheThreadManagerStepsAStateAndForgetsItWhenItCloses)
 {
+    qe::CLuaThreadManager& manager = *qe::CLuaThreadManager::Instance();
     Expect("local manager = qe.g_LuaThreadManager.Instance()\n"
            "manager.SetTimer(nil)\n"
            "assert(manager.GetElapsedTime() == 0)\n"
-           "manager.Clear()");
+           "threads = bw.lua.CLua('qe_threads', false)\n"
+           "assert(threads.Run('steps = 0; function ManageThreads() steps = steps + 1 end'))\n"
+           "manager.SetLua(threads)");
+    ASSERT_NE(nullptr, manager.GetLua());
+    manager.ManageThreads();
+    manager.ManageThreads();
+    lua_State* L = manager.GetLua()->GetState();
+    lua_getglobal(L, "steps");
+    EXPECT_EQ(2, lua_tonumber(L, -1));
+    lua_pop(L, 1);
+    // The script lets its state go: the manager forgets it and steps nothing.
+    Expect("threads = nil; for i = 1, 4 do collectgarbage() end");
+    EXPECT_EQ(nullptr, manager.GetLua());
+    manager.ManageThreads();
+    Expect("qe.g_LuaThreadManager.Instance().Clear()");
 }
