@@ -11,8 +11,11 @@
 #include "script/lua.h"
 #include "script/raderero.h"
 #include "tests/core/logcapture.h"
+#include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include <string>
 #include <vector>
@@ -32,16 +35,20 @@ protected:
     void SetUp() override
     {
         bw::bindings::InstallScriptApi();
-        CLua::BindBW(lua);
-        DeclareVectorWhenMissing();
-        bw::bindings::BindQE(lua);
-        ASSERT_TRUE(lua.Run(Prelude));
+        Bind(lua);
+    }
+    static void Bind(CLua& state)
+    {
+        CLua::BindBW(state);
+        DeclareVectorWhenMissing(state);
+        bw::bindings::BindQE(state);
+        ASSERT_TRUE(state.Run(Prelude));
     }
     void TearDown() override { CLua::SetScriptApi(CLua::ScriptApi()); }
 
     // The engine's own vector class, or a stand-in of its shape where the
     // math bindings are not registered.
-    void DeclareVectorWhenMissing()
+    static void DeclareVectorWhenMissing(CLua& lua)
     {
         using namespace raderero;
         typedef bw::misc::Vector<float> FloatVector;
@@ -329,6 +336,25 @@ TEST_F(BindQuestTest, MismatchesNameEveryCandidateWithItsTypes)
         << reports[2];
 }
 
+TEST_F(BindQuestTest, ConstObjectsReachConstMethodsAndConstWalks)
+{
+    std::vector<std::string> reports =
+        Reported("local scene = qe.CScene(); scene.InsertObject(qe.CImageObject(), nil)\n"
+                 "assert(__get_typeex(scene.GetObjects()) == 'qe.CScene.ObjectIteratorT owned')\n"
+                 "__const(scene)\n"
+                 "assert(__get_typeex(scene.GetObjects()) == 'qe.CScene.ConstObjectIteratorT owned')\n"
+                 "assert(scene.EnumObjects() == 1 and scene.GetObjects().Get().get() ~= nil)\n"
+                 "scene.SetFlags(3)\n"
+                 "__const(scene, false); assert(scene.GetFlags() == 0)");
+    ASSERT_EQ(1u, reports.size());
+    EXPECT_EQ("Can't match method to call 'qe.CScene.SetFlags const', candidates are:\n"
+              "SetFlags(int)\n"
+              "Parameters are:\n"
+              "* number\n"
+              "Caused by: no one can be used.\n",
+              reports[0]);
+}
+
 TEST_F(BindQuestTest, TreeNodeHandlesNameLivingNodesOnly)
 {
     std::vector<std::string> reports =
@@ -439,4 +465,54 @@ TEST_F(BindQuestTest, TheThreadManagerStepsAStateAndForgetsItWhenItCloses)
     EXPECT_EQ(nullptr, manager.GetLua());
     manager.ManageThreads();
     Expect("qe.g_LuaThreadManager.Instance().Clear()");
+}
+
+TEST_F(BindQuestTest, TheSampleLevelRunsItsScriptsInTheLevelState)
+{
+    const std::string sample = bwtest::ReadFile(bwtest::SourceDir() + "/sample/properties/quest.xml");
+    bwtest::TempDir dir;
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    std::filesystem::create_directories("properties");
+    bwtest::WriteFile("properties/quest.xml", sample);
+    {
+        CLua level("qe_level", false);
+        Bind(level);
+        bw::diag::message::CMessageBoxRecorder boxes;
+        EXPECT_TRUE(
+            level.Run("calls = {}\n"
+                      "local function note(text) calls[#calls + 1] = text end\n"
+                      "quest = {}\n"
+                      "function quest.start_level(id) note('start ' .. id) end\n"
+                      "function quest.show_scene(id) note('show ' .. id) end\n"
+                      "function quest.enter_scene(scene) note('enter ' .. T(scene.GetId())) end\n"
+                      "cursor_lua_widget = {SetGameCursor = function(id) note('cursor ' .. T(id)) end,\n"
+                      "                     DropGameCursor = function() note('drop') end}\n"
+                      "function IsClikThread() return false end\n"
+                      "local data = qe.g_QuestData.Instance()\n"
+                      "data.Load()\n"
+                      "local lv = data.CreateLevel('sample_level')\n"
+                      "assert(lv.EnumScenes() == 2)\n"
+                      "lv.RunLevelScript(); lv.RunStartLevelScript()\n"
+                      "local hall = lv.GetSceneById('hall')\n"
+                      "hall.RunSceneScript()\n"
+                      "local donut = hall.FindObjectById('donut', false, false)\n"
+                      "lv.UpdateFocusedObject(donut)\n"
+                      "assert(lv.GetFocusedObject() ~= nil and T(lv.GetFocusedObject().GetId()) == 'donut')\n"
+                      "assert(T(qe.g_Cursor.Instance().GetHintText()) == 'A donut')\n"
+                      "lv.UpdateFocusedObject(nil)\n"
+                      "local chest = hall.FindObjectById('chest', false, false)\n"
+                      "assert(chest.GetType() == qe.CBaseSceneObject.GroupType)\n"
+                      "assert(__cast(chest, 'qe.CSceneGroup').IsCurrent('closed'))\n"
+                      "assert(__cast(donut, 'qe.CSceneGroup') == nil)\n"
+                      "assert(hall.FindObjectById('to_garden', false, false).IsContains(V(970, 400)))\n"
+                      "result = table.concat(calls, ', ')"))
+            << Reports(boxes);
+        lua_State* L = level.GetState();
+        lua_getglobal(L, "result");
+        EXPECT_STREQ("start sample_level, show hall, enter hall, cursor hall/donut, drop",
+                     lua_tostring(L, -1));
+        lua_pop(L, 1);
+    }
+    std::filesystem::current_path(previous);
 }
