@@ -2,9 +2,13 @@
 // asserts must hold, plus the reports the engine made on the way.
 #include "bindings/bindquest.h"
 
+#include "anim/clip.h"
+#include "anim/clipobject.h"
+#include "anim/clipsloader.h"
 #include "bindings/bindings.h"
 #include "core/geometry.h"
 #include "core/messagebox.h"
+#include "quest/clipobject.h"
 #include "quest/cursor.h"
 #include "quest/quest.h"
 #include "quest/threadmanager.h"
@@ -514,5 +518,70 @@ TEST_F(BindQuestTest, TheSampleLevelRunsItsScriptsInTheLevelState)
                      lua_tostring(L, -1));
         lua_pop(L, 1);
     }
+    std::filesystem::current_path(previous);
+}
+
+namespace
+{
+qe::CClipObject* g_EffectClip = nullptr;
+bw::misc::anim::CClip& EffectClip()
+{
+    return g_EffectClip->GetClip();
+}
+} // namespace
+
+TEST_F(BindQuestTest, ClipFunctionsOnTheSampleClips)
+{
+    using namespace raderero;
+    namespace anim = bw::misc::anim;
+    const std::string clips = bwtest::ReadFile(bwtest::SourceDir() + "/sample/properties/clips.xml");
+    bwtest::TempDir dir;
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    std::filesystem::create_directories("properties");
+    bwtest::WriteFile("properties/clips.xml", clips);
+    ASSERT_TRUE(anim::CClipsLoader::GetInstance()->Load());
+    qe::CClipObject effect;
+    effect.SetClipId(qe::ObjectId("gem_spin"));
+    g_EffectClip = &effect;
+    {
+        // The clip classes of the animation bindings, or stand-ins of them.
+        Registration scope(lua);
+        NamespaceDeclaration& ns = NamespaceDeclaration::Create("bw.misc.anim");
+        if (!IsClassDeclared(lua, KeyOf<anim::CClip>()))
+            ns.AddClass(Class<anim::CClip>("CClip"));
+        if (!IsClassDeclared(lua, KeyOf<anim::CClipObject>()))
+            ns.AddClass(Class<anim::CClipObject>("CClipObject"));
+        ns.AddFunction(Function("EffectClip", &EffectClip));
+        lua.Declare(ns);
+    }
+    Expect("local object = qe.CClipObject(); object.SetClipId('loading')\n"
+           "local clip = object.GetClip()\n"
+           "assert(qe.Clip_GetObjectById(clip, 'ball') ~= nil)\n"
+           "assert(qe.Clip_GetObjectById(clip, 'gem') == nil) -- inside a nested clip\n"
+           "local nested = qe.misc.FindChildClipById(clip, 'spinner_left')\n"
+           "assert(nested ~= nil and qe.misc.FindChildClipById(clip, 'ball') == nil)\n"
+           "assert(qe.Clip_GetObjectById(nested, 'gem') ~= nil)\n"
+           "assert(qe.GetClipTime(nested) == -1) -- it only loops\n"
+           "assert(qe.misc.ReplaceImageInClip(clip, 'ball', 'donut'))\n"
+           "assert(not qe.misc.ReplaceImageInClip(clip, 'label', 'donut')) -- a text, not an image\n"
+           "assert(qe.misc.ReplaceTextInClip(clip, 'label', 'Ready'))\n"
+           "assert(not qe.misc.ReplaceTextInClip(clip, 'nothing', 'Ready'))\n"
+           "local image = qe.CImageObject(); image.SetPos(V(100, 100)); image.SetSize(V(20, 40))\n"
+           "qe.misc.InitObjectEffectS14(bw.misc.anim.EffectClip(), image, V(5, 0))\n"
+           "local empty = qe.CSceneGroup()\n"
+           "qe.misc.InitLeaveAreaEffectS15(bw.misc.anim.EffectClip(), empty) -- no visible state: no change");
+    const anim::CClip& fitted = effect.GetClip();
+    EXPECT_EQ(bw::misc::Vector<float>(105, 100), fitted.GetPos());
+    ASSERT_EQ(1u, fitted.GetObjects().size());
+    anim::CClipObject& part = *fitted.GetObjects()[0];
+    const bw::misc::Poly4 expected(bw::misc::Vector<float>(-10, -20), bw::misc::Vector<float>(10, -20),
+                                   bw::misc::Vector<float>(10, 20), bw::misc::Vector<float>(-10, 20));
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(expected.Points[i], part.GetState().Poly.Points[i]) << i;
+        EXPECT_EQ(expected.Points[i], part.GetKeyPointByTime(0)->Poly.Points[i]) << i;
+    }
+    g_EffectClip = nullptr;
     std::filesystem::current_path(previous);
 }
