@@ -16,6 +16,7 @@
 #include "graphics/renderer.h"
 #include "graphics/texture.h"
 #include "quest/area.h"
+#include "quest/childlist.h"
 #include "quest/clipobject.h"
 #include "quest/cursor.h"
 #include "quest/effects.h"
@@ -407,6 +408,21 @@ void InitLeaveAreaEffectS15(CClip& clip, const CBaseSceneObject& object)
     InitObjectEffectS14(clip, object, FloatVector(0, 0));
 }
 
+// Parent links are plain pointers: a script may set only the link that the
+// containers keep (or clear it), never one that could outlive its parent.
+void SetParentLevel(CScene& scene, CLevel* level)
+{
+    if (level && !ContainsEntry(level->GetScenes(), &scene))
+        throw std::invalid_argument("SetParentLevel: the level does not hold the scene");
+    scene.SetParentLevel(level);
+}
+void SetParentGroup(CBaseSceneObject& object, CSceneGroup* group)
+{
+    if (group && !ContainsEntry(group->GetChilds(), &object))
+        throw std::invalid_argument("SetParentGroup: the group does not hold the object");
+    object.SetParentGroup(group);
+}
+
 void SetTimer(CLuaThreadManager& manager, const core::CGroupTimer* timer)
 {
     manager.SetTimer(const_cast<core::CGroupTimer*>(timer));
@@ -476,7 +492,7 @@ i::GenericClass* BaseSceneObjectClass()
         .Method("GetType", &O::GetType)
         .Method("GetParentScene", &O::GetParentScene)
         .Method("GetParentGroup", &O::GetParentGroup)
-        .Method("SetParentGroup", &O::SetParentGroup)
+        .Method("SetParentGroup", &SetParentGroup)
         .Method("IsParentGroupVisible", &O::IsParentGroupVisible);
     EditorFlagMethods(c)
         .Method("GetLuaScript", &ObjectScriptText)
@@ -571,7 +587,7 @@ i::GenericClass* SceneClass()
         .Method("GetGroupId", &S::GetGroupId)
         .Method("SetGroupId", &S::SetGroupId)
         .Method("GetParentLevel", &S::GetParentLevel)
-        .Method("SetParentLevel", &S::SetParentLevel)
+        .Method("SetParentLevel", &SetParentLevel)
         .Method("IsContentObject", &S::IsContentObject)
         .Method("IsContentArea", &S::IsContentArea);
 }

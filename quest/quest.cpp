@@ -348,7 +348,7 @@ void CLevel::RemoveScene(CScene* scene)
 
 void CLevel::ClearObjectsList()
 {
-    ForgetFocus(m_FocusedObject, nullptr);
+    ForgetFocus(m_FocusedObject.get(), nullptr);
     for (const ScenePtrT& scene : m_Scenes)
         if (scene->GetParentLevel() == this)
             scene->SetParentLevel(nullptr);
@@ -389,7 +389,7 @@ void CLevel::RemoveObject(const ObjectId& id)
 
 void CLevel::ForgetFocus(const CBaseSceneObject* object, const CScene* scene)
 {
-    CBaseSceneObject* focused = m_FocusedObject;
+    CBaseSceneObject* focused = m_FocusedObject.get();
     if (!focused)
         return;
     const bool leaves = (object && (focused == object || focused->GetParentGroup() == object)) ||
@@ -437,9 +437,9 @@ void CLevel::UpdateFocusedObject(CBaseSceneObject* obj)
 {
     if (obj == m_FocusedObject)
         return;
-    CBaseSceneObject* previous = m_FocusedObject;
+    const SceneObjectPtrT previous = m_FocusedObject;
     if (previous)
-        RunMouseLeaveScript(previous);
+        RunMouseLeaveScript(previous.get());
     m_FocusedObject = obj;
     bw::lua::CLua* lua = GetLevelLua();
     if (obj)

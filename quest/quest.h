@@ -139,7 +139,7 @@ public:
     void RunLevelScript();
     void RunStartLevelScript();
 
-    CBaseSceneObject* GetFocusedObject() const { return m_FocusedObject; }
+    CBaseSceneObject* GetFocusedObject() const { return m_FocusedObject.get(); }
     // The mouse moved onto obj (or off everything for null).
     void UpdateFocusedObject(CBaseSceneObject* obj);
     // obj's hint changed.
@@ -158,7 +158,9 @@ private:
     SceneList m_Scenes;
     ObjectId m_Id;
     std::string m_Scripts[ScriptCount];
-    CBaseSceneObject* m_FocusedObject;
+    // Held: an object focused from a script outside every scene lives while
+    // it has the focus.
+    SceneObjectPtrT m_FocusedObject;
     bool m_ShowChildSceneAreas;
 };
 

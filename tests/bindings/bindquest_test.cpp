@@ -280,6 +280,35 @@ TEST_F(BindQuestTest, HoldersStandForTheirObjectsAndKeepThemselves)
            "for i = 1, 4 do collectgarbage() end");
 }
 
+TEST_F(BindQuestTest, LinksNeverOutliveWhatTheyName)
+{
+    std::vector<std::string> reports =
+        Reported("level = qe.CLevel()\n"
+                 "-- the focus holds its object, wherever it came from\n"
+                 "level.UpdateFocusedObject(qe.CImageObject())\n"
+                 "for i = 1, 4 do collectgarbage() end\n"
+                 "assert(level.GetFocusedObject() ~= nil and level.GetFocusedObject().GetType() == 1)\n"
+                 "level.UpdateFocusedObject(nil)\n"
+                 "assert(level.GetFocusedObject() == nil)\n"
+                 "-- parent links only to the container that holds the child\n"
+                 "local scene, stray = qe.CScene(), qe.CScene()\n"
+                 "level.InsertScene(scene, nil)\n"
+                 "stray.SetParentLevel(qe.CLevel())\n"
+                 "scene.SetParentLevel(nil); scene.SetParentLevel(level)\n"
+                 "assert(stray.GetParentLevel() == nil and scene.GetParentLevel() ~= nil)\n"
+                 "local group, state = qe.CSceneGroup(), qe.CImageObject()\n"
+                 "group.InsertChild(state, nil)\n"
+                 "qe.CImageObject().SetParentGroup(group)\n"
+                 "state.SetParentGroup(group)\n"
+                 "assert(state.GetParentGroup() ~= nil)\n"
+                 "for i = 1, 4 do collectgarbage() end");
+    ASSERT_EQ(2u, reports.size());
+    EXPECT_EQ("SetParentLevel: C++ exception: SetParentLevel: the level does not hold the scene\n",
+              reports[0]);
+    EXPECT_EQ("SetParentGroup: C++ exception: SetParentGroup: the group does not hold the object\n",
+              reports[1]);
+}
+
 TEST_F(BindQuestTest, EmptyHoldersAreNotInserted)
 {
     bwtest::LogCapture log;
