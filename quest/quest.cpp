@@ -96,7 +96,7 @@ bool RefusedAsEmpty(const void* child, const char* operation)
 {
     if (child)
         return false;
-    bw::diag::CLog::GetInstance()->Write("quest", bw::diag::LogWarning, "%s: an empty holder is not inserted",
+    bw::diag::CLog::GetInstance()->Write("quest", bw::diag::LogWarning, "%s: an empty holder is not added",
                                          operation);
     return true;
 }

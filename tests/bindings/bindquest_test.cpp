@@ -323,7 +323,7 @@ TEST_F(BindQuestTest, EmptyHoldersAreNotInserted)
     for (const char* operation : {"CLevel::InsertScene", "CScene::InsertObject", "CScene::InsertArea",
                                   "CSceneGroup::InsertChild", "CQuest::InsertLevel", "CArea::InsertPoint"})
         EXPECT_NE(std::string::npos, log.Text().find(std::string("][quest][2]: ") + operation +
-                                                     ": an empty holder is not inserted"))
+                                                     ": an empty holder is not added"))
             << operation << "\n"
             << log.Text();
 }
@@ -613,4 +613,53 @@ TEST_F(BindQuestTest, ClipFunctionsOnTheSampleClips)
     }
     g_EffectClip = nullptr;
     std::filesystem::current_path(previous);
+}
+
+TEST_F(BindQuestTest, CallsWithNothingToWorkOnGoOn)
+{
+    bwtest::LogCapture log;
+    bw::diag::message::CMessageBoxRecorder boxes;
+    EXPECT_TRUE(lua.Run(
+        "local img = qe.CImageObject(); img.Load(nil, false); img.Load(nil, true)\n"
+        "local lv = qe.CLevel(); lv.Load(nil, false)\n"
+        "local g = qe.CSceneGroup(); g.Load(nil, false); g.SetCurrent('x', true, 100, nil); "
+        "g.SetCurrentByNumber(-5)\n"
+        "g.GetStateById('none'); g.GetFirstVisibleState()\n"
+        "local a = qe.CArea(); a.GetNearestPoint(V(0,0)); local out = V(0,0); "
+        "a.GetNearestPointOnBorder(V(1,1), out)\n"
+        "a.GetNearestIntersect(V(0,0), V(1,1), V(2,2), out); a.RemovePoint(nil); a.IsContains(V(0,0))\n"
+        "local s = qe.CScene(); s.RemoveObject(img); s.RemoveArea(img); s.FindObjectById('', true, true); "
+        "s.IsContentObject('x')\n"
+        "s.RunSceneScript(); s.SetScript('x'); s.RunSceneScript(); s.Clone(); s.UpdateTotalChildList(); "
+        "s.Update()\n"
+        "lv.RemoveObject('nothing'); lv.FindObjectById('s', 'o', true, true); lv.UpdateHint(nil); "
+        "lv.RunLevelScript()\n"
+        "lv.SetLuaScript('x', 1); lv.RunStartLevelScript(); lv.Clone(); lv.UpdateLinks(); "
+        "lv.ClearObjectsList()\n"
+        "local q = qe.CQuest(); q.RemoveLevel(lv); q.GetLevelById('x')\n"
+        "local c = qe.CCursor(); c.SetCursorObject(g); c.SetCursorObject(nil); c.ClearCursor(true); "
+        "c.SetHintText('x', false)\n"
+        "c.SetPreObject('nope'); c.SetHintFont('nope')\n"
+        "local clip = qe.CClipObject(); clip.SetClipId('nope'); clip.Play(); clip.Update(); "
+        "clip.DisableSounds(true); clip.GetClipTime()\n"
+        "img.SetTextureId('nope'); img.SetTexture(nil); img.GetTotalTime(); img.PlayFromStart(); "
+        "img.Update()\n"
+        "qe.g_LuaThreadManager.Instance().Error('boom')\n"
+        "qe.g_QuestData.Instance().CreateLevel(nil)\n"
+        "qe.ChangeCursorPos(5, 5)\n"
+        "qe.g_EffectsList.Instance().AddEffect(nil); qe.g_EffectsList.Instance().Update()\n"
+        "local e = qe.CAlphaEffect(nil, true, false, 100, nil); local el = qe.CEffectsList(); "
+        "el.AddEffect(e); el.Update()\n"
+        "img.Clone(); g.Clone(); a.Clone()\n"
+        "qe.StringFormat(nil, nil); qe.PrepareProfileName(nil)\n"
+        "local it = g.GetChilds(); it.Get(); it.Next(); it.IsEnd()\n"
+        "done = 1"));
+    ASSERT_EQ(3u, boxes.Boxes().size()) << Reports(boxes);
+    EXPECT_EQ("Error", boxes.Boxes()[0].caption);
+    EXPECT_EQ("Scene \"s\" not found on level", boxes.Boxes()[0].text);
+    EXPECT_EQ("boom", boxes.Boxes()[1].text);
+    EXPECT_EQ("Get: C++ exception: the iterator is at the end\n", boxes.Boxes()[2].text);
+    EXPECT_NE(std::string::npos, log.Text().find("CEffectsList::AddEffect: an empty holder is not added"))
+        << log.Text();
+    Expect("assert(done == 1)");
 }
