@@ -365,8 +365,17 @@ TEST_F(BindQuestTest, MismatchesNameEveryCandidateWithItsTypes)
               reports[0]);
     EXPECT_NE(std::string::npos, reports[1].find("RaiseFlag(enum qe::CBaseSceneObject::Flags)\n"))
         << reports[1];
-    EXPECT_NE(std::string::npos, reports[2].find("FindObjectById(const String<char>&, bool, bool)"))
+    EXPECT_NE(std::string::npos, reports[2].find("&, bool, bool) const\nParameters are:\n* number\n"))
         << reports[2];
+    // Without parameters: empty parentheses; a const method says so after them.
+    reports = Reported("qe.CScene().EnumObjects(5)");
+    ASSERT_EQ(1u, reports.size());
+    EXPECT_EQ("Can't match method to call 'qe.CScene.EnumObjects', candidates are:\n"
+              "EnumObjects() const\n"
+              "Parameters are:\n"
+              "* number\n"
+              "Caused by: no one can be used.\n",
+              reports[0]);
 }
 
 TEST_F(BindQuestTest, ConstObjectsReachConstMethodsAndConstWalks)
