@@ -53,6 +53,8 @@ CBaseSceneObject* CArea::Clone() const
 
 void CArea::InsertPoint(const AreaPointPtrT& point, const CAreaPoint* after)
 {
+    if (RefusedAsEmpty(point.get(), "CArea::InsertPoint"))
+        return;
     InsertBehind(m_Points, point, after);
 }
 

@@ -7,6 +7,10 @@
 
 namespace qe
 {
+// An empty holder is no child: true, logged on "quest" with the insert
+// operation's name, when child is null.
+bool RefusedAsEmpty(const void* child, const char* operation);
+
 // The first entry holding child, or the end.
 template <class List, class Child> typename List::iterator FindEntry(List& list, const Child* child)
 {

@@ -103,32 +103,26 @@ float CClipObject::GetClipTime() const
     return LongestOnce(m_Clip, [](const anim::CClipObject&) { return true; });
 }
 
-void CClipObject::MuteClip(bool mute)
-{
-    m_Clip.DisableSounds(mute);
-    m_ClipMuted = mute;
-}
-
 void CClipObject::SetClipId(const ObjectId& id)
 {
     m_ClipId = id;
     if (!m_Clip.GetId().empty() && m_Clip.GetId() == m_ClipId)
         return;
     m_Clip.Load(m_ClipId, true);
-    MuteClip(true);
+    m_Clip.DisableSounds(true);
     m_Clip.SetTime(0);
     const int t = static_cast<int>(GetClipTime());
     if (t > 0)
         m_Clip.MoveTime(t);
     m_Clip.StopAllSounds();
-    MuteClip(false);
+    m_Clip.DisableSounds(false);
     m_SourceSize = m_Clip.GetViewSize();
 }
 
 void CClipObject::DisableSounds(bool disable)
 {
-    if (disable != m_ClipMuted)
-        MuteClip(disable);
+    if (disable != m_Clip.AreSoundsDisabled())
+        m_Clip.DisableSounds(disable);
     m_SoundsDisabled = disable;
 }
 
@@ -137,8 +131,8 @@ void CClipObject::Update()
     const CSceneGroup* group = GetParentGroup();
     const bool mute = m_SoundsDisabled || ReadObjectFlag(ObjectFlagHidden) ||
                       (group && group->ReadObjectFlag(ObjectFlagHidden));
-    if (mute != m_ClipMuted)
-        MuteClip(mute);
+    if (mute != m_Clip.AreSoundsDisabled())
+        m_Clip.DisableSounds(mute);
     m_Clip.Update();
 }
 

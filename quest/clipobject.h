@@ -37,14 +37,10 @@ public:
     float GetClipTime() const;
 
 private:
-    void MuteClip(bool mute);
-
     bw::misc::anim::CClip m_Clip;
     ObjectId m_ClipId;
     bool m_UseAlpha = false;
     bool m_SoundsDisabled = false;
-    // What the clip was last told: the clip keeps its own state privately.
-    bool m_ClipMuted = false;
 };
 
 // The longest period of the clip's visible one-shot animation objects; -1

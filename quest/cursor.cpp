@@ -25,8 +25,10 @@ float ClampTo(float value, float low, float high)
 
 CCursor* CCursor::Instance()
 {
-    static CCursor* cursor = new CCursor();
-    return cursor;
+    // The singleton's own reference: scripts that hold and drop it never
+    // bring its count back to 0.
+    static const boost::intrusive_ptr<CCursor> cursor(new CCursor());
+    return cursor.get();
 }
 
 CCursor::CCursor()

@@ -1,6 +1,7 @@
 #include "quest/effects.h"
 
 #include "core/timemanager.h"
+#include "quest/childlist.h"
 
 namespace qe
 {
@@ -23,6 +24,12 @@ CAlphaEffect::~CAlphaEffect()
 bw::core::CTimer* CAlphaEffect::LiveTimer() const
 {
     return CTimeManager::GetInstance()->HasTimer(m_Timer) ? m_Timer : nullptr;
+}
+
+void CEffectsList::AddEffect(const EffectPtrT& effect)
+{
+    if (!RefusedAsEmpty(effect.get(), "CEffectsList::AddEffect"))
+        m_Effects.push_back(effect);
 }
 
 bool CAlphaEffect::Update()

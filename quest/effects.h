@@ -62,7 +62,8 @@ public:
 
     static CEffectsList* Instance();
 
-    void AddEffect(const EffectPtrT& effect) { m_Effects.push_back(effect); }
+    // An empty holder is not added.
+    void AddEffect(const EffectPtrT& effect);
     // Steps every effect in order; one that is done leaves the list.
     void Update();
     void Clear() { m_Effects.clear(); }

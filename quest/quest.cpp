@@ -92,8 +92,19 @@ void CScene::ForgetFocus(const CBaseSceneObject* object)
         m_ParentLevel->ForgetFocus(object, nullptr);
 }
 
+bool RefusedAsEmpty(const void* child, const char* operation)
+{
+    if (child)
+        return false;
+    bw::diag::CLog::GetInstance()->Write("quest", bw::diag::LogWarning, "%s: an empty holder is not added",
+                                         operation);
+    return true;
+}
+
 void CScene::InsertObject(const SceneObjectPtrT& object, const CBaseSceneObject* after)
 {
+    if (RefusedAsEmpty(object.get(), "CScene::InsertObject"))
+        return;
     object->SetParentScene(this);
     InsertBehind(m_Objects, object, after);
 }
@@ -114,6 +125,8 @@ void CScene::RemoveObject(CBaseSceneObject* object)
 
 void CScene::InsertArea(const SceneObjectPtrT& area, const CBaseSceneObject* after)
 {
+    if (RefusedAsEmpty(area.get(), "CScene::InsertArea"))
+        return;
     area->SetParentScene(this);
     InsertBehind(m_Areas, area, after);
 }
@@ -317,6 +330,8 @@ CLevel::~CLevel()
 
 void CLevel::InsertScene(const ScenePtrT& scene, const CScene* after)
 {
+    if (RefusedAsEmpty(scene.get(), "CLevel::InsertScene"))
+        return;
     scene->SetParentLevel(this);
     InsertBehind(m_Scenes, scene, after);
 }
@@ -333,7 +348,7 @@ void CLevel::RemoveScene(CScene* scene)
 
 void CLevel::ClearObjectsList()
 {
-    ForgetFocus(m_FocusedObject, nullptr);
+    ForgetFocus(m_FocusedObject.get(), nullptr);
     for (const ScenePtrT& scene : m_Scenes)
         if (scene->GetParentLevel() == this)
             scene->SetParentLevel(nullptr);
@@ -374,7 +389,7 @@ void CLevel::RemoveObject(const ObjectId& id)
 
 void CLevel::ForgetFocus(const CBaseSceneObject* object, const CScene* scene)
 {
-    CBaseSceneObject* focused = m_FocusedObject;
+    CBaseSceneObject* focused = m_FocusedObject.get();
     if (!focused)
         return;
     const bool leaves = (object && (focused == object || focused->GetParentGroup() == object)) ||
@@ -422,9 +437,9 @@ void CLevel::UpdateFocusedObject(CBaseSceneObject* obj)
 {
     if (obj == m_FocusedObject)
         return;
-    CBaseSceneObject* previous = m_FocusedObject;
+    const SceneObjectPtrT previous = m_FocusedObject;
     if (previous)
-        RunMouseLeaveScript(previous);
+        RunMouseLeaveScript(previous.get());
     m_FocusedObject = obj;
     bw::lua::CLua* lua = GetLevelLua();
     if (obj)
@@ -509,6 +524,8 @@ void CLevel::Save(CXmlElement& parent, bool stateOnly)
 
 void CQuest::InsertLevel(const LevelPtrT& level, const CLevel* after)
 {
+    if (RefusedAsEmpty(level.get(), "CQuest::InsertLevel"))
+        return;
     InsertBehind(m_Levels, level, after);
 }
 

@@ -18,7 +18,7 @@ class CScene : public CTreeNode
 {
 public:
     typedef std::list<SceneObjectPtrT> ObjectList;
-    enum SceneFlags
+    enum Flags
     {
         FlagMainScene = 1,
         FlagSceneInNewWindow = 2
@@ -49,8 +49,8 @@ public:
     void SetParentLevel(CLevel* level) { m_ParentLevel = level; }
     int GetFlags() const { return m_Flags; }
     void SetFlags(int flags) { m_Flags = flags; }
-    void RaiseFlag(int flags) { m_Flags |= flags; }
-    void ClearFlag(int flags) { m_Flags &= ~flags; }
+    void RaiseFlag(int flags) { RaiseBits(m_Flags, flags); }
+    void ClearFlag(int flags) { ClearBits(m_Flags, flags); }
     bool ReadFlag(int flags) const { return (m_Flags & flags) != 0; }
 
     const ObjectList& GetObjects() const { return m_Objects; }
@@ -139,7 +139,7 @@ public:
     void RunLevelScript();
     void RunStartLevelScript();
 
-    CBaseSceneObject* GetFocusedObject() const { return m_FocusedObject; }
+    CBaseSceneObject* GetFocusedObject() const { return m_FocusedObject.get(); }
     // The mouse moved onto obj (or off everything for null).
     void UpdateFocusedObject(CBaseSceneObject* obj);
     // obj's hint changed.
@@ -158,7 +158,9 @@ private:
     SceneList m_Scenes;
     ObjectId m_Id;
     std::string m_Scripts[ScriptCount];
-    CBaseSceneObject* m_FocusedObject;
+    // Held: an object focused from a script outside every scene lives while
+    // it has the focus.
+    SceneObjectPtrT m_FocusedObject;
     bool m_ShowChildSceneAreas;
 };
 

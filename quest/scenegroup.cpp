@@ -83,6 +83,8 @@ CBaseSceneObject* CSceneGroup::Clone() const
 
 void CSceneGroup::InsertChild(const SceneObjectPtrT& child, const CBaseSceneObject* after)
 {
+    if (RefusedAsEmpty(child.get(), "CSceneGroup::InsertChild"))
+        return;
     InsertBehind(m_Children, child, after);
 }
 
@@ -184,5 +186,28 @@ void CSceneGroup::Load(const CSettingsGroup* node, bool stateOnly)
         state->SetParentScene(GetParentScene());
         m_Children.push_back(state);
     }
+}
+CSceneObject* FindObjectInventCondition(CBaseSceneObject* object)
+{
+    const CSceneGroup* group = dynamic_cast<CSceneGroup*>(object);
+    if (!group)
+        return dynamic_cast<CSceneObject*>(object);
+    CBaseSceneObject* first = nullptr;
+    CBaseSceneObject* visible = nullptr;
+    CBaseSceneObject* inventory = nullptr;
+    CBaseSceneObject* cursor = nullptr;
+    for (const SceneObjectPtrT& child : group->GetChilds())
+    {
+        if (!first)
+            first = child.get();
+        if (!visible && !child->ReadObjectFlag(CBaseSceneObject::ObjectFlagHidden))
+            visible = child.get();
+        if (child->GetId() == ObjectId("__inv"))
+            inventory = child.get();
+        if (child->GetId() == ObjectId("__cur"))
+            cursor = child.get();
+    }
+    CBaseSceneObject* chosen = inventory ? inventory : cursor ? cursor : visible ? visible : first;
+    return dynamic_cast<CSceneObject*>(chosen);
 }
 } // namespace qe

@@ -59,4 +59,10 @@ public:
 private:
     ChildList m_Children;
 };
+
+// What stands for object in the inventory: the object itself unless it is a
+// group; of a group its "__inv" state, else its "__cur" state, else its first
+// visible state, else its first state (of several with one id the last
+// counts); null for a group without states or nothing.
+CSceneObject* FindObjectInventCondition(CBaseSceneObject* object);
 } // namespace qe

@@ -10,6 +10,8 @@
 #include "quest/scenegroup.h"
 
 #include <cmath>
+#include <limits>
+#include <unordered_map>
 
 namespace qe
 {
@@ -19,22 +21,6 @@ using bw::misc::Poly4;
 
 namespace
 {
-bool RaiseBits(int& word, int flag)
-{
-    const bool before = (word & flag) != 0;
-    if (!before)
-        word |= flag;
-    return before;
-}
-
-bool ClearBits(int& word, int flag)
-{
-    const bool before = (word & flag) != 0;
-    if (before)
-        word &= ~flag;
-    return before;
-}
-
 float Cross(const FloatVector& a, const FloatVector& b)
 {
     return a.X * b.Y - a.Y * b.X;
@@ -51,19 +37,76 @@ void ApplyPlacement(CRenderer* renderer, const FloatVector& pos, float angle)
 const char* const kScriptAttributes[CBaseSceneObject::ScriptCount] = {"s1", "s2", "s3", "s4"};
 } // namespace
 
+namespace
+{
+struct TreeNodeHandles
+{
+    std::unordered_map<int, CTreeNode*> nodes;
+    std::unordered_map<const CTreeNode*, int> handles;
+    int last = 0;
+};
+
+TreeNodeHandles& Handles()
+{
+    static TreeNodeHandles handles;
+    return handles;
+}
+} // namespace
+
+bool RaiseBits(int& word, int flag)
+{
+    const bool before = (word & flag) != 0;
+    if (!before)
+        word |= flag;
+    return before;
+}
+
+bool ClearBits(int& word, int flag)
+{
+    const bool before = (word & flag) != 0;
+    if (before)
+        word &= ~flag;
+    return before;
+}
+
+CTreeNode::~CTreeNode()
+{
+    TreeNodeHandles& h = Handles();
+    auto it = h.handles.find(this);
+    if (it == h.handles.end())
+        return;
+    h.nodes.erase(it->second);
+    h.handles.erase(it);
+}
+
+int GetTreeNodeHandle(const CTreeNode* node)
+{
+    if (!node)
+        return 0;
+    TreeNodeHandles& h = Handles();
+    auto it = h.handles.find(node);
+    if (it != h.handles.end())
+        return it->second;
+    do
+        h.last = h.last == std::numeric_limits<int>::max() ? 1 : h.last + 1;
+    while (h.nodes.count(h.last));
+    h.nodes[h.last] = const_cast<CTreeNode*>(node);
+    h.handles[node] = h.last;
+    return h.last;
+}
+
+CTreeNode* FindTreeNodeByHandle(int handle)
+{
+    const TreeNodeHandles& h = Handles();
+    auto it = h.nodes.find(handle);
+    return it == h.nodes.end() ? nullptr : it->second;
+}
+
 Color FadedColor(Color c, float transparency, const Color& current)
 {
     if (transparency > -1)
         c.Alpha = static_cast<int16_t>(c.Alpha * transparency);
-    int16_t* channels[] = {&c.Red, &c.Green, &c.Blue, &c.Alpha};
-    const int16_t currents[] = {current.Red, current.Green, current.Blue, current.Alpha};
-    for (int i = 0; i < 4; ++i)
-    {
-        const double value = *channels[i] * currents[i] / 255.0;
-        *channels[i] = static_cast<int16_t>(value < -32768 ? -32768 : value > 32767 ? 32767 : value);
-    }
-    c.Clamp();
-    return c;
+    return c * current;
 }
 
 CBaseSceneObject::CBaseSceneObject()

@@ -44,10 +44,22 @@ class CSceneGroup;
 class CTreeNode : public bw::misc::CRefCountedObj
 {
 public:
-    virtual ~CTreeNode() {}
+    // Its handle, if it has one, names nothing from now on.
+    ~CTreeNode() override;
     virtual bool IsSelected() const { return false; }
     virtual void SetSelected(bool) {}
 };
+
+// Flag words change only when it tests true first: raising sets the bits when
+// none is set, clearing clears them when any is set; both give whether any was.
+bool RaiseBits(int& word, int flag);
+bool ClearBits(int& word, int flag);
+
+// Numbers that stand for tree nodes where only an integer fits (the user data
+// of GUI tree nodes): one per node, never 0, valid while the node lives.
+int GetTreeNodeHandle(const CTreeNode* node);
+// The living node of a handle; null for 0 and for any other number.
+CTreeNode* FindTreeNodeByHandle(int handle);
 
 class CBaseSceneObject : public CTreeNode
 {

@@ -452,7 +452,7 @@ CompactString Arg<P, std::enable_if_t<(detail::IsNumber<Bare<P>> || std::is_enum
 {
     typedef Bare<P> N;
     if constexpr (std::is_enum<N>::value)
-        return CompactString(ReadableTypeName(typeid(N)));
+        return CompactString("enum ").ConcatCStr(ReadableTypeName(typeid(N)).c_str());
     else if constexpr (std::is_same<N, int>::value)
         return "int";
     else if constexpr (std::is_same<N, unsigned>::value)

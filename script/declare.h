@@ -614,6 +614,7 @@ public:
     {
         m_Class->AddConvertAdapter(
             CHost::NewDeclaration<i::ClassUpCastConvertAdapter>(KeyOf<U>(), &detail::HeldObject<T>));
+        m_Class->SetHolder();
         return *this;
     }
     // Values of the class returned by a call on an object keep that object alive.

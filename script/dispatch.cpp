@@ -175,10 +175,13 @@ void AdoptPolicy::Before(CallContext& call) const
         call.record->owned = 0;
     else if (m_Index > 0)
     {
+        // A holder given for the object keeps its own: the object passes
+        // through the holder's counted reference, not through the holder.
         int index = call.first + m_Index - 1;
         if (lua_gettop(call.L) >= index)
             if (CustomLuaVariable* record = ToRecord(call.L, index))
-                record->owned = 0;
+                if (!record->cls->IsHolder())
+                    record->owned = 0;
     }
 }
 

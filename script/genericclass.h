@@ -70,6 +70,9 @@ public:
     // an object keep that object alive.
     void SetKeepsOwner() { m_KeepsOwner = true; }
     bool KeepsOwner() const { return m_KeepsOwner; }
+    // Holders (smart pointers): what they hold is reached through them.
+    void SetHolder() { m_Holder = true; }
+    bool IsHolder() const { return m_Holder; }
 
     bool HasConstructors() const { return !m_Constructors.empty(); }
     bool HasOperator(int op) const;
@@ -186,6 +189,7 @@ private:
     std::deque<LookupEntry> m_Lookup; // entries of the metatable's name tables
     int m_MetatableRef;
     bool m_KeepsOwner;
+    bool m_Holder = false;
 };
 
 // The class declaration type of T; its type information is T's identity.

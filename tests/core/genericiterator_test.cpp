@@ -61,3 +61,40 @@ TEST(GenericIterator, GetIsTheElementItself)
     EXPECT_TRUE(view.IsEnd());
     EXPECT_FALSE(it.IsEnd());
 }
+
+TEST(GenericIterator, WalksOutliveChangesOfTheirContainer)
+{
+    // A vector that grows keeps the walk on its index.
+    std::vector<int> vector{1, 2};
+    CGenericIterator<std::vector<int>> v(vector);
+    v.Next();
+    for (int i = 0; i < 100; ++i)
+        vector.push_back(i);
+    EXPECT_EQ(v.Get(), 2);
+    // Shrunk below the position: refused, not read.
+    vector.resize(1);
+    EXPECT_TRUE(v.IsEnd());
+    vector.clear();
+    EXPECT_FALSE(v.IsValid());
+    EXPECT_THROW(v.Get(), std::logic_error);
+    EXPECT_THROW(v.IsEnd(), std::logic_error);
+    EXPECT_THROW(v.Next(), std::logic_error);
+    vector.push_back(6);
+    vector.push_back(7);
+    EXPECT_EQ(v.Get(), 7);
+
+    // A list element erased under the walk.
+    std::list<int> list{1, 2, 3};
+    CGenericIterator<std::list<int>> l(list);
+    l.Next();
+    CConstGenericIterator<std::list<int>> view = l;
+    list.push_front(0);
+    EXPECT_EQ(l.Get(), 2);
+    list.erase(std::next(list.begin(), 2));
+    EXPECT_FALSE(l.IsValid());
+    EXPECT_FALSE(view.IsValid());
+    EXPECT_THROW(l.Get(), std::logic_error);
+    EXPECT_THROW(view.Next(), std::logic_error);
+    // Other walks of the list go on.
+    EXPECT_EQ(Walk(CConstGenericIterator<std::list<int>>(list)), std::string("\0\1\3", 3));
+}

@@ -176,6 +176,21 @@ TEST_F(ImagePixelTest, UseAlphaHitsOnlyThePicture)
     EXPECT_TRUE(clip.IsContains(FloatVector(20, 0)));
 }
 
+TEST(ClipObject, TheSoundSwitchFollowsTheClipsOwn)
+{
+    // The clip's switch changed behind the object (a script holding the
+    // clip): the object still switches it as asked.
+    CClipObject clip;
+    clip.SetClipId(ObjectId("ringclip"));
+    clip.GetClip().DisableSounds(true);
+    clip.DisableSounds(false);
+    EXPECT_FALSE(clip.GetClip().AreSoundsDisabled());
+    clip.DisableSounds(true);
+    clip.GetClip().DisableSounds(false);
+    clip.Update();
+    EXPECT_TRUE(clip.GetClip().AreSoundsDisabled());
+}
+
 TEST(ClipObject, DisabledSoundsStayDisabledWhenShownAgain)
 {
     CClipObject clip;

@@ -265,3 +265,40 @@ TEST_F(EffectsTest, DestroyingALevelEmptiesTheList)
     }
     EXPECT_EQ(Running(), 0u);
 }
+
+TEST(FindObjectInventCondition, TheInventoryStateOfEachKindOfObject)
+{
+    struct Case
+    {
+        std::vector<std::pair<const char*, bool>> states; // id, hidden
+        const char* chosen;                               // null: nothing
+    };
+    const Case cases[] = {
+        {{{"h", true}, {"v", true}, {"__cur", false}}, "__cur"},
+        {{{"h", true}, {"v", false}}, "v"},
+        {{{"h1", true}, {"h2", true}}, "h1"},
+        {{{"__cur", false}, {"__inv", true}, {"x", false}}, "__inv"},
+        {{}, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        boost::intrusive_ptr<CSceneGroup> group(new CSceneGroup());
+        const CBaseSceneObject* previous = nullptr;
+        for (const auto& state : c.states)
+        {
+            SceneObjectPtrT child(MakeImage(state.first, "red", FloatVector(0, 0), FloatVector(8, 8)));
+            if (state.second)
+                child->RaiseObjectFlag(Hidden);
+            group->InsertChild(child, previous);
+            previous = child.get();
+        }
+        CSceneObject* found = FindObjectInventCondition(group.get());
+        if (!c.chosen)
+            EXPECT_EQ(nullptr, found);
+        else
+            EXPECT_STREQ(c.chosen, found ? found->GetId().c_str() : "(none)");
+    }
+    SceneObjectPtrT single(MakeImage("one", "red", FloatVector(0, 0), FloatVector(8, 8)));
+    EXPECT_EQ(single.get(), FindObjectInventCondition(single.get()));
+    EXPECT_EQ(nullptr, FindObjectInventCondition(nullptr));
+}

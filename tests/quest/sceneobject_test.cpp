@@ -132,3 +132,33 @@ TEST_F(SceneObjectDrawTest, EditorViewOfInvisibleObjects)
     // The left side of the frame: one white pixel in each row.
     EXPECT_EQ(frame.Count(0xFFFFFFFFu, 22, 26, 4, 12), 12u);
 }
+
+TEST(TreeNodeHandles, NameTheirNodeWhileItLives)
+{
+    EXPECT_EQ(0, GetTreeNodeHandle(nullptr));
+    EXPECT_EQ(nullptr, FindTreeNodeByHandle(0));
+    CLevel* level = new CLevel();
+    boost::intrusive_ptr<CLevel> held(level);
+    const int handle = GetTreeNodeHandle(level);
+    EXPECT_NE(0, handle);
+    EXPECT_EQ(handle, GetTreeNodeHandle(level));
+    EXPECT_EQ(level, FindTreeNodeByHandle(handle));
+    boost::intrusive_ptr<CScene> scene(new CScene());
+    EXPECT_NE(handle, GetTreeNodeHandle(scene.get()));
+    // Any other number, and the handle of a node that is gone, name nothing.
+    EXPECT_EQ(nullptr, FindTreeNodeByHandle(handle + 1000));
+    held.reset();
+    EXPECT_EQ(nullptr, FindTreeNodeByHandle(handle));
+}
+
+TEST(SceneFlags, ChangeOnlyWhenTheirTestHolds)
+{
+    CScene scene;
+    scene.SetFlags(CScene::FlagMainScene);
+    scene.RaiseFlag(3);
+    EXPECT_EQ(1, scene.GetFlags());
+    scene.ClearFlag(3);
+    EXPECT_EQ(0, scene.GetFlags());
+    scene.RaiseFlag(CScene::FlagSceneInNewWindow);
+    EXPECT_EQ(2, scene.GetFlags());
+}

@@ -111,6 +111,18 @@ TEST_F(CallTest, EqualScoresAreAnAmbiguity)
               host.errors[0]);
 }
 
+TEST_F(CallTest, EnumerationsAreNamedWithTheirKeyword)
+{
+    EXPECT_EQ("nil", host.Eval("t.Colour('red')"));
+    ASSERT_EQ(1u, host.errors.size());
+    EXPECT_EQ("Can't match function to call t.Colour, candidates are:\n"
+              "t.Colour(enum (anonymous namespace)::Colour)\n"
+              "Parameters are:\n"
+              "* string\n"
+              "Caused by: no one can be used.\n",
+              host.errors[0]);
+}
+
 TEST_F(CallTest, MismatchListsEveryCandidateAndTheArguments)
 {
     // The call returns nothing and the script goes on.

@@ -95,6 +95,12 @@ struct Widget : bw::misc::CRefCountedObj
 int Widget::alive = 0;
 boost::intrusive_ptr<Widget> g_Widget;
 Widget* CurrentWidget() { return g_Widget.get(); }
+struct Gadget : Widget
+{
+};
+typedef boost::intrusive_ptr<Widget> WidgetPtr;
+typedef boost::intrusive_ptr<Gadget> GadgetPtr;
+void KeepWidget(const WidgetPtr& widget) { g_Widget = widget; }
 
 Tracked g_Engine(42);
 std::vector<std::unique_ptr<Tracked>> g_Kept;
@@ -138,6 +144,9 @@ protected:
         ns.AddClass(Class<Line>("Line").Constructor<>().Member("start", &Line::start).Method("End", &Line::End));
         ns.AddClass(Class<Counted>("Counted").Constructor<>().Property("Refs", &Counted::Refs));
         ns.AddClass(Class<Widget>("Widget").Constructor<>().Property("Refs", &Widget::GetRefCount));
+        ns.AddClass(Class<WidgetPtr>("WidgetPtr").Constructor<Widget*>(Adopt(1)).Holds<Widget>());
+        ns.AddClass(Class<Gadget>("Gadget").Base<Widget>().Constructor<>());
+        ns.AddClass(Class<GadgetPtr>("GadgetPtr").Constructor<Gadget*>(Adopt(1)).Holds<Gadget>());
         ns.AddFunction(Function("EngineObject", &EngineObject))
             .AddFunction(Function("MakeTracked", &MakeTracked, Adopt(-1)))
             .AddFunction(Function("Keep", &Keep, Adopt(1)))
@@ -150,7 +159,8 @@ protected:
             .AddFunction(Function("SharedObject", &SharedObject))
             .AddFunction(Function("HoldCounted", &HoldCounted))
             .AddFunction(Function("ReadNested", &ReadNested))
-            .AddFunction(Function("CurrentWidget", &CurrentWidget));
+            .AddFunction(Function("CurrentWidget", &CurrentWidget))
+            .AddFunction(Function("KeepWidget", &KeepWidget));
         host.Declare(ns);
     }
 
@@ -326,5 +336,18 @@ TEST_F(OwnershipTest, EngineSharedObjectsAreHeldToo)
     EXPECT_EQ(2, Widget::alive);
     EXPECT_EQ("", host.Run("w, made = nil, nil"));
     Collect();
+    EXPECT_EQ(0, Widget::alive);
+}
+
+TEST_F(OwnershipTest, AHolderGivenForItsObjectKeepsItself)
+{
+    // The holder parameter is built from another holder: the object is
+    // adopted through the new holder, the script's holder stays the script's.
+    EXPECT_EQ("", host.Run("local h = t.GadgetPtr(t.Gadget()); t.KeepWidget(h); kept = __get_typeex(h)"));
+    EXPECT_EQ("t.GadgetPtr owned", host.Eval("kept"));
+    Collect();
+    ASSERT_TRUE(g_Widget);
+    EXPECT_EQ(1u, g_Widget->GetRefCount());
+    g_Widget.reset();
     EXPECT_EQ(0, Widget::alive);
 }
