@@ -9,6 +9,7 @@
 // beyond its text.
 #include "bindings/bindings.h"
 #include "bindings/bindmisc.h"
+#include "bindings/xmlelementtraits.h"
 
 #include "core/filewatcher.h"
 #include "core/fsutils.h"
@@ -24,19 +25,6 @@
 #include <cwchar>
 #include <string>
 #include <vector>
-
-namespace raderero
-{
-template <>
-struct DestroyTraits<bw::misc::CXmlElement>
-{
-    static void Destroy(bw::misc::CXmlElement* element)
-    {
-        element->Flush();
-        delete element;
-    }
-};
-} // namespace raderero
 
 namespace bw
 {

@@ -2,6 +2,7 @@
 // the game cursor, the quest effects, the thread manager, the quest data and
 // the free functions of the quest scripts.
 #include "bindings/bindquest.h"
+#include "bindings/xmlelementtraits.h"
 
 #include "anim/clip.h"
 #include "anim/clipobject.h"
