@@ -72,7 +72,16 @@ protected:
 class CTimer : public CTimerClock
 {
 public:
+    ~CTimer();
     CGroupTimer* GetGroup() const { return m_Group; }
+    // Ties the timer to the one object that owns it: *holder is cleared when
+    // the timer goes, whoever removes it. False, with nothing tied, when
+    // another holder owns it already.
+    bool BindHolder(CTimer** holder);
+    void UnbindHolder(CTimer** holder);
+    // Unties the holder, then removes the timer.
+    void DestroyHeld(CTimer** holder);
+    bool IsHeld() const { return m_Holder != nullptr; }
     // Removes the timer from its manager; the object is freed.
     void Destroy();
     // A new timer in group (or this timer's group) with the same state.
@@ -85,12 +94,19 @@ private:
 
     CGroupTimer* m_Group;
     CTimeManager* m_Manager;
+    CTimer** m_Holder = nullptr;
 };
 
 class CGroupTimer : public CTimerClock
 {
 public:
+    ~CGroupTimer();
     const TimerGroupId& GetId() const { return m_Id; }
+    // As CTimer::BindHolder, for the group.
+    bool BindHolder(CGroupTimer** holder);
+    void UnbindHolder(CGroupTimer** holder);
+    void DestroyHeld(CGroupTimer** holder);
+    bool IsHeld() const { return m_Holder != nullptr; }
     uint32_t GetPauseCount() const { return m_PauseCount; }
     CGroupTimer* GetParent() const { return m_Parent; }
     // The first child with this id; null for an empty or unknown id.
@@ -114,6 +130,7 @@ private:
     std::set<CTimer*> m_Timers;
     CGroupTimer* m_Parent;
     CTimeManager* m_Manager;
+    CGroupTimer** m_Holder = nullptr;
 };
 
 class CTimeManager
