@@ -1,4 +1,5 @@
 #include "tests/bindings/apitest.h"
+#include "tests/graphics/fontfixture.h"
 #include "tests/graphics/rendertestsupport.h"
 
 #include "graphics/font.h"
@@ -12,6 +13,8 @@ CRenderer* g_Renderer = nullptr;
 CTexture* g_Texture = nullptr;
 CRenderer* Renderer() { return g_Renderer; }
 CTexture* Texture() { return g_Texture; }
+bw::graphics::CFont* g_Font = nullptr;
+bw::graphics::CFont* DrawingFont() { return g_Font; }
 bw::graphics::CFont* Font()
 {
     static bw::graphics::CFont font;
@@ -37,11 +40,13 @@ protected:
         g_Renderer = m_Renderer.get();
         Expose("Renderer", &Renderer);
         Expose("Texture", &Texture);
+        Expose("Font", &DrawingFont);
     }
     void TearDown() override
     {
         g_Renderer = nullptr;
         g_Texture = nullptr;
+        g_Font = nullptr;
         bwtest::RendererTest::TearDown();
     }
 };
@@ -199,4 +204,43 @@ TEST_F(GraphicsFrameTest, TheStateStacksSurviveUnpairedScripts)
                     "r.SetColor(0xFF808080)\n"
                     "assert(r.GetColor().Red == 128)"));
     Present();
+}
+
+TEST_F(GraphicsFrameTest, ScriptsDrawText)
+{
+    // Glyph cells opaque over 14 x 14 pixels each.
+    const bwtest::FontSpec spec = bwtest::LayoutFontSpec();
+    std::vector<uint32_t> pixels(512 * 32, 0);
+    for (size_t i = 0; i < spec.glyphs.size(); ++i)
+        for (int y = 2; y < 16; ++y)
+            for (int x = 0; x < spec.glyphs[i].advance - 1; ++x)
+                pixels[y * 512 + i * 16 + x] = 0xFFFFFFFF;
+    bwtest::TestFont font(spec, 512, 32);
+    font.Font().SetTexture(MakeTexture(512, 32, pixels));
+    g_Font = &font.Font();
+    ASSERT_TRUE(m_Renderer->BeginScene());
+    // Centred on (32, 32): "ab" is 30 wide and one line of 25 high.
+    EXPECT_TRUE(RunLua("test.Renderer().RenderString(test.Font(), 'ab', 32, 32, 0, 0, 0, 0xFFFFFFFF, 0)"));
+    bwtest::Frame frame = Present();
+    EXPECT_EQ(2u * 14 * 14, frame.Count(0xFFFFFFFF, 0, 0, 64, 64));
+    EXPECT_EQ(2u * 14 * 14, frame.Count(0xFFFFFFFF, 17, 19, 30, 25));
+}
+
+TEST_F(GraphicsFrameTest, TheDisplayModesReplaceAScriptsList)
+{
+    // The headless display lists as many modes as the renderer found.
+    m_Renderer->EnumerateResolutions();
+    std::list<bw::graphics::Resolution> modes;
+    m_Renderer->GetAvailableResolutions(modes);
+    EXPECT_TRUE(RunLua("local list = bw.graphics.CRenderer.ResolutionsT(5)\n"
+                       "test.Renderer().GetAvailableResolutions(list)\n"
+                       "local n = 0\n"
+                       "local it = list.begin()\n"
+                       "while not (it == list._end()) do n = n + 1; it.inc() end\n"
+                       "assert(n == list.size())\n"
+                       "count = n"));
+    lua_State* L = lua.GetState();
+    lua_getglobal(L, "count");
+    EXPECT_EQ(static_cast<double>(modes.size()), lua_tonumber(L, -1));
+    lua_pop(L, 1);
 }
