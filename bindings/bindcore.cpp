@@ -47,26 +47,65 @@ enum BW_Platform
 
 // The application hands out its parts by pointer; scripts see them in a
 // const and a non-const form.
-CSettings* Settings(CApplication& app) { return app.GetSettings(); }
-const CSettings* ConstSettings(const CApplication& app) { return app.GetSettings(); }
-CResourceDeclarations* Declarations(CApplication& app) { return app.GetResourceDeclarations(); }
-const CResourceDeclarations* ConstDeclarations(const CApplication& app) { return app.GetResourceDeclarations(); }
-graphics::CRenderer* Renderer(CApplication& app) { return app.GetRenderer(); }
-const graphics::CRenderer* ConstRenderer(const CApplication& app) { return app.GetRenderer(); }
-gui::CWidgetManager* WidgetManager(CApplication& app) { return app.GetWidgetManager(); }
-const gui::CWidgetManager* ConstWidgetManager(const CApplication& app) { return app.GetWidgetManager(); }
-void SetMainWindow(CApplication& app, gui::BaseWindowPtr window) { app.SetMainWindow(window); }
+CSettings* Settings(CApplication& app)
+{
+    return app.GetSettings();
+}
+const CSettings* ConstSettings(const CApplication& app)
+{
+    return app.GetSettings();
+}
+CResourceDeclarations* Declarations(CApplication& app)
+{
+    return app.GetResourceDeclarations();
+}
+const CResourceDeclarations* ConstDeclarations(const CApplication& app)
+{
+    return app.GetResourceDeclarations();
+}
+graphics::CRenderer* Renderer(CApplication& app)
+{
+    return app.GetRenderer();
+}
+const graphics::CRenderer* ConstRenderer(const CApplication& app)
+{
+    return app.GetRenderer();
+}
+gui::CWidgetManager* WidgetManager(CApplication& app)
+{
+    return app.GetWidgetManager();
+}
+const gui::CWidgetManager* ConstWidgetManager(const CApplication& app)
+{
+    return app.GetWidgetManager();
+}
+void SetMainWindow(CApplication& app, gui::BaseWindowPtr window)
+{
+    app.SetMainWindow(window);
+}
 
 // Removal by the script: only what the manager still holds is removed.
-void RemoveTimer(CTimeManager& manager, const CTimer* timer) { manager.RemoveTimer(const_cast<CTimer*>(timer)); }
+void RemoveTimer(CTimeManager& manager, const CTimer* timer)
+{
+    manager.RemoveTimer(const_cast<CTimer*>(timer));
+}
 void RemoveGroupTimer(CTimeManager& manager, const CGroupTimer* group)
 {
     manager.RemoveGroupTimer(const_cast<CGroupTimer*>(group));
 }
-void SetTime(core::CTimerClock& clock, int time) { clock.SetTime(time); }
+void SetTime(core::CTimerClock& clock, int time)
+{
+    clock.SetTime(time);
+}
 
-SettingsGroupPtrT* HoldGroup(CSettingsGroup* group) { return new SettingsGroupPtrT(group); }
-CSettingsGroup* HeldGroup(const SettingsGroupPtrT& held) { return held.get(); }
+SettingsGroupPtrT* HoldGroup(CSettingsGroup* group)
+{
+    return new SettingsGroupPtrT(group);
+}
+CSettingsGroup* HeldGroup(const SettingsGroupPtrT& held)
+{
+    return held.get();
+}
 } // namespace
 
 void BindCore(lua::CLua& lua)
@@ -107,44 +146,48 @@ void BindCore(lua::CLua& lua)
                     .Constant("DebugLight", 2)
                     .Constant("DebugHeavy", 3));
     ns.AddClass(Class<CTextureManager>("CTextureManager")
-                    .Method("GetItem", &CTextureManager::GetItem)
+                    .Method("GetItem",
+                            Overload<const graphics::CTexture*(const char*) const>(&CTextureManager::GetItem))
+                    .Method("GetItem", Overload<graphics::CTexture*(const char*)>(&CTextureManager::GetItem))
                     .Method("GetItemId", &CTextureManager::GetItemId)
                     .Method("PreloadSurfacesByPrefix", &CTextureManager::PreloadSurfacesByPrefix)
                     .Method("StopSurfacesPreloading", &CTextureManager::StopSurfacesPreloading)
                     .Method("UnloadAllOnDemandSurfaces", &CTextureManager::UnloadAllOnDemandSurfaces));
-    ns.AddClass(Class<CFontManager>("CFontManager")
-                    .Method("GetItem", Overload<const graphics::CFont*(const char*) const>(&CFontManager::GetItem))
-                    .Method("GetItem", Overload<graphics::CFont*(const char*)>(&CFontManager::GetItem))
-                    .Method("GetItemId", &CFontManager::GetItemId));
-    ns.AddClass(Class<CAudioManager>("CAudioManager")
-                    .Method("IsAudioAvailable", &CAudioManager::IsAudioAvailable)
-                    .Method("PauseAll", &CAudioManager::PauseAll)
-                    .Method("Pause", Overload<void(const SoundId&, bool)>(&CAudioManager::Pause))
-                    .Method("GetGlobalVolume", &CAudioManager::GetGlobalVolume)
-                    .Method("SetGlobalVolume", &CAudioManager::SetGlobalVolume)
-                    .Method("SetVolume", Overload<bool(unsigned, float, float, float)>(&CAudioManager::SetVolume))
-                    .Method("SetVolume",
-                            Overload<bool(const SoundId&, float, float, float)>(&CAudioManager::SetVolume))
-                    .Method("GetVolume", Overload<float(unsigned) const>(&CAudioManager::GetVolume))
-                    .Method("GetVolume", Overload<float(const SoundId&) const>(&CAudioManager::GetVolume))
-                    .Method("GetMaxVolume", &CAudioManager::GetMaxVolume)
-                    .Method("GetPosition", &CAudioManager::GetPosition)
-                    .Method("SetPosition", &CAudioManager::SetPosition)
-                    .Method("GetPriority", &CAudioManager::GetPriority)
-                    .Method("GetRepeatCount", Overload<int(unsigned) const>(&CAudioManager::GetRepeatCount))
-                    .Method("GetBalance", &CAudioManager::GetBalance)
-                    .Method("GetSpeed", &CAudioManager::GetSpeed)
-                    .Method("GetLength", Overload<double(const SoundId&) const>(&CAudioManager::GetLength))
-                    .Method("Play", &CAudioManager::Play)
-                    .Method("StopAll", &CAudioManager::StopAll)
-                    .Method("Stop", Overload<bool(unsigned, float)>(&CAudioManager::Stop))
-                    .Method("Stop", Overload<bool(const SoundId&, float)>(&CAudioManager::Stop))
-                    .Method("IsSound", Overload<bool(const SoundId&) const>(&CAudioManager::IsSound))
-                    .Method("IsSound", Overload<bool(unsigned) const>(&CAudioManager::IsSound))
-                    .Method("SetGroupVolume", &CAudioManager::SetGroupVolume)
-                    .Method("GetGroupVolume", &CAudioManager::GetGroupVolume)
-                    .Method("StopGroup", &CAudioManager::StopGroup)
-                    .Method("UnloadAllOnDemandSounds", &CAudioManager::UnloadAllOnDemandSounds));
+    ns.AddClass(
+        Class<CFontManager>("CFontManager")
+            .Method("GetItem", Overload<const graphics::CFont*(const char*) const>(&CFontManager::GetItem))
+            .Method("GetItem", Overload<graphics::CFont*(const char*)>(&CFontManager::GetItem))
+            .Method("GetItemId", &CFontManager::GetItemId));
+    ns.AddClass(
+        Class<CAudioManager>("CAudioManager")
+            .Method("IsAudioAvailable", &CAudioManager::IsAudioAvailable)
+            .Method("PauseAll", &CAudioManager::PauseAll)
+            .Method("Pause", Overload<void(const SoundId&, bool)>(&CAudioManager::Pause))
+            .Method("GetGlobalVolume", &CAudioManager::GetGlobalVolume)
+            .Method("SetGlobalVolume", &CAudioManager::SetGlobalVolume)
+            .Method("SetVolume", Overload<bool(unsigned, float, float, float)>(&CAudioManager::SetVolume))
+            .Method("SetVolume",
+                    Overload<bool(const SoundId&, float, float, float)>(&CAudioManager::SetVolume))
+            .Method("GetVolume", Overload<float(unsigned) const>(&CAudioManager::GetVolume))
+            .Method("GetVolume", Overload<float(const SoundId&) const>(&CAudioManager::GetVolume))
+            .Method("GetMaxVolume", &CAudioManager::GetMaxVolume)
+            .Method("GetPosition", &CAudioManager::GetPosition)
+            .Method("SetPosition", &CAudioManager::SetPosition)
+            .Method("GetPriority", &CAudioManager::GetPriority)
+            .Method("GetRepeatCount", Overload<int(unsigned) const>(&CAudioManager::GetRepeatCount))
+            .Method("GetBalance", &CAudioManager::GetBalance)
+            .Method("GetSpeed", &CAudioManager::GetSpeed)
+            .Method("GetLength", Overload<double(const SoundId&) const>(&CAudioManager::GetLength))
+            .Method("Play", &CAudioManager::Play)
+            .Method("StopAll", &CAudioManager::StopAll)
+            .Method("Stop", Overload<bool(unsigned, float)>(&CAudioManager::Stop))
+            .Method("Stop", Overload<bool(const SoundId&, float)>(&CAudioManager::Stop))
+            .Method("IsSound", Overload<bool(const SoundId&) const>(&CAudioManager::IsSound))
+            .Method("IsSound", Overload<bool(unsigned) const>(&CAudioManager::IsSound))
+            .Method("SetGroupVolume", &CAudioManager::SetGroupVolume)
+            .Method("GetGroupVolume", &CAudioManager::GetGroupVolume)
+            .Method("StopGroup", &CAudioManager::StopGroup)
+            .Method("UnloadAllOnDemandSounds", &CAudioManager::UnloadAllOnDemandSounds));
     ns.AddClass(Class<CSettingsGroup>("CSettingsGroup")
                     .Constructor<const Identifier&>()
                     .Method("GetId", &CSettingsGroup::GetId)
@@ -161,7 +204,8 @@ void BindCore(lua::CLua& lua)
                     .Method("GetNamedChildRef", &CSettingsGroup::GetNamedChildRef)
                     .Method("GetNextSibling", &CSettingsGroup::GetNextSibling)
                     .Method("GetNextSiblingRef", &CSettingsGroup::GetNextSiblingRef)
-                    .Method("AddValue", Overload<void(const Identifier&, const std::string&)>(&CSettingsGroup::AddValue))
+                    .Method("AddValue",
+                            Overload<void(const Identifier&, const std::string&)>(&CSettingsGroup::AddValue))
                     .Method("AddValue", Overload<void(const char*, const char*)>(&CSettingsGroup::AddValue))
                     .Method("IsValue", &CSettingsGroup::IsValue)
                     .Method("GetValue", &CSettingsGroup::GetValue)

@@ -1,4 +1,5 @@
-// The script namespace bw.graphics: images, textures, surfaces, the renderer, fonts, particles, videos, Flash.
+// The script namespace bw.graphics: images, textures, surfaces, the renderer, fonts, particles, videos,
+// Flash.
 #include "bindings/bindings.h"
 
 #include "core/timemanager.h"
@@ -21,8 +22,7 @@
 namespace raderero
 {
 // Display modes in a list compare field by field (remove).
-template <>
-struct ElementEquals<bw::graphics::Resolution>
+template <> struct ElementEquals<bw::graphics::Resolution>
 {
     static bool Equal(const bw::graphics::Resolution& a, const bw::graphics::Resolution& b)
     {
@@ -59,37 +59,61 @@ typedef misc::Rect<short> ShortRect;
 typedef misc::Vector<float> FloatVector;
 
 // Colours from numbers, stored as given (cut to 16 bits, never clamped).
-Color ColorFromARGB(unsigned long argb) { return Color::FromARGB(static_cast<uint32_t>(argb)); }
-Color ColorFromRGB(int red, int green, int blue) { return Color(red, green, blue, 255); }
-Color ColorFromARGB4(int alpha, int red, int green, int blue) { return Color(red, green, blue, alpha); }
+Color ColorFromARGB(unsigned long argb)
+{
+    return Color::FromARGB(static_cast<uint32_t>(argb));
+}
+Color ColorFromRGB(int red, int green, int blue)
+{
+    return Color(red, green, blue, 255);
+}
+Color ColorFromARGB4(int alpha, int red, int green, int blue)
+{
+    return Color(red, green, blue, alpha);
+}
 // Both operands may be const (a colour from any getter); all four channels count.
-bool ColorsEqual(const Color& a, const Color& b) { return a == b; }
+bool ColorsEqual(const Color& a, const Color& b)
+{
+    return a == b;
+}
 
-const CSurface* ConstSurface(const CTexture& texture) { return texture.GetSurface(); }
-CSurface* Surface(CTexture& texture) { return texture.GetSurface(); }
+const CSurface* ConstSurface(const CTexture& texture)
+{
+    return texture.GetSurface();
+}
+CSurface* Surface(CTexture& texture)
+{
+    return texture.GetSurface();
+}
 // The 32-bit pixel at (x, y) of a frame; 0 outside the texture or without a pixel buffer.
 unsigned Pixel(const CTexture& texture, int x, int y, unsigned frame)
 {
     if (x < 0 || y < 0)
         return 0;
-    const uint32_t* pixel = texture.GetPixelAddress(static_cast<unsigned>(x), static_cast<unsigned>(y), frame);
+    const uint32_t* pixel =
+        texture.GetPixelAddress(static_cast<unsigned>(x), static_cast<unsigned>(y), frame);
     return pixel ? *pixel : 0;
 }
-bool SurfaceIsBuffer(const CTexture& texture) { return texture.SurfaceIsBuffer(); }
+bool SurfaceIsBuffer(const CTexture& texture)
+{
+    return texture.SurfaceIsBuffer();
+}
 // -1 when no frame shows at that time.
-int FrameByTime(const CTexture& texture, int ms) { return static_cast<int>(texture.GetFrameByTime(ms)); }
+int FrameByTime(const CTexture& texture, int ms)
+{
+    return static_cast<int>(texture.GetFrameByTime(ms));
+}
 
 // The text with no selection; the result is dropped.
 void RenderText(const CRenderer& renderer, const CFont& font, const std::wstring& text, misc::Rect<int>& rect,
                 unsigned flags, unsigned count, const Color& color, const Color& background)
 {
     const Color none(0, 0, 0, 0);
-    const_cast<CRenderer&>(renderer).RenderText(&font, text, rect, flags, count, color, background, none, none,
-                                                -1, -1);
+    const_cast<CRenderer&>(renderer).RenderText(&font, text, rect, flags, count, color, background, none,
+                                                none, -1, -1);
 }
 // What the two Theora players share.
-template <class V>
-raderero::ClassDecl<V>& BindTheoraVideo(raderero::ClassDecl<V>& cls)
+template <class V> raderero::ClassDecl<V>& BindTheoraVideo(raderero::ClassDecl<V>& cls)
 {
     using graphics::CTheoraVideo;
     using raderero::Overload;
@@ -146,23 +170,29 @@ void BindGraphics(lua::CLua& lua)
             .Method("RenderLine", &CRenderer::RenderLine)
             .Method("RenderRect", &CRenderer::RenderRect)
             .Method("RenderFilledPoly4", &CRenderer::RenderFilledPoly4)
-            .Method("RenderString", Overload<bool(const CFont*, const std::wstring&, float, float, int, int, float,
-                                                  const Color&, const Color&)>(&CRenderer::RenderString))
+            .Method("RenderString",
+                    Overload<bool(const CFont*, const std::wstring&, float, float, int, int, float,
+                                  const Color&, const Color&)>(&CRenderer::RenderString))
             .Method("RenderText", &RenderText)
-            .Method("RenderTexture",
-                    Overload<void(const CTexture*, float, float, unsigned, const Color&)>(&CRenderer::RenderTexture))
-            .Method("RenderTexture", Overload<void(const CTexture*, float, float, const ShortRect&, const Color&)>(
-                                         &CRenderer::RenderTexture))
-            .Method("RenderTexture", Overload<void(const CTexture*, const FloatRect&, unsigned, const Color&)>(
-                                         &CRenderer::RenderTexture))
-            .Method("RenderTexture", Overload<void(const CTexture*, const FloatRect&, const ShortRect&, const Color&)>(
+            .Method("RenderTexture", Overload<void(const CTexture*, float, float, unsigned, const Color&)>(
                                          &CRenderer::RenderTexture))
             .Method("RenderTexture",
-                    Overload<void(const CTexture*, const Poly4&, unsigned, const Color&)>(&CRenderer::RenderTexture))
-            .Method("RenderTexture", Overload<void(const CTexture*, const Poly4&, const ShortRect&, const Color&)>(
+                    Overload<void(const CTexture*, float, float, const ShortRect&, const Color&)>(
+                        &CRenderer::RenderTexture))
+            .Method("RenderTexture",
+                    Overload<void(const CTexture*, const FloatRect&, unsigned, const Color&)>(
+                        &CRenderer::RenderTexture))
+            .Method("RenderTexture",
+                    Overload<void(const CTexture*, const FloatRect&, const ShortRect&, const Color&)>(
+                        &CRenderer::RenderTexture))
+            .Method("RenderTexture", Overload<void(const CTexture*, const Poly4&, unsigned, const Color&)>(
                                          &CRenderer::RenderTexture))
-            .Method("RenderTextureBox", Overload<void(const CTexture*, const FloatRect&, unsigned, const Color&)>(
-                                            &CRenderer::RenderTextureBox))
+            .Method("RenderTexture",
+                    Overload<void(const CTexture*, const Poly4&, const ShortRect&, const Color&)>(
+                        &CRenderer::RenderTexture))
+            .Method("RenderTextureBox",
+                    Overload<void(const CTexture*, const FloatRect&, unsigned, const Color&)>(
+                        &CRenderer::RenderTextureBox))
             .Method("RenderTextureBox",
                     Overload<void(const CTexture*, const FloatRect&, const ShortRect&, const Color&)>(
                         &CRenderer::RenderTextureBox))
@@ -184,7 +214,8 @@ void BindGraphics(lua::CLua& lua)
             .Method("GetScale", &CRenderer::GetScale)
             .Method("GetAvailableResolutions", &CRenderer::GetAvailableResolutions));
     // The list type lands inside the class table: bw.graphics.CRenderer.ResolutionsT.
-    ns.AddNamespace(NamespaceDeclaration::Create("CRenderer").AddNamespace(BindStlList<ResolutionsT>("ResolutionsT")));
+    ns.AddNamespace(
+        NamespaceDeclaration::Create("CRenderer").AddNamespace(BindStlList<ResolutionsT>("ResolutionsT")));
     ns.AddClass(Class<Resolution>("Resolution")
                     .Member("Width", &Resolution::Width)
                     .Member("Height", &Resolution::Height)
@@ -218,81 +249,84 @@ void BindGraphics(lua::CLua& lua)
                     .Method("GetHeight", &CTexture::GetHeight)
                     .Method("GetAnimTime", &CTexture::GetAnimTime));
     // A particle system owns its timer: it is never built implicitly around one.
-    ns.AddClass(Class<CParticleSystem>("CParticleSystem")
-                    .ExplicitConstructor<core::CTimer*>()
-                    .ExplicitConstructor<const CParticleSystem&>()
-                    .Constant("IsStopEmit", graphics::particleflags::StopEmit)
-                    .Constant("IsContinuous", graphics::particleflags::Continuous)
-                    .Method("LoadById", &CParticleSystem::LoadById)
-                    .Method("Reset", &CParticleSystem::Reset)
-                    .Method("Update", &CParticleSystem::Update)
-                    .Method("Render", &CParticleSystem::Render)
-                    .Method("GetLifeParticlesCount", &CParticleSystem::GetLifeParticlesCount)
-                    .Method("DropOldPos", &CParticleSystem::DropOldPos)
-                    .Method("IsDead", &CParticleSystem::IsDead)
-                    .Method("GetFlags", &CParticleSystem::GetFlags)
-                    .Method("SetFlags", &CParticleSystem::SetFlags)
-                    .Method("GetEmission", &CParticleSystem::GetEmission)
-                    .Method("SetEmission", &CParticleSystem::SetEmission)
-                    .Method("GetEmiterSize", &CParticleSystem::GetEmiterSize)
-                    .Method("SetTimer", &CParticleSystem::SetTimer)
-                    .Method("SetEmiterSize", Overload<void(const FloatVector&)>(&CParticleSystem::SetEmiterSize))
-                    .Method("SetLocation", &CParticleSystem::SetLocation));
+    ns.AddClass(
+        Class<CParticleSystem>("CParticleSystem")
+            .ExplicitConstructor<core::CTimer*>()
+            .ExplicitConstructor<const CParticleSystem&>()
+            .Constant("IsStopEmit", graphics::particleflags::StopEmit)
+            .Constant("IsContinuous", graphics::particleflags::Continuous)
+            .Method("LoadById", &CParticleSystem::LoadById)
+            .Method("Reset", &CParticleSystem::Reset)
+            .Method("Update", &CParticleSystem::Update)
+            .Method("Render", &CParticleSystem::Render)
+            .Method("GetLifeParticlesCount", &CParticleSystem::GetLifeParticlesCount)
+            .Method("DropOldPos", &CParticleSystem::DropOldPos)
+            .Method("IsDead", &CParticleSystem::IsDead)
+            .Method("GetFlags", &CParticleSystem::GetFlags)
+            .Method("SetFlags", &CParticleSystem::SetFlags)
+            .Method("GetEmission", &CParticleSystem::GetEmission)
+            .Method("SetEmission", &CParticleSystem::SetEmission)
+            .Method("GetEmiterSize", &CParticleSystem::GetEmiterSize)
+            .Method("SetTimer", &CParticleSystem::SetTimer)
+            .Method("SetEmiterSize", Overload<void(const FloatVector&)>(&CParticleSystem::SetEmiterSize))
+            .Method("SetLocation", &CParticleSystem::SetLocation));
     ns.AddClass(Class<CFlash>("CFlash")
                     .Method("Play", &CFlash::Play)
                     .Method("Stop", &CFlash::Stop)
                     .Method("SetVariable", &CFlash::SetVariable)
                     .Method("GetVariable", &CFlash::GetVariable));
-    ns.AddClass(Class<CImage>("CImage")
-                    .Constructor<const Identifier&>()
-                    .Constructor<const CTexture*>()
-                    .Constant("FlagBoxImage", CImage::FlagBoxImage)
-                    .Constant("FlagIntDest", CImage::FlagIntDest)
-                    .Method("Init", &CImage::Init)
-                    .Method("SetTexture", Overload<void(const CTexture*, bool)>(&CImage::SetTexture))
-                    .Method("SetTexture", Overload<void(const Identifier&, bool)>(&CImage::SetTexture))
-                    .Method("GetTexture", &CImage::GetTexture)
-                    .Method("GetTextureSize", &CImage::GetTextureSize)
-                    .Method("Draw", Overload<void(CRenderer*) const>(&CImage::Draw))
-                    .Method("Draw", Overload<void(CRenderer*, float, float) const>(&CImage::Draw))
-                    .Method("Draw", Overload<void(CRenderer*, const FloatRect&) const>(&CImage::Draw))
-                    .Method("DrawTransformed",
-                            Overload<void(CRenderer*, const FloatMatrix&) const>(&CImage::DrawTransformed))
-                    .Method("DrawTransformed", Overload<void(CRenderer*, const FloatRect&, const FloatMatrix&) const>(
-                                                   &CImage::DrawTransformed))
-                    .Method("SetRect", &CImage::SetRect)
-                    .Method("GetRect", &CImage::GetRect)
-                    .Method("SetSourceRect", &CImage::SetSourceRect)
-                    .Method("GetSourceRect", &CImage::GetSourceRect)
-                    .Method("SetTransformationMatrix", &CImage::SetTransformationMatrix)
-                    .Method("GetTransformationMatrix", &CImage::GetTransformationMatrix)
-                    .Method("SetScale", &CImage::SetScale)
-                    .Method("GetScale", &CImage::GetScale)
-                    .Method("SetColor", &CImage::SetColor)
-                    .Method("GetColor", &CImage::GetColor)
-                    .Method("SetFlags", &CImage::SetFlags)
-                    .Method("GetFlags", &CImage::GetFlags)
-                    .Method("IsAnimated", &CImage::IsAnimated)
-                    .Method("GetFrameCount", &CImage::GetFrameCount)
-                    .Method("PauseAnimation", &CImage::PauseAnimation)
-                    .Method("SetAnimationK", &CImage::SetAnimationK)
-                    .Method("GetAnimationK", &CImage::GetAnimationK)
-                    .Method("SetFrame", &CImage::SetFrame)
-                    .Method("SetTime", &CImage::SetTime)
-                    .Method("GetTime", &CImage::GetTime));
-    ns.AddClass(Class<CVideoPlayer>("CVideoPlayer")
-                    .Constructor<core::CGroupTimer*>()
-                    .Method("LoadFromFile", Overload<bool(const char*)>(&CVideoPlayer::LoadFromFile))
-                    .Method("LoadFromFile", Overload<bool(const char*, const char*)>(&CVideoPlayer::LoadFromFile))
-                    .Method("LoadFromFileAlpha", &CVideoPlayer::LoadFromFileAlpha)
-                    .Method("IsTransparent", &CVideoPlayer::IsTransparent)
-                    .Method("GetWidth", &CVideoPlayer::GetWidth)
-                    .Method("GetHeight", &CVideoPlayer::GetHeight)
-                    .Method("Draw", Overload<void(CRenderer*, float, float) const>(&CVideoPlayer::Draw))
-                    .Method("Draw", Overload<void(CRenderer*, float, float, float, float) const>(&CVideoPlayer::Draw))
-                    .Method("Update", &CVideoPlayer::Update)
-                    .Method("GetDuration", &CVideoPlayer::GetDuration)
-                    .Method("GetTime", &CVideoPlayer::GetTime));
+    ns.AddClass(
+        Class<CImage>("CImage")
+            .Constructor<const Identifier&>()
+            .Constructor<const CTexture*>()
+            .Constant("FlagBoxImage", CImage::FlagBoxImage)
+            .Constant("FlagIntDest", CImage::FlagIntDest)
+            .Method("Init", &CImage::Init)
+            .Method("SetTexture", Overload<void(const CTexture*, bool)>(&CImage::SetTexture))
+            .Method("SetTexture", Overload<void(const Identifier&, bool)>(&CImage::SetTexture))
+            .Method("GetTexture", &CImage::GetTexture)
+            .Method("GetTextureSize", &CImage::GetTextureSize)
+            .Method("Draw", Overload<void(CRenderer*) const>(&CImage::Draw))
+            .Method("Draw", Overload<void(CRenderer*, float, float) const>(&CImage::Draw))
+            .Method("Draw", Overload<void(CRenderer*, const FloatRect&) const>(&CImage::Draw))
+            .Method("DrawTransformed",
+                    Overload<void(CRenderer*, const FloatMatrix&) const>(&CImage::DrawTransformed))
+            .Method("DrawTransformed", Overload<void(CRenderer*, const FloatRect&, const FloatMatrix&) const>(
+                                           &CImage::DrawTransformed))
+            .Method("SetRect", &CImage::SetRect)
+            .Method("GetRect", &CImage::GetRect)
+            .Method("SetSourceRect", &CImage::SetSourceRect)
+            .Method("GetSourceRect", &CImage::GetSourceRect)
+            .Method("SetTransformationMatrix", &CImage::SetTransformationMatrix)
+            .Method("GetTransformationMatrix", &CImage::GetTransformationMatrix)
+            .Method("SetScale", &CImage::SetScale)
+            .Method("GetScale", &CImage::GetScale)
+            .Method("SetColor", &CImage::SetColor)
+            .Method("GetColor", &CImage::GetColor)
+            .Method("SetFlags", &CImage::SetFlags)
+            .Method("GetFlags", &CImage::GetFlags)
+            .Method("IsAnimated", &CImage::IsAnimated)
+            .Method("GetFrameCount", &CImage::GetFrameCount)
+            .Method("PauseAnimation", &CImage::PauseAnimation)
+            .Method("SetAnimationK", &CImage::SetAnimationK)
+            .Method("GetAnimationK", &CImage::GetAnimationK)
+            .Method("SetFrame", &CImage::SetFrame)
+            .Method("SetTime", &CImage::SetTime)
+            .Method("GetTime", &CImage::GetTime));
+    ns.AddClass(
+        Class<CVideoPlayer>("CVideoPlayer")
+            .Constructor<core::CGroupTimer*>()
+            .Method("LoadFromFile", Overload<bool(const char*)>(&CVideoPlayer::LoadFromFile))
+            .Method("LoadFromFile", Overload<bool(const char*, const char*)>(&CVideoPlayer::LoadFromFile))
+            .Method("LoadFromFileAlpha", &CVideoPlayer::LoadFromFileAlpha)
+            .Method("IsTransparent", &CVideoPlayer::IsTransparent)
+            .Method("GetWidth", &CVideoPlayer::GetWidth)
+            .Method("GetHeight", &CVideoPlayer::GetHeight)
+            .Method("Draw", Overload<void(CRenderer*, float, float) const>(&CVideoPlayer::Draw))
+            .Method("Draw", Overload<void(CRenderer*, float, float, float, float) const>(&CVideoPlayer::Draw))
+            .Method("Update", &CVideoPlayer::Update)
+            .Method("GetDuration", &CVideoPlayer::GetDuration)
+            .Method("GetTime", &CVideoPlayer::GetTime));
     ns.AddClass(BindTheoraVideo(Class<COpaqueVideo>("COpaqueVideo").Constructor<>())
                     .Method("LoadFromFile", &COpaqueVideo::LoadFromFile)
                     .Method("GetWidth", &COpaqueVideo::GetWidth)

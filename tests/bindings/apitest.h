@@ -40,8 +40,7 @@ public:
     size_t ErrorCount() const { return boxes.Boxes().size(); }
 
     // Declares engine objects for the scripts as functions of the table test.
-    template <class... F>
-    void Expose(const char* name, F... functions)
+    template <class... F> void Expose(const char* name, F... functions)
     {
         raderero::Registration scope(lua);
         raderero::NamespaceDeclaration& ns = raderero::NamespaceDeclaration::Create("test");

@@ -15,13 +15,14 @@ protected:
 
 TEST_F(DiagApiTest, EveryNameIsDeclared)
 {
-    EXPECT_TRUE(RunLua("local d = bw.diag\n"
-                       "assert(d.LogTrace == 0 and d.LogInfo == 1 and d.LogWarning == 2 and d.LogError == 3)\n"
-                       "assert(type(d.LogA) == 'function' and type(d.LogW) == 'function')\n"
-                       "local m = d.message\n"
-                       "assert(type(m.ShowA) == 'function' and type(m.ShowW) == 'function')\n"
-                       "assert(type(m.Supress) == 'function')\n"
-                       "assert(type(bw.sound) == 'table' and next(bw.sound) == nil)"));
+    EXPECT_TRUE(
+        RunLua("local d = bw.diag\n"
+               "assert(d.LogTrace == 0 and d.LogInfo == 1 and d.LogWarning == 2 and d.LogError == 3)\n"
+               "assert(type(d.LogA) == 'function' and type(d.LogW) == 'function')\n"
+               "local m = d.message\n"
+               "assert(type(m.ShowA) == 'function' and type(m.ShowW) == 'function')\n"
+               "assert(type(m.Supress) == 'function')\n"
+               "assert(type(bw.sound) == 'table' and next(bw.sound) == nil)"));
 }
 
 TEST_F(DiagApiTest, LevelsAreNumbersOrBooleansAndTextsStayAsTheyAre)

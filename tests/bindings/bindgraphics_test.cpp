@@ -11,10 +11,19 @@ using bw::graphics::CTexture;
 
 CRenderer* g_Renderer = nullptr;
 CTexture* g_Texture = nullptr;
-CRenderer* Renderer() { return g_Renderer; }
-CTexture* Texture() { return g_Texture; }
+CRenderer* Renderer()
+{
+    return g_Renderer;
+}
+CTexture* Texture()
+{
+    return g_Texture;
+}
 bw::graphics::CFont* g_Font = nullptr;
-bw::graphics::CFont* DrawingFont() { return g_Font; }
+bw::graphics::CFont* DrawingFont()
+{
+    return g_Font;
+}
 bw::graphics::CFont* Font()
 {
     static bw::graphics::CFont font;
@@ -24,10 +33,7 @@ bw::graphics::CFont* Font()
 class GraphicsApiTest : public bwtest::ApiTest
 {
 protected:
-    void SetUp() override
-    {
-        Expose("Font", &Font);
-    }
+    void SetUp() override { Expose("Font", &Font); }
 };
 
 // Scripts drawing into a real frame.
@@ -54,83 +60,87 @@ protected:
 
 TEST_F(GraphicsApiTest, EveryNameIsDeclared)
 {
-    EXPECT_TRUE(RunLua("for _, name in ipairs({'Color', 'CFont', 'CRenderer', 'Resolution', 'CSurface', 'UVRect',\n"
-                    "    'CTexture', 'CParticleSystem', 'CFlash', 'CImage', 'CVideoPlayer', 'COpaqueVideo',\n"
-                    "    'CTranslucentVideo'}) do\n"
-                    "  assert(type(bw.graphics[name]) == 'table', name)\n"
-                    "end\n"
-                    "local list = bw.graphics.CRenderer.ResolutionsT\n"
-                    "assert(type(list) == 'table' and type(list.iterator) == 'table')\n"
-                    "assert(type(list.const_iterator) == 'table' and type(list.reverse_iterator) == 'table')\n"
-                    "assert(bw.graphics.BlendNormal == 2 and bw.graphics.BlendAdditive == 3)\n"
-                    "assert(bw.graphics.BlendNone == nil)\n"
-                    "assert(bw.graphics.CImage.FlagBoxImage == 1 and bw.graphics.CImage.FlagIntDest == 2)\n"
-                    "local ps = bw.graphics.CParticleSystem\n"
-                    "assert(ps.IsStopEmit == 32768 and ps.IsContinuous == 2048)"));
+    EXPECT_TRUE(
+        RunLua("for _, name in ipairs({'Color', 'CFont', 'CRenderer', 'Resolution', 'CSurface', 'UVRect',\n"
+               "    'CTexture', 'CParticleSystem', 'CFlash', 'CImage', 'CVideoPlayer', 'COpaqueVideo',\n"
+               "    'CTranslucentVideo'}) do\n"
+               "  assert(type(bw.graphics[name]) == 'table', name)\n"
+               "end\n"
+               "local list = bw.graphics.CRenderer.ResolutionsT\n"
+               "assert(type(list) == 'table' and type(list.iterator) == 'table')\n"
+               "assert(type(list.const_iterator) == 'table' and type(list.reverse_iterator) == 'table')\n"
+               "assert(bw.graphics.BlendNormal == 2 and bw.graphics.BlendAdditive == 3)\n"
+               "assert(bw.graphics.BlendNone == nil)\n"
+               "assert(bw.graphics.CImage.FlagBoxImage == 1 and bw.graphics.CImage.FlagIntDest == 2)\n"
+               "local ps = bw.graphics.CParticleSystem\n"
+               "assert(ps.IsStopEmit == 32768 and ps.IsContinuous == 2048)"));
 }
 
 TEST_F(GraphicsApiTest, ColoursFromNumbersAndTheirOperators)
 {
     EXPECT_TRUE(RunLua("local C = bw.graphics.Color\n"
-                    "local function is(c, a, r, g, b)\n"
-                    "  return c.Alpha == a and c.Red == r and c.Green == g and c.Blue == b\n"
-                    "end\n"
-                    "assert(is(C(), 255, 255, 255, 255))\n"
-                    "assert(is(C(10, 20, 30, 40), 10, 20, 30, 40))\n"
-                    "assert(is(C(10, 20, 30), 255, 10, 20, 30))\n"
-                    "assert(is(C(0xFF102030), 255, 16, 32, 48))\n"
-                    "assert(is(C(4278190080), 255, 0, 0, 0))\n"
-                    "local wide = C(300, -5, 0)\n"
-                    "assert(is(wide, 255, 300, -5, 0))\n"
-                    "wide.Clamp()\n"
-                    "assert(is(wide, 255, 255, 0, 0))\n"
-                    "assert(is(C(200, 100, 50) * 2, 255, 255, 200, 100))\n"
-                    "assert(is(C(255, 128, 0) * C(128, 128, 128), 255, 128, 64, 0))\n"
-                    "assert(is(C(1, 2, 3) + 5, 255, 1, 2, 8))\n"
-                    "assert(is(C(10, 20, 30) - C(0, 5, 10, 40), 255, 5, 10, 0))\n"
-                    "assert(C(255, 0, 0) == C(255, 0, 0))\n"
-                    "assert(C(255, 0, 0) ~= C(254, 0, 0) and C(255, 0, 0) ~= 4294901760)\n"
-                    "-- Channels count one by one, never packed into each other.\n"
-                    "assert(C(0, 1, 0, 0) ~= C(0, 0, 256, 0))"));
+                       "local function is(c, a, r, g, b)\n"
+                       "  return c.Alpha == a and c.Red == r and c.Green == g and c.Blue == b\n"
+                       "end\n"
+                       "assert(is(C(), 255, 255, 255, 255))\n"
+                       "assert(is(C(10, 20, 30, 40), 10, 20, 30, 40))\n"
+                       "assert(is(C(10, 20, 30), 255, 10, 20, 30))\n"
+                       "assert(is(C(0xFF102030), 255, 16, 32, 48))\n"
+                       "assert(is(C(4278190080), 255, 0, 0, 0))\n"
+                       "local wide = C(300, -5, 0)\n"
+                       "assert(is(wide, 255, 300, -5, 0))\n"
+                       "wide.Clamp()\n"
+                       "assert(is(wide, 255, 255, 0, 0))\n"
+                       "assert(is(C(200, 100, 50) * 2, 255, 255, 200, 100))\n"
+                       "assert(is(C(255, 128, 0) * C(128, 128, 128), 255, 128, 64, 0))\n"
+                       "assert(is(C(1, 2, 3) + 5, 255, 1, 2, 8))\n"
+                       "assert(is(C(10, 20, 30) - C(0, 5, 10, 40), 255, 5, 10, 0))\n"
+                       "assert(C(255, 0, 0) == C(255, 0, 0))\n"
+                       "assert(C(255, 0, 0) ~= C(254, 0, 0) and C(255, 0, 0) ~= 4294901760)\n"
+                       "-- Channels count one by one, never packed into each other.\n"
+                       "assert(C(0, 1, 0, 0) ~= C(0, 0, 256, 0))"));
     EXPECT_FALSE(RunLua("local c = 2 * bw.graphics.Color()"));
-    EXPECT_EQ("Can't match method to call 'bw.graphics.Color.__mul', candidates are:\n"
-              "__mul(const bw.graphics.Color&, const bw.graphics.Color&)\n__mul(const bw.graphics.Color&, float)\n"
-              "Parameters are:\n* number\n* custom class: bw.graphics.Color\nCaused by: no one can be used.\n",
-              LastError());
+    EXPECT_EQ(
+        "Can't match method to call 'bw.graphics.Color.__mul', candidates are:\n"
+        "__mul(const bw.graphics.Color&, const bw.graphics.Color&)\n__mul(const bw.graphics.Color&, float)\n"
+        "Parameters are:\n* number\n* custom class: bw.graphics.Color\nCaused by: no one can be used.\n",
+        LastError());
 }
 
 TEST_F(GraphicsApiTest, AnImagesColourIsALiveReadOnlyReference)
 {
-    EXPECT_TRUE(RunLua("local image = bw.graphics.CImage(nil)\n"
-                    "image.SetColor(bw.graphics.Color(1, 2, 3))\n"
-                    "local seen = image.GetColor()\n"
-                    "image.SetColor(0xFF0A0B0C)\n"
-                    "assert(seen.Red == 10 and seen.Blue == 12)\n"
-                    "-- Const on either side of ==.\n"
-                    "assert(seen == bw.graphics.Color(10, 11, 12) and bw.graphics.Color(10, 11, 12) == seen)\n"
-                    "assert(image.GetTexture() == nil and image.IsAnimated() == false)\n"
-                    "assert(bw.graphics.CImage('no such texture').GetTexture() == nil)"));
+    EXPECT_TRUE(
+        RunLua("local image = bw.graphics.CImage(nil)\n"
+               "image.SetColor(bw.graphics.Color(1, 2, 3))\n"
+               "local seen = image.GetColor()\n"
+               "image.SetColor(0xFF0A0B0C)\n"
+               "assert(seen.Red == 10 and seen.Blue == 12)\n"
+               "-- Const on either side of ==.\n"
+               "assert(seen == bw.graphics.Color(10, 11, 12) and bw.graphics.Color(10, 11, 12) == seen)\n"
+               "assert(image.GetTexture() == nil and image.IsAnimated() == false)\n"
+               "assert(bw.graphics.CImage('no such texture').GetTexture() == nil)"));
     EXPECT_FALSE(RunLua("bw.graphics.CImage(nil).GetColor().Red = 5"));
-    EXPECT_EQ("MetaOperatorNewIndex: can't assign a value to a member 'Red' of a const object.\n", LastError());
+    EXPECT_EQ("MetaOperatorNewIndex: can't assign a value to a member 'Red' of a const object.\n",
+              LastError());
 }
 
 TEST_F(GraphicsApiTest, AnEmptyTextureAnswersAsAnEmptyRegion)
 {
     EXPECT_TRUE(RunLua("local t = bw.graphics.CTexture()\n"
-                    "assert(t.GetWidth() == 0 and t.GetHeight() == 0 and t.EnumFrames() == 0)\n"
-                    "assert(t.Pixel(0, 0, 0) == 0 and t.Pixel(-1, 5, -1) == 0)\n"
-                    "assert(t.SurfaceIsBuffer() == false and t.GetSurface() == nil)\n"
-                    "assert(t.GetFrameByTime(100) == -1 and t.IsAnimated() == false)\n"
-                    "t.CreateBuffer(); t.LoadBuffer(); t.DropBuffer()\n"
-                    "local uv = t.GetSurfaceRect()\n"
-                    "assert(uv.u1 == 0 and uv.v1 == 0 and uv.u2 == 0 and uv.v2 == 0)"));
+                       "assert(t.GetWidth() == 0 and t.GetHeight() == 0 and t.EnumFrames() == 0)\n"
+                       "assert(t.Pixel(0, 0, 0) == 0 and t.Pixel(-1, 5, -1) == 0)\n"
+                       "assert(t.SurfaceIsBuffer() == false and t.GetSurface() == nil)\n"
+                       "assert(t.GetFrameByTime(100) == -1 and t.IsAnimated() == false)\n"
+                       "t.CreateBuffer(); t.LoadBuffer(); t.DropBuffer()\n"
+                       "local uv = t.GetSurfaceRect()\n"
+                       "assert(uv.u1 == 0 and uv.v1 == 0 and uv.u2 == 0 and uv.v2 == 0)"));
     EXPECT_FALSE(RunLua("bw.graphics.CSurface()"));
 }
 
 TEST_F(GraphicsApiTest, AFontsTextureIsConst)
 {
     EXPECT_TRUE(RunLua("local f = test.Font()\n"
-                    "assert(f.Texture == nil and f.GetStringWidth('') == 0)"));
+                       "assert(f.Texture == nil and f.GetStringWidth('') == 0)"));
     EXPECT_FALSE(RunLua("test.Font().Texture = bw.graphics.CTexture()"));
     EXPECT_EQ("MemberClass::PerformNewIndexOperator: can't assign to a const variable.\n", LastError());
 }
@@ -138,39 +148,39 @@ TEST_F(GraphicsApiTest, AFontsTextureIsConst)
 TEST_F(GraphicsApiTest, ResolutionListsMadeByScripts)
 {
     EXPECT_TRUE(RunLua("local L = bw.graphics.CRenderer.ResolutionsT\n"
-                    "local empty = L()\n"
-                    "assert(empty.size() == 0 and empty.empty())\n"
-                    "local three = L(3)\n"
-                    "assert(three.size() == 3)\n"
-                    "local it = three.begin()\n"
-                    "assert(it.value.Width == 0 and it.value.Height == 0 and it.value.Bpp32 == false)\n"
-                    "it.value.Width = 640\n"
-                    "assert(three.front().Width == 640)\n"
-                    "local n = 0\n"
-                    "local r = three.rbegin()\n"
-                    "while not (r == three.rend()) do n = n + 1; r.inc() end\n"
-                    "assert(n == 3)"));
+                       "local empty = L()\n"
+                       "assert(empty.size() == 0 and empty.empty())\n"
+                       "local three = L(3)\n"
+                       "assert(three.size() == 3)\n"
+                       "local it = three.begin()\n"
+                       "assert(it.value.Width == 0 and it.value.Height == 0 and it.value.Bpp32 == false)\n"
+                       "it.value.Width = 640\n"
+                       "assert(three.front().Width == 640)\n"
+                       "local n = 0\n"
+                       "local r = three.rbegin()\n"
+                       "while not (r == three.rend()) do n = n + 1; r.inc() end\n"
+                       "assert(n == 3)"));
     EXPECT_FALSE(RunLua("local L = bw.graphics.CRenderer.ResolutionsT(1)\n"
-                     "L.front().Width = 'wide'"));
+                        "L.front().Width = 'wide'"));
     EXPECT_EQ("MemberClass::PerformNewIndexOperator: can't convert a variable to assign.\n", LastError());
 }
 
 TEST_F(GraphicsApiTest, ParticleSystemsOwnTheirTimersOnce)
 {
     EXPECT_TRUE(RunLua("local ps = bw.graphics.CParticleSystem(nil)\n"
-                    "ps.SetEmission(-5)\n"
-                    "assert(ps.GetEmission() == 0 and ps.GetLifeParticlesCount() == 0)\n"
-                    "assert(ps.LoadById('no such particle') == false)"));
+                       "ps.SetEmission(-5)\n"
+                       "assert(ps.GetEmission() == 0 and ps.GetLifeParticlesCount() == 0)\n"
+                       "assert(ps.LoadById('no such particle') == false)"));
 }
 
 TEST_F(GraphicsApiTest, EmptyVideosDrawNothingAndCountTheirPauses)
 {
     EXPECT_TRUE(RunLua("local v = bw.graphics.COpaqueVideo()\n"
-                    "assert(v.LoadFromFile('no/such.ogv') == false and v.GetWidth() == 0)\n"
-                    "v.Resume()\n"
-                    "v.Pause(); v.Resume()\n"
-                    "local p = bw.graphics.CVideoPlayer(nil)\n"
-                    "assert(p.GetWidth() == 0 and p.IsTransparent(0, 0) == false)"));
+                       "assert(v.LoadFromFile('no/such.ogv') == false and v.GetWidth() == 0)\n"
+                       "v.Resume()\n"
+                       "v.Pause(); v.Resume()\n"
+                       "local p = bw.graphics.CVideoPlayer(nil)\n"
+                       "assert(p.GetWidth() == 0 and p.IsTransparent(0, 0) == false)"));
 }
 
 TEST_F(GraphicsFrameTest, ScriptsDrawImagesAndTexturesIntoTheFrame)
@@ -178,15 +188,15 @@ TEST_F(GraphicsFrameTest, ScriptsDrawImagesAndTexturesIntoTheFrame)
     g_Texture = MakeTexture(8, 8, bwtest::Solid(8, 8, 0xFFFF0000));
     ASSERT_TRUE(m_Renderer->BeginScene());
     EXPECT_TRUE(RunLua("local r = test.Renderer()\n"
-                    "local image = bw.graphics.CImage(test.Texture())\n"
-                    "image.Draw(r, 4, 4)\n"
-                    "local green = bw.graphics.CImage(test.Texture())\n"
-                    "green.SetColor(0xFF00FF00)\n"
-                    "green.Draw(r, 40, 40)\n"
-                    "r.PushState()\n"
-                    "r.SetColor(bw.graphics.Color(0, 0, 255))\n"
-                    "image.Draw(r, 20, 40)\n"
-                    "r.PopState()"));
+                       "local image = bw.graphics.CImage(test.Texture())\n"
+                       "image.Draw(r, 4, 4)\n"
+                       "local green = bw.graphics.CImage(test.Texture())\n"
+                       "green.SetColor(0xFF00FF00)\n"
+                       "green.Draw(r, 40, 40)\n"
+                       "r.PushState()\n"
+                       "r.SetColor(bw.graphics.Color(0, 0, 255))\n"
+                       "image.Draw(r, 20, 40)\n"
+                       "r.PopState()"));
     bwtest::Frame frame = Present();
     EXPECT_EQ(64u, frame.Count(0xFFFF0000, 4, 4, 8, 8));
     EXPECT_EQ(0u, frame.Count(0xFFFF0000, 12, 4, 8, 8));
@@ -199,10 +209,10 @@ TEST_F(GraphicsFrameTest, TheStateStacksSurviveUnpairedScripts)
 {
     ASSERT_TRUE(m_Renderer->BeginScene());
     EXPECT_TRUE(RunLua("local r = test.Renderer()\n"
-                    "for i = 1, 40 do r.PushState() end\n"
-                    "for i = 1, 45 do r.PopState() end\n"
-                    "r.SetColor(0xFF808080)\n"
-                    "assert(r.GetColor().Red == 128)"));
+                       "for i = 1, 40 do r.PushState() end\n"
+                       "for i = 1, 45 do r.PopState() end\n"
+                       "r.SetColor(0xFF808080)\n"
+                       "assert(r.GetColor().Red == 128)"));
     Present();
 }
 

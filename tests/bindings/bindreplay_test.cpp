@@ -19,10 +19,11 @@ protected:
 
 TEST_F(ReplayApiTest, EveryNameIsDeclared)
 {
-    EXPECT_TRUE(RunLua("local r = bw.replay\n"
-                       "assert(type(r.CRecord) == 'table' and type(r.CPlayback) == 'table')\n"
-                       "assert(type(r.g_Record.Instance) == 'function' and type(r.g_Playback.Instance) == 'function')\n"
-                       "assert(__get_typeex(r.g_Playback.Instance()) == 'bw.replay.CPlayback')"));
+    EXPECT_TRUE(RunLua(
+        "local r = bw.replay\n"
+        "assert(type(r.CRecord) == 'table' and type(r.CPlayback) == 'table')\n"
+        "assert(type(r.g_Record.Instance) == 'function' and type(r.g_Playback.Instance) == 'function')\n"
+        "assert(__get_typeex(r.g_Playback.Instance()) == 'bw.replay.CPlayback')"));
     EXPECT_FALSE(RunLua("bw.replay.CRecord()"));
 }
 
@@ -33,9 +34,13 @@ TEST_F(ReplayApiTest, ARecordingSavedByAScriptPlaysBack)
                        "record.Start()\n"
                        "assert(record.IsRecording())\n"
                        "record.Stop()\n"
-                       "assert(record.SaveEvents('" + path + "'))\n"
+                       "assert(record.SaveEvents('" +
+                       path +
+                       "'))\n"
                        "local playback = bw.replay.g_Playback.Instance()\n"
-                       "assert(playback.LoadEvents('" + path + "'))\n"
+                       "assert(playback.LoadEvents('" +
+                       path +
+                       "'))\n"
                        "playback.Start()\n"
                        "assert(playback.IsPlaying())\n"
                        "playback.Stop()\n"
@@ -51,7 +56,8 @@ TEST_F(ReplayApiTest, AMissingOrForeignFileKeepsTheLoadedEvents)
     bwtest::WriteFile(dir.File("good"), bwtest::U32(16) + bwtest::U32(1) + std::string(16, '\0'));
     bwtest::WriteFile(dir.File("old"), bwtest::U32(15) + bwtest::U32(1) + std::string(16, '\0'));
     ASSERT_TRUE(playback->LoadEvents(bwtest::Wide(dir.File("good"))));
-    EXPECT_TRUE(RunLua("assert(bw.replay.g_Playback.Instance().LoadEvents('" + dir.File("missing") + "') == false)"));
+    EXPECT_TRUE(
+        RunLua("assert(bw.replay.g_Playback.Instance().LoadEvents('" + dir.File("missing") + "') == false)"));
     EXPECT_EQ(0u, ErrorCount());
     EXPECT_EQ(1u, playback->GetEventCount());
     lua.Run("bw.replay.g_Playback.Instance().LoadEvents('" + dir.File("old") + "')");
