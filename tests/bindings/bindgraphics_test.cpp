@@ -2,7 +2,9 @@
 #include "tests/graphics/fontfixture.h"
 #include "tests/graphics/rendertestsupport.h"
 
+#include "core/timemanager.h"
 #include "graphics/font.h"
+#include "graphics/theoravideo.h"
 
 namespace
 {
@@ -30,10 +32,26 @@ bw::graphics::CFont* Font()
     return &font;
 }
 
+bw::core::CTimeManager* Time()
+{
+    static bw::core::CTimeManager manager([] { return 0.0; });
+    return &manager;
+}
+bw::graphics::COpaqueVideo* Video()
+{
+    static bw::graphics::COpaqueVideo video;
+    return &video;
+}
+
 class GraphicsApiTest : public bwtest::ApiTest
 {
 protected:
-    void SetUp() override { Expose("Font", &Font); }
+    void SetUp() override
+    {
+        Expose("Font", &Font);
+        Expose("Time", &Time);
+        Expose("Video", &Video);
+    }
 };
 
 // Scripts drawing into a real frame.
@@ -170,7 +188,36 @@ TEST_F(GraphicsApiTest, ParticleSystemsOwnTheirTimersOnce)
     EXPECT_TRUE(RunLua("local ps = bw.graphics.CParticleSystem(nil)\n"
                        "ps.SetEmission(-5)\n"
                        "assert(ps.GetEmission() == 0 and ps.GetLifeParticlesCount() == 0)\n"
-                       "assert(ps.LoadById('no such particle') == false)"));
+                       "local tm = test.Time()\n"
+                       "-- A timer the system owns, destroyed by the script: the system goes on without it.\n"
+                       "local t = tm.AttachTimer(nil)\n"
+                       "local owner = bw.graphics.CParticleSystem(t)\n"
+                       "t.Destroy()\n"
+                       "owner.Update()\n"
+                       "-- Replacing the timer ends the old one; the copy has a timer of its own.\n"
+                       "owner.SetTimer(tm.AttachTimer(nil))\n"
+                       "owner.SetTimer(tm.AttachTimer(nil))\n"
+                       "local copy = bw.graphics.CParticleSystem(owner)\n"
+                       "owner = nil; copy = nil\n"
+                       "collectgarbage(); collectgarbage()"));
+    EXPECT_EQ(0u, ErrorCount());
+    // A timer that a wrapper owns is refused: nothing is owned twice.
+    EXPECT_TRUE(RunLua("local w = bw.core.CTimerWrapper(test.Time().AttachTimer(nil))\n"
+                       "local ps = bw.graphics.CParticleSystem(w.Get())\n"
+                       "ps = nil; collectgarbage(); collectgarbage()\n"
+                       "assert(w.Get() ~= nil)\n"
+                       "w = nil; collectgarbage(); collectgarbage()"));
+    EXPECT_FALSE(RunLua("bw.graphics.CParticleSystem(bw.graphics.CParticleSystem(nil).GetFlags())"));
+}
+
+TEST_F(GraphicsApiTest, AnUnmatchedResumeLeavesAVideoRunning)
+{
+    EXPECT_TRUE(RunLua("local v = test.Video()\n"
+                       "v.Resume(); v.Resume()\n"
+                       "v.Pause()"));
+    EXPECT_EQ(1, Video()->GetPauseCount());
+    EXPECT_TRUE(RunLua("test.Video().Resume()"));
+    EXPECT_EQ(0, Video()->GetPauseCount());
 }
 
 TEST_F(GraphicsApiTest, EmptyVideosDrawNothingAndCountTheirPauses)
@@ -209,10 +256,11 @@ TEST_F(GraphicsFrameTest, TheStateStacksSurviveUnpairedScripts)
 {
     ASSERT_TRUE(m_Renderer->BeginScene());
     EXPECT_TRUE(RunLua("local r = test.Renderer()\n"
-                       "for i = 1, 40 do r.PushState() end\n"
+                       "r.SetColor(0xFF0000FF)\n"
+                       "for i = 1, 40 do r.PushState(); r.SetColor(0xFF00FF00) end\n"
                        "for i = 1, 45 do r.PopState() end\n"
-                       "r.SetColor(0xFF808080)\n"
-                       "assert(r.GetColor().Red == 128)"));
+                       "local c = r.GetColor()\n"
+                       "assert(c.Blue == 255 and c.Green == 0, 'the bottom level stays')"));
     Present();
 }
 
