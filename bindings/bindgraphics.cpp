@@ -104,6 +104,17 @@ int FrameByTime(const CTexture& texture, int ms)
     return static_cast<int>(texture.GetFrameByTime(ms));
 }
 
+// The renderer's drawing calls, offered on a const renderer too: drawing
+// changes no state that a script reads back.
+template <auto M> struct Drawing;
+template <class R, class... A, R (CRenderer::*M)(A...)> struct Drawing<M>
+{
+    static R Call(const CRenderer& renderer, A... args)
+    {
+        return (const_cast<CRenderer&>(renderer).*M)(args...);
+    }
+};
+
 // The text with no selection; the result is dropped.
 void RenderText(const CRenderer& renderer, const CFont& font, const std::wstring& text, misc::Rect<int>& rect,
                 unsigned flags, unsigned count, const Color& color, const Color& background)
@@ -167,35 +178,39 @@ void BindGraphics(lua::CLua& lua)
             .Method("UpdateWindowInfo", &CRenderer::UpdateWindowInfo)
             .Method("SetSourceResolution", &CRenderer::SetSourceResolution)
             .Method("GetSourceResolution", &CRenderer::GetSourceResolution)
-            .Method("RenderLine", &CRenderer::RenderLine)
+            .Method("RenderLine", &Drawing<&CRenderer::RenderLine>::Call)
             .Method("RenderRect", &CRenderer::RenderRect)
-            .Method("RenderFilledPoly4", &CRenderer::RenderFilledPoly4)
+            .Method("RenderFilledPoly4", &Drawing<&CRenderer::RenderFilledPoly4>::Call)
             .Method("RenderString",
-                    Overload<bool(const CFont*, const std::wstring&, float, float, int, int, float,
-                                  const Color&, const Color&)>(&CRenderer::RenderString))
+                    &Drawing<Overload<bool(const CFont*, const std::wstring&, float, float, int, int, float,
+                                           const Color&, const Color&)>(&CRenderer::RenderString)>::Call)
             .Method("RenderText", &RenderText)
-            .Method("RenderTexture", Overload<void(const CTexture*, float, float, unsigned, const Color&)>(
-                                         &CRenderer::RenderTexture))
             .Method("RenderTexture",
-                    Overload<void(const CTexture*, float, float, const ShortRect&, const Color&)>(
-                        &CRenderer::RenderTexture))
+                    &Drawing<Overload<void(const CTexture*, float, float, unsigned, const Color&)>(
+                        &CRenderer::RenderTexture)>::Call)
             .Method("RenderTexture",
-                    Overload<void(const CTexture*, const FloatRect&, unsigned, const Color&)>(
-                        &CRenderer::RenderTexture))
+                    &Drawing<Overload<void(const CTexture*, float, float, const ShortRect&, const Color&)>(
+                        &CRenderer::RenderTexture)>::Call)
             .Method("RenderTexture",
-                    Overload<void(const CTexture*, const FloatRect&, const ShortRect&, const Color&)>(
-                        &CRenderer::RenderTexture))
-            .Method("RenderTexture", Overload<void(const CTexture*, const Poly4&, unsigned, const Color&)>(
-                                         &CRenderer::RenderTexture))
+                    &Drawing<Overload<void(const CTexture*, const FloatRect&, unsigned, const Color&)>(
+                        &CRenderer::RenderTexture)>::Call)
+            .Method(
+                "RenderTexture",
+                &Drawing<Overload<void(const CTexture*, const FloatRect&, const ShortRect&, const Color&)>(
+                    &CRenderer::RenderTexture)>::Call)
             .Method("RenderTexture",
-                    Overload<void(const CTexture*, const Poly4&, const ShortRect&, const Color&)>(
-                        &CRenderer::RenderTexture))
+                    &Drawing<Overload<void(const CTexture*, const Poly4&, unsigned, const Color&)>(
+                        &CRenderer::RenderTexture)>::Call)
+            .Method("RenderTexture",
+                    &Drawing<Overload<void(const CTexture*, const Poly4&, const ShortRect&, const Color&)>(
+                        &CRenderer::RenderTexture)>::Call)
             .Method("RenderTextureBox",
-                    Overload<void(const CTexture*, const FloatRect&, unsigned, const Color&)>(
-                        &CRenderer::RenderTextureBox))
-            .Method("RenderTextureBox",
-                    Overload<void(const CTexture*, const FloatRect&, const ShortRect&, const Color&)>(
-                        &CRenderer::RenderTextureBox))
+                    &Drawing<Overload<void(const CTexture*, const FloatRect&, unsigned, const Color&)>(
+                        &CRenderer::RenderTextureBox)>::Call)
+            .Method(
+                "RenderTextureBox",
+                &Drawing<Overload<void(const CTexture*, const FloatRect&, const ShortRect&, const Color&)>(
+                    &CRenderer::RenderTextureBox)>::Call)
             .Method("BeginScene", &CRenderer::BeginScene)
             .Method("EndScene", &CRenderer::EndScene)
             .Method("SetBlendMode", &CRenderer::SetBlendMode)

@@ -17,6 +17,10 @@ CRenderer* Renderer()
 {
     return g_Renderer;
 }
+const CRenderer* ConstRenderer()
+{
+    return g_Renderer;
+}
 CTexture* Texture()
 {
     return g_Texture;
@@ -65,6 +69,7 @@ protected:
         Expose("Renderer", &Renderer);
         Expose("Texture", &Texture);
         Expose("Font", &DrawingFont);
+        Expose("ConstRenderer", &ConstRenderer);
     }
     void TearDown() override
     {
@@ -277,8 +282,12 @@ TEST_F(GraphicsFrameTest, ScriptsDrawText)
     font.Font().SetTexture(MakeTexture(512, 32, pixels));
     g_Font = &font.Font();
     ASSERT_TRUE(m_Renderer->BeginScene());
-    // Centred on (32, 32): "ab" is 30 wide and one line of 25 high.
-    EXPECT_TRUE(RunLua("test.Renderer().RenderString(test.Font(), 'ab', 32, 32, 0, 0, 0, 0xFFFFFFFF, 0)"));
+    // Centred on (32, 32): "ab" is 30 wide and one line of 25 high; a const
+    // renderer draws too.
+    EXPECT_TRUE(
+        RunLua("test.ConstRenderer().RenderString(test.Font(), 'ab', 32, 32, 0, 0, 0, 0xFFFFFFFF, 0)"));
+    EXPECT_FALSE(RunLua("test.ConstRenderer().SetColor(0)"));
+    EXPECT_EQ(0u, LastError().find("Can't match method to call 'bw.graphics.CRenderer.SetColor const'"));
     bwtest::Frame frame = Present();
     EXPECT_EQ(2u * 14 * 14, frame.Count(0xFFFFFFFF, 0, 0, 64, 64));
     EXPECT_EQ(2u * 14 * 14, frame.Count(0xFFFFFFFF, 17, 19, 30, 25));
