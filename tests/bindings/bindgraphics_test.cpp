@@ -259,14 +259,17 @@ TEST_F(GraphicsFrameTest, ScriptsDrawImagesAndTexturesIntoTheFrame)
 
 TEST_F(GraphicsFrameTest, TheStateStacksSurviveUnpairedScripts)
 {
+    g_Texture = MakeTexture(8, 8, bwtest::Solid(8, 8, 0xFFFFFFFF));
     ASSERT_TRUE(m_Renderer->BeginScene());
     EXPECT_TRUE(RunLua("local r = test.Renderer()\n"
                        "r.SetColor(0xFF0000FF)\n"
                        "for i = 1, 40 do r.PushState(); r.SetColor(0xFF00FF00) end\n"
                        "for i = 1, 45 do r.PopState() end\n"
                        "local c = r.GetColor()\n"
-                       "assert(c.Blue == 255 and c.Green == 0, 'the bottom level stays')"));
-    Present();
+                       "assert(c.Blue == 255 and c.Green == 0, 'the bottom level stays')\n"
+                       "bw.graphics.CImage(test.Texture()).Draw(r, 8, 8)"));
+    bwtest::Frame frame = Present();
+    EXPECT_EQ(64u, frame.Count(0xFF0000FF, 8, 8, 8, 8));
 }
 
 TEST_F(GraphicsFrameTest, ScriptsDrawText)
