@@ -103,32 +103,6 @@ void CTimerClock::Step(int delta)
 
 CTimer::CTimer(CTimeManager* manager, CGroupTimer* group) : m_Group(group), m_Manager(manager) {}
 
-CTimer::~CTimer()
-{
-    if (m_Holder)
-        *m_Holder = nullptr;
-}
-
-bool CTimer::BindHolder(CTimer** holder)
-{
-    if (m_Holder && m_Holder != holder)
-        return false;
-    m_Holder = holder;
-    return true;
-}
-
-void CTimer::UnbindHolder(CTimer** holder)
-{
-    if (m_Holder == holder)
-        m_Holder = nullptr;
-}
-
-void CTimer::DestroyHeld(CTimer** holder)
-{
-    UnbindHolder(holder);
-    Destroy();
-}
-
 void CTimer::Destroy()
 {
     m_Manager->RemoveTimer(this);
@@ -166,32 +140,6 @@ CGroupTimer* CGroupTimer::AttachGroupTimer(const TimerGroupId& id)
 CTimer* CGroupTimer::AttachTimer()
 {
     return m_Manager->AttachTimer(this);
-}
-
-CGroupTimer::~CGroupTimer()
-{
-    if (m_Holder)
-        *m_Holder = nullptr;
-}
-
-bool CGroupTimer::BindHolder(CGroupTimer** holder)
-{
-    if (m_Holder && m_Holder != holder)
-        return false;
-    m_Holder = holder;
-    return true;
-}
-
-void CGroupTimer::UnbindHolder(CGroupTimer** holder)
-{
-    if (m_Holder == holder)
-        m_Holder = nullptr;
-}
-
-void CGroupTimer::DestroyHeld(CGroupTimer** holder)
-{
-    UnbindHolder(holder);
-    Destroy();
 }
 
 void CGroupTimer::Destroy()

@@ -69,19 +69,52 @@ protected:
     int8_t m_K = 1;
 };
 
-class CTimer : public CTimerClock
+// A timer or group owned by one object at most, through a pointer of that
+// owner's (the holder): the pointer is cleared when the timer goes, whoever
+// removes it.
+template <class T>
+class CHeldByOne
 {
 public:
-    ~CTimer();
-    CGroupTimer* GetGroup() const { return m_Group; }
-    // Ties the timer to the one object that owns it: *holder is cleared when
-    // the timer goes, whoever removes it. False, with nothing tied, when
-    // another holder owns it already.
-    bool BindHolder(CTimer** holder);
-    void UnbindHolder(CTimer** holder);
-    // Unties the holder, then removes the timer.
-    void DestroyHeld(CTimer** holder);
+    // False, with nothing tied, when another holder owns it already.
+    bool BindHolder(T** holder)
+    {
+        if (m_Holder && m_Holder != holder)
+            return false;
+        m_Holder = holder;
+        return true;
+    }
+    void UnbindHolder(T** holder)
+    {
+        if (m_Holder == holder)
+            m_Holder = nullptr;
+    }
+    // Unties the holder, then removes the object from its manager.
+    void DestroyHeld(T** holder)
+    {
+        UnbindHolder(holder);
+        static_cast<T*>(this)->Destroy();
+    }
     bool IsHeld() const { return m_Holder != nullptr; }
+
+protected:
+    CHeldByOne() = default;
+    CHeldByOne(const CHeldByOne&) = delete;
+    CHeldByOne& operator=(const CHeldByOne&) = delete;
+    ~CHeldByOne()
+    {
+        if (m_Holder)
+            *m_Holder = nullptr;
+    }
+
+private:
+    T** m_Holder = nullptr;
+};
+
+class CTimer : public CTimerClock, public CHeldByOne<CTimer>
+{
+public:
+    CGroupTimer* GetGroup() const { return m_Group; }
     // Removes the timer from its manager; the object is freed.
     void Destroy();
     // A new timer in group (or this timer's group) with the same state.
@@ -94,19 +127,12 @@ private:
 
     CGroupTimer* m_Group;
     CTimeManager* m_Manager;
-    CTimer** m_Holder = nullptr;
 };
 
-class CGroupTimer : public CTimerClock
+class CGroupTimer : public CTimerClock, public CHeldByOne<CGroupTimer>
 {
 public:
-    ~CGroupTimer();
     const TimerGroupId& GetId() const { return m_Id; }
-    // As CTimer::BindHolder, for the group.
-    bool BindHolder(CGroupTimer** holder);
-    void UnbindHolder(CGroupTimer** holder);
-    void DestroyHeld(CGroupTimer** holder);
-    bool IsHeld() const { return m_Holder != nullptr; }
     uint32_t GetPauseCount() const { return m_PauseCount; }
     CGroupTimer* GetParent() const { return m_Parent; }
     // The first child with this id; null for an empty or unknown id.
@@ -130,7 +156,6 @@ private:
     std::set<CTimer*> m_Timers;
     CGroupTimer* m_Parent;
     CTimeManager* m_Manager;
-    CGroupTimer** m_Holder = nullptr;
 };
 
 class CTimeManager
