@@ -150,7 +150,8 @@ public:
 // Ownership transfer: -1 the returned object (Lua takes it over), 0 the object
 // the method runs on, k > 0 argument k (the engine takes it over). An
 // argument object that Lua does not own is refused: the engine would own it
-// twice.
+// twice. After the call the script's handle of an adopted object that is not
+// reference counted is null: the engine may free the object at any time.
 class AdoptPolicy : public GenericMethodPolicy
 {
 public:

@@ -207,6 +207,15 @@ int AdoptPolicy::After(CallContext& call, int results) const
     }
     else if (m_Index > 0 && call.TemporaryOf(m_Index) != CallContext::NoTemporary)
         call.host.ReleaseTemporary(call.TemporaryOf(m_Index));
+    else if (m_Index > 0)
+    {
+        // The engine may free what it took over at any time: the script's
+        // handle lets go of it (a counted object stays, held by its count).
+        int index = call.first + m_Index - 1;
+        CustomLuaVariable* record = lua_gettop(call.L) >= index ? ToRecord(call.L, index) : nullptr;
+        if (record && !record->owned && !record->held && !record->cls->Hooks().refCount)
+            record->object = nullptr;
+    }
     return results;
 }
 

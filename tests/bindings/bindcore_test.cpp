@@ -152,10 +152,21 @@ TEST_F(CoreApiTest, TheEnginesGroupsAreNeverTakenOverNorNestedInThemselves)
     EXPECT_FALSE(RunLua("bw.core.SettingsGroupPtrT(test.Settings())"));
     EXPECT_EQ("AdoptPolicy: can't take over argument 1: the bw.core.CSettings is not the script's own.\n",
               LastError());
-    EXPECT_TRUE(RunLua("local g = bw.core.CSettingsGroup('loop')\n"
-                       "local p = bw.core.SettingsGroupPtrT(g)\n"
-                       "g.AddChild(p, 'self')\n"
-                       "assert(g.EnumChildren('') == 0)"));
+    EXPECT_TRUE(RunLua("local p = bw.core.SettingsGroupPtrT(bw.core.CSettingsGroup('loop'))\n"
+                       "p.get().AddChild(p, 'self')\n"
+                       "assert(p.get().EnumChildren('') == 0)"));
+}
+
+TEST_F(CoreApiTest, AGroupHandedToASharedPointerIsReachedThroughIt)
+{
+    // The script's own handle lets go: the shared pointer may free the group.
+    EXPECT_FALSE(RunLua("local g = bw.core.CSettingsGroup('gone')\n"
+                        "local p = bw.core.SettingsGroupPtrT(g)\n"
+                        "p = nil\n"
+                        "collectgarbage(); collectgarbage()\n"
+                        "g.AddValue('x', '1')"));
+    EXPECT_EQ("GenericClass::LuaMethodCallProxieFunction: error - the object of AddValue is null.\n",
+              LastError());
 }
 
 TEST_F(CoreApiTest, ConstResultsRefuseChanges)

@@ -215,6 +215,11 @@ TEST_F(OwnershipTest, TheEnginesOwnObjectsAreNeverTakenOverTwice)
     ASSERT_EQ(2u, g_Kept.size());
     EXPECT_EQ(4, g_Kept[0]->value);
     EXPECT_EQ(nullptr, g_Kept[1].get());
+    // What the engine took over is no longer reached through the script's handle.
+    EXPECT_EQ("", host.Run("local k = t.Tracked(5); t.Keep(k); k.Get()"));
+    ASSERT_EQ(2u, host.errors.size());
+    EXPECT_EQ("GenericClass::LuaMethodCallProxieFunction: error - the object of Get is null.\n", host.errors[1]);
+    EXPECT_EQ(5, g_Kept[2]->value);
 }
 
 TEST_F(OwnershipTest, ValuesReturnedByValueAreOwnedCopies)
