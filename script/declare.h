@@ -537,11 +537,13 @@ public:
     template <auto F, class... P>
     ClassDecl& Creator(const P&... policies)
     {
-        typedef detail::Creator<T, F> Made;
-        m_Class->AddConstructor(CHost::NewDeclaration<i::GenericConstructor>(
-            KeyOf<T>(), &Made::List::Match, &Made::List::Signature, &Made::Create, detail::MakePolicies(policies...),
-            false, Made::List::Count));
-        return *this;
+        return AddCreator<F>(false, policies...);
+    }
+    // Never used to convert an argument implicitly.
+    template <auto F, class... P>
+    ClassDecl& ExplicitCreator(const P&... policies)
+    {
+        return AddCreator<F>(true, policies...);
     }
     // A member function (of T or a base) or a free function taking the object first.
     template <class F, class... P>
@@ -635,6 +637,15 @@ public:
     operator i::GenericClass*() const { return m_Class; }
 
 private:
+    template <auto F, class... P>
+    ClassDecl& AddCreator(bool isExplicit, const P&... policies)
+    {
+        typedef detail::Creator<T, F> Made;
+        m_Class->AddConstructor(CHost::NewDeclaration<i::GenericConstructor>(
+            KeyOf<T>(), &Made::List::Match, &Made::List::Signature, &Made::Create, detail::MakePolicies(policies...),
+            isExplicit, Made::List::Count));
+        return *this;
+    }
     template <class... A, class... P>
     ClassDecl& AddConstructor(bool isExplicit, const P&... policies)
     {
