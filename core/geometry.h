@@ -3,6 +3,7 @@
 // placed shape of clip objects, plus the free functions of paths and scenes.
 #pragma once
 
+#include <limits>
 #include <type_traits>
 
 namespace bw
@@ -35,9 +36,23 @@ struct Vector
     }
     Vector operator-(const Vector& o) const { return Vector(static_cast<T>(X - o.X), static_cast<T>(Y - o.Y)); }
     Vector operator*(T s) const { return Vector(static_cast<T>(X * s), static_cast<T>(Y * s)); }
-    Vector operator/(T s) const { return Vector(static_cast<T>(X / s), static_cast<T>(Y / s)); }
+    // Integer coordinates divide toward zero; by 0 they give 0, and the one
+    // quotient past the range (the lowest value by -1) saturates.
+    Vector operator/(T s) const { return Vector(Quotient(X, s), Quotient(Y, s)); }
     // The point transformed as a row vector (computed in float).
     Vector operator*(const FloatMatrix& m) const;
+
+    static T Quotient(T a, T s)
+    {
+        if constexpr (std::is_integral<T>::value)
+        {
+            if (s == 0)
+                return 0;
+            if (std::is_signed<T>::value && s == static_cast<T>(-1) && a == std::numeric_limits<T>::min())
+                return std::numeric_limits<T>::max();
+        }
+        return static_cast<T>(a / s);
+    }
 
     template <typename U>
     bool operator==(const Vector<U>& o) const

@@ -91,7 +91,6 @@ bool CPlayback::LoadEvents(const std::wstring& path)
     core::FilePtr file(core::OpenFileW(path, "rb"));
     if (!file)
         return false;
-    m_Events.clear();
     std::vector<unsigned char> bytes;
     if (!ReadAll(file.get(), bytes))
     {
@@ -121,9 +120,12 @@ bool CPlayback::LoadEvents(const std::wstring& path)
         RefuseFile(path, "oversized: more events than its count");
         return false;
     }
-    m_Events.reserve(static_cast<size_t>(count));
+    // The events loaded before stay until the new file proves good.
+    std::vector<ReplayEvent> events;
+    events.reserve(static_cast<size_t>(count));
     for (uint64_t i = 0; i < count; ++i)
-        m_Events.push_back(DecodeEvent(bytes.data() + ReplayHeaderSize + i * ReplayEventSize));
+        events.push_back(DecodeEvent(bytes.data() + ReplayHeaderSize + i * ReplayEventSize));
+    m_Events.swap(events);
     return true;
 }
 

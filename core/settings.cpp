@@ -265,6 +265,14 @@ void CSettingsGroup::AddChild(const SettingsGroupPtrT& child, const Identifier& 
 {
     if (!child)
         return;
+    // A group inside itself would make every recursive search endless.
+    for (const CSettingsGroup* group = this; group; group = group->m_Parent)
+        if (group == child.get())
+        {
+            diag::CLog::GetInstance()->Write("settings", diag::LogWarning, "group %s refused as a child of itself",
+                                             child->GetId().c_str());
+            return;
+        }
     child->m_Parent = this;
     m_Children.push_back(child);
     if (!name.empty())

@@ -69,7 +69,49 @@ protected:
     int8_t m_K = 1;
 };
 
-class CTimer : public CTimerClock
+// A timer or group owned by one object at most, through a pointer of that
+// owner's (the holder): the pointer is cleared when the timer goes, whoever
+// removes it.
+template <class T>
+class CHeldByOne
+{
+public:
+    // False, with nothing tied, when another holder owns it already.
+    bool BindHolder(T** holder)
+    {
+        if (m_Holder && m_Holder != holder)
+            return false;
+        m_Holder = holder;
+        return true;
+    }
+    void UnbindHolder(T** holder)
+    {
+        if (m_Holder == holder)
+            m_Holder = nullptr;
+    }
+    // Unties the holder, then removes the object from its manager.
+    void DestroyHeld(T** holder)
+    {
+        UnbindHolder(holder);
+        static_cast<T*>(this)->Destroy();
+    }
+    bool IsHeld() const { return m_Holder != nullptr; }
+
+protected:
+    CHeldByOne() = default;
+    CHeldByOne(const CHeldByOne&) = delete;
+    CHeldByOne& operator=(const CHeldByOne&) = delete;
+    ~CHeldByOne()
+    {
+        if (m_Holder)
+            *m_Holder = nullptr;
+    }
+
+private:
+    T** m_Holder = nullptr;
+};
+
+class CTimer : public CTimerClock, public CHeldByOne<CTimer>
 {
 public:
     CGroupTimer* GetGroup() const { return m_Group; }
@@ -87,7 +129,7 @@ private:
     CTimeManager* m_Manager;
 };
 
-class CGroupTimer : public CTimerClock
+class CGroupTimer : public CTimerClock, public CHeldByOne<CGroupTimer>
 {
 public:
     const TimerGroupId& GetId() const { return m_Id; }

@@ -123,27 +123,30 @@ int16_t ToShort(float value)
 } // namespace
 
 CParticleSystem::CParticleSystem(core::CTimer* timer)
-    : m_Timer(timer), m_Texture(nullptr), m_MovementAngle(0), m_Age(0), m_OldX(0), m_OldY(0),
+    : m_Timer(nullptr), m_Texture(nullptr), m_MovementAngle(0), m_Age(0), m_OldX(0), m_OldY(0),
       m_CapacityFactor(-1), m_Accumulator(0), m_Rotation(0), m_ScaleX(1), m_ScaleY(1), m_BurstPending(true),
       m_AutoCapacity(true), m_Interpolate(true), m_OldPosValid(false), m_LiveCount(0)
 {
+    TakeTimer(timer);
 }
 
 CParticleSystem::CParticleSystem(const CParticleSystem& other)
     : m_Particles(other.m_Particles), m_Declaration(other.m_Declaration),
-      m_Timer(other.m_Timer ? other.m_Timer->Clone(nullptr) : nullptr), m_Texture(other.m_Texture),
+      m_Timer(nullptr), m_Texture(other.m_Texture),
       m_MovementAngle(other.m_MovementAngle), m_Age(other.m_Age), m_OldX(other.m_OldX), m_OldY(other.m_OldY),
       m_CapacityFactor(other.m_CapacityFactor), m_Accumulator(other.m_Accumulator), m_Rotation(other.m_Rotation),
       m_ScaleX(other.m_ScaleX), m_ScaleY(other.m_ScaleY), m_BurstPending(other.m_BurstPending),
       m_AutoCapacity(other.m_AutoCapacity), m_Interpolate(other.m_Interpolate), m_OldPosValid(other.m_OldPosValid),
       m_LiveCount(other.m_LiveCount)
 {
+    if (other.m_Timer)
+        TakeTimer(other.m_Timer->Clone(nullptr));
 }
 
 CParticleSystem::~CParticleSystem()
 {
     if (m_Timer)
-        m_Timer->Destroy();
+        m_Timer->DestroyHeld(&m_Timer);
 }
 
 void CParticleSystem::SetDebugLevelQuery(DebugLevelQuery query)
@@ -247,7 +250,20 @@ void CParticleSystem::SetTimer(core::CTimer* timer)
     if (timer == m_Timer)
         return;
     if (m_Timer)
-        m_Timer->Destroy();
+        m_Timer->DestroyHeld(&m_Timer);
+    TakeTimer(timer);
+}
+
+void CParticleSystem::TakeTimer(core::CTimer* timer)
+{
+    m_Timer = nullptr;
+    if (!timer)
+        return;
+    if (!timer->BindHolder(&m_Timer))
+    {
+        diag::CLog::GetInstance()->Write("particle", diag::LogWarning, "timer refused: another object owns it");
+        return;
+    }
     m_Timer = timer;
 }
 

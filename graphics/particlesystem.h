@@ -107,6 +107,8 @@ public:
     // Timer time 0, age 0, a burst pending, no particle alive.
     void Reset();
     // The old timer is destroyed.
+    // The system owns its timer from here on; a timer that another object
+    // owns already is refused (logged) and the system keeps none.
     void SetTimer(core::CTimer* timer);
     core::CTimer* GetTimer() const { return m_Timer; }
     void Pause(bool pause);
@@ -146,6 +148,9 @@ public:
     static void SetDebugLevelQuery(DebugLevelQuery query);
 
 private:
+    // Takes ownership of timer (or none); the timer clears m_Timer when it goes.
+    void TakeTimer(core::CTimer* timer);
+
     static unsigned DebugLevel();
     void SizeStore();
     void Move(Particle& particle, unsigned dt) const;

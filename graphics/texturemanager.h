@@ -42,6 +42,10 @@ public:
     // The texture of a declared image; null for an unknown or empty id and
     // before the texture information is built.
     graphics::CTexture* GetItem(const char* id);
+    const graphics::CTexture* GetItem(const char* id) const
+    {
+        return const_cast<CTextureManager*>(this)->GetItem(id);
+    }
     // The texture's image id, or "" without record.
     const char* GetItemId(const graphics::CTexture& texture) const;
 

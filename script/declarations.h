@@ -142,17 +142,21 @@ class GenericMethodPolicy
 {
 public:
     virtual ~GenericMethodPolicy() = default;
-    virtual void Before(CallContext& call) const;
+    // False refuses the call (reported): nothing is called.
+    virtual bool Before(CallContext& call) const;
     virtual int After(CallContext& call, int results) const;
 };
 
 // Ownership transfer: -1 the returned object (Lua takes it over), 0 the object
-// the method runs on, k > 0 argument k (the engine takes it over).
+// the method runs on, k > 0 argument k (the engine takes it over). An
+// argument object that Lua does not own is refused: the engine would own it
+// twice. After the call the script's handle of an adopted object that is not
+// reference counted is null: the engine may free the object at any time.
 class AdoptPolicy : public GenericMethodPolicy
 {
 public:
     explicit AdoptPolicy(int index) : m_Index(index) {}
-    void Before(CallContext& call) const override;
+    bool Before(CallContext& call) const override;
     int After(CallContext& call, int results) const override;
     int m_Index;
 };
@@ -176,7 +180,7 @@ struct PolicyList
     const GenericMethodPolicy* items[Capacity];
     int count;
 
-    void RunBefore(CallContext& call) const;
+    bool RunBefore(CallContext& call) const;
     int RunAfter(CallContext& call, int results) const;
 };
 

@@ -246,7 +246,8 @@ private:
 };
 
 // Operators match every operand from argument 1: a member function's object is
-// its first operand.
+// its first operand, and only an object of the class is that operand (2 * c
+// never builds a c from 2; c * 2 may convert the 2).
 template <class T, class F, class Rest = typename ObjectCall<T, F>::Rest>
 class MemberOperatorAdapter;
 template <class T, class F, class... A>
@@ -257,10 +258,19 @@ public:
     typedef typename Shape::Result R;
     typedef std::conditional_t<Shape::Const, const T&, T&> Self;
     MemberOperatorAdapter(const char* name, F f, i::PolicyList* policies)
-        : GenericMethod(name, Shape::Const, true, &Params<Self, A...>::Match, &Params<Self, A...>::Signature,
-                        policies),
-          m_Function(f)
+        : GenericMethod(name, Shape::Const, true, &Match, &Params<Self, A...>::Signature, policies), m_Function(f)
     {
+    }
+    static int Match(lua_State* L, int first, int count, bool implicit)
+    {
+        if (count != 0 || lua_gettop(L) < first)
+            return Params<Self, A...>::Match(L, first, count, implicit);
+        int self = Arg<Self>::Match(L, first, false);
+        if (self >= ScoreUnusable)
+            return ScoreUnusable;
+        int score = self;
+        return Params<Self, A...>::Step(score, Params<A...>::Match(L, first + 1, 0, implicit)) ? score
+                                                                                              : ScoreUnusable;
     }
     int Call(CallContext& call) const override
     {
@@ -361,7 +371,9 @@ public:
     }
     int PerformNewIndexOperator(CallContext& call, CustomLuaVariable* owner, int valueIndex) const override
     {
-        if constexpr (std::is_const<M>::value || !std::is_copy_assignable<M>::value)
+        // A member pointing to a const object is read only too.
+        if constexpr (std::is_const<M>::value || std::is_const<std::remove_pointer_t<M>>::value ||
+                      !std::is_copy_assignable<M>::value)
         {
             (void)owner;
             (void)valueIndex;
@@ -529,11 +541,13 @@ public:
     template <auto F, class... P>
     ClassDecl& Creator(const P&... policies)
     {
-        typedef detail::Creator<T, F> Made;
-        m_Class->AddConstructor(CHost::NewDeclaration<i::GenericConstructor>(
-            KeyOf<T>(), &Made::List::Match, &Made::List::Signature, &Made::Create, detail::MakePolicies(policies...),
-            false, Made::List::Count));
-        return *this;
+        return AddCreator<F>(false, policies...);
+    }
+    // Never used to convert an argument implicitly.
+    template <auto F, class... P>
+    ClassDecl& ExplicitCreator(const P&... policies)
+    {
+        return AddCreator<F>(true, policies...);
     }
     // A member function (of T or a base) or a free function taking the object first.
     template <class F, class... P>
@@ -628,6 +642,15 @@ public:
     operator i::GenericClass*() const { return m_Class; }
 
 private:
+    template <auto F, class... P>
+    ClassDecl& AddCreator(bool isExplicit, const P&... policies)
+    {
+        typedef detail::Creator<T, F> Made;
+        m_Class->AddConstructor(CHost::NewDeclaration<i::GenericConstructor>(
+            KeyOf<T>(), &Made::List::Match, &Made::List::Signature, &Made::Create, detail::MakePolicies(policies...),
+            isExplicit, Made::List::Count));
+        return *this;
+    }
     template <class... A, class... P>
     ClassDecl& AddConstructor(bool isExplicit, const P&... policies)
     {

@@ -100,8 +100,8 @@ template <class Callee>
 int RunCall(CallContext& call, const Callee* callee, const char* name)
 {
     return Guarded(call.host, name, [&]() {
-        if (callee->m_Policies)
-            callee->m_Policies->RunBefore(call);
+        if (callee->m_Policies && !callee->m_Policies->RunBefore(call))
+            return 0;
         int results = callee->Call(call);
         return callee->m_Policies ? callee->m_Policies->RunAfter(call, results) : results;
     });
@@ -166,23 +166,33 @@ namespace i
 {
 // Policies.
 
-void GenericMethodPolicy::Before(CallContext&) const {}
+bool GenericMethodPolicy::Before(CallContext&) const { return true; }
 int GenericMethodPolicy::After(CallContext&, int results) const { return results; }
 
-void AdoptPolicy::Before(CallContext& call) const
+bool AdoptPolicy::Before(CallContext& call) const
 {
     if (m_Index == 0 && call.record)
         call.record->owned = 0;
     else if (m_Index > 0)
     {
+        int index = call.first + m_Index - 1;
+        CustomLuaVariable* record = lua_gettop(call.L) >= index ? ToRecord(call.L, index) : nullptr;
+        if (!record)
+            return true;
         // A holder given for the object keeps its own: the object passes
         // through the holder's counted reference, not through the holder.
-        int index = call.first + m_Index - 1;
-        if (lua_gettop(call.L) >= index)
-            if (CustomLuaVariable* record = ToRecord(call.L, index))
-                if (!record->cls->IsHolder())
-                    record->owned = 0;
+        if (record->cls->IsHolder())
+            return true;
+        // A counted object is shared by its count; anything else would be the engine's twice.
+        if (!record->owned && !record->cls->Hooks().refCount)
+        {
+            call.host.ReportError("AdoptPolicy: can't take over argument %d: the %s is not the script's own.\n",
+                                  m_Index, record->cls->m_FullName.c_str());
+            return false;
+        }
+        record->owned = 0;
     }
+    return true;
 }
 
 int AdoptPolicy::After(CallContext& call, int results) const
@@ -201,6 +211,15 @@ int AdoptPolicy::After(CallContext& call, int results) const
     }
     else if (m_Index > 0 && call.TemporaryOf(m_Index) != CallContext::NoTemporary)
         call.host.ReleaseTemporary(call.TemporaryOf(m_Index));
+    else if (m_Index > 0)
+    {
+        // The engine may free what it took over at any time: the script's
+        // handle lets go of it (a counted object stays, held by its count).
+        int index = call.first + m_Index - 1;
+        CustomLuaVariable* record = lua_gettop(call.L) >= index ? ToRecord(call.L, index) : nullptr;
+        if (record && !record->owned && !record->held && !record->cls->Hooks().refCount)
+            record->object = nullptr;
+    }
     return results;
 }
 
@@ -227,10 +246,12 @@ int KeepAlivePolicy::After(CallContext& call, int results) const
     return results;
 }
 
-void PolicyList::RunBefore(CallContext& call) const
+bool PolicyList::RunBefore(CallContext& call) const
 {
     for (int k = 0; k < count; ++k)
-        items[k]->Before(call);
+        if (!items[k]->Before(call))
+            return false;
+    return true;
 }
 
 int PolicyList::RunAfter(CallContext& call, int results) const
@@ -425,8 +446,8 @@ int GenericClass::ConstructorCallDispatcher(CHost& host, lua_State* L)
         const GenericConstructor* c = *choice.collected[0];
         CallContext call(host, L, nullptr, 0);
         return Guarded(host, m_FullName.c_str(), [&]() {
-            if (c->m_Policies)
-                c->m_Policies->RunBefore(call);
+            if (c->m_Policies && !c->m_Policies->RunBefore(call))
+                return 0;
             // The userdata first: an object is never left without its owner.
             CustomLuaVariable* record = CreateUserdata(host, L);
             int top = lua_gettop(L);

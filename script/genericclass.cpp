@@ -422,8 +422,8 @@ void* GenericClass::ConstructObjectFrom(CallContext& call, int index) const
             continue;
         CallContext inner(call.host, call.L, nullptr, 0);
         inner.first = index;
-        if (c->m_Policies)
-            c->m_Policies->RunBefore(inner);
+        if (c->m_Policies && !c->m_Policies->RunBefore(inner))
+            return nullptr;
         void* object = c->m_Create(inner);
         if (c->m_Policies)
             c->m_Policies->RunAfter(inner, 1);

@@ -256,6 +256,19 @@ struct StlOps
     static unsigned MaxSize(const C& c) { return static_cast<unsigned>(std::min<size_t>(c.max_size(), 0xFFFFFFFFu)); }
     static void Swap(C& c, C& other) { c.swap(other); }
 
+    // What a script call may make a container hold at most: a count from a
+    // script never allocates without bound.
+    static constexpr size_t MaxElements = std::max<size_t>(1, (size_t(64) << 20) / sizeof(T));
+    static size_t Room(const C& c, size_t more)
+    {
+        if (more > MaxElements || c.size() > MaxElements - more)
+            throw std::length_error("a container of a script holds at most " + std::to_string(MaxElements) +
+                                    " elements");
+        return more;
+    }
+    static C* MakeCount(unsigned n) { return new C(Room(C(), n)); }
+    static C* MakeCountOf(unsigned n, const T& value) { return new C(Room(C(), n), value); }
+
     // A checked position of c; an end position is refused where an element is needed.
     static typename C::iterator At(C& c, const It& position, bool element)
     {
@@ -299,6 +312,7 @@ struct StlOps
     static void InsertRange(C& c, const It& position, const H& first, const H& last)
     {
         C copy = Range(first, last);
+        Room(c, copy.size());
         c.insert(At(c, position, false), copy.begin(), copy.end());
     }
     template <class H>
@@ -307,7 +321,7 @@ struct StlOps
         C copy = Range(first, last);
         c.swap(copy);
     }
-    static void AssignCount(C& c, unsigned n, const T& value) { c.assign(n, value); }
+    static void AssignCount(C& c, unsigned n, const T& value) { c.assign(Room(C(), n), value); }
     typedef ElementRef<C, false> Ref;
     typedef ElementRef<C, true> ConstRef;
     static Ref Front(C& c)
@@ -340,7 +354,8 @@ struct StlOps
     static void PushFront(C& c, const T& value) { c.push_front(value); }
     static void InsertCount(C& c, const It& position, unsigned n, const T& value)
     {
-        c.insert(At(c, position, false), n, value);
+        typename C::iterator at = At(c, position, false);
+        c.insert(at, Room(c, n), value);
     }
     static It InsertOne(C& c, const It& position, const T& value)
     {
@@ -357,8 +372,8 @@ struct StlOps
         c.remove_if([&value](const T& e) { return ElementEquals<T>::Equal(e, value); });
     }
     static void ReverseAll(C& c) { c.reverse(); }
-    static void ResizeWith(C& c, unsigned n, const T& value) { c.resize(n, value); }
-    static void Resize(C& c, unsigned n) { c.resize(n); }
+    static void ResizeWith(C& c, unsigned n, const T& value) { c.resize(Room(C(), n), value); }
+    static void Resize(C& c, unsigned n) { c.resize(Room(C(), n)); }
     static Ref AtIndex(C& c, unsigned n) { return Ref{&c, &c.at(n)}; }
     static ConstRef AtIndexConst(const C& c, unsigned n) { return ConstRef{&c, &c.at(n)}; }
     static unsigned Capacity(const C& c) { return static_cast<unsigned>(c.capacity()); }
@@ -493,8 +508,8 @@ void AddEndOperations(ClassDecl<C>& cls)
 {
     typedef StlOps<C> Ops;
     // Explicit, as in C++: a number never turns into a container.
-    cls.template ExplicitConstructor<unsigned>()
-        .template Constructor<unsigned, const typename C::value_type&>()
+    cls.template ExplicitCreator<&Ops::MakeCount>()
+        .template Creator<&Ops::MakeCountOf>()
         .Method("assign", &Ops::AssignCount)
         .Method("assign", &Ops::template AssignRange<typename Ops::It>)
         .Method("assign", &Ops::template AssignRange<typename Ops::CIt>)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 
 namespace
@@ -28,6 +29,24 @@ TEST(Vector, MixedOperationsTruncateIntResults)
     EXPECT_EQ(-Vi(2, -3), Vi(-2, 3));
     EXPECT_EQ(Vf(4, 2) / 2.0f, Vf(2, 1));
     EXPECT_EQ(Vi(1, 1) * MatrixScale(1.5f, 2.9f), Vi(1, 2));
+}
+
+TEST(Vector, IntegerDivisionNeverTraps)
+{
+    const struct
+    {
+        Vi v;
+        int divisor;
+        Vi quotient;
+    } cases[] = {
+        {Vi(7, -7), 2, Vi(3, -3)},
+        {Vi(7, -7), -2, Vi(-3, 3)},
+        {Vi(7, -7), 0, Vi(0, 0)},
+        {Vi(INT_MIN, 5), -1, Vi(INT_MAX, -5)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.v / c.divisor, c.quotient) << c.v.X << "," << c.v.Y << " / " << c.divisor;
+    EXPECT_TRUE(std::isinf((Vf(1, 1) / 0.0f).X));
 }
 
 TEST(Rect, EdgeCases)

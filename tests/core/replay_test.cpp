@@ -163,21 +163,21 @@ TEST_F(ReplayTest, StartWithoutEventsEndsAtTheNextStep)
     EXPECT_TRUE(input.calls.empty());
 }
 
-TEST_F(ReplayTest, OtherVersionShowsTheErrorBoxAndKeepsNothing)
+TEST_F(ReplayTest, OtherVersionShowsTheErrorBoxAndKeepsTheLoadedEvents)
 {
     bwtest::WriteFile(m_Dir.File("good"), U32(16) + U32(1) + EventBytes(0, 2, 0, 0, 0));
     ASSERT_TRUE(m_Playback.LoadEvents(bwtest::Wide(m_Dir.File("good"))));
     bwtest::WriteFile(m_Dir.File("old"), U32(15) + U32(1) + EventBytes(0, 2, 0, 0, 0));
     bw::diag::message::CMessageBoxRecorder boxes;
     EXPECT_FALSE(m_Playback.LoadEvents(bwtest::Wide(m_Dir.File("old"))));
-    EXPECT_EQ(m_Playback.GetEventCount(), 0u);
+    EXPECT_EQ(m_Playback.GetEventCount(), 1u);
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].caption, "Ошибка");
     EXPECT_EQ(boxes.Boxes()[0].text,
               "Невозможно загрузить файл с данными!\n Файл испорчен либо сохранен другой версией движка");
 }
 
-TEST_F(ReplayTest, FilesThatDisagreeWithTheirCountAreRefused)
+TEST_F(ReplayTest, FilesThatDisagreeWithTheirCountAreRefusedAndTheLoadedEventsStay)
 {
     const struct
     {
@@ -197,7 +197,7 @@ TEST_F(ReplayTest, FilesThatDisagreeWithTheirCountAreRefused)
         ASSERT_TRUE(m_Playback.LoadEvents(bwtest::Wide(m_Dir.File("good"))));
         bwtest::WriteFile(m_Dir.File(c.name), c.bytes);
         EXPECT_FALSE(m_Playback.LoadEvents(bwtest::Wide(m_Dir.File(c.name)))) << c.name;
-        EXPECT_EQ(m_Playback.GetEventCount(), 0u) << c.name;
+        EXPECT_EQ(m_Playback.GetEventCount(), 1u) << c.name;
         std::string line = "[replay][3]: replay file " + m_Dir.File(c.name) + " refused: " + c.reason + "\n";
         EXPECT_NE(LogText().find(line), std::string::npos) << line;
     }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/make_shared.hpp>
+
 #include <string>
 
 namespace
@@ -342,3 +344,18 @@ TEST(SettingsValuePool, CollectsOnlyAboveFourKilobytesAndTenPercent)
     EXPECT_TRUE(log.HasLine("core", 0, "CSettingsRefCountedConstString strings gc end. bytes: 8900"));
 }
 } // namespace
+
+TEST(SettingsGroupTree, AGroupIsNeverItsOwnDescendant)
+{
+    bwtest::LogCapture log;
+    auto root = boost::make_shared<CSettingsGroup>(bw::Identifier("root"));
+    auto child = boost::make_shared<CSettingsGroup>(bw::Identifier("child"));
+    root->AddChild(child, "child");
+    child->AddChild(root, "loop");
+    root->AddChild(root, "self");
+    EXPECT_EQ(0u, child->EnumChildren(""));
+    EXPECT_EQ(1u, root->EnumChildren(""));
+    // A search below the children ends.
+    EXPECT_EQ(nullptr, root->GetChildRef("missing", true));
+    EXPECT_NE(std::string::npos, log.Text().find("[settings][2]: group root refused as a child of itself"));
+}

@@ -650,3 +650,34 @@ TEST_F(ParticleSystemTest, UnknownIdIsLogged)
     // Still the default declaration.
     EXPECT_EQ(system.GetEmission(), 0);
 }
+
+TEST(ParticleSystemTimers, ATimerRemovedElsewhereLeavesTheSystemWithoutOne)
+{
+    double now = 0;
+    CTimeManager manager([&now] { return now; });
+    CTimer* timer = manager.AttachTimer(nullptr);
+    CParticleSystem system(timer);
+    ASSERT_EQ(system.GetTimer(), timer);
+    timer->Destroy();
+    EXPECT_EQ(system.GetTimer(), nullptr);
+    system.Update();
+    EXPECT_EQ(system.GetLifeParticlesCount(), 0);
+}
+
+TEST(ParticleSystemTimers, ATimerThatAnotherSystemOwnsIsRefused)
+{
+    bwtest::LogCapture log;
+    double now = 0;
+    CTimeManager manager([&now] { return now; });
+    CTimer* timer = manager.AttachTimer(nullptr);
+    CParticleSystem first(timer);
+    CParticleSystem second(nullptr);
+    second.SetTimer(timer);
+    EXPECT_EQ(first.GetTimer(), timer);
+    EXPECT_EQ(second.GetTimer(), nullptr);
+    EXPECT_NE(log.Text().find("[particle][2]: timer refused: another object owns it"), std::string::npos);
+    // The copy gets a timer of its own.
+    CParticleSystem copy(first);
+    ASSERT_NE(copy.GetTimer(), nullptr);
+    EXPECT_NE(copy.GetTimer(), timer);
+}

@@ -213,6 +213,25 @@ TEST_F(OwnershipTest, AdoptionMovesOwnership)
     EXPECT_EQ(2, Tracked::alive);
 }
 
+TEST_F(OwnershipTest, TheEnginesOwnObjectsAreNeverTakenOverTwice)
+{
+    EXPECT_EQ("", host.Run("t.Keep(t.EngineObject())"));
+    ASSERT_EQ(1u, host.errors.size());
+    EXPECT_EQ("AdoptPolicy: can't take over argument 1: the t.Tracked is not the script's own.\n", host.errors[0]);
+    EXPECT_TRUE(g_Kept.empty());
+    // A script's own object and nil still pass.
+    EXPECT_EQ("", host.Run("t.Keep(t.Tracked(4)); t.Keep(nil)"));
+    EXPECT_EQ(1u, host.errors.size());
+    ASSERT_EQ(2u, g_Kept.size());
+    EXPECT_EQ(4, g_Kept[0]->value);
+    EXPECT_EQ(nullptr, g_Kept[1].get());
+    // What the engine took over is no longer reached through the script's handle.
+    EXPECT_EQ("", host.Run("local k = t.Tracked(5); t.Keep(k); k.Get()"));
+    ASSERT_EQ(2u, host.errors.size());
+    EXPECT_EQ("GenericClass::LuaMethodCallProxieFunction: error - the object of Get is null.\n", host.errors[1]);
+    EXPECT_EQ(5, g_Kept[2]->value);
+}
+
 TEST_F(OwnershipTest, ValuesReturnedByValueAreOwnedCopies)
 {
     EXPECT_EQ("t.Tracked owned", host.Eval("__get_typeex(t.CopyOf(3))"));

@@ -329,3 +329,28 @@ TEST(Containers, StringsAsContainers)
               "container.\n",
               host.errors[0]);
 }
+
+TEST_F(ContainerTest, CountsFromScriptsAreBounded)
+{
+    // Each would allocate far beyond any script's memory, or never finish.
+    const char* calls[] = {
+        "g.ModesT(4000000000)",
+        "g.ModesT(4000000000, g.Mode(1, 1))",
+        "l.resize(4000000000)",
+        "l.assign(4000000000, g.Mode(1, 1))",
+        "l.insert(l.begin(), 4000000000, g.Mode(1, 1))",
+        "g.NumbersT(4000000000)",
+        "for i = 1, 40 do l.insert(l._end(), l.begin(), l._end()) end",
+    };
+    for (const char* call : calls)
+    {
+        host.errors.clear();
+        EXPECT_EQ("", host.Run(call)) << call;
+        // The doubling loop goes on past its first refusal: the host reports and carries on.
+        ASSERT_GE(host.errors.size(), 1u) << call;
+        EXPECT_NE(std::string::npos, host.errors[0].find("C++ exception: a container of a script holds at most "))
+            << host.errors[0];
+    }
+    EXPECT_EQ("", host.Run("m = g.ModesT(1000)"));
+    EXPECT_EQ("1000", host.Eval("m.size()"));
+}
