@@ -130,6 +130,7 @@ public:
     void SetUserFlags(int flags) { m_UserFlags = flags; }
     AnimationStates GetAnimationState() const { return m_State; }
     AnimationDirections GetAnimationDirection() const { return m_Direction; }
+    AnimationTypes GetAnimationType() const { return m_Type; }
     // Values beyond the enumerations are ignored.
     void SetAnimationType(AnimationTypes type);
     void SetAnimationDirection(AnimationDirections direction);
