@@ -122,7 +122,8 @@ CApp::~CApp()
 
 bool CApp::Init()
 {
-    ReadLuaMemory();
+    const int luaMemory = LuaMemoryMegabytes(GetSettings()->GetChild("settings"));
+    raderero::ScriptPoolSetSize(static_cast<size_t>(luaMemory) * 1048576u);
     bw::misc::anim::CClip::SetLoadInvisibleObjects(false);
     const CSettingsGroup& settings = GetSettings()->GetChild("settings");
     m_Platform.reset(new bw::core::CStandaloneApplicationWindows(
@@ -155,49 +156,50 @@ bool CApp::Init()
     return true;
 }
 
-void CApp::ReadLuaMemory()
+int CApp::LuaMemoryMegabytes(const CSettingsGroup& settings)
 {
-    const CSettingsGroup& settings = GetSettings()->GetChild("settings");
-    int megabytes = DefaultLuaMemory;
-    if (settings.IsValue("lua_memory"))
-    {
-        const std::string& text = settings.GetValue("lua_memory");
-        int value = 0;
-        if (ReadWholeNumber(text, &value) && value > 0 && value <= MaxLuaMemory)
-            megabytes = value;
-        else
-            CLog::GetInstance()->Write(kChannel, bw::diag::LogError,
-                                       "game.xml: \"lua_memory\" is not a whole number of megabytes from 1 to %d: "
-                                       "\"%s\"; %d is used",
-                                       MaxLuaMemory, text.c_str(), DefaultLuaMemory);
-    }
-    raderero::ScriptPoolSetSize(static_cast<size_t>(megabytes) * 1048576u);
+    if (!settings.IsValue("lua_memory"))
+        return DefaultLuaMemory;
+    const std::string& text = settings.GetValue("lua_memory");
+    int value = 0;
+    if (ReadWholeNumber(text, &value) && value > 0 && value <= MaxLuaMemory)
+        return value;
+    CLog::GetInstance()->Write(kChannel, bw::diag::LogError,
+                               "game.xml: \"lua_memory\" is not a whole number of megabytes from 1 to %d: \"%s\"; %d "
+                               "is used",
+                               MaxLuaMemory, text.c_str(), DefaultLuaMemory);
+    return DefaultLuaMemory;
 }
 
-// stdout and stderr go to files of the current folder; "record" or
-// "playback" with a file name right after the program name set the replay
-// state.
+int CApp::ReplayStateOf(const std::vector<std::string>& arguments, std::string* file)
+{
+    if (arguments.size() < 3)
+        return StateNormal;
+    const std::string& mode = arguments[1];
+    const int state = mode == "record" ? StateRecord : mode == "playback" ? StatePlayback : StateNormal;
+    if (state == StateNormal)
+        return StateNormal;
+    if (arguments[2].size() > MaxStateLevelLength)
+    {
+        CLog::GetInstance()->Write(kChannel, bw::diag::LogError,
+                                   "%s: the file name is longer than %u characters: \"%s\"; the game runs without it",
+                                   mode.c_str(), unsigned(MaxStateLevelLength), arguments[2].c_str());
+        return StateNormal;
+    }
+    *file = arguments[2];
+    return state;
+}
+
+// stdout and stderr go to files of the current folder; then the replay
+// state of the command line.
 void CApp::ReadReplayState()
 {
     if (!std::freopen("app_stdout.txt", "wt", stdout) || !std::freopen("app_stderr.txt", "wt", stderr))
         CLog::GetInstance()->Write(kChannel, bw::diag::LogWarning, "standard output not redirected to a file");
-    if (m_Arguments.size() < 3)
-        return;
-    const std::string& mode = m_Arguments[1];
-    const int state = mode == "record" ? StateRecord : mode == "playback" ? StatePlayback : StateNormal;
-    if (state == StateNormal)
-        return;
-    const std::string& file = m_Arguments[2];
-    if (file.size() > MaxStateLevelLength)
-    {
-        CLog::GetInstance()->Write(kChannel, bw::diag::LogError,
-                                   "%s: the file name is longer than %u characters: \"%s\"; the game runs without it",
-                                   mode.c_str(), unsigned(MaxStateLevelLength), file.c_str());
-        return;
-    }
-    m_State = state;
+    std::string file;
+    m_State = ReplayStateOf(m_Arguments, &file);
     m_StateLevel = bw::String<char, 88>(file.c_str());
-    if (state == StatePlayback)
+    if (m_State == StatePlayback)
         bw::diag::message::Supress(true);
 }
 

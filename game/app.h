@@ -16,6 +16,7 @@ namespace bw
 namespace core
 {
 class CGroupTimer;
+class CSettingsGroup;
 class CStandaloneApplicationWindows;
 } // namespace core
 namespace misc
@@ -45,6 +46,13 @@ public:
     CApp();
     ~CApp() override;
 
+    // The Lua arena in megabytes from "lua_memory" of the "settings" group:
+    // absent, not a whole number or out of range gives the default (logged).
+    static int LuaMemoryMegabytes(const bw::core::CSettingsGroup& settings);
+    // "record" or "playback" right after the program name, then the file
+    // name (at most MaxStateLevelLength characters, else refused and logged).
+    static int ReplayStateOf(const std::vector<std::string>& arguments, std::string* file);
+
     // The program's arguments, the program name first; read by Init.
     void SetCommandLine(const std::vector<std::string>& arguments) { m_Arguments = arguments; }
     void SetWorkingFolder(const std::wstring& folder) { m_WorkingFolder = folder; }
@@ -71,7 +79,6 @@ public:
     unsigned GetKeysFrameLimit() const { return m_KeysFps; }
 
 private:
-    void ReadLuaMemory();
     void ReadReplayState();
     void LoadProperties();
     void BindLua();

@@ -150,7 +150,9 @@ std::wstring CurrentFolder()
     return getcwd(folder, sizeof(folder)) ? bw::misc::Utf8ToWide(folder) : std::wstring();
 }
 
-void RunLoadingWindow(CApp& app)
+} // namespace
+
+boost::intrusive_ptr<CLoadWindow> OpenLoadingWindow(CApp& app)
 {
     boost::intrusive_ptr<CLoadWindow> window(new CLoadWindow(app.GetState() != CApp::StateNormal));
     const bw::core::CSettings& settings = *app.GetSettings();
@@ -158,9 +160,8 @@ void RunLoadingWindow(CApp& app)
     const bw::core::CSettingsGroup& node = settings.GetChildByAttribute("window", "id", "loading", true);
     window->Load(node, templates);
     app.SetMainWindow(window);
-    app.Run();
+    return window;
 }
-} // namespace
 
 bool HasOption(const std::vector<std::string>& arguments, const char* option)
 {
@@ -215,7 +216,10 @@ int RunGame(const std::vector<std::string>& arguments)
         else if (HasOption(arguments, "--dump-textures"))
             code = WriteCaches("--dump-textures", std::begin(kCaches), std::begin(kCaches) + 1) ? 0 : 1;
         else
-            RunLoadingWindow(*app);
+        {
+            OpenLoadingWindow(*app);
+            app->Run();
+        }
     }
     app->DoShutdown();
     delete app;

@@ -5,11 +5,16 @@
 // its loading window until the window closes. Options are whole arguments.
 #pragma once
 
+#include <boost/intrusive_ptr.hpp>
+
 #include <string>
 #include <vector>
 
 namespace game
 {
+class CApp;
+class CLoadWindow;
+
 // The exit code: 0, or 1 when a maintenance run could not write a cache.
 int GameMain(int argc, char** argv);
 
@@ -21,6 +26,9 @@ std::wstring VersionText();
 // The folder of the running program, when it holds the game's "game.xml",
 // becomes the current folder; true when it did.
 bool EnterProgramFolder();
+// The loading window, loaded from the "window" of id "loading" with the
+// templates "GUITemplates", made the main window.
+boost::intrusive_ptr<CLoadWindow> OpenLoadingWindow(CApp& app);
 // From the application's construction to its destruction.
 int RunGame(const std::vector<std::string>& arguments);
 } // namespace game
