@@ -83,8 +83,8 @@ int ReadScreenSide(const CSettingsGroup& options, const char* id, int fallback)
     int value = 0;
     if (text && !text->empty() && !ReadWholeNumber(*text, &value))
         CLog::GetInstance()->Write(kChannel, bw::diag::LogWarning,
-                                   "constants.xml: option \"%s\" is not a whole number: \"%s\"; %d is used", id,
-                                   text->c_str(), fallback);
+                                   "constants.xml: option \"%s\" is not a whole number: \"%s\"; %d is used",
+                                   id, text->c_str(), fallback);
     return value < 1 ? fallback : value;
 }
 } // namespace
@@ -164,10 +164,11 @@ int CApp::LuaMemoryMegabytes(const CSettingsGroup& settings)
     int value = 0;
     if (ReadWholeNumber(text, &value) && value > 0 && value <= MaxLuaMemory)
         return value;
-    CLog::GetInstance()->Write(kChannel, bw::diag::LogError,
-                               "game.xml: \"lua_memory\" is not a whole number of megabytes from 1 to %d: \"%s\"; %d "
-                               "is used",
-                               MaxLuaMemory, text.c_str(), DefaultLuaMemory);
+    CLog::GetInstance()->Write(
+        kChannel, bw::diag::LogError,
+        "game.xml: \"lua_memory\" is not a whole number of megabytes from 1 to %d: \"%s\"; %d "
+        "is used",
+        MaxLuaMemory, text.c_str(), DefaultLuaMemory);
     return DefaultLuaMemory;
 }
 
@@ -181,9 +182,10 @@ int CApp::ReplayStateOf(const std::vector<std::string>& arguments, std::string* 
         return StateNormal;
     if (arguments[2].size() > MaxStateLevelLength)
     {
-        CLog::GetInstance()->Write(kChannel, bw::diag::LogError,
-                                   "%s: the file name is longer than %u characters: \"%s\"; the game runs without it",
-                                   mode.c_str(), unsigned(MaxStateLevelLength), arguments[2].c_str());
+        CLog::GetInstance()->Write(
+            kChannel, bw::diag::LogError,
+            "%s: the file name is longer than %u characters: \"%s\"; the game runs without it", mode.c_str(),
+            unsigned(MaxStateLevelLength), arguments[2].c_str());
         return StateNormal;
     }
     *file = arguments[2];
@@ -195,7 +197,8 @@ int CApp::ReplayStateOf(const std::vector<std::string>& arguments, std::string* 
 void CApp::ReadReplayState()
 {
     if (!std::freopen("app_stdout.txt", "wt", stdout) || !std::freopen("app_stderr.txt", "wt", stderr))
-        CLog::GetInstance()->Write(kChannel, bw::diag::LogWarning, "standard output not redirected to a file");
+        CLog::GetInstance()->Write(kChannel, bw::diag::LogWarning,
+                                   "standard output not redirected to a file");
     std::string file;
     m_State = ReplayStateOf(m_Arguments, &file);
     m_StateLevel = bw::String<char, 88>(file.c_str());
@@ -207,8 +210,8 @@ void CApp::LoadProperties()
 {
     for (const char* path : kPropertyFiles)
     {
-        CLog::GetInstance()->Write(kChannel, bw::diag::LogTrace, "CApp::Init(): GetSettings().LoadXml(L\"%s\");",
-                                   path);
+        CLog::GetInstance()->Write(kChannel, bw::diag::LogTrace,
+                                   "CApp::Init(): GetSettings().LoadXml(L\"%s\");", path);
         GetSettings()->LoadXml(path);
         Trace("CApp::Init(): done");
     }
@@ -314,7 +317,8 @@ void CApp::StartReplay()
     if (m_State == StateRecord)
     {
         bw::replay::CRecord::CreateInstance()->Start();
-        CLog::GetInstance()->Write(kChannel, bw::diag::LogInfo, "recording input to \"%s\"", m_StateLevel.c_str());
+        CLog::GetInstance()->Write(kChannel, bw::diag::LogInfo, "recording input to \"%s\"",
+                                   m_StateLevel.c_str());
     }
     else if (m_State == StatePlayback)
     {

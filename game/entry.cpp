@@ -41,8 +41,7 @@ CacheResult FromWrite(bool written)
 }
 
 // A table loaded here for the run, written when it was compiled from XML.
-template <class Table, class Write>
-CacheResult WriteOwnedTable(bool loaded, const Table& table, Write write)
+template <class Table, class Write> CacheResult WriteOwnedTable(bool loaded, const Table& table, Write write)
 {
     if (!loaded)
         return CacheResult::Absent;
@@ -60,7 +59,8 @@ CacheResult WriteSounds()
 {
     bw::sound::CSoundDeclarations table;
     const bool loaded = table.Load();
-    return WriteOwnedTable(loaded, table, [](const bw::sound::CSoundDeclarations& t) { return t.WriteBindump(); });
+    return WriteOwnedTable(loaded, table,
+                           [](const bw::sound::CSoundDeclarations& t) { return t.WriteBindump(); });
 }
 
 CacheResult WriteClips()
@@ -128,8 +128,8 @@ bool WriteCaches(const char* mode, const CacheWriter* first, const CacheWriter* 
                                        cache->name, cache->path);
             break;
         case CacheResult::Absent:
-            CLog::GetInstance()->Write("app", bw::diag::LogWarning, "%s: %s: no table loaded, nothing written",
-                                       mode, cache->name);
+            CLog::GetInstance()->Write("app", bw::diag::LogWarning,
+                                       "%s: %s: no table loaded, nothing written", mode, cache->name);
             break;
         case CacheResult::Failed:
             CLog::GetInstance()->Write("app", bw::diag::LogError, "%s: %s could not be written to %s", mode,
@@ -139,8 +139,8 @@ bool WriteCaches(const char* mode, const CacheWriter* first, const CacheWriter* 
         }
     }
     if (failed)
-        CLog::GetInstance()->Write("app", bw::diag::LogError, "%s: %d caches not written: the run failed", mode,
-                                   failed);
+        CLog::GetInstance()->Write("app", bw::diag::LogError, "%s: %d caches not written: the run failed",
+                                   mode, failed);
     return failed == 0;
 }
 
@@ -173,8 +173,8 @@ bool HasOption(const std::vector<std::string>& arguments, const char* option)
 
 std::wstring VersionText()
 {
-    return L"Vantor Quillon Engine\nVersion: Classic (Lua Scripts) 1.0.0\n" + bw::core::GetEngineVersionString() +
-           L"\n" + questengine::GetQuestEngineVersion();
+    return L"Vantor Quillon Engine\nVersion: Classic (Lua Scripts) 1.0.0\n" +
+           bw::core::GetEngineVersionString() + L"\n" + questengine::GetQuestEngineVersion();
 }
 
 void AnswerVersion()

@@ -16,9 +16,7 @@ void CGameOptions::SetDefaultResolution(int width, int height)
     m_Height = height;
 }
 
-void CGameOptions::Load()
-{
-}
+void CGameOptions::Load() {}
 
 void CGameOptions::ApplyOptionsChanges()
 {
@@ -26,7 +24,5 @@ void CGameOptions::ApplyOptionsChanges()
         bw::core::g_Application->ChangeScreenMode(m_Fullscreen, true, m_Width, m_Height);
 }
 
-void CGameOptions::ApplyMusicChanges()
-{
-}
+void CGameOptions::ApplyMusicChanges() {}
 } // namespace game

@@ -23,8 +23,8 @@ namespace
 {
 using bw::core::CSettingsGroup;
 
-const char* const kLogoFiles[] = {"branch/logo1.jpg", "branch/logo2.jpg", "branch/logo3.jpg", "branch/logo4.jpg",
-                                  "branch/logo5.jpg"};
+const char* const kLogoFiles[] = {"branch/logo1.jpg", "branch/logo2.jpg", "branch/logo3.jpg",
+                                  "branch/logo4.jpg", "branch/logo5.jpg"};
 
 void Log(const char* text)
 {
@@ -38,7 +38,8 @@ Color White(int alpha)
 
 Color Modulate(const Color& a, const Color& b)
 {
-    return Color(a.Red * b.Red / 255, a.Green * b.Green / 255, a.Blue * b.Blue / 255, a.Alpha * b.Alpha / 255);
+    return Color(a.Red * b.Red / 255, a.Green * b.Green / 255, a.Blue * b.Blue / 255,
+                 a.Alpha * b.Alpha / 255);
 }
 
 // The "logos_save_proportions" default option, or the flag as it is.
@@ -89,10 +90,11 @@ void CBranch::AddLogo(const char* path)
     if (!surface)
         return;
     bw::misc::imagelib::CImageBuffer pixels;
-    if (!bw::misc::imagelib::LoadImage(path, &pixels) || pixels.m_Width != width || pixels.m_Height != height ||
-        !surface->UploadPixels(pixels.m_Pixels))
+    if (!bw::misc::imagelib::LoadImage(path, &pixels) || pixels.m_Width != width ||
+        pixels.m_Height != height || !surface->UploadPixels(pixels.m_Pixels))
     {
-        bw::diag::CLog::GetInstance()->Write("game", bw::diag::LogWarning, "logo \"%s\" cannot be decoded", path);
+        bw::diag::CLog::GetInstance()->Write("game", bw::diag::LogWarning, "logo \"%s\" cannot be decoded",
+                                             path);
         return;
     }
     std::unique_ptr<Logo> logo(new Logo());
@@ -111,7 +113,8 @@ void CBranch::ShowNextLogo()
         const bw::misc::Vector<int> size = m_Image.GetTextureSize();
         if (m_Image.GetTexture() && size.X >= 3)
         {
-            const bw::misc::Vector<int> design = bw::core::g_Application->GetRenderer()->GetSourceResolution();
+            const bw::misc::Vector<int> design =
+                bw::core::g_Application->GetRenderer()->GetSourceResolution();
             m_ImageOffset = bw::misc::Vector<float>((design.X - size.X) * 0.5f, (design.Y - size.Y) * 0.5f);
             m_LogoStart = static_cast<float>(GetGameTime());
             return;
@@ -326,9 +329,11 @@ void CLoadWindow::Draw(bw::graphics::CRenderer* renderer)
         m_Branch->Draw(renderer);
 }
 
-void CLoadWindow::OnMouseDown(const bw::misc::Vector<int>& point, MouseButtons button, int modifiers, bool broadcast)
+void CLoadWindow::OnMouseDown(const bw::misc::Vector<int>& point, MouseButtons button, int modifiers,
+                              bool broadcast)
 {
-    if (m_ProgressFaded && CProfileManager::Instance()->EnumProfiles() != 0 && !m_ReplayMode && !m_GameStarted)
+    if (m_ProgressFaded && CProfileManager::Instance()->EnumProfiles() != 0 && !m_ReplayMode &&
+        !m_GameStarted)
         StartGame();
     if (m_Branch && !broadcast)
         m_Branch->OnMouseDown(point, button, modifiers, broadcast);

@@ -47,7 +47,8 @@ public:
     void Update() override;
     void Draw(bw::graphics::CRenderer* renderer) override;
     // Skips to the next logo, or ends the sequence after the last.
-    void OnMouseDown(const bw::misc::Vector<int>& point, MouseButtons button, int modifiers, bool broadcast) override;
+    void OnMouseDown(const bw::misc::Vector<int>& point, MouseButtons button, int modifiers,
+                     bool broadcast) override;
 
     bool IsFinished() const { return m_Finished; }
     size_t GetLogoCount() const { return m_Logos.size(); }
@@ -103,7 +104,8 @@ public:
     void Load(const bw::core::CSettingsGroup& node, const bw::core::CSettingsGroup& templates);
     void Update() override;
     void Draw(bw::graphics::CRenderer* renderer) override;
-    void OnMouseDown(const bw::misc::Vector<int>& point, MouseButtons button, int modifiers, bool broadcast) override;
+    void OnMouseDown(const bw::misc::Vector<int>& point, MouseButtons button, int modifiers,
+                     bool broadcast) override;
 
     // The length of a clip: the longest period of its objects that play once;
     // -1 when none does.

@@ -18,9 +18,7 @@ void CProfileManager::SetSavesFolder(const std::wstring& folder)
         bw::core::CreateDirectoryTree(folder);
 }
 
-void CProfileManager::Load()
-{
-}
+void CProfileManager::Load() {}
 
 void CProfileManager::CreateProfile(const std::wstring& name)
 {

@@ -14,13 +14,9 @@ void BindQE(bw::lua::CLua& lua)
     (void)lua;
 }
 
-void LoadQuestData()
-{
-}
+void LoadQuestData() {}
 
-void UpdateQuestEngine()
-{
-}
+void UpdateQuestEngine() {}
 
 bool SaveQuestBindump()
 {

@@ -18,9 +18,12 @@ const char* const kVersionText = "Vantor Quillon Engine\n"
                                  "Brimwell Framework Quest Engine 1.0.0:10001 (branches)";
 
 // Every cache "--create-dumps" writes for the sample game.
-const char* const kCaches[] = {"properties/resources.bindump",     "properties/sounds.bindump",
-                               "properties/clips.bindump",         "properties/particles.bindump",
-                               "properties/strings.xml.bin_utf16le", "properties/strings.xml.bin_utf32le",
+const char* const kCaches[] = {"properties/resources.bindump",
+                               "properties/sounds.bindump",
+                               "properties/clips.bindump",
+                               "properties/particles.bindump",
+                               "properties/strings.xml.bin_utf16le",
+                               "properties/strings.xml.bin_utf32le",
                                "fonts/sans16.xml.bindump"};
 
 bool Has(const std::string& log, const std::string& line)
@@ -60,7 +63,8 @@ TEST(GameEntryTest, CreateDumpsWritesEveryCacheAndTheNextStartReadsThem)
     for (const char* cache : kCaches)
         EXPECT_TRUE(folder.GameFileExists(cache)) << cache;
     std::string log = folder.Log();
-    EXPECT_TRUE(Has(log, "[app][1]: --create-dumps: textures written to properties/resources.bindump\n")) << log;
+    EXPECT_TRUE(Has(log, "[app][1]: --create-dumps: textures written to properties/resources.bindump\n"))
+        << log;
     EXPECT_TRUE(Has(log, "[app][1]: --create-dumps: clips written to properties/clips.bindump\n")) << log;
     EXPECT_TRUE(Has(log, "[anim][0]: Loaded clip: 'properties/clips.xml'\n")) << log;
     EXPECT_FALSE(Has(log, "[app][3]")) << log;
@@ -92,7 +96,8 @@ TEST(GameEntryTest, DumpTexturesWritesOnlyTheTextureCache)
             EXPECT_FALSE(folder.GameFileExists(cache)) << cache;
         }
     }
-    EXPECT_TRUE(Has(folder.Log(), "[app][1]: --dump-textures: textures written to properties/resources.bindump\n"));
+    EXPECT_TRUE(
+        Has(folder.Log(), "[app][1]: --dump-textures: textures written to properties/resources.bindump\n"));
 }
 
 // A cache that cannot be written is logged, the others are still written,
@@ -103,7 +108,8 @@ TEST(GameEntryTest, ACacheThatCannotBeWrittenFailsTheRun)
     ASSERT_TRUE(std::filesystem::create_directory(folder.Game("properties/sounds.bindump")));
     EXPECT_EQ(folder.Run({"--create-dumps"}), 1);
     const std::string log = folder.Log();
-    EXPECT_TRUE(Has(log, "[app][3]: --create-dumps: sounds could not be written to properties/sounds.bindump\n"))
+    EXPECT_TRUE(
+        Has(log, "[app][3]: --create-dumps: sounds could not be written to properties/sounds.bindump\n"))
         << log;
     EXPECT_TRUE(Has(log, "[app][3]: --create-dumps: 1 caches not written: the run failed\n")) << log;
     EXPECT_TRUE(folder.GameFileExists("properties/clips.bindump"));

@@ -14,7 +14,8 @@ namespace bwtest
 {
 GameFolder::GameFolder()
 {
-    std::filesystem::copy(SourceDir() + "/sample", m_Dir.File("game"), std::filesystem::copy_options::recursive);
+    std::filesystem::copy(SourceDir() + "/sample", m_Dir.File("game"),
+                          std::filesystem::copy_options::recursive);
     mkdir(m_Dir.File("run").c_str(), 0700);
     setenv("XDG_DATA_HOME", m_Dir.File("data").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", m_Dir.File("run").c_str(), 1);

@@ -36,8 +36,8 @@ uint32_t LogoAreaChecksum()
 {
     std::vector<uint32_t> pixels;
     unsigned w = 0, h = 0;
-    if (!d3d9seam::ReadLastFrame(bw::graphics::CRenderDevice::Instance().m_Device, &pixels, &w, &h) || w < 712 ||
-        h < 484)
+    if (!d3d9seam::ReadLastFrame(bw::graphics::CRenderDevice::Instance().m_Device, &pixels, &w, &h) ||
+        w < 712 || h < 484)
         return 0;
     std::vector<uint32_t> area;
     for (unsigned y = 284; y < 484; ++y)
@@ -121,8 +121,9 @@ std::map<std::string, std::string> Results(const std::string& path)
 TEST(GameReplayTest, ARecordedStartPlaysBackToTheSameFrames)
 {
     bwtest::GameFolder folder;
-    bwtest::WriteFile(folder.Game("game.xml"),
-                      "<?xml version=\"1.0\"?>\n<settings company=\"BWEngine\" product=\"Sample Game\" debug=\"2\"/>\n");
+    bwtest::WriteFile(
+        folder.Game("game.xml"),
+        "<?xml version=\"1.0\"?>\n<settings company=\"BWEngine\" product=\"Sample Game\" debug=\"2\"/>\n");
     ASSERT_EQ(RunInChild(folder, "record", folder.Path("recorded.txt")), 0);
     const std::string log = folder.Log();
     EXPECT_NE(log.find("[app][1]: recorded 4 events to \"session.rec\"\n"), std::string::npos) << log;

@@ -75,7 +75,7 @@ TEST(GameSettings, TheLuaArenaIsAWholeNumberOfMegabytesAboveZero)
         int megabytes;
         bool reported;
     } rows[] = {
-        {nullptr, 20, false}, {"12", 12, false},  {"4095", 4095, false}, {"0", 20, true},  {"", 20, true},
+        {nullptr, 20, false}, {"12", 12, false},  {"4095", 4095, false}, {"0", 20, true},    {"", 20, true},
         {"-3", 20, true},     {"64MB", 20, true}, {"1.5", 20, true},     {"4096", 20, true},
     };
     for (const auto& row : rows)
@@ -84,10 +84,12 @@ TEST(GameSettings, TheLuaArenaIsAWholeNumberOfMegabytesAboveZero)
         bw::core::CSettingsGroup settings;
         if (row.attribute)
             settings.AddValue("lua_memory", row.attribute);
-        EXPECT_EQ(CApp::LuaMemoryMegabytes(settings), row.megabytes) << (row.attribute ? row.attribute : "absent");
-        const std::string line = std::string("game.xml: \"lua_memory\" is not a whole number of megabytes from 1 to "
-                                             "4095: \"") +
-                                 (row.attribute ? row.attribute : "") + "\"; 20 is used";
+        EXPECT_EQ(CApp::LuaMemoryMegabytes(settings), row.megabytes)
+            << (row.attribute ? row.attribute : "absent");
+        const std::string line =
+            std::string("game.xml: \"lua_memory\" is not a whole number of megabytes from 1 to "
+                        "4095: \"") +
+            (row.attribute ? row.attribute : "") + "\"; 20 is used";
         EXPECT_EQ(log.HasLine("app", 3, line), row.reported) << line;
     }
 }
@@ -100,9 +102,9 @@ TEST(GameSettings, WholeNumbersAreTheWholeText)
         bool whole;
         int value;
     } rows[] = {
-        {"768", true, 768},  {"-5", true, -5}, {"+7", true, 7},   {"99999999999", true, 2147483647},
-        {"", false, 0},      {"-", false, 0},  {" 5", false, 0},  {"5 ", false, 0},
-        {"0x10", false, 0},  {"1e3", false, 0},
+        {"768", true, 768}, {"-5", true, -5},  {"+7", true, 7},  {"99999999999", true, 2147483647},
+        {"", false, 0},     {"-", false, 0},   {" 5", false, 0}, {"5 ", false, 0},
+        {"0x10", false, 0}, {"1e3", false, 0},
     };
     for (const auto& row : rows)
     {

@@ -91,10 +91,7 @@ protected:
         platform->WindowProc(platform->GetMainWindowHandle(), WM_CLOSE, 0, 0);
     }
     // True when the script expression holds in "main".
-    bool Script(const std::string& condition)
-    {
-        return m_App->GetLua()->Run("assert(" + condition + ")");
-    }
+    bool Script(const std::string& condition) { return m_App->GetLua()->Run("assert(" + condition + ")"); }
     std::string Log()
     {
         bw::diag::CLog::GetInstance()->Flush();
@@ -141,9 +138,12 @@ TEST_F(StartupTest, TheLogosFadeInTurnThenLoadingRunsAndTheGameIsHandedOver)
         Rgb colour;
         const char* what;
     } logos[] = {
-        {0, black, "logo 1 starts transparent"},  {500, half1, "logo 1 half faded in"},
-        {2000, logo1, "logo 1 shown"},            {3500, half1, "logo 1 half faded out"},
-        {4000, black, "logo 2 starts transparent"}, {6000, logo2, "logo 2 shown"},
+        {0, black, "logo 1 starts transparent"},
+        {500, half1, "logo 1 half faded in"},
+        {2000, logo1, "logo 1 shown"},
+        {3500, half1, "logo 1 half faded out"},
+        {4000, black, "logo 2 starts transparent"},
+        {6000, logo2, "logo 2 shown"},
     };
     for (const auto& step : logos)
     {
@@ -243,12 +243,13 @@ TEST_F(StartupTest, AClickAfterTheProgressFadedStartsTheGameOnlyWithAProfile)
 TEST_F(StartupTest, DisabledSavesSkipTheSavedStateAndTheCloseHook)
 {
     bwtest::WriteFile(m_Folder.Game("scripts/init.lua"), "function ShoudDisableSaves() return true end\n");
-    bwtest::WriteFile(m_Folder.Game("properties/constants.xml"),
-                      "<?xml version=\"1.0\"?>\n<Constants><default_options>"
-                      "<option id=\"screen_width\" value=\"800\"/><option id=\"screen_height\" value=\"600\"/>"
-                      "</default_options></Constants>\n");
-    bwtest::WriteFile(m_Folder.Game("game.xml"),
-                      "<?xml version=\"1.0\"?>\n<settings company=\"BWEngine\" product=\"Sample Game\" lua_memory=\"0\"/>\n");
+    bwtest::WriteFile(
+        m_Folder.Game("properties/constants.xml"),
+        "<?xml version=\"1.0\"?>\n<Constants><default_options>"
+        "<option id=\"screen_width\" value=\"800\"/><option id=\"screen_height\" value=\"600\"/>"
+        "</default_options></Constants>\n");
+    bwtest::WriteFile(m_Folder.Game("game.xml"), "<?xml version=\"1.0\"?>\n<settings company=\"BWEngine\" "
+                                                 "product=\"Sample Game\" lua_memory=\"0\"/>\n");
     Start();
     EXPECT_TRUE(m_App->AreSavesDisabled());
     EXPECT_EQ(raderero::ScriptPoolGetSize(), 20u * 1048576u);
@@ -256,11 +257,13 @@ TEST_F(StartupTest, DisabledSavesSkipTheSavedStateAndTheCloseHook)
     Close();
     EXPECT_TRUE(Script("sample.closed == nil"));
     const std::string log = Log();
-    EXPECT_NE(log.find("m_SourceWidth=800 m_SourceHeight=600 m_Width=1024 m_Height=768"), std::string::npos) << log;
+    EXPECT_NE(log.find("m_SourceWidth=800 m_SourceHeight=600 m_Width=1024 m_Height=768"), std::string::npos)
+        << log;
     EXPECT_EQ(log.find("quest.OnClose"), std::string::npos) << log;
-    EXPECT_NE(log.find("[app][3]: game.xml: \"lua_memory\" is not a whole number of megabytes from 1 to 4095: "
-                       "\"0\"; 20 is used\n"),
-              std::string::npos)
+    EXPECT_NE(
+        log.find("[app][3]: game.xml: \"lua_memory\" is not a whole number of megabytes from 1 to 4095: "
+                 "\"0\"; 20 is used\n"),
+        std::string::npos)
         << log;
 }
 
