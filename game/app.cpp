@@ -116,8 +116,10 @@ CApp::~CApp()
         bw::core::ReleaseTimerHandle(&m_Counter->timer);
     m_FileWatcher.reset();
     m_Lua.reset();
-    // The platform object outlives the base class's shutdown.
+    // The base class's shutdown needs the platform object, which goes
+    // before the base class does.
     DoShutdown();
+    SetSystemIntegration(nullptr);
 }
 
 bool CApp::Init()

@@ -119,14 +119,15 @@ void CBranch::ShowNextLogo()
             m_LogoStart = static_cast<float>(GetGameTime());
             return;
         }
+        m_Image = bw::graphics::CImage();
         m_Logos.erase(m_Logos.begin());
     }
 }
 
 void CBranch::DropLogo()
 {
-    m_Logos.erase(m_Logos.begin());
     m_Image = bw::graphics::CImage();
+    m_Logos.erase(m_Logos.begin());
     ShowNextLogo();
 }
 
@@ -167,6 +168,8 @@ void CBranch::Draw(bw::graphics::CRenderer* renderer)
 {
     if (m_Finished || !m_Image.GetTexture())
         return;
+    renderer->PushState();
+    bw::graphics::CRenderStateScope restore(renderer);
     renderer->SetColor(White(255));
     m_Image.Draw(renderer, m_ImageOffset.X, m_ImageOffset.Y);
 }
@@ -192,7 +195,7 @@ void CLoadClip::Load(const CSettingsGroup& element)
         m_Color = Color::FromString(element.GetValue("color").c_str());
 }
 
-void CLoadClip::DrawIn(bw::graphics::CRenderer* renderer, const Color& parent) const
+void CLoadClip::DrawIn(bw::graphics::CRenderer* renderer, const Color& parent)
 {
     const Color color = Modulate(parent, m_Color);
     if (color.Alpha <= 0)
@@ -201,8 +204,7 @@ void CLoadClip::DrawIn(bw::graphics::CRenderer* renderer, const Color& parent) c
     bw::graphics::CRenderStateScope restore(renderer);
     renderer->SetColor(color);
     const bw::misc::Vector<float> size = m_Clip.GetSize();
-    bw::misc::anim::CClip& clip = const_cast<bw::misc::anim::CClip&>(m_Clip);
-    clip.SetPos(bw::misc::Vector<float>(m_Offset.X + size.X / 2, m_Offset.Y + size.Y / 2));
+    m_Clip.SetPos(bw::misc::Vector<float>(m_Offset.X + size.X / 2, m_Offset.Y + size.Y / 2));
     m_Clip.Draw(renderer);
 }
 

@@ -80,7 +80,7 @@ public:
     void Load(const bw::core::CSettingsGroup& element);
     void Update() override { m_Clip.Update(); }
     // In the window's colour times its own.
-    void DrawIn(bw::graphics::CRenderer* renderer, const Color& parent) const;
+    void DrawIn(bw::graphics::CRenderer* renderer, const Color& parent);
 
     const std::string& GetId() const { return m_Id; }
     bw::misc::anim::CClip& GetClip() { return m_Clip; }
