@@ -16,6 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/framelimiter.h"
+
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 #include <vector>
@@ -62,21 +66,22 @@ protected:
         m_App->LimitFPS(0);
         m_Window = game::OpenLoadingWindow(*m_App);
     }
-    // One tick and frame at this time of the game clock.
+    // One tick and frame at this time of the game clock; the frame is read back.
     void FrameAt(int time)
     {
         m_Time = time;
         m_App->Tick();
         m_App->Render();
+        m_Width = m_Height = 0;
+        if (!d3d9seam::ReadLastFrame(bw::graphics::CRenderDevice::Instance().m_Device, &m_Pixels, &m_Width,
+                                     &m_Height))
+            m_Pixels.clear();
     }
-    Rgb Pixel(int x, int y)
+    Rgb Pixel(int x, int y) const
     {
-        std::vector<uint32_t> pixels;
-        unsigned w = 0, h = 0;
-        if (!d3d9seam::ReadLastFrame(bw::graphics::CRenderDevice::Instance().m_Device, &pixels, &w, &h) ||
-            unsigned(x) >= w || unsigned(y) >= h)
+        if (unsigned(x) >= m_Width || unsigned(y) >= m_Height)
             return {-1, -1, -1};
-        const uint32_t p = pixels[size_t(y) * w + size_t(x)];
+        const uint32_t p = m_Pixels[size_t(y) * m_Width + size_t(x)];
         return {int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF)};
     }
     void Click(int x, int y)
@@ -84,6 +89,30 @@ protected:
         auto* platform = static_cast<bw::core::CStandaloneApplicationWindows*>(m_App->GetSystemIntegration());
         platform->WindowProc(platform->GetMainWindowHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
         platform->WindowProc(platform->GetMainWindowHandle(), WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    }
+    void Key(unsigned key)
+    {
+        auto* platform = static_cast<bw::core::CStandaloneApplicationWindows*>(m_App->GetSystemIntegration());
+        platform->WindowProc(platform->GetMainWindowHandle(), WM_KEYDOWN, key, 0x00490001);
+    }
+    // The brightest channel sum in the top left corner, where the frame
+    // counter is drawn.
+    int CornerBrightness()
+    {
+        int brightest = 0;
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 24; ++x)
+            {
+                const Rgb p = Pixel(x, y);
+                brightest = std::max(brightest, p.r + p.g + p.b);
+            }
+        return brightest;
+    }
+    void WriteGameXml(const std::string& attributes)
+    {
+        bwtest::WriteFile(m_Folder.Game("game.xml"),
+                          "<?xml version=\"1.0\"?>\n<settings company=\"BWEngine\" product=\"Sample Game\" " +
+                              attributes + "/>\n");
     }
     void Close()
     {
@@ -103,6 +132,8 @@ protected:
     CApp* m_App = nullptr;
     boost::intrusive_ptr<CLoadWindow> m_Window;
     int m_Time = 0;
+    std::vector<uint32_t> m_Pixels;
+    unsigned m_Width = 0, m_Height = 0;
 };
 
 // The logo's bar lies right of the logo's centre; (600, 384) is inside it.
@@ -282,5 +313,87 @@ TEST_F(StartupTest, WithoutLogosAndStoryTheGameStartsRightAfterLoading)
     EXPECT_TRUE(m_Window->IsLoadingStarted());
     EXPECT_TRUE(m_Window->IsGameStarted());
     EXPECT_TRUE(Script("sample.runs == 1"));
+}
+// Debug level 2: Page Down and Page Up move the frame limit in steps of 5
+// between 5 and 60 and restart the limiter each time; the counter of
+// "show_fps" is drawn from its second frame on.
+TEST_F(StartupTest, DebugKeysMoveTheFrameLimitAndTheCounterIsDrawn)
+{
+    WriteGameXml("debug=\"2\" show_fps=\"true\" show_fps_font=\"sans16\"");
+    // Standard output and error go to files at this level: keep the test's own.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int out = dup(1), err = dup(2);
+    Start();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    dup2(out, 1);
+    dup2(err, 2);
+    close(out);
+    close(err);
+    EXPECT_TRUE(m_Folder.GameFileExists("app_stdout.txt"));
+    EXPECT_TRUE(m_Folder.GameFileExists("app_stderr.txt"));
+
+    bw::core::CFrameLimiter& limiter = bw::core::CFrameLimiter::Global();
+    ASSERT_FALSE(limiter.IsRunning());
+    Key(VK_PRIOR);
+    EXPECT_EQ(m_App->GetKeysFrameLimit(), 60u);
+    EXPECT_EQ(limiter.GetPeriod(), 1000u / 60u) << "restarted at 60";
+    for (unsigned expected = 55; expected >= 5; expected -= 5)
+    {
+        Key(VK_NEXT);
+        EXPECT_EQ(m_App->GetKeysFrameLimit(), expected);
+    }
+    Key(VK_NEXT);
+    EXPECT_EQ(m_App->GetKeysFrameLimit(), 5u);
+    EXPECT_EQ(limiter.GetPeriod(), 200u);
+    Key(VK_PRIOR);
+    EXPECT_EQ(m_App->GetKeysFrameLimit(), 10u);
+    m_App->LimitFPS(0);
+
+    FrameAt(0); // finds the font
+    EXPECT_EQ(CornerBrightness(), 0);
+    FrameAt(16);
+    EXPECT_GT(CornerBrightness(), 300) << "\"0\" in white";
+}
+
+// The counter needs a debug level of 1 or more; and a font id that names no
+// font draws nothing.
+TEST_F(StartupTest, TheFrameCounterIsDrawnOnlyWhenDebuggingWithAFont)
+{
+    WriteGameXml("debug=\"0\" show_fps=\"true\" show_fps_font=\"sans16\"");
+    Start();
+    FrameAt(0);
+    FrameAt(16);
+    EXPECT_EQ(CornerBrightness(), 0);
+    EXPECT_FALSE(m_Folder.GameFileExists("app_stdout.txt"));
+}
+
+TEST_F(StartupTest, AFrameCounterFontThatIsNoFontDrawsNothing)
+{
+    WriteGameXml("debug=\"1\" show_fps=\"true\" show_fps_font=\"nofont\"");
+    Start();
+    for (int frame = 0; frame < 3; ++frame)
+        FrameAt(frame * 16);
+    EXPECT_EQ(CornerBrightness(), 0);
+}
+
+// Activation goes to game.OnActivate of the running level's state only.
+TEST_F(StartupTest, ActivationReachesTheLevelsScriptWhileALevelRuns)
+{
+    Start();
+    auto* platform = static_cast<bw::core::CStandaloneApplicationWindows*>(m_App->GetSystemIntegration());
+    platform->WindowProc(platform->GetMainWindowHandle(), WM_ACTIVATEAPP, 0, 0);
+    platform->WindowProc(platform->GetMainWindowHandle(), WM_ACTIVATEAPP, 1, 0);
+    {
+        bw::lua::CLua level("qe_level", false);
+        ASSERT_TRUE(level.Run("game = { calls = {} } function game.OnActivate(active) "
+                              "table.insert(game.calls, tostring(active)) end"));
+        platform->WindowProc(platform->GetMainWindowHandle(), WM_ACTIVATEAPP, 0, 0);
+        platform->WindowProc(platform->GetMainWindowHandle(), WM_ACTIVATEAPP, 1, 0);
+        EXPECT_TRUE(level.Run("assert(table.concat(game.calls, ' ') == 'false true')"));
+    }
+    platform->WindowProc(platform->GetMainWindowHandle(), WM_ACTIVATEAPP, 0, 0);
+    EXPECT_EQ(Log().find("[lua][3]"), std::string::npos) << Log();
 }
 } // namespace
