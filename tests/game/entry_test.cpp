@@ -141,4 +141,26 @@ TEST(GameEntryTest, TheProgramsFolderWithTheGameBecomesTheCurrentFolder)
     EXPECT_TRUE(folder.GameFileExists("properties/resources.bindump"));
     EXPECT_FALSE(std::filesystem::exists(folder.Path("elsewhere/properties")));
 }
+// A program path longer than 2047 characters is not followed: the current
+// folder stays as it was.
+TEST(GameEntryTest, AProgramPathTooLongForItsBufferLeavesTheCurrentFolder)
+{
+    GameFolder folder;
+    mkdir(folder.Path("elsewhere").c_str(), 0755);
+    std::string deep = folder.Path("deep");
+    while (deep.size() < 2100)
+        deep += "/" + std::string(200, 'd');
+    std::filesystem::create_directories(deep);
+    std::filesystem::copy(folder.Game(""), deep, std::filesystem::copy_options::recursive);
+    std::filesystem::copy_file(BW_GAME_BINARY, deep + "/bwgame");
+    bwtest::WriteFile(folder.Path("elsewhere/game.xml"),
+                      "<?xml version=\"1.0\"?>\n<settings company=\"BWEngine\" product=\"Elsewhere\"/>\n");
+    EXPECT_EQ(folder.Run({"--dump-textures"}, "elsewhere", deep + "/bwgame"), 0);
+    EXPECT_FALSE(std::filesystem::exists(deep + "/properties/resources.bindump"));
+    // The run read the settings of the folder it was started in.
+    const std::string log = bwtest::ReadFile(folder.Path("data/BWEngine/Elsewhere/log.bwlog"));
+    EXPECT_NE(log.find("[app][2]: --dump-textures: textures: no table loaded, nothing written\n"),
+              std::string::npos)
+        << log;
+}
 } // namespace
