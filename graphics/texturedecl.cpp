@@ -172,7 +172,7 @@ CTexturesBindump* CTexturesBindump::Instance()
     return &holder;
 }
 
-CTexturesBindump::CTexturesBindump() : m_Table(nullptr), m_Size(0), m_Owned(false) {}
+CTexturesBindump::CTexturesBindump() : m_Table(nullptr), m_Size(0), m_Owned(false), m_InUse(false) {}
 
 CTexturesBindump::~CTexturesBindump()
 {
@@ -190,8 +190,18 @@ void CTexturesBindump::Release()
     m_Owned = false;
 }
 
+bool CTexturesBindump::RefuseWhileInUse() const
+{
+    if (m_InUse)
+        diag::CLog::GetInstance()->Write("texman", diag::LogError,
+                                         "Textures table is in use by the texture manager: it is not loaded again");
+    return m_InUse;
+}
+
 bool CTexturesBindump::Load()
 {
+    if (RefuseWhileInUse())
+        return false;
     Release();
     core::CGamePack* pack = core::CGamePack::GetInstance();
     uint32_t size = 0;
@@ -220,6 +230,8 @@ bool CTexturesBindump::Load()
 
 bool CTexturesBindump::BuildFromXml(const char* xml, size_t size)
 {
+    if (RefuseWhileInUse())
+        return false;
     Release();
     std::vector<uint8_t> table;
     if (!BuildTextureTable(xml, size, table))

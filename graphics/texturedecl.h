@@ -154,12 +154,17 @@ public:
     CTexturesBindump& operator=(const CTexturesBindump&) = delete;
 
     // Reads "properties/resources.bindump", or builds the table from
-    // "properties/resources.xml" when there is no cache.
+    // "properties/resources.xml" when there is no cache. A table in use is
+    // kept as it is: the call is logged and gives false.
     bool Load();
     // Writes the cache; only for a table built from XML.
     bool Save() const;
     // Builds from XML bytes in memory (Load's second road).
     bool BuildFromXml(const char* xml, size_t size);
+
+    // Textures and surfaces point into the table from now on.
+    void MarkInUse() { m_InUse = true; }
+    bool IsInUse() const { return m_InUse; }
 
     bool IsEmpty() const { return m_Table == nullptr; }
     bool IsOwned() const { return m_Owned; }
@@ -184,10 +189,12 @@ public:
 
 private:
     void Release();
+    bool RefuseWhileInUse() const;
 
     const uint8_t* m_Table;
     uint32_t m_Size;
     bool m_Owned; // built from XML on the heap; else the pack file system's
+    bool m_InUse;
 };
 } // namespace graphics
 } // namespace bw

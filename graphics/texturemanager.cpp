@@ -63,6 +63,7 @@ void CTextureManager::CreateTextureInfo(CTexturesBindump* table)
     if (m_Built || !table || table->IsEmpty())
         return;
     m_Table = table;
+    m_Table->MarkInUse();
     m_Built = true;
     const float start = GetTimeMs();
     CreateSurfaces();

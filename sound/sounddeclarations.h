@@ -67,6 +67,8 @@ public:
     bool WriteBindump() const;
 
     bool IsLoaded() const { return m_Data != nullptr; }
+    // Compiled from the XML in this run (what WriteBindump writes).
+    bool IsOwned() const { return m_Heap; }
     int GetCount() const;
     // Record `index` (0 <= index < GetCount()), read field by field.
     SoundDeclaration GetRecord(int index) const;

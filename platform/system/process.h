@@ -1,6 +1,9 @@
 // This process and others, and the processors it runs on.
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace bw
 {
 namespace platform
@@ -10,5 +13,15 @@ int CurrentProcessId();
 bool IsProcessGone(int pid);
 // Keeps every thread of the process on the first processor it may use.
 bool PinToFirstProcessor();
+
+// The full path of the running program, or "" when it cannot be read or is
+// longer than limit characters.
+std::string ProgramPath(size_t limit = 2047);
+// The process's current folder ("" when it cannot be read), and a change of it.
+std::string CurrentFolder();
+bool SetCurrentFolder(const std::string& folder);
+// Starts the program (found through PATH) with the arguments and does not
+// wait for it; false when it could not be started.
+bool StartProgram(const std::string& program, const std::vector<std::string>& arguments);
 } // namespace platform
 } // namespace bw

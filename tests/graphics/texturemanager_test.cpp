@@ -282,3 +282,38 @@ TEST_F(TextureManagerTest, LocalizedSurfacesTakeTheLanguageFoldersPicture)
     EXPECT_EQ(Manager()->GetItem("half")->GetHeight(), 25);
     EXPECT_EQ(DrawAt(5, "map").At(32, 32), 0xFF00FF00u);
 }
+
+// The table the textures point into is not loaded a second time (from its
+// XML or from a cache): the call is refused, logged, and the textures keep
+// drawing what they drew.
+TEST_F(TextureManagerTest, TheTableInUseIsNotLoadedAgain)
+{
+    Open(64, 64, 64, 64);
+    Declare({{"a", "a.png", 8, 8, 0xFFFF0000}});
+    CTexture* texture = Manager()->GetItem("a");
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(DrawAt(5, "a").At(32, 32), 0xFFFF0000u);
+
+    m_Data.Picture("b.png", 8, 8, ToRgba(0xFF0000FF));
+    m_Data.Write("properties/resources.xml",
+                 Xml("<surfaces><surface path=\"b.png\" width=\"8\" height=\"8\"/></surfaces>"
+                     "<group id=\"g\"><image id=\"b\" path=\"b.png\" cols=\"1\" rows=\"1\"/></group>"));
+    CTexturesBindump* table = CTexturesBindump::Instance();
+    const uint8_t* bytes = table->GetTable();
+    EXPECT_FALSE(table->Load());
+    const std::string xml = bwtest::ReadFile(m_Data.Path() + "/properties/resources.xml");
+    EXPECT_FALSE(table->BuildFromXml(xml.data(), xml.size()));
+    EXPECT_EQ(table->GetTable(), bytes);
+    EXPECT_EQ(Manager()->GetItem("a"), texture);
+    EXPECT_EQ(Manager()->GetItem("b"), nullptr);
+    EXPECT_EQ(DrawAt(6, "a").At(32, 32), 0xFFFF0000u);
+    const std::string refused = "[texman][3]: Textures table is in use by the texture manager: it is not loaded again\n";
+    const std::string log = m_Data.LogText();
+    EXPECT_NE(log.find(refused), std::string::npos) << log;
+    EXPECT_NE(log.find(refused), log.rfind(refused)) << "each refusal is logged";
+
+    // Another table is free to load: the maintenance run writes its own.
+    CTexturesBindump fresh;
+    EXPECT_TRUE(fresh.Load());
+    EXPECT_NE(fresh.FindImage(bw::graphics::ImageId("b")), nullptr);
+}

@@ -170,4 +170,40 @@ TEST(ProcessTest, AReapedChildIsGoneAndThisProcessIsNot)
     EXPECT_FALSE(bw::platform::IsProcessGone(bw::platform::CurrentProcessId()));
     EXPECT_EQ(bw::platform::CurrentProcessId(), static_cast<int>(getpid()));
 }
+// The program's own path is this test binary's; a limit below its length
+// gives nothing rather than a cut path.
+TEST(ProcessTest, TheProgramPathIsWholeOrNothing)
+{
+    const std::string path = bw::platform::ProgramPath();
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(path.front(), '/');
+    EXPECT_EQ(fs::path(path).filename(), "tests_platform");
+    EXPECT_EQ(bw::platform::ProgramPath(path.size()), path);
+    EXPECT_EQ(bw::platform::ProgramPath(path.size() - 1), "");
+}
+
+TEST(ProcessTest, TheCurrentFolderChangesAndReadsBack)
+{
+    bwtest::TempDir dir;
+    const std::string before = bw::platform::CurrentFolder();
+    ASSERT_FALSE(before.empty());
+    ASSERT_TRUE(bw::platform::SetCurrentFolder(dir.Path()));
+    EXPECT_EQ(fs::canonical(bw::platform::CurrentFolder()), fs::canonical(dir.Path()));
+    EXPECT_FALSE(bw::platform::SetCurrentFolder(dir.File("missing")));
+    EXPECT_EQ(fs::canonical(bw::platform::CurrentFolder()), fs::canonical(dir.Path()));
+    ASSERT_TRUE(bw::platform::SetCurrentFolder(before));
+}
+
+// A started program runs with its arguments; one that does not exist is not
+// started.
+TEST(ProcessTest, AStartedProgramRunsWithItsArguments)
+{
+    bwtest::TempDir dir;
+    const std::string mark = dir.File("started");
+    ASSERT_TRUE(bw::platform::StartProgram("touch", {mark}));
+    for (int i = 0; i < 500 && !fs::exists(mark); ++i)
+        usleep(10000);
+    EXPECT_TRUE(fs::exists(mark));
+    EXPECT_FALSE(bw::platform::StartProgram("no-such-program-here", {}));
+}
 } // namespace

@@ -1,5 +1,6 @@
 // Draws the sample game's pictures by program and writes them as PNG and JPEG.
-// Usage: bw_samplepictures <sample folder>   (writes <folder>/textures/...)
+// Usage: bw_samplepictures <sample folder>   (writes <folder>/textures/...
+// and the logos <folder>/branch/logo1.jpg and logo2.jpg)
 // The output is deterministic; the files are committed under sample/.
 #include <cmath>
 #include <cstdio>
@@ -98,6 +99,30 @@ Canvas DrawBackdrop()
         });
     return c;
 }
+// A logo: a dark field with a ring and a bar in the logo's own colour.
+Canvas DrawLogo(Rgba colour)
+{
+    Canvas c(400, 200, Rgba{12, 12, 20, 255});
+    c.Shade(
+        [&](int x, int y, Rgba& p)
+        {
+            const double d = std::hypot(x - 100.0, y - 100.0);
+            if (d > 50 && d < 70)
+                p = colour;
+        });
+    c.FillRect(190, 80, 180, 40, colour);
+    return c;
+}
+
+Canvas DrawLogo1()
+{
+    return DrawLogo(Rgba{240, 180, 40, 255});
+}
+
+Canvas DrawLogo2()
+{
+    return DrawLogo(Rgba{60, 200, 230, 255});
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -107,7 +132,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s <sample folder>\n", argv[0]);
         return 2;
     }
-    const std::string dir = std::string(argv[1]) + "/textures/";
+    const std::string dir = std::string(argv[1]) + "/";
     struct Output
     {
         const char* name;
@@ -115,8 +140,10 @@ int main(int argc, char** argv)
         bool jpeg;
     };
     const Output outputs[] = {
-        {"title.png", DrawTitle, false}, {"donut.png", DrawDonut, false},      {"ball.png", DrawBall, false},
-        {"gems.png", DrawGems, false},   {"backdrop.jpg", DrawBackdrop, true},
+        {"textures/title.png", DrawTitle, false}, {"textures/donut.png", DrawDonut, false},
+        {"textures/ball.png", DrawBall, false},   {"textures/gems.png", DrawGems, false},
+        {"textures/backdrop.jpg", DrawBackdrop, true}, {"branch/logo1.jpg", DrawLogo1, true},
+        {"branch/logo2.jpg", DrawLogo2, true},
     };
     int failures = 0;
     for (const Output& out : outputs)

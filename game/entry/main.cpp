@@ -1,0 +1,7 @@
+// The game's program.
+#include "game/entry.h"
+
+int main(int argc, char** argv)
+{
+    return game::GameMain(argc, argv);
+}

@@ -1,0 +1,15 @@
+-- The sample game's flow: Init runs at start-up with the application, Run
+-- when the loading window hands over, quest.OnClose when the window closes.
+quest = quest or {}
+
+function Init(app)
+    sample = { app = app, state = app.GetState(), runs = 0 }
+end
+
+function Run()
+    sample.runs = sample.runs + 1
+end
+
+function quest.OnClose()
+    sample.closed = true
+end

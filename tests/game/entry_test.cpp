@@ -1,0 +1,166 @@
+// The game's program as a user starts it: the version answer, the two cache
+// writing modes and the exit codes.
+#include "tests/game/gamefolder.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace
+{
+using bwtest::GameFolder;
+
+const char* const kVersionText = "Vantor Quillon Engine\n"
+                                 "Version: Classic (Lua Scripts) 1.0.0\n"
+                                 "Brimwell Framework Library 1.0.0:10000 (branches)\n"
+                                 "Brimwell Framework Quest Engine 1.0.0:10001 (branches)";
+
+// Every cache "--create-dumps" writes for the sample game.
+const char* const kCaches[] = {"properties/resources.bindump",
+                               "properties/sounds.bindump",
+                               "properties/clips.bindump",
+                               "properties/particles.bindump",
+                               "properties/strings.xml.bin_utf16le",
+                               "properties/strings.xml.bin_utf32le",
+                               "fonts/sans16.xml.bindump"};
+
+bool Has(const std::string& log, const std::string& line)
+{
+    return log.find(line) != std::string::npos;
+}
+
+size_t Count(const std::string& log, const std::string& line)
+{
+    size_t count = 0;
+    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
+        ++count;
+    return count;
+}
+
+// "--version" goes first, writes into the folder the program was started
+// from, shows the box and starts nothing else.
+TEST(GameEntryTest, VersionIsWrittenWhereTheProgramStartedAndNothingElseRuns)
+{
+    GameFolder folder;
+    mkdir(folder.Path("elsewhere").c_str(), 0755);
+    EXPECT_EQ(folder.Run({"--create-dumps", "--version"}, "elsewhere"), 0);
+    EXPECT_EQ(bwtest::ReadFile(folder.Path("elsewhere/version.txt")), kVersionText);
+    const std::string errors = bwtest::ReadFile(folder.Path("stderr.txt"));
+    EXPECT_TRUE(Has(errors, "Version")) << errors;
+    EXPECT_TRUE(Has(errors, "Brimwell Framework Quest Engine 1.0.0:10001 (branches)")) << errors;
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("data"))) << "no per-user folder, no log";
+    EXPECT_FALSE(folder.GameFileExists("properties/resources.bindump"));
+}
+
+// "--create-dumps" writes every cache; the next run reads them instead of
+// the XML, so that there is nothing newer to write.
+TEST(GameEntryTest, CreateDumpsWritesEveryCacheAndTheNextStartReadsThem)
+{
+    GameFolder folder;
+    ASSERT_EQ(folder.Run({"--create-dumps"}), 0) << folder.Log();
+    for (const char* cache : kCaches)
+        EXPECT_TRUE(folder.GameFileExists(cache)) << cache;
+    std::string log = folder.Log();
+    EXPECT_TRUE(Has(log, "[app][1]: --create-dumps: textures written to properties/resources.bindump\n"))
+        << log;
+    EXPECT_TRUE(Has(log, "[app][1]: --create-dumps: clips written to properties/clips.bindump\n")) << log;
+    EXPECT_TRUE(Has(log, "[anim][0]: Loaded clip: 'properties/clips.xml'\n")) << log;
+    EXPECT_FALSE(Has(log, "[app][3]")) << log;
+    // The maintenance run ends without running the game, in order.
+    EXPECT_FALSE(Has(log, "[game][1]: logos over\n")) << log;
+    EXPECT_LT(log.find("[app][0]: shutdown...\n"), log.find("[app][1]: app destroyed\n"));
+
+    // Both options: every cache once, the textures too.
+    ASSERT_EQ(folder.Run({"--dump-textures", "--create-dumps"}), 0) << folder.Log();
+    log = folder.Log();
+    for (const char* name : {"textures", "sounds", "clips", "particles"})
+    {
+        const std::string current = std::string("--create-dumps: ") + name + " were read from ";
+        EXPECT_EQ(Count(log, current), 1u) << name << "\n" << log;
+    }
+    EXPECT_FALSE(Has(log, "--dump-textures:")) << log;
+    EXPECT_FALSE(Has(log, "Loaded clip: 'properties/clips.xml'")) << log;
+}
+
+TEST(GameEntryTest, DumpTexturesWritesOnlyTheTextureCache)
+{
+    GameFolder folder;
+    ASSERT_EQ(folder.Run({"--dump-textures"}), 0) << folder.Log();
+    EXPECT_TRUE(folder.GameFileExists("properties/resources.bindump"));
+    for (const char* cache : kCaches)
+    {
+        if (std::string(cache) != "properties/resources.bindump")
+        {
+            EXPECT_FALSE(folder.GameFileExists(cache)) << cache;
+        }
+    }
+    EXPECT_TRUE(
+        Has(folder.Log(), "[app][1]: --dump-textures: textures written to properties/resources.bindump\n"));
+}
+
+// A cache that cannot be written is logged, the others are still written,
+// and the run ends with 1.
+TEST(GameEntryTest, ACacheThatCannotBeWrittenFailsTheRun)
+{
+    GameFolder folder;
+    ASSERT_TRUE(std::filesystem::create_directory(folder.Game("properties/sounds.bindump")));
+    EXPECT_EQ(folder.Run({"--create-dumps"}), 1);
+    const std::string log = folder.Log();
+    EXPECT_TRUE(
+        Has(log, "[app][3]: --create-dumps: sounds could not be written to properties/sounds.bindump\n"))
+        << log;
+    EXPECT_TRUE(Has(log, "[app][3]: --create-dumps: 1 caches not written: the run failed\n")) << log;
+    EXPECT_TRUE(folder.GameFileExists("properties/clips.bindump"));
+    EXPECT_TRUE(folder.GameFileExists("fonts/sans16.xml.bindump"));
+}
+
+// Options are whole arguments: a replay file whose name holds one is no
+// option, so the game runs and writes no cache.
+TEST(GameEntryTest, AnOptionInsideALongerArgumentIsNoOption)
+{
+    GameFolder folder;
+    pid_t game = folder.Start({"x--create-dumps.rec", "--versions"});
+    ASSERT_GT(game, 0);
+    ASSERT_TRUE(folder.WaitUntilListening());
+    ASSERT_EQ(kill(game, SIGTERM), 0);
+    EXPECT_EQ(GameFolder::ExitCode(game), 0);
+    EXPECT_FALSE(folder.GameFileExists("properties/resources.bindump"));
+    EXPECT_FALSE(std::filesystem::exists(folder.Game("version.txt")));
+    EXPECT_TRUE(Has(folder.Log(), "[app][1]: app destroyed\n"));
+}
+
+// A program installed beside its data finds it from any current folder.
+TEST(GameEntryTest, TheProgramsFolderWithTheGameBecomesTheCurrentFolder)
+{
+    GameFolder folder;
+    mkdir(folder.Path("elsewhere").c_str(), 0755);
+    std::filesystem::copy_file(BW_GAME_BINARY, folder.Game("bwgame"));
+    EXPECT_EQ(folder.Run({"--dump-textures"}, "elsewhere", folder.Game("bwgame")), 0) << folder.Log();
+    EXPECT_TRUE(folder.GameFileExists("properties/resources.bindump"));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("elsewhere/properties")));
+}
+// A program path longer than 2047 characters is not followed: the current
+// folder stays as it was.
+TEST(GameEntryTest, AProgramPathTooLongForItsBufferLeavesTheCurrentFolder)
+{
+    GameFolder folder;
+    mkdir(folder.Path("elsewhere").c_str(), 0755);
+    std::string deep = folder.Path("deep");
+    while (deep.size() < 2100)
+        deep += "/" + std::string(200, 'd');
+    std::filesystem::create_directories(deep);
+    std::filesystem::copy(folder.Game(""), deep, std::filesystem::copy_options::recursive);
+    std::filesystem::copy_file(BW_GAME_BINARY, deep + "/bwgame");
+    bwtest::WriteFile(folder.Path("elsewhere/game.xml"),
+                      "<?xml version=\"1.0\"?>\n<settings company=\"BWEngine\" product=\"Elsewhere\"/>\n");
+    EXPECT_EQ(folder.Run({"--dump-textures"}, "elsewhere", deep + "/bwgame"), 0);
+    EXPECT_FALSE(std::filesystem::exists(deep + "/properties/resources.bindump"));
+    // The run read the settings of the folder it was started in.
+    const std::string log = bwtest::ReadFile(folder.Path("data/BWEngine/Elsewhere/log.bwlog"));
+    EXPECT_NE(log.find("[app][2]: --dump-textures: textures: no table loaded, nothing written\n"),
+              std::string::npos)
+        << log;
+}
+} // namespace

@@ -1,0 +1,40 @@
+// A copy of the sample game in a temporary folder, with the per-user data
+// and run-time folders of its own, and the game's program started on it.
+#pragma once
+
+#include "tests/support/testsupport.h"
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace bwtest
+{
+class GameFolder
+{
+public:
+    // The sample's data in Path("game"); XDG_DATA_HOME and XDG_RUNTIME_DIR
+    // point into the folder.
+    GameFolder();
+
+    std::string Path(const std::string& relative) const { return m_Dir.File(relative); }
+    std::string Game(const std::string& relative) const { return m_Dir.File("game/" + relative); }
+    bool GameFileExists(const std::string& relative) const;
+    // The game's log of its last run.
+    std::string Log() const;
+
+    // Starts the program with the arguments in the folder (relative to the
+    // temporary folder); its standard error goes to Path("stderr.txt").
+    pid_t Start(const std::vector<std::string>& arguments, const std::string& folder = "game",
+                const std::string& program = BW_GAME_BINARY) const;
+    // Runs the program to its end (a minute at most) and gives its exit code.
+    int Run(const std::vector<std::string>& arguments, const std::string& folder = "game",
+            const std::string& program = BW_GAME_BINARY) const;
+    // Waits until a started game listens for later starts.
+    bool WaitUntilListening() const;
+    static int ExitCode(pid_t pid);
+
+private:
+    TempDir m_Dir;
+};
+} // namespace bwtest

@@ -1,0 +1,399 @@
+// A headless start of the sample game in this process, on a clock the test
+// drives: the start-up sequence, the logos and their fades as drawn, the
+// loading clips, the hand-over to the script's Run, clicks, and the close.
+#include "core/app/standaloneapplicationwindows.h"
+#include "core/log.h"
+#include "game/app.h"
+#include "game/entry.h"
+#include "game/gameclock.h"
+#include "game/loadwindow.h"
+#include "game/profilemanager.h"
+#include "graphics/renderdevice.h"
+#include "platform/d3d9/d3d9seam.h"
+#include "script/lua.h"
+#include "script/scriptpool.h"
+#include "tests/game/gamefolder.h"
+
+#include <gtest/gtest.h>
+
+#include "core/framelimiter.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+using game::CApp;
+using game::CLoadWindow;
+
+struct Rgb
+{
+    int r, g, b;
+};
+
+class StartupTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        d3d9seam::KeepLastFrame(true);
+        char cwd[4096];
+        ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+        m_OldCwd = cwd;
+        ASSERT_EQ(chdir(m_Folder.Game("").c_str()), 0);
+        game::SetTimeSource([this] { return m_Time; });
+    }
+    void TearDown() override
+    {
+        m_Window.reset();
+        if (m_App)
+        {
+            m_App->DoShutdown();
+            delete m_App;
+        }
+        game::SetTimeSource(nullptr);
+        bw::diag::CLog::GetInstance()->Close();
+        ASSERT_EQ(chdir(m_OldCwd.c_str()), 0);
+    }
+    void Start()
+    {
+        m_App = new CApp();
+        m_App->SetCommandLine({"bwgame"});
+        ASSERT_TRUE(m_App->Init());
+        m_App->LimitFPS(0);
+        m_Window = game::OpenLoadingWindow(*m_App);
+    }
+    // One tick and frame at this time of the game clock; the frame is read back.
+    void FrameAt(int time)
+    {
+        m_Time = time;
+        m_App->Tick();
+        m_App->Render();
+        m_Width = m_Height = 0;
+        if (!d3d9seam::ReadLastFrame(bw::graphics::CRenderDevice::Instance().m_Device, &m_Pixels, &m_Width,
+                                     &m_Height))
+            m_Pixels.clear();
+    }
+    Rgb Pixel(int x, int y) const
+    {
+        if (unsigned(x) >= m_Width || unsigned(y) >= m_Height)
+            return {-1, -1, -1};
+        const uint32_t p = m_Pixels[size_t(y) * m_Width + size_t(x)];
+        return {int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF)};
+    }
+    void Click(int x, int y)
+    {
+        auto* platform = static_cast<bw::core::CStandaloneApplicationWindows*>(m_App->GetSystemIntegration());
+        platform->WindowProc(platform->GetMainWindowHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        platform->WindowProc(platform->GetMainWindowHandle(), WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    }
+    void Key(unsigned key)
+    {
+        auto* platform = static_cast<bw::core::CStandaloneApplicationWindows*>(m_App->GetSystemIntegration());
+        platform->WindowProc(platform->GetMainWindowHandle(), WM_KEYDOWN, key, 0x00490001);
+    }
+    // The brightest channel sum in the top left corner, where the frame
+    // counter is drawn.
+    int CornerBrightness()
+    {
+        int brightest = 0;
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 24; ++x)
+            {
+                const Rgb p = Pixel(x, y);
+                brightest = std::max(brightest, p.r + p.g + p.b);
+            }
+        return brightest;
+    }
+    void WriteGameXml(const std::string& attributes)
+    {
+        bwtest::WriteFile(m_Folder.Game("game.xml"),
+                          "<?xml version=\"1.0\"?>\n<settings company=\"BWEngine\" product=\"Sample Game\" " +
+                              attributes + "/>\n");
+    }
+    void Close()
+    {
+        auto* platform = static_cast<bw::core::CStandaloneApplicationWindows*>(m_App->GetSystemIntegration());
+        platform->WindowProc(platform->GetMainWindowHandle(), WM_CLOSE, 0, 0);
+    }
+    // True when the script expression holds in "main".
+    bool Script(const std::string& condition) { return m_App->GetLua()->Run("assert(" + condition + ")"); }
+    std::string Log()
+    {
+        bw::diag::CLog::GetInstance()->Flush();
+        return m_Folder.Log();
+    }
+
+    bwtest::GameFolder m_Folder;
+    std::string m_OldCwd;
+    CApp* m_App = nullptr;
+    boost::intrusive_ptr<CLoadWindow> m_Window;
+    int m_Time = 0;
+    std::vector<uint32_t> m_Pixels;
+    unsigned m_Width = 0, m_Height = 0;
+};
+
+// The logo's bar lies right of the logo's centre; (600, 384) is inside it.
+const int kBarX = 600, kBarY = 384;
+
+void ExpectNear(const Rgb& actual, const Rgb& expected, int tolerance, const char* what)
+{
+    EXPECT_NEAR(actual.r, expected.r, tolerance) << what;
+    EXPECT_NEAR(actual.g, expected.g, tolerance) << what;
+    EXPECT_NEAR(actual.b, expected.b, tolerance) << what;
+}
+
+int Brightness(const Rgb& p)
+{
+    return p.r + p.g + p.b;
+}
+
+// The progress gem at the start of its bar.
+const int kGemX = 344, kGemY = 592;
+
+TEST_F(StartupTest, TheLogosFadeInTurnThenLoadingRunsAndTheGameIsHandedOver)
+{
+    Start();
+    EXPECT_EQ(raderero::ScriptPoolGetSize(), 20u * 1048576u) << "no lua_memory: 20 MB";
+    ASSERT_TRUE(Script("sample.state == game.CApp.StateNormal"));
+    ASSERT_NE(m_Window->GetBranch(), nullptr);
+    EXPECT_EQ(m_Window->GetBranch()->GetLogoCount(), 2u);
+
+    const Rgb logo1 = {240, 180, 40}, logo2 = {60, 200, 230}, half1 = {120, 90, 20}, black = {0, 0, 0};
+    const struct
+    {
+        int time;
+        Rgb colour;
+        const char* what;
+    } logos[] = {
+        {0, black, "logo 1 starts transparent"},
+        {500, half1, "logo 1 half faded in"},
+        {2000, logo1, "logo 1 shown"},
+        {3500, half1, "logo 1 half faded out"},
+        {4000, black, "logo 2 starts transparent"},
+        {6000, logo2, "logo 2 shown"},
+    };
+    for (const auto& step : logos)
+    {
+        FrameAt(step.time);
+        ExpectNear(Pixel(kBarX, kBarY), step.colour, 20, step.what);
+        EXPECT_FALSE(m_Window->IsLoadingStarted()) << step.what;
+    }
+    FrameAt(8000); // the last logo is over
+    EXPECT_EQ(Brightness(Pixel(kBarX, kBarY)), 0);
+    FrameAt(8016); // the sequence ends and loading runs in the same update
+    EXPECT_TRUE(m_Window->GetBranch()->IsFinished());
+    EXPECT_TRUE(m_Window->IsLoadingStarted());
+    EXPECT_EQ(m_Window->GetProgressLength(), 1000);
+    EXPECT_EQ(m_Window->GetStoryLength(), 3000.0f);
+    EXPECT_GT(Brightness(Pixel(kGemX, kGemY)), 150) << "the progress clip shows";
+
+    FrameAt(8016 + 1000); // faded out over a second
+    EXPECT_TRUE(m_Window->IsProgressFaded());
+    EXPECT_EQ(Brightness(Pixel(kGemX, kGemY)), 0);
+    FrameAt(8016 + 2999);
+    EXPECT_FALSE(m_Window->IsGameStarted());
+    EXPECT_TRUE(Script("sample.runs == 0"));
+    FrameAt(8016 + 3000); // the story has run its length
+    EXPECT_TRUE(m_Window->IsGameStarted());
+    EXPECT_TRUE(Script("sample.runs == 1"));
+    FrameAt(8016 + 4000);
+    EXPECT_TRUE(Script("sample.runs == 1")) << "the game is started once";
+
+    Close();
+    EXPECT_TRUE(Script("sample.closed == true"));
+    const std::string log = Log();
+    const char* const order[] = {
+        "[app][0]: CApp::Init(): GetSettings().LoadXml(L\"properties/constants.xml\");\n",
+        "[app][0]: CApp::Init(): GetSettings().LoadXml(L\"properties/gui.xml\");\n",
+        "[app][0]: CApp::Init(): Bind lua\n",
+        "[app][0]: CApp::Init(): load script main.lua and run it\n",
+        "[anim][1]: Clips loaded\n",
+        "[game][1]: logos over\n",
+        "[app][1]: loading...\n",
+        "[app][1]: loading complete\n",
+        "[game][1]: loading over: the loading clips play\n",
+        "[game][1]: the game starts\n",
+        "[app][0]: CApp::StartGame(): Run\n",
+        "[app][0]: CApp::OnClose(): quest.OnClose\n",
+    };
+    size_t at = 0;
+    for (const char* line : order)
+    {
+        const size_t found = log.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << log;
+        at = found;
+    }
+    EXPECT_EQ(log.find("[lua][3]"), std::string::npos) << log;
+}
+
+// A click skips the logo shown; a click on the last ends the sequence.
+TEST_F(StartupTest, ClicksSkipTheLogos)
+{
+    Start();
+    FrameAt(1000);
+    Click(100, 100);
+    FrameAt(1016);
+    EXPECT_EQ(m_Window->GetBranch()->GetLogoCount(), 1u);
+    FrameAt(3016); // logo 2, shown since the click
+    ExpectNear(Pixel(kBarX, kBarY), {60, 200, 230}, 20, "logo 2 after the click");
+    Click(100, 100);
+    FrameAt(3032);
+    EXPECT_TRUE(m_Window->GetBranch()->IsFinished());
+    EXPECT_TRUE(m_Window->IsLoadingStarted());
+}
+
+// Once the progress clip has faded, a click starts the game at once, but
+// only when a profile exists.
+TEST_F(StartupTest, AClickAfterTheProgressFadedStartsTheGameOnlyWithAProfile)
+{
+    Start();
+    FrameAt(0);
+    Click(100, 100);
+    Click(100, 100);
+    FrameAt(16);
+    ASSERT_TRUE(m_Window->IsLoadingStarted());
+    FrameAt(16 + 1200);
+    ASSERT_TRUE(m_Window->IsProgressFaded());
+    Click(100, 100);
+    FrameAt(16 + 1216);
+    EXPECT_FALSE(m_Window->IsGameStarted()) << "no profile";
+    game::CProfileManager::Instance()->CreateProfile(L"Player");
+    Click(100, 100);
+    EXPECT_TRUE(m_Window->IsGameStarted());
+    EXPECT_TRUE(Script("sample.runs == 1"));
+    FrameAt(16 + 3100);
+    EXPECT_TRUE(Script("sample.runs == 1"));
+}
+
+// A script that disables saving: a window of 1024 x 768 whatever the design
+// size, and the close leaves quest.OnClose alone.
+TEST_F(StartupTest, DisabledSavesSkipTheSavedStateAndTheCloseHook)
+{
+    bwtest::WriteFile(m_Folder.Game("scripts/init.lua"), "function ShoudDisableSaves() return true end\n");
+    bwtest::WriteFile(
+        m_Folder.Game("properties/constants.xml"),
+        "<?xml version=\"1.0\"?>\n<Constants><default_options>"
+        "<option id=\"screen_width\" value=\"800\"/><option id=\"screen_height\" value=\"600\"/>"
+        "</default_options></Constants>\n");
+    bwtest::WriteFile(m_Folder.Game("game.xml"), "<?xml version=\"1.0\"?>\n<settings company=\"BWEngine\" "
+                                                 "product=\"Sample Game\" lua_memory=\"0\"/>\n");
+    Start();
+    EXPECT_TRUE(m_App->AreSavesDisabled());
+    EXPECT_EQ(raderero::ScriptPoolGetSize(), 20u * 1048576u);
+    FrameAt(0);
+    Close();
+    EXPECT_TRUE(Script("sample.closed == nil"));
+    const std::string log = Log();
+    EXPECT_NE(log.find("m_SourceWidth=800 m_SourceHeight=600 m_Width=1024 m_Height=768"), std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("quest.OnClose"), std::string::npos) << log;
+    EXPECT_NE(
+        log.find("[app][3]: game.xml: \"lua_memory\" is not a whole number of megabytes from 1 to 4095: "
+                 "\"0\"; 20 is used\n"),
+        std::string::npos)
+        << log;
+}
+
+// Without logo files the sequence ends on its first update; a layout
+// without a story starts the game on the first update after loading.
+TEST_F(StartupTest, WithoutLogosAndStoryTheGameStartsRightAfterLoading)
+{
+    unlink(m_Folder.Game("branch/logo1.jpg").c_str());
+    unlink(m_Folder.Game("branch/logo2.jpg").c_str());
+    bwtest::WriteFile(m_Folder.Game("properties/gui.xml"),
+                      "<GUI><window id=\"loading\"><clip_widget id=\"loading_progress\" clip=\"progress\"/>"
+                      "</window></GUI>\n");
+    Start();
+    EXPECT_EQ(m_Window->GetBranch()->GetLogoCount(), 0u);
+    FrameAt(0);
+    EXPECT_TRUE(m_Window->IsLoadingStarted());
+    EXPECT_TRUE(m_Window->IsGameStarted());
+    EXPECT_TRUE(Script("sample.runs == 1"));
+}
+// Debug level 2: Page Down and Page Up move the frame limit in steps of 5
+// between 5 and 60 and restart the limiter each time; the counter of
+// "show_fps" is drawn from its second frame on.
+TEST_F(StartupTest, DebugKeysMoveTheFrameLimitAndTheCounterIsDrawn)
+{
+    WriteGameXml("debug=\"2\" show_fps=\"true\" show_fps_font=\"sans16\"");
+    // Standard output and error go to files at this level: keep the test's own.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int out = dup(1), err = dup(2);
+    Start();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    dup2(out, 1);
+    dup2(err, 2);
+    close(out);
+    close(err);
+    EXPECT_TRUE(m_Folder.GameFileExists("app_stdout.txt"));
+    EXPECT_TRUE(m_Folder.GameFileExists("app_stderr.txt"));
+
+    bw::core::CFrameLimiter& limiter = bw::core::CFrameLimiter::Global();
+    ASSERT_FALSE(limiter.IsRunning());
+    Key(VK_PRIOR);
+    EXPECT_EQ(m_App->GetKeysFrameLimit(), 60u);
+    EXPECT_EQ(limiter.GetPeriod(), 1000u / 60u) << "restarted at 60";
+    for (unsigned expected = 55; expected >= 5; expected -= 5)
+    {
+        Key(VK_NEXT);
+        EXPECT_EQ(m_App->GetKeysFrameLimit(), expected);
+    }
+    Key(VK_NEXT);
+    EXPECT_EQ(m_App->GetKeysFrameLimit(), 5u);
+    EXPECT_EQ(limiter.GetPeriod(), 200u);
+    Key(VK_PRIOR);
+    EXPECT_EQ(m_App->GetKeysFrameLimit(), 10u);
+    m_App->LimitFPS(0);
+
+    FrameAt(0); // finds the font
+    EXPECT_EQ(CornerBrightness(), 0);
+    FrameAt(16);
+    EXPECT_GT(CornerBrightness(), 300) << "\"0\" in white";
+}
+
+// The counter needs a debug level of 1 or more; and a font id that names no
+// font draws nothing.
+TEST_F(StartupTest, TheFrameCounterIsDrawnOnlyWhenDebuggingWithAFont)
+{
+    WriteGameXml("debug=\"0\" show_fps=\"true\" show_fps_font=\"sans16\"");
+    Start();
+    FrameAt(0);
+    FrameAt(16);
+    EXPECT_EQ(CornerBrightness(), 0);
+    EXPECT_FALSE(m_Folder.GameFileExists("app_stdout.txt"));
+}
+
+TEST_F(StartupTest, AFrameCounterFontThatIsNoFontDrawsNothing)
+{
+    WriteGameXml("debug=\"1\" show_fps=\"true\" show_fps_font=\"nofont\"");
+    Start();
+    for (int frame = 0; frame < 3; ++frame)
+        FrameAt(frame * 16);
+    EXPECT_EQ(CornerBrightness(), 0);
+}
+
+// Activation goes to game.OnActivate of the running level's state only.
+TEST_F(StartupTest, ActivationReachesTheLevelsScriptWhileALevelRuns)
+{
+    Start();
+    auto* platform = static_cast<bw::core::CStandaloneApplicationWindows*>(m_App->GetSystemIntegration());
+    platform->WindowProc(platform->GetMainWindowHandle(), WM_ACTIVATEAPP, 0, 0);
+    platform->WindowProc(platform->GetMainWindowHandle(), WM_ACTIVATEAPP, 1, 0);
+    {
+        bw::lua::CLua level("qe_level", false);
+        ASSERT_TRUE(level.Run("game = { calls = {} } function game.OnActivate(active) "
+                              "table.insert(game.calls, tostring(active)) end"));
+        platform->WindowProc(platform->GetMainWindowHandle(), WM_ACTIVATEAPP, 0, 0);
+        platform->WindowProc(platform->GetMainWindowHandle(), WM_ACTIVATEAPP, 1, 0);
+        EXPECT_TRUE(level.Run("assert(table.concat(game.calls, ' ') == 'false true')"));
+    }
+    platform->WindowProc(platform->GetMainWindowHandle(), WM_ACTIVATEAPP, 0, 0);
+    EXPECT_EQ(Log().find("[lua][3]"), std::string::npos) << Log();
+}
+} // namespace
