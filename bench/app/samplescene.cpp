@@ -45,14 +45,14 @@ public:
         m_Loading.SetPos(bw::misc::Vector<float>(float(kWidth) / 2, 130));
     }
 
-    void Update() override
+    void DoUpdate() override
     {
         m_Platform->EndModalLoop();
         m_Sparks.Update();
         m_Loading.Update();
     }
 
-    void Draw(bw::graphics::CRenderer* renderer) override
+    void DoDraw(bw::graphics::CRenderer* renderer) override
     {
         const bw::misc::Vector<int> size = m_Title.GetTextureSize();
         m_Title.Draw(renderer, float(kWidth - size.X) / 2, float(kHeight - size.Y) / 2);
