@@ -185,4 +185,28 @@ void CSceneGroup::Load(const CSettingsGroup* node, bool stateOnly)
         m_Children.push_back(state);
     }
 }
+MarkedStates FindMarkedStates(const CSceneGroup& group)
+{
+    MarkedStates states;
+    for (const SceneObjectPtrT& child : group.GetChilds())
+    {
+        if (!states.First)
+            states.First = child.get();
+        if (!states.FirstVisible && !child->ReadObjectFlag(CBaseSceneObject::ObjectFlagHidden))
+            states.FirstVisible = child.get();
+        if (child->GetId().CompareChars("__cur") == 0)
+            states.Cursor = child.get();
+        if (child->GetId().CompareChars("__inv") == 0)
+            states.Inventory = child.get();
+    }
+    return states;
+}
+
+CBaseSceneObject* FirstChoice(std::initializer_list<CBaseSceneObject*> choices)
+{
+    for (CBaseSceneObject* choice : choices)
+        if (choice)
+            return choice;
+    return nullptr;
+}
 } // namespace qe

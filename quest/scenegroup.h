@@ -5,6 +5,7 @@
 
 #include "quest/sceneobject.h"
 
+#include <initializer_list>
 #include <vector>
 
 namespace bw
@@ -59,4 +60,18 @@ public:
 private:
     ChildList m_Children;
 };
+
+// The states that the inventory and the cursor choose from: the first, the
+// first not hidden, and the last of the ids "__inv" and "__cur"; null where
+// there is none.
+struct MarkedStates
+{
+    CBaseSceneObject* First = nullptr;
+    CBaseSceneObject* FirstVisible = nullptr;
+    CBaseSceneObject* Inventory = nullptr;
+    CBaseSceneObject* Cursor = nullptr;
+};
+MarkedStates FindMarkedStates(const CSceneGroup& group);
+// The first that is not null; null for none.
+CBaseSceneObject* FirstChoice(std::initializer_list<CBaseSceneObject*> choices);
 } // namespace qe
