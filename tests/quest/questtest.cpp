@@ -45,6 +45,14 @@ const char* const kClips =
     " py=\"-16 -16 16 -16 16 16 -16 16\" c=\"-1\">"
     "<kp t=\"0\" p=\"16 16\" py=\"-16 -16 16 -16 16 16 -16 16\" c=\"-1\"/>"
     "<kp t=\"400\" p=\"16 16\" py=\"-16 -16 16 -16 16 16 -16 16\" c=\"-1\"/></image></Clip>"
+    "<Clip id=\"effectclip\" w=\"32\" h=\"32\">"
+    "<text id=\"label\" ft=\"main\" vis=\"true\" tx=\"a\" py=\"0 0 10 0 10 12 0 12\"/>"
+    "<text id=\"label\" ft=\"main\" vis=\"true\" tx=\"b\" py=\"0 0 10 0 10 12 0 12\"/>"
+    "<image id=\"label\" i_id=\"red\" vis=\"true\" py=\"-8 -8 8 -8 8 8 -8 8\"/>"
+    "<image id=\"pic\" i_id=\"red\" vis=\"true\" py=\"-8 -8 8 -8 8 8 -8 8\">"
+    "<kp t=\"0\" py=\"-8 -8 8 -8 8 8 -8 8\"/><kp t=\"400\" py=\"-8 -8 8 -8 8 8 -8 8\"/></image>"
+    "<clip id=\"outer\" clip_id=\"nest\" vis=\"true\"/></Clip>"
+    "<Clip id=\"nest\" w=\"16\" h=\"16\"><clip id=\"inner\" clip_id=\"ringclip\" vis=\"true\"/></Clip>"
     "\n";
 
 bw::tools::MaskPicture Mask(const char* id, const bw::tools::Canvas& canvas)
