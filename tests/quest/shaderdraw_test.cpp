@@ -12,14 +12,6 @@ using namespace qe;
 
 namespace
 {
-const char kGreyscale[] = "sampler2D image;\n"
-                          "float amount;\n"
-                          "float4 ps_main(float2 uv : TEXCOORD0) : COLOR\n"
-                          "{\n"
-                          "    float4 c = tex2D(image, uv);\n"
-                          "    float grey = dot(c.rgb, float3(0.299, 0.587, 0.114));\n"
-                          "    return float4(lerp(c.rgb, grey, amount), c.a);\n"
-                          "}\n";
 const uint32_t kRedGrey = 0xFF4C4C4C;   // 0.299 of 255
 const uint32_t kGreenGrey = 0xFF969696; // 0.587 of 255
 
@@ -29,7 +21,7 @@ protected:
     void SetUp() override
     {
         questtest::DrawTest::SetUp();
-        questtest::WriteDataFile("shaders/grey.hlsl", kGreyscale);
+        questtest::WriteDataFile("shaders/grey.hlsl", bwtest::kGreyscaleShader);
         questtest::WriteDataFile("shaders/broken.hlsl", "float4 ps_main() : COLOR { return colr; }\n");
         m_Red = questtest::MakeImage("red", "red", qe::FloatVector(16, 16), qe::FloatVector(16, 16));
         m_Green =
