@@ -185,6 +185,7 @@ void CSceneGroup::Load(const CSettingsGroup* node, bool stateOnly)
         m_Children.push_back(state);
     }
 }
+
 MarkedStates FindMarkedStates(const CSceneGroup& group)
 {
     MarkedStates states;
