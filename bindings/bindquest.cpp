@@ -22,6 +22,7 @@
 #include "quest/cursor.h"
 #include "quest/effects.h"
 #include "quest/imageobject.h"
+#include "quest/objectsbox.h"
 #include "quest/quest.h"
 #include "quest/questdata.h"
 #include "quest/scenegroup.h"

@@ -57,22 +57,10 @@ void CCursor::SetCursorObject(CBaseSceneObject* object)
         m_ShownObject = object;
         return;
     }
-    const CSceneGroup::ChildList& children = group->GetChilds();
-    if (children.empty())
+    if (group->GetChilds().empty())
         return;
-    CBaseSceneObject *firstVisible = nullptr, *cur = nullptr, *inv = nullptr;
-    for (const SceneObjectPtrT& child : children)
-    {
-        if (!firstVisible && !child->ReadObjectFlag(CBaseSceneObject::ObjectFlagHidden))
-            firstVisible = child.get();
-        if (child->GetId().CompareChars("__cur") == 0)
-            cur = child.get();
-        if (child->GetId().CompareChars("__inv") == 0)
-            inv = child.get();
-    }
-    CBaseSceneObject* choices[] = {cur, inv, firstVisible, children.front().get()};
-    m_ShownObject =
-        *std::find_if(std::begin(choices), std::end(choices), [](CBaseSceneObject* c) { return c; });
+    const MarkedStates states = FindMarkedStates(*group);
+    m_ShownObject = FirstChoice({states.Cursor, states.Inventory, states.FirstVisible, states.First});
 }
 
 void CCursor::ClearCursor(bool resetHints)

@@ -187,27 +187,29 @@ void CSceneGroup::Load(const CSettingsGroup* node, bool stateOnly)
         m_Children.push_back(state);
     }
 }
-CSceneObject* FindObjectInventCondition(CBaseSceneObject* object)
+
+MarkedStates FindMarkedStates(const CSceneGroup& group)
 {
-    const CSceneGroup* group = dynamic_cast<CSceneGroup*>(object);
-    if (!group)
-        return dynamic_cast<CSceneObject*>(object);
-    CBaseSceneObject* first = nullptr;
-    CBaseSceneObject* visible = nullptr;
-    CBaseSceneObject* inventory = nullptr;
-    CBaseSceneObject* cursor = nullptr;
-    for (const SceneObjectPtrT& child : group->GetChilds())
+    MarkedStates states;
+    for (const SceneObjectPtrT& child : group.GetChilds())
     {
-        if (!first)
-            first = child.get();
-        if (!visible && !child->ReadObjectFlag(CBaseSceneObject::ObjectFlagHidden))
-            visible = child.get();
-        if (child->GetId() == ObjectId("__inv"))
-            inventory = child.get();
-        if (child->GetId() == ObjectId("__cur"))
-            cursor = child.get();
+        if (!states.First)
+            states.First = child.get();
+        if (!states.FirstVisible && !child->ReadObjectFlag(CBaseSceneObject::ObjectFlagHidden))
+            states.FirstVisible = child.get();
+        if (child->GetId().CompareChars("__cur") == 0)
+            states.Cursor = child.get();
+        if (child->GetId().CompareChars("__inv") == 0)
+            states.Inventory = child.get();
     }
-    CBaseSceneObject* chosen = inventory ? inventory : cursor ? cursor : visible ? visible : first;
-    return dynamic_cast<CSceneObject*>(chosen);
+    return states;
+}
+
+CBaseSceneObject* FirstChoice(std::initializer_list<CBaseSceneObject*> choices)
+{
+    for (CBaseSceneObject* choice : choices)
+        if (choice)
+            return choice;
+    return nullptr;
 }
 } // namespace qe

@@ -5,6 +5,7 @@
 
 #include "quest/sceneobject.h"
 
+#include <initializer_list>
 #include <vector>
 
 namespace bw
@@ -60,9 +61,17 @@ private:
     ChildList m_Children;
 };
 
-// What stands for object in the inventory: the object itself unless it is a
-// group; of a group its "__inv" state, else its "__cur" state, else its first
-// visible state, else its first state (of several with one id the last
-// counts); null for a group without states or nothing.
-CSceneObject* FindObjectInventCondition(CBaseSceneObject* object);
+// The states that the inventory and the cursor choose from: the first, the
+// first not hidden, and the last of the ids "__inv" and "__cur"; null where
+// there is none.
+struct MarkedStates
+{
+    CBaseSceneObject* First = nullptr;
+    CBaseSceneObject* FirstVisible = nullptr;
+    CBaseSceneObject* Inventory = nullptr;
+    CBaseSceneObject* Cursor = nullptr;
+};
+MarkedStates FindMarkedStates(const CSceneGroup& group);
+// The first that is not null; null for none.
+CBaseSceneObject* FirstChoice(std::initializer_list<CBaseSceneObject*> choices);
 } // namespace qe

@@ -18,15 +18,6 @@ namespace
 using bw::graphics::CPixelShader;
 using bw::graphics::CRenderDevice;
 
-const char kGreyscale[] = "sampler2D image;\n"
-                          "float amount;\n"
-                          "float4 ps_main(float2 uv : TEXCOORD0) : COLOR\n"
-                          "{\n"
-                          "    float4 c = tex2D(image, uv);\n"
-                          "    float grey = dot(c.rgb, float3(0.299, 0.587, 0.114));\n"
-                          "    return float4(lerp(c.rgb, grey, amount), c.a);\n"
-                          "}\n";
-
 const std::vector<uint32_t> kTexels = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
 const int kGreys[] = {76, 150, 29, 255}; // 0.299 R + 0.587 G + 0.114 B
 
@@ -37,7 +28,7 @@ protected:
     {
         d3d9seam::ClearFailures();
         d3d9seam::KeepLastFrame(true); // the frames are read back
-        bwtest::WriteFile(m_Dir.File("grey.hlsl"), kGreyscale);
+        bwtest::WriteFile(m_Dir.File("grey.hlsl"), bwtest::kGreyscaleShader);
         bwtest::WriteFile(m_Dir.File("broken.hlsl"), "float4 ps_main() : COLOR\n{\n    return colr;\n}\n");
         CreateDevice();
     }
@@ -100,7 +91,8 @@ TEST_F(PixelShaderTest, ACompileErrorIsLoggedWithTheCompilersText)
     bwtest::LogCapture log;
     CPixelShader shader;
     EXPECT_FALSE(shader.LoadShader(Path("broken.hlsl").c_str(), "ps_main", "ps_2_0"));
-    EXPECT_TRUE(log.HasLine("graphics", 3, "LoadShader failed: 3:12: undeclared identifier 'colr'")) << log.Text();
+    EXPECT_TRUE(log.HasLine("graphics", 3, "LoadShader failed: 3:12: undeclared identifier 'colr'"))
+        << log.Text();
     EXPECT_EQ(shader.m_Code, nullptr);
     EXPECT_EQ(shader.m_Constants, nullptr);
     EXPECT_EQ(shader.GetDeviceShader(), nullptr);
@@ -179,7 +171,7 @@ TEST_F(PixelShaderRendererTest, TheRenderersFullReleaseTakesTheDeviceShadersAndT
 {
     Open(64, 48, 64, 48);
     bwtest::TempDir dir;
-    bwtest::WriteFile(dir.File("grey.hlsl"), kGreyscale);
+    bwtest::WriteFile(dir.File("grey.hlsl"), bwtest::kGreyscaleShader);
     CPixelShader shader;
     ASSERT_TRUE(shader.LoadShader(dir.File("grey.hlsl").c_str(), "ps_main", "ps_2_0"));
     IDirect3DPixelShader9* before = shader.GetDeviceShader();

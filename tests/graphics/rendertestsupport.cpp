@@ -112,6 +112,15 @@ Frame RendererTest::Present()
     return LastFrame();
 }
 
+const char kGreyscaleShader[] = "sampler2D image;\n"
+                                "float amount;\n"
+                                "float4 ps_main(float2 uv : TEXCOORD0) : COLOR\n"
+                                "{\n"
+                                "    float4 c = tex2D(image, uv);\n"
+                                "    float grey = dot(c.rgb, float3(0.299, 0.587, 0.114));\n"
+                                "    return float4(lerp(c.rgb, grey, amount), c.a);\n"
+                                "}\n";
+
 std::vector<uint32_t> Solid(unsigned width, unsigned height, uint32_t colour)
 {
     return std::vector<uint32_t>(static_cast<size_t>(width) * height, colour);

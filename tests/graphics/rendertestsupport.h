@@ -75,4 +75,8 @@ protected:
 };
 
 std::vector<uint32_t> Solid(unsigned width, unsigned height, uint32_t colour);
+
+// A pixel shader "ps_main" mixing the picture with its grey (0.299 R +
+// 0.587 G + 0.114 B) by its constant "amount".
+extern const char kGreyscaleShader[];
 } // namespace bwtest

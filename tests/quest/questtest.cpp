@@ -45,6 +45,14 @@ const char* const kClips =
     " py=\"-16 -16 16 -16 16 16 -16 16\" c=\"-1\">"
     "<kp t=\"0\" p=\"16 16\" py=\"-16 -16 16 -16 16 16 -16 16\" c=\"-1\"/>"
     "<kp t=\"400\" p=\"16 16\" py=\"-16 -16 16 -16 16 16 -16 16\" c=\"-1\"/></image></Clip>"
+    "<Clip id=\"effectclip\" w=\"32\" h=\"32\">"
+    "<text id=\"label\" ft=\"main\" vis=\"true\" tx=\"a\" py=\"0 0 10 0 10 12 0 12\"/>"
+    "<text id=\"label\" ft=\"main\" vis=\"true\" tx=\"b\" py=\"0 0 10 0 10 12 0 12\"/>"
+    "<image id=\"label\" i_id=\"red\" vis=\"true\" py=\"-8 -8 8 -8 8 8 -8 8\"/>"
+    "<image id=\"pic\" i_id=\"red\" vis=\"true\" py=\"-8 -8 8 -8 8 8 -8 8\">"
+    "<kp t=\"0\" py=\"-8 -8 8 -8 8 8 -8 8\"/><kp t=\"400\" py=\"-8 -8 8 -8 8 8 -8 8\"/></image>"
+    "<clip id=\"outer\" clip_id=\"nest\" vis=\"true\"/></Clip>"
+    "<Clip id=\"nest\" w=\"16\" h=\"16\"><clip id=\"inner\" clip_id=\"ringclip\" vis=\"true\"/></Clip>"
     "\n";
 
 bw::tools::MaskPicture Mask(const char* id, const bw::tools::Canvas& canvas)
@@ -74,12 +82,19 @@ public:
         bw::tools::WritePng("textures/halves.png", halves);
         bw::tools::WritePng("textures/glyphs.png",
                             bw::tools::Canvas(512, 64, bw::tools::Rgba{255, 255, 255, 255}));
+        for (const char* sample : {"donut.png", "gems.png", "ball.png", "backdrop.jpg"})
+            bwtest::WriteFile(std::string("textures/") + sample,
+                              bwtest::ReadFile(bwtest::SourceDir() + "/sample/textures/" + sample));
         WriteDataFile("properties/resources.xml",
                       "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<resources><surfaces>"
                       "<surface path=\"textures/red.png\" width=\"16\" height=\"16\"/>"
                       "<surface path=\"textures/ring.png\" width=\"32\" height=\"32\"/>"
                       "<surface path=\"textures/halves.png\" width=\"32\" height=\"16\"/>"
                       "<surface path=\"textures/glyphs.png\" width=\"512\" height=\"64\"/>"
+                      "<surface path=\"textures/donut.png\" width=\"128\" height=\"128\"/>"
+                      "<surface path=\"textures/gems.png\" width=\"128\" height=\"128\"/>"
+                      "<surface path=\"textures/ball.png\" width=\"256\" height=\"64\"/>"
+                      "<surface path=\"textures/backdrop.jpg\" width=\"256\" height=\"192\"/>"
                       "</surfaces><group id=\"g\">"
                       "<image id=\"red\" path=\"textures/red.png\" cols=\"1\" rows=\"1\"/>"
                       "<image id=\"ring\" path=\"textures/ring.png\" cols=\"1\" rows=\"1\"/>"
@@ -88,6 +103,18 @@ public:
                       " rect_w=\"16\" rect_h=\"16\"/></image>"
                       "<image id=\"right_half\" path=\"textures/halves.png\"><part rect_x=\"16\" rect_y=\"0\""
                       " rect_w=\"16\" rect_h=\"16\"/></image>"
+                      "</group><group id=\"sample\">"
+                      "<image id=\"backdrop\" path=\"textures/backdrop.jpg\" cols=\"1\" rows=\"1\"/>"
+                      "<image id=\"donut\" path=\"textures/donut.png\" cols=\"1\" rows=\"1\"/>"
+                      "<image id=\"ball\" path=\"textures/ball.png\" cols=\"4\" rows=\"1\"/>"
+                      "<image id=\"gem_green\" path=\"textures/gems.png\"><part rect_x=\"0\" rect_y=\"0\""
+                      " rect_w=\"64\" rect_h=\"64\"/></image>"
+                      "<image id=\"gem_blue\" path=\"textures/gems.png\"><part rect_x=\"64\" rect_y=\"0\""
+                      " rect_w=\"64\" rect_h=\"64\"/></image>"
+                      "<image id=\"gem_pink\" path=\"textures/gems.png\"><part rect_x=\"0\" rect_y=\"64\""
+                      " rect_w=\"64\" rect_h=\"64\"/></image>"
+                      "<image id=\"gem_yellow\" path=\"textures/gems.png\"><part rect_x=\"64\" rect_y=\"64\""
+                      " rect_w=\"64\" rect_h=\"64\"/></image>"
                       "</group></resources>\n");
         ASSERT_TRUE(bw::graphics::CTexturesBindump::Instance()->Load());
         bw::core::CTextureManager::Instance()->SetAllOnDemand(false);

@@ -19,8 +19,13 @@ namespace questtest
 //     shown as "left_half" and "right_half" (16 x 16 parts).
 //   "glyphs": 512 x 64 white, the cells of the font "main" (lower-case
 //     letters 15 wide, 24 high; bwtest::LayoutFontSpec).
+//   the sample game's "backdrop", "donut", "ball" and the four gems
+//     "gem_green", "gem_blue", "gem_pink", "gem_yellow", from its files.
 // Clips: "ringclip" (32 x 32 view, the ring filling it, a one-shot
-// animation of 400 ms) and "loopclip" (the same, looping).
+// animation of 400 ms) and "loopclip" (the same, looping); "effectclip"
+// (two texts and an image "label", an image "pic" with key points at 0 and
+// 400 ms, and the clip "outer" showing "nest", which shows "ringclip" as
+// "inner").
 const uint32_t Red = 0xFFFF0000, Green = 0xFF00FF00, Blue = 0xFF0000FF, Black = 0xFF000000;
 
 // Writes a file of the data folder, making its folders.

@@ -4,6 +4,7 @@
 
 #include "core/timemanager.h"
 #include "quest/effects.h"
+#include "quest/objectsbox.h"
 #include "quest/quest.h"
 #include "tests/quest/questtest.h"
 
