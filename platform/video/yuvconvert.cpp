@@ -235,19 +235,60 @@ struct SplitChromaRow
     {
     }
 
-    // Lookups one sample at a time: gathers are slower here.
-    __attribute__((optimize("no-tree-vectorize"))) void Fill(const unsigned char* cb, const unsigned char* cr)
+    BW_AVX2 void Fill(const unsigned char* cb, const unsigned char* cr)
     {
         const SplitTables& s = GetSplitTables();
         const unsigned char *u = cb + first, *v = cr + first;
         int32_t *r = red.data(), *g = green.data(), *b = blue.data();
         const size_t count = red.size();
-        for (size_t j = 0; j < count; ++j)
+        size_t j = 0;
+        for (; j + 8 <= count; j += 8)
+        {
+            const __m256i du = Centred(u + j), dv = Centred(v + j);
+            const __m256i absU = _mm256_abs_epi32(du), absV = _mm256_abs_epi32(dv);
+            Store(r + j, Packed(Term(dv, absV, 13075, 4456)));
+            const __m256i greens = _mm256_add_epi32(Term(dv, absV, 6661, 26477), Term(du, absU, 3204, 28049));
+            Store(g + j, Packed(_mm256_sub_epi32(_mm256_setzero_si256(), greens)));
+            Store(b + j, Packed(Term(du, absU, 16532, 2884)));
+        }
+        for (; j < count; ++j)
         {
             r[j] = s.red[v[j]];
             g[j] = s.green[v[j]] + s.greenU[u[j]];
             b[j] = s.blue[u[j]];
         }
+    }
+
+    // Eight samples less 128.
+    BW_AVX2 static __m256i Centred(const unsigned char* p)
+    {
+        const __m256i samples = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+        return _mm256_sub_epi32(samples, _mm256_set1_epi32(128));
+    }
+
+    // A table's product (n - f) * d truncated toward zero, without the table:
+    // n * d - sign(d) * ceil(f * |d|), where f * |d| is never a whole number
+    // and its floor is |d| * m >> 16 (m = f * 65536 rounded) for |d| <= 128.
+    BW_AVX2 static __m256i Term(__m256i d, __m256i absD, int n, int m)
+    {
+        const __m256i floor = _mm256_srli_epi32(_mm256_mullo_epi32(absD, _mm256_set1_epi32(m)), 16);
+        const __m256i ceiling = _mm256_add_epi32(floor, _mm256_set1_epi32(1));
+        return _mm256_sub_epi32(_mm256_mullo_epi32(d, _mm256_set1_epi32(n)), _mm256_sign_epi32(ceiling, d));
+    }
+
+    // SplitTables::Split(term, true) for eight terms: lo + 65536 * hi is the
+    // term plus 57344 * hi.
+    BW_AVX2 static __m256i Packed(__m256i term)
+    {
+        const __m256i hi = _mm256_srai_epi32(term, 13);
+        const __m256i packed =
+            _mm256_add_epi32(term, _mm256_sub_epi32(_mm256_slli_epi32(hi, 16), _mm256_slli_epi32(hi, 13)));
+        return _mm256_add_epi32(packed, _mm256_set1_epi32(3072 - 19 * 65536));
+    }
+
+    BW_AVX2 static void Store(int32_t* terms, __m256i value)
+    {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(terms), value);
     }
 
     int first;
