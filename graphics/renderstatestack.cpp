@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace bw
 {
@@ -96,6 +97,16 @@ template <typename Visit> void ForEachEdge(const ClipPolygon& clip, Visit visit)
     }
 }
 
+// A matrix that only moves points: the product with it reduces to sums. The
+// bits are compared (a -0 takes the general road).
+inline bool IsTranslation(const FloatMatrix& m)
+{
+    const uint32_t one = 0x3F800000u;
+    uint32_t bits[9];
+    std::memcpy(bits, m.m, sizeof(bits));
+    return bits[0] == one && bits[4] == one && bits[8] == one && (bits[1] | bits[2] | bits[3] | bits[5]) == 0;
+}
+
 float TriangleArea(const Vector<float>& a, const Vector<float>& b, const Vector<float>& c)
 {
     return std::fabs((b.X - a.X) * (c.Y - a.Y) - (c.X - a.X) * (b.Y - a.Y)) * 0.5f;
@@ -161,7 +172,8 @@ int ReducePolygon(Vector<float>* points, int count)
 }
 
 CRenderStateStack::CRenderStateStack()
-    : m_ScreenWidth(0), m_ScreenHeight(0), m_WindowTransformKnown(false), m_WindowTransformIsIdentity(false)
+    : m_ScreenWidth(0), m_ScreenHeight(0), m_WindowTransformKnown(false), m_WindowTransformIsIdentity(false),
+      m_WindowTransformIsTranslation(false), m_SourceToWindowIsIdentity(true)
 {
     Reset();
 }
@@ -199,9 +211,16 @@ void CRenderStateStack::Pop()
     m_Clips.Pop(-1);
 }
 
+// A widget's offset, the usual case, changes only the last row: the same sums
+// as the full product, without the terms that multiply by 0 or 1.
 void CRenderStateStack::ApplyMatrix(const FloatMatrix& m)
 {
-    m_Matrices.Top() = m * m_Matrices.Top();
+    FloatMatrix& top = m_Matrices.Top();
+    if (IsTranslation(m))
+        for (int col = 0; col < 3; ++col)
+            top.m[6 + col] = m.m[6] * top.m[col] + m.m[7] * top.m[3 + col] + top.m[6 + col];
+    else
+        top = m * top;
     m_WindowTransformKnown = false;
 }
 
@@ -214,6 +233,7 @@ void CRenderStateStack::SetScreenSize(float width, float height)
 void CRenderStateStack::SetAspectTransform(const Vector<float>& k, const Vector<float>& offset)
 {
     m_SourceToWindow = FloatMatrix(k.X, 0, 0, 0, k.Y, 0, offset.X, offset.Y, 1);
+    m_SourceToWindowIsIdentity = m_SourceToWindow == FloatMatrix();
     m_WindowTransformKnown = false;
 }
 
@@ -221,8 +241,11 @@ const FloatMatrix& CRenderStateStack::GetWindowTransform()
 {
     if (!m_WindowTransformKnown)
     {
-        m_WindowTransform = m_Matrices.Top() * m_SourceToWindow;
-        m_WindowTransformIsIdentity = m_WindowTransform == FloatMatrix();
+        m_WindowTransform =
+            m_SourceToWindowIsIdentity ? m_Matrices.Top() : m_Matrices.Top() * m_SourceToWindow;
+        const FloatMatrix& w = m_WindowTransform;
+        m_WindowTransformIsTranslation = IsTranslation(w);
+        m_WindowTransformIsIdentity = m_WindowTransformIsTranslation && w[6] == 0 && w[7] == 0;
         m_WindowTransformKnown = true;
     }
     return m_WindowTransform;
@@ -268,6 +291,31 @@ void CRenderStateStack::IntersectClipPoly(const misc::Poly4& poly)
     top.last = n - 1;
 }
 
+// Source coordinates to window pixels; a moving transform adds its offset.
+void CRenderStateStack::MoveToWindow(RenderVertex* vertices, unsigned count)
+{
+    const FloatMatrix& c = GetWindowTransform();
+    if (m_WindowTransformIsIdentity)
+        return;
+    if (m_WindowTransformIsTranslation)
+    {
+        const float dx = c[6], dy = c[7];
+        for (unsigned i = 0; i < count; ++i)
+        {
+            vertices[i].x += dx;
+            vertices[i].y += dy;
+        }
+        return;
+    }
+    for (unsigned i = 0; i < count; ++i)
+    {
+        float x, y;
+        c.TransformPoint(vertices[i].x, vertices[i].y, x, y);
+        vertices[i].x = x;
+        vertices[i].y = y;
+    }
+}
+
 bool CRenderStateStack::IsOffscreen(const RenderVertex* vertices, unsigned count) const
 {
     for (unsigned i = 0; i < count; ++i)
@@ -280,14 +328,7 @@ bool CRenderStateStack::IsOffscreen(const RenderVertex* vertices, unsigned count
 void CRenderStateStack::TransformVertices(RenderVertex* vertices, unsigned& count, bool noClip,
                                           bool skipOffscreenTest, unsigned capacity)
 {
-    const FloatMatrix& c = GetWindowTransform();
-    for (unsigned i = 0; i < count && !m_WindowTransformIsIdentity; ++i)
-    {
-        float x, y;
-        c.TransformPoint(vertices[i].x, vertices[i].y, x, y);
-        vertices[i].x = x;
-        vertices[i].y = y;
-    }
+    MoveToWindow(vertices, count);
     if (!skipOffscreenTest && IsOffscreen(vertices, count))
     {
         count = 0;

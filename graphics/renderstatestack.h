@@ -135,6 +135,7 @@ public:
     void ClipVertices(RenderVertex* vertices, unsigned& count, unsigned capacity = VertexBufferSize);
 
 private:
+    void MoveToWindow(RenderVertex* vertices, unsigned count);
     bool IsOffscreen(const RenderVertex* vertices, unsigned count) const;
     bool RectangleShortcut(const ClipPolygon& clip, const RenderVertex* vertices, unsigned& count) const;
     void ClipLine(const ClipPolygon& clip, RenderVertex* vertices, unsigned& count) const;
@@ -150,6 +151,8 @@ private:
     misc::FloatMatrix m_WindowTransform;
     bool m_WindowTransformKnown;
     bool m_WindowTransformIsIdentity;
+    bool m_WindowTransformIsTranslation;
+    bool m_SourceToWindowIsIdentity;
     // Output of ClipTriangles before it replaces the input.
     static constexpr unsigned ScratchSize = 1024;
     RenderVertex m_Scratch[ScratchSize];

@@ -392,7 +392,10 @@ void CBaseWidget::Draw(graphics::CRenderer* renderer)
     const float x = exact ? m_Offset.X : std::trunc(m_Offset.X);
     const float y = exact ? m_Offset.Y : std::trunc(m_Offset.Y);
     const misc::FloatMatrix translation(1, 0, 0, 0, 1, 0, x, y, 1);
-    renderer->ApplyMatrix(m_PlainRotation ? translation : m_Rotation * translation);
+    if (m_PlainRotation)
+        renderer->ApplyMatrix(translation);
+    else
+        renderer->ApplyMatrix(m_Rotation * translation);
     // Opaque white over a colour in range changes nothing.
     const Color& top = renderer->GetColor();
     if (!(IsOpaqueWhite(m_Color) && InRange(top)))

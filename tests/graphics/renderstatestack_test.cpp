@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 namespace
@@ -219,6 +220,52 @@ TEST_F(StateStackTest, EveryMatrixChangeReachesTheNextDraw)
         m_Stack.TransformVertices(&vertex, count, true, true);
         EXPECT_FLOAT_EQ(vertex.x, step.x - 0.5f) << step.what;
         EXPECT_FLOAT_EQ(vertex.y, step.y - 0.5f) << step.what;
+    }
+}
+
+// Offsets applied one after another (a widget tree's draw) land every vertex
+// on exactly the bits of the full matrix products, under any parent transform
+// and source-to-window mapping.
+TEST_F(StateStackTest, NestedOffsetsGiveTheBitsOfTheFullProducts)
+{
+    struct Case
+    {
+        const char* what;
+        FloatMatrix parent;
+        Vector<float> aspect, aspectOffset;
+    };
+    const Case cases[] = {
+        {"plain", FloatMatrix(), Vector<float>(1, 1), Vector<float>()},
+        {"aspect", FloatMatrix(), Vector<float>(1.37f, 0.81f), Vector<float>(12.5f, -3.25f)},
+        {"rotated parent", bw::misc::MatrixRotation(0.7f, 3.3f, 1.9f), Vector<float>(1, 1), Vector<float>()},
+        {"scaled parent and aspect", bw::misc::MatrixScale(0.3f, 2.9f), Vector<float>(0.6f, 0.6f),
+         Vector<float>(80, 0)},
+    };
+    const Vector<float> offsets[] = {Vector<float>(20.1f, 40.7f), Vector<float>(-3.3f, 0.9f),
+                                     Vector<float>(0.1f, 1e-3f), Vector<float>(1e4f, -7.77f)};
+    for (const Case& c : cases)
+    {
+        m_Stack.Reset();
+        m_Stack.SetAspectTransform(c.aspect, c.aspectOffset);
+        const FloatMatrix toWindow = m_Stack.GetSourceToWindow();
+        m_Stack.ApplyMatrix(c.parent);
+        FloatMatrix expected = c.parent;
+        for (const Vector<float>& offset : offsets)
+        {
+            m_Stack.Push();
+            m_Stack.ApplyMatrix(bw::misc::MatrixTranslation(offset.X, offset.Y));
+            expected = bw::misc::MatrixTranslation(offset.X, offset.Y) * expected;
+            RenderVertex vertex = V(1.3f, -2.6f);
+            unsigned count = 1;
+            m_Stack.TransformVertices(&vertex, count, true, true);
+            float x, y;
+            (expected * toWindow).TransformPoint(1.3f, -2.6f, x, y);
+            EXPECT_EQ(vertex.x, x - 0.5f) << c.what;
+            EXPECT_EQ(vertex.y, y - 0.5f) << c.what;
+        }
+        for (size_t i = 0; i < std::size(offsets); ++i)
+            m_Stack.Pop();
+        EXPECT_TRUE(m_Stack.GetMatrix() == c.parent) << c.what;
     }
 }
 

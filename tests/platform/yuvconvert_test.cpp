@@ -170,6 +170,7 @@ TEST(YuvConvert, OddOriginsAndBottomUpPlanesMatchTheFormula)
     const Layout layouts[] = {
         {1, 1, 0, 0, 38, 20, false}, {1, 1, 3, 1, 37, 21, false}, {1, 1, 1, 3, 40, 19, true},
         {1, 0, 5, 2, 33, 20, true},  {0, 0, 2, 1, 41, 22, false}, {2, 1, 3, 1, 30, 20, false},
+        {1, 1, 2, 1, 46, 23, true},  {1, 0, 0, 0, 48, 24, false}, {0, 0, 0, 3, 48, 21, true},
     };
     const int lumaWidth = 48, lumaHeight = 24;
     for (const Layout& l : layouts)
