@@ -1,5 +1,9 @@
 #include "gui/widgetfactory.h"
 
+#include "gui/buttonwidget.h"
+#include "gui/imagewidget.h"
+#include "gui/labelwidget.h"
+
 #include "core/log.h"
 
 #include <algorithm>
@@ -56,10 +60,10 @@ CWidget* CWidgetFactory::CreateObject(const Identifier& key) const
 }
 void RegisterGuiWidgets()
 {
-    // One line per widget kind of the GUI, in this order:
-    // factory->Register("label_widget", &CreateWidget<CLabelWidget>);
     CWidgetFactory* factory = CWidgetFactory::Instance();
-    (void)factory;
+    factory->Register(Identifier("image_widget"), &CreateWidget<CImageWidget>);
+    factory->Register(Identifier("label_widget"), &CreateWidget<CLabelWidget>);
+    factory->Register(Identifier("button_widget"), &CreateWidget<CButtonWidget>);
 }
 } // namespace gui
 } // namespace bw

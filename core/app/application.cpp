@@ -279,6 +279,18 @@ void CApplication::GuiHost::ShowSystemCursor(bool show)
         m_App.m_SystemIntegration->ShowSystemCursor(show);
 }
 
+void CApplication::GuiHost::RunModalLoop()
+{
+    if (m_App.m_SystemIntegration)
+        m_App.m_SystemIntegration->RunModalLoop();
+}
+
+void CApplication::GuiHost::EndModalLoop()
+{
+    if (m_App.m_SystemIntegration)
+        m_App.m_SystemIntegration->EndModalLoop();
+}
+
 HWND CApplication::RendererHost::GetWindowHandle()
 {
     return m_App.m_SystemIntegration ? m_App.m_SystemIntegration->GetMainWindowHandle() : nullptr;
