@@ -70,6 +70,8 @@ public:
         m_Previous = std::filesystem::current_path();
         std::filesystem::copy(SampleDir(), m_Dir->Path(), std::filesystem::copy_options::recursive);
         std::filesystem::current_path(m_Dir->Path());
+        // Without alpha masks the buttons test the pixels of their looks.
+        std::filesystem::remove("properties/texturesalpha.bindump");
         std::string resources = ReadText("properties/resources.xml");
         std::string surfaces = "<surface path=\"textures/strip.png\" width=\"64\" height=\"16\"/>";
         std::string images = "<group id=\"widget_tests\"><image id=\"strip\" path=\"textures/strip.png\" "
