@@ -4,6 +4,7 @@
 #include "graphics/fontmanager.h"
 #include "graphics/texturedecl.h"
 #include "graphics/texturemanager.h"
+#include "gui/widgetfactory.h"
 #include "gui/window.h"
 #include "script/declare.h"
 #include "tests/graphics/fontfixture.h"
@@ -99,6 +100,7 @@ public:
         bw::core::CFontManager::Instance()->Load(m_Fonts, nullptr);
         ASSERT_NE(bw::core::CFontManager::Instance()->GetItem("main"), nullptr);
         ASSERT_NE(bw::core::CFontManager::Instance()->GetItem("sans16"), nullptr);
+        bw::gui::RegisterGuiWidgets();
     }
     void TearDown() override
     {

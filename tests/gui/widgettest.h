@@ -5,7 +5,8 @@
 //     green, blue, grey.
 //   "frame": 30 x 30 white; "wide" 200 x 100, "small" 50 x 40, "long" 300 x 100.
 //   Font "main" (bwtest::LayoutFontSpec: lower-case letters 15 wide, 24 high).
-// No alpha masks are loaded: hit tests read the pixels of the textures.
+// No alpha masks are loaded: hit tests read the pixels of the textures. The
+// GUI's widget kinds are registered.
 #pragma once
 
 #include "gui/guisound.h"
