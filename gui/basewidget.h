@@ -113,6 +113,8 @@ public:
     bool RemoveWidget(CWidget* child);
     bool RemoveWidget(const WidgetPtr& child) { return RemoveWidget(child.get()); }
     void RemoveAllWidgets();
+    // Drops the children marked dead now instead of at the next Update.
+    void RemoveDeadWidgets() { RemoveDeadChildren(); }
     WidgetPtr GetWidget(const Identifier& id, bool recursive) const;
     const WidgetList& GetWidgets() const { return m_Children; }
     void LayChildWidgetInFront(CWidget* child, CWidget* other);

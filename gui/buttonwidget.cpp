@@ -7,6 +7,7 @@
 #include "graphics/surface.h"
 #include "gui/attributes.h"
 #include "gui/cursor.h"
+#include "gui/widgettimer.h"
 #include "gui/window.h"
 
 #include <algorithm>
@@ -26,12 +27,6 @@ const int NoState = 4;
 const char* const LabelColorNames[CButtonWidget::StateCount] = {"color_normal", "color_over", "color_pressed",
                                                                 "color_disabled"};
 
-core::CTimer* NewFadeTimer()
-{
-    core::CTimeManager* time = core::CTimeManager::GetInstance();
-    return time->AttachTimer(time->GetRootGroup());
-}
-
 Vector<float> QuarterOfTexture(const graphics::CImage& image)
 {
     const Vector<int> size = image.GetTextureSize();
@@ -44,7 +39,7 @@ CButtonWidget::CButtonWidget() : CButtonWidget(graphics::CImage(), LabelWidgetPt
 CButtonWidget::CButtonWidget(const graphics::CImage& image, const LabelWidgetPtr& label, const Identifier& id,
                              unsigned layer, int broadcastMask)
     : CWidget(id, layer, broadcastMask | BroadcastOnMouseMove | BroadcastOnMouseUp), m_State(StateNormal),
-      m_Label(label), m_FadeTime(0), m_FadeTimer(NewFadeTimer()), m_FromState(StateNormal),
+      m_Label(label), m_FadeTime(0), m_FadeTimer(NewWidgetTimer()), m_FromState(StateNormal),
       m_ToState(StateOver), m_TileStepX(0), m_TileStepY(0), m_UseAlpha(false)
 {
     Vector<float> size = label ? label->GetSize() : Vector<float>(0, 0);
@@ -60,9 +55,7 @@ CButtonWidget::CButtonWidget(const graphics::CImage& image, const LabelWidgetPtr
 
 CButtonWidget::~CButtonWidget()
 {
-    core::CTimeManager* time = core::CTimeManager::GetInstance();
-    if (m_FadeTimer && time->HasTimer(m_FadeTimer))
-        m_FadeTimer->Destroy();
+    DestroyWidgetTimer(m_FadeTimer);
 }
 
 bool CButtonWidget::SetStateImages(const graphics::CImage& image)
@@ -150,16 +143,10 @@ std::wstring CButtonWidget::GetText() const
     return m_Label ? m_Label->GetText() : std::wstring();
 }
 
-void CButtonWidget::Notify(const char* action)
-{
-    if (CBaseWidget* parent = GetParentWidget())
-        parent->OnChildAction(action, this);
-}
-
 void CButtonWidget::OnButtonPressed()
 {
     PlayGuiSound(m_PressSound);
-    Notify("pressed");
+    SendAction("pressed");
 }
 
 void CButtonWidget::DoUpdate()
@@ -213,13 +200,13 @@ bool CButtonWidget::OnMouseMove(const Vector<int>& point, int modifiers, bool br
         {
             PlayGuiSound(m_OverSound);
             m_State = StateOver;
-            Notify("overed");
+            SendAction("overed");
         }
         return true;
     }
     if (m_State == StateOver)
     {
-        Notify("lost_over");
+        SendAction("lost_over");
         m_State = StateNormal;
     }
     m_FadeTimer->SetK(1);

@@ -61,7 +61,6 @@ public:
     core::CTimer* GetFadeTimer() const { return m_FadeTimer; }
 
 private:
-    void Notify(const char* action);
     void ShowStates(int first, int second);
     bool IsOpaqueAt(const misc::Vector<int>& point) const;
 

@@ -1,6 +1,7 @@
 #include "gui/widgetfactory.h"
 
 #include "gui/buttonwidget.h"
+#include "gui/checkboxwidget.h"
 #include "gui/imagewidget.h"
 #include "gui/labelwidget.h"
 
@@ -64,6 +65,7 @@ void RegisterGuiWidgets()
     factory->Register(Identifier("image_widget"), &CreateWidget<CImageWidget>);
     factory->Register(Identifier("label_widget"), &CreateWidget<CLabelWidget>);
     factory->Register(Identifier("button_widget"), &CreateWidget<CButtonWidget>);
+    factory->Register(Identifier("checkbox_widget"), &CreateWidget<CCheckboxWidget>);
 }
 } // namespace gui
 } // namespace bw

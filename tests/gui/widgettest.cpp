@@ -59,8 +59,9 @@ struct Picture
     const char* id;
     int width, height;
 };
-const Picture kWhitePictures[] = {
-    {"frame", 30, 30}, {"wide", 200, 100}, {"small", 50, 40}, {"long", 300, 100}, {"glyphs", 512, 64}};
+const Picture kWhitePictures[] = {{"frame", 30, 30},  {"wide", 200, 100},  {"small", 50, 40},
+                                  {"long", 300, 100}, {"glyphs", 512, 64}, {"box", 20, 20},
+                                  {"mark", 10, 10}};
 
 class DataEnvironment : public ::testing::Environment
 {

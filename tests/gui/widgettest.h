@@ -3,7 +3,8 @@
 // state that knows the window and widget classes.
 //   "strip": 64 x 16, four looks of 16 x 16: red (its left 4 columns clear),
 //     green, blue, grey.
-//   "frame": 30 x 30 white; "wide" 200 x 100, "small" 50 x 40, "long" 300 x 100.
+//   "frame": 30 x 30 white; "wide" 200 x 100, "small" 50 x 40, "long" 300 x 100,
+//   "box" 20 x 20, "mark" 10 x 10.
 //   Font "main" (bwtest::LayoutFontSpec: lower-case letters 15 wide, 24 high).
 // No alpha masks are loaded: hit tests read the pixels of the textures. The
 // GUI's widget kinds are registered.
