@@ -4,6 +4,7 @@
 #include "gui/checkboxwidget.h"
 #include "gui/imagewidget.h"
 #include "gui/labelwidget.h"
+#include "gui/scrollwidget.h"
 
 #include "core/log.h"
 
@@ -66,6 +67,7 @@ void RegisterGuiWidgets()
     factory->Register(Identifier("label_widget"), &CreateWidget<CLabelWidget>);
     factory->Register(Identifier("button_widget"), &CreateWidget<CButtonWidget>);
     factory->Register(Identifier("checkbox_widget"), &CreateWidget<CCheckboxWidget>);
+    factory->Register(Identifier("scroll_widget"), &CreateWidget<CScrollWidget>);
 }
 } // namespace gui
 } // namespace bw
