@@ -2,6 +2,7 @@
 
 #include "gui/buttonwidget.h"
 #include "gui/checkboxwidget.h"
+#include "gui/editwidget.h"
 #include "gui/imagewidget.h"
 #include "gui/labelwidget.h"
 #include "gui/scrollwidget.h"
@@ -68,6 +69,7 @@ void RegisterGuiWidgets()
     factory->Register(Identifier("button_widget"), &CreateWidget<CButtonWidget>);
     factory->Register(Identifier("checkbox_widget"), &CreateWidget<CCheckboxWidget>);
     factory->Register(Identifier("scroll_widget"), &CreateWidget<CScrollWidget>);
+    factory->Register(Identifier("edit_widget"), &CreateWidget<CEditWidget>);
 }
 } // namespace gui
 } // namespace bw
