@@ -13,6 +13,7 @@
 #include <boost/intrusive_ptr.hpp>
 #include <boost/shared_ptr.hpp>
 
+#include <string>
 #include <vector>
 
 namespace bw
@@ -118,6 +119,9 @@ public:
     WidgetPtr GetWidget(const Identifier& id, bool recursive) const;
     const WidgetList& GetWidgets() const { return m_Children; }
     void LayChildWidgetInFront(CWidget* child, CWidget* other);
+
+    // A tool-tip helper with the text, covering this widget, as a child.
+    void AddToolTip(const std::wstring& text);
 
     void AddEffect(const EffectPtr& effect);
     void RemoveAllEffects();

@@ -2,7 +2,7 @@
 
 #include "core/textutils.h"
 
-#include <SDL.h>
+#include "platform/window/clipboard.h"
 
 namespace bw
 {
@@ -18,19 +18,16 @@ Clipboard& Current()
 
 bool ReadPlatform(std::wstring& out)
 {
-    if (!SDL_HasClipboardText())
-        return false;
-    char* text = SDL_GetClipboardText();
-    if (!text)
+    std::string text;
+    if (!platform::ReadClipboardText(text))
         return false;
     out = misc::Utf8ToWide(text);
-    SDL_free(text);
     return true;
 }
 
 bool WritePlatform(const std::wstring& text)
 {
-    return SDL_SetClipboardText(misc::WideToUtf8(text).c_str()) == 0;
+    return platform::WriteClipboardText(misc::WideToUtf8(text));
 }
 } // namespace
 

@@ -18,6 +18,8 @@ class CRenderer;
 
 namespace gui
 {
+class CBaseWindow;
+
 class IGuiHost
 {
 public:
@@ -36,6 +38,8 @@ public:
     // drawing and dispatching input until EndModalLoop.
     virtual void RunModalLoop() = 0;
     virtual void EndModalLoop() = 0;
+    // The innermost child window of the main window, or null.
+    virtual CBaseWindow* GetTopWindow() = 0;
 
 protected:
     virtual ~IGuiHost() = default;

@@ -285,6 +285,11 @@ void CApplication::GuiHost::RunModalLoop()
         m_App.m_SystemIntegration->RunModalLoop();
 }
 
+gui::CBaseWindow* CApplication::GuiHost::GetTopWindow()
+{
+    return m_App.GetTopWindow().get();
+}
+
 void CApplication::GuiHost::EndModalLoop()
 {
     if (m_App.m_SystemIntegration)

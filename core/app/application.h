@@ -169,6 +169,7 @@ private:
         void ShowSystemCursor(bool show) override;
         void RunModalLoop() override;
         void EndModalLoop() override;
+        gui::CBaseWindow* GetTopWindow() override;
 
     private:
         CApplication& m_App;

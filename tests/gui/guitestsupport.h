@@ -46,6 +46,7 @@ public:
         m_ModalDepth = depth - 1;
     }
     void EndModalLoop() override { --m_ModalDepth; }
+    CBaseWindow* GetTopWindow() override { return m_TopWindow; }
 
     const bw::core::CSettingsGroup* m_Settings = nullptr;
     bw::graphics::CRenderer* m_Renderer = nullptr;
@@ -56,6 +57,7 @@ public:
     std::vector<int> m_Shapes;
     bool m_SystemCursorShown = true;
     int m_ModalDepth = 0;
+    CBaseWindow* m_TopWindow = nullptr;
     std::function<void(int depth)> m_ModalStep;
 
 private:
