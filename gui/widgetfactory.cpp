@@ -5,7 +5,9 @@
 #include "gui/editwidget.h"
 #include "gui/imagewidget.h"
 #include "gui/labelwidget.h"
+#include "gui/progressbarwidget.h"
 #include "gui/scrollwidget.h"
+#include "gui/toolbarwidget.h"
 
 #include "core/log.h"
 
@@ -70,6 +72,8 @@ void RegisterGuiWidgets()
     factory->Register(Identifier("checkbox_widget"), &CreateWidget<CCheckboxWidget>);
     factory->Register(Identifier("scroll_widget"), &CreateWidget<CScrollWidget>);
     factory->Register(Identifier("edit_widget"), &CreateWidget<CEditWidget>);
+    factory->Register(Identifier("progress_bar_widget"), &CreateWidget<CProgressBarWidget>);
+    factory->Register(Identifier("toolbar_widget"), &CreateWidget<CToolbarWidget>);
 }
 } // namespace gui
 } // namespace bw
