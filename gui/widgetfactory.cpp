@@ -5,6 +5,7 @@
 #include "gui/editwidget.h"
 #include "gui/imagewidget.h"
 #include "gui/labelwidget.h"
+#include "gui/luawidget.h"
 #include "gui/progressbarwidget.h"
 #include "gui/scrollwidget.h"
 #include "gui/toolbarwidget.h"
@@ -74,6 +75,7 @@ void RegisterGuiWidgets()
     factory->Register(Identifier("edit_widget"), &CreateWidget<CEditWidget>);
     factory->Register(Identifier("progress_bar_widget"), &CreateWidget<CProgressBarWidget>);
     factory->Register(Identifier("toolbar_widget"), &CreateWidget<CToolbarWidget>);
+    factory->Register(Identifier("lua_widget"), &CreateWidget<CLuaWidget>);
 }
 } // namespace gui
 } // namespace bw

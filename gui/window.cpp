@@ -21,10 +21,6 @@ using misc::Vector;
 
 namespace
 {
-const char* const HandlerNames[CWindow::HandlerCount] = {
-    "OnChar",        "OnKeyDown",    "OnKeyUp",       "OnMouseMove", "OnMouseDown", "OnMouseUp",
-    "OnDoubleClick", "OnMouseWheel", "OnChildAction", "DoDraw",      "DoUpdate"};
-
 const int AllAnchors =
     CWidget::AnchorLeft | CWidget::AnchorRight | CWidget::AnchorTop | CWidget::AnchorBottom;
 
@@ -104,8 +100,7 @@ Vector<float> TileStepSize(const Vector<float>& size, const Vector<int>& texture
 CWindow::CWindow() : CWindow(Identifier()) {}
 
 CWindow::CWindow(const Identifier& id)
-    : CBaseWindow(id), m_Lua(nullptr), m_CanDrag(true), m_Dragging(false), m_TileStepX(0), m_TileStepY(0),
-      m_HandlerPresence()
+    : CBaseWindow(id), m_Lua(nullptr), m_CanDrag(true), m_Dragging(false), m_TileStepX(0), m_TileStepY(0)
 {
 }
 
@@ -128,26 +123,16 @@ void CWindow::SetBackground(const ImageWidgetPtr& background)
     AddWidget(background);
 }
 
-std::string CWindow::HandlerName(const std::string& table, Handler handler)
+bool CWindow::HasHandler(ScriptHandler handler)
 {
-    return table + "." + HandlerNames[handler];
+    return m_Handlers.IsDefined(m_Lua, m_HandlerTable, handler);
 }
 
-bool CWindow::HasHandler(Handler handler)
-{
-    if (!m_Lua || m_HandlerTable.empty())
-        return false;
-    signed char& mark = m_HandlerPresence[handler];
-    if (mark == 0)
-        mark = m_Lua->IsLuaNameDefined(HandlerName(m_HandlerTable, handler).c_str()) ? 1 : -1;
-    return mark == 1;
-}
-
-template <class R, class... A> R CWindow::CallHandler(Handler handler, const A&... args)
+template <class R, class... A> R CWindow::CallHandler(ScriptHandler handler, const A&... args)
 {
     CWindow* self = this;
     WindowPtr hold(this);
-    return m_Lua->CallLuaFunction<R>(HandlerName(m_HandlerTable, handler).c_str(), self, args...);
+    return m_Lua->CallLuaFunction<R>(ScriptHandlerName(m_HandlerTable, handler).c_str(), self, args...);
 }
 
 bool CWindow::OnChar(int character, int modifiers, int keyData, bool broadcast)
@@ -250,8 +235,8 @@ void CWindow::OnChildAction(const char* action, CWidget* sender)
     if (!m_HandlerTable.empty())
     {
         if (HasHandler(HandlerOnChildAction))
-            m_Lua->CallLuaFunction<void>(HandlerName(m_HandlerTable, HandlerOnChildAction).c_str(), self,
-                                         text, sender);
+            m_Lua->CallLuaFunction<void>(ScriptHandlerName(m_HandlerTable, HandlerOnChildAction).c_str(),
+                                         self, text, sender);
     }
     else if (!m_ActionFunction.empty())
         m_Lua->CallLuaFunction<void>(m_ActionFunction.c_str(), self, text, sender);
@@ -372,7 +357,7 @@ void CWindow::Load(const core::CSettingsGroup& element, const core::CSettingsGro
     if (element.IsValue("on_action_script"))
         m_ActionFunction = element.GetValue("on_action_script");
     m_HandlerTable = element.GetValue("lua_overload_table");
-    std::fill(std::begin(m_HandlerPresence), std::end(m_HandlerPresence), 0);
+    m_Handlers.Reset();
 
     const Insets<int> insets = ReadIntInsets(look.GetNamedChild("insets"));
     SetInsets(misc::Insets<float>(float(insets.Left), float(insets.Right), float(insets.Top),

@@ -8,6 +8,7 @@
 #include "gui/guisound.h"
 #include "gui/imagewidget.h"
 #include "gui/labelwidget.h"
+#include "gui/scripthandlers.h"
 
 #include <string>
 
@@ -26,23 +27,6 @@ typedef boost::intrusive_ptr<CWindow> WindowPtr;
 class CWindow : public CBaseWindow
 {
 public:
-    // The handlers a script table may define, in the order of their marks.
-    enum Handler
-    {
-        HandlerOnChar,
-        HandlerOnKeyDown,
-        HandlerOnKeyUp,
-        HandlerOnMouseMove,
-        HandlerOnMouseDown,
-        HandlerOnMouseUp,
-        HandlerOnDoubleClick,
-        HandlerOnMouseWheel,
-        HandlerOnChildAction,
-        HandlerDoDraw,
-        HandlerDoUpdate,
-        HandlerCount
-    };
-
     CWindow();
     CWindow(const graphics::CImage& background, const Identifier& id);
     ~CWindow() override;
@@ -79,15 +63,12 @@ public:
     const LabelWidgetPtr& GetToolTipLabel() const { return m_ToolTipLabel; }
     const ImageWidgetPtr& GetToolTipBackground() const { return m_ToolTipBackground; }
 
-    // The handler's full script name: the handler table, a point, the name.
-    static std::string HandlerName(const std::string& table, Handler handler);
-
 private:
     explicit CWindow(const Identifier& id);
     // A script handler is used when the window has a script state, a handler
     // table and the table defines it (looked up once after each Load).
-    bool HasHandler(Handler handler);
-    template <class R, class... A> R CallHandler(Handler handler, const A&... args);
+    bool HasHandler(ScriptHandler handler);
+    template <class R, class... A> R CallHandler(ScriptHandler handler, const A&... args);
     void DragTo(const misc::Vector<int>& point);
     void SetBackground(const ImageWidgetPtr& background);
     void LoadToolTip(const core::CSettingsGroup& look, const core::CSettingsGroup& templates);
@@ -109,7 +90,7 @@ private:
     SoundName m_CloseSound;
     int m_TileStepX;
     int m_TileStepY;
-    signed char m_HandlerPresence[HandlerCount];
+    CScriptHandlerCache m_Handlers;
 };
 
 // The size rounded so that the part inside the box image's borders (two

@@ -4,6 +4,7 @@
 #include "graphics/fontmanager.h"
 #include "graphics/texturedecl.h"
 #include "graphics/texturemanager.h"
+#include "gui/luawidget.h"
 #include "gui/widgetfactory.h"
 #include "gui/window.h"
 #include "script/declare.h"
@@ -121,6 +122,14 @@ std::string WidgetId(bw::gui::CWidget& widget)
 {
     return widget.GetId().c_str();
 }
+std::string LuaWidgetId(const bw::gui::CLuaWidget& widget)
+{
+    return widget.GetId().c_str();
+}
+std::string SettingsValue(const bw::core::CSettingsGroup& group, const std::string& name)
+{
+    return group.GetValue(bw::Identifier(name.c_str()));
+}
 std::string WindowId(bw::gui::CWindow& window)
 {
     return window.GetId().c_str();
@@ -151,6 +160,8 @@ std::unique_ptr<bw::lua::CLua> NewScriptState()
     NamespaceDeclaration& ns = NamespaceDeclaration::Create("test");
     ns.AddClass(Class<bw::gui::CWidget>("CWidget").Method("GetId", &WidgetId));
     ns.AddClass(Class<bw::gui::CWindow>("CWindow").Method("GetId", &WindowId));
+    ns.AddClass(Class<bw::gui::CLuaWidget>("CLuaWidget").Method("GetId", &LuaWidgetId));
+    ns.AddClass(Class<bw::core::CSettingsGroup>("CSettingsGroup").Method("GetValue", &SettingsValue));
     ns.AddClass(Class<bw::misc::Vector<int>>("Vector")
                     .Member("X", &bw::misc::Vector<int>::X)
                     .Member("Y", &bw::misc::Vector<int>::Y));

@@ -36,6 +36,7 @@ private:
 };
 
 // A Lua state named "main" with the classes the window passes to scripts:
-// CWindow and CWidget (with GetId as text) and Vector<int> (X, Y).
+// CWindow, CWidget and CLuaWidget (with GetId as text), Vector<int> (X, Y)
+// and CSettingsGroup (GetValue).
 std::unique_ptr<bw::lua::CLua> NewScriptState();
 } // namespace widgettest

@@ -266,7 +266,7 @@ TEST_F(WindowScriptTest, ATableNameOfAnyLengthNamesItsHandlers)
     EXPECT_TRUE(window->OnKeyUp(5, 0, 0, false));
     EXPECT_TRUE(window->OnKeyUp(6, 0, 0, false));
     EXPECT_EQ(Global("keys"), "11");
-    EXPECT_EQ(CWindow::HandlerName(table, CWindow::HandlerOnKeyUp), table + ".OnKeyUp");
+    EXPECT_EQ(ScriptHandlerName(table, HandlerOnKeyUp), table + ".OnKeyUp");
 }
 
 TEST_F(WindowScriptTest, TheActionFunctionHearsTheButtonsOfTheWindow)
@@ -287,6 +287,6 @@ TEST_F(WindowScriptTest, WithoutItsScriptStateAWindowKeepsItsOwnBehaviour)
     EXPECT_EQ(window->GetLua(), nullptr);
     window->OnChildAction("pressed", nullptr);
     EXPECT_TRUE(window->OnMouseDown(Vector<int>(10, 10), CBaseWidget::LeftButton, 0, false));
-    EXPECT_EQ(log.Text().find("can't find function"), std::string::npos);
+    EXPECT_EQ(log.Text().find("on_action"), std::string::npos) << log.Text();
 }
 } // namespace
