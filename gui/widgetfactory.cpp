@@ -2,7 +2,9 @@
 
 #include "gui/buttonwidget.h"
 #include "gui/checkboxwidget.h"
+#include "gui/clipwidget.h"
 #include "gui/editwidget.h"
+#include "gui/flashwidget.h"
 #include "gui/imagewidget.h"
 #include "gui/labelwidget.h"
 #include "gui/luawidget.h"
@@ -75,6 +77,8 @@ void RegisterGuiWidgets()
     factory->Register(Identifier("edit_widget"), &CreateWidget<CEditWidget>);
     factory->Register(Identifier("progress_bar_widget"), &CreateWidget<CProgressBarWidget>);
     factory->Register(Identifier("toolbar_widget"), &CreateWidget<CToolbarWidget>);
+    factory->Register(Identifier("clip_widget"), &CreateWidget<CClipWidget>);
+    factory->Register(Identifier("flash_widget"), &CreateWidget<CFlashWidget>);
     factory->Register(Identifier("lua_widget"), &CreateWidget<CLuaWidget>);
 }
 } // namespace gui
