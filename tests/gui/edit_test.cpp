@@ -235,3 +235,26 @@ TEST_F(EditTest, AClickFocusesAndPlacesTheCaretAndADragSelects)
     EXPECT_EQ(edit->GetSelectionStart(), edit->GetSelectionEnd());
 }
 } // namespace
+
+namespace
+{
+TEST_F(EditTest, MultiLineCaretUpDownAndClicksBelowTheText)
+{
+    EditWidgetPtr edit = Make("multiline=\"true\" width=\"300\" height=\"120\"");
+    Type(*edit, L"abc");
+    Key(*edit, BW_RETURN);
+    EXPECT_EQ(edit->GetText(), L"abc\n");
+    // After the trailing newline the caret sits at the start of the empty last line.
+    const float lineTwo = edit->GetCaretImage()->GetOffset().Y;
+    edit->SetCaretPos(1, true);
+    EXPECT_LT(edit->GetCaretImage()->GetOffset().Y, lineTwo);
+    edit->SetCaretPos(4, true);
+    Key(*edit, BW_UP);
+    EXPECT_LT(edit->GetCaret(), 4);
+    EXPECT_EQ(edit->GetText(), L"abc\n");
+    Key(*edit, BW_DOWN);
+    EXPECT_EQ(edit->GetCaret(), 4);
+    // No character lies far below the last line.
+    EXPECT_EQ(edit->GetCharIndexAt(Vector<int>(10, 110)), 0);
+}
+} // namespace
