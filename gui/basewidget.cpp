@@ -7,6 +7,7 @@
 #include "gui/effect.h"
 #include "gui/guihost.h"
 #include "gui/layoutbox.h"
+#include "gui/tooltiphelperwidget.h"
 #include "gui/widget.h"
 
 #include <algorithm>
@@ -264,6 +265,18 @@ void CBaseWidget::Load(const core::CSettingsGroup& element, const core::CSetting
         SetColor(element.GetValueAs<Color>("color"));
     m_LayoutBox.reset(new CLayoutBox(this));
     m_LayoutBox->Load(element, templates, this);
+    const std::string& toolTip = element.GetValue("tool_tip_text");
+    if (!toolTip.empty())
+        AddToolTip(misc::AnsiToWide(toolTip));
+}
+
+void CBaseWidget::AddToolTip(const std::wstring& text)
+{
+    boost::intrusive_ptr<CToolTipHelperWidget> helper(new CToolTipHelperWidget());
+    helper->SetText(text);
+    helper->SetOffset(0, 0);
+    helper->SetSize(m_Size.X, m_Size.Y);
+    AddWidget(helper);
 }
 
 void CBaseWidget::DoDraw(graphics::CRenderer* renderer)

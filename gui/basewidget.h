@@ -13,6 +13,7 @@
 #include <boost/intrusive_ptr.hpp>
 #include <boost/shared_ptr.hpp>
 
+#include <string>
 #include <vector>
 
 namespace bw
@@ -113,9 +114,14 @@ public:
     bool RemoveWidget(CWidget* child);
     bool RemoveWidget(const WidgetPtr& child) { return RemoveWidget(child.get()); }
     void RemoveAllWidgets();
+    // Drops the children marked dead now instead of at the next Update.
+    void RemoveDeadWidgets() { RemoveDeadChildren(); }
     WidgetPtr GetWidget(const Identifier& id, bool recursive) const;
     const WidgetList& GetWidgets() const { return m_Children; }
     void LayChildWidgetInFront(CWidget* child, CWidget* other);
+
+    // A tool-tip helper with the text, covering this widget, as a child.
+    void AddToolTip(const std::wstring& text);
 
     void AddEffect(const EffectPtr& effect);
     void RemoveAllEffects();

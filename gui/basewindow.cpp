@@ -1,5 +1,7 @@
 #include "gui/basewindow.h"
 
+#include "gui/guihost.h"
+
 #include "gui/widget.h"
 
 namespace bw
@@ -173,6 +175,26 @@ void CBaseWindow::RemoveChildWindow()
         child->m_ParentWindow = nullptr;
     if (m_ChildWindow == child)
         m_ChildWindow.reset();
+}
+
+int CBaseWindow::DoModal(const BaseWindowPtr& window)
+{
+    if (!window)
+        return 0;
+    BaseWindowPtr held = window;
+    AddChildWindow(held);
+    if (IGuiHost* host = GetGuiHost())
+        host->RunModalLoop();
+    if (m_ChildWindow == held)
+        RemoveChildWindow();
+    return held->m_ModalResult;
+}
+
+void CBaseWindow::EndModal(int result)
+{
+    m_ModalResult = result;
+    if (IGuiHost* host = GetGuiHost())
+        host->EndModalLoop();
 }
 
 void CBaseWindow::OnOpen() {}

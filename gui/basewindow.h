@@ -39,6 +39,12 @@ public:
     // The window is about to go; true lets it go now.
     virtual bool OnClose();
 
+    // Makes the window the child window and runs the nested message loop
+    // until EndModal on it; then removes it and returns its result.
+    int DoModal(const BaseWindowPtr& window);
+    // On the modal window itself: stores the result, ends the innermost loop.
+    void EndModal(int result);
+
     BaseWindowPtr GetChildWindow() const { return m_ChildWindow; }
     CBaseWindow* GetParentWindow() const { return m_ParentWindow; }
     CWidget* GetFocusedWidget() const { return m_FocusedWidget; }

@@ -18,6 +18,8 @@ class CRenderer;
 
 namespace gui
 {
+class CBaseWindow;
+
 class IGuiHost
 {
 public:
@@ -32,6 +34,12 @@ public:
     // Shapes: 0 arrow, 1 hand, 2 I-beam, 3 wait.
     virtual void SetCursorType(int shape, bool apply) = 0;
     virtual void ShowSystemCursor(bool show) = 0;
+    // The platform's nested message loop of a modal window: it keeps ticking,
+    // drawing and dispatching input until EndModalLoop.
+    virtual void RunModalLoop() = 0;
+    virtual void EndModalLoop() = 0;
+    // The innermost child window of the main window, or null.
+    virtual CBaseWindow* GetTopWindow() = 0;
 
 protected:
     virtual ~IGuiHost() = default;

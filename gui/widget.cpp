@@ -118,5 +118,10 @@ void ReleaseFocusInSubtree(CWidget& root)
     for (const WidgetPtr& child : root.GetWidgets())
         ReleaseFocusInSubtree(*child);
 }
+void CWidget::SendAction(const char* action)
+{
+    if (m_Parent)
+        m_Parent->OnChildAction(action, this);
+}
 } // namespace gui
 } // namespace bw

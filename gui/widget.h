@@ -61,6 +61,8 @@ public:
     void SetAnchors(int anchors) { m_Anchors = anchors; }
 
 protected:
+    // Tells the parent, when there is one, of an action of this widget.
+    void SendAction(const char* action);
     // Widget classes add the events they want in the broadcast pass.
     void SetBroadcastMask(int mask) { m_BroadcastMask = mask; }
 

@@ -1,5 +1,17 @@
 #include "gui/widgetfactory.h"
 
+#include "gui/buttonwidget.h"
+#include "gui/checkboxwidget.h"
+#include "gui/clipwidget.h"
+#include "gui/editwidget.h"
+#include "gui/flashwidget.h"
+#include "gui/imagewidget.h"
+#include "gui/labelwidget.h"
+#include "gui/luawidget.h"
+#include "gui/progressbarwidget.h"
+#include "gui/scrollwidget.h"
+#include "gui/toolbarwidget.h"
+
 #include "core/log.h"
 
 #include <algorithm>
@@ -56,10 +68,18 @@ CWidget* CWidgetFactory::CreateObject(const Identifier& key) const
 }
 void RegisterGuiWidgets()
 {
-    // One line per widget kind of the GUI, in this order:
-    // factory->Register("label_widget", &CreateWidget<CLabelWidget>);
     CWidgetFactory* factory = CWidgetFactory::Instance();
-    (void)factory;
+    factory->Register(Identifier("image_widget"), &CreateWidget<CImageWidget>);
+    factory->Register(Identifier("label_widget"), &CreateWidget<CLabelWidget>);
+    factory->Register(Identifier("button_widget"), &CreateWidget<CButtonWidget>);
+    factory->Register(Identifier("checkbox_widget"), &CreateWidget<CCheckboxWidget>);
+    factory->Register(Identifier("scroll_widget"), &CreateWidget<CScrollWidget>);
+    factory->Register(Identifier("edit_widget"), &CreateWidget<CEditWidget>);
+    factory->Register(Identifier("progress_bar_widget"), &CreateWidget<CProgressBarWidget>);
+    factory->Register(Identifier("toolbar_widget"), &CreateWidget<CToolbarWidget>);
+    factory->Register(Identifier("clip_widget"), &CreateWidget<CClipWidget>);
+    factory->Register(Identifier("flash_widget"), &CreateWidget<CFlashWidget>);
+    factory->Register(Identifier("lua_widget"), &CreateWidget<CLuaWidget>);
 }
 } // namespace gui
 } // namespace bw

@@ -279,6 +279,23 @@ void CApplication::GuiHost::ShowSystemCursor(bool show)
         m_App.m_SystemIntegration->ShowSystemCursor(show);
 }
 
+void CApplication::GuiHost::RunModalLoop()
+{
+    if (m_App.m_SystemIntegration)
+        m_App.m_SystemIntegration->RunModalLoop();
+}
+
+gui::CBaseWindow* CApplication::GuiHost::GetTopWindow()
+{
+    return m_App.GetTopWindow().get();
+}
+
+void CApplication::GuiHost::EndModalLoop()
+{
+    if (m_App.m_SystemIntegration)
+        m_App.m_SystemIntegration->EndModalLoop();
+}
+
 HWND CApplication::RendererHost::GetWindowHandle()
 {
     return m_App.m_SystemIntegration ? m_App.m_SystemIntegration->GetMainWindowHandle() : nullptr;

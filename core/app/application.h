@@ -167,6 +167,9 @@ private:
         void ClientToScreen(misc::Vector<int>* point) override;
         void SetCursorType(int shape, bool apply) override;
         void ShowSystemCursor(bool show) override;
+        void RunModalLoop() override;
+        void EndModalLoop() override;
+        gui::CBaseWindow* GetTopWindow() override;
 
     private:
         CApplication& m_App;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,6 +36,17 @@ public:
     void ClientToScreen(Vector<int>* point) override { *point = *point + m_ClientOrigin; }
     void SetCursorType(int shape, bool) override { m_Shapes.push_back(shape); }
     void ShowSystemCursor(bool show) override { m_SystemCursorShown = show; }
+    // Runs the modal step (ticks and input of the test) until EndModalLoop.
+    void RunModalLoop() override
+    {
+        ++m_ModalDepth;
+        const int depth = m_ModalDepth;
+        while (m_ModalDepth == depth && m_ModalStep)
+            m_ModalStep(depth);
+        m_ModalDepth = depth - 1;
+    }
+    void EndModalLoop() override { --m_ModalDepth; }
+    CBaseWindow* GetTopWindow() override { return m_TopWindow; }
 
     const bw::core::CSettingsGroup* m_Settings = nullptr;
     bw::graphics::CRenderer* m_Renderer = nullptr;
@@ -44,6 +56,9 @@ public:
     std::vector<Vector<int>> m_CursorMoves;
     std::vector<int> m_Shapes;
     bool m_SystemCursorShown = true;
+    int m_ModalDepth = 0;
+    CBaseWindow* m_TopWindow = nullptr;
+    std::function<void(int depth)> m_ModalStep;
 
 private:
     IGuiHost* m_Previous;

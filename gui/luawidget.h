@@ -1,0 +1,57 @@
+// A widget whose behaviour is written in Lua: each operation first calls the
+// function of that name in the widget's overload table, and a true result
+// replaces the built-in behaviour.
+#pragma once
+
+#include "gui/scripthandlers.h"
+#include "gui/widget.h"
+
+#include <string>
+
+namespace bw
+{
+namespace lua
+{
+class CLua;
+}
+
+namespace gui
+{
+class CLuaWidget : public CWidget
+{
+public:
+    explicit CLuaWidget(const Identifier& id = Identifier(), unsigned layer = 0, int broadcastMask = 0);
+    ~CLuaWidget() override;
+
+    void OnChildAction(const char* action, CWidget* sender) override;
+    bool OnChar(int character, int modifiers, int keyData, bool broadcast) override;
+    bool OnKeyDown(int key, int modifiers, int keyData, bool broadcast) override;
+    bool OnKeyUp(int key, int modifiers, int keyData, bool broadcast) override;
+    bool OnMouseMove(const misc::Vector<int>& point, int modifiers, bool broadcast) override;
+    bool OnMouseDown(const misc::Vector<int>& point, MouseButtons button, int modifiers,
+                     bool broadcast) override;
+    bool OnMouseUp(const misc::Vector<int>& point, MouseButtons button, int modifiers,
+                   bool broadcast) override;
+    bool OnDoubleClick(const misc::Vector<int>& point, int modifiers, bool broadcast) override;
+    bool OnMouseWheel(const misc::Vector<int>& point, int steps, int modifiers, bool broadcast) override;
+    void Load(const core::CSettingsGroup& element, const core::CSettingsGroup& templates) override;
+    void DoDraw(graphics::CRenderer* renderer) override;
+    void DoUpdate() override;
+
+    void SetLua(const std::string& name);
+    lua::CLua* GetLua() const { return m_Lua; }
+    // A table's "__CreateInstance" may name an instance table to use instead.
+    void SetOverloadTable(const std::string& table);
+    const char* GetOverloadTable() const { return m_Table.c_str(); }
+    void BaseDoDraw(graphics::CRenderer* renderer) const;
+    void BaseDoUpdate();
+
+private:
+    template <class Self, class... A> bool Call(ScriptHandler handler, Self self, const A&... args);
+
+    lua::CLua* m_Lua;
+    std::string m_Table;
+    CScriptHandlerCache m_Handlers;
+};
+} // namespace gui
+} // namespace bw

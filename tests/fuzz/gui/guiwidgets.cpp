@@ -1,0 +1,84 @@
+// Reads arbitrary bytes as a GUI description made of the GUI's own widget
+// kinds: every element under the file's root becomes a window loaded with the
+// file's "GUITemplates", then updated, drawn nowhere, and given moves, clicks,
+// a wheel step, keys and characters.
+#include "core/settings.h"
+#include "gui/keycodes.h"
+#include "gui/widgetfactory.h"
+#include "gui/window.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace
+{
+using bw::Identifier;
+using bw::gui::CBaseWidget;
+using bw::misc::Vector;
+
+bool Register()
+{
+    bw::gui::RegisterGuiWidgets();
+    bw::gui::SetGuiSoundPlayer([](const bw::gui::SoundName&) {});
+    return true;
+}
+
+void Poke(bw::gui::CBaseWidget& widget)
+{
+    const Vector<int> points[] = {Vector<int>(5, 5), Vector<int>(40, 12), Vector<int>(-3, 200)};
+    for (const Vector<int>& p : points)
+        for (bool broadcast : {false, true})
+        {
+            widget.OnMouseMove(p, 0, broadcast);
+            widget.OnMouseDown(p, CBaseWidget::LeftButton, 0, broadcast);
+            widget.OnMouseMove(p + Vector<int>(7, 3), 0, broadcast);
+            widget.OnMouseUp(p, CBaseWidget::LeftButton, 0, broadcast);
+            widget.OnDoubleClick(p, 0, broadcast);
+            widget.OnMouseWheel(p, 1, 0, broadcast);
+        }
+    const int keys[] = {bw::gui::BW_LEFT,
+                        bw::gui::BW_UP,
+                        bw::gui::BW_DOWN,
+                        bw::gui::BW_HOME,
+                        bw::gui::BW_END,
+                        bw::gui::BW_BACK,
+                        bw::gui::BW_DELETE,
+                        bw::gui::BW_RETURN,
+                        'A',
+                        'Z',
+                        'Y'};
+    for (int key : keys)
+        for (int modifiers : {0, int(bw::gui::ShiftPressed), int(bw::gui::ControlPressed)})
+            widget.OnKeyDown(key, modifiers, 0, false);
+    for (int c : {int('a'), int(' '), int('\n'), 0x10041})
+        widget.OnChar(c, 0, 0, false);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static bool registered = Register();
+    (void)registered;
+    bw::core::CSettings settings;
+    settings.MergeXml(data, size, "fuzz");
+    const bw::core::CSettingsGroup* root = settings.GetFirstChildRef();
+    if (!root)
+        return 0;
+    const bw::core::CSettingsGroup& templates = root->GetChild(Identifier("GUITemplates"));
+    for (const bw::core::CSettingsGroup* element = root->GetFirstChildRef(); element;
+         element = element->GetNextSiblingRef())
+    {
+        bw::gui::WindowPtr window(new bw::gui::CWindow());
+        window->Load(*element, templates);
+        window->UpdateLayout();
+        window->Update();
+        Poke(*window);
+        for (const bw::gui::WidgetPtr& child : bw::gui::WidgetList(window->GetWidgets()))
+        {
+            window->SetChildFocused(child.get());
+            Poke(*window);
+        }
+        window->Update();
+    }
+    return 0;
+}

@@ -1,0 +1,42 @@
+// Data of the widget tests: the sample game's resources and fonts with a few
+// textures of the tests' own, sounds recorded instead of played, and a Lua
+// state that knows the window and widget classes.
+//   "strip": 64 x 16, four looks of 16 x 16: red (its left 4 columns clear),
+//     green, blue, grey.
+//   "frame": 30 x 30 white; "wide" 200 x 100, "small" 50 x 40, "long" 300 x 100,
+//   "box" 20 x 20, "mark" 10 x 10.
+//   Font "main" (bwtest::LayoutFontSpec: lower-case letters 15 wide, 24 high).
+// No alpha masks are loaded: hit tests read the pixels of the textures. The
+// GUI's widget kinds are registered.
+#pragma once
+
+#include "gui/guisound.h"
+#include "script/lua.h"
+#include "tests/gui/guitestsupport.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace widgettest
+{
+// The sample game's folder in the source tree.
+std::string SampleDir();
+
+// Sounds played while it lives, by name.
+class SoundRecorder
+{
+public:
+    SoundRecorder();
+    ~SoundRecorder();
+    std::vector<std::string> m_Played;
+
+private:
+    bw::gui::SoundPlayer m_Previous;
+};
+
+// A Lua state named "main" with the classes the window passes to scripts:
+// CWindow, CWidget and CLuaWidget (with GetId as text), Vector<int> (X, Y)
+// and CSettingsGroup (GetValue).
+std::unique_ptr<bw::lua::CLua> NewScriptState();
+} // namespace widgettest
