@@ -1,5 +1,6 @@
 #include "gui/editorwidgets.h"
 
+#include "gui/timelinewidget.h"
 #include "gui/transformationwidget.h"
 #include "gui/widgetfactory.h"
 
@@ -11,6 +12,7 @@ void RegisterEditorWidgets()
 {
     CWidgetFactory* factory = CWidgetFactory::Instance();
     factory->Register(Identifier("transformation_widget"), &CreateWidget<CTransformationWidget>);
+    factory->Register(Identifier("time_line_widget"), &CreateWidget<CTimeLineWidget>);
 }
 } // namespace gui
 } // namespace bw

@@ -1,0 +1,23 @@
+// What the editor widgets use of a scroll bar. The scroll widget implements
+// it; until then any widget made under the kind "scroll_widget" that does
+// serves.
+#pragma once
+
+namespace bw
+{
+namespace gui
+{
+class IScrollBar
+{
+public:
+    virtual ~IScrollBar() = default;
+    virtual void SetValue(float value) = 0;
+    virtual float GetValue() const = 0;
+    virtual void SetMaxValue(float value) = 0;
+    virtual float GetMaxValue() const = 0;
+    virtual void SetPageSize(float size) = 0;
+    virtual void SetButtonValue(float step) = 0;
+    virtual void SetWheelFactor(float factor) = 0;
+};
+} // namespace gui
+} // namespace bw
