@@ -2,6 +2,7 @@
 
 #include "core/log.h"
 #include "core/settings.h"
+#include "graphics/font.h"
 #include "graphics/fontmanager.h"
 #include "graphics/renderer.h"
 #include "graphics/texture.h"
@@ -260,11 +261,17 @@ void CTimeLineWidget::CScaleDrawerWidget::DoDraw(graphics::CRenderer* renderer)
     const Color white(255, 255, 255, 255);
     for (int i = m_First - width / wholeStep; i < end; ++i)
     {
-        if (i < m_First)
-            continue;
         const float x = t.m_Step * float(i);
-        const float length = i % interval == 0 ? height / 2 : height / 3;
-        renderer->RenderLine(Vector<float>(x, 0), Vector<float>(x, length), white);
+        const bool label = i % interval == 0;
+        if (i >= m_First)
+            renderer->RenderLine(Vector<float>(x, 0), Vector<float>(x, label ? height / 2 : height / 3), white);
+        if (label && t.m_Font)
+        {
+            const std::string text = FormatTimeLabel(float(i) / float(t.m_FramesPerSecond));
+            const std::wstring wide(text.begin(), text.end());
+            const float half = float(t.m_Font->GetStringWidth(wide)) / 2;
+            renderer->RenderString(t.m_Font, wide, x - half, height / 2, -1, -1, 0, white, Color(0, 0, 0, 0));
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include "gui/keycodes.h"
 #include "tests/core/logcapture.h"
 #include "tests/graphics/fontfixture.h"
+#include "tests/graphics/rendertestsupport.h"
 #include "tests/gui/guitestsupport.h"
 
 #include <cstdint>
@@ -347,5 +348,55 @@ TEST(TreeWidgetLoading, AnUnknownFontIsLoggedAndTheTreeStaysUsable)
     EXPECT_FALSE(tree->OnMouseWheel(Vector<int>(1, 1), 1, 0, false));
     EXPECT_FALSE(tree->OnMouseDown(Vector<int>(1, 1), CBaseWidget::LeftButton, 0, false));
     EXPECT_EQ(tree->GetScrollValue(true), 0);
+}
+} // namespace
+
+namespace
+{
+class TreeWidgetFrameTest : public RendererTest
+{
+};
+
+// The box of a collapsed group shows its second frame, a selected row is
+// filled in the selection colour, all inside the content area.
+TEST_F(TreeWidgetFrameTest, RowsDrawTheirBoxesAndSelections)
+{
+    Open(100, 80, 100, 80);
+    std::vector<uint32_t> pixels(16 * 8, 0xFF00FF00u); // frame 0 green, frame 1 yellow
+    for (unsigned y = 0; y < 8; ++y)
+        for (unsigned x = 8; x < 16; ++x)
+            pixels[y * 16 + x] = 0xFFFFFF00u;
+    CTexture* strip = MakeTexture(16, 8, pixels);
+    CTexture check(strip->GetSurface(), 8, 8,
+                   {bw::graphics::UVRect{0, 0, 0.5f, 1}, bw::graphics::UVRect{0.5f, 0, 1, 1}});
+    TestFont font(LayoutFontSpec());
+    const int line = font.Font().GetData()->GetMetrics().PixHeight;
+
+    boost::intrusive_ptr<CBaseWindow> window(new CBaseWindow());
+    window->SetSize(100, 80);
+    boost::intrusive_ptr<CTreeWidget> tree(new CTreeWidget());
+    window->AddWidget(tree);
+    tree->SetFont(&font.Font());
+    tree->SetIndent(10);
+    tree->SetCheckTexture(&check);
+    tree->SetColor(CTreeWidget::ColorSelection, Color(255, 0, 0, 255));
+    tree->SetSize(100, 80);
+    Node* selected = tree->AddNode(CImage(), L"  ", nullptr, 0, 0);
+    selected->RaiseFlag(Node::FlagSelected);
+    Node* group = tree->AddNode(CImage(), L"  ", nullptr, 0, 0);
+    group->RaiseFlag(Node::FlagGroup);
+    Node* open = tree->AddNode(CImage(), L"  ", nullptr, 0, 0);
+    open->RaiseFlag(Node::FlagGroup);
+    tree->AddNode(CImage(), L"  ", group, 0, 0);
+
+    ASSERT_TRUE(m_Renderer->BeginScene());
+    window->Draw(m_Renderer.get());
+    const Frame frame = Present();
+    const int box = (line - 8) / 2;
+    EXPECT_EQ(frame.At(12, line / 2), 0xFFFF0000u);            // the selected row's text area
+    EXPECT_EQ(frame.At(5, line / 2), 0xFF000000u);             // a leaf has no box
+    EXPECT_EQ(frame.At(4, line + box + 4), 0xFFFFFF00u);       // collapsed with children: frame 1
+    EXPECT_EQ(frame.At(4, 2 * line + box + 4), 0xFF00FF00u);   // no children: frame 0
+    EXPECT_EQ(frame.At(12, line + line / 2), 0xFF000000u);     // not selected
 }
 } // namespace
