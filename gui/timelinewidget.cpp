@@ -264,7 +264,8 @@ void CTimeLineWidget::CScaleDrawerWidget::DoDraw(graphics::CRenderer* renderer)
         const float x = t.m_Step * float(i);
         const bool label = i % interval == 0;
         if (i >= m_First)
-            renderer->RenderLine(Vector<float>(x, 0), Vector<float>(x, label ? height / 2 : height / 3), white);
+            renderer->RenderLine(Vector<float>(x, 0), Vector<float>(x, label ? height / 2 : height / 3),
+                                 white);
         if (label && t.m_Font)
         {
             const std::string text = FormatTimeLabel(float(i) / float(t.m_FramesPerSecond));

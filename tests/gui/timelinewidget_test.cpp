@@ -8,6 +8,7 @@
 #include "gui/scrollbarseam.h"
 #include "gui/widgetfactory.h"
 #include "tests/core/logcapture.h"
+#include "tests/graphics/rendertestsupport.h"
 #include "tests/gui/guitestsupport.h"
 
 namespace
@@ -471,5 +472,42 @@ TEST_F(TimeLineTest, TheInterpolateFlagChangesTheSegmentAtTheNextUpdate)
     EXPECT_TRUE(segment->IsAssigned());
     segment->SetAssigned(false);
     EXPECT_FALSE(bar->GetKeyPoints()[0]->IsInterpolate());
+}
+} // namespace
+
+namespace
+{
+class TimeLineFrameTest : public RendererTest
+{
+};
+
+// Frame i of the scale sits at the labels' width + scale offset + 5 i; each
+// second has a half-height tick, the other frames a third.
+TEST_F(TimeLineFrameTest, TheScaleDrawsATickPerFrame)
+{
+    Open(300, 100, 300, 100);
+    bw::gui::RegisterEditorWidgets();
+    CWidgetFactory::Instance()->Register(Identifier("test_panel"), &CreateWidget<TestPanel>);
+    CWidgetFactory::Instance()->Register(Identifier("scroll_widget"), &CreateWidget<TestScroll>);
+    auto settings =
+        ParseXml(std::string("<root><templates/><time_line_widget length=\"10\" frames_per_second=\"10\">") +
+                 kPanels + "</time_line_widget></root>");
+    const auto& root = settings->GetChild(Identifier("root"));
+    boost::intrusive_ptr<CBaseWindow> window(new CBaseWindow());
+    window->SetSize(300, 100);
+    boost::intrusive_ptr<TimeLine> timeLine(new TimeLine());
+    timeLine->SetSize(300, 100);
+    window->AddWidget(timeLine);
+    timeLine->Load(root.GetChild(Identifier("time_line_widget")), root.GetChild(Identifier("templates")));
+    ASSERT_TRUE(m_Renderer->BeginScene());
+    window->Draw(m_Renderer.get());
+    const Frame frame = Present();
+    const uint32_t white = 0xFFFFFFFFu, black = 0xFF000000u;
+    EXPECT_EQ(frame.Count(white, 69, 8, 3, 1), 1u); // frame 0: a second
+    EXPECT_EQ(frame.Count(white, 74, 8, 3, 1), 0u); // frame 1: short
+    EXPECT_EQ(frame.Count(white, 74, 3, 3, 1), 1u);
+    EXPECT_EQ(frame.Count(white, 119, 8, 3, 1), 1u); // frame 10
+    EXPECT_EQ(frame.At(60, 3), black);               // before frame 0
+    EXPECT_EQ(frame.Count(white, 0, 30, 300, 70), 0u);
 }
 } // namespace

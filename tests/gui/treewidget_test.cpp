@@ -393,10 +393,10 @@ TEST_F(TreeWidgetFrameTest, RowsDrawTheirBoxesAndSelections)
     window->Draw(m_Renderer.get());
     const Frame frame = Present();
     const int box = (line - 8) / 2;
-    EXPECT_EQ(frame.At(12, line / 2), 0xFFFF0000u);            // the selected row's text area
-    EXPECT_EQ(frame.At(5, line / 2), 0xFF000000u);             // a leaf has no box
-    EXPECT_EQ(frame.At(4, line + box + 4), 0xFFFFFF00u);       // collapsed with children: frame 1
-    EXPECT_EQ(frame.At(4, 2 * line + box + 4), 0xFF00FF00u);   // no children: frame 0
-    EXPECT_EQ(frame.At(12, line + line / 2), 0xFF000000u);     // not selected
+    EXPECT_EQ(frame.At(12, line / 2), 0xFFFF0000u);          // the selected row's text area
+    EXPECT_EQ(frame.At(5, line / 2), 0xFF000000u);           // a leaf has no box
+    EXPECT_EQ(frame.At(4, line + box + 4), 0xFFFFFF00u);     // collapsed with children: frame 1
+    EXPECT_EQ(frame.At(4, 2 * line + box + 4), 0xFF00FF00u); // no children: frame 0
+    EXPECT_EQ(frame.At(12, line + line / 2), 0xFF000000u);   // not selected
 }
 } // namespace
