@@ -9,6 +9,7 @@
 #include "graphics/texturemanager.h"
 #include "gui/attributes.h"
 #include "gui/keycodes.h"
+#include "gui/picturewidget.h"
 #include "gui/scrollbarseam.h"
 #include "gui/widgetfactory.h"
 
@@ -57,23 +58,6 @@ int FrameAt(float x, float offset, float step)
     return frame >= 2147483520.0f ? 2147483647 : frame <= -2147483520.0f ? -2147483647 : int(frame);
 }
 
-// A background picture drawn as a box over the whole widget.
-class CPicture : public CWidget
-{
-public:
-    explicit CPicture(const graphics::CTexture* texture) : CWidget(Identifier(), 0, 0), m_Image(texture)
-    {
-        m_Image.SetFlags(graphics::CImage::FlagBoxImage | graphics::CImage::FlagIntDest);
-    }
-    void DoDraw(graphics::CRenderer* renderer) override
-    {
-        m_Image.Draw(renderer, misc::Rect<float>(0, 0, GetSize().X, GetSize().Y));
-        CWidget::DoDraw(renderer);
-    }
-
-private:
-    graphics::CImage m_Image;
-};
 } // namespace
 
 // The time scale: a drawer of ticks and labels and a thumb on the current
@@ -840,7 +824,7 @@ void CTimeLineWidget::Load(const core::CSettingsGroup& element, const core::CSet
     for (const auto& image : images)
         SetImage(image.key, FindTexture(element.GetValue(Identifier(image.attribute))));
 
-    WidgetPtr background(new CPicture(FindTexture(element.GetValue(Identifier("back_image")))));
+    WidgetPtr background(new CPictureWidget(FindTexture(element.GetValue(Identifier("back_image")))));
     background->SetAnchors(kAllAnchors);
     AddWidget(background);
     CWidget::Load(element, templates);

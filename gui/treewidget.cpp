@@ -10,6 +10,7 @@
 #include "graphics/texturemanager.h"
 #include "gui/attributes.h"
 #include "gui/keycodes.h"
+#include "gui/picturewidget.h"
 #include "gui/scrollbarseam.h"
 #include "gui/widgetfactory.h"
 
@@ -64,23 +65,6 @@ IScrollBar* Scroll(const WidgetPtr& bar)
     return dynamic_cast<IScrollBar*>(bar.get());
 }
 
-// A background picture drawn as a box over the whole widget.
-class CBackground : public CWidget
-{
-public:
-    explicit CBackground(const graphics::CTexture* texture) : CWidget(Identifier(), 0, 0), m_Image(texture)
-    {
-        m_Image.SetFlags(graphics::CImage::FlagBoxImage | graphics::CImage::FlagIntDest);
-    }
-    void DoDraw(graphics::CRenderer* renderer) override
-    {
-        m_Image.Draw(renderer, Rect<float>(0, 0, GetSize().X, GetSize().Y));
-        CWidget::DoDraw(renderer);
-    }
-
-private:
-    graphics::CImage m_Image;
-};
 } // namespace
 
 // --- Nodes ---
@@ -764,7 +748,7 @@ void CTreeWidget::Load(const core::CSettingsGroup& element, const core::CSetting
         m_HorizontalScroll->SetSize(inner.Width - verticalWidth, horizontalHeight);
         m_HorizontalScroll->SetAnchors(kHorizontalAnchors);
     }
-    WidgetPtr background(new CBackground(
+    WidgetPtr background(new CPictureWidget(
         core::CTextureManager::Instance()->GetItem(look.GetValue(Identifier("background")).c_str())));
     background->SetAnchors(kAllAnchors);
     background->SetSize(preferred.X, preferred.Y);
