@@ -342,6 +342,18 @@ TEST_F(TimeLineTest, AGroupMoveKeepsKeyPointsApartAndInsideTheTimeline)
     EXPECT_TRUE(leader->IsSelected());
 }
 
+TEST_F(TimeLineTest, ABarLeavingDuringAGroupMoveIsNoLongerFollowed)
+{
+    BarWidget* a = BarWith({0, 10, 20}, 1);
+    BarWidget* b = BarWith({5, 12, 30}, 2);
+    Press(a->GetKeyPoints()[1].get(), ControlPressed | AltPressed);
+    EXPECT_TRUE(m_TimeLine->RemoveAnimationBar(b));
+    m_TimeLine->Update(); // the bar is released here
+    DragTo(a, 6);
+    EXPECT_EQ(Frames(*a), (std::vector<int>{0, 6, 20}));
+    // The group was dropped with the bar: the leader moves alone.
+}
+
 TEST_F(TimeLineTest, AGroupMoveStopsAtALockedKeyPoint)
 {
     BarWidget* a = BarWith({0, 10, 20, 30});
