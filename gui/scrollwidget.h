@@ -4,12 +4,13 @@
 #pragma once
 
 #include "gui/buttonwidget.h"
+#include "gui/scrollbarseam.h"
 
 namespace bw
 {
 namespace gui
 {
-class CScrollWidget : public CWidget
+class CScrollWidget : public CWidget, public IScrollBar
 {
 public:
     CScrollWidget();
@@ -30,14 +31,14 @@ public:
     // Tells the parent "value_changed".
     virtual void OnValueChanged();
 
-    void SetValue(float value);
-    float GetValue() const { return m_Value; }
-    void SetMaxValue(float max);
-    float GetMaxValue() const { return m_MaxValue; }
-    void SetPageSize(float page);
+    void SetValue(float value) override;
+    float GetValue() const override { return m_Value; }
+    void SetMaxValue(float max) override;
+    float GetMaxValue() const override { return m_MaxValue; }
+    void SetPageSize(float page) override;
     float GetPageSize() const { return m_PageSize; }
-    void SetButtonValue(float step) { m_ButtonValue = step; }
-    void SetWheelFactor(float factor) { m_WheelFactor = factor; }
+    void SetButtonValue(float step) override { m_ButtonValue = step; }
+    void SetWheelFactor(float factor) override { m_WheelFactor = factor; }
     bool IsVertical() const { return m_Vertical; }
     const ButtonWidgetPtr& GetThumb() const { return m_Thumb; }
     const ButtonWidgetPtr& GetNearButton() const { return m_Near; }

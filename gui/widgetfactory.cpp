@@ -10,7 +10,10 @@
 #include "gui/luawidget.h"
 #include "gui/progressbarwidget.h"
 #include "gui/scrollwidget.h"
+#include "gui/timelinewidget.h"
 #include "gui/toolbarwidget.h"
+#include "gui/transformationwidget.h"
+#include "gui/treewidget.h"
 
 #include "core/log.h"
 
@@ -80,6 +83,9 @@ void RegisterGuiWidgets()
     factory->Register(Identifier("clip_widget"), &CreateWidget<CClipWidget>);
     factory->Register(Identifier("flash_widget"), &CreateWidget<CFlashWidget>);
     factory->Register(Identifier("lua_widget"), &CreateWidget<CLuaWidget>);
+    factory->Register(Identifier("transformation_widget"), &CreateWidget<CTransformationWidget>);
+    factory->Register(Identifier("time_line_widget"), &CreateWidget<CTimeLineWidget>);
+    factory->Register(Identifier("tree_widget"), &CreateWidget<CTreeWidget>);
 }
 } // namespace gui
 } // namespace bw

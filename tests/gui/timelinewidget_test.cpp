@@ -1,0 +1,525 @@
+#include "gui/timelinewidget.h"
+
+#include "core/settings.h"
+#include "graphics/texture.h"
+#include "gui/attributes.h"
+#include "gui/widgetfactory.h"
+#include "gui/keycodes.h"
+#include "gui/scrollbarseam.h"
+#include "gui/widgetfactory.h"
+#include "tests/core/logcapture.h"
+#include "tests/graphics/rendertestsupport.h"
+#include "tests/gui/guitestsupport.h"
+
+namespace
+{
+using namespace bwtest;
+using bw::graphics::CTexture;
+typedef CTimeLineWidget TimeLine;
+typedef TimeLine::CAnimationBarWidget BarWidget;
+typedef TimeLine::CKeyPointWidget KeyPoint;
+
+// A panel of the size its element gives.
+struct TestPanel : CWidget
+{
+    TestPanel() : CWidget(Identifier(), 0, 0) {}
+    void Load(const bw::core::CSettingsGroup& element, const bw::core::CSettingsGroup& templates) override
+    {
+        CWidget::Load(element, templates);
+        float w = 0, h = 0;
+        ReadFloatAttribute(element, "width", w);
+        ReadFloatAttribute(element, "height", h);
+        SetSize(w, h);
+    }
+};
+
+// A scroll bar that keeps its range.
+struct TestScroll : TestPanel, IScrollBar
+{
+    void SetValue(float value) override { m_Value = value; }
+    float GetValue() const override { return m_Value; }
+    void SetMaxValue(float value) override { m_Max = value < 1 ? 1 : value; }
+    float GetMaxValue() const override { return m_Max; }
+    void SetPageSize(float size) override { m_Page = size; }
+    void SetButtonValue(float step) override { m_Button = step; }
+    void SetWheelFactor(float factor) override { m_Wheel = factor; }
+    float m_Value = 0, m_Max = 1, m_Page = 1, m_Button = 1, m_Wheel = 1;
+};
+
+struct ActionLog : CWidget
+{
+    ActionLog() : CWidget(Identifier("owner"), 0, 0) {}
+    void OnChildAction(const char* action, CWidget*) override { m_Actions.push_back(action); }
+    std::vector<std::string> m_Actions;
+};
+
+const char* const kPanels = R"(
+    <test_panel id="button_close" width="10" height="10" abs_pos="true"/>
+    <test_panel id="panel_labels" width="50" height="10" abs_pos="true"/>
+    <test_panel id="panel_main" x="50" width="10" height="10" abs_pos="true">
+      <test_panel id="panel_scale" width="10" height="20" abs_pos="true"/>
+      <test_panel id="panel_animations" width="10" height="10" abs_pos="true"/>
+    </test_panel>
+    <test_panel id="panel_animation_bar" width="10" height="12" abs_pos="true"/>
+    <named_object name="vertical_scroll"><scroll width="8" height="50"/></named_object>
+    <named_object name="horizontal_scroll"><scroll width="50" height="8"/></named_object>)";
+
+class TimeLineTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        bw::gui::RegisterGuiWidgets();
+        CWidgetFactory::Instance()->Register(Identifier("test_panel"), &CreateWidget<TestPanel>);
+        CWidgetFactory::Instance()->Register(Identifier("scroll_widget"), &CreateWidget<TestScroll>);
+        Load(std::string(
+                 "<time_line_widget id=\"tl\" length=\"10\" frames_per_second=\"10\" step_line=\"5\">") +
+             kPanels + "</time_line_widget>");
+    }
+    void Load(const std::string& element)
+    {
+        m_Settings = ParseXml("<root><templates/>" + element + "</root>");
+        const auto& root = m_Settings->GetChild(Identifier("root"));
+        m_Owner.reset(new ActionLog());
+        m_TimeLine.reset(
+            static_cast<TimeLine*>(CWidgetFactory::Instance()->CreateObject(Identifier("time_line_widget"))));
+        m_TimeLine->SetSize(300, 100);
+        m_Owner->AddWidget(m_TimeLine);
+        m_TimeLine->Load(root.GetChild(Identifier("time_line_widget")),
+                         root.GetChild(Identifier("templates")));
+        m_TimeLine->SetImage("anim_normal", &m_Segment);
+        m_TimeLine->SetImage("anim_assigned", &m_Segment);
+        m_TimeLine->SetImage("keypoint", &m_Point);
+    }
+    BarWidget* BarWith(std::initializer_list<int> frames, int userData = 0)
+    {
+        BarWidget* bar = m_TimeLine->AddAnimationBar(L"bar", userData);
+        EXPECT_NE(bar, nullptr);
+        for (int frame : frames)
+            bar->InsertKeyPoint(frame, false, 0);
+        return bar;
+    }
+    static std::vector<int> Frames(const BarWidget& bar)
+    {
+        std::vector<int> frames;
+        for (const auto& keyPoint : bar.GetKeyPoints())
+            frames.push_back(keyPoint->GetFrame());
+        return frames;
+    }
+    static std::vector<std::pair<int, int>> Segments(const BarWidget& bar)
+    {
+        std::vector<std::pair<int, int>> segments;
+        for (const auto& animation : bar.GetAnimations())
+            segments.emplace_back(animation->GetLeft()->GetFrame(), animation->GetRight()->GetFrame());
+        return segments;
+    }
+    // Presses the key point with the modifiers, then drags the pointer to the
+    // x of the frame on the bar's broadcast pass.
+    void Press(KeyPoint* keyPoint, int modifiers = 0)
+    {
+        ASSERT_TRUE(keyPoint->OnMouseDown(Vector<int>(1, 1), CBaseWidget::LeftButton, modifiers, false));
+    }
+    void DragTo(BarWidget* bar, int frame)
+    {
+        EXPECT_TRUE(bar->OnMouseMove(Vector<int>(int(m_TimeLine->GetPosByFrame(frame)) + 2, 3), 0, true));
+    }
+
+    std::unique_ptr<bw::core::CSettings> m_Settings;
+    boost::intrusive_ptr<ActionLog> m_Owner;
+    boost::intrusive_ptr<TimeLine> m_TimeLine;
+    CTexture m_Segment{nullptr, 4, 6};
+    CTexture m_Point{nullptr, 6, 10};
+};
+
+TEST(TimeLineValues, FramesTimesAndLabels)
+{
+    TimeLine thirty(Identifier(), 300, 30, 5.0f);
+    EXPECT_EQ(thirty.FrameToTime(1), 33);
+    EXPECT_EQ(thirty.FrameToTime(30), 990);
+    EXPECT_EQ(thirty.TimeToFrame(1000), 30);
+    EXPECT_EQ(thirty.GetPosByFrame(3), 35.0f);
+    EXPECT_EQ(thirty.GetFrameByPos(34.9f), 2);
+    EXPECT_EQ(thirty.GetFrameByPos(16.0f), 0); // truncated toward zero
+    EXPECT_EQ(thirty.GetFrameByPos(14.0f), -1);
+    const struct
+    {
+        float seconds;
+        const char* text;
+    } labels[] = {{75, "01:15"}, {0, "00:00"}, {9.9f, "00:09"}, {6000, "100:00"}};
+    for (const auto& l : labels)
+        EXPECT_EQ(TimeLine::FormatTimeLabel(l.seconds), l.text);
+
+    TimeLine factory;
+    EXPECT_EQ(factory.GetTotalFrames(), 0);
+    EXPECT_EQ(factory.GetFramesPerSecond(), 10);
+    EXPECT_EQ(factory.GetStep(), 5.0f);
+    EXPECT_EQ(factory.GetScaleOffset(), 20.0f);
+    EXPECT_TRUE(factory.IsDraggable());
+    EXPECT_EQ(factory.GetBroadcastMask(), CWidget::BroadcastOnMouseMove | CWidget::BroadcastOnMouseUp);
+}
+
+TEST(TimeLineValues, LabelSpacingSurvivesStepsBelowAPixel)
+{
+    const struct
+    {
+        int fps;
+        float step;
+        int width;
+        int interval;
+    } cases[] = {{10, 5.0f, 30, 10}, {10, 5.0f, 60, 20}, {10, 0.05f, 30, 10 * 31}, {10, 0.5f, 30, 10 * 7}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TimeLine(Identifier(), 100, c.fps, c.step).GetLabelInterval(c.width), c.interval) << c.step;
+}
+
+TEST_F(TimeLineTest, LoadingReadsTheElementAndLaysOutThePanels)
+{
+    EXPECT_EQ(m_TimeLine->GetTotalFrames(), 100);
+    EXPECT_EQ(m_TimeLine->GetId(), Identifier("tl"));
+    const WidgetPtr close = m_TimeLine->GetWidget(Identifier("button_close"), true);
+    EXPECT_EQ(close->GetOffset(), Vector<float>(290, 0));
+    const WidgetPtr main = m_TimeLine->GetWidget(Identifier("panel_main"), true);
+    EXPECT_EQ(main->GetSize(), Vector<float>(240, 92));
+    EXPECT_TRUE(main->HasFlag(CBaseWidget::FlagClipDraw));
+    const WidgetPtr animations = m_TimeLine->GetWidget(Identifier("panel_animations"), true);
+    EXPECT_EQ(animations->GetOffset(), Vector<float>(0, 20));
+    EXPECT_EQ(animations->GetSize(), Vector<float>(240, 72));
+    const WidgetPtr labels = m_TimeLine->GetWidget(Identifier("panel_labels"), true);
+    EXPECT_EQ(labels->GetOffset(), Vector<float>(0, 20));
+    EXPECT_EQ(labels->GetSize(), Vector<float>(50, 72));
+    EXPECT_TRUE(m_TimeLine->GetWidget(Identifier("scale_bar"), true));
+}
+
+TEST_F(TimeLineTest, WithoutFramesPerSecondOrLengthTheDefaultsApply)
+{
+    Load(std::string("<time_line_widget frames_per_second=\"0\">") + kPanels + "</time_line_widget>");
+    EXPECT_EQ(m_TimeLine->GetFramesPerSecond(), 20);
+    EXPECT_EQ(m_TimeLine->GetTotalFrames(), 0);
+}
+
+TEST_F(TimeLineTest, AMissingPanelIsLoggedAndLeavesAnEmptyTimeline)
+{
+    LogCapture log;
+    Load("<time_line_widget id=\"bare\" length=\"2\"><test_panel id=\"button_close\"/></time_line_widget>");
+    EXPECT_TRUE(log.HasLine("gui", 3, "timeline bare: no child \"panel_main\"; the timeline stays empty"));
+    EXPECT_EQ(m_TimeLine->AddAnimationBar(L"x", 1), nullptr);
+    m_TimeLine->Update();
+    EXPECT_FALSE(m_TimeLine->OnMouseDown(Vector<int>(5, 50), CBaseWidget::LeftButton, 0, false) &&
+                 m_TimeLine->GetWidget(Identifier("scale_bar"), true));
+}
+
+TEST_F(TimeLineTest, AStepOfNothingIsRefused)
+{
+    LogCapture log;
+    Load(std::string("<time_line_widget step_line=\"0\" length=\"1\">") + kPanels + "</time_line_widget>");
+    EXPECT_EQ(m_TimeLine->GetStep(), 5.0f);
+    EXPECT_NE(log.Text().find("step_line 0 is not positive; 5 is used"), std::string::npos);
+}
+
+TEST_F(TimeLineTest, KeyPointsSplitAndJoinTheirSegments)
+{
+    BarWidget* bar = BarWith({10, 30});
+    EXPECT_EQ(Segments(*bar), (std::vector<std::pair<int, int>>{{10, 30}}));
+    KeyPoint* middle = bar->InsertKeyPoint(20, false, 7);
+    EXPECT_EQ(middle->GetValue(), 7);
+    EXPECT_EQ(Frames(*bar), (std::vector<int>{10, 20, 30}));
+    EXPECT_EQ(Segments(*bar), (std::vector<std::pair<int, int>>{{10, 20}, {20, 30}}));
+    EXPECT_EQ(bar->InsertKeyPoint(20, true, 9), middle);
+    EXPECT_EQ(middle->GetValue(), 7);
+    EXPECT_FALSE(middle->IsInterpolate());
+
+    bar->InsertKeyPoint(5, false, 0);
+    bar->InsertKeyPoint(40, false, 0);
+    EXPECT_EQ(Segments(*bar), (std::vector<std::pair<int, int>>{{5, 10}, {10, 20}, {20, 30}, {30, 40}}));
+    // Segments lie under the key points.
+    EXPECT_EQ(bar->GetAnimations()[0]->GetLayer(), 100u);
+    EXPECT_EQ(bar->GetKeyPoints()[4]->GetLayer(), 204u);
+
+    EXPECT_TRUE(bar->RemoveKeyPoint(middle));
+    EXPECT_EQ(Segments(*bar), (std::vector<std::pair<int, int>>{{5, 10}, {10, 30}, {30, 40}}));
+    EXPECT_TRUE(bar->RemoveKeyPoint(bar->GetKeyPoints().front().get()));
+    EXPECT_TRUE(bar->RemoveKeyPoint(bar->GetKeyPoints().back().get()));
+    EXPECT_EQ(Segments(*bar), (std::vector<std::pair<int, int>>{{10, 30}}));
+    EXPECT_FALSE(bar->RemoveKeyPoint(middle));
+
+    EXPECT_EQ(bar->GetNearestKeyPointByFrame(25)->GetFrame(), 10);
+    EXPECT_EQ(bar->GetNearestKeyPointByFrame(9), nullptr);
+    EXPECT_EQ(bar->GetKeyPointByFrame(30)->GetFrame(), 30);
+    bar->Clear();
+    EXPECT_EQ(bar->EnumKeyPoints(), 0u);
+    EXPECT_TRUE(bar->GetAnimations().empty());
+}
+
+TEST_F(TimeLineTest, ASelectedKeyPointDragsBetweenItsNeighbours)
+{
+    BarWidget* bar = BarWith({10, 15, 20});
+    KeyPoint* keyPoint = bar->GetKeyPoints()[1].get();
+    Press(keyPoint);
+    EXPECT_TRUE(keyPoint->IsSelected());
+    EXPECT_EQ(keyPoint->GetShownState(), TimeLine::CSelectable::StatePressed);
+    EXPECT_EQ(m_TimeLine->GetSelectedKeyPoint(), keyPoint);
+    EXPECT_EQ(m_TimeLine->GetCurrentFrame(), 15);
+    const struct
+    {
+        int to, frame;
+    } moves[] = {{5, 11}, {25, 19}, {17, 17}, {-3, 11}};
+    for (const auto& m : moves)
+    {
+        DragTo(bar, m.to);
+        EXPECT_EQ(keyPoint->GetFrame(), m.frame) << m.to;
+    }
+    EXPECT_FALSE(bar->OnMouseMove(Vector<int>(200, 3), 0, false)); // the hit pass is ignored
+    EXPECT_EQ(keyPoint->GetFrame(), 11);
+    EXPECT_TRUE(bar->OnMouseUp(Vector<int>(0, 0), CBaseWidget::LeftButton, 0, true));
+    EXPECT_EQ(m_Owner->m_Actions,
+              (std::vector<std::string>{"value_changed", "key_point_selected", "key_point_changed",
+                                        "key_point_changed", "key_point_changed", "key_point_changed",
+                                        "key_point_changing_ended"}));
+    // After the release the pointer moves nothing.
+    DragTo(bar, 18);
+    EXPECT_EQ(keyPoint->GetFrame(), 11);
+}
+
+TEST_F(TimeLineTest, TheFirstKeyPointReachesZeroAndALockedOneStays)
+{
+    BarWidget* bar = BarWith({10, 20});
+    KeyPoint* first = bar->GetKeyPoints()[0].get();
+    Press(first);
+    DragTo(bar, -5);
+    EXPECT_EQ(first->GetFrame(), 0);
+    first->SetLock(true);
+    DragTo(bar, 8);
+    EXPECT_EQ(first->GetFrame(), 0);
+    first->SetFrame(4, true);
+    EXPECT_EQ(first->GetFrame(), 0);
+}
+
+TEST_F(TimeLineTest, AControlPressedKeyPointGoesUpToTheLastFrame)
+{
+    BarWidget* bar = BarWith({10, 20});
+    KeyPoint* first = bar->GetKeyPoints()[0].get();
+    Press(first, ControlPressed);
+    DragTo(bar, 500);
+    EXPECT_EQ(first->GetFrame(), 99 - 10); // its follower at +10 stops on the last frame
+    EXPECT_EQ(Frames(*bar), (std::vector<int>{89, 99}));
+}
+
+TEST_F(TimeLineTest, SelectingInOneBarClearsTheOthers)
+{
+    BarWidget* a = BarWith({1, 5}, 1);
+    BarWidget* b = BarWith({2, 6}, 2);
+    EXPECT_EQ(m_TimeLine->GetAnimationBarByUserData(2), b);
+    Press(a->GetKeyPoints()[1].get());
+    ASSERT_TRUE(b->GetAnimations()[0]->OnMouseDown(Vector<int>(0, 0), CBaseWidget::LeftButton, 0, false));
+    EXPECT_FALSE(a->IsKeyPointSelected());
+    EXPECT_EQ(m_TimeLine->GetSelectedKeyPoint(), nullptr);
+    EXPECT_EQ(m_TimeLine->GetSelectedAnimation(), b->GetAnimations()[0].get());
+    EXPECT_EQ(m_Owner->m_Actions.back(), "animation_selected");
+    EXPECT_EQ(a->GetKeyPoints()[1]->GetShownState(), TimeLine::CSelectable::StateNormal);
+}
+
+TEST_F(TimeLineTest, AGroupMoveKeepsKeyPointsApartAndInsideTheTimeline)
+{
+    BarWidget* a = BarWith({0, 10, 20}, 1);
+    BarWidget* b = BarWith({5, 12, 30}, 2);
+    KeyPoint* leader = a->GetKeyPoints()[1].get();
+    Press(leader, ControlPressed | AltPressed);
+    const struct
+    {
+        int to;
+        std::vector<int> a, b;
+    } moves[] = {
+        {6, {0, 6, 16}, {5, 8, 26}},
+        {0, {0, 4, 14}, {5, 6, 24}},     // the smallest gap (12 - 5) limits the way left
+        {500, {0, 79, 89}, {5, 81, 99}}, // the farthest follower stops on the last frame
+    };
+    for (const auto& m : moves)
+    {
+        DragTo(a, m.to);
+        EXPECT_EQ(Frames(*a), m.a) << m.to;
+        EXPECT_EQ(Frames(*b), m.b) << m.to;
+    }
+    EXPECT_EQ(m_TimeLine->GetSelectedKeyPoint(), leader);
+    EXPECT_TRUE(leader->IsSelected());
+}
+
+TEST_F(TimeLineTest, ABarLeavingDuringAGroupMoveIsNoLongerFollowed)
+{
+    BarWidget* a = BarWith({0, 10, 20}, 1);
+    BarWidget* b = BarWith({5, 12, 30}, 2);
+    Press(a->GetKeyPoints()[1].get(), ControlPressed | AltPressed);
+    EXPECT_TRUE(m_TimeLine->RemoveAnimationBar(b));
+    m_TimeLine->Update(); // the bar is released here
+    DragTo(a, 6);
+    EXPECT_EQ(Frames(*a), (std::vector<int>{0, 6, 20}));
+    // The group was dropped with the bar: the leader moves alone.
+}
+
+TEST_F(TimeLineTest, AGroupMoveStopsAtALockedKeyPoint)
+{
+    BarWidget* a = BarWith({0, 10, 20, 30});
+    a->GetKeyPoints()[2]->SetLock(true);
+    KeyPoint* leader = a->GetKeyPoints()[1].get();
+    Press(leader, ControlPressed);
+    DragTo(a, 50);
+    EXPECT_EQ(Frames(*a), (std::vector<int>{0, 19, 20, 30}));
+}
+
+TEST_F(TimeLineTest, RemovingTheDraggedKeyPointEndsTheDrag)
+{
+    BarWidget* bar = BarWith({10, 20, 30});
+    KeyPoint* keyPoint = bar->GetKeyPoints()[1].get();
+    Press(keyPoint, ControlPressed);
+    EXPECT_TRUE(bar->RemoveKeyPoint(keyPoint));
+    EXPECT_FALSE(bar->IsKeyPointSelected());
+    DragTo(bar, 25);
+    EXPECT_EQ(Frames(*bar), (std::vector<int>{10, 30}));
+    m_Owner->m_Actions.clear();
+    EXPECT_TRUE(bar->OnMouseUp(Vector<int>(0, 0), CBaseWidget::LeftButton, 0, true));
+    EXPECT_TRUE(m_Owner->m_Actions.empty());
+}
+
+TEST_F(TimeLineTest, BarsStackAndLeave)
+{
+    BarWidget* a = BarWith({}, 1);
+    BarWidget* b = BarWith({}, 2);
+    m_TimeLine->Update();
+    EXPECT_EQ(m_TimeLine->EnumAnimationBars(), 2u);
+    EXPECT_EQ(a->GetSize(), Vector<float>(520, 12)); // 100 frames of 5 pixels after 20
+    EXPECT_EQ(b->GetOffset().Y, 12);
+    EXPECT_TRUE(m_TimeLine->RemoveAnimationBar(a));
+    EXPECT_FALSE(m_TimeLine->RemoveAnimationBar(a));
+    EXPECT_EQ(b->GetOffset().Y, 0);
+    m_TimeLine->Clear();
+    EXPECT_EQ(m_TimeLine->EnumAnimationBars(), 0u);
+}
+
+TEST_F(TimeLineTest, ThePanelsScrollWithTheBars)
+{
+    BarWidget* bar = BarWith({});
+    for (int i = 0; i < 9; ++i)
+        BarWith({});
+    EXPECT_EQ(m_TimeLine->GetScrollValue(true), 0);
+    m_TimeLine->SetScrollValue(true, 24);
+    EXPECT_EQ(m_TimeLine->GetScrollValue(true), 24);
+    WidgetPtr vertical;
+    for (const WidgetPtr& child : m_TimeLine->GetWidgets())
+        if (dynamic_cast<TestScroll*>(child.get()) && child->GetSize().X == 8)
+            vertical = child;
+    ASSERT_TRUE(vertical);
+    EXPECT_EQ(static_cast<TestScroll*>(vertical.get())->m_Max, 120);
+    EXPECT_EQ(static_cast<TestScroll*>(vertical.get())->m_Page, 72);
+    EXPECT_EQ(static_cast<TestScroll*>(vertical.get())->m_Wheel, 0);
+    m_TimeLine->OnChildAction("value_changed", vertical.get());
+    EXPECT_EQ(bar->GetParentWidget()->GetOffset().Y, -24);
+}
+
+TEST_F(TimeLineTest, TheScaleSetsTheCurrentFrame)
+{
+    const WidgetPtr scale = m_TimeLine->GetWidget(Identifier("scale_bar"), true);
+    ASSERT_TRUE(scale);
+    const struct
+    {
+        int x, frame;
+    } presses[] = {{47, 5}, {2000, 99}, {0, 0}};
+    for (const auto& p : presses)
+    {
+        EXPECT_TRUE(scale->OnMouseDown(Vector<int>(p.x, 5), CBaseWidget::LeftButton, 0, false));
+        EXPECT_EQ(m_TimeLine->GetCurrentFrame(), p.frame) << p.x;
+    }
+    m_Owner->m_Actions.clear();
+    scale->OnMouseMove(Vector<int>(70, 5), 0, true);
+    EXPECT_EQ(m_TimeLine->GetCurrentFrame(), 10);
+    EXPECT_FALSE(scale->OnMouseMove(Vector<int>(71, 5), 0, false)); // the hit pass does nothing
+    scale->OnMouseMove(Vector<int>(71, 5), 0, true);
+    EXPECT_EQ(m_Owner->m_Actions, (std::vector<std::string>{"value_changed", "value_changed"}));
+    scale->OnMouseUp(Vector<int>(71, 5), CBaseWidget::LeftButton, 0, true);
+    scale->OnMouseMove(Vector<int>(120, 5), 0, true);
+    EXPECT_EQ(m_TimeLine->GetCurrentFrame(), 10);
+
+    Load(std::string("<time_line_widget>") + kPanels + "</time_line_widget>");
+    const WidgetPtr empty = m_TimeLine->GetWidget(Identifier("scale_bar"), true);
+    const struct
+    {
+        int x, frame;
+    } none[] = {{40, 0}, {16, 0}, {14, -1}, {-100, -1}};
+    for (const auto& p : none)
+    {
+        empty->OnMouseDown(Vector<int>(p.x, 5), CBaseWidget::LeftButton, 0, false);
+        EXPECT_EQ(m_TimeLine->GetCurrentFrame(), p.frame) << p.x;
+    }
+}
+
+TEST_F(TimeLineTest, TheBackgroundDragsTheWidgetAndTheCloseButtonAsks)
+{
+    EXPECT_TRUE(m_TimeLine->OnMouseDown(Vector<int>(5, 5), CBaseWidget::LeftButton, 0, false));
+    EXPECT_TRUE(m_TimeLine->OnMouseMove(Vector<int>(15, 8), 0, true));
+    EXPECT_EQ(m_TimeLine->GetOffset(), Vector<float>(10, 3));
+    EXPECT_TRUE(m_TimeLine->OnMouseUp(Vector<int>(7, 5), CBaseWidget::LeftButton, 0, true));
+    EXPECT_EQ(m_TimeLine->GetOffset(), Vector<float>(12, 3));
+    EXPECT_FALSE(m_TimeLine->OnMouseMove(Vector<int>(30, 30), 0, true));
+    EXPECT_EQ(m_TimeLine->GetOffset(), Vector<float>(12, 3));
+
+    m_TimeLine->SetDraggable(false);
+    EXPECT_FALSE(m_TimeLine->OnMouseDown(Vector<int>(5, 5), CBaseWidget::LeftButton, 0, false));
+
+    const WidgetPtr close = m_TimeLine->GetWidget(Identifier("button_close"), true);
+    m_TimeLine->OnChildAction("pressed", close.get());
+    m_TimeLine->OnChildAction("pressed", m_TimeLine.get());
+    EXPECT_EQ(m_Owner->m_Actions, std::vector<std::string>{"timeline_close"});
+}
+
+TEST_F(TimeLineTest, TheInterpolateFlagChangesTheSegmentAtTheNextUpdate)
+{
+    BarWidget* bar = BarWith({10, 20});
+    TimeLine::CAnimationWidget* segment = bar->GetAnimations()[0].get();
+    // Segments follow the key points placed at the update before.
+    m_TimeLine->Update();
+    m_TimeLine->Update();
+    EXPECT_FALSE(segment->IsAssigned());
+    EXPECT_EQ(segment->GetOffset().X, m_TimeLine->GetPosByFrame(10));
+    EXPECT_EQ(segment->GetSize(), Vector<float>(50, 6));
+    bar->GetKeyPoints()[0]->SetInterpolate(true);
+    EXPECT_FALSE(segment->IsAssigned());
+    m_TimeLine->Update();
+    EXPECT_TRUE(segment->IsAssigned());
+    segment->SetAssigned(false);
+    EXPECT_FALSE(bar->GetKeyPoints()[0]->IsInterpolate());
+}
+} // namespace
+
+namespace
+{
+class TimeLineFrameTest : public RendererTest
+{
+};
+
+// Frame i of the scale sits at the labels' width + scale offset + 5 i; each
+// second has a half-height tick, the other frames a third.
+TEST_F(TimeLineFrameTest, TheScaleDrawsATickPerFrame)
+{
+    Open(300, 100, 300, 100);
+    bw::gui::RegisterGuiWidgets();
+    CWidgetFactory::Instance()->Register(Identifier("test_panel"), &CreateWidget<TestPanel>);
+    CWidgetFactory::Instance()->Register(Identifier("scroll_widget"), &CreateWidget<TestScroll>);
+    auto settings =
+        ParseXml(std::string("<root><templates/><time_line_widget length=\"10\" frames_per_second=\"10\">") +
+                 kPanels + "</time_line_widget></root>");
+    const auto& root = settings->GetChild(Identifier("root"));
+    boost::intrusive_ptr<CBaseWindow> window(new CBaseWindow());
+    window->SetSize(300, 100);
+    boost::intrusive_ptr<TimeLine> timeLine(new TimeLine());
+    timeLine->SetSize(300, 100);
+    window->AddWidget(timeLine);
+    timeLine->Load(root.GetChild(Identifier("time_line_widget")), root.GetChild(Identifier("templates")));
+    ASSERT_TRUE(m_Renderer->BeginScene());
+    window->Draw(m_Renderer.get());
+    const Frame frame = Present();
+    const uint32_t white = 0xFFFFFFFFu, black = 0xFF000000u;
+    EXPECT_EQ(frame.Count(white, 69, 8, 3, 1), 1u); // frame 0: a second
+    EXPECT_EQ(frame.Count(white, 74, 8, 3, 1), 0u); // frame 1: short
+    EXPECT_EQ(frame.Count(white, 74, 3, 3, 1), 1u);
+    EXPECT_EQ(frame.Count(white, 119, 8, 3, 1), 1u); // frame 10
+    EXPECT_EQ(frame.At(60, 3), black);               // before frame 0
+    EXPECT_EQ(frame.Count(white, 0, 30, 300, 70), 0u);
+}
+} // namespace
