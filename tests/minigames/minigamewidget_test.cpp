@@ -362,3 +362,48 @@ TEST(MiniGameApi, GMainLuaIsNilWithoutALevelState)
         << main.LastError();
 }
 } // namespace
+
+namespace
+{
+TEST_F(MiniGameTest, CallsThatDoNotFitAreReportedWithTheClassNames)
+{
+    const struct
+    {
+        const char* code;
+        const char* report;
+    } cases[] = {
+        {"bminigames.CMiniGameWidgetPtrT(bminigames.CMiniGameWidget()).swap(5)",
+         "swap(bminigames.CMiniGameWidgetPtrT&)"},
+        {"bminigames.CMiniGameWidgetPtrT(5)", "CMiniGameWidgetPtrT(bminigames.CMiniGameWidget*)"},
+        {"bminigames.CMiniGameWidget().SetGameResult('x')", "SetGameResult(float)"},
+    };
+    for (const auto& c : cases)
+    {
+        lua.Run(c.code);
+        EXPECT_NE(std::string::npos, LastError().find(c.report)) << c.code << ": " << LastError();
+    }
+}
+
+TEST_F(MiniGameTest, AConstWidgetIsNotTakenOverByAPointer)
+{
+    MiniGamePtr game = Load("lua='qe_level' on_load_script='puzzle.OnLoad'");
+    game->SetOnPreferredSizeScriptName("Size");
+    ASSERT_TRUE(lua.Run("function puzzle.Size(w) held = bminigames.CMiniGameWidgetPtrT(w) "
+                        "return bw.misc.FloatVector(2, 3) end"));
+    size_t before = Errors();
+    game->GetPreferredSize();
+    EXPECT_GT(Errors(), before);
+    EXPECT_NE(std::string::npos, LastError().find("CMiniGameWidgetPtrT")) << LastError();
+}
+
+TEST_F(MiniGameTest, AnOnLoadFunctionThatLoadsItselfAgainEndsWithAReport)
+{
+    MiniGamePtr game(new CMiniGameWidget());
+    ASSERT_TRUE(lua.Run("depth = 0 function puzzle.Again(w) depth = depth + 1 "
+                        "w.SetOnLoadScriptName('puzzle.Again', 'qe_level') end"));
+    game->SetOnLoadScriptName("puzzle.Again", "qe_level");
+    EXPECT_GT(Errors(), 0u);
+    EXPECT_LT(std::stoi(Global("depth")), 1000);
+    EXPECT_EQ(0, lua_gettop(lua.GetState()));
+}
+} // namespace
