@@ -131,7 +131,9 @@ TEST_F(MiniGameTest, InputReachesTheHandlersBeforeTheChildren)
     m_Manager.SendMouseMove(Vector<int>(61, 71), 0);
     m_Manager.SendDoubleClick(Vector<int>(62, 72), 0);
     m_Manager.SendMouseWheel(Vector<int>(63, 73), -2, 0);
-    EXPECT_EQ("load;down 10,20 0 1 n;up 10,20 1 n;move 11,21 n;dbl 12,22;wheel 13,23 -2;", Global("log"));
+    m_Manager.Update();
+    EXPECT_EQ("load;down 10,20 0 1 n;up 10,20 1 n;move 11,21 n;dbl 12,22;wheel 13,23 -2;update;",
+              Global("log"));
     // Not consumed: each event went on to the child.
     EXPECT_EQ(
         (EventLog{"kid down 10,20", "kid up 10,20", "kid move 11,21", "kid dbl 12,22", "kid wheel 13,23"}),
