@@ -33,14 +33,13 @@ bool IsTexturePixelOpaque(const CTexture* texture, int x, int y, int time)
         return masks->IsOpaque(texture, x, y);
     if (x < 0 || y < 0)
         return false;
-    CTexture* pixels = const_cast<CTexture*>(texture);
     const unsigned frame = texture->GetFrameByTime(time);
-    const uint32_t* pixel = pixels->GetPixelAddress(unsigned(x), unsigned(y), frame);
+    const uint32_t* pixel = texture->GetPixelAddress(unsigned(x), unsigned(y), frame);
     if (!pixel)
     {
-        pixels->CreateBuffer();
-        pixels->LoadBuffer();
-        pixel = pixels->GetPixelAddress(unsigned(x), unsigned(y), frame);
+        texture->CreateBuffer();
+        texture->LoadBuffer();
+        pixel = texture->GetPixelAddress(unsigned(x), unsigned(y), frame);
     }
     return pixel && (*pixel >> 24) != 0;
 }

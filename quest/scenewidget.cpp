@@ -31,11 +31,6 @@ const ObjectId& EmptyId()
     return empty;
 }
 
-bw::gui::CWidget* CreateKind(const char* kind)
-{
-    return bw::gui::CWidgetFactory::Instance()->CreateObject(bw::Identifier(kind));
-}
-
 bw::misc::Poly4 SceneRect(const CScene& scene)
 {
     const FloatVector& size = scene.GetSize();
@@ -88,24 +83,19 @@ void CSceneWidget::ApplyTemplate(const std::string& templateId, const CSettingsG
         return;
     if (m_CloseButton)
         RemoveWidget(m_CloseButton.get());
-    m_CloseButton.reset(CreateKind("button_widget"));
-    if (m_CloseButton)
-    {
-        m_CloseButton->Load(look, templates);
-        m_CloseButton->SetOffset(kCloseButtonStart, kCloseButtonStart);
-        SizeCloseButton();
-        AddWidget(m_CloseButton);
-    }
+    m_CloseButton.reset(new bw::gui::CButtonWidget(bw::graphics::CImage(), bw::gui::LabelWidgetPtr(),
+                                                   bw::Identifier(), 0, 0));
+    m_CloseButton->Load(look, templates);
+    m_CloseButton->SetOffset(kCloseButtonStart, kCloseButtonStart);
+    m_CloseButton->SetText(m_CloseButtonText);
+    SizeCloseButton();
+    AddWidget(m_CloseButton);
 
-    // The image widget reads its texture from the element it loads.
-    CSettingsGroup image(bw::Identifier("image_widget"));
-    image.AddValue(bw::Identifier("image"), look.GetValue(bw::Identifier("background")));
-    m_Background.reset(CreateKind("image_widget"));
-    if (m_Background)
-    {
-        m_Background->Load(image, templates);
-        m_Background->SetSize(GetSize().X, GetSize().Y);
-    }
+    m_Background.reset(new bw::gui::CImageWidget(
+        bw::String<char, 88>(look.GetValue(bw::Identifier("background")).c_str()), bw::Identifier()));
+    m_Background->SetSize(GetSize().X, GetSize().Y);
+    bw::graphics::CImage& image = m_Background->GetImage();
+    image.SetFlags(image.GetFlags() | bw::graphics::CImage::FlagBoxImage | bw::graphics::CImage::FlagIntDest);
 
     bw::misc::Insets<float> insets;
     const CSettingsGroup& edges = look.GetChild(bw::Identifier("insets"));
@@ -127,6 +117,7 @@ void CSceneWidget::SetCloseButtonText(const std::wstring& text)
     m_CloseButtonText = text;
     if (!m_CloseButton)
         return;
+    m_CloseButton->SetText(text);
     SizeCloseButton();
     UpdateCloseButtonPos();
 }

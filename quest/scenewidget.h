@@ -4,7 +4,8 @@
 // scripts' hover, click, inventory-click and close hooks in "qe_level".
 #pragma once
 
-#include "gui/widget.h"
+#include "gui/buttonwidget.h"
+#include "gui/imagewidget.h"
 #include "quest/quest.h"
 
 #include <string>
@@ -44,9 +45,10 @@ public:
     const FloatVector& GetInitPos() const { return m_InitPos; }
     // 0xAARRGGBB, filled behind the scene inside the border.
     void SetBorderFillColor(int color) { m_BorderFillColor = color; }
-    // Made by the widget factory's "button_widget" kind; null without border
-    // or while that kind is not registered.
-    CWidget* GetCloseButton() const { return m_CloseButton.get(); }
+    // Null without border.
+    bw::gui::CButtonWidget* GetCloseButton() const { return m_CloseButton.get(); }
+    // Drawn under the scene, not a child; null without border.
+    bw::gui::CImageWidget* GetBackground() const { return m_Background.get(); }
     const std::wstring& GetCloseButtonText() const { return m_CloseButtonText; }
     void SetCloseButtonText(const std::wstring& text);
     // Centred on the bottom edge.
@@ -79,8 +81,8 @@ private:
     void OnSceneMouseDown(const bw::misc::Vector<int>& scenePoint, const FloatVector& clickPos);
     void SizeCloseButton();
 
-    WidgetPtr m_Background;
-    WidgetPtr m_CloseButton;
+    bw::gui::ImageWidgetPtr m_Background;
+    bw::gui::ButtonWidgetPtr m_CloseButton;
     ScenePtrT m_Scene;
     FloatVector m_SceneOrigin;
     bool m_ShowBorder;

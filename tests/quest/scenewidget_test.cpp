@@ -18,21 +18,6 @@ using bw::misc::Vector;
 
 namespace
 {
-// The close button's stand-in: a 30 x 10 widget that says "pressed" when it
-// is clicked.
-class PressButton : public CWidget
-{
-public:
-    PressButton() : CWidget(bw::Identifier("close"), 0, 0) {}
-    Vector<float> GetPreferredSize() const override { return Vector<float>(30, 10); }
-    bool OnMouseDown(const Vector<int>&, MouseButtons, int, bool) override
-    {
-        if (GetParentWidget())
-            GetParentWidget()->OnChildAction("Pressed", this);
-        return true;
-    }
-};
-
 // The parent of a scene widget, keeping the actions it hears.
 class ActionWindow : public bw::gui::CBaseWindow
 {
@@ -41,12 +26,18 @@ public:
     std::vector<std::string> m_Actions;
 };
 
+// The close button's look: a strip of four red looks 4 x 16 under a caption
+// in "main" (lower-case letters 15 x 24).
 const char kTemplates[] = "<GUITemplates>"
-                          "<scene_widget_template id='framed' background=''>"
+                          "<button_template id='close' image='red' label_template='caption'/>"
+                          "<label_template id='caption' font='main'/>"
+                          "<scene_widget_template id='framed' background='' button_template='close'>"
                           "<insets left='10' top='20' right='10' bottom='40'/>"
                           "</scene_widget_template>"
                           "<scene_widget_template id='thin'><insets left='8' top='8' right='8' bottom='8'/>"
                           "</scene_widget_template>"
+                          "<scene_widget_template id='boxed' background='ring' button_template='close'>"
+                          "<insets left='8' top='8' right='8' bottom='8'/></scene_widget_template>"
                           "<scene_widget_template id='odd'><insets left='x' top='3'/></scene_widget_template>"
                           "</GUITemplates>";
 
@@ -55,8 +46,6 @@ class SceneWidgetTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        bw::gui::CWidgetFactory::Instance()->Register(bw::Identifier("button_widget"),
-                                                      &bw::gui::CreateWidget<PressButton>);
         questtest::LoadMasks();
         m_Templates = bwtest::ParseXml(kTemplates);
         m_Scene.Build();
@@ -141,12 +130,19 @@ TEST_F(SceneWidgetTest, ABorderedSceneGetsItsInsetsAndACentredCloseButton)
     SceneWidgetPtrT framed(new CSceneWidget("framed", true, Templates()));
     EXPECT_EQ(framed->GetLayer(), 10u);
     ASSERT_NE(framed->GetCloseButton(), nullptr);
+    EXPECT_EQ(framed->GetCloseButton()->GetParentWidget(), framed.get());
     m_Scene.hall->SetSize(FloatVector(800, 600));
     framed->SetScene(m_Scene.hall.get());
     EXPECT_EQ(framed->GetSize(), Vector<float>(820, 660));
     EXPECT_EQ(framed->GetSceneOrigin(), FloatVector(10, 20));
-    EXPECT_EQ(framed->GetCloseButton()->GetSize(), Vector<float>(30, 10));
-    EXPECT_EQ(framed->GetCloseButton()->GetOffset(), Vector<float>(395, 650));
+    // Without text the button is one look of the strip.
+    EXPECT_EQ(framed->GetCloseButton()->GetSize(), Vector<float>(4, 16));
+    EXPECT_EQ(framed->GetCloseButton()->GetOffset(), Vector<float>(408, 644));
+    // The caption sizes it and it is centred again.
+    framed->SetCloseButtonText(L"close");
+    EXPECT_EQ(framed->GetCloseButton()->GetText(), L"close");
+    EXPECT_EQ(framed->GetCloseButton()->GetSize(), Vector<float>(75, 24));
+    EXPECT_EQ(framed->GetCloseButton()->GetOffset(), Vector<float>(372.5f, 636));
     framed->DisableCloseButton(true);
     EXPECT_TRUE(framed->GetCloseButton()->HasFlag(CWidget::FlagDisabled));
     framed->DisableCloseButton(false);
@@ -160,6 +156,22 @@ TEST_F(SceneWidgetTest, ABorderedSceneGetsItsInsetsAndACentredCloseButton)
     framed->SetScene(nullptr);
     EXPECT_EQ(framed->GetSize(), Vector<float>(20, 60));
     EXPECT_EQ(framed->GetSceneId(), ObjectId());
+}
+
+TEST_F(SceneWidgetTest, TheTextGivenBeforeTheTemplateCaptionsTheButton)
+{
+    SceneWidgetPtrT framed(new CSceneWidget());
+    framed->SetCloseButtonText(L"ok");
+    auto xml = bwtest::ParseXml("<scene_widget show_border='true' scene_widget_template='framed'/>");
+    framed->Load(xml->GetFirstChild(), Templates());
+    ASSERT_NE(framed->GetCloseButton(), nullptr);
+    EXPECT_EQ(framed->GetCloseButton()->GetText(), L"ok");
+    EXPECT_EQ(framed->GetCloseButton()->GetSize(), Vector<float>(30, 24));
+    // Loading again replaces the button instead of adding one.
+    framed->Load(xml->GetFirstChild(), Templates());
+    framed->Update();
+    ASSERT_EQ(framed->GetWidgets().size(), 1u);
+    EXPECT_EQ(framed->GetWidgets().front().get(), framed->GetCloseButton());
 }
 
 TEST_F(SceneWidgetTest, ABadInsetIsLoggedAndReadAsZero)
@@ -207,10 +219,12 @@ TEST_F(SceneWidgetTest, PressingTheCloseButtonClosesTheScene)
     framed->SetScene(m_Scene.hall.get());
     window->AddWidget(framed);
     const Vector<float> button = framed->GetCloseButton()->GetOffset();
-    window->OnMouseDown(Vector<int>(static_cast<int>(button.X) + 2, static_cast<int>(button.Y) + 2),
-                        CWidget::LeftButton, 0, false);
+    const Vector<int> on(static_cast<int>(button.X) + 2, static_cast<int>(button.Y) + 2);
+    window->OnMouseDown(on, CWidget::LeftButton, 0, false);
+    EXPECT_FALSE(framed->IsDead());
+    window->OnMouseUp(on, CWidget::LeftButton, 0, false);
     EXPECT_TRUE(framed->IsDead());
-    EXPECT_EQ(window->m_Actions, (std::vector<std::string>{"Pressed", "close_button_pressed"}));
+    EXPECT_EQ(window->m_Actions, (std::vector<std::string>{"pressed", "close_button_pressed"}));
     EXPECT_EQ(lua.Calls(), "quest._OnCloseScene(widget,false); quest.OnCloseScene(widget,false); "
                            "quest.OnLevelChanged()");
     // Still in the tree: the owner takes it out.
@@ -431,4 +445,30 @@ TEST_F(SceneWidgetDrawTest, TheMatrixMovesTheSceneBeforeTheOrigin)
     EXPECT_EQ(frame.Count(questtest::Red, 0, 0, 64, 64), 64u);
     // The click maps back onto it.
     EXPECT_EQ(widget->HitTest(widget->ToScenePoint(Vector<int>(18, 16)))->GetId(), ObjectId("dot"));
+}
+
+TEST_F(SceneWidgetDrawTest, TheBackgroundIsABoxUnderTheSceneAndTheButtonAboveIt)
+{
+    ScenePtrT scene(new CScene());
+    scene->SetSize(FloatVector(32, 32));
+    SceneWidgetPtrT widget(
+        new CSceneWidget("boxed", true, m_Templates->GetChild(bw::Identifier("GUITemplates"))));
+    widget->SetBorderFillColor(static_cast<int>(questtest::Green));
+    widget->SetScene(scene.get());
+    ASSERT_NE(widget->GetBackground(), nullptr);
+    EXPECT_EQ(widget->GetBackground()->GetSize(), Vector<float>(48, 48));
+    const int boxFlags = bw::graphics::CImage::FlagBoxImage | bw::graphics::CImage::FlagIntDest;
+    EXPECT_EQ(widget->GetBackground()->GetImage().GetFlags() & boxFlags, boxFlags);
+    // The button, 4 x 16, sits on the bottom edge over the scene.
+    ASSERT_EQ(widget->GetCloseButton()->GetOffset(), Vector<float>(22, 32));
+
+    ASSERT_TRUE(m_Renderer->BeginScene());
+    widget->Draw(m_Renderer.get());
+    bwtest::Frame frame = Present();
+    EXPECT_EQ(frame.At(1, 1), questtest::Blue); // the ring's corners
+    EXPECT_EQ(frame.At(46, 46), questtest::Blue);
+    EXPECT_EQ(frame.At(36, 36), questtest::Green); // the scene's fill
+    EXPECT_EQ(frame.At(23, 36), questtest::Red);   // the button over it
+    EXPECT_EQ(frame.At(23, 46), questtest::Red);
+    EXPECT_EQ(frame.Count(questtest::Red, 0, 0, 64, 64), 4u * 16u);
 }
