@@ -27,6 +27,7 @@
 #include "quest/questdata.h"
 #include "quest/scenegroup.h"
 #include "quest/threadmanager.h"
+#include "quest/treeselection.h"
 #include "script/callluafunction.h"
 #include "script/lua.h"
 #include "script/raderero.h"
@@ -729,6 +730,8 @@ void BindQE(lua::CLua& lua)
         .AddFunction(Function("ReplaceDollarByS", &ReplaceDollarByS))
         .AddFunction(Function("TreeNodeToInt", &TreeNodeToInt))
         .AddFunction(Function("IntToIntTreeNode", &IntToIntTreeNode))
+        .AddFunction(Function("SincSelection", &qe::SincSelection))
+        .AddFunction(Function("SincGroupSelection", &qe::SincGroupSelection))
         .AddFunction(Function("OnClose", &OnClose))
         .AddFunction(Function("FindObjectInventCondition", &qe::FindObjectInventCondition))
         .AddFunction(Function("GetClipTime", Overload<float(const CClip*)>(&qe::GetClipTime)))

@@ -8,6 +8,8 @@
 #include "bindings/bindings.h"
 #include "core/geometry.h"
 #include "core/messagebox.h"
+#include "graphics/image.h"
+#include "gui/treewidget.h"
 #include "quest/clipobject.h"
 #include "quest/cursor.h"
 #include "quest/quest.h"
@@ -19,9 +21,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 using bw::lua::CLua;
@@ -64,6 +68,25 @@ protected:
                         .Constructor<float, float>()
                         .Member("X", &FloatVector::X)
                         .Member("Y", &FloatVector::Y));
+        lua.Declare(ns);
+    }
+
+    // The GUI's tree node class, or a stand-in with the node methods that
+    // editor scripts use where the GUI bindings do not declare it.
+    static void DeclareTreeNodeWhenMissing(CLua& lua)
+    {
+        using namespace raderero;
+        typedef bw::gui::CTreeWidget::CNode Node;
+        if (IsClassDeclared(lua, KeyOf<Node>()))
+            return;
+        Registration scope(lua);
+        NamespaceDeclaration& ns = NamespaceDeclaration::Create("bw.gui.CTreeWidget");
+        ns.AddClass(Class<Node>("CNode")
+                        .Method("SetUserData", &Node::SetUserData)
+                        .Method("GetUserData", &Node::GetUserData)
+                        .Method("RaiseFlag", &Node::RaiseFlag)
+                        .Method("ReadFlag", &Node::ReadFlag)
+                        .Method("ClearFlag", &Node::ClearFlag));
         lua.Declare(ns);
     }
 
@@ -415,6 +438,69 @@ TEST_F(BindQuestTest, TreeNodeHandlesNameLivingNodesOnly)
                        "gone = qe.IntToIntTreeNode(handle)");
     ASSERT_EQ(1u, reports.size());
     Expect("assert(stray == nil and gone == nil)");
+}
+
+TEST_F(BindQuestTest, SelectionSyncsCarryTheSelectionEitherWay)
+{
+    typedef bw::gui::CTreeWidget::CNode Node;
+    DeclareTreeNodeWhenMissing(lua);
+    // scene > door (group) > open; scene > key
+    bw::gui::CTreeWidget tree;
+    std::vector<std::pair<std::string, Node*>> nodes;
+    auto add = [&](const char* name, Node* parent)
+    {
+        Node* node =
+            tree.AddNode(bw::graphics::CImage(), std::wstring(name, name + strlen(name)), parent, 0, 0);
+        node->RaiseFlag(Node::FlagGroup);
+        nodes.emplace_back(name, node);
+        return node;
+    };
+    Node* scene = add("scene", nullptr);
+    add("open", add("door", scene));
+    add("key", scene);
+    ASSERT_TRUE(lua.Run("nodes = {}\nfunction Keep(name, node) nodes[T(name)] = node end"));
+    for (const auto& named : nodes)
+        lua.CallLuaFunction<void>("Keep", named.first, named.second);
+    auto treeSelection = [&]
+    {
+        std::vector<Node*> selected;
+        tree.GetSelectedNodes(selected);
+        std::wstring texts;
+        for (const Node* node : selected)
+            texts += node->GetText() + L" ";
+        return texts;
+    };
+
+    Expect("S = qe.CBaseSceneObject.FlagSelected\n"
+           "door, open, key = qe.CSceneGroup(), qe.CImageObject(), qe.CImageObject()\n"
+           "nodes.door.SetUserData(qe.TreeNodeToInt(door))\n"
+           "nodes.open.SetUserData(qe.TreeNodeToInt(open))\n"
+           "nodes.key.SetUserData(qe.TreeNodeToInt(key))\n"
+           "-- the tree's selection reaches the quest at any depth\n"
+           "nodes.door.RaiseFlag(1); nodes.open.RaiseFlag(1); key.RaiseFlag(S)\n"
+           "qe.SincSelection(nodes.scene, false)\n"
+           "assert(door.ReadFlag(S) and open.ReadFlag(S) and not key.ReadFlag(S))\n"
+           "-- groups only: the door's node follows, the others stay\n"
+           "door.ClearFlag(S); open.ClearFlag(S); key.RaiseFlag(S)\n"
+           "qe.SincGroupSelection(nodes.scene, true)\n"
+           "assert(not nodes.door.ReadFlag(1) and nodes.open.ReadFlag(1) and not nodes.key.ReadFlag(1))");
+    EXPECT_EQ(L"open ", treeSelection());
+    Expect("qe.SincSelection(nodes.scene, true)\n"
+           "qe.SincSelection(nil, true); qe.SincGroupSelection(nil, false)");
+    EXPECT_EQ(L"key ", treeSelection());
+
+    // A node whose quest node is gone is logged and keeps its selection.
+    bwtest::LogCapture log;
+    Expect("gone = qe.TreeNodeToInt(key); key = nil; for i = 1, 4 do collectgarbage() end\n"
+           "qe.SincSelection(nodes.scene, true)\n"
+           "assert(nodes.key.ReadFlag(1) and nodes.key.GetUserData() == gone)");
+    EXPECT_EQ(L"key ", treeSelection());
+    EXPECT_EQ(1u, log.CountLines("quest", 2,
+                                 "SincSelection: user data " +
+                                     std::to_string(nodes.back().second->GetUserData()) +
+                                     " of a tree node names no quest node"))
+        << log.Text();
+    ASSERT_TRUE(lua.Run("nodes = nil; collectgarbage(); collectgarbage()"));
 }
 
 TEST_F(BindQuestTest, TextFunctions)
