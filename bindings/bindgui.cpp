@@ -74,6 +74,15 @@ void LayChildInFront(CBaseWidget& widget, CWidget& child, const CWidget& other)
     widget.LayChildWidgetInFront(&child, const_cast<CWidget*>(&other));
 }
 
+// A button outside the three is refused: the handlers take it as their enumeration.
+template <auto F>
+bool WithButton(CBaseWidget& widget, const misc::Vector<int>& point, int button, int modifiers, bool broadcast)
+{
+    if (button < CBaseWidget::LeftButton || button > CBaseWidget::MiddleButton)
+        throw std::invalid_argument(std::to_string(button) + " is no mouse button");
+    return (widget.*F)(point, static_cast<CBaseWidget::MouseButtons>(button), modifiers, broadcast);
+}
+
 ClassDecl<CCursor> CursorClass()
 {
     typedef CCursor C;
@@ -156,8 +165,8 @@ ClassDecl<CBaseWidget> BaseWidgetClass()
         .Method("AdaptPos", &W::AdaptPos)
         .Method("OnChildAction", &W::OnChildAction)
         .Method("Load", &W::Load)
-        .Method("OnMouseDown", &W::OnMouseDown)
-        .Method("OnMouseUp", &W::OnMouseUp);
+        .Method("OnMouseDown", &WithButton<&W::OnMouseDown>)
+        .Method("OnMouseUp", &WithButton<&W::OnMouseUp>);
 }
 
 ClassDecl<CWidget> WidgetClass()

@@ -268,6 +268,26 @@ TEST_F(GuiApiTest, WrongCallsAreReportedAndTheEngineGoesOn)
               "Parameters are:\n* string\nCaused by: no one can be used.\n",
               LastError());
     EXPECT_FALSE(RunLua("bw.gui.CWidget('a', 0, 0).AddWidget(bw.gui.CEffect())"));
-    EXPECT_EQ(0, LastError().find("Can't match method to call 'bw.gui.CBaseWidget.AddWidget'"));
+    EXPECT_EQ("Can't match method to call 'bw.gui.CBaseWidget.AddWidget', candidates are:\n"
+              "AddWidget(const bw.gui.CWidgetPtrT&)\n"
+              "Parameters are:\n* custom class: bw.gui.CEffect\nCaused by: no one can be used.\n",
+              LastError());
+}
+TEST_F(GuiApiTest, InputFedFromScriptsGoesToTheChildWindow)
+{
+    EXPECT_TRUE(RunLua("local g = bw.gui\n"
+                       "local w = test.Window()\n"
+                       "local p = bw.misc.IntVector(3, 4)\n"
+                       "assert(w.OnMouseMove(p, 0, false) == false, 'nothing takes a move')\n"
+                       "assert(w.OnMouseDown(p, g.CBaseWidget.RightButton, 0, false) == false)\n"
+                       "w.AddChildWindow(g.CBaseWindow('modal'))\n"
+                       "assert(w.OnMouseMove(p, 0, false) == true, 'a child window takes all input')\n"
+                       "assert(w.OnMouseUp(p, g.CBaseWidget.LeftButton, 0, false) == true)"));
+    for (const char* button : {"3", "-1", "7"})
+    {
+        EXPECT_FALSE(RunLua(std::string("test.Window().OnMouseDown(bw.misc.IntVector(1, 1), ") + button +
+                            ", 0, false)"));
+        EXPECT_EQ(std::string("OnMouseDown: C++ exception: ") + button + " is no mouse button\n", LastError());
+    }
 }
 } // namespace
