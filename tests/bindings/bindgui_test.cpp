@@ -5,6 +5,7 @@
 #include "gui/cursor.h"
 #include "gui/widget.h"
 #include "tests/bindings/boundlua.h"
+#include "tests/support/testsupport.h"
 
 #include <memory>
 
@@ -289,5 +290,21 @@ TEST_F(GuiApiTest, InputFedFromScriptsGoesToTheChildWindow)
                             ", 0, false)"));
         EXPECT_EQ(std::string("OnMouseDown: C++ exception: ") + button + " is no mouse button\n", LastError());
     }
+}
+TEST_F(GuiApiTest, WidgetsLoadFromALayoutElement)
+{
+    bwtest::TempDir dir;
+    bwtest::WriteFile(dir.File("layout.xml"), "<?xml version=\"1.0\"?>\n"
+                                              "<widget id=\"ok_button\" x=\"12\" y=\"34.5\" layer=\"3\"/>\n");
+    EXPECT_TRUE(RunLua("local layout = bw.core.CSettings()\n"
+                       "assert(layout.LoadXmlDirect('" + dir.File("layout.xml") + "'))\n"
+                       "local w = bw.gui.CWidget('', 0, 0)\n"
+                       "w.Load(layout.GetFirstChild(), layout)\n"
+                       "assert(w.GetId().c_str() == 'ok_button', w.GetId().c_str())\n"
+                       "assert(w.GetOffset().X == 12 and w.GetOffset().Y == 34.5)\n"
+                       "assert(w.GetLayer() == 3)\n"
+                       "test.Window().AddWidget(w)"));
+    ASSERT_EQ(1u, g_Window->GetWidgets().size());
+    EXPECT_STREQ("ok_button", g_Window->GetWidgets()[0]->GetId().c_str());
 }
 } // namespace
