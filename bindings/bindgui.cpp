@@ -76,7 +76,8 @@ void LayChildInFront(CBaseWidget& widget, CWidget& child, const CWidget& other)
 
 // A button outside the three is refused: the handlers take it as their enumeration.
 template <auto F>
-bool WithButton(CBaseWidget& widget, const misc::Vector<int>& point, int button, int modifiers, bool broadcast)
+bool WithButton(CBaseWidget& widget, const misc::Vector<int>& point, int button, int modifiers,
+                bool broadcast)
 {
     if (button < CBaseWidget::LeftButton || button > CBaseWidget::MiddleButton)
         throw std::invalid_argument(std::to_string(button) + " is no mouse button");

@@ -122,7 +122,8 @@ template <class S> S& Instance()
 }
 template <class S> raderero::NamespaceDeclaration& Singleton(const char* name)
 {
-    return raderero::NamespaceDeclaration::Create(name).AddFunction(raderero::Function("Instance", &Instance<S>));
+    return raderero::NamespaceDeclaration::Create(name).AddFunction(
+        raderero::Function("Instance", &Instance<S>));
 }
 } // namespace bindings
 } // namespace bw

@@ -60,27 +60,28 @@ protected:
 
 TEST_F(GuiApiTest, TheDeclarationTreeAndItsConstants)
 {
-    EXPECT_TRUE(RunLua("local g = bw.gui\n"
-                       "assert(g.CBaseWidget.WidgetIteratorT and g.CBaseWidget.ConstWidgetIteratorT)\n"
-                       "assert(g.CBaseWidget.FlagHidden == 1, 'the scope keeps the class usable')\n"
-                       "for _, n in ipairs{'FloatInsets', 'IntInsets', 'CCursor', 'CEffect', 'CEffectPtrT',\n"
-                       "    'CPositionChangeEffect', 'CPositionChangeEffectPtrT', 'CColorChangeEffect',\n"
-                       "    'CColorChangeEffectPtrT', 'CWidgetManager', 'CBaseWidget', 'CBaseWidgetPtrT',\n"
-                       "    'CWidget', 'CWidgetPtrT', 'CBaseWindow', 'CBaseWindowPtrT'} do\n"
-                       "  assert(g[n], n)\n"
-                       "end\n"
-                       "assert(g.CCursorPtrT == nil and g.CWidgetManagerPtrT == nil)\n"
-                       "local want = {JustifyLeft = -1, JustifyCenterH = 0, JustifyRight = 1, JustifyTop = -1,\n"
-                       "  JustifyCenterV = 0, JustifyBottom = 1, BW_NONE = 0, BW_LEFT = 10000, BW_ESC = 10014,\n"
-                       "  BW_F1 = 10015, BW_F12 = 10026, BW_OEM_2 = 10027}\n"
-                       "for n, v in pairs(want) do assert(g[n] == v, n) end\n"
-                       "assert(g.BW_A == nil and g.BW_0 == nil)\n"
-                       "assert(g.CWidget.LayerAlwaysOnTop == -1 and g.CWidget.LayerTop == 0)\n"
-                       "assert(g.CWidget.BroadcastOnMouseWheel == 256 and g.CWidget.AnchorBottom == 8)\n"
-                       "assert(g.CBaseWidget.ShiftPressed == 1 and g.CBaseWidget.AltPressed == 4)\n"
-                       "assert(g.CBaseWidget.FlagDrawFloatRect == 16 and g.CBaseWidget.MiddleButton == 2)\n"
-                       "assert(g.CWidget.FlagDead == 8, 'the base constants show in the derived table')\n"
-                       "assert(g.CCursor.CursorNone == 5 and g.CCursor.CursorHand == 1)"));
+    EXPECT_TRUE(
+        RunLua("local g = bw.gui\n"
+               "assert(g.CBaseWidget.WidgetIteratorT and g.CBaseWidget.ConstWidgetIteratorT)\n"
+               "assert(g.CBaseWidget.FlagHidden == 1, 'the scope keeps the class usable')\n"
+               "for _, n in ipairs{'FloatInsets', 'IntInsets', 'CCursor', 'CEffect', 'CEffectPtrT',\n"
+               "    'CPositionChangeEffect', 'CPositionChangeEffectPtrT', 'CColorChangeEffect',\n"
+               "    'CColorChangeEffectPtrT', 'CWidgetManager', 'CBaseWidget', 'CBaseWidgetPtrT',\n"
+               "    'CWidget', 'CWidgetPtrT', 'CBaseWindow', 'CBaseWindowPtrT'} do\n"
+               "  assert(g[n], n)\n"
+               "end\n"
+               "assert(g.CCursorPtrT == nil and g.CWidgetManagerPtrT == nil)\n"
+               "local want = {JustifyLeft = -1, JustifyCenterH = 0, JustifyRight = 1, JustifyTop = -1,\n"
+               "  JustifyCenterV = 0, JustifyBottom = 1, BW_NONE = 0, BW_LEFT = 10000, BW_ESC = 10014,\n"
+               "  BW_F1 = 10015, BW_F12 = 10026, BW_OEM_2 = 10027}\n"
+               "for n, v in pairs(want) do assert(g[n] == v, n) end\n"
+               "assert(g.BW_A == nil and g.BW_0 == nil)\n"
+               "assert(g.CWidget.LayerAlwaysOnTop == -1 and g.CWidget.LayerTop == 0)\n"
+               "assert(g.CWidget.BroadcastOnMouseWheel == 256 and g.CWidget.AnchorBottom == 8)\n"
+               "assert(g.CBaseWidget.ShiftPressed == 1 and g.CBaseWidget.AltPressed == 4)\n"
+               "assert(g.CBaseWidget.FlagDrawFloatRect == 16 and g.CBaseWidget.MiddleButton == 2)\n"
+               "assert(g.CWidget.FlagDead == 8, 'the base constants show in the derived table')\n"
+               "assert(g.CCursor.CursorNone == 5 and g.CCursor.CursorHand == 1)"));
 }
 
 TEST_F(GuiApiTest, ClassesWithoutConstructorsCannotBeCalled)
@@ -109,25 +110,26 @@ TEST_F(GuiApiTest, TheCursorIsOneObjectAndRefusesUnknownKinds)
 
 TEST_F(GuiApiTest, ScriptsBuildAndWalkAWidgetTree)
 {
-    EXPECT_TRUE(RunLua("local g = bw.gui\n"
-                       "local w = test.Window()\n"
-                       "local a = g.CWidget('a', 0, 0)\n"
-                       "local b = g.CWidget('b', 0, 0)\n"
-                       "local deep = g.CWidget('deep', 0, 0)\n"
-                       "w.AddWidget(a); w.AddWidget(b); w.AddWidget(a)\n"
-                       "a.AddWidget(deep)\n"
-                       "local seen = {}\n"
-                       "local it = w.GetWidgets()\n"
-                       "while not it.IsEnd() do seen[#seen + 1] = it.Get().GetId().c_str(); it.Next() end\n"
-                       "assert(#seen == 2, 'a child is added once: ' .. #seen)\n"
-                       "assert(w.GetWidget('deep').get() == nil)\n"
-                       "assert(w.GetWidget('deep', true).GetId().c_str() == 'deep')\n"
-                       "assert(deep.GetParentWidget().GetId().c_str() == 'a')\n"
-                       "assert(a.GetChildrenBroadcastMask() == 0)\n"
-                       "assert(a.GetWidgets().IsEnd() == false and deep.GetWidgets().IsEnd())\n"
-                       "a = nil; b = nil; deep = nil\n"
-                       "collectgarbage(); collectgarbage()\n"
-                       "assert(w.GetWidget('deep', true).GetId().c_str() == 'deep', 'the tree keeps its widgets')"));
+    EXPECT_TRUE(
+        RunLua("local g = bw.gui\n"
+               "local w = test.Window()\n"
+               "local a = g.CWidget('a', 0, 0)\n"
+               "local b = g.CWidget('b', 0, 0)\n"
+               "local deep = g.CWidget('deep', 0, 0)\n"
+               "w.AddWidget(a); w.AddWidget(b); w.AddWidget(a)\n"
+               "a.AddWidget(deep)\n"
+               "local seen = {}\n"
+               "local it = w.GetWidgets()\n"
+               "while not it.IsEnd() do seen[#seen + 1] = it.Get().GetId().c_str(); it.Next() end\n"
+               "assert(#seen == 2, 'a child is added once: ' .. #seen)\n"
+               "assert(w.GetWidget('deep').get() == nil)\n"
+               "assert(w.GetWidget('deep', true).GetId().c_str() == 'deep')\n"
+               "assert(deep.GetParentWidget().GetId().c_str() == 'a')\n"
+               "assert(a.GetChildrenBroadcastMask() == 0)\n"
+               "assert(a.GetWidgets().IsEnd() == false and deep.GetWidgets().IsEnd())\n"
+               "a = nil; b = nil; deep = nil\n"
+               "collectgarbage(); collectgarbage()\n"
+               "assert(w.GetWidget('deep', true).GetId().c_str() == 'deep', 'the tree keeps its widgets')"));
     EXPECT_EQ(2u, g_Window->GetWidgets().size());
 }
 
@@ -251,12 +253,13 @@ TEST_F(GuiApiTest, ADeadColourEffectLeavesTheWidgetAsItIs)
 
 TEST_F(GuiApiTest, AnEffectWithoutGroupRunsOnTheRootGroup)
 {
-    EXPECT_TRUE(RunLua("local g = bw.gui\n"
-                       "local e = g.CColorChangeEffectPtrT(g.CColorChangeEffect(bw.graphics.Color(1, 2, 3, 4), 0, 0, nil))\n"
-                       "local a = g.CWidget('a', 0, 0)\n"
-                       "a.AddEffect(e)\n"
-                       "a.Update()\n"
-                       "assert(e.IsDead() and a.GetColor().Alpha == 1 and a.GetColor().Blue == 4)"));
+    EXPECT_TRUE(RunLua(
+        "local g = bw.gui\n"
+        "local e = g.CColorChangeEffectPtrT(g.CColorChangeEffect(bw.graphics.Color(1, 2, 3, 4), 0, 0, nil))\n"
+        "local a = g.CWidget('a', 0, 0)\n"
+        "a.AddEffect(e)\n"
+        "a.Update()\n"
+        "assert(e.IsDead() and a.GetColor().Alpha == 1 and a.GetColor().Blue == 4)"));
 }
 
 TEST_F(GuiApiTest, WrongCallsAreReportedAndTheEngineGoesOn)
@@ -288,7 +291,8 @@ TEST_F(GuiApiTest, InputFedFromScriptsGoesToTheChildWindow)
     {
         EXPECT_FALSE(RunLua(std::string("test.Window().OnMouseDown(bw.misc.IntVector(1, 1), ") + button +
                             ", 0, false)"));
-        EXPECT_EQ(std::string("OnMouseDown: C++ exception: ") + button + " is no mouse button\n", LastError());
+        EXPECT_EQ(std::string("OnMouseDown: C++ exception: ") + button + " is no mouse button\n",
+                  LastError());
     }
 }
 TEST_F(GuiApiTest, WidgetsLoadFromALayoutElement)
@@ -297,7 +301,9 @@ TEST_F(GuiApiTest, WidgetsLoadFromALayoutElement)
     bwtest::WriteFile(dir.File("layout.xml"), "<?xml version=\"1.0\"?>\n"
                                               "<widget id=\"ok_button\" x=\"12\" y=\"34.5\" layer=\"3\"/>\n");
     EXPECT_TRUE(RunLua("local layout = bw.core.CSettings()\n"
-                       "assert(layout.LoadXmlDirect('" + dir.File("layout.xml") + "'))\n"
+                       "assert(layout.LoadXmlDirect('" +
+                       dir.File("layout.xml") +
+                       "'))\n"
                        "local w = bw.gui.CWidget('', 0, 0)\n"
                        "w.Load(layout.GetFirstChild(), layout)\n"
                        "assert(w.GetId().c_str() == 'ok_button', w.GetId().c_str())\n"
