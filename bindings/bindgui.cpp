@@ -1,18 +1,276 @@
 // The script namespace bw.gui: widgets, windows, the widget manager, effects and the cursor.
 #include "bindings/bindings.h"
+#include "bindings/holders.h"
 
+#include "core/settings.h"
+#include "core/timemanager.h"
+#include "graphics/renderer.h"
+#include "graphics/texture.h"
+#include "gui/basewindow.h"
+#include "gui/cursor.h"
+#include "gui/effect.h"
+#include "gui/keycodes.h"
+#include "gui/widget.h"
+#include "gui/widgetmanager.h"
 #include "script/lua.h"
 #include "script/raderero.h"
+
+#include <stdexcept>
+#include <string>
 
 namespace bw
 {
 namespace bindings
 {
+namespace
+{
+using namespace gui;
+using raderero::ClassDecl;
+
+// Insets: scripts give left, top, right, bottom; the members are Left, Right, Top, Bottom.
+template <class T> misc::Insets<T> MakeInsets(T left, T top, T right, T bottom)
+{
+    return misc::Insets<T>(left, right, top, bottom);
+}
+template <class T> ClassDecl<misc::Insets<T>> InsetsClass(const char* name)
+{
+    typedef misc::Insets<T> I;
+    return raderero::Class<I>(name)
+        .template Constructor<>()
+        .template Creator<&MakeInsets<T>>()
+        .Member("Left", &I::Left)
+        .Member("Right", &I::Right)
+        .Member("Top", &I::Top)
+        .Member("Bottom", &I::Bottom);
+}
+
+// A kind outside the cursor's list is refused: the cursor would draw no image of it.
+void SetCursorKind(CCursor& cursor, int kind)
+{
+    if (kind < CCursor::CursorPointer || kind > CCursor::CursorNone)
+        throw std::invalid_argument("SetCursor: " + std::to_string(kind) + " is no cursor kind");
+    cursor.SetCursor(kind);
+}
+int CursorKind(CCursor& cursor)
+{
+    return cursor.GetCursor();
+}
+misc::Vector<int> CursorPosition(const CCursor& cursor)
+{
+    return cursor.GetPosition();
+}
+
+int KeyboardState(const CWidgetManager&)
+{
+    return CWidgetManager::GetKeyboardState();
+}
+
+WidgetPtr ChildById(const CBaseWidget& widget, const Identifier& id)
+{
+    return widget.GetWidget(id, false);
+}
+void LayChildInFront(CBaseWidget& widget, CWidget& child, const CWidget& other)
+{
+    widget.LayChildWidgetInFront(&child, const_cast<CWidget*>(&other));
+}
+
+// A button outside the three is refused: the handlers take it as their enumeration.
+template <auto F>
+bool WithButton(CBaseWidget& widget, const misc::Vector<int>& point, int button, int modifiers,
+                bool broadcast)
+{
+    if (button < CBaseWidget::LeftButton || button > CBaseWidget::MiddleButton)
+        throw std::invalid_argument(std::to_string(button) + " is no mouse button");
+    return (widget.*F)(point, static_cast<CBaseWidget::MouseButtons>(button), modifiers, broadcast);
+}
+
+ClassDecl<CCursor> CursorClass()
+{
+    typedef CCursor C;
+    return raderero::Class<C>("CCursor")
+        .Constant("CursorPointer", C::CursorPointer)
+        .Constant("CursorHand", C::CursorHand)
+        .Constant("CursorText", C::CursorText)
+        .Constant("CursorHourglass", C::CursorHourglass)
+        .Constant("CursorCustom", C::CursorCustom)
+        .Constant("CursorNone", C::CursorNone)
+        .Method("SetCursor", &SetCursorKind)
+        .Method("SetCustomCursor", &C::SetCustomCursor)
+        .Method("GetCursor", &CursorKind)
+        .Method("IsCustomCursorsEnabled", &C::IsCustomCursorsEnabled)
+        .Method("EnableCustomCursors", &C::EnableCustomCursors)
+        .Method("HideCursor", &C::HideCursor)
+        .Method("IsHidden", &C::IsHidden)
+        .Method("GetPosition", &CursorPosition);
+}
+
+// The two timed effects: a target, a duration and a delay in ms, a timer group (nil: the root).
+template <class E, class Target> ClassDecl<E> TimedEffectClass(const char* name)
+{
+    return raderero::Class<E>(name)
+        .template Base<CEffect>()
+        .template Constructor<const Target&, float, float, core::CGroupTimer*>()
+        .Method("InitWidget", &E::InitWidget)
+        .Method("UpdateWidget", &E::UpdateWidget);
+}
+
+ClassDecl<CBaseWidget> BaseWidgetClass()
+{
+    typedef CBaseWidget W;
+    return raderero::Class<W>("CBaseWidget")
+        .Base<misc::CRefCountedObj>()
+        .Constant("FlagHidden", W::FlagHidden)
+        .Constant("FlagDisabled", W::FlagDisabled)
+        .Constant("FlagClipDraw", W::FlagClipDraw)
+        .Constant("FlagDead", W::FlagDead)
+        .Constant("FlagDrawFloatRect", W::FlagDrawFloatRect)
+        .Constant("LeftButton", W::LeftButton)
+        .Constant("RightButton", W::RightButton)
+        .Constant("MiddleButton", W::MiddleButton)
+        .Constant("ShiftPressed", ShiftPressed)
+        .Constant("ControlPressed", ControlPressed)
+        .Constant("AltPressed", AltPressed)
+        .Method("UpdateLayout", &W::UpdateLayout)
+        .Method("UpdateLayoutOffsets", &W::UpdateLayoutOffsets)
+        .Method("Update", &W::Update)
+        .Method("Draw", &Drawing<&W::Draw>)
+        .Method("SetOffset", &W::SetOffset)
+        .Method("GetOffset", &W::GetOffset)
+        .Method("SetSize", &W::SetSize)
+        .Method("GetSize", &W::GetSize)
+        .Method("GetPreferredSize", &W::GetPreferredSize)
+        .Method("SetInsets", &W::SetInsets)
+        .Method("GetInsets", &W::GetInsets)
+        .Method("SetRotation", &W::SetRotation)
+        .Method("GetRotation", &W::GetRotation)
+        .Method("GetPoly", &W::GetPoly)
+        .Method("SetColor", &W::SetColor)
+        .Method("GetColor", &W::GetColor)
+        .Method("SetChildFocused", &W::SetChildFocused)
+        .Method("AddWidget", &W::AddWidget)
+        .Method("RemoveWidget", raderero::Overload<bool(CWidget*)>(&W::RemoveWidget))
+        .Method("RemoveWidget", raderero::Overload<bool(const WidgetPtr&)>(&W::RemoveWidget))
+        .Method("RemoveAllWidgets", &W::RemoveAllWidgets)
+        .Method("GetWidget", &W::GetWidget)
+        .Method("GetWidget", &ChildById)
+        .Method("GetWidgets", &ConstWalkOf<&W::GetWidgets>)
+        .Method("GetWidgets", &WalkOf<&W::GetWidgets>)
+        .Method("LayChildWidgetInFront", &LayChildInFront)
+        .Method("AddEffect", &W::AddEffect)
+        .Method("RemoveAllEffects", &W::RemoveAllEffects)
+        .Method("GetId", &W::GetId)
+        .Method("GetFlags", &W::GetFlags)
+        .Method("AddFlags", &W::AddFlags)
+        .Method("RemFlags", &W::RemFlags)
+        .Method("SetFlags", &W::SetFlags)
+        .Method("AdaptPos", &W::AdaptPos)
+        .Method("OnChildAction", &W::OnChildAction)
+        .Method("Load", &W::Load)
+        .Method("OnMouseDown", &WithButton<&W::OnMouseDown>)
+        .Method("OnMouseUp", &WithButton<&W::OnMouseUp>);
+}
+
+ClassDecl<CWidget> WidgetClass()
+{
+    typedef CWidget W;
+    return raderero::Class<W>("CWidget")
+        .Base<CBaseWidget>()
+        .Constructor<const Identifier&, unsigned, int>()
+        .Constant("BroadcastOnChar", W::BroadcastOnChar)
+        .Constant("BroadcastOnKeyDown", W::BroadcastOnKeyDown)
+        .Constant("BroadcastOnKeyUp", W::BroadcastOnKeyUp)
+        .Constant("BroadcastOnMouseMove", W::BroadcastOnMouseMove)
+        .Constant("BroadcastOnMouseDrag", W::BroadcastOnMouseDrag)
+        .Constant("BroadcastOnMouseDown", W::BroadcastOnMouseDown)
+        .Constant("BroadcastOnMouseUp", W::BroadcastOnMouseUp)
+        .Constant("BroadcastOnDoubleClick", W::BroadcastOnDoubleClick)
+        .Constant("BroadcastOnMouseWheel", W::BroadcastOnMouseWheel)
+        .Constant("AnchorLeft", W::AnchorLeft)
+        .Constant("AnchorRight", W::AnchorRight)
+        .Constant("AnchorTop", W::AnchorTop)
+        .Constant("AnchorBottom", W::AnchorBottom)
+        .Constant("LayerTop", W::LayerTop)
+        .Constant("LayerAlwaysOnTop", -1)
+        .Method("SetAnchors", &W::SetAnchors)
+        .Method("GetAnchors", &W::GetAnchors)
+        .Method("GetBroadcastMask", &W::GetBroadcastMask)
+        .Method("GetChildrenBroadcastMask", &W::GetChildrenBroadcastMask)
+        .Method("GetLayer", &W::GetLayer)
+        .Method("IsFocused", &W::IsFocused)
+        .Method("LayInFront", &W::LayInFront)
+        .Method("SetLayer", &W::SetLayer)
+        .Method("GetAbsPos", &W::GetAbsPos)
+        .Method("GetParentWidget", &W::GetParentWidget);
+}
+
+ClassDecl<CBaseWindow> BaseWindowClass()
+{
+    typedef CBaseWindow W;
+    return raderero::Class<W>("CBaseWindow")
+        .Base<CBaseWidget>()
+        .Constructor<const Identifier&>()
+        .Method("AddChildWindow", &W::AddChildWindow)
+        .Method("RemoveChildWindow", &W::RemoveChildWindow)
+        .Method("GetAbsPos", &W::GetAbsPos)
+        .Method("GetParentWindow", &W::GetParentWindow)
+        .Method("GetChildWindow", &W::GetChildWindow)
+        .Method("OnMouseMove", &W::OnMouseMove);
+}
+
+struct NamedValue
+{
+    const char* name;
+    int value;
+};
+const NamedValue Justifications[] = {{"JustifyLeft", -1}, {"JustifyCenterH", 0}, {"JustifyRight", 1},
+                                     {"JustifyTop", -1},  {"JustifyCenterV", 0}, {"JustifyBottom", 1}};
+const NamedValue KeyCodes[] = {
+    {"BW_NONE", BW_NONE},     {"BW_LEFT", BW_LEFT},     {"BW_RIGHT", BW_RIGHT},   {"BW_UP", BW_UP},
+    {"BW_DOWN", BW_DOWN},     {"BW_HOME", BW_HOME},     {"BW_END", BW_END},       {"BW_PGUP", BW_PGUP},
+    {"BW_PGDOWN", BW_PGDOWN}, {"BW_INSERT", BW_INSERT}, {"BW_DELETE", BW_DELETE}, {"BW_SPACE", BW_SPACE},
+    {"BW_BACK", BW_BACK},     {"BW_RETURN", BW_RETURN}, {"BW_TAB", BW_TAB},       {"BW_ESC", BW_ESC},
+    {"BW_F1", BW_F1},         {"BW_F2", BW_F2},         {"BW_F3", BW_F3},         {"BW_F4", BW_F4},
+    {"BW_F5", BW_F5},         {"BW_F6", BW_F6},         {"BW_F7", BW_F7},         {"BW_F8", BW_F8},
+    {"BW_F9", BW_F9},         {"BW_F10", BW_F10},       {"BW_F11", BW_F11},       {"BW_F12", BW_F12},
+    {"BW_OEM_2", BW_OEM_2}};
+
+template <size_t N> void AddConstants(raderero::NamespaceDeclaration& ns, const NamedValue (&table)[N])
+{
+    for (const NamedValue& constant : table)
+        ns.AddConstant(raderero::Constant(constant.name, constant.value));
+}
+} // namespace
+
 void BindGui(lua::CLua& lua)
 {
     using namespace raderero;
     Registration scope(lua);
     NamespaceDeclaration& ns = NamespaceDeclaration::Create("bw.gui");
+    AddConstants(ns, Justifications);
+    AddConstants(ns, KeyCodes);
+    ns.AddClass(InsetsClass<float>("FloatInsets"))
+        .AddClass(InsetsClass<int>("IntInsets"))
+        .AddClass(CursorClass())
+        .AddNamespace(Singleton<CCursor>("g_Cursor"))
+        .AddClass(Class<CEffect>("CEffect")
+                      .Constructor<>()
+                      .Method("InitWidget", &CEffect::InitWidget)
+                      .Method("UpdateWidget", &CEffect::UpdateWidget)
+                      .Method("SetDead", &CEffect::SetDead)
+                      .Method("IsDead", &CEffect::IsDead))
+        .AddClass(Holder<CEffect>("CEffectPtrT"))
+        .AddClass(TimedEffectClass<CPositionChangeEffect, misc::Vector<float>>("CPositionChangeEffect"))
+        .AddClass(Holder<CPositionChangeEffect>("CPositionChangeEffectPtrT"))
+        .AddClass(TimedEffectClass<CColorChangeEffect, graphics::Color>("CColorChangeEffect"))
+        .AddClass(Holder<CColorChangeEffect>("CColorChangeEffectPtrT"))
+        .AddClass(Class<CWidgetManager>("CWidgetManager").Method("GetKeyboardState", &KeyboardState))
+        .AddClass(BaseWidgetClass())
+        .AddClass(Holder<CBaseWidget>("CBaseWidgetPtrT"))
+        .AddClass(WidgetClass())
+        .AddClass(Holder<CWidget>("CWidgetPtrT"))
+        .AddNamespace(IteratorScope<WidgetList>("CBaseWidget", "WidgetIteratorT", "ConstWidgetIteratorT"))
+        .AddClass(BaseWindowClass())
+        .AddClass(Holder<CBaseWindow>("CBaseWindowPtrT"));
     lua.Declare(ns);
 }
 } // namespace bindings

@@ -3,6 +3,8 @@
 #include "core/app/application.h"
 #include "core/log.h"
 #include "core/settings.h"
+#include "gui/basewindow.h"
+#include "gui/widgetmanager.h"
 #include "tests/support/testsupport.h"
 
 #include <cstdlib>
@@ -69,4 +71,20 @@ TEST_F(ApplicationApiTest, TheApplicationAndItsPartsReachScripts)
     // The settings the script reaches are the application's own.
     EXPECT_TRUE(m_Lua->RunLua("bw.core.g_Application.GetSettings().AddValue('from_script', 'yes')"));
     EXPECT_TRUE(m_App->GetSettings()->IsValue("from_script"));
+}
+
+TEST_F(ApplicationApiTest, ScriptWindowsBecomeTheApplicationsWindows)
+{
+    EXPECT_TRUE(m_Lua->RunLua("local app = bw.core.g_Application\n"
+                              "local menu = bw.gui.CBaseWindow('menu')\n"
+                              "menu.AddChildWindow(bw.gui.CBaseWindow('dialog'))\n"
+                              "app.SetMainWindow(menu)\n"
+                              "assert(app.GetWidgetManager().GetKeyboardState() == 0, 'no key is held')"));
+    m_App->GetWidgetManager()->Update();
+    EXPECT_TRUE(m_Lua->RunLua("collectgarbage(); collectgarbage()\n"
+                              "local app = bw.core.g_Application\n"
+                              "assert(app.GetMainWindow().GetId().c_str() == 'menu')\n"
+                              "assert(app.GetTopWindow().GetId().c_str() == 'dialog')"));
+    ASSERT_TRUE(m_App->GetWidgetManager()->GetMainWindow());
+    EXPECT_STREQ("menu", m_App->GetWidgetManager()->GetMainWindow()->GetId().c_str());
 }

@@ -1,0 +1,129 @@
+// Registration helpers shared by the script APIs: holders (intrusive
+// pointers) with get and swap, walks over an owner's list, drawing calls
+// that refuse a nil renderer and singleton scopes.
+#pragma once
+
+#include "core/genericiterator.h"
+#include "script/raderero.h"
+
+#include <boost/intrusive_ptr.hpp>
+
+#include <stdexcept>
+#include <type_traits>
+
+namespace bw
+{
+namespace graphics
+{
+class CRenderer;
+}
+namespace bindings
+{
+template <class X> using Ptr = boost::intrusive_ptr<X>;
+template <class C> using Walk = misc::CGenericIterator<C>;
+template <class C> using ConstWalk = misc::CConstGenericIterator<C>;
+
+// The class of a member function's object, const for a const member.
+template <class F> struct Owner;
+template <class R, class C, class... A> struct Owner<R (C::*)(A...)>
+{
+    typedef C Type;
+};
+template <class R, class C, class... A> struct Owner<R (C::*)(A...) const>
+{
+    typedef const C Type;
+};
+template <auto F> using OwnerOf = typename Owner<decltype(F)>::Type;
+
+// Holders: get, swap, a constructor that takes the object over.
+template <class X> X* Held(const Ptr<X>& holder)
+{
+    return holder.get();
+}
+template <class X> void SwapHeld(Ptr<X>& holder, Ptr<X>& other)
+{
+    holder.swap(other);
+}
+template <class X> raderero::ClassDecl<Ptr<X>> Holder(const char* name)
+{
+    using namespace raderero;
+    return Class<Ptr<X>>(name)
+        .template Constructor<X*>(Adopt(1))
+        .template Holds<X>()
+        .Method("get", &Held<X>)
+        .Method("swap", &SwapHeld<X>);
+}
+
+// Iterators: the element is given as a copy of its holder, so it stays valid
+// whatever the container does afterwards.
+template <class C> typename C::value_type ElementOf(Walk<C>& walk)
+{
+    return walk.Get();
+}
+template <class C> typename C::value_type ConstElementOf(const Walk<C>& walk)
+{
+    return walk.Get();
+}
+template <class C> typename C::value_type ElementOfConst(const ConstWalk<C>& walk)
+{
+    return walk.Get();
+}
+template <class C> raderero::ClassDecl<Walk<C>> Iterator(const char* name)
+{
+    return raderero::Class<Walk<C>>(name)
+        .KeepsOwnerAlive()
+        .Method("Get", &ConstElementOf<C>)
+        .Method("Get", &ElementOf<C>)
+        .Method("Next", &Walk<C>::Next)
+        .Method("IsEnd", &Walk<C>::IsEnd);
+}
+template <class C> raderero::ClassDecl<ConstWalk<C>> ConstIterator(const char* name)
+{
+    return raderero::Class<ConstWalk<C>>(name)
+        .KeepsOwnerAlive()
+        .Method("Next", &ConstWalk<C>::Next)
+        .Method("Get", &ElementOfConst<C>)
+        .Method("IsEnd", &ConstWalk<C>::IsEnd);
+}
+
+// The getters of an owner's list: a walk, or a read-only walk on a const owner.
+template <auto L> auto WalkOf(std::remove_const_t<OwnerOf<L>>& owner)
+{
+    typedef std::remove_const_t<std::remove_reference_t<decltype((owner.*L)())>> C;
+    return Walk<C>(const_cast<C&>((owner.*L)()));
+}
+template <auto L> auto ConstWalkOf(OwnerOf<L>& owner)
+{
+    typedef std::remove_const_t<std::remove_reference_t<decltype((owner.*L)())>> C;
+    return ConstWalk<C>((owner.*L)());
+}
+
+// The scope of an owner's two iterator classes.
+template <class C>
+raderero::NamespaceDeclaration& IteratorScope(const char* owner, const char* walk, const char* constWalk)
+{
+    return raderero::NamespaceDeclaration::Create(owner)
+        .AddClass(Iterator<C>(walk))
+        .AddClass(ConstIterator<C>(constWalk));
+}
+
+// Drawing needs a renderer: nil is refused, not drawn with.
+template <auto F> void Drawing(OwnerOf<F>& owner, graphics::CRenderer* renderer)
+{
+    if (!renderer)
+        throw std::invalid_argument("a drawing method needs a renderer, not nil");
+    (owner.*F)(renderer);
+}
+
+// A scope with the one function Instance that answers the singleton.
+template <class S> S& Instance()
+{
+    return *S::Instance();
+}
+template <class S> raderero::NamespaceDeclaration& Singleton(const char* name)
+{
+    return raderero::NamespaceDeclaration::Create(name).AddFunction(
+        raderero::Function("Instance", &Instance<S>));
+}
+} // namespace bindings
+} // namespace bw
