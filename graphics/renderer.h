@@ -48,6 +48,7 @@ public:
     void SetSourceResolution(int width, int height);
     misc::Vector<int> GetSourceResolution() const { return misc::Vector<int>(m_SourceWidth, m_SourceHeight); }
     void SetKeepProportions(bool keep);
+    bool GetKeepProportions() const { return m_KeepProportions; }
     misc::Rect<float> GetActiveRect() const;
     const misc::Vector<float>& GetScale() const { return m_AspectK; }
     unsigned GetWidth() const { return m_Width; }
