@@ -60,6 +60,8 @@ protected:
         ASSERT_TRUE(m_Settings.MergeXml(Defaults, std::strlen(Defaults), "constants"));
         m_Folder = m_Dir.File("options");
     }
+    // Applying the volumes opened the audio manager.
+    void TearDown() override { bw::core::CAudioManager::DestroyInstance(); }
     std::unique_ptr<CGameOptions> Start()
     {
         std::unique_ptr<CGameOptions> options(new CGameOptions(m_Settings.GetChild("Constants"), m_Display));
@@ -199,6 +201,8 @@ class OptionsVolumeTest : public soundtest::AudioTest
 protected:
     void SetUp() override
     {
+        // Opened again over this test's output.
+        bw::core::CAudioManager::DestroyInstance();
         AudioTest::SetUp();
         Declare(R"(
   <sound id="bgm" file="sounds/tone.ogg" group_template="music"/>
