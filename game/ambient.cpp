@@ -119,7 +119,8 @@ void CBackgroundSounds::UpdateSoundsVolume(const Identifier& scene)
         const float volume = TargetVolume(slot);
         if (volume > 0.0f)
         {
-            if (slot.silent)
+            // A slot that never started, and waits for no delay, starts too.
+            if (slot.silent || (slot.handle == 0 && !(slot.countdown > -1)))
                 ReplaySound(i);
             else
                 Audio().SetVolume(slot.handle, volume, 0.0f, 0.0f);
