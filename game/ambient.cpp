@@ -30,7 +30,8 @@ float RandomIn(float low, float high)
 
 CBackgroundSounds* CBackgroundSounds::Instance()
 {
-    static CBackgroundSounds* sounds = new CBackgroundSounds(*core::CTimeManager::GetInstance()); // never destroyed
+    static CBackgroundSounds* sounds =
+        new CBackgroundSounds(*core::CTimeManager::GetInstance()); // never destroyed
     return sounds;
 }
 
@@ -164,8 +165,8 @@ void CBackgroundSounds::Update()
         }
     }
     if (removed)
-        m_Count = static_cast<int>(std::remove_if(m_Slots, m_Slots + m_Count, [](const Slot& s) { return s.removed; }) -
-                                   m_Slots);
+        m_Count = static_cast<int>(
+            std::remove_if(m_Slots, m_Slots + m_Count, [](const Slot& s) { return s.removed; }) - m_Slots);
 }
 
 void CBackgroundSounds::Stop(const Identifier& sound)

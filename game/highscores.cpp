@@ -24,8 +24,8 @@ CRecordTable::CRecordTable(const core::CSettingsGroup& constants) : m_LastPositi
     const core::CSettingsGroup* window = constants.GetChildRef("records_window");
     if (!window)
         return;
-    const std::wstring name =
-        misc::CStringTable::Instance()->FormatByStringsID(misc::Utf8ToWide(window->GetValue("def_player_name")));
+    const std::wstring name = misc::CStringTable::Instance()->FormatByStringsID(
+        misc::Utf8ToWide(window->GetValue("def_player_name")));
     m_DefaultName = name.empty() ? L"Player" : name;
 }
 
@@ -65,8 +65,8 @@ int CRecordTable::AddRecord(const CProfile& profile, int score)
             m_Records.sort([](const RecordInfo& a, const RecordInfo& b) { return a.Score > b.Score; });
             return m_LastPosition = PositionOf(key);
         }
-    const auto lower =
-        std::find_if(m_Records.begin(), m_Records.end(), [score](const RecordInfo& r) { return r.Score < score; });
+    const auto lower = std::find_if(m_Records.begin(), m_Records.end(),
+                                    [score](const RecordInfo& r) { return r.Score < score; });
     if (lower == m_Records.end())
         return -1;
     const int position = static_cast<int>(std::distance(m_Records.begin(), lower)) + 1;

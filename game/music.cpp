@@ -34,8 +34,8 @@ CTrackManager* CTrackManager::Instance()
 }
 
 CTrackManager::CTrackManager(core::CTimeManager& time)
-    : m_Time(&time), m_Timer(time.AttachTimer(nullptr)), m_GroupCount(0), m_FadeTime(1000.0f), m_Volume(100.0f),
-      m_Factors(), m_ActiveGroup(-1)
+    : m_Time(&time), m_Timer(time.AttachTimer(nullptr)), m_GroupCount(0), m_FadeTime(1000.0f),
+      m_Volume(100.0f), m_Factors(), m_ActiveGroup(-1)
 {
 }
 
@@ -71,8 +71,8 @@ void CTrackManager::LoadTracksOptions(const core::CSettingsGroup& constants)
         group = Group();
         group.id = child->GetValueAs<Identifier>("id");
         group.loopTrack = child->GetValueAs<Identifier>("loop_track");
-        for (const core::CSettingsGroup* item = child->GetFirstChildRef(); item && group.entryCount < MaxEntries;
-             item = item->GetNextSiblingRef())
+        for (const core::CSettingsGroup* item = child->GetFirstChildRef();
+             item && group.entryCount < MaxEntries; item = item->GetNextSiblingRef())
         {
             Entry& entry = group.entries[group.entryCount++];
             entry.track = item->GetValueAs<Identifier>("track");

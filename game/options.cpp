@@ -195,9 +195,9 @@ bool CGameOptions::SetScreenMode(const ScreenModeInfo& mode)
 bool CGameOptions::ApplyOptionsChanges()
 {
     // A window keeps the design resolution; full screen takes the desktop's.
-    const bool changed = m_Common.fullScreen
-                             ? m_Display.ChangeScreenMode(true, m_Common.bpp32, 0, 0)
-                             : m_Display.ChangeScreenMode(false, m_Common.bpp32, m_DefaultWidth, m_DefaultHeight);
+    const bool changed = m_Common.fullScreen ? m_Display.ChangeScreenMode(true, m_Common.bpp32, 0, 0)
+                                             : m_Display.ChangeScreenMode(false, m_Common.bpp32,
+                                                                          m_DefaultWidth, m_DefaultHeight);
     m_Display.SetKeepProportions(m_Common.saveProportions);
     m_Common.fullScreen = m_Display.IsFullScreen();
     m_Common.saveProportions = m_Display.GetKeepProportions();

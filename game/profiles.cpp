@@ -121,7 +121,8 @@ bool SameProfileName(const std::wstring& a, const std::wstring& b)
 {
     if (a.size() != b.size())
         return false;
-    static locale_t locale = [] {
+    static locale_t locale = []
+    {
         locale_t user = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
         return user ? user : newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
     }();
@@ -203,9 +204,11 @@ void CProfile::Read(const CSettingsGroup& element)
     {
         const std::string& tag = child->GetId().c_str();
         if (tag == "var")
-            SetVariableValue(child->GetValue("name"), misc::ParseSaturatedInt(child->GetValue("value").c_str()));
+            SetVariableValue(child->GetValue("name"),
+                             misc::ParseSaturatedInt(child->GetValue("value").c_str()));
         else if (tag == "step")
-            (child->GetValue("type") == "comics" ? m_ComicsSteps : m_LevelSteps).insert(child->GetValue("id"));
+            (child->GetValue("type") == "comics" ? m_ComicsSteps : m_LevelSteps)
+                .insert(child->GetValue("id"));
         else if (tag == "aditional_levels_info")
         {
             int index = -1;
@@ -263,7 +266,7 @@ void CProfile::Write(CXmlElement& root) const
         var.Flush();
     }
     const std::pair<const std::set<std::string>*, const char*> steps[] = {{&m_ComicsSteps, "comics"},
-                                                                         {&m_LevelSteps, "level"}};
+                                                                          {&m_LevelSteps, "level"}};
     for (const auto& kind : steps)
         for (const std::string& id : *kind.first)
         {
@@ -336,14 +339,14 @@ void CProfileManager::Load()
     int32_t pending = -1;
     // A save stopped between its two renames left the new list with the
     // companion of the old one; the pending companion vouches for it.
-    const bool completed = actual != stored && actual != -1 && ReadStoredCrc(PendingCrcPath(), pending) &&
-                           pending == actual;
+    const bool completed =
+        actual != stored && actual != -1 && ReadStoredCrc(PendingCrcPath(), pending) && pending == actual;
     if (actual != stored && !completed)
     {
         m_Corrupt = true;
-        diag::CLog::GetInstance()->WriteW(Channel, diag::LogError,
-                                          L"\"%ls\" does not match its CRC (%d, stored %d): no profile is read",
-                                          SavesXmlPath().c_str(), actual, stored);
+        diag::CLog::GetInstance()->WriteW(
+            Channel, diag::LogError, L"\"%ls\" does not match its CRC (%d, stored %d): no profile is read",
+            SavesXmlPath().c_str(), actual, stored);
         return;
     }
     ReadProfiles();

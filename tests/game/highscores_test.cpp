@@ -41,7 +41,8 @@ protected:
     {
         std::vector<std::string> rows;
         for (const bw::game::RecordInfo& record : m_Table->GetRecords())
-            rows.push_back(std::string(record.Name.begin(), record.Name.end()) + " " + std::to_string(record.Score));
+            rows.push_back(std::string(record.Name.begin(), record.Name.end()) + " " +
+                           std::to_string(record.Score));
         return rows;
     }
 
@@ -54,11 +55,13 @@ TEST_F(RecordTableTest, TheDefaultNameComesFromTheConstants)
 {
     EXPECT_EQ(m_Table->GetDefaultPlayerName(), L"Nobody");
     bw::core::CSettings empty;
-    EXPECT_EQ(CRecordTable(Constants(empty, R"(<?xml version="1.0"?><Constants><records_window/></Constants>)"))
-                  .GetDefaultPlayerName(),
-              L"Player");
+    EXPECT_EQ(
+        CRecordTable(Constants(empty, R"(<?xml version="1.0"?><Constants><records_window/></Constants>)"))
+            .GetDefaultPlayerName(),
+        L"Player");
     bw::core::CSettings none;
-    EXPECT_EQ(CRecordTable(Constants(none, R"(<?xml version="1.0"?><Constants/>)")).GetDefaultPlayerName(), L"");
+    EXPECT_EQ(CRecordTable(Constants(none, R"(<?xml version="1.0"?><Constants/>)")).GetDefaultPlayerName(),
+              L"");
 }
 
 TEST_F(RecordTableTest, ScoresEnterByRankAndTheTableKeepsTen)
@@ -82,8 +85,9 @@ TEST_F(RecordTableTest, ScoresEnterByRankAndTheTableKeepsTen)
     // Higher than the game's first entry: that one takes the score and name.
     a->SetName(L"A2");
     EXPECT_EQ(m_Table->AddRecord(*a, 120), 1);
-    EXPECT_EQ(Table(), (std::vector<std::string>{"A2 120", "B 100", "A 50", "Nobody 0", "Nobody 0", "Nobody 0",
-                                                 "Nobody 0", "Nobody 0", "Nobody 0", "Nobody 0"}));
+    EXPECT_EQ(Table(),
+              (std::vector<std::string>{"A2 120", "B 100", "A 50", "Nobody 0", "Nobody 0", "Nobody 0",
+                                        "Nobody 0", "Nobody 0", "Nobody 0", "Nobody 0"}));
     // A zero beats nothing.
     EXPECT_EQ(m_Table->AddRecord(*Player(L"C", L"gc"), 0), -1);
     EXPECT_EQ(m_Table->GetLastRecordPos(), 1);
@@ -91,8 +95,8 @@ TEST_F(RecordTableTest, ScoresEnterByRankAndTheTableKeepsTen)
         m_Table->AddRecord(*Player(L"X", (L"gx" + std::to_wstring(i)).c_str()), 10 * i);
     EXPECT_EQ(m_Table->GetRecords().size(), 10u);
     // 50 of another game goes after the equal 50; 10 drops out.
-    EXPECT_EQ(Table(), (std::vector<std::string>{"A2 120", "B 100", "X 80", "X 70", "X 60", "A 50", "X 50", "X 40",
-                                                 "X 30", "X 20"}));
+    EXPECT_EQ(Table(), (std::vector<std::string>{"A2 120", "B 100", "X 80", "X 70", "X 60", "A 50", "X 50",
+                                                 "X 40", "X 30", "X 20"}));
     m_Table->Save();
     m_Table->Clear();
     EXPECT_EQ(Table().front(), "Nobody 0");

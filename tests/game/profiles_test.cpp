@@ -60,7 +60,8 @@ protected:
 TEST_F(ProfilesTest, NamesWithMarkupAndNonAsciiTextRoundTripWithEverythingElse)
 {
     // Wide text holds UTF-16 units: the emoji is a surrogate pair.
-    const std::wstring names[] = {L"Ann & <Bob> \"Q\" 'x'", L"J\u00fcrgen \u65e5\u672c \xD83D\xDE00", L"plain"};
+    const std::wstring names[] = {L"Ann & <Bob> \"Q\" 'x'", L"J\u00fcrgen \u65e5\u672c \xD83D\xDE00",
+                                  L"plain"};
     std::string guids[3];
     {
         auto manager = Start();
@@ -144,10 +145,14 @@ TEST_F(ProfilesTest, TheListIsWrittenInItsDocumentedForm)
     const std::string expected =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<Profiles current_profile_name=\"A\" >\n"
-        "<profile name=\"A\" guid=\"" + guid + "\" save_game_CRC=\"-1\" game_guid=\"\" step=\"\" points_count=\"0\" "
-        "hints_count=\"0\" thermometer_points=\"0\" alpha_thermometer_points=\"0\" step_type=\"-1\" level_state=\"0\" "
+        "<profile name=\"A\" guid=\"" +
+        guid +
+        "\" save_game_CRC=\"-1\" game_guid=\"\" step=\"\" points_count=\"0\" "
+        "hints_count=\"0\" thermometer_points=\"0\" alpha_thermometer_points=\"0\" step_type=\"-1\" "
+        "level_state=\"0\" "
         "hints_use_count=\"0\" hints_use_flag=\"0\" >\n"
-        "<aditional_levels_info index=\"1\" step=\"\" level_state=\"0\" step_type=\"-1\" save_game_CRC=\"-1\" />\n"
+        "<aditional_levels_info index=\"1\" step=\"\" level_state=\"0\" step_type=\"-1\" "
+        "save_game_CRC=\"-1\" />\n"
         "<var name=\"v\" value=\"3\" />\n"
         "<step id=\"c1\" type=\"comics\" />\n"
         "<step id=\"l1\" type=\"level\" />\n"
@@ -209,7 +214,8 @@ TEST_F(ProfilesTest, ACorruptListOrCompanionIsRefusedBeforeAnyParseAndNoSaveIsDe
         EXPECT_TRUE(manager->GetCorruptFlag());
         EXPECT_EQ(manager->EnumProfiles(), 0u);
         EXPECT_NE(log.Text().find("does not match its CRC"), std::string::npos);
-        std::vector<std::string> expected{"notes.savings", "options.xml", "saves.xml", "x.sav", "x_bonus.sav"};
+        std::vector<std::string> expected{"notes.savings", "options.xml", "saves.xml", "x.sav",
+                                          "x_bonus.sav"};
         if (!c.crc.empty())
             expected.insert(expected.begin() + 3, "saves.xml.crc");
         EXPECT_EQ(Names(), expected);
@@ -338,8 +344,9 @@ TEST_F(ProfilesTest, AGuidFromTheListThatIsNoFileNameDeletesNothing)
     std::filesystem::create_directories(m_Dir.File("other"));
     bwtest::WriteFile(m_Dir.File("other.sav"), "outside");
     std::filesystem::create_directories(m_Folder);
-    const std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Profiles current_profile_name=\"\" >\n"
-                            "<profile name=\"Evil\" guid=\"../other\" />\n</Profiles>\n";
+    const std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Profiles current_profile_name=\"\" >\n"
+        "<profile name=\"Evil\" guid=\"../other\" />\n</Profiles>\n";
     bwtest::WriteFile(File("saves.xml"), xml);
     int32_t crc = 0;
     ASSERT_TRUE(bw::misc::CalcFileCRC(bwtest::Wide(File("saves.xml")), crc));
@@ -356,7 +363,8 @@ TEST_F(ProfilesTest, SaveFileCrcsAreCheckedAndRecordedPerSlot)
     auto manager = Start();
     CProfile* profile = manager->CreateProfile(L"P", true);
     const std::string base = File(GuidOf(profile) + ".sav");
-    EXPECT_EQ(profile->GetSaveFileName(), bw::misc::AppendPath(bwtest::Wide(m_Folder), profile->GetGUID() + L".sav"));
+    EXPECT_EQ(profile->GetSaveFileName(),
+              bw::misc::AppendPath(bwtest::Wide(m_Folder), profile->GetGUID() + L".sav"));
     // No file and no CRC yet: both -1.
     EXPECT_TRUE(profile->CheckSaveFileCRC());
     bwtest::WriteFile(base, "abc");
@@ -389,7 +397,8 @@ TEST_F(ProfilesTest, ElementsAreReadAsTheyCome)
     std::filesystem::create_directories(m_Folder);
     const std::string xml =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Profiles current_profile_name=\"two\">\n"
-        "<profile name=\"one\" guid=\"g1\" points_count=\"\" hints_count=\"12abc\" save_game_CRC=\"3395655888\">\n"
+        "<profile name=\"one\" guid=\"g1\" points_count=\"\" hints_count=\"12abc\" "
+        "save_game_CRC=\"3395655888\">\n"
         "<var name=\"x\" value=\"1\"/><var name=\"x\" value=\"2\"/>\n"
         "<step id=\"s\" type=\"Comics\"/>\n"
         "<aditional_levels_info index=\"2\" step=\"ignored\"/>\n"
