@@ -104,10 +104,16 @@ void WriteOption(CXmlElement& parent, const char* id, const char* value)
 }
 } // namespace
 
+IDisplayOptionsTarget& ApplicationDisplayOptions()
+{
+    static ApplicationDisplay* display = new ApplicationDisplay; // never destroyed
+    return *display;
+}
+
 CGameOptions* CGameOptions::Instance()
 {
-    static ApplicationDisplay* display = new ApplicationDisplay;
-    static CGameOptions* options = new CGameOptions(GetConstantsSettings(), *display); // never destroyed
+    static CGameOptions* options =
+        new CGameOptions(GetConstantsSettings(), ApplicationDisplayOptions()); // never destroyed
     return options;
 }
 

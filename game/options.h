@@ -51,6 +51,10 @@ public:
     virtual void EnableCustomCursors(bool enable) = 0;
 };
 
+// Through the running application (g_Application), its renderer and the
+// cursor; without an application the screen mode is refused.
+IDisplayOptionsTarget& ApplicationDisplayOptions();
+
 class CGameOptions
 {
 public:
