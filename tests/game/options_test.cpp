@@ -160,6 +160,17 @@ TEST_F(GameOptionsTest, OptionsRoundTripThroughTheFileInItsDocumentedForm)
     EXPECT_EQ(m_Display.calls.back(), "window 16 1366x768");
 }
 
+TEST_F(GameOptionsTest, AMalformedFileLeavesTheDefaults)
+{
+    std::filesystem::create_directories(m_Folder);
+    bwtest::WriteFile(m_Folder + "/options.xml",
+                      "<?xml version=\"1.0\"?><Options><Common_Options><option id=");
+    auto options = Start();
+    EXPECT_TRUE(options->GetFullScreenMode());
+    options->SelectProfile(L"g");
+    EXPECT_FLOAT_EQ(options->GetSoundVolume(), 70.0f);
+}
+
 TEST_F(GameOptionsTest, ChangesTakeEffectWhenAppliedAndAreStoredOnlyWhenUpdated)
 {
     auto options = Start();

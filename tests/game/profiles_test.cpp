@@ -431,4 +431,23 @@ TEST_F(ProfilesTest, ElementsAreReadAsTheyCome)
     // A profile without a GUID keeps the fresh one it was made with.
     EXPECT_EQ(manager->GetProfile(1u)->GetGUID().size(), 32u);
 }
+
+TEST_F(ProfilesTest, AMalformedListWithAMatchingCrcIsReadAsFarAsItGoes)
+{
+    std::filesystem::create_directories(m_Folder);
+    const std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Profiles current_profile_name=\"a\">\n"
+        "<profile name=\"a\" points_count=\"99999999999\"/>\n<profile name=\"b\" <<<";
+    bwtest::WriteFile(File("saves.xml"), xml);
+    int32_t crc = 0;
+    ASSERT_TRUE(bw::misc::CalcFileCRC(bwtest::Wide(File("saves.xml")), crc));
+    bwtest::WriteFile(File("saves.xml.crc"), std::to_string(crc));
+    bwtest::LogCapture log;
+    auto manager = Start();
+    EXPECT_FALSE(manager->GetCorruptFlag());
+    EXPECT_NE(log.Text().find("CSettings::LoadXml failed"), std::string::npos);
+    ASSERT_GE(manager->EnumProfiles(), 1u);
+    // Numbers out of range saturate.
+    EXPECT_EQ(manager->GetProfile(0u)->GetPointsCount(), 2147483647);
+}
 } // namespace
