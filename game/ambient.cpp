@@ -7,23 +7,21 @@
 
 #include <algorithm>
 
-namespace bw
-{
 namespace game
 {
 namespace
 {
 const char* const Channel = "game";
 
-core::CAudioManager& Audio()
+bw::core::CAudioManager& Audio()
 {
-    return *core::CAudioManager::GetInstance();
+    return *bw::core::CAudioManager::GetInstance();
 }
 
 // A draw of the engine's shared generator in [low, high].
 float RandomIn(float low, float high)
 {
-    const uint32_t r = (core::NextRandomSeed() >> 16) & 0x7FFF;
+    const uint32_t r = (bw::core::NextRandomSeed() >> 16) & 0x7FFF;
     return static_cast<float>(r) * 3.0518509e-05f * (high - low) + low;
 }
 } // namespace
@@ -31,11 +29,11 @@ float RandomIn(float low, float high)
 CBackgroundSounds* CBackgroundSounds::Instance()
 {
     static CBackgroundSounds* sounds =
-        new CBackgroundSounds(*core::CTimeManager::GetInstance()); // never destroyed
+        new CBackgroundSounds(*bw::core::CTimeManager::GetInstance()); // never destroyed
     return sounds;
 }
 
-CBackgroundSounds::CBackgroundSounds(core::CTimeManager& time)
+CBackgroundSounds::CBackgroundSounds(bw::core::CTimeManager& time)
     : m_Time(&time), m_Timer(time.AttachTimer(nullptr)), m_Count(0)
 {
 }
@@ -51,13 +49,13 @@ void CBackgroundSounds::Init()
     m_Count = 0;
 }
 
-int CBackgroundSounds::InsertSound(const Identifier& sound, float firstDelay, float minPause, float maxPause,
-                                   bool loop)
+int CBackgroundSounds::InsertSound(const bw::Identifier& sound, float firstDelay, float minPause,
+                                   float maxPause, bool loop)
 {
     if (m_Count >= MaxSounds)
     {
-        diag::CLog::GetInstance()->Write(Channel, diag::LogWarning, "No room for the ambient sound \"%s\"",
-                                         sound.c_str());
+        bw::diag::CLog::GetInstance()->Write(Channel, bw::diag::LogWarning,
+                                             "No room for the ambient sound \"%s\"", sound.c_str());
         return -1;
     }
     Slot& slot = m_Slots[m_Count];
@@ -71,7 +69,7 @@ int CBackgroundSounds::InsertSound(const Identifier& sound, float firstDelay, fl
     return m_Count++;
 }
 
-void CBackgroundSounds::AddSceneInfoToSound(int index, const Identifier& scene, float factor)
+void CBackgroundSounds::AddSceneInfoToSound(int index, const bw::Identifier& scene, float factor)
 {
     if (!InUse(index) || m_Slots[index].sceneCount >= MaxScenes)
         return;
@@ -102,7 +100,7 @@ void CBackgroundSounds::ReplaySound(int index)
         slot.handle = Audio().Play(slot.sound, -2.0f, volume, -2, slot.loop ? -1 : -2, -2.0f);
     slot.silent = false;
     if (slot.handle == 0)
-        diag::CLog::GetInstance()->Write(Channel, diag::LogWarning, "%s", slot.sound.c_str());
+        bw::diag::CLog::GetInstance()->Write(Channel, bw::diag::LogWarning, "%s", slot.sound.c_str());
 }
 
 void CBackgroundSounds::StopSlot(Slot& slot)
@@ -111,7 +109,7 @@ void CBackgroundSounds::StopSlot(Slot& slot)
     slot.handle = 0;
 }
 
-void CBackgroundSounds::UpdateSoundsVolume(const Identifier& scene)
+void CBackgroundSounds::UpdateSoundsVolume(const bw::Identifier& scene)
 {
     m_Scene = scene;
     for (int i = 0; i < m_Count; ++i)
@@ -169,7 +167,7 @@ void CBackgroundSounds::Update()
             std::remove_if(m_Slots, m_Slots + m_Count, [](const Slot& s) { return s.removed; }) - m_Slots);
 }
 
-void CBackgroundSounds::Stop(const Identifier& sound)
+void CBackgroundSounds::Stop(const bw::Identifier& sound)
 {
     for (int i = 0; i < m_Count; ++i)
         if (m_Slots[i].sound == sound)
@@ -179,4 +177,3 @@ void CBackgroundSounds::Stop(const Identifier& sound)
         }
 }
 } // namespace game
-} // namespace bw

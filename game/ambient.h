@@ -13,6 +13,7 @@ namespace core
 class CTimeManager;
 class CTimer;
 } // namespace core
+} // namespace bw
 
 namespace game
 {
@@ -25,7 +26,7 @@ public:
     // Over the application's time manager; lives until the process ends.
     static CBackgroundSounds* Instance();
 
-    explicit CBackgroundSounds(core::CTimeManager& time);
+    explicit CBackgroundSounds(bw::core::CTimeManager& time);
     ~CBackgroundSounds();
     CBackgroundSounds(const CBackgroundSounds&) = delete;
     CBackgroundSounds& operator=(const CBackgroundSounds&) = delete;
@@ -33,28 +34,28 @@ public:
     // Forgets every slot (their sounds go on).
     void Init();
     // The new slot's index; -1 (logged) when every slot is in use.
-    int InsertSound(const Identifier& sound, float firstDelay, float minPause, float maxPause, bool loop);
-    void AddSceneInfoToSound(int slot, const Identifier& scene, float factor);
-    void UpdateSoundsVolume(const Identifier& scene);
+    int InsertSound(const bw::Identifier& sound, float firstDelay, float minPause, float maxPause, bool loop);
+    void AddSceneInfoToSound(int slot, const bw::Identifier& scene, float factor);
+    void UpdateSoundsVolume(const bw::Identifier& scene);
     void ReplaySound(int slot);
     void Update();
-    void Stop(const Identifier& sound);
+    void Stop(const bw::Identifier& sound);
 
     int GetCount() const { return m_Count; }
     unsigned GetHandle(int slot) const { return m_Slots[slot].handle; }
     bool IsSilent(int slot) const { return m_Slots[slot].silent; }
     float GetCountdown(int slot) const { return m_Slots[slot].countdown; }
-    const Identifier& GetSound(int slot) const { return m_Slots[slot].sound; }
+    const bw::Identifier& GetSound(int slot) const { return m_Slots[slot].sound; }
 
 private:
     struct SceneInfo
     {
-        Identifier scene;
+        bw::Identifier scene;
         float factor;
     };
     struct Slot
     {
-        Identifier sound;
+        bw::Identifier sound;
         SceneInfo scenes[MaxScenes];
         int sceneCount = 0;
         float volume = 0;
@@ -71,11 +72,10 @@ private:
     float TargetVolume(const Slot& slot) const;
     void StopSlot(Slot& slot);
 
-    core::CTimeManager* m_Time;
-    core::CTimer* m_Timer;
+    bw::core::CTimeManager* m_Time;
+    bw::core::CTimer* m_Timer;
     Slot m_Slots[MaxSounds];
     int m_Count;
-    Identifier m_Scene;
+    bw::Identifier m_Scene;
 };
 } // namespace game
-} // namespace bw

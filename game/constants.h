@@ -1,6 +1,8 @@
 // The settings group "Constants" of the application's settings, where the
-// game layer finds its defaults.
+// game layer finds its defaults, and the "option" elements of its groups.
 #pragma once
+
+#include <string>
 
 namespace bw
 {
@@ -8,11 +10,15 @@ namespace core
 {
 class CSettingsGroup;
 }
+} // namespace bw
 
 namespace game
 {
 // Among the direct children of the application's settings root; the shared
 // empty group without an application or without the group.
-const core::CSettingsGroup& GetConstantsSettings();
+const bw::core::CSettingsGroup& GetConstantsSettings();
+
+// The "value" of the group's "option" child of that "id", or null when the
+// child or its value is missing.
+const std::string* OptionValue(const bw::core::CSettingsGroup& group, const char* id);
 } // namespace game
-} // namespace bw

@@ -9,8 +9,6 @@
 
 #include <algorithm>
 
-namespace bw
-{
 namespace game
 {
 CRecordTable* CRecordTable::Instance()
@@ -19,21 +17,21 @@ CRecordTable* CRecordTable::Instance()
     return table;
 }
 
-CRecordTable::CRecordTable(const core::CSettingsGroup& constants) : m_LastPosition(-1)
+CRecordTable::CRecordTable(const bw::core::CSettingsGroup& constants) : m_LastPosition(-1)
 {
-    const core::CSettingsGroup* window = constants.GetChildRef("records_window");
+    const bw::core::CSettingsGroup* window = constants.GetChildRef("records_window");
     if (!window)
         return;
-    const std::wstring name = misc::CStringTable::Instance()->FormatByStringsID(
-        misc::Utf8ToWide(window->GetValue("def_player_name")));
+    const std::wstring name = bw::misc::CStringTable::Instance()->FormatByStringsID(
+        bw::misc::Utf8ToWide(window->GetValue("def_player_name")));
     m_DefaultName = name.empty() ? L"Player" : name;
 }
 
 void CRecordTable::SetFolder(const std::wstring& folder)
 {
     m_Folder = folder;
-    if (!core::IsPathExists(folder))
-        core::CreateDirectoryTree(folder);
+    if (!bw::core::IsPathExists(folder))
+        bw::core::CreateDirectoryTree(folder);
 }
 
 void CRecordTable::Clear()
@@ -76,4 +74,3 @@ int CRecordTable::AddRecord(const CProfile& profile, int score)
     return m_LastPosition = position;
 }
 } // namespace game
-} // namespace bw

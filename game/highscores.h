@@ -11,6 +11,7 @@ namespace core
 {
 class CSettingsGroup;
 }
+} // namespace bw
 
 namespace game
 {
@@ -33,7 +34,7 @@ public:
     static CRecordTable* Instance();
 
     // The default name from constants' "records_window".
-    explicit CRecordTable(const core::CSettingsGroup& constants);
+    explicit CRecordTable(const bw::core::CSettingsGroup& constants);
 
     // Creates the folder with its parents when it is missing.
     void SetFolder(const std::wstring& folder);
@@ -42,7 +43,8 @@ public:
     int AddRecord(const CProfile& profile, int score);
     const Records& GetRecords() const { return m_Records; }
     int GetLastRecordPos() const { return m_LastPosition; }
-    // The table is not kept on disk.
+    // The table is not kept on disk: start-up's load step and Save do nothing.
+    void Load() {}
     void Save() {}
 
     const std::wstring& GetDefaultPlayerName() const { return m_DefaultName; }
@@ -56,4 +58,3 @@ private:
     std::wstring m_DefaultName;
 };
 } // namespace game
-} // namespace bw

@@ -5,37 +5,35 @@
 
 #include <algorithm>
 
-namespace bw
-{
 namespace game
 {
 CGameQuest::CGameQuest() = default;
 
 CGameQuest::~CGameQuest() = default;
 
-const core::CSettingsGroup* CGameQuest::Root() const
+const bw::core::CSettingsGroup* CGameQuest::Root() const
 {
     return m_Tree ? m_Tree->GetFirstChildRef() : nullptr;
 }
 
 void CGameQuest::Load()
 {
-    diag::CLog::GetInstance()->Write("app", diag::LogTrace, "CGameQuest::Load(): start");
+    bw::diag::CLog::GetInstance()->Write("app", bw::diag::LogTrace, "CGameQuest::Load(): start");
     m_Levels.clear();
-    m_Tree.reset(new core::CSettings);
+    m_Tree.reset(new bw::core::CSettings);
     m_Tree->LoadXml("properties/quest.xml");
-    const core::CSettingsGroup* root = Root();
+    const bw::core::CSettingsGroup* root = Root();
     const unsigned count = root ? root->EnumChildren("level") : 0;
     for (unsigned i = 0; i < count; ++i)
         m_Levels.push_back(qe::LevelPtrT(new qe::CLevel));
-    diag::CLog::GetInstance()->Write("app", diag::LogTrace, "CGameQuest::Load(): done");
+    bw::diag::CLog::GetInstance()->Write("app", bw::diag::LogTrace, "CGameQuest::Load(): done");
 }
 
-qe::CLevel* CGameQuest::GetLevelById(const Identifier& id)
+qe::CLevel* CGameQuest::GetLevelById(const bw::Identifier& id)
 {
     if (!m_Tree)
         Load();
-    const core::CSettingsGroup* root = Root();
+    const bw::core::CSettingsGroup* root = Root();
     if (!root || id.empty())
         return nullptr;
     const auto isFree = [](const qe::LevelPtrT& level) { return level->GetId().empty(); };
@@ -43,7 +41,7 @@ qe::CLevel* CGameQuest::GetLevelById(const Identifier& id)
     for (auto level = m_Levels.begin(); level != firstFree; ++level)
         if ((*level)->GetId() == id)
             return level->get();
-    const core::CSettingsGroup* element = root->GetChildByAttributeRef("level", "id", id.c_str());
+    const bw::core::CSettingsGroup* element = root->GetChildByAttributeRef("level", "id", id.c_str());
     if (!element || firstFree == m_Levels.end())
         return nullptr;
     (*firstFree)->Load(element, false);
@@ -52,4 +50,3 @@ qe::CLevel* CGameQuest::GetLevelById(const Identifier& id)
     return firstFree->get();
 }
 } // namespace game
-} // namespace bw

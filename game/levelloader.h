@@ -14,6 +14,7 @@ namespace core
 {
 class CSettings;
 }
+} // namespace bw
 
 namespace game
 {
@@ -29,15 +30,14 @@ public:
     // their holders; this loader forgets them.
     void Load();
     // Null when no "level" element has that id (or the id is empty).
-    qe::CLevel* GetLevelById(const Identifier& id);
+    qe::CLevel* GetLevelById(const bw::Identifier& id);
 
     int GetLevelCount() const { return static_cast<int>(m_Levels.size()); }
 
 private:
-    const core::CSettingsGroup* Root() const;
+    const bw::core::CSettingsGroup* Root() const;
 
-    std::unique_ptr<core::CSettings> m_Tree;
+    std::unique_ptr<bw::core::CSettings> m_Tree;
     std::vector<qe::LevelPtrT> m_Levels;
 };
 } // namespace game
-} // namespace bw

@@ -8,20 +8,18 @@
 #include <cstdlib>
 #include <memory>
 
-namespace bw
-{
 namespace game
 {
 namespace
 {
 const float Declared = -2.0f;
 
-core::CAudioManager& Audio()
+bw::core::CAudioManager& Audio()
 {
-    return *core::CAudioManager::GetInstance();
+    return *bw::core::CAudioManager::GetInstance();
 }
 
-unsigned PlayDeclared(const Identifier& sound)
+unsigned PlayDeclared(const bw::Identifier& sound)
 {
     return Audio().Play(sound, Declared, Declared, -2, -2, Declared);
 }
@@ -29,11 +27,11 @@ unsigned PlayDeclared(const Identifier& sound)
 
 CTrackManager* CTrackManager::Instance()
 {
-    static std::unique_ptr<CTrackManager> manager(new CTrackManager(*core::CTimeManager::GetInstance()));
+    static std::unique_ptr<CTrackManager> manager(new CTrackManager(*bw::core::CTimeManager::GetInstance()));
     return manager.get();
 }
 
-CTrackManager::CTrackManager(core::CTimeManager& time)
+CTrackManager::CTrackManager(bw::core::CTimeManager& time)
     : m_Time(&time), m_Timer(time.AttachTimer(nullptr)), m_GroupCount(0), m_FadeTime(1000.0f),
       m_Volume(100.0f), m_Factors(), m_ActiveGroup(-1)
 {
@@ -55,43 +53,43 @@ void CTrackManager::LoadTracksOptions()
     LoadTracksOptions(GetConstantsSettings());
 }
 
-void CTrackManager::LoadTracksOptions(const core::CSettingsGroup& constants)
+void CTrackManager::LoadTracksOptions(const bw::core::CSettingsGroup& constants)
 {
-    const core::CSettingsGroup& options = constants.GetChild("tracks_options");
+    const bw::core::CSettingsGroup& options = constants.GetChild("tracks_options");
     if (options.IsValue("fade_time"))
         m_FadeTime = std::strtof(options.GetValue("fade_time").c_str(), nullptr);
     m_GroupCount = 0;
     m_Ids.clear();
-    for (const core::CSettingsGroup* child = options.GetFirstChildRef(); child && m_GroupCount < MaxGroups;
-         child = child->GetNextSiblingRef())
+    for (const bw::core::CSettingsGroup* child = options.GetFirstChildRef();
+         child && m_GroupCount < MaxGroups; child = child->GetNextSiblingRef())
     {
         if (child->GetId().CompareChars("track_group") != 0)
             continue;
         Group& group = m_Groups[m_GroupCount];
         group = Group();
-        group.id = child->GetValueAs<Identifier>("id");
-        group.loopTrack = child->GetValueAs<Identifier>("loop_track");
-        for (const core::CSettingsGroup* item = child->GetFirstChildRef();
+        group.id = child->GetValueAs<bw::Identifier>("id");
+        group.loopTrack = child->GetValueAs<bw::Identifier>("loop_track");
+        for (const bw::core::CSettingsGroup* item = child->GetFirstChildRef();
              item && group.entryCount < MaxEntries; item = item->GetNextSiblingRef())
         {
             Entry& entry = group.entries[group.entryCount++];
-            entry.track = item->GetValueAs<Identifier>("track");
-            entry.preTrack = item->GetValueAs<Identifier>("pre_track");
-            entry.type = item->GetValueAs<Identifier>("type");
+            entry.track = item->GetValueAs<bw::Identifier>("track");
+            entry.preTrack = item->GetValueAs<bw::Identifier>("pre_track");
+            entry.type = item->GetValueAs<bw::Identifier>("type");
         }
         m_Ids[group.id] = m_GroupCount++;
     }
 }
 
-int CTrackManager::FindGroup(const Identifier& id) const
+int CTrackManager::FindGroup(const bw::Identifier& id) const
 {
     const auto found = m_Ids.find(id);
     return found == m_Ids.end() ? -1 : found->second;
 }
 
-std::list<Identifier> CTrackManager::GetQueue(int group) const
+std::list<bw::Identifier> CTrackManager::GetQueue(int group) const
 {
-    std::list<Identifier> sounds;
+    std::list<bw::Identifier> sounds;
     for (const Item& item : m_Groups[group].queue)
         sounds.push_back(item.sound);
     return sounds;
@@ -149,7 +147,7 @@ void CTrackManager::InitTracks()
         Group& group = m_Groups[g];
         // Started and stopped at once: the tracks are ready to play.
         for (int i = 0; i < group.entryCount; ++i)
-            for (const Identifier* sound : {&group.entries[i].preTrack, &group.entries[i].track})
+            for (const bw::Identifier* sound : {&group.entries[i].preTrack, &group.entries[i].track})
                 Audio().Stop(PlayDeclared(*sound), 0.0f);
         group.initialised = true;
         ApplyGroupVolume(g);
@@ -240,7 +238,7 @@ void CTrackManager::Reverse(Fade& fade, int direction, int now)
     fade.endTime = fade.duration - (fade.endTime - now) + now;
 }
 
-void CTrackManager::SetActiveGroup(const Identifier& id)
+void CTrackManager::SetActiveGroup(const bw::Identifier& id)
 {
     const int g = FindGroup(id);
     if (g == m_ActiveGroup)
@@ -268,11 +266,10 @@ void CTrackManager::SetActiveGroup(const Identifier& id)
         Reverse(own->second, 1, now);
 }
 
-void CTrackManager::ReplayGroup(const Identifier& id)
+void CTrackManager::ReplayGroup(const bw::Identifier& id)
 {
     const int g = FindGroup(id);
     if (g != -1)
         StartGroup(m_Groups[g]);
 }
 } // namespace game
-} // namespace bw

@@ -20,6 +20,7 @@ class CSettingsGroup;
 class CTimeManager;
 class CTimer;
 } // namespace core
+} // namespace bw
 
 namespace game
 {
@@ -33,28 +34,28 @@ public:
     static CTrackManager* Instance();
 
     // Its timer hangs from the root of time.
-    explicit CTrackManager(core::CTimeManager& time);
+    explicit CTrackManager(bw::core::CTimeManager& time);
     ~CTrackManager();
     CTrackManager(const CTrackManager&) = delete;
     CTrackManager& operator=(const CTrackManager&) = delete;
 
     // "tracks_options" of the application's "Constants".
     void LoadTracksOptions();
-    void LoadTracksOptions(const core::CSettingsGroup& constants);
+    void LoadTracksOptions(const bw::core::CSettingsGroup& constants);
     // Once per tick.
     void Update();
     void SetVolume(float volume);
 
     void InitTracks();
-    void SetActiveGroup(const Identifier& id);
-    void ReplayGroup(const Identifier& id);
+    void SetActiveGroup(const bw::Identifier& id);
+    void ReplayGroup(const bw::Identifier& id);
 
     int GetGroupCount() const { return m_GroupCount; }
     int GetActiveGroup() const { return m_ActiveGroup; }
     float GetFadeTime() const { return m_FadeTime; }
     float GetFadeFactor(int group) const { return m_Factors[group]; }
     // The sound ids of a group's queue, front first.
-    std::list<Identifier> GetQueue(int group) const;
+    std::list<bw::Identifier> GetQueue(int group) const;
 
 private:
     struct Item
@@ -63,19 +64,19 @@ private:
         unsigned handle = 0;
         int entry = -1;
         double endTime = -1;
-        Identifier sound;
+        bw::Identifier sound;
     };
     struct Entry
     {
-        Identifier preTrack;
-        Identifier track;
-        Identifier type;
+        bw::Identifier preTrack;
+        bw::Identifier track;
+        bw::Identifier type;
     };
     struct Group
     {
         std::list<Item> queue;
-        Identifier id;
-        Identifier loopTrack;
+        bw::Identifier id;
+        bw::Identifier loopTrack;
         Entry entries[MaxEntries];
         int entryCount = 0;
         bool initialised = false;
@@ -95,18 +96,17 @@ private:
     void AddFadeRecord(int group, int direction);
     void Reverse(Fade& fade, int direction, int now);
     void ApplyGroupVolume(int group);
-    int FindGroup(const Identifier& id) const;
+    int FindGroup(const bw::Identifier& id) const;
 
-    core::CTimeManager* m_Time;
-    core::CTimer* m_Timer;
+    bw::core::CTimeManager* m_Time;
+    bw::core::CTimer* m_Timer;
     int m_GroupCount;
     float m_FadeTime;
     float m_Volume;
     float m_Factors[MaxGroups];
     Group m_Groups[MaxGroups];
-    std::map<Identifier, int, StringLess> m_Ids;
+    std::map<bw::Identifier, int, bw::StringLess> m_Ids;
     int m_ActiveGroup;
     std::map<int, Fade> m_Fades;
 };
 } // namespace game
-} // namespace bw

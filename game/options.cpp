@@ -15,14 +15,12 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace bw
-{
 namespace game
 {
 namespace
 {
-using core::CSettingsGroup;
-using misc::CXmlElement;
+using bw::core::CSettingsGroup;
+using bw::misc::CXmlElement;
 
 // Through the application, its renderer and the cursor; each missing one is
 // left out.
@@ -31,21 +29,25 @@ class ApplicationDisplay : public IDisplayOptionsTarget
 public:
     bool ChangeScreenMode(bool fullScreen, bool bpp32, int width, int height) override
     {
-        return core::g_Application && core::g_Application->ChangeScreenMode(fullScreen, bpp32, width, height);
+        return bw::core::g_Application &&
+               bw::core::g_Application->ChangeScreenMode(fullScreen, bpp32, width, height);
     }
     void SetKeepProportions(bool keep) override
     {
-        if (graphics::CRenderer* renderer = Renderer())
+        if (bw::graphics::CRenderer* renderer = Renderer())
             renderer->SetKeepProportions(keep);
     }
     bool IsFullScreen() const override { return Renderer() && Renderer()->IsFullscreen(); }
     bool GetKeepProportions() const override { return Renderer() && Renderer()->GetKeepProportions(); }
-    void EnableCustomCursors(bool enable) override { gui::CCursor::Instance()->EnableCustomCursors(enable); }
+    void EnableCustomCursors(bool enable) override
+    {
+        bw::gui::CCursor::Instance()->EnableCustomCursors(enable);
+    }
 
 private:
-    static graphics::CRenderer* Renderer()
+    static bw::graphics::CRenderer* Renderer()
     {
-        return core::g_Application ? core::g_Application->GetRenderer() : nullptr;
+        return bw::core::g_Application ? bw::core::g_Application->GetRenderer() : nullptr;
     }
 };
 
@@ -57,15 +59,6 @@ float ParseFloat(const std::string& text)
 bool ParseBool(const std::string& text)
 {
     return text == "true";
-}
-
-// The "value" of the "option" child with that id, when both exist.
-const std::string* OptionValue(const CSettingsGroup& group, const char* id)
-{
-    const CSettingsGroup* option = group.GetChildByAttributeRef("option", "id", id);
-    if (!option || !option->IsValue("value"))
-        return nullptr;
-    return &option->GetValue("value");
 }
 
 void ReadProfileOptions(const CSettingsGroup& group, ProfileOptions& options)
@@ -84,7 +77,7 @@ void ReadProfileOptions(const CSettingsGroup& group, ProfileOptions& options)
     if (const std::string* value = OptionValue(group, "custom_cursors"))
         options.customCursors = ParseBool(*value);
     if (const std::string* value = OptionValue(group, "dificulty_level"))
-        options.difficultyLevel = misc::ParseSaturatedInt(value->c_str());
+        options.difficultyLevel = bw::misc::ParseSaturatedInt(value->c_str());
 }
 
 void ReadCommonOptions(const CSettingsGroup& group, CommonOptions& options)
@@ -131,8 +124,8 @@ CGameOptions::CGameOptions(const CSettingsGroup& constants, IDisplayOptionsTarge
 void CGameOptions::SetOptionsFolder(const std::wstring& folder)
 {
     m_Folder = folder;
-    if (!core::IsPathExists(folder))
-        core::CreateDirectoryTree(folder);
+    if (!bw::core::IsPathExists(folder))
+        bw::core::CreateDirectoryTree(folder);
 }
 
 void CGameOptions::SetDefaultResolution(int width, int height)
@@ -143,7 +136,7 @@ void CGameOptions::SetDefaultResolution(int width, int height)
 
 std::wstring CGameOptions::FilePath() const
 {
-    return misc::AppendPath(m_Folder, L"options.xml");
+    return bw::misc::AppendPath(m_Folder, L"options.xml");
 }
 
 ProfileOptions CGameOptions::NewProfileOptions(const std::wstring& guid) const
@@ -161,7 +154,7 @@ const ProfileOptions* CGameOptions::FindStored(const std::wstring& guid) const
 
 void CGameOptions::Load()
 {
-    core::CSettings tree;
+    bw::core::CSettings tree;
     tree.LoadXmlDirect(FilePath());
     const CSettingsGroup& options = tree.GetChild("Options");
     m_Stored.clear();
@@ -170,7 +163,7 @@ void CGameOptions::Load()
     {
         if (child->GetId().CompareChars("profile_options") != 0)
             continue;
-        const std::wstring guid = misc::Utf8ToWide(child->GetValue("guid"));
+        const std::wstring guid = bw::misc::Utf8ToWide(child->GetValue("guid"));
         auto record = m_Stored.emplace(guid, NewProfileOptions(guid)).first;
         if (child->IsValue("guid"))
             record->second.guid = child->GetValueAs<std::wstring>("guid");
@@ -214,10 +207,10 @@ bool CGameOptions::ApplyOptionsChanges()
 void CGameOptions::ApplyMusicChanges()
 {
     CTrackManager::Instance()->SetVolume(m_Current.musicVolume);
-    core::CAudioManager* audio = core::CAudioManager::GetInstance();
+    bw::core::CAudioManager* audio = bw::core::CAudioManager::GetInstance();
     audio->SetGroupVolume("music", m_Current.musicVolume);
     audio->SetGroupVolume("sound", m_Current.soundVolume);
-    graphics::CVideoPlayer::SetSoundVolume(static_cast<int>(std::lround(m_Current.soundVolume)));
+    bw::graphics::CVideoPlayer::SetSoundVolume(static_cast<int>(std::lround(m_Current.soundVolume)));
     audio->SetGroupVolume("voice", m_Current.voiceVolume);
 }
 
@@ -232,11 +225,11 @@ void CGameOptions::UpdateLocalSettings()
 
 bool CGameOptions::Save()
 {
-    misc::CXmlWriter writer(true);
+    bw::misc::CXmlWriter writer(true);
     CXmlElement root(writer, "Options");
     CXmlElement common(root, "Common_Options");
-    WriteOption(common, "full_screen", misc::XmlFormatBool(m_Common.fullScreen));
-    WriteOption(common, "save_proportions", misc::XmlFormatBool(m_Common.saveProportions));
+    WriteOption(common, "full_screen", bw::misc::XmlFormatBool(m_Common.fullScreen));
+    WriteOption(common, "save_proportions", bw::misc::XmlFormatBool(m_Common.saveProportions));
     common.Flush();
     CXmlElement profiles(root, "Profiles_Options");
     for (const auto& stored : m_Stored)
@@ -244,12 +237,12 @@ bool CGameOptions::Save()
         const ProfileOptions& options = stored.second;
         CXmlElement record(profiles, "profile_options");
         record.AttrW("guid", options.guid.c_str());
-        WriteOption(record, "sound_volume", misc::XmlFormatFloat(options.soundVolume));
-        WriteOption(record, "music_volume", misc::XmlFormatFloat(options.musicVolume));
-        WriteOption(record, "voice_volume", misc::XmlFormatFloat(options.voiceVolume));
-        WriteOption(record, "brightness", misc::XmlFormatFloat(options.brightness));
-        WriteOption(record, "custom_cursors", misc::XmlFormatBool(options.customCursors));
-        WriteOption(record, "dificulty_level", misc::XmlFormatInt(options.difficultyLevel));
+        WriteOption(record, "sound_volume", bw::misc::XmlFormatFloat(options.soundVolume));
+        WriteOption(record, "music_volume", bw::misc::XmlFormatFloat(options.musicVolume));
+        WriteOption(record, "voice_volume", bw::misc::XmlFormatFloat(options.voiceVolume));
+        WriteOption(record, "brightness", bw::misc::XmlFormatFloat(options.brightness));
+        WriteOption(record, "custom_cursors", bw::misc::XmlFormatBool(options.customCursors));
+        WriteOption(record, "dificulty_level", bw::misc::XmlFormatInt(options.difficultyLevel));
         record.Flush();
     }
     profiles.Flush();
@@ -273,4 +266,3 @@ void CGameOptions::RestoreResolution()
     ApplyOptionsChanges();
 }
 } // namespace game
-} // namespace bw

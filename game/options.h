@@ -13,6 +13,7 @@ namespace core
 {
 class CSettingsGroup;
 }
+} // namespace bw
 
 namespace game
 {
@@ -62,7 +63,7 @@ public:
     static CGameOptions* Instance();
 
     // Defaults from constants' "default_options"; the target outlives this.
-    CGameOptions(const core::CSettingsGroup& constants, IDisplayOptionsTarget& display);
+    CGameOptions(const bw::core::CSettingsGroup& constants, IDisplayOptionsTarget& display);
     CGameOptions(const CGameOptions&) = delete;
     CGameOptions& operator=(const CGameOptions&) = delete;
 
@@ -117,4 +118,3 @@ private:
     IDisplayOptionsTarget& m_Display;
 };
 } // namespace game
-} // namespace bw

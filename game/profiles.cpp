@@ -13,26 +13,24 @@
 #include <cwctype>
 #include <locale.h>
 
-namespace bw
-{
 namespace game
 {
 namespace
 {
 const char* const Channel = "game";
 
-using core::CSettingsGroup;
-using misc::CXmlElement;
+using bw::core::CSettingsGroup;
+using bw::misc::CXmlElement;
 
 std::wstring Utf8Value(const CSettingsGroup& element, const char* name)
 {
-    return misc::Utf8ToWide(element.GetValue(name));
+    return bw::misc::Utf8ToWide(element.GetValue(name));
 }
 
 void ReadInt(const CSettingsGroup& element, const char* name, int& target)
 {
     if (element.IsValue(name))
-        target = misc::ParseSaturatedInt(element.GetValue(name).c_str());
+        target = bw::misc::ParseSaturatedInt(element.GetValue(name).c_str());
 }
 
 // An unsigned 32-bit decimal; a leading minus wraps it modulo 2^32, so the
@@ -62,12 +60,12 @@ void ReadCrc(const CSettingsGroup& element, int32_t& target)
 
 void AttrInt(CXmlElement& element, const char* name, int value)
 {
-    element.Attr(name, misc::XmlFormatInt(value));
+    element.Attr(name, bw::misc::XmlFormatInt(value));
 }
 
 void AttrText(CXmlElement& element, const char* name, const std::string& value)
 {
-    element.Attr(name, misc::EscapeXml(value).c_str());
+    element.Attr(name, bw::misc::EscapeXml(value).c_str());
 }
 
 void WriteLevels(CXmlElement& parent, const char* tag, const std::set<std::string>& ids)
@@ -94,7 +92,7 @@ void ReadLevels(const CSettingsGroup& stats, const char* tag, std::set<std::stri
 int32_t FileCrc(const std::wstring& path)
 {
     int32_t crc = -1;
-    if (!misc::CalcFileCRC(path, crc))
+    if (!bw::misc::CalcFileCRC(path, crc))
         crc = -1;
     return crc;
 }
@@ -108,11 +106,11 @@ bool WriteCrcFile(const std::wstring& path, uint32_t crc)
 {
     char text[16];
     const int length = std::snprintf(text, sizeof text, "%d", static_cast<int32_t>(crc));
-    core::CAtomicFile file;
-    if (file.Save(core::ToSystemPath(path), text, static_cast<size_t>(length)))
+    bw::core::CAtomicFile file;
+    if (file.Save(bw::core::ToSystemPath(path), text, static_cast<size_t>(length)))
         return true;
-    diag::CLog::GetInstance()->WriteW(Channel, diag::LogError, L"Cannot save \"%ls\": %s", path.c_str(),
-                                      file.LastError().c_str());
+    bw::diag::CLog::GetInstance()->WriteW(Channel, bw::diag::LogError, L"Cannot save \"%ls\": %s",
+                                          path.c_str(), file.LastError().c_str());
     return false;
 }
 } // namespace
@@ -137,7 +135,7 @@ bool SameProfileName(const std::wstring& a, const std::wstring& b)
 }
 
 CProfile::CProfile(const CProfileManager& manager, const std::wstring& name)
-    : m_Manager(&manager), m_Name(name), m_Guid(misc::AnsiToWide(core::GenerateGuidString()))
+    : m_Manager(&manager), m_Name(name), m_Guid(bw::misc::AnsiToWide(bw::core::GenerateGuidString()))
 {
 }
 
@@ -153,7 +151,7 @@ void CProfile::SetSaveGameType(int type)
 std::wstring CProfile::GetSaveFileName(int type) const
 {
     const wchar_t* suffix = type == SaveGameTypeBonus ? L"_bonus.sav" : L".sav";
-    return misc::AppendPath(m_Manager->GetSavesFolder(), m_Guid + suffix);
+    return bw::misc::AppendPath(m_Manager->GetSavesFolder(), m_Guid + suffix);
 }
 
 bool CProfile::CheckSaveFileCRC() const
@@ -205,7 +203,7 @@ void CProfile::Read(const CSettingsGroup& element)
         const std::string& tag = child->GetId().c_str();
         if (tag == "var")
             SetVariableValue(child->GetValue("name"),
-                             misc::ParseSaturatedInt(child->GetValue("value").c_str()));
+                             bw::misc::ParseSaturatedInt(child->GetValue("value").c_str()));
         else if (tag == "step")
             (child->GetValue("type") == "comics" ? m_ComicsSteps : m_LevelSteps)
                 .insert(child->GetValue("id"));
@@ -302,28 +300,28 @@ CProfileManager::~CProfileManager() = default;
 void CProfileManager::SetSavesFolder(const std::wstring& folder)
 {
     m_SavesFolder = folder;
-    if (!core::IsPathExists(folder))
-        core::CreateDirectoryTree(folder);
+    if (!bw::core::IsPathExists(folder))
+        bw::core::CreateDirectoryTree(folder);
 }
 
 std::wstring CProfileManager::SavesXmlPath() const
 {
-    return misc::AppendPath(m_SavesFolder, L"saves.xml");
+    return bw::misc::AppendPath(m_SavesFolder, L"saves.xml");
 }
 
 std::wstring CProfileManager::CrcPath() const
 {
-    return misc::AppendPath(m_SavesFolder, L"saves.xml.crc");
+    return bw::misc::AppendPath(m_SavesFolder, L"saves.xml.crc");
 }
 
 std::wstring CProfileManager::PendingCrcPath() const
 {
-    return misc::AppendPath(m_SavesFolder, L"saves.xml.crc.new");
+    return bw::misc::AppendPath(m_SavesFolder, L"saves.xml.crc.new");
 }
 
 bool CProfileManager::ReadStoredCrc(const std::wstring& path, int32_t& crc) const
 {
-    core::FilePtr file(core::OpenFileW(path, "rt"));
+    bw::core::FilePtr file(bw::core::OpenFileW(path, "rt"));
     int value = -1;
     if (!file || std::fscanf(file.get(), "%d", &value) != 1)
         return false;
@@ -344,9 +342,10 @@ void CProfileManager::Load()
     if (actual != stored && !completed)
     {
         m_Corrupt = true;
-        diag::CLog::GetInstance()->WriteW(
-            Channel, diag::LogError, L"\"%ls\" does not match its CRC (%d, stored %d): no profile is read",
-            SavesXmlPath().c_str(), actual, stored);
+        bw::diag::CLog::GetInstance()->WriteW(
+            Channel, bw::diag::LogError,
+            L"\"%ls\" does not match its CRC (%d, stored %d): no profile is read", SavesXmlPath().c_str(),
+            actual, stored);
         return;
     }
     ReadProfiles();
@@ -354,7 +353,7 @@ void CProfileManager::Load()
 
 void CProfileManager::ReadProfiles()
 {
-    core::CSettings tree;
+    bw::core::CSettings tree;
     tree.LoadXmlDirect(SavesXmlPath());
     const CSettingsGroup& profiles = tree.GetChild("Profiles");
     for (const CSettingsGroup* child = profiles.GetFirstChildRef(); child; child = child->GetNextSiblingRef())
@@ -368,7 +367,7 @@ void CProfileManager::ReadProfiles()
 
 bool CProfileManager::Save()
 {
-    misc::CXmlWriter writer(true);
+    bw::misc::CXmlWriter writer(true);
     CXmlElement root(writer, "Profiles");
     root.AttrW("current_profile_name", m_CurrentProfile ? m_CurrentProfile->GetName().c_str() : L"");
     for (const CProfile& profile : m_Profiles)
@@ -382,11 +381,11 @@ bool CProfileManager::Save()
         return false;
     if (!writer.SaveToFile(SavesXmlPath().c_str()))
     {
-        core::RemoveFile(PendingCrcPath());
+        bw::core::RemoveFile(PendingCrcPath());
         return false;
     }
     if (WriteCrcFile(CrcPath(), crc))
-        core::RemoveFile(PendingCrcPath());
+        bw::core::RemoveFile(PendingCrcPath());
     return true;
 }
 
@@ -441,9 +440,9 @@ void CProfileManager::DeleteProfile(const std::wstring& name)
         return;
     // Only the profile's own save files, and only when its GUID names a file
     // of the saves folder.
-    if (misc::IsPlainFolderName(profile->GetGUID()))
+    if (bw::misc::IsPlainFolderName(profile->GetGUID()))
         for (int slot : {CProfile::SaveGameTypeBase, CProfile::SaveGameTypeBonus})
-            core::RemoveFile(profile->GetSaveFileName(slot));
+            bw::core::RemoveFile(profile->GetSaveFileName(slot));
     if (m_CurrentProfile && m_CurrentProfile->GetName() == profile->GetName())
         m_CurrentProfile = nullptr;
     m_Profiles.remove_if([profile](const CProfile& p) { return &p == profile; });
@@ -463,4 +462,3 @@ void CProfileManager::Clear()
     m_CurrentProfile = nullptr;
 }
 } // namespace game
-} // namespace bw

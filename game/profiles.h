@@ -19,6 +19,7 @@ namespace misc
 {
 class CXmlElement;
 }
+} // namespace bw
 
 namespace game
 {
@@ -118,14 +119,14 @@ public:
     const SaveSlot& GetSlot(int type) const { return m_Slots[type]; }
 
     // A "profile" element of "saves.xml".
-    void Read(const core::CSettingsGroup& element);
+    void Read(const bw::core::CSettingsGroup& element);
     // Writes the "profile" element under the document's root.
-    void Write(misc::CXmlElement& root) const;
+    void Write(bw::misc::CXmlElement& root) const;
 
 private:
     SaveSlot& Active() { return m_Slots[m_ActiveSlot]; }
     const SaveSlot& Active() const { return m_Slots[m_ActiveSlot]; }
-    void ReadSlot(const core::CSettingsGroup& element, SaveSlot& slot);
+    void ReadSlot(const bw::core::CSettingsGroup& element, SaveSlot& slot);
 
     const CProfileManager* m_Manager;
     std::wstring m_Name;
@@ -204,4 +205,3 @@ private:
 // Case-insensitive comparison of profile names in the user's locale.
 bool SameProfileName(const std::wstring& a, const std::wstring& b);
 } // namespace game
-} // namespace bw

@@ -10,7 +10,7 @@
 namespace
 {
 using bw::Identifier;
-using bw::game::CBackgroundSounds;
+using game::CBackgroundSounds;
 
 class BackgroundSoundsTest : public soundtest::AudioTest
 {

@@ -11,9 +11,9 @@
 
 namespace
 {
-using bw::game::CProfile;
-using bw::game::CProfileManager;
-using bw::game::CRecordTable;
+using game::CProfile;
+using game::CProfileManager;
+using game::CRecordTable;
 
 const bw::core::CSettingsGroup& Constants(bw::core::CSettings& settings, const char* xml)
 {
@@ -40,7 +40,7 @@ protected:
     std::vector<std::string> Table() const
     {
         std::vector<std::string> rows;
-        for (const bw::game::RecordInfo& record : m_Table->GetRecords())
+        for (const game::RecordInfo& record : m_Table->GetRecords())
             rows.push_back(std::string(record.Name.begin(), record.Name.end()) + " " +
                            std::to_string(record.Score));
         return rows;

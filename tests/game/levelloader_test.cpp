@@ -10,7 +10,7 @@
 namespace
 {
 using bw::Identifier;
-using bw::game::CGameQuest;
+using game::CGameQuest;
 
 const char* const Quest = R"(<?xml version="1.0" encoding="UTF-8"?>
 <quest>

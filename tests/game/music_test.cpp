@@ -11,7 +11,7 @@
 namespace
 {
 using bw::Identifier;
-using bw::game::CTrackManager;
+using game::CTrackManager;
 
 const char* const Tracks = R"(<?xml version="1.0"?><Constants>
 <tracks_options>

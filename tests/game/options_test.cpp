@@ -13,11 +13,11 @@
 
 namespace
 {
-using bw::game::CGameOptions;
-using bw::game::ScreenModeInfo;
+using game::CGameOptions;
+using game::ScreenModeInfo;
 
 // Records what the options ask of the screen; the renderer's flags follow.
-class FakeDisplay : public bw::game::IDisplayOptionsTarget
+class FakeDisplay : public game::IDisplayOptionsTarget
 {
 public:
     bool ChangeScreenMode(bool fullScreen, bool bpp32, int width, int height) override

@@ -20,7 +20,7 @@
 
 namespace
 {
-using bw::game::CGameOptions;
+using game::CGameOptions;
 
 class OptionsOnTheApplicationTest : public ::testing::Test
 {
@@ -67,7 +67,7 @@ TEST_F(OptionsOnTheApplicationTest, AProfilesOptionsSetTheWindowTheProportionsAn
 </default_options></Constants>)";
     bw::core::CSettings settings;
     ASSERT_TRUE(settings.MergeXml(xml, std::strlen(xml), "constants"));
-    CGameOptions options(settings.GetChild("Constants"), bw::game::ApplicationDisplayOptions());
+    CGameOptions options(settings.GetChild("Constants"), game::ApplicationDisplayOptions());
     options.SetOptionsFolder(bwtest::Wide(m_Dir.File("saves")));
     options.SetDefaultResolution(640, 480);
     options.Load();

@@ -15,8 +15,8 @@
 
 namespace
 {
-using bw::game::CProfile;
-using bw::game::CProfileManager;
+using game::CProfile;
+using game::CProfileManager;
 
 std::vector<std::wstring> g_Selected;
 
