@@ -155,7 +155,9 @@ const ProfileOptions* CGameOptions::FindStored(const std::wstring& guid) const
 void CGameOptions::Load()
 {
     bw::core::CSettings tree;
-    tree.LoadXmlDirect(FilePath());
+    // A first run has no file yet: nothing stored, no error.
+    if (bw::core::IsPathExists(FilePath()))
+        tree.LoadXmlDirect(FilePath());
     const CSettingsGroup& options = tree.GetChild("Options");
     m_Stored.clear();
     const CSettingsGroup& profiles = options.GetChild("Profiles_Options");

@@ -354,7 +354,9 @@ void CProfileManager::Load()
 void CProfileManager::ReadProfiles()
 {
     bw::core::CSettings tree;
-    tree.LoadXmlDirect(SavesXmlPath());
+    // A first run has no list yet (and no companion): no profile, no error.
+    if (bw::core::IsPathExists(SavesXmlPath()))
+        tree.LoadXmlDirect(SavesXmlPath());
     const CSettingsGroup& profiles = tree.GetChild("Profiles");
     for (const CSettingsGroup* child = profiles.GetFirstChildRef(); child; child = child->GetNextSiblingRef())
     {

@@ -232,6 +232,7 @@ TEST_F(StartupTest, TheLogosFadeInTurnThenLoadingRunsAndTheGameIsHandedOver)
         at = found;
     }
     EXPECT_EQ(log.find("[lua][3]"), std::string::npos) << log;
+    EXPECT_EQ(log.find("[core][3]"), std::string::npos) << "a first run has no saved state to miss\n" << log;
 }
 
 // A click skips the logo shown; a click on the last ends the sequence.
