@@ -171,6 +171,16 @@ bool CAtomicFile::Save(const std::string& systemPath, const void* data, size_t s
     return Open(systemPath) && Write(data, size) && Commit();
 }
 
+namespace
+{
+CAtomicFile::CommitHook g_CommitHook = nullptr;
+}
+
+void CAtomicFile::SetCommitHook(CommitHook hook)
+{
+    g_CommitHook = hook;
+}
+
 bool CAtomicFile::Commit()
 {
     bool ok = m_Ok;
@@ -178,6 +188,8 @@ bool CAtomicFile::Commit()
         ok = Failed(m_File.Error());
     if (!m_File.Close() && ok)
         ok = Failed(m_File.Error());
+    if (ok && g_CommitHook)
+        g_CommitHook(m_Target);
     if (ok && std::rename(m_Temporary.c_str(), m_Target.c_str()) != 0)
         ok = Failed(errno);
     if (!ok)

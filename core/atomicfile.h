@@ -42,6 +42,11 @@ public:
     // whose process is gone. Returns how many were removed.
     static int RemoveStaleTemporaries(const std::string& systemFolder);
 
+    // Called with the target of every commit once its temporary is synced,
+    // just before the rename (tests stop the process there); null: none.
+    typedef void (*CommitHook)(const std::string& systemPath);
+    static void SetCommitHook(CommitHook hook);
+
     // What failed last (the C library's text of the error).
     const std::string& LastError() const { return m_Error; }
 

@@ -539,9 +539,10 @@ const char* GenerateGuidString()
         data4[i] = (words[2 + i / 4] >> (8 * (i % 4))) & 0xFF;
     data4[0] = (data4[0] & 0x3F) | 0x80;
     thread_local char text[33];
-    int length = std::snprintf(text, sizeof text, "%x%x%x", data1, data2, data3);
+    // Fixed width: without leading zeros, different GUIDs could print alike.
+    int length = std::snprintf(text, sizeof text, "%08x%04x%04x", data1, data2, data3);
     for (uint32_t byte : data4)
-        length += std::snprintf(text + length, sizeof text - static_cast<size_t>(length), "%x", byte);
+        length += std::snprintf(text + length, sizeof text - static_cast<size_t>(length), "%02x", byte);
     return text;
 }
 

@@ -96,7 +96,8 @@ std::string WideToNarrow(const std::wstring& text);
 std::wstring ConvertAnsiToWide(const std::string& text);
 
 // A new random GUID as lower-case hexadecimal: Data1, Data2, Data3 and the
-// eight bytes of Data4, each with "%x" (no leading zeros, no separators).
+// eight bytes of Data4, each at its full width ("%08x", "%04x", "%02x"), no
+// separators: 32 characters.
 // The text lives in a per-thread buffer overwritten by the next call.
 const char* GenerateGuidString();
 

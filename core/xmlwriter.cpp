@@ -84,6 +84,14 @@ void CXmlWriter::Write(const wchar_t* text)
     Write(utf8.data(), static_cast<int>(utf8.size()));
 }
 
+uint32_t CXmlWriter::TextCrc32() const
+{
+    uint32_t crc = 0;
+    for (size_t i = 0; i < m_Chunks.size(); ++i)
+        crc = Crc32(m_Chunks[i].get(), i + 1 < m_Chunks.size() ? ChunkBytes : m_Used, crc);
+    return crc;
+}
+
 bool CXmlWriter::SaveToFile(const wchar_t* path) const
 {
     std::wstring widePath = path ? path : L"";

@@ -8,6 +8,7 @@
 #include "core/geometry.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,10 @@ public:
     void Write(const char* text, int length = -1);
     // As UTF-8, XML-escaped (& < > " ' as entities, controls as &#x%02X;).
     void Write(const wchar_t* text);
+
+    // The CRC-32 (misc::Crc32) of the text written so far: what CalcFileCRC
+    // gives for the saved file.
+    uint32_t TextCrc32() const;
 
     // Replaces the file as a whole (see CAtomicFile). A failure is logged on
     // channel "xmlwriter" at level 3 and returns false; the old file is then

@@ -15,12 +15,13 @@
 #include "core/textutils.h"
 #include "core/timemanager.h"
 #include "game/bindgame.h"
-#include "game/gameoptions.h"
+#include "game/constants.h"
+#include "game/highscores.h"
+#include "game/music.h"
 #include "game/numbers.h"
-#include "game/profilemanager.h"
+#include "game/options.h"
+#include "game/profiles.h"
 #include "game/questengine.h"
-#include "game/recordtable.h"
-#include "game/trackmanager.h"
 #include "graphics/fontmanager.h"
 #include "graphics/particledecl.h"
 #include "graphics/renderer.h"
@@ -67,17 +68,9 @@ void ShowReport(const std::string& path)
         CLog::GetInstance()->Write(kChannel, bw::diag::LogWarning, "no viewer for %s", path.c_str());
 }
 
-// The value of the "option" of that id in "Constants"/"default_options", or
-// null when there is none.
-const std::string* DefaultOption(const CSettingsGroup& options, const char* id)
-{
-    const CSettingsGroup* option = options.GetChildByAttributeRef("option", "id", id, false);
-    return option && option->IsValue("value") ? &option->GetValue("value") : nullptr;
-}
-
 int ReadScreenSide(const CSettingsGroup& options, const char* id, int fallback)
 {
-    const std::string* text = DefaultOption(options, id);
+    const std::string* text = OptionValue(options, id);
     int value = 0;
     if (text && !text->empty() && !ReadWholeNumber(*text, &value))
         CLog::GetInstance()->Write(kChannel, bw::diag::LogWarning,
@@ -249,8 +242,7 @@ void CApp::PrepareSavesFolder()
 
 void CApp::SetDesignResolution()
 {
-    const CSettingsGroup* options =
-        GetSettings()->GetChild("Constants").GetChildRef("default_options", false);
+    const CSettingsGroup* options = GetConstantsSettings().GetChildRef("default_options", false);
     m_DesignWidth = options ? ReadScreenSide(*options, "screen_width", 1024) : 1024;
     m_DesignHeight = options ? ReadScreenSide(*options, "screen_height", 768) : 768;
     GetRenderer()->SetSourceResolution(m_DesignWidth, m_DesignHeight);

@@ -5,8 +5,9 @@
 #include "core/log.h"
 #include "core/settings.h"
 #include "game/app.h"
+#include "game/constants.h"
 #include "game/gameclock.h"
-#include "game/profilemanager.h"
+#include "game/profiles.h"
 #include "graphics/imagedecoder.h"
 #include "graphics/renderer.h"
 #include "graphics/surface.h"
@@ -39,10 +40,9 @@ Color White(int alpha)
 // The "logos_save_proportions" default option, or the flag as it is.
 bool LogoProportions(bool current)
 {
-    const CSettingsGroup& options =
-        bw::core::g_Application->GetSettings()->GetChild("Constants").GetChild("default_options");
-    const CSettingsGroup& option = options.GetChildByAttribute("option", "id", "logos_save_proportions");
-    return option.IsValue("value") ? option.GetValue("value") == "true" : current;
+    const std::string* value =
+        OptionValue(GetConstantsSettings().GetChild("default_options"), "logos_save_proportions");
+    return value ? *value == "true" : current;
 }
 
 } // namespace

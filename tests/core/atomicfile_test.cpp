@@ -125,4 +125,26 @@ TEST_F(AtomicFileTest, AReplacedFileKeepsItsPermissionsAndAFailedOpenSaysWhy)
     EXPECT_FALSE(file.Save(m_Dir.File("missing/x.xml"), "x", 1));
     EXPECT_EQ(file.LastError(), "No such file or directory");
 }
+std::vector<std::string> g_HookedTargets;
+std::string g_FolderAtHook;
+
+void RecordCommit(const std::string& target)
+{
+    g_HookedTargets.push_back(target);
+    g_FolderAtHook = bwtest::ReadFile(target);
+}
+
+TEST_F(AtomicFileTest, TheCommitHookRunsBeforeTheTargetIsReplaced)
+{
+    const std::string target = m_Dir.File("saves.xml");
+    bwtest::WriteFile(target, "old");
+    CAtomicFile::SetCommitHook(&RecordCommit);
+    CAtomicFile file;
+    const bool saved = file.Save(target, "new", 3);
+    CAtomicFile::SetCommitHook(nullptr);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(g_HookedTargets, std::vector<std::string>{target});
+    EXPECT_EQ(g_FolderAtHook, "old");
+    EXPECT_EQ(bwtest::ReadFile(target), "new");
+}
 } // namespace

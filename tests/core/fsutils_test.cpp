@@ -220,9 +220,10 @@ TEST(TempConversions, LongTextsAreCutAtACharacterBoundary)
     EXPECT_EQ(ConvertAnsiToWide("abc"), L"abc");
 }
 
-TEST(GenerateGuidString, LowerCaseHexWithoutSeparators)
+TEST(GenerateGuidString, LowerCaseHexOfFixedWidth)
 {
-    const std::regex form("[0-9a-f]{11,32}");
+    // Each part keeps its leading zeros, so the text tells its parts apart.
+    const std::regex form("[0-9a-f]{12}4[0-9a-f]{3}[89ab][0-9a-f]{15}");
     std::set<std::string> seen;
     for (int i = 0; i < 50; ++i)
     {

@@ -1,5 +1,6 @@
 #include "core/xmlwriter.h"
 
+#include "core/textutils.h"
 #include "core/xml.h"
 #include "tests/core/logcapture.h"
 #include "tests/support/testsupport.h"
@@ -124,6 +125,9 @@ TEST_F(XmlWriterTest, LongTextsSpanChunksWithoutLoss)
     writer.Write(big.substr(0, 1000).c_str());
     writer.Write(big.c_str() + 1000, static_cast<int>(big.size() - 1000));
     EXPECT_EQ(Saved(writer), big);
+    int32_t fileCrc = 0;
+    ASSERT_TRUE(bw::misc::CalcFileCRC(bwtest::Wide(m_Dir.File("out.xml")), fileCrc));
+    EXPECT_EQ(writer.TextCrc32(), static_cast<uint32_t>(fileCrc));
 
     // Wide text far beyond one conversion buffer, a surrogate pair straddling
     // the piece boundary.

@@ -3,15 +3,18 @@
 // loading clips, the hand-over to the script's Run, clicks, and the close.
 #include "core/app/standaloneapplicationwindows.h"
 #include "core/log.h"
+#include "core/textutils.h"
 #include "game/app.h"
 #include "game/entry.h"
 #include "game/gameclock.h"
 #include "game/loadwindow.h"
-#include "game/profilemanager.h"
+#include "game/options.h"
+#include "game/profiles.h"
 #include "graphics/renderdevice.h"
 #include "platform/d3d9/d3d9seam.h"
 #include "script/lua.h"
 #include "script/scriptpool.h"
+#include "sound/audiomanager.h"
 #include "tests/game/gamefolder.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +58,7 @@ protected:
             delete m_App;
         }
         game::SetTimeSource(nullptr);
+        game::CProfileManager::Instance()->Clear();
         bw::diag::CLog::GetInstance()->Close();
         ASSERT_EQ(chdir(m_OldCwd.c_str()), 0);
     }
@@ -228,6 +232,7 @@ TEST_F(StartupTest, TheLogosFadeInTurnThenLoadingRunsAndTheGameIsHandedOver)
         at = found;
     }
     EXPECT_EQ(log.find("[lua][3]"), std::string::npos) << log;
+    EXPECT_EQ(log.find("[core][3]"), std::string::npos) << "a first run has no saved state to miss\n" << log;
 }
 
 // A click skips the logo shown; a click on the last ends the sequence.
@@ -261,7 +266,7 @@ TEST_F(StartupTest, AClickAfterTheProgressFadedStartsTheGameOnlyWithAProfile)
     Click(100, 100);
     FrameAt(16 + 1216);
     EXPECT_FALSE(m_Window->IsGameStarted()) << "no profile";
-    game::CProfileManager::Instance()->CreateProfile(L"Player");
+    game::CProfileManager::Instance()->CreateProfile(L"Player", false);
     Click(100, 100);
     EXPECT_TRUE(m_Window->IsGameStarted());
     EXPECT_TRUE(Script("sample.runs == 1"));
@@ -269,10 +274,60 @@ TEST_F(StartupTest, AClickAfterTheProgressFadedStartsTheGameOnlyWithAProfile)
     EXPECT_TRUE(Script("sample.runs == 1"));
 }
 
+// The saves folder of a previous run: a profile list with its companion and
+// the options of that profile.
+void WriteSavedState(const bwtest::GameFolder& folder)
+{
+    const std::string saves = folder.Path("data/BWEngine/Sample Game/saves");
+    game::CProfileManager previous;
+    previous.SetOptionsSelector(nullptr);
+    previous.SetSavesFolder(bw::misc::Utf8ToWide(saves));
+    const game::CProfile* anna = previous.CreateProfile(L"Anna", true);
+    previous.CreateProfile(L"Ben", false);
+    ASSERT_TRUE(previous.Save());
+    bwtest::WriteFile(saves + "/options.xml",
+                      "<?xml version=\"1.0\"?>\n<Options><Common_Options/><Profiles_Options>"
+                      "<profile_options guid=\"" +
+                          bw::misc::WideToUtf8(anna->GetGUID()) +
+                          "\"><option id=\"sound_volume\" value=\"70\"/>"
+                          "<option id=\"music_volume\" value=\"40\"/>"
+                          "<option id=\"voice_volume\" value=\"30\"/></profile_options>"
+                          "</Profiles_Options></Options>\n");
+}
+
+// Start-up reads the profiles and options the last run saved: the current
+// profile's volumes reach the audio groups, and with a profile on disk a
+// click after the progress fade starts the game.
+TEST_F(StartupTest, TheSavedProfilesAndOptionsOfTheLastRunAreRead)
+{
+    WriteSavedState(m_Folder);
+    Start();
+    game::CProfileManager* profiles = game::CProfileManager::Instance();
+    ASSERT_EQ(profiles->EnumProfiles(), 2u);
+    ASSERT_NE(profiles->GetCurrentProfile(), nullptr);
+    EXPECT_EQ(profiles->GetCurrentProfile()->GetName(), L"Anna");
+    EXPECT_FALSE(profiles->GetCorruptFlag());
+    bw::core::CAudioManager* audio = bw::core::CAudioManager::GetInstance();
+    EXPECT_EQ(audio->GetGroupVolume("sound"), 70.0f);
+    EXPECT_EQ(audio->GetGroupVolume("music"), 40.0f);
+    EXPECT_EQ(audio->GetGroupVolume("voice"), 30.0f);
+    EXPECT_EQ(game::CGameOptions::Instance()->GetOptionsFolder(), m_App->GetSavesFolder());
+
+    FrameAt(0);
+    Click(100, 100);
+    Click(100, 100);
+    FrameAt(16);
+    FrameAt(16 + 1200);
+    ASSERT_TRUE(m_Window->IsProgressFaded());
+    Click(100, 100);
+    EXPECT_TRUE(m_Window->IsGameStarted());
+}
+
 // A script that disables saving: a window of 1024 x 768 whatever the design
 // size, and the close leaves quest.OnClose alone.
 TEST_F(StartupTest, DisabledSavesSkipTheSavedStateAndTheCloseHook)
 {
+    WriteSavedState(m_Folder);
     bwtest::WriteFile(m_Folder.Game("scripts/init.lua"), "function ShoudDisableSaves() return true end\n");
     bwtest::WriteFile(
         m_Folder.Game("properties/constants.xml"),
@@ -283,6 +338,7 @@ TEST_F(StartupTest, DisabledSavesSkipTheSavedStateAndTheCloseHook)
                                                  "product=\"Sample Game\" lua_memory=\"0\"/>\n");
     Start();
     EXPECT_TRUE(m_App->AreSavesDisabled());
+    EXPECT_EQ(game::CProfileManager::Instance()->EnumProfiles(), 0u) << "the saved profiles stay unread";
     EXPECT_EQ(raderero::ScriptPoolGetSize(), 20u * 1048576u);
     FrameAt(0);
     Close();

@@ -1,0 +1,20 @@
+#include "game/constants.h"
+
+#include "core/app/application.h"
+#include "core/settings.h"
+
+namespace game
+{
+const bw::core::CSettingsGroup& GetConstantsSettings()
+{
+    const bw::core::CSettings* root =
+        bw::core::g_Application ? bw::core::g_Application->GetSettings() : nullptr;
+    return root ? root->GetChild("Constants") : bw::core::CSettingsGroup::GetEmptyGroup();
+}
+
+const std::string* OptionValue(const bw::core::CSettingsGroup& group, const char* id)
+{
+    const bw::core::CSettingsGroup* option = group.GetChildByAttributeRef("option", "id", id);
+    return option && option->IsValue("value") ? &option->GetValue("value") : nullptr;
+}
+} // namespace game

@@ -1,0 +1,207 @@
+// Player profiles and the bookkeeping of their saved games: "saves.xml" in
+// the saves folder lists the profiles, "saves.xml.crc" holds its CRC-32, and
+// each profile names its two save files (written by the scripts) by its GUID.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <map>
+#include <set>
+#include <string>
+
+namespace bw
+{
+namespace core
+{
+class CSettingsGroup;
+}
+namespace misc
+{
+class CXmlElement;
+}
+} // namespace bw
+
+namespace game
+{
+class CProfileManager;
+
+struct CProfileAchievementsStats
+{
+    int RightClicksInSuccess = 0;
+    int HogObjectsFoundInSuccess = 0;
+    int GameTime = 0;
+    int HogTime = 0;
+    std::set<std::string> EasyLevels;
+    std::set<std::string> HardLevels;
+
+    void AddEasyLevel(const std::string& id) { EasyLevels.insert(id); }
+    void AddHardLevel(const std::string& id) { HardLevels.insert(id); }
+    unsigned EnumEasyLevels() const { return static_cast<unsigned>(EasyLevels.size()); }
+    unsigned EnumHardLevels() const { return static_cast<unsigned>(HardLevels.size()); }
+};
+
+class CProfile
+{
+public:
+    enum SaveGameType
+    {
+        SaveGameTypeBase = 0,
+        SaveGameTypeBonus = 1
+    };
+    enum GameStepType
+    {
+        GameStepTypeLevel = 0,
+        GameStepTypeComics = 1
+    };
+    enum LevelStateType
+    {
+        LevelStateTypeNew = 0,
+        LevelStateTypeInGame = 1,
+        LevelStateTypeFinished = 2
+    };
+
+    struct SaveSlot
+    {
+        int stepType = -1;
+        std::wstring step;
+        int levelState = 0;
+        bool used = false;
+        int32_t saveCrc = -1;
+    };
+
+    // A fresh GUID; the save files live in the manager's saves folder.
+    CProfile(const CProfileManager& manager, const std::wstring& name);
+
+    const std::wstring& GetGUID() const { return m_Guid; }
+    const std::wstring& GetName() const { return m_Name; }
+    void SetName(const std::wstring& name) { m_Name = name; }
+    const std::wstring& GetGameGUID() const { return m_GameGuid; }
+    void SetGameGUID(const std::wstring& guid) { m_GameGuid = guid; }
+
+    int GetSaveGameType() const { return m_ActiveSlot; }
+    // Only the two slot types; the bonus slot is marked used.
+    void SetSaveGameType(int type);
+    const std::wstring& GetStep() const { return Active().step; }
+    void SetStep(const std::wstring& step) { Active().step = step; }
+    int GetStepType() const { return Active().stepType; }
+    void SetStepType(int type) { Active().stepType = type; }
+    int GetLevelState() const { return Active().levelState; }
+    void SetLevelState(int state) { Active().levelState = state; }
+
+    int GetPointsCount() const { return m_PointsCount; }
+    void SetPointsCount(int value) { m_PointsCount = value; }
+    int GetHintsCount() const { return m_HintsCount; }
+    void SetHintsCount(int value) { m_HintsCount = value; }
+    int GetThermometerPoints() const { return m_ThermometerPoints; }
+    void SetThermometerPoints(int value) { m_ThermometerPoints = value; }
+    int GetAlphaThermometerPoints() const { return m_AlphaThermometerPoints; }
+    void SetAlphaThermometerPoints(int value) { m_AlphaThermometerPoints = value; }
+    int GetHintsUseCount() const { return m_HintsUseCount; }
+    void SetHintsUseCount(int value) { m_HintsUseCount = value; }
+    int GetHintsUseFlag() const { return m_HintsUseFlag; }
+    void SetHintsUseFlag(int value) { m_HintsUseFlag = value; }
+
+    // The active slot's file: <saves folder>\<GUID>.sav or <GUID>_bonus.sav.
+    std::wstring GetSaveFileName() const { return GetSaveFileName(m_ActiveSlot); }
+    std::wstring GetSaveFileName(int type) const;
+    // A missing file has the CRC -1.
+    bool CheckSaveFileCRC() const;
+    void UpdateSaveFileCRC();
+
+    int GetVariableValue(const std::string& name) const;
+    void SetVariableValue(const std::string& name, int value) { m_Variables[name] = value; }
+    void SetComicsStepAvailable(const std::string& id) { m_ComicsSteps.insert(id); }
+    bool IsComicsStepAvailable(const std::string& id) const { return m_ComicsSteps.count(id) != 0; }
+    void SetLevelStepAvailable(const std::string& id) { m_LevelSteps.insert(id); }
+    bool IsLevelStepAvailable(const std::string& id) const { return m_LevelSteps.count(id) != 0; }
+    CProfileAchievementsStats& GetAchievementsStats() { return m_Stats; }
+
+    const SaveSlot& GetSlot(int type) const { return m_Slots[type]; }
+
+    // A "profile" element of "saves.xml".
+    void Read(const bw::core::CSettingsGroup& element);
+    // Writes the "profile" element under the document's root.
+    void Write(bw::misc::CXmlElement& root) const;
+
+private:
+    SaveSlot& Active() { return m_Slots[m_ActiveSlot]; }
+    const SaveSlot& Active() const { return m_Slots[m_ActiveSlot]; }
+    void ReadSlot(const bw::core::CSettingsGroup& element, SaveSlot& slot);
+
+    const CProfileManager* m_Manager;
+    std::wstring m_Name;
+    std::wstring m_Guid;
+    std::wstring m_GameGuid;
+    int m_PointsCount = 0;
+    int m_HintsCount = 0;
+    int m_ThermometerPoints = 0;
+    int m_AlphaThermometerPoints = 0;
+    int m_HintsUseCount = 0;
+    int m_HintsUseFlag = 0;
+    std::map<std::string, int> m_Variables;
+    std::set<std::string> m_ComicsSteps;
+    std::set<std::string> m_LevelSteps;
+    CProfileAchievementsStats m_Stats;
+    int m_ActiveSlot = SaveGameTypeBase;
+    SaveSlot m_Slots[2];
+};
+
+class CProfileManager
+{
+public:
+    // What selecting a profile does to the options (CGameOptions by default).
+    typedef void (*SelectOptions)(const std::wstring& guid);
+
+    static CProfileManager* Instance();
+
+    CProfileManager();
+    ~CProfileManager();
+    CProfileManager(const CProfileManager&) = delete;
+    CProfileManager& operator=(const CProfileManager&) = delete;
+
+    // Creates the folder with its parents when it is missing.
+    void SetSavesFolder(const std::wstring& folder);
+    const std::wstring& GetSavesFolder() const { return m_SavesFolder; }
+    void SetOptionsSelector(SelectOptions select) { m_SelectOptions = select; }
+
+    // Reads "saves.xml" when its CRC matches "saves.xml.crc". On a mismatch
+    // the corrupt flag is set and no profile is read; the files stay.
+    void Load();
+    // Replaces "saves.xml" and then "saves.xml.crc". False when saves.xml
+    // could not be written (the previous pair is then left as it was).
+    bool Save();
+
+    void SetCurrentProfile(const std::wstring& name);
+    void SetCurrentProfile(unsigned index);
+    unsigned EnumProfiles() const { return static_cast<unsigned>(m_Profiles.size()); }
+    CProfile* GetProfile(unsigned index);
+    CProfile* GetProfile(const std::wstring& name);
+    CProfile* GetCurrentProfile() const { return m_CurrentProfile; }
+    void Rename(const std::wstring& oldName, const std::wstring& newName);
+    // Removes the profile and the save files of both its slots.
+    void DeleteProfile(const std::wstring& name);
+    CProfile* CreateProfile(const std::wstring& name, bool makeCurrent);
+    void Clear();
+    bool GetCorruptFlag() const { return m_Corrupt; }
+    void SetCorruptFlag(bool corrupt) { m_Corrupt = corrupt; }
+
+    // Names of the files in the saves folder.
+    std::wstring SavesXmlPath() const;
+    std::wstring CrcPath() const;
+    std::wstring PendingCrcPath() const;
+
+private:
+    void Select(CProfile& profile);
+    bool ReadStoredCrc(const std::wstring& path, int32_t& crc) const;
+    void ReadProfiles();
+
+    std::list<CProfile> m_Profiles;
+    CProfile* m_CurrentProfile;
+    std::wstring m_SavesFolder;
+    bool m_Corrupt;
+    SelectOptions m_SelectOptions;
+};
+
+// Case-insensitive comparison of profile names in the user's locale.
+bool SameProfileName(const std::wstring& a, const std::wstring& b);
+} // namespace game

@@ -1,0 +1,203 @@
+#include "game/music.h"
+
+#include "core/settings.h"
+#include "core/timemanager.h"
+#include "tests/sound/audiofixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace
+{
+using bw::Identifier;
+using game::CTrackManager;
+
+const char* const Tracks = R"(<?xml version="1.0"?><Constants>
+<tracks_options>
+  <track_group id="calm">
+    <track track="c0" pre_track="pc0" type="quiet"/>
+    <track track="c1" pre_track="pc1" type="quiet"/>
+    <track track="c2" pre_track="pc2" type="loud"/>
+  </track_group>
+  <track_group id="action">
+    <item track="long" pre_track="" type="x"/>
+  </track_group>
+  <track_group id="menu" loop_track="long"/>
+  <track_group id="g4"/>
+  <track_group id="g5"/>
+  <track_group id="g6"/>
+</tracks_options></Constants>)";
+
+class TrackManagerTest : public soundtest::AudioTest
+{
+protected:
+    void SetUp() override
+    {
+        bw::core::CAudioManager::DestroyInstance();
+        AudioTest::SetUp();
+        Declare(R"(
+  <sound id="c0" file="sounds/blip.ogg" group_template="calm"/>
+  <sound id="c1" file="sounds/blip.ogg" group_template="calm"/>
+  <sound id="c2" file="sounds/blip.ogg" group_template="calm"/>
+  <sound id="long" file="sounds/tone.ogg" group_template="action"/>)");
+        m_Tracks.reset(new CTrackManager(m_Time));
+    }
+    void TearDown() override
+    {
+        m_Tracks.reset();
+        AudioTest::TearDown();
+    }
+    void Configure(const char* xml)
+    {
+        m_Settings.reset(new bw::core::CSettings);
+        ASSERT_TRUE(m_Settings->MergeXml(xml, std::strlen(xml), "constants"));
+        m_Tracks->LoadTracksOptions(m_Settings->GetChild("Constants"));
+    }
+    // The game's tick: time, the music, then the sound output.
+    void Tick(int ms)
+    {
+        m_Now += ms;
+        m_Time.Update();
+        m_Tracks->Update();
+        RunFor(ms);
+    }
+    float GroupVolume(const char* group) const { return Audio()->GetGroupVolume(Identifier(group)); }
+    std::vector<std::string> Queue(int group) const
+    {
+        std::vector<std::string> sounds;
+        for (const Identifier& sound : m_Tracks->GetQueue(group))
+            sounds.push_back(sound.c_str());
+        return sounds;
+    }
+
+    double m_Now = 0;
+    bw::core::CTimeManager m_Time{[this] { return m_Now; }};
+    std::unique_ptr<bw::core::CSettings> m_Settings;
+    std::unique_ptr<CTrackManager> m_Tracks;
+};
+
+TEST_F(TrackManagerTest, TheConfigurationKeepsFiveGroupsAndTheDefaultFade)
+{
+    Configure(Tracks);
+    EXPECT_EQ(m_Tracks->GetGroupCount(), 5);
+    EXPECT_FLOAT_EQ(m_Tracks->GetFadeTime(), 1000.0f);
+    // The sixth group is no group.
+    m_Tracks->InitTracks();
+    m_Tracks->SetActiveGroup(Identifier("g6"));
+    Tick(10);
+    for (int g = 0; g < 5; ++g)
+        EXPECT_FLOAT_EQ(m_Tracks->GetFadeFactor(g), 0.0f);
+    Configure(R"(<?xml version="1.0"?><Constants><tracks_options fade_time="250"/></Constants>)");
+    EXPECT_FLOAT_EQ(m_Tracks->GetFadeTime(), 250.0f);
+    EXPECT_EQ(m_Tracks->GetGroupCount(), 0);
+}
+
+TEST_F(TrackManagerTest, APreTrackPlaysOnlyWhenTheKindOfMusicChanges)
+{
+    Configure(Tracks);
+    m_Tracks->InitTracks();
+    EXPECT_EQ(Queue(0), (std::vector<std::string>{"c0", "c1", "pc2", "c2"}));
+    // A loop group keeps no queue and is never restarted.
+    EXPECT_TRUE(Queue(2).empty());
+    m_Tracks->ReplayGroup(Identifier("menu"));
+    Tick(10);
+    EXPECT_TRUE(Queue(2).empty());
+    // Every group is silent until one is made active.
+    EXPECT_FLOAT_EQ(GroupVolume("calm"), 0.0f);
+    EXPECT_FLOAT_EQ(GroupVolume("action"), 0.0f);
+}
+
+TEST_F(TrackManagerTest, TheQueuePlaysInOrderAndRefillsAtRandom)
+{
+    Configure(Tracks);
+    m_Tracks->InitTracks();
+    Tick(10);
+    // c0 plays (100 ms); the others wait.
+    EXPECT_TRUE(Audio()->IsSound(Identifier("c0")));
+    EXPECT_EQ(Queue(0).size(), 4u);
+    Tick(100);
+    Tick(10);
+    EXPECT_EQ(Queue(0), (std::vector<std::string>{"c1", "pc2", "c2"}));
+    EXPECT_TRUE(Audio()->IsSound(Identifier("c1")));
+    // "pc2" is not declared: refused, it waits in the queue instead of ending
+    // at once, so the group is not restarted tick after tick.
+    Tick(110);
+    Tick(10);
+    for (int i = 0; i < 5; ++i)
+        Tick(100);
+    EXPECT_EQ(Queue(0).front(), "pc2");
+    EXPECT_EQ(Queue(0).size(), 2u);
+}
+
+TEST_F(TrackManagerTest, AGroupWhoseOnlyTrackEndsQueuesItAgain)
+{
+    Configure(R"(<?xml version="1.0"?><Constants><tracks_options>
+  <track_group id="calm"><track track="c0" pre_track="pc0" type="quiet"/></track_group>
+</tracks_options></Constants>)");
+    m_Tracks->InitTracks();
+    Tick(10);
+    EXPECT_TRUE(Audio()->IsSound(Identifier("c0")));
+    Tick(120);
+    EXPECT_EQ(Queue(0), std::vector<std::string>{"c0"});
+    Tick(10);
+    EXPECT_TRUE(Audio()->IsSound(Identifier("c0")));
+}
+
+TEST_F(TrackManagerTest, CrossFadesMoveTheGroupVolumesLinearlyAndTurnBackWithoutAJump)
+{
+    Configure(Tracks);
+    m_Tracks->InitTracks();
+    m_Tracks->SetVolume(80);
+    m_Tracks->SetActiveGroup(Identifier("calm"));
+    Tick(250);
+    EXPECT_NEAR(m_Tracks->GetFadeFactor(0), 0.25f, 1e-4);
+    EXPECT_NEAR(GroupVolume("calm"), 20.0f, 1e-3);
+    EXPECT_EQ(m_Tracks->GetActiveGroup(), -1);
+    Tick(751);
+    EXPECT_FLOAT_EQ(m_Tracks->GetFadeFactor(0), 1.0f);
+    EXPECT_EQ(m_Tracks->GetActiveGroup(), 0);
+    // The active group again: nothing.
+    m_Tracks->SetActiveGroup(Identifier("calm"));
+    EXPECT_EQ(m_Tracks->GetActiveGroup(), 0);
+
+    m_Tracks->SetActiveGroup(Identifier("action"));
+    EXPECT_EQ(m_Tracks->GetActiveGroup(), -1);
+    Tick(300);
+    EXPECT_NEAR(m_Tracks->GetFadeFactor(0), 0.7f, 1e-4);
+    EXPECT_NEAR(m_Tracks->GetFadeFactor(1), 0.3f, 1e-4);
+    // Back to calm before the fade ends: both turn where they are.
+    m_Tracks->SetActiveGroup(Identifier("calm"));
+    Tick(0);
+    EXPECT_NEAR(m_Tracks->GetFadeFactor(0), 0.7f, 1e-4);
+    EXPECT_NEAR(m_Tracks->GetFadeFactor(1), 0.3f, 1e-4);
+    Tick(100);
+    EXPECT_NEAR(m_Tracks->GetFadeFactor(0), 0.8f, 1e-4);
+    EXPECT_NEAR(m_Tracks->GetFadeFactor(1), 0.2f, 1e-4);
+    Tick(201);
+    EXPECT_FLOAT_EQ(m_Tracks->GetFadeFactor(0), 1.0f);
+    EXPECT_FLOAT_EQ(m_Tracks->GetFadeFactor(1), 0.0f);
+    EXPECT_EQ(m_Tracks->GetActiveGroup(), 0);
+    EXPECT_NEAR(GroupVolume("action"), 0.0f, 1e-3);
+    EXPECT_NEAR(GroupVolume("calm"), 80.0f, 1e-3);
+}
+
+TEST_F(TrackManagerTest, TheFadeInIsHeard)
+{
+    Configure(Tracks);
+    m_Tracks->InitTracks();
+    Tick(10);
+    m_Output.Take();
+    m_Tracks->SetActiveGroup(Identifier("action"));
+    Tick(100);
+    const soundtest::WaveData start = m_Output.Take();
+    Tick(800);
+    m_Output.Take();
+    Tick(200);
+    const soundtest::WaveData end = m_Output.Take();
+    const int quiet = soundtest::Peak(start, 0, 0, start.Frames());
+    const int loud = soundtest::Peak(end, 0, 0, end.Frames());
+    EXPECT_LT(quiet, loud / 2);
+    EXPECT_GT(loud, 0.9 * 0.5 * 32768);
+}
+} // namespace

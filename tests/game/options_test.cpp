@@ -1,0 +1,263 @@
+#include "game/options.h"
+
+#include "core/settings.h"
+#include "core/textutils.h"
+#include "tests/sound/audiofixture.h"
+#include "tests/support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace
+{
+using game::CGameOptions;
+using game::ScreenModeInfo;
+
+// Records what the options ask of the screen; the renderer's flags follow.
+class FakeDisplay : public game::IDisplayOptionsTarget
+{
+public:
+    bool ChangeScreenMode(bool fullScreen, bool bpp32, int width, int height) override
+    {
+        std::ostringstream call;
+        call << (fullScreen ? "full" : "window") << (bpp32 ? " 32" : " 16") << " " << width << "x" << height;
+        calls.push_back(call.str());
+        full = fullScreen && !refuseFullScreen;
+        return !refuseFullScreen || !fullScreen;
+    }
+    void SetKeepProportions(bool keep) override { proportions = keep; }
+    bool IsFullScreen() const override { return full; }
+    bool GetKeepProportions() const override { return proportions; }
+    void EnableCustomCursors(bool enable) override { cursors.push_back(enable); }
+
+    std::vector<std::string> calls;
+    std::vector<bool> cursors;
+    bool full = false;
+    bool proportions = true;
+    bool refuseFullScreen = false;
+};
+
+const char* const Defaults = R"(<?xml version="1.0"?><Constants><default_options>
+  <option id="sound_volume" value="70"/>
+  <option id="music_volume" value="60.5"/>
+  <option id="voice_volume" value=""/>
+  <option id="brightness" value="1.25"/>
+  <option id="custom_cursors" value="True"/>
+  <option id="dificulty_level" value="2"/>
+  <option id="full_screen" value="true"/>
+  <option id="save_proportions" value="false"/>
+  <option id="screen_width" value="800"/>
+</default_options></Constants>)";
+
+class GameOptionsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_Settings.MergeXml(Defaults, std::strlen(Defaults), "constants"));
+        m_Folder = m_Dir.File("options");
+    }
+    // Applying the volumes opened the audio manager.
+    void TearDown() override { bw::core::CAudioManager::DestroyInstance(); }
+    std::unique_ptr<CGameOptions> Start()
+    {
+        std::unique_ptr<CGameOptions> options(new CGameOptions(m_Settings.GetChild("Constants"), m_Display));
+        options->SetOptionsFolder(bwtest::Wide(m_Folder));
+        options->SetDefaultResolution(1366, 768);
+        options->Load();
+        return options;
+    }
+    std::string Saved() const { return bwtest::ReadFile(m_Folder + "/options.xml"); }
+
+    bwtest::TempDir m_Dir;
+    std::string m_Folder;
+    bw::core::CSettings m_Settings;
+    FakeDisplay m_Display;
+};
+
+TEST_F(GameOptionsTest, WithoutAFileAProfileGetsTheDefaults)
+{
+    auto options = Start();
+    EXPECT_TRUE(std::filesystem::is_directory(m_Folder));
+    EXPECT_EQ(options->FindStored(L"g1"), nullptr);
+    options->SelectProfile(L"g1");
+    ASSERT_NE(options->FindStored(L"g1"), nullptr);
+    EXPECT_FLOAT_EQ(options->GetSoundVolume(), 70.0f);
+    EXPECT_FLOAT_EQ(options->GetMusicVolume(), 60.5f);
+    EXPECT_FLOAT_EQ(options->GetVoiceVolume(), 0.0f);
+    EXPECT_FLOAT_EQ(options->GetBrightness(), 1.25f);
+    // Only the exact text "true" is true.
+    EXPECT_FALSE(options->IsCustomCursors());
+    EXPECT_EQ(options->GetDificultyLevel(), 2);
+    EXPECT_TRUE(options->GetFullScreenMode());
+    EXPECT_FALSE(options->GetProportionsMode());
+    // Full screen takes the desktop size.
+    EXPECT_EQ(m_Display.calls, std::vector<std::string>{"full 16 0x0"});
+    EXPECT_FALSE(m_Display.proportions);
+    EXPECT_EQ(m_Display.cursors, std::vector<bool>{false});
+}
+
+TEST_F(GameOptionsTest, OptionsRoundTripThroughTheFileInItsDocumentedForm)
+{
+    {
+        auto options = Start();
+        options->SelectProfile(L"b-guid");
+        options->SelectProfile(L"a-guid");
+        options->SetSoundVolume(80);
+        options->SetMusicVolume(12.5f);
+        options->SetVoiceVolume(33.3333f);
+        options->SetBrightness(2);
+        options->SetCustomCursors(true);
+        options->SetDificultyLevel(-1);
+        options->SetFullScreenMode(false);
+        options->SetProportionsMode(true);
+        options->UpdateLocalSettings();
+        ASSERT_TRUE(options->Save());
+    }
+    EXPECT_EQ(Saved(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<Options >\n"
+                       "<Common_Options >\n"
+                       "<option id=\"full_screen\" value=\"false\" />\n"
+                       "<option id=\"save_proportions\" value=\"true\" />\n"
+                       "</Common_Options>\n"
+                       "<Profiles_Options >\n"
+                       "<profile_options guid=\"a-guid\" >\n"
+                       "<option id=\"sound_volume\" value=\"80\" />\n"
+                       "<option id=\"music_volume\" value=\"12.500\" />\n"
+                       "<option id=\"voice_volume\" value=\"33.333\" />\n"
+                       "<option id=\"brightness\" value=\"2\" />\n"
+                       "<option id=\"custom_cursors\" value=\"true\" />\n"
+                       "<option id=\"dificulty_level\" value=\"-1\" />\n"
+                       "</profile_options>\n"
+                       "<profile_options guid=\"b-guid\" >\n"
+                       "<option id=\"sound_volume\" value=\"70\" />\n"
+                       "<option id=\"music_volume\" value=\"60.500\" />\n"
+                       "<option id=\"voice_volume\" value=\"0\" />\n"
+                       "<option id=\"brightness\" value=\"1.250\" />\n"
+                       "<option id=\"custom_cursors\" value=\"false\" />\n"
+                       "<option id=\"dificulty_level\" value=\"2\" />\n"
+                       "</profile_options>\n"
+                       "</Profiles_Options>\n"
+                       "</Options>\n");
+    struct stat info;
+    ASSERT_EQ(stat((m_Folder + "/options.xml").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0002, 0u);
+
+    auto options = Start();
+    EXPECT_FALSE(options->GetFullScreenMode());
+    EXPECT_TRUE(options->GetProportionsMode());
+    options->SelectProfile(L"a-guid");
+    EXPECT_FLOAT_EQ(options->GetSoundVolume(), 80.0f);
+    EXPECT_FLOAT_EQ(options->GetMusicVolume(), 12.5f);
+    EXPECT_FLOAT_EQ(options->GetVoiceVolume(), 33.333f);
+    EXPECT_FLOAT_EQ(options->GetBrightness(), 2.0f);
+    EXPECT_TRUE(options->IsCustomCursors());
+    EXPECT_EQ(options->GetDificultyLevel(), -1);
+    // A window keeps the design resolution.
+    EXPECT_EQ(m_Display.calls.back(), "window 16 1366x768");
+}
+
+TEST_F(GameOptionsTest, AMalformedFileLeavesTheDefaults)
+{
+    std::filesystem::create_directories(m_Folder);
+    bwtest::WriteFile(m_Folder + "/options.xml",
+                      "<?xml version=\"1.0\"?><Options><Common_Options><option id=");
+    auto options = Start();
+    EXPECT_TRUE(options->GetFullScreenMode());
+    options->SelectProfile(L"g");
+    EXPECT_FLOAT_EQ(options->GetSoundVolume(), 70.0f);
+}
+
+TEST_F(GameOptionsTest, ChangesTakeEffectWhenAppliedAndAreStoredOnlyWhenUpdated)
+{
+    auto options = Start();
+    options->SelectProfile(L"g");
+    m_Display.calls.clear();
+    options->SetMusicVolume(5);
+    // Not stored: the saved file keeps the record.
+    ASSERT_TRUE(options->Save());
+    EXPECT_NE(Saved().find("<option id=\"music_volume\" value=\"60.500\" />"), std::string::npos);
+
+    // The screen mode's size is not what a window takes.
+    ScreenModeInfo mode = options->GetScreenMode();
+    mode.width = 800;
+    mode.height = 600;
+    mode.fullScreen = false;
+    mode.bpp32 = true;
+    EXPECT_TRUE(options->SetScreenMode(mode));
+    EXPECT_TRUE(options->ApplyOptionsChanges());
+    EXPECT_EQ(m_Display.calls, std::vector<std::string>{"window 32 1366x768"});
+
+    // A refused full screen reads back as a window.
+    m_Display.refuseFullScreen = true;
+    options->SetFullScreenMode(true);
+    EXPECT_FALSE(options->ApplyOptionsChanges());
+    EXPECT_FALSE(options->GetFullScreenMode());
+
+    // Restoring goes back to what was last saved.
+    options->SetDificultyLevel(9);
+    options->SetProportionsMode(true);
+    options->RestoreOptions();
+    EXPECT_FLOAT_EQ(options->GetMusicVolume(), 5.0f);
+    EXPECT_EQ(options->GetDificultyLevel(), 2);
+    EXPECT_FALSE(options->GetProportionsMode());
+}
+
+// The volumes reach the audio manager's groups: heard through the output.
+class OptionsVolumeTest : public soundtest::AudioTest
+{
+protected:
+    void SetUp() override
+    {
+        // Opened again over this test's output.
+        bw::core::CAudioManager::DestroyInstance();
+        AudioTest::SetUp();
+        Declare(R"(
+  <sound id="bgm" file="sounds/tone.ogg" group_template="music"/>
+  <sound id="click" file="sounds/tone.ogg" group_template="sound"/>)");
+        ASSERT_TRUE(m_Settings.MergeXml("<?xml version=\"1.0\"?><Constants/>", 33, "constants"));
+        m_Options.reset(new CGameOptions(m_Settings.GetChild("Constants"), m_Display));
+        m_Options->SetOptionsFolder(bwtest::Wide(m_Dir.File("options")));
+    }
+    // The loudest sample over 200 ms of the sound at the options' volumes.
+    int PeakOf(const char* sound)
+    {
+        const unsigned handle = Audio()->Play(bw::core::CAudioManager::SoundId(sound), -2, -2, -2, -2, -2);
+        EXPECT_NE(handle, 0u);
+        RunFor(100);
+        m_Output.Take();
+        RunFor(200);
+        const soundtest::WaveData wave = m_Output.Take();
+        Audio()->Stop(handle, 0);
+        RunFor(20);
+        m_Output.Take();
+        return soundtest::Peak(wave, 0, 0, wave.Frames());
+    }
+
+    bw::core::CSettings m_Settings;
+    FakeDisplay m_Display;
+    std::unique_ptr<CGameOptions> m_Options;
+};
+
+TEST_F(OptionsVolumeTest, MusicAndSoundVolumesAreHeard)
+{
+    m_Options->SelectProfile(L"p");
+    m_Options->SetMusicVolume(100);
+    m_Options->SetSoundVolume(0);
+    m_Options->ApplyMusicChanges();
+    const int loudMusic = PeakOf("bgm");
+    EXPECT_GT(loudMusic, 3000);
+    EXPECT_LT(PeakOf("click"), 50);
+
+    m_Options->SetMusicVolume(30);
+    m_Options->SetSoundVolume(100);
+    m_Options->ApplyMusicChanges();
+    const int quietMusic = PeakOf("bgm");
+    EXPECT_GT(quietMusic, 50);
+    EXPECT_LT(quietMusic, loudMusic * 2 / 3);
+    EXPECT_GT(PeakOf("click"), 3000);
+}
+} // namespace

@@ -1,0 +1,100 @@
+// The options applied to a running application: its window, its renderer's
+// proportions and the cursor.
+#include "game/options.h"
+
+#include "core/app/application.h"
+#include "core/app/standaloneapplicationwindows.h"
+#include "core/log.h"
+#include "core/settings.h"
+#include "graphics/renderer.h"
+#include "gui/cursor.h"
+#include "sound/audiomanager.h"
+#include "tests/support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+using game::CGameOptions;
+
+class OptionsOnTheApplicationTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char cwd[4096];
+        ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+        m_OldCwd = cwd;
+        mkdir(m_Dir.File("game").c_str(), 0755);
+        mkdir(m_Dir.File("run").c_str(), 0700);
+        setenv("XDG_DATA_HOME", m_Dir.File("data").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", m_Dir.File("run").c_str(), 1);
+        ASSERT_EQ(chdir(m_Dir.File("game").c_str()), 0);
+        bwtest::WriteFile("game.xml",
+                          "<?xml version=\"1.0\"?>\n<settings company=\"Co\" product=\"Prod\"/>\n");
+        m_App = new bw::core::CApplication;
+        m_App->SetSystemIntegration(&m_Platform);
+        m_App->LimitFPS(0);
+        m_App->GetRenderer()->SetSourceResolution(640, 480);
+        ASSERT_TRUE(m_App->Init());
+        ASSERT_TRUE(m_App->ChangeScreenMode(false, true, 320, 240));
+    }
+    void TearDown() override
+    {
+        m_App->DoShutdown();
+        delete m_App;
+        bw::core::CAudioManager::DestroyInstance();
+        bw::diag::CLog::GetInstance()->Close();
+        ASSERT_EQ(chdir(m_OldCwd.c_str()), 0);
+    }
+
+    bwtest::TempDir m_Dir;
+    std::string m_OldCwd;
+    bw::core::CStandaloneApplicationWindows m_Platform{false};
+    bw::core::CApplication* m_App = nullptr;
+};
+
+TEST_F(OptionsOnTheApplicationTest, AProfilesOptionsSetTheWindowTheProportionsAndTheCursor)
+{
+    const char xml[] = R"(<?xml version="1.0"?><Constants><default_options>
+  <option id="custom_cursors" value="false"/>
+  <option id="save_proportions" value="false"/>
+</default_options></Constants>)";
+    bw::core::CSettings settings;
+    ASSERT_TRUE(settings.MergeXml(xml, std::strlen(xml), "constants"));
+    CGameOptions options(settings.GetChild("Constants"), game::ApplicationDisplayOptions());
+    options.SetOptionsFolder(bwtest::Wide(m_Dir.File("saves")));
+    options.SetDefaultResolution(640, 480);
+    options.Load();
+    options.SelectProfile(L"guid");
+
+    // A window of the design size, proportions and cursors as the defaults say.
+    int width = 0, height = 0;
+    m_App->GetWindowSize(&width, &height);
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 480);
+    EXPECT_EQ(m_App->GetRenderer()->GetWidth(), 640u);
+    EXPECT_FALSE(m_App->GetRenderer()->GetKeepProportions());
+    EXPECT_FALSE(bw::gui::CCursor::Instance()->IsCustomCursorsEnabled());
+    EXPECT_FALSE(options.GetProportionsMode());
+
+    options.SetProportionsMode(true);
+    options.SetCustomCursors(true);
+    // The same screen mode: the application reports no change.
+    EXPECT_FALSE(options.ApplyOptionsChanges());
+    EXPECT_TRUE(m_App->GetRenderer()->GetKeepProportions());
+    EXPECT_TRUE(bw::gui::CCursor::Instance()->IsCustomCursorsEnabled());
+    EXPECT_FALSE(options.GetFullScreenMode());
+
+    options.SetDefaultResolution(800, 600);
+    EXPECT_TRUE(options.ApplyOptionsChanges());
+    m_App->GetWindowSize(&width, &height);
+    EXPECT_EQ(width, 800);
+    EXPECT_EQ(m_App->GetRenderer()->GetHeight(), 600u);
+}
+} // namespace
