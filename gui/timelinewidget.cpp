@@ -62,13 +62,14 @@ int FrameAt(float x, float offset, float step)
 
 // The time scale: a drawer of ticks and labels and a thumb on the current
 // frame; a press or drag on it sets the current frame.
-class CTimeLineWidget::CScaleBarWidget : public CWidget
+class CTimeLineWidget::CScaleBarWidget : public CImageWidget
 {
 public:
     CScaleBarWidget(CTimeLineWidget* timeLine, const graphics::CTexture* image)
-        : CWidget(Identifier("scale_bar"), 0, kMoveAndUp), m_TimeLine(timeLine), m_Tracking(false),
-          m_Image(image)
+        : CImageWidget(graphics::CImage(image), Identifier("scale_bar"), 0, kMoveAndUp), m_TimeLine(timeLine),
+          m_Tracking(false)
     {
+        RemFlags(FlagDisabled);
     }
     void SetOffset(float x, float y) override;
     void SetSize(float width, float height) override;
@@ -101,11 +102,6 @@ public:
     }
     void Load(const core::CSettingsGroup& element, const core::CSettingsGroup& templates) override;
     void DoUpdate() override;
-    void DoDraw(graphics::CRenderer* renderer) override
-    {
-        m_Image.Draw(renderer, misc::Rect<float>(0, 0, GetSize().X, GetSize().Y));
-        CWidget::DoDraw(renderer);
-    }
 
     CScaleDrawerWidget* GetDrawer() const { return m_Drawer.get(); }
 
@@ -123,7 +119,6 @@ private:
     boost::intrusive_ptr<CScaleDrawerWidget> m_Drawer;
     WidgetPtr m_Thumb;
     bool m_Tracking;
-    graphics::CImage m_Image;
 };
 
 class CTimeLineWidget::CScaleDrawerWidget : public CWidget
@@ -146,14 +141,13 @@ private:
     int m_Last;
 };
 
-class CTimeLineWidget::CThumbWidget : public CWidget
+class CTimeLineWidget::CThumbWidget : public CImageWidget
 {
 public:
     explicit CThumbWidget(const graphics::CTexture* image)
-        : CWidget(Identifier("thumb"), 0, 0), m_Image(image)
+        : CImageWidget(graphics::CImage(image), Identifier("thumb"), 0, 0)
     {
-        const Vector<int> size = m_Image.GetTextureSize();
-        CWidget::SetSize(float(size.X), float(size.Y));
+        RemFlags(FlagDisabled);
     }
     // Centred on x.
     void SetOffset(float x, float y) override { CWidget::SetOffset(x - GetSize().X / 2, y); }
@@ -163,14 +157,6 @@ public:
             parent->OnChildAction("selected", this);
         return true;
     }
-    void DoDraw(graphics::CRenderer* renderer) override
-    {
-        m_Image.Draw(renderer, 0, 0);
-        CWidget::DoDraw(renderer);
-    }
-
-private:
-    graphics::CImage m_Image;
 };
 
 void CTimeLineWidget::CScaleBarWidget::SetOffset(float x, float y)
@@ -181,7 +167,7 @@ void CTimeLineWidget::CScaleBarWidget::SetOffset(float x, float y)
 
 void CTimeLineWidget::CScaleBarWidget::SetSize(float width, float height)
 {
-    CWidget::SetSize(width, height);
+    CImageWidget::SetSize(width, height);
     if (m_Drawer)
         m_Drawer->SetSize(width, height);
 }
@@ -428,10 +414,11 @@ void CTimeLineWidget::CAnimationWidget::UpdateAnimationLook()
 
 CTimeLineWidget::CAnimationBarWidget::CAnimationBarWidget(CTimeLineWidget* timeLine,
                                                           const graphics::CTexture* image, int userData)
-    : CWidget(Identifier("animation_bar"), 0, kMoveAndUp), m_TimeLine(timeLine), m_SelectedKeyPoint(nullptr),
-      m_LowerBound(-1), m_UpperNeighbour(nullptr), m_UpperLimit(-1), m_Dragging(false), m_UserData(userData),
-      m_Image(image)
+    : CImageWidget(graphics::CImage(image), Identifier("animation_bar"), 0, kMoveAndUp), m_TimeLine(timeLine),
+      m_SelectedKeyPoint(nullptr), m_LowerBound(-1), m_UpperNeighbour(nullptr), m_UpperLimit(-1),
+      m_Dragging(false), m_UserData(userData)
 {
+    RemFlags(FlagDisabled);
 }
 
 CTimeLineWidget::CAnimationBarWidget::~CAnimationBarWidget() = default;
@@ -531,12 +518,6 @@ void CTimeLineWidget::CAnimationBarWidget::DoUpdate()
 {
     for (const KeyPointPtr& keyPoint : m_KeyPoints)
         keyPoint->SetOffset(m_TimeLine->GetPosByFrame(keyPoint->GetFrame()), keyPoint->GetOffset().Y);
-}
-
-void CTimeLineWidget::CAnimationBarWidget::DoDraw(graphics::CRenderer* renderer)
-{
-    m_Image.Draw(renderer, misc::Rect<float>(0, 0, GetSize().X, GetSize().Y));
-    CWidget::DoDraw(renderer);
 }
 
 CTimeLineWidget::CKeyPointWidget*

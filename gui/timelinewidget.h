@@ -8,6 +8,7 @@
 #pragma once
 
 #include "graphics/image.h"
+#include "gui/imagewidget.h"
 #include "gui/widget.h"
 
 #include <list>
@@ -247,7 +248,7 @@ private:
     graphics::CImage m_AssignedImage;
 };
 
-class CTimeLineWidget::CAnimationBarWidget : public CWidget
+class CTimeLineWidget::CAnimationBarWidget : public CImageWidget
 {
 public:
     typedef std::vector<KeyPointPtr> KeyPointList;
@@ -261,7 +262,6 @@ public:
     bool OnMouseUp(const misc::Vector<int>& point, MouseButtons button, int modifiers,
                    bool broadcast) override;
     void DoUpdate() override;
-    void DoDraw(graphics::CRenderer* renderer) override;
 
     CKeyPointWidget* InsertKeyPoint(int frame, bool interpolate, int value);
     bool RemoveKeyPoint(CKeyPointWidget* keyPoint);
@@ -294,7 +294,6 @@ private:
     int m_UpperLimit;
     bool m_Dragging;
     int m_UserData;
-    graphics::CImage m_Image;
 };
 } // namespace gui
 } // namespace bw
