@@ -944,7 +944,8 @@ void CTimeLineWidget::ApplyScroll()
     }
 }
 
-CTimeLineWidget::CAnimationBarWidget* CTimeLineWidget::AddAnimationBar(const std::wstring&, int userData)
+CTimeLineWidget::CAnimationBarWidget* CTimeLineWidget::AddAnimationBar(const std::wstring& label,
+                                                                       int userData)
 {
     if (!m_BarsContainer)
         return nullptr;
@@ -953,10 +954,10 @@ CTimeLineWidget::CAnimationBarWidget* CTimeLineWidget::AddAnimationBar(const std
     bar->SetSize(0, height);
     Show(*bar, false);
     m_BarsContainer->AddWidget(bar);
-    // The label widget joins here once the label kind exists.
-    WidgetPtr label(new CWidget(Identifier(), 0, 0));
-    m_LabelsContainer->AddWidget(label);
-    m_Bars.push_back(Bar{bar, label});
+    LabelWidgetPtr text(new CLabelWidget(m_Font, label, Identifier(), 0, 0));
+    text->SetJustifications(CLabelWidget::JustifyCenterH, CLabelWidget::JustifyCenterV);
+    m_LabelsContainer->AddWidget(text);
+    m_Bars.push_back(Bar{bar, text});
     UpdateContainerSizes();
     UpdateVerticalScrollRange();
     ApplyScroll();

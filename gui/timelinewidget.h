@@ -9,6 +9,7 @@
 
 #include "graphics/image.h"
 #include "gui/imagewidget.h"
+#include "gui/labelwidget.h"
 #include "gui/widget.h"
 
 #include <list>
@@ -93,7 +94,7 @@ private:
     struct Bar
     {
         AnimationBarPtr bar;
-        WidgetPtr label;
+        LabelWidgetPtr label;
     };
     typedef std::list<Bar> BarList;
     typedef std::vector<std::pair<CKeyPointWidget*, int>> GroupMembers;

@@ -3,13 +3,15 @@
 #include "core/settings.h"
 #include "graphics/texture.h"
 #include "gui/attributes.h"
-#include "gui/widgetfactory.h"
 #include "gui/keycodes.h"
+#include "gui/labelwidget.h"
 #include "gui/scrollbarseam.h"
 #include "gui/widgetfactory.h"
 #include "tests/core/logcapture.h"
 #include "tests/graphics/rendertestsupport.h"
 #include "tests/gui/guitestsupport.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -391,6 +393,41 @@ TEST_F(TimeLineTest, BarsStackAndLeave)
     EXPECT_EQ(b->GetOffset().Y, 0);
     m_TimeLine->Clear();
     EXPECT_EQ(m_TimeLine->EnumAnimationBars(), 0u);
+}
+
+// The labels beside the bars, top down: their texts and rows.
+std::vector<std::pair<std::wstring, float>> Labels(const TimeLine& timeLine)
+{
+    std::vector<std::pair<std::wstring, float>> labels;
+    const WidgetPtr panel = timeLine.GetWidget(Identifier("panel_labels"), true);
+    for (const WidgetPtr& container : panel->GetWidgets())
+        for (const WidgetPtr& child : container->GetWidgets())
+            if (const auto* label = dynamic_cast<const bw::gui::CLabelWidget*>(child.get()))
+                labels.emplace_back(label->GetText(), label->GetOffset().Y);
+    std::sort(labels.begin(), labels.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    return labels;
+}
+
+TEST_F(TimeLineTest, EachBarShowsItsLabelInItsRow)
+{
+    BarWidget* walk = m_TimeLine->AddAnimationBar(L"walk", 1);
+    m_TimeLine->AddAnimationBar(L"jump", 2);
+    m_TimeLine->Update();
+    typedef std::vector<std::pair<std::wstring, float>> Rows;
+    EXPECT_EQ(Labels(*m_TimeLine), (Rows{{L"walk", 0}, {L"jump", 12}}));
+    const WidgetPtr panel = m_TimeLine->GetWidget(Identifier("panel_labels"), true);
+    const auto* label =
+        dynamic_cast<const bw::gui::CLabelWidget*>(panel->GetWidgets()[0]->GetWidgets()[0].get());
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->GetSize(), Vector<float>(50, 12));
+    EXPECT_EQ(label->GetTextFlags(), bw::gui::JustificationFlags("center"));
+
+    m_TimeLine->RemoveAnimationBar(walk);
+    m_TimeLine->Update();
+    EXPECT_EQ(Labels(*m_TimeLine), (Rows{{L"jump", 0}}));
+    m_TimeLine->Clear();
+    m_TimeLine->Update();
+    EXPECT_EQ(Labels(*m_TimeLine), Rows{});
 }
 
 TEST_F(TimeLineTest, ThePanelsScrollWithTheBars)
