@@ -249,22 +249,19 @@ void CTimeLineWidget::CScaleDrawerWidget::DoDraw(graphics::CRenderer* renderer)
 // --- The selectable parts ---
 
 CTimeLineWidget::CSelectable::CSelectable(const Identifier& id, const graphics::CTexture* image)
-    : CWidget(id, 0, kMoveAndUp), m_Selected(false), m_PressModifiers(0), m_ButtonState(StateNormal),
-      m_ShownFrom(StateNormal), m_ShownTo(StateOver), m_Image(image)
+    : CButtonWidget(graphics::CImage(image), LabelWidgetPtr(), id, 0, 0), m_Selected(false),
+      m_PressModifiers(0)
 {
-    const Vector<int> size = m_Image.GetTextureSize();
-    SetSize(float(size.X), float(size.Y));
 }
 
 CTimeLineWidget::CSelectable::~CSelectable() = default;
 
-bool CTimeLineWidget::CSelectable::OnMouseDown(const Vector<int>&, MouseButtons, int modifiers,
+bool CTimeLineWidget::CSelectable::OnMouseDown(const Vector<int>& point, MouseButtons button, int modifiers,
                                                bool broadcast)
 {
-    if (broadcast || m_ButtonState == StateDisabled)
-        return false;
-    m_ButtonState = StatePressed;
-    SetStates(StateOver, StatePressed);
+    const bool handled = CButtonWidget::OnMouseDown(point, button, modifiers, broadcast);
+    if (!handled || GetButtonState() != StatePressed)
+        return handled;
     m_PressModifiers = modifiers;
     m_Selected = true;
     SetStates(StatePressed, StatePressed);
@@ -283,31 +280,12 @@ void CTimeLineWidget::CSelectable::NotifySelected()
         parent->OnChildAction("selected", this);
 }
 
+// One look at both ends of the fade: the button fades back toward its first
+// state whenever the pointer moves off, which would undo the selection's look.
 void CTimeLineWidget::CSelectable::ShowSelected(bool selected)
 {
-    SetStates(m_ButtonState, selected ? StatePressed : StateNormal);
-}
-
-void CTimeLineWidget::CSelectable::SetStates(int from, int to)
-{
-    m_ShownFrom = from;
-    m_ShownTo = to;
-}
-
-void CTimeLineWidget::CSelectable::SetStateImage(const graphics::CImage& image)
-{
-    m_Image = image;
-}
-
-void CTimeLineWidget::CSelectable::DoDraw(graphics::CRenderer* renderer)
-{
-    // The pressed look is the image darkened to half.
-    const bool pressed = m_ShownTo == StatePressed;
-    graphics::CImage image = m_Image;
-    if (pressed)
-        image.SetColor(Color(128, 128, 128, 255));
-    image.Draw(renderer, misc::Rect<float>(0, 0, GetSize().X, GetSize().Y));
-    CWidget::DoDraw(renderer);
+    const int look = selected ? StatePressed : StateNormal;
+    SetStates(look, look);
 }
 
 CTimeLineWidget::CKeyPointWidget::CKeyPointWidget(const graphics::CTexture* image)
@@ -406,7 +384,7 @@ void CTimeLineWidget::CAnimationWidget::UpdateAnimationLook()
 {
     if (!IsComplete())
         return;
-    SetStateImage(ChosenImage());
+    SetStateImages(ChosenImage());
     ShowSelected(IsSelected());
 }
 

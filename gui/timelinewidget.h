@@ -8,6 +8,7 @@
 #pragma once
 
 #include "graphics/image.h"
+#include "gui/buttonwidget.h"
 #include "gui/imagewidget.h"
 #include "gui/labelwidget.h"
 #include "gui/widget.h"
@@ -147,17 +148,9 @@ private:
 
 // A selectable button: a press selects it and tells the parent "selected";
 // releases do nothing. Shown selected means the pressed look.
-class CTimeLineWidget::CSelectable : public CWidget
+class CTimeLineWidget::CSelectable : public CButtonWidget
 {
 public:
-    enum States
-    {
-        StateNormal = 0,
-        StateOver = 1,
-        StatePressed = 2,
-        StateDisabled = 3
-    };
-
     CSelectable(const Identifier& id, const graphics::CTexture* image);
     ~CSelectable() override;
 
@@ -165,26 +158,16 @@ public:
                      bool broadcast) override;
     bool OnMouseUp(const misc::Vector<int>& point, MouseButtons button, int modifiers,
                    bool broadcast) override;
-    void DoDraw(graphics::CRenderer* renderer) override;
     virtual void NotifySelected();
 
     bool IsSelected() const { return m_Selected; }
     void SetSelected(bool selected) { m_Selected = selected; }
     int GetPressModifiers() const { return m_PressModifiers; }
     void ShowSelected(bool selected);
-    void SetStates(int from, int to);
-    // The state whose look is shown now.
-    int GetShownState() const { return m_ShownTo; }
-    void SetStateImage(const graphics::CImage& image);
-    const graphics::CImage& GetStateImage() const { return m_Image; }
 
 private:
     bool m_Selected;
     int m_PressModifiers;
-    int m_ButtonState;
-    int m_ShownFrom;
-    int m_ShownTo;
-    graphics::CImage m_Image;
 };
 
 class CTimeLineWidget::CKeyPointWidget : public CSelectable

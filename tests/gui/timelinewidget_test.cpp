@@ -130,7 +130,7 @@ protected:
     boost::intrusive_ptr<ActionLog> m_Owner;
     boost::intrusive_ptr<TimeLine> m_TimeLine;
     CTexture m_Segment{nullptr, 4, 6};
-    CTexture m_Point{nullptr, 6, 10};
+    CTexture m_Point{nullptr, 24, 10}; // four looks of 6 by 10
 };
 
 TEST(TimeLineValues, FramesTimesAndLabels)
@@ -558,5 +558,58 @@ TEST_F(TimeLineFrameTest, TheScaleDrawsATickPerFrame)
     EXPECT_EQ(frame.Count(white, 119, 8, 3, 1), 1u); // frame 10
     EXPECT_EQ(frame.At(60, 3), black);               // before frame 0
     EXPECT_EQ(frame.Count(white, 0, 30, 300, 70), 0u);
+}
+// A key point is a button over a strip of four looks: pressing it shows the
+// pressed quarter, and selecting another key point brings back the normal one.
+TEST_F(TimeLineFrameTest, AKeyPointShowsTheQuarterOfItsStripForItsState)
+{
+    Open(300, 100, 300, 100);
+    bw::gui::RegisterGuiWidgets();
+    CWidgetFactory::Instance()->Register(Identifier("test_panel"), &CreateWidget<TestPanel>);
+    CWidgetFactory::Instance()->Register(Identifier("scroll_widget"), &CreateWidget<TestScroll>);
+    auto settings =
+        ParseXml(std::string("<root><templates/><time_line_widget length=\"10\" frames_per_second=\"10\">") +
+                 kPanels + "</time_line_widget></root>");
+    const auto& root = settings->GetChild(Identifier("root"));
+    boost::intrusive_ptr<CBaseWindow> window(new CBaseWindow());
+    window->SetSize(300, 100);
+    boost::intrusive_ptr<TimeLine> timeLine(new TimeLine());
+    timeLine->SetSize(300, 100);
+    window->AddWidget(timeLine);
+    timeLine->Load(root.GetChild(Identifier("time_line_widget")), root.GetChild(Identifier("templates")));
+    const uint32_t normal = 0xFF0000FFu, over = 0xFF00FF00u, pressed = 0xFFFF0000u, disabled = 0xFF808080u;
+    std::vector<uint32_t> strip;
+    for (int y = 0; y < 10; ++y)
+        for (uint32_t look : {normal, over, pressed, disabled})
+            strip.insert(strip.end(), 6, look);
+    timeLine->SetImage("keypoint", MakeTexture(24, 10, strip));
+    BarWidget* bar = timeLine->AddAnimationBar(L"bar", 0);
+    KeyPoint* first = bar->InsertKeyPoint(2, false, 0);
+    KeyPoint* second = bar->InsertKeyPoint(6, false, 0);
+    EXPECT_EQ(first->GetSize(), Vector<float>(6, 10));
+    auto lookOf = [&](KeyPoint* keyPoint)
+    {
+        window->Update();
+        EXPECT_TRUE(m_Renderer->BeginScene());
+        window->Draw(m_Renderer.get());
+        const Vector<float> at = keyPoint->GetAbsPos(false);
+        return Present().At(int(at.X) + 3, int(at.Y) + 5);
+    };
+    const Vector<int> away(200, 90);
+    ASSERT_TRUE(first->OnMouseDown(Vector<int>(3, 5), CBaseWidget::LeftButton, 0, false));
+    EXPECT_EQ(lookOf(first), pressed);
+    ASSERT_TRUE(second->OnMouseDown(Vector<int>(3, 5), CBaseWidget::LeftButton, 0, false));
+    EXPECT_EQ(lookOf(second), pressed);
+    EXPECT_EQ(lookOf(first), normal);
+    // The looks hold when the pointer moves off them.
+    first->OnMouseMove(away, 0, true);
+    second->OnMouseMove(away, 0, true);
+    EXPECT_EQ(lookOf(first), normal);
+    EXPECT_EQ(lookOf(second), pressed);
+    // A key point shown selected without a press of its own, as a group
+    // follower is, keeps the pressed look too.
+    first->ShowSelected(true);
+    first->OnMouseMove(away, 0, true);
+    EXPECT_EQ(lookOf(first), pressed);
 }
 } // namespace
