@@ -1,6 +1,7 @@
 #include "gui/timelinewidget.h"
 
 #include "core/settings.h"
+#include "graphics/fontmanager.h"
 #include "graphics/texture.h"
 #include "gui/attributes.h"
 #include "gui/keycodes.h"
@@ -410,6 +411,9 @@ std::vector<std::pair<std::wstring, float>> Labels(const TimeLine& timeLine)
 
 TEST_F(TimeLineTest, EachBarShowsItsLabelInItsRow)
 {
+    Load(std::string(
+             "<time_line_widget font=\"main\" length=\"10\" frames_per_second=\"10\" step_line=\"5\">") +
+         kPanels + "</time_line_widget>");
     BarWidget* walk = m_TimeLine->AddAnimationBar(L"walk", 1);
     m_TimeLine->AddAnimationBar(L"jump", 2);
     m_TimeLine->Update();
@@ -421,6 +425,8 @@ TEST_F(TimeLineTest, EachBarShowsItsLabelInItsRow)
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->GetSize(), Vector<float>(50, 12));
     EXPECT_EQ(label->GetTextFlags(), bw::gui::JustificationFlags("center"));
+    ASSERT_NE(label->GetFont(), nullptr);
+    EXPECT_EQ(label->GetFont(), bw::core::CFontManager::Instance()->GetItem("main"));
 
     m_TimeLine->RemoveAnimationBar(walk);
     m_TimeLine->Update();
@@ -611,5 +617,39 @@ TEST_F(TimeLineFrameTest, AKeyPointShowsTheQuarterOfItsStripForItsState)
     first->ShowSelected(true);
     first->OnMouseMove(away, 0, true);
     EXPECT_EQ(lookOf(first), pressed);
+}
+// The label column shows each bar's label in the timeline's font.
+TEST_F(TimeLineFrameTest, ABarsLabelIsDrawnBesideIt)
+{
+    Open(300, 100, 300, 100);
+    bw::gui::RegisterGuiWidgets();
+    CWidgetFactory::Instance()->Register(Identifier("test_panel"), &CreateWidget<TestPanel>);
+    CWidgetFactory::Instance()->Register(Identifier("scroll_widget"), &CreateWidget<TestScroll>);
+    auto settings = ParseXml(
+        std::string(
+            "<root><templates/><time_line_widget font=\"main\" length=\"10\" frames_per_second=\"10\">") +
+        kPanels + "</time_line_widget></root>");
+    const auto& root = settings->GetChild(Identifier("root"));
+    boost::intrusive_ptr<CBaseWindow> window(new CBaseWindow());
+    window->SetSize(300, 100);
+    boost::intrusive_ptr<TimeLine> timeLine(new TimeLine());
+    timeLine->SetSize(300, 100);
+    window->AddWidget(timeLine);
+    timeLine->Load(root.GetChild(Identifier("time_line_widget")), root.GetChild(Identifier("templates")));
+    auto labelPixels = [&]
+    {
+        window->Update();
+        EXPECT_TRUE(m_Renderer->BeginScene());
+        window->Draw(m_Renderer.get());
+        const Frame frame = Present();
+        unsigned lit = 0;
+        for (int y = 20; y < 60; ++y)
+            for (int x = 0; x < 50; ++x)
+                lit += frame.At(x, y) != 0xFF000000u;
+        return lit;
+    };
+    EXPECT_EQ(labelPixels(), 0u);
+    timeLine->AddAnimationBar(L"ab", 0);
+    EXPECT_GT(labelPixels(), 0u);
 }
 } // namespace
