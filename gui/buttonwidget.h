@@ -53,6 +53,8 @@ public:
     void DisableButton(bool disable);
     States GetButtonState() const { return m_State; }
     int GetButtonStateInt() const { return m_State; }
+    // The state whose look the fade ends on.
+    int GetShownState() const { return m_ToState; }
     void SetLabelColor(States state, const Color& color) { m_LabelColors[state] = color; }
     void SetText(const std::wstring& text);
     std::wstring GetText() const;

@@ -1,23 +1,17 @@
 // A picture over the whole widget: the backgrounds of the editor widgets.
-// The image widget takes its place once it exists.
 #pragma once
 
-#include "graphics/image.h"
-#include "gui/widget.h"
+#include "gui/imagewidget.h"
 
 namespace bw
 {
 namespace gui
 {
-class CPictureWidget : public CWidget
+class CPictureWidget : public CImageWidget
 {
 public:
-    // Drawn as a box image on whole pixels.
+    // Drawn as a box image on whole pixels, stretched over the widget.
     explicit CPictureWidget(const graphics::CTexture* texture);
-    void DoDraw(graphics::CRenderer* renderer) override;
-
-private:
-    graphics::CImage m_Image;
 };
 } // namespace gui
 } // namespace bw

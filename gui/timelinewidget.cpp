@@ -62,13 +62,14 @@ int FrameAt(float x, float offset, float step)
 
 // The time scale: a drawer of ticks and labels and a thumb on the current
 // frame; a press or drag on it sets the current frame.
-class CTimeLineWidget::CScaleBarWidget : public CWidget
+class CTimeLineWidget::CScaleBarWidget : public CImageWidget
 {
 public:
     CScaleBarWidget(CTimeLineWidget* timeLine, const graphics::CTexture* image)
-        : CWidget(Identifier("scale_bar"), 0, kMoveAndUp), m_TimeLine(timeLine), m_Tracking(false),
-          m_Image(image)
+        : CImageWidget(graphics::CImage(image), Identifier("scale_bar"), 0, kMoveAndUp), m_TimeLine(timeLine),
+          m_Tracking(false)
     {
+        RemFlags(FlagDisabled);
     }
     void SetOffset(float x, float y) override;
     void SetSize(float width, float height) override;
@@ -101,11 +102,6 @@ public:
     }
     void Load(const core::CSettingsGroup& element, const core::CSettingsGroup& templates) override;
     void DoUpdate() override;
-    void DoDraw(graphics::CRenderer* renderer) override
-    {
-        m_Image.Draw(renderer, misc::Rect<float>(0, 0, GetSize().X, GetSize().Y));
-        CWidget::DoDraw(renderer);
-    }
 
     CScaleDrawerWidget* GetDrawer() const { return m_Drawer.get(); }
 
@@ -123,7 +119,6 @@ private:
     boost::intrusive_ptr<CScaleDrawerWidget> m_Drawer;
     WidgetPtr m_Thumb;
     bool m_Tracking;
-    graphics::CImage m_Image;
 };
 
 class CTimeLineWidget::CScaleDrawerWidget : public CWidget
@@ -146,14 +141,13 @@ private:
     int m_Last;
 };
 
-class CTimeLineWidget::CThumbWidget : public CWidget
+class CTimeLineWidget::CThumbWidget : public CImageWidget
 {
 public:
     explicit CThumbWidget(const graphics::CTexture* image)
-        : CWidget(Identifier("thumb"), 0, 0), m_Image(image)
+        : CImageWidget(graphics::CImage(image), Identifier("thumb"), 0, 0)
     {
-        const Vector<int> size = m_Image.GetTextureSize();
-        CWidget::SetSize(float(size.X), float(size.Y));
+        RemFlags(FlagDisabled);
     }
     // Centred on x.
     void SetOffset(float x, float y) override { CWidget::SetOffset(x - GetSize().X / 2, y); }
@@ -163,14 +157,6 @@ public:
             parent->OnChildAction("selected", this);
         return true;
     }
-    void DoDraw(graphics::CRenderer* renderer) override
-    {
-        m_Image.Draw(renderer, 0, 0);
-        CWidget::DoDraw(renderer);
-    }
-
-private:
-    graphics::CImage m_Image;
 };
 
 void CTimeLineWidget::CScaleBarWidget::SetOffset(float x, float y)
@@ -181,7 +167,7 @@ void CTimeLineWidget::CScaleBarWidget::SetOffset(float x, float y)
 
 void CTimeLineWidget::CScaleBarWidget::SetSize(float width, float height)
 {
-    CWidget::SetSize(width, height);
+    CImageWidget::SetSize(width, height);
     if (m_Drawer)
         m_Drawer->SetSize(width, height);
 }
@@ -263,22 +249,19 @@ void CTimeLineWidget::CScaleDrawerWidget::DoDraw(graphics::CRenderer* renderer)
 // --- The selectable parts ---
 
 CTimeLineWidget::CSelectable::CSelectable(const Identifier& id, const graphics::CTexture* image)
-    : CWidget(id, 0, kMoveAndUp), m_Selected(false), m_PressModifiers(0), m_ButtonState(StateNormal),
-      m_ShownFrom(StateNormal), m_ShownTo(StateOver), m_Image(image)
+    : CButtonWidget(graphics::CImage(image), LabelWidgetPtr(), id, 0, 0), m_Selected(false),
+      m_PressModifiers(0)
 {
-    const Vector<int> size = m_Image.GetTextureSize();
-    SetSize(float(size.X), float(size.Y));
 }
 
 CTimeLineWidget::CSelectable::~CSelectable() = default;
 
-bool CTimeLineWidget::CSelectable::OnMouseDown(const Vector<int>&, MouseButtons, int modifiers,
+bool CTimeLineWidget::CSelectable::OnMouseDown(const Vector<int>& point, MouseButtons button, int modifiers,
                                                bool broadcast)
 {
-    if (broadcast || m_ButtonState == StateDisabled)
-        return false;
-    m_ButtonState = StatePressed;
-    SetStates(StateOver, StatePressed);
+    const bool handled = CButtonWidget::OnMouseDown(point, button, modifiers, broadcast);
+    if (!handled || GetButtonState() != StatePressed)
+        return handled;
     m_PressModifiers = modifiers;
     m_Selected = true;
     SetStates(StatePressed, StatePressed);
@@ -297,31 +280,12 @@ void CTimeLineWidget::CSelectable::NotifySelected()
         parent->OnChildAction("selected", this);
 }
 
+// One look at both ends of the fade: the button fades back toward its first
+// state whenever the pointer moves off, which would undo the selection's look.
 void CTimeLineWidget::CSelectable::ShowSelected(bool selected)
 {
-    SetStates(m_ButtonState, selected ? StatePressed : StateNormal);
-}
-
-void CTimeLineWidget::CSelectable::SetStates(int from, int to)
-{
-    m_ShownFrom = from;
-    m_ShownTo = to;
-}
-
-void CTimeLineWidget::CSelectable::SetStateImage(const graphics::CImage& image)
-{
-    m_Image = image;
-}
-
-void CTimeLineWidget::CSelectable::DoDraw(graphics::CRenderer* renderer)
-{
-    // The pressed look is the image darkened to half.
-    const bool pressed = m_ShownTo == StatePressed;
-    graphics::CImage image = m_Image;
-    if (pressed)
-        image.SetColor(Color(128, 128, 128, 255));
-    image.Draw(renderer, misc::Rect<float>(0, 0, GetSize().X, GetSize().Y));
-    CWidget::DoDraw(renderer);
+    const int look = selected ? StatePressed : StateNormal;
+    SetStates(look, look);
 }
 
 CTimeLineWidget::CKeyPointWidget::CKeyPointWidget(const graphics::CTexture* image)
@@ -420,7 +384,7 @@ void CTimeLineWidget::CAnimationWidget::UpdateAnimationLook()
 {
     if (!IsComplete())
         return;
-    SetStateImage(ChosenImage());
+    SetStateImages(ChosenImage());
     ShowSelected(IsSelected());
 }
 
@@ -428,10 +392,11 @@ void CTimeLineWidget::CAnimationWidget::UpdateAnimationLook()
 
 CTimeLineWidget::CAnimationBarWidget::CAnimationBarWidget(CTimeLineWidget* timeLine,
                                                           const graphics::CTexture* image, int userData)
-    : CWidget(Identifier("animation_bar"), 0, kMoveAndUp), m_TimeLine(timeLine), m_SelectedKeyPoint(nullptr),
-      m_LowerBound(-1), m_UpperNeighbour(nullptr), m_UpperLimit(-1), m_Dragging(false), m_UserData(userData),
-      m_Image(image)
+    : CImageWidget(graphics::CImage(image), Identifier("animation_bar"), 0, kMoveAndUp), m_TimeLine(timeLine),
+      m_SelectedKeyPoint(nullptr), m_LowerBound(-1), m_UpperNeighbour(nullptr), m_UpperLimit(-1),
+      m_Dragging(false), m_UserData(userData)
 {
+    RemFlags(FlagDisabled);
 }
 
 CTimeLineWidget::CAnimationBarWidget::~CAnimationBarWidget() = default;
@@ -531,12 +496,6 @@ void CTimeLineWidget::CAnimationBarWidget::DoUpdate()
 {
     for (const KeyPointPtr& keyPoint : m_KeyPoints)
         keyPoint->SetOffset(m_TimeLine->GetPosByFrame(keyPoint->GetFrame()), keyPoint->GetOffset().Y);
-}
-
-void CTimeLineWidget::CAnimationBarWidget::DoDraw(graphics::CRenderer* renderer)
-{
-    m_Image.Draw(renderer, misc::Rect<float>(0, 0, GetSize().X, GetSize().Y));
-    CWidget::DoDraw(renderer);
 }
 
 CTimeLineWidget::CKeyPointWidget*
@@ -963,7 +922,8 @@ void CTimeLineWidget::ApplyScroll()
     }
 }
 
-CTimeLineWidget::CAnimationBarWidget* CTimeLineWidget::AddAnimationBar(const std::wstring&, int userData)
+CTimeLineWidget::CAnimationBarWidget* CTimeLineWidget::AddAnimationBar(const std::wstring& label,
+                                                                       int userData)
 {
     if (!m_BarsContainer)
         return nullptr;
@@ -972,10 +932,10 @@ CTimeLineWidget::CAnimationBarWidget* CTimeLineWidget::AddAnimationBar(const std
     bar->SetSize(0, height);
     Show(*bar, false);
     m_BarsContainer->AddWidget(bar);
-    // The label widget joins here once the label kind exists.
-    WidgetPtr label(new CWidget(Identifier(), 0, 0));
-    m_LabelsContainer->AddWidget(label);
-    m_Bars.push_back(Bar{bar, label});
+    LabelWidgetPtr text(new CLabelWidget(m_Font, label, Identifier(), 0, 0));
+    text->SetJustifications(CLabelWidget::JustifyCenterH, CLabelWidget::JustifyCenterV);
+    m_LabelsContainer->AddWidget(text);
+    m_Bars.push_back(Bar{bar, text});
     UpdateContainerSizes();
     UpdateVerticalScrollRange();
     ApplyScroll();

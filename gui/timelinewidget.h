@@ -8,6 +8,9 @@
 #pragma once
 
 #include "graphics/image.h"
+#include "gui/buttonwidget.h"
+#include "gui/imagewidget.h"
+#include "gui/labelwidget.h"
 #include "gui/widget.h"
 
 #include <list>
@@ -92,7 +95,7 @@ private:
     struct Bar
     {
         AnimationBarPtr bar;
-        WidgetPtr label;
+        LabelWidgetPtr label;
     };
     typedef std::list<Bar> BarList;
     typedef std::vector<std::pair<CKeyPointWidget*, int>> GroupMembers;
@@ -145,17 +148,9 @@ private:
 
 // A selectable button: a press selects it and tells the parent "selected";
 // releases do nothing. Shown selected means the pressed look.
-class CTimeLineWidget::CSelectable : public CWidget
+class CTimeLineWidget::CSelectable : public CButtonWidget
 {
 public:
-    enum States
-    {
-        StateNormal = 0,
-        StateOver = 1,
-        StatePressed = 2,
-        StateDisabled = 3
-    };
-
     CSelectable(const Identifier& id, const graphics::CTexture* image);
     ~CSelectable() override;
 
@@ -163,26 +158,16 @@ public:
                      bool broadcast) override;
     bool OnMouseUp(const misc::Vector<int>& point, MouseButtons button, int modifiers,
                    bool broadcast) override;
-    void DoDraw(graphics::CRenderer* renderer) override;
     virtual void NotifySelected();
 
     bool IsSelected() const { return m_Selected; }
     void SetSelected(bool selected) { m_Selected = selected; }
     int GetPressModifiers() const { return m_PressModifiers; }
     void ShowSelected(bool selected);
-    void SetStates(int from, int to);
-    // The state whose look is shown now.
-    int GetShownState() const { return m_ShownTo; }
-    void SetStateImage(const graphics::CImage& image);
-    const graphics::CImage& GetStateImage() const { return m_Image; }
 
 private:
     bool m_Selected;
     int m_PressModifiers;
-    int m_ButtonState;
-    int m_ShownFrom;
-    int m_ShownTo;
-    graphics::CImage m_Image;
 };
 
 class CTimeLineWidget::CKeyPointWidget : public CSelectable
@@ -247,7 +232,7 @@ private:
     graphics::CImage m_AssignedImage;
 };
 
-class CTimeLineWidget::CAnimationBarWidget : public CWidget
+class CTimeLineWidget::CAnimationBarWidget : public CImageWidget
 {
 public:
     typedef std::vector<KeyPointPtr> KeyPointList;
@@ -261,7 +246,6 @@ public:
     bool OnMouseUp(const misc::Vector<int>& point, MouseButtons button, int modifiers,
                    bool broadcast) override;
     void DoUpdate() override;
-    void DoDraw(graphics::CRenderer* renderer) override;
 
     CKeyPointWidget* InsertKeyPoint(int frame, bool interpolate, int value);
     bool RemoveKeyPoint(CKeyPointWidget* keyPoint);
@@ -294,7 +278,6 @@ private:
     int m_UpperLimit;
     bool m_Dragging;
     int m_UserData;
-    graphics::CImage m_Image;
 };
 } // namespace gui
 } // namespace bw

@@ -7,6 +7,7 @@
 #include "graphics/texturemanager.h"
 #include "gui/attributes.h"
 #include "gui/cursor.h"
+#include "gui/imagewidget.h"
 #include "gui/keycodes.h"
 
 #include <algorithm>
@@ -112,18 +113,19 @@ bool IsConvex(const HandlePoints& n)
 } // namespace
 
 // A handle: an image at its natural size, owned and drawn by the gizmo.
-class CTransformationWidget::CHandle : public CWidget
+class CTransformationWidget::CHandle : public CImageWidget
 {
 public:
-    CHandle() : CWidget(Identifier(), 0, 0) {}
+    // Shown until the gizmo's flags say otherwise.
+    CHandle() { RemFlags(FlagDisabled); }
 
     void SetTexture(const graphics::CTexture* texture, float scale)
     {
-        m_Image.SetTexture(texture, true);
-        const Vector<int> size = m_Image.GetTextureSize();
-        SetSize(size.X * scale, size.Y * scale);
+        GetImage().SetTexture(texture, true);
+        const Vector<int> size = GetImage().GetTextureSize();
         if (scale != 1.0f)
-            m_Image.SetTexture(nullptr, true);
+            GetImage().SetTexture(nullptr, true);
+        SetSize(size.X * scale, size.Y * scale);
     }
     bool IsShown() const { return (GetFlags() & kHiddenAndDisabled) == 0; }
     Point GetCentre() const { return GetOffset() + GetSize() * 0.5f; }
@@ -142,14 +144,6 @@ public:
         return IsShown() && x >= std::min(a.X, b.X) && x < std::max(a.X, b.X) && y >= std::min(a.Y, b.Y) &&
                y < std::max(a.Y, b.Y);
     }
-    void DoDraw(graphics::CRenderer* renderer) override
-    {
-        m_Image.Draw(renderer, misc::Rect<float>(0, 0, GetSize().X, GetSize().Y));
-        CWidget::DoDraw(renderer);
-    }
-
-private:
-    graphics::CImage m_Image;
 };
 
 CTransformationWidget::CTransformationWidget(const Identifier& id)

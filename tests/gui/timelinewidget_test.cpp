@@ -1,15 +1,18 @@
 #include "gui/timelinewidget.h"
 
 #include "core/settings.h"
+#include "graphics/fontmanager.h"
 #include "graphics/texture.h"
 #include "gui/attributes.h"
-#include "gui/widgetfactory.h"
 #include "gui/keycodes.h"
+#include "gui/labelwidget.h"
 #include "gui/scrollbarseam.h"
 #include "gui/widgetfactory.h"
 #include "tests/core/logcapture.h"
 #include "tests/graphics/rendertestsupport.h"
 #include "tests/gui/guitestsupport.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -128,7 +131,7 @@ protected:
     boost::intrusive_ptr<ActionLog> m_Owner;
     boost::intrusive_ptr<TimeLine> m_TimeLine;
     CTexture m_Segment{nullptr, 4, 6};
-    CTexture m_Point{nullptr, 6, 10};
+    CTexture m_Point{nullptr, 24, 10}; // four looks of 6 by 10
 };
 
 TEST(TimeLineValues, FramesTimesAndLabels)
@@ -393,6 +396,46 @@ TEST_F(TimeLineTest, BarsStackAndLeave)
     EXPECT_EQ(m_TimeLine->EnumAnimationBars(), 0u);
 }
 
+// The labels beside the bars, top down: their texts and rows.
+std::vector<std::pair<std::wstring, float>> Labels(const TimeLine& timeLine)
+{
+    std::vector<std::pair<std::wstring, float>> labels;
+    const WidgetPtr panel = timeLine.GetWidget(Identifier("panel_labels"), true);
+    for (const WidgetPtr& container : panel->GetWidgets())
+        for (const WidgetPtr& child : container->GetWidgets())
+            if (const auto* label = dynamic_cast<const bw::gui::CLabelWidget*>(child.get()))
+                labels.emplace_back(label->GetText(), label->GetOffset().Y);
+    std::sort(labels.begin(), labels.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    return labels;
+}
+
+TEST_F(TimeLineTest, EachBarShowsItsLabelInItsRow)
+{
+    Load(std::string(
+             "<time_line_widget font=\"main\" length=\"10\" frames_per_second=\"10\" step_line=\"5\">") +
+         kPanels + "</time_line_widget>");
+    BarWidget* walk = m_TimeLine->AddAnimationBar(L"walk", 1);
+    m_TimeLine->AddAnimationBar(L"jump", 2);
+    m_TimeLine->Update();
+    typedef std::vector<std::pair<std::wstring, float>> Rows;
+    EXPECT_EQ(Labels(*m_TimeLine), (Rows{{L"walk", 0}, {L"jump", 12}}));
+    const WidgetPtr panel = m_TimeLine->GetWidget(Identifier("panel_labels"), true);
+    const auto* label =
+        dynamic_cast<const bw::gui::CLabelWidget*>(panel->GetWidgets()[0]->GetWidgets()[0].get());
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->GetSize(), Vector<float>(50, 12));
+    EXPECT_EQ(label->GetTextFlags(), bw::gui::JustificationFlags("center"));
+    ASSERT_NE(label->GetFont(), nullptr);
+    EXPECT_EQ(label->GetFont(), bw::core::CFontManager::Instance()->GetItem("main"));
+
+    m_TimeLine->RemoveAnimationBar(walk);
+    m_TimeLine->Update();
+    EXPECT_EQ(Labels(*m_TimeLine), (Rows{{L"jump", 0}}));
+    m_TimeLine->Clear();
+    m_TimeLine->Update();
+    EXPECT_EQ(Labels(*m_TimeLine), Rows{});
+}
+
 TEST_F(TimeLineTest, ThePanelsScrollWithTheBars)
 {
     BarWidget* bar = BarWith({});
@@ -521,5 +564,92 @@ TEST_F(TimeLineFrameTest, TheScaleDrawsATickPerFrame)
     EXPECT_EQ(frame.Count(white, 119, 8, 3, 1), 1u); // frame 10
     EXPECT_EQ(frame.At(60, 3), black);               // before frame 0
     EXPECT_EQ(frame.Count(white, 0, 30, 300, 70), 0u);
+}
+// A key point is a button over a strip of four looks: pressing it shows the
+// pressed quarter, and selecting another key point brings back the normal one.
+TEST_F(TimeLineFrameTest, AKeyPointShowsTheQuarterOfItsStripForItsState)
+{
+    Open(300, 100, 300, 100);
+    bw::gui::RegisterGuiWidgets();
+    CWidgetFactory::Instance()->Register(Identifier("test_panel"), &CreateWidget<TestPanel>);
+    CWidgetFactory::Instance()->Register(Identifier("scroll_widget"), &CreateWidget<TestScroll>);
+    auto settings =
+        ParseXml(std::string("<root><templates/><time_line_widget length=\"10\" frames_per_second=\"10\">") +
+                 kPanels + "</time_line_widget></root>");
+    const auto& root = settings->GetChild(Identifier("root"));
+    boost::intrusive_ptr<CBaseWindow> window(new CBaseWindow());
+    window->SetSize(300, 100);
+    boost::intrusive_ptr<TimeLine> timeLine(new TimeLine());
+    timeLine->SetSize(300, 100);
+    window->AddWidget(timeLine);
+    timeLine->Load(root.GetChild(Identifier("time_line_widget")), root.GetChild(Identifier("templates")));
+    const uint32_t normal = 0xFF0000FFu, over = 0xFF00FF00u, pressed = 0xFFFF0000u, disabled = 0xFF808080u;
+    std::vector<uint32_t> strip;
+    for (int y = 0; y < 10; ++y)
+        for (uint32_t look : {normal, over, pressed, disabled})
+            strip.insert(strip.end(), 6, look);
+    timeLine->SetImage("keypoint", MakeTexture(24, 10, strip));
+    BarWidget* bar = timeLine->AddAnimationBar(L"bar", 0);
+    KeyPoint* first = bar->InsertKeyPoint(2, false, 0);
+    KeyPoint* second = bar->InsertKeyPoint(6, false, 0);
+    EXPECT_EQ(first->GetSize(), Vector<float>(6, 10));
+    auto lookOf = [&](KeyPoint* keyPoint)
+    {
+        window->Update();
+        EXPECT_TRUE(m_Renderer->BeginScene());
+        window->Draw(m_Renderer.get());
+        const Vector<float> at = keyPoint->GetAbsPos(false);
+        return Present().At(int(at.X) + 3, int(at.Y) + 5);
+    };
+    const Vector<int> away(200, 90);
+    ASSERT_TRUE(first->OnMouseDown(Vector<int>(3, 5), CBaseWidget::LeftButton, 0, false));
+    EXPECT_EQ(lookOf(first), pressed);
+    ASSERT_TRUE(second->OnMouseDown(Vector<int>(3, 5), CBaseWidget::LeftButton, 0, false));
+    EXPECT_EQ(lookOf(second), pressed);
+    EXPECT_EQ(lookOf(first), normal);
+    // The looks hold when the pointer moves off them.
+    first->OnMouseMove(away, 0, true);
+    second->OnMouseMove(away, 0, true);
+    EXPECT_EQ(lookOf(first), normal);
+    EXPECT_EQ(lookOf(second), pressed);
+    // A key point shown selected without a press of its own, as a group
+    // follower is, keeps the pressed look too.
+    first->ShowSelected(true);
+    first->OnMouseMove(away, 0, true);
+    EXPECT_EQ(lookOf(first), pressed);
+}
+// The label column shows each bar's label in the timeline's font.
+TEST_F(TimeLineFrameTest, ABarsLabelIsDrawnBesideIt)
+{
+    Open(300, 100, 300, 100);
+    bw::gui::RegisterGuiWidgets();
+    CWidgetFactory::Instance()->Register(Identifier("test_panel"), &CreateWidget<TestPanel>);
+    CWidgetFactory::Instance()->Register(Identifier("scroll_widget"), &CreateWidget<TestScroll>);
+    auto settings = ParseXml(
+        std::string(
+            "<root><templates/><time_line_widget font=\"main\" length=\"10\" frames_per_second=\"10\">") +
+        kPanels + "</time_line_widget></root>");
+    const auto& root = settings->GetChild(Identifier("root"));
+    boost::intrusive_ptr<CBaseWindow> window(new CBaseWindow());
+    window->SetSize(300, 100);
+    boost::intrusive_ptr<TimeLine> timeLine(new TimeLine());
+    timeLine->SetSize(300, 100);
+    window->AddWidget(timeLine);
+    timeLine->Load(root.GetChild(Identifier("time_line_widget")), root.GetChild(Identifier("templates")));
+    auto labelPixels = [&]
+    {
+        window->Update();
+        EXPECT_TRUE(m_Renderer->BeginScene());
+        window->Draw(m_Renderer.get());
+        const Frame frame = Present();
+        unsigned lit = 0;
+        for (int y = 20; y < 60; ++y)
+            for (int x = 0; x < 50; ++x)
+                lit += frame.At(x, y) != 0xFF000000u;
+        return lit;
+    };
+    EXPECT_EQ(labelPixels(), 0u);
+    timeLine->AddAnimationBar(L"ab", 0);
+    EXPECT_GT(labelPixels(), 0u);
 }
 } // namespace
