@@ -92,6 +92,7 @@ public:
     void SetCheckTexture(const graphics::CTexture* texture);
     void SetIndent(float indent) { m_Indent = indent; }
     void SetDragLineLength(float length) { m_DragLineLength = length; }
+    using CWidget::SetColor;
     void SetColor(ColorKeys key, const Color& color) { m_Colors[key] = color; }
     bool IsDragging() const { return m_Dragging; }
     CNode* GetDropTarget() const { return m_DropTarget; }
