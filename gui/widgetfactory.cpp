@@ -7,9 +7,12 @@
 #include "gui/flashwidget.h"
 #include "gui/imagewidget.h"
 #include "gui/labelwidget.h"
+#include "gui/listwidget.h"
 #include "gui/luawidget.h"
 #include "gui/progressbarwidget.h"
+#include "gui/radiobuttongroupwidget.h"
 #include "gui/scrollwidget.h"
+#include "gui/sliderwidget.h"
 #include "gui/toolbarwidget.h"
 
 #include "core/log.h"
@@ -78,6 +81,9 @@ void RegisterGuiWidgets()
     factory->Register(Identifier("progress_bar_widget"), &CreateWidget<CProgressBarWidget>);
     factory->Register(Identifier("toolbar_widget"), &CreateWidget<CToolbarWidget>);
     factory->Register(Identifier("clip_widget"), &CreateWidget<CClipWidget>);
+    factory->Register(Identifier("list_widget"), &CreateWidget<CListWidget>);
+    factory->Register(Identifier("slider_widget"), &CreateWidget<CSliderWidget>);
+    factory->Register(Identifier("radio_group_widget"), &CreateWidget<CRadioButtonGroupWidget>);
     factory->Register(Identifier("flash_widget"), &CreateWidget<CFlashWidget>);
     factory->Register(Identifier("lua_widget"), &CreateWidget<CLuaWidget>);
 }
