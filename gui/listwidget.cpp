@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <strings.h>
 
 namespace bw
 {
@@ -118,6 +119,14 @@ void CListWidget::AddLine(const std::wstring& text)
     m_Lines.push_back(line);
     UpdateScroll();
     LayoutLines();
+}
+
+void CListWidget::AddLinesOf(const core::CSettingsGroup& element)
+{
+    const core::CSettingsGroup& strings = element.GetChild(Identifier("strings"));
+    for (const core::CSettingsGroup* s = strings.GetFirstChildRef(); s; s = s->GetNextSiblingRef())
+        if (std::strcmp(s->GetId().c_str(), "string") == 0)
+            AddLine(core::ConvertAnsiToWide(s->GetValue("text")));
 }
 
 void CListWidget::ClearLines()
@@ -397,10 +406,7 @@ void CListWidget::Load(const core::CSettingsGroup& element, const core::CSetting
         if (m_Font)
             m_Scroll->SetButtonValue(1);
     }
-    const core::CSettingsGroup& strings = element.GetChild(Identifier("strings"));
-    for (const core::CSettingsGroup* s = strings.GetFirstChildRef(); s; s = s->GetNextSiblingRef())
-        if (std::strcmp(s->GetId().c_str(), "string") == 0)
-            AddLine(core::ConvertAnsiToWide(s->GetValue("text")));
+    AddLinesOf(element);
     m_Background.reset(new CImageWidget(String<char, 88>(look.GetValue("background").c_str())));
     const Vector<float> preferred = GetPreferredSize();
     SetSize(preferred.X, preferred.Y);

@@ -46,6 +46,8 @@ public:
     virtual void OnLineSelected();
 
     void AddLine(const std::wstring& text);
+    // Adds the "text" of each "string" child of the element's "strings".
+    void AddLinesOf(const core::CSettingsGroup& element);
     void ClearLines();
     unsigned EnumLines() const { return unsigned(m_Lines.size()); }
     std::wstring GetLine(unsigned index) const;

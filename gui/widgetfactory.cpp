@@ -3,6 +3,7 @@
 #include "gui/buttonwidget.h"
 #include "gui/checkboxwidget.h"
 #include "gui/clipwidget.h"
+#include "gui/comboboxwidget.h"
 #include "gui/editwidget.h"
 #include "gui/flashwidget.h"
 #include "gui/imagewidget.h"
@@ -82,6 +83,7 @@ void RegisterGuiWidgets()
     factory->Register(Identifier("toolbar_widget"), &CreateWidget<CToolbarWidget>);
     factory->Register(Identifier("clip_widget"), &CreateWidget<CClipWidget>);
     factory->Register(Identifier("list_widget"), &CreateWidget<CListWidget>);
+    factory->Register(Identifier("combobox_widget"), &CreateWidget<CComboBoxWidget>);
     factory->Register(Identifier("slider_widget"), &CreateWidget<CSliderWidget>);
     factory->Register(Identifier("radio_group_widget"), &CreateWidget<CRadioButtonGroupWidget>);
     factory->Register(Identifier("flash_widget"), &CreateWidget<CFlashWidget>);
