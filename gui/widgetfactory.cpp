@@ -5,6 +5,7 @@
 #include "gui/clipwidget.h"
 #include "gui/comboboxwidget.h"
 #include "gui/editwidget.h"
+#include "gui/imageboxwidget.h"
 #include "gui/flashwidget.h"
 #include "gui/imagewidget.h"
 #include "gui/labelwidget.h"
@@ -84,6 +85,7 @@ void RegisterGuiWidgets()
     factory->Register(Identifier("clip_widget"), &CreateWidget<CClipWidget>);
     factory->Register(Identifier("list_widget"), &CreateWidget<CListWidget>);
     factory->Register(Identifier("combobox_widget"), &CreateWidget<CComboBoxWidget>);
+    factory->Register(Identifier("image_box_widget"), &CreateWidget<CImageBoxWidget>);
     factory->Register(Identifier("slider_widget"), &CreateWidget<CSliderWidget>);
     factory->Register(Identifier("radio_group_widget"), &CreateWidget<CRadioButtonGroupWidget>);
     factory->Register(Identifier("flash_widget"), &CreateWidget<CFlashWidget>);
