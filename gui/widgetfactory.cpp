@@ -15,6 +15,7 @@
 #include "gui/radiobuttongroupwidget.h"
 #include "gui/scrollwidget.h"
 #include "gui/sliderwidget.h"
+#include "gui/tabwidget.h"
 #include "gui/toolbarwidget.h"
 
 #include "core/log.h"
@@ -86,6 +87,7 @@ void RegisterGuiWidgets()
     factory->Register(Identifier("list_widget"), &CreateWidget<CListWidget>);
     factory->Register(Identifier("combobox_widget"), &CreateWidget<CComboBoxWidget>);
     factory->Register(Identifier("image_box_widget"), &CreateWidget<CImageBoxWidget>);
+    factory->Register(Identifier("tab_widget"), &CreateWidget<CTabWidget>);
     factory->Register(Identifier("slider_widget"), &CreateWidget<CSliderWidget>);
     factory->Register(Identifier("radio_group_widget"), &CreateWidget<CRadioButtonGroupWidget>);
     factory->Register(Identifier("flash_widget"), &CreateWidget<CFlashWidget>);
