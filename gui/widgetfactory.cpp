@@ -5,8 +5,8 @@
 #include "gui/clipwidget.h"
 #include "gui/comboboxwidget.h"
 #include "gui/editwidget.h"
-#include "gui/imageboxwidget.h"
 #include "gui/flashwidget.h"
+#include "gui/imageboxwidget.h"
 #include "gui/imagewidget.h"
 #include "gui/labelwidget.h"
 #include "gui/listwidget.h"
@@ -15,6 +15,7 @@
 #include "gui/radiobuttongroupwidget.h"
 #include "gui/scrollwidget.h"
 #include "gui/sliderwidget.h"
+#include "gui/tablewidget.h"
 #include "gui/tabwidget.h"
 #include "gui/toolbarwidget.h"
 
@@ -87,6 +88,7 @@ void RegisterGuiWidgets()
     factory->Register(Identifier("list_widget"), &CreateWidget<CListWidget>);
     factory->Register(Identifier("combobox_widget"), &CreateWidget<CComboBoxWidget>);
     factory->Register(Identifier("image_box_widget"), &CreateWidget<CImageBoxWidget>);
+    factory->Register(Identifier("table_widget"), &CreateWidget<CTableWidget>);
     factory->Register(Identifier("tab_widget"), &CreateWidget<CTabWidget>);
     factory->Register(Identifier("slider_widget"), &CreateWidget<CSliderWidget>);
     factory->Register(Identifier("radio_group_widget"), &CreateWidget<CRadioButtonGroupWidget>);

@@ -1,6 +1,7 @@
 #include "core/settings.h"
 #include "gui/imageboxwidget.h"
 #include "gui/listwidget.h"
+#include "gui/tablewidget.h"
 #include "tests/graphics/rendertestsupport.h"
 #include "tests/gui/widgettest.h"
 
@@ -24,7 +25,8 @@ template <class T> boost::intrusive_ptr<T> Load(const std::string& xml, CBaseWid
         <list_template id="l" font="main" background="wide" justification="left" color_selection="#255 255 0 0"
                        color_text_normal="#255 0 0 255">
           <named_object name="insets"><insets left="2" right="2" top="4" bottom="4"/></named_object>
-        </list_template></GUITemplates></root>)"));
+        </list_template>
+        <table_template id="grid" lines_image="strip" default_back_image="frame"/></GUITemplates></root>)"));
     const bw::core::CSettingsGroup& root = kept.back()->GetChild(Identifier("root"));
     boost::intrusive_ptr<T> widget(new T());
     parent->AddWidget(widget);
@@ -98,5 +100,29 @@ TEST_F(CompositeFrameTest, TheSelectedLineIsFilledInsideTheInnerRectangle)
     EXPECT_EQ(frame.At(1, 34), 0xFFFFFFFFu);
     EXPECT_EQ(frame.At(150, 14), 0xFFFFFFFFu);
     EXPECT_EQ(frame.At(150, 110), 0xFF000000u);
+}
+
+TEST_F(CompositeFrameTest, TheTableDrawsItsCellsUnderTheGridLines)
+{
+    // The pieces of "strip" are 2 x 16: the edges blue, the inner row line grey.
+    Open(120, 80, 120, 80);
+    boost::intrusive_ptr<CBaseWindow> window(new CBaseWindow());
+    window->SetSize(120, 80);
+    const std::string cell = "<cell><image_widget width=\"40\" height=\"30\"/></cell>";
+    auto table = Load<CTableWidget>("<table_widget table_template=\"grid\"><rows><row>" + cell + cell +
+                                        "</row><row>" + cell + cell + "</row></rows></table_widget>",
+                                    window.get());
+    ASSERT_EQ(table->GetSize(), Vector<float>(80, 60));
+    ASSERT_TRUE(m_Renderer->BeginScene());
+    window->Draw(m_Renderer.get());
+    const Frame frame = Present();
+    const struct
+    {
+        int y;
+        uint32_t color;
+    } rows[] = {{5, 0xFF0000FFu}, {20, 0xFFFFFFFFu}, {35, 0xFF808080u}, {50, 0xFF0000FFu}, {65, 0xFF000000u}};
+    for (const auto& r : rows)
+        EXPECT_EQ(frame.At(20, r.y), r.color) << r.y;
+    EXPECT_EQ(frame.At(100, 20), 0xFF000000u);
 }
 } // namespace
