@@ -10,13 +10,6 @@ using namespace bwtest;
 using bw::graphics::Color;
 using widgettest::SoundRecorder;
 
-struct ActionLog : CWidget
-{
-    ActionLog() : CWidget(Identifier("log"), 0, 0) {}
-    void OnChildAction(const char* action, CWidget*) override { actions.push_back(action); }
-    std::vector<std::string> actions;
-};
-
 // Lines are 20 high (font "main"); the inner rectangle starts 4 below the top.
 const char* const kTemplates = R"(<GUITemplates>
     <scroll_template id="v" vertical="true" thumb_image="strip" back_image="box" top_image="strip"
@@ -40,22 +33,9 @@ std::string List(const std::string& attributes, int lines)
 class ListTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_Templates = ParseXml(kTemplates);
-        m_Parent = new ActionLog();
-    }
-    ListWidgetPtr Load(const std::string& element)
-    {
-        m_Elements.push_back(ParseXml(element));
-        ListWidgetPtr list(new CListWidget());
-        m_Parent->AddWidget(list);
-        list->Load(m_Elements.back()->GetFirstChild(), m_Templates->GetChild(Identifier("GUITemplates")));
-        return list;
-    }
-    std::unique_ptr<bw::core::CSettings> m_Templates;
-    std::vector<std::unique_ptr<bw::core::CSettings>> m_Elements;
-    boost::intrusive_ptr<ActionLog> m_Parent;
+    ListWidgetPtr Load(const std::string& element) { return m_Loader.Load(element); }
+    widgettest::WidgetLoader<CListWidget> m_Loader{kTemplates};
+    widgettest::ActionRecorder* m_Parent = &m_Loader.Parent();
 };
 
 TEST_F(ListTest, TheScrollBarShowsWhenTheLinesFillTheInnerHeight)

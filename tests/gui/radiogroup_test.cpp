@@ -6,13 +6,6 @@ namespace
 {
 using namespace bwtest;
 
-struct ActionLog : CWidget
-{
-    ActionLog() : CWidget(Identifier("log"), 0, 0) {}
-    void OnChildAction(const char* action, CWidget*) override { actions.push_back(action); }
-    std::vector<std::string> actions;
-};
-
 // A box of 20 x 20 and its caption on the right: "a" gives a button 35 wide.
 const char* const kTemplates = R"(<GUITemplates>
     <checkbox_template id="radio" box_image="box" check_image="mark" font="main"/>
@@ -29,22 +22,9 @@ std::string Group(const std::string& columns, const std::vector<std::string>& ca
 class RadioGroupTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_Templates = ParseXml(kTemplates);
-        m_Parent = new ActionLog();
-    }
-    RadioButtonGroupWidgetPtr Load(const std::string& element)
-    {
-        m_Elements.push_back(ParseXml(element));
-        RadioButtonGroupWidgetPtr group(new CRadioButtonGroupWidget());
-        m_Parent->AddWidget(group);
-        group->Load(m_Elements.back()->GetFirstChild(), m_Templates->GetChild(Identifier("GUITemplates")));
-        return group;
-    }
-    std::unique_ptr<bw::core::CSettings> m_Templates;
-    std::vector<std::unique_ptr<bw::core::CSettings>> m_Elements;
-    boost::intrusive_ptr<ActionLog> m_Parent;
+    RadioButtonGroupWidgetPtr Load(const std::string& element) { return m_Loader.Load(element); }
+    widgettest::WidgetLoader<CRadioButtonGroupWidget> m_Loader{kTemplates};
+    widgettest::ActionRecorder* m_Parent = &m_Loader.Parent();
 };
 
 TEST_F(RadioGroupTest, ButtonsFillColumnsTopToBottom)

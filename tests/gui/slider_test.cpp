@@ -7,13 +7,6 @@ namespace
 using namespace bwtest;
 using widgettest::SoundRecorder;
 
-struct ActionLog : CWidget
-{
-    ActionLog() : CWidget(Identifier("log"), 0, 0) {}
-    void OnChildAction(const char* action, CWidget*) override { actions.push_back(action); }
-    std::vector<std::string> actions;
-};
-
 // Bar "long" 300 x 100, thumb "box" 20 x 20, insets 10 at both ends: the
 // thumb travels 260 pixels from x 10.
 const char* const kTemplates = R"(<GUITemplates>
@@ -26,22 +19,9 @@ const char* const kTemplates = R"(<GUITemplates>
 class SliderTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_Templates = ParseXml(kTemplates);
-        m_Parent = new ActionLog();
-    }
-    SliderWidgetPtr Load(const std::string& element)
-    {
-        m_Elements.push_back(ParseXml(element));
-        SliderWidgetPtr slider(new CSliderWidget());
-        m_Parent->AddWidget(slider);
-        slider->Load(m_Elements.back()->GetFirstChild(), m_Templates->GetChild(Identifier("GUITemplates")));
-        return slider;
-    }
-    std::unique_ptr<bw::core::CSettings> m_Templates;
-    std::vector<std::unique_ptr<bw::core::CSettings>> m_Elements;
-    boost::intrusive_ptr<ActionLog> m_Parent;
+    SliderWidgetPtr Load(const std::string& element) { return m_Loader.Load(element); }
+    widgettest::WidgetLoader<CSliderWidget> m_Loader{kTemplates};
+    widgettest::ActionRecorder* m_Parent = &m_Loader.Parent();
 };
 
 TEST_F(SliderTest, LoadingPlacesTheThumbAndTellsTheParent)

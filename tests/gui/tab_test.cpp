@@ -6,13 +6,6 @@ namespace
 {
 using namespace bwtest;
 
-struct ActionLog : CWidget
-{
-    ActionLog() : CWidget(Identifier("log"), 0, 0) {}
-    void OnChildAction(const char* action, CWidget*) override { actions.push_back(action); }
-    std::vector<std::string> actions;
-};
-
 // Tab buttons are cut from "long": four looks of 75 x 100.
 const char* const kTemplates = R"(<GUITemplates>
     <button_template id="tab" image="long" label_template="cap"/>
@@ -28,19 +21,7 @@ const char* const kTabs =
 class TabTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_Templates = ParseXml(kTemplates);
-        m_Parent = new ActionLog();
-    }
-    TabWidgetPtr Load(const std::string& element)
-    {
-        m_Elements.push_back(ParseXml(element));
-        TabWidgetPtr tabs(new CTabWidget());
-        m_Parent->AddWidget(tabs);
-        tabs->Load(m_Elements.back()->GetFirstChild(), m_Templates->GetChild(Identifier("GUITemplates")));
-        return tabs;
-    }
+    TabWidgetPtr Load(const std::string& element) { return m_Loader.Load(element); }
     std::vector<unsigned> Layers(const CTabWidget& tabs) const
     {
         std::vector<unsigned> layers;
@@ -48,9 +29,8 @@ protected:
             layers.push_back(panel.first->GetLayer());
         return layers;
     }
-    std::unique_ptr<bw::core::CSettings> m_Templates;
-    std::vector<std::unique_ptr<bw::core::CSettings>> m_Elements;
-    boost::intrusive_ptr<ActionLog> m_Parent;
+    widgettest::WidgetLoader<CTabWidget> m_Loader{kTemplates};
+    widgettest::ActionRecorder* m_Parent = &m_Loader.Parent();
 };
 
 TEST_F(TabTest, TabsAlongTheTopOverlapByTheirSpace)

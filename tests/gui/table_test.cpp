@@ -6,13 +6,6 @@ namespace
 {
 using namespace bwtest;
 
-struct ActionLog : CWidget
-{
-    ActionLog() : CWidget(Identifier("log"), 0, 0) {}
-    void OnChildAction(const char* action, CWidget*) override { actions.push_back(action); }
-    std::vector<std::string> actions;
-};
-
 const char* const kTemplates = R"(<GUITemplates>
     <scroll_template id="v" vertical="true" thumb_image="strip" back_image="box" top_image="strip"
                      bottom_image="strip"/>
@@ -38,22 +31,9 @@ std::string Rows(int count)
 class TableTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_Templates = ParseXml(kTemplates);
-        m_Parent = new ActionLog();
-    }
-    TableWidgetPtr Load(const std::string& element)
-    {
-        m_Elements.push_back(ParseXml(element));
-        TableWidgetPtr table(new CTableWidget());
-        m_Parent->AddWidget(table);
-        table->Load(m_Elements.back()->GetFirstChild(), m_Templates->GetChild(Identifier("GUITemplates")));
-        return table;
-    }
-    std::unique_ptr<bw::core::CSettings> m_Templates;
-    std::vector<std::unique_ptr<bw::core::CSettings>> m_Elements;
-    boost::intrusive_ptr<ActionLog> m_Parent;
+    TableWidgetPtr Load(const std::string& element) { return m_Loader.Load(element); }
+    widgettest::WidgetLoader<CTableWidget> m_Loader{kTemplates};
+    widgettest::ActionRecorder* m_Parent = &m_Loader.Parent();
 };
 
 TEST_F(TableTest, FlexColumnsShareTheWidthLeftByTheFixedOnes)
