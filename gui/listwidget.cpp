@@ -355,12 +355,8 @@ bool CListWidget::OnMouseDown(const Vector<int>& point, MouseButtons button, int
 
 bool CListWidget::OnMouseWheel(const Vector<int>& point, int steps, int modifiers, bool broadcast)
 {
-    if (CBaseWidget::OnMouseWheel(point, steps, modifiers, broadcast))
-        return true;
-    if (!m_Scroll)
-        return false;
-    m_Scroll->OnMouseWheel(point, steps, modifiers, broadcast);
-    return true;
+    return CBaseWidget::OnMouseWheel(point, steps, modifiers, broadcast) ||
+           WheelToScroll(m_Scroll, point, steps, modifiers, broadcast);
 }
 
 void CListWidget::OnChildAction(const char* action, CWidget* sender)

@@ -304,12 +304,8 @@ bool CTableWidget::OnDoubleClick(const Vector<int>& point, int modifiers, bool b
 
 bool CTableWidget::OnMouseWheel(const Vector<int>& point, int steps, int modifiers, bool broadcast)
 {
-    if (CBaseWidget::OnMouseWheel(point, steps, modifiers, broadcast))
-        return true;
-    if (!m_Scroll)
-        return false;
-    m_Scroll->OnMouseWheel(point, steps, modifiers, broadcast);
-    return true;
+    return CBaseWidget::OnMouseWheel(point, steps, modifiers, broadcast) ||
+           WheelToScroll(m_Scroll, point, steps, modifiers, broadcast);
 }
 
 void CTableWidget::OnChildAction(const char* action, CWidget* sender)
