@@ -162,8 +162,6 @@ void CListWidget::RemoveLine(unsigned index)
         return;
     if (int(index) == m_Over)
         ResetOverLine();
-    else if (m_Over > int(index))
-        --m_Over;
     m_Lines.erase(m_Lines.begin() + index);
     if (int(index) == m_Selected || m_Selected > int(index))
     {
