@@ -82,6 +82,24 @@ bool ReadFloatAttribute(const core::CSettingsGroup& element, const char* name, f
     return ReadNumber(element, name, value, &ParseWholeFloat);
 }
 
+misc::Insets<float> ReadInsets(const core::CSettingsGroup& group, const misc::Insets<float>& kept)
+{
+    misc::Insets<float> insets = kept;
+    const struct
+    {
+        const char* name;
+        float& value;
+    } margins[] = {
+        {"left", insets.Left}, {"top", insets.Top}, {"right", insets.Right}, {"bottom", insets.Bottom}};
+    for (const auto& m : margins)
+        if (group.IsValue(m.name))
+        {
+            m.value = 0;
+            ReadFloatAttribute(group, m.name, m.value);
+        }
+    return insets;
+}
+
 bool ReadUnsignedAttribute(const core::CSettingsGroup& element, const char* name, unsigned& value)
 {
     return ReadNumber(element, name, value, &ParseWholeInteger<unsigned, INT_MIN, UINT_MAX>);

@@ -3,6 +3,7 @@
 // was and logs where it was found.
 #pragma once
 
+#include "core/geometry.h"
 #include "core/idpool.h"
 
 #include <string>
@@ -24,6 +25,11 @@ bool ReadUnsignedAttribute(const core::CSettingsGroup& element, const char* name
 bool ReadIntAttribute(const core::CSettingsGroup& element, const char* name, int& value);
 // True only for the exact text "true"; the value is kept when absent.
 bool ReadBoolAttribute(const core::CSettingsGroup& element, const char* name, bool& value);
+
+// Margins of a group with "left", "top", "right" and "bottom": a missing
+// value keeps the one of kept, an empty one gives 0.
+misc::Insets<float> ReadInsets(const core::CSettingsGroup& group,
+                               const misc::Insets<float>& kept = misc::Insets<float>());
 
 // The template of a widget kind: the child of the templates group tagged
 // tag (the kind's name and "_template") whose "id" is the element's attribute

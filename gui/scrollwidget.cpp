@@ -272,5 +272,14 @@ void CScrollWidget::Load(const core::CSettingsGroup& element, const core::CSetti
     m_ButtonValue = ReadNumber(element, "button_value", 1);
     CWidget::Load(element, templates);
 }
+
+bool WheelToScroll(const ScrollWidgetPtr& scroll, const Vector<int>& point, int steps, int modifiers,
+                   bool broadcast)
+{
+    if (!scroll)
+        return false;
+    scroll->OnMouseWheel(point, steps, modifiers, broadcast);
+    return true;
+}
 } // namespace gui
 } // namespace bw

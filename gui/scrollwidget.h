@@ -73,5 +73,10 @@ private:
     SoundName m_SetValueSound;
 };
 typedef boost::intrusive_ptr<CScrollWidget> ScrollWidgetPtr;
+
+// A wheel turn over a scrolled widget that its children left alone: the
+// scroll bar takes it, shown or hidden; false without one.
+bool WheelToScroll(const ScrollWidgetPtr& scroll, const misc::Vector<int>& point, int steps, int modifiers,
+                   bool broadcast);
 } // namespace gui
 } // namespace bw

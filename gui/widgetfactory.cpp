@@ -3,13 +3,20 @@
 #include "gui/buttonwidget.h"
 #include "gui/checkboxwidget.h"
 #include "gui/clipwidget.h"
+#include "gui/comboboxwidget.h"
 #include "gui/editwidget.h"
 #include "gui/flashwidget.h"
+#include "gui/imageboxwidget.h"
 #include "gui/imagewidget.h"
 #include "gui/labelwidget.h"
+#include "gui/listwidget.h"
 #include "gui/luawidget.h"
 #include "gui/progressbarwidget.h"
+#include "gui/radiobuttongroupwidget.h"
 #include "gui/scrollwidget.h"
+#include "gui/sliderwidget.h"
+#include "gui/tablewidget.h"
+#include "gui/tabwidget.h"
 #include "gui/timelinewidget.h"
 #include "gui/toolbarwidget.h"
 #include "gui/transformationwidget.h"
@@ -81,6 +88,13 @@ void RegisterGuiWidgets()
     factory->Register(Identifier("progress_bar_widget"), &CreateWidget<CProgressBarWidget>);
     factory->Register(Identifier("toolbar_widget"), &CreateWidget<CToolbarWidget>);
     factory->Register(Identifier("clip_widget"), &CreateWidget<CClipWidget>);
+    factory->Register(Identifier("list_widget"), &CreateWidget<CListWidget>);
+    factory->Register(Identifier("combobox_widget"), &CreateWidget<CComboBoxWidget>);
+    factory->Register(Identifier("image_box_widget"), &CreateWidget<CImageBoxWidget>);
+    factory->Register(Identifier("table_widget"), &CreateWidget<CTableWidget>);
+    factory->Register(Identifier("tab_widget"), &CreateWidget<CTabWidget>);
+    factory->Register(Identifier("slider_widget"), &CreateWidget<CSliderWidget>);
+    factory->Register(Identifier("radio_group_widget"), &CreateWidget<CRadioButtonGroupWidget>);
     factory->Register(Identifier("flash_widget"), &CreateWidget<CFlashWidget>);
     factory->Register(Identifier("lua_widget"), &CreateWidget<CLuaWidget>);
     factory->Register(Identifier("transformation_widget"), &CreateWidget<CTransformationWidget>);

@@ -1,5 +1,9 @@
 #include "core/settings.h"
 #include "gui/buttonwidget.h"
+#include "gui/checkboxwidget.h"
+#include "gui/comboboxwidget.h"
+#include "gui/radiobuttongroupwidget.h"
+#include "gui/sliderwidget.h"
 #include "gui/widgetmanager.h"
 #include "gui/window.h"
 #include "script/callluafunction.h"
@@ -94,5 +98,86 @@ TEST_F(SampleMenuTest, ClicksReachTheMenusScriptWithTheirSounds)
     EXPECT_EQ(Heard(), "overed new_game;pressed new_game;overed options;lost_over new_game;pressed options;"
                        "lost_over options;");
     EXPECT_EQ(sounds.m_Played, (std::vector<std::string>{"chime", "pickup", "click", "pickup", "click"}));
+}
+
+class SampleOptionsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Lua = widgettest::NewScriptState();
+        ASSERT_TRUE(m_Lua->Run("heard = '' function options_action(w, action, sender) "
+                               "heard = heard .. action .. ' ' .. sender.GetId() .. ';' end "
+                               "function read_heard() local h = heard heard = '' return h end"));
+        for (const char* file : {"gui.xml", "guitemplates.xml"})
+        {
+            const std::string text = ReadSample(file);
+            ASSERT_TRUE(m_Settings.MergeXml(text.data(), text.size(), file)) << file;
+        }
+        m_Options = new CWindow();
+        m_Root->AddChildWindow(m_Options);
+        m_Options->Load(m_Settings.GetChild(Identifier("gui"))
+                            .GetChildByAttribute(Identifier("window"), Identifier("id"), "options"),
+                        m_Settings.GetChild(Identifier("GUITemplates")));
+    }
+    template <class T> boost::intrusive_ptr<T> Get(const char* id)
+    {
+        return boost::dynamic_pointer_cast<T>(m_Options->GetWidget(Identifier(id), false));
+    }
+    void Press(int x, int y)
+    {
+        const Vector<int> p(x, y);
+        for (bool broadcast : {false, true})
+            m_Options->OnMouseDown(p, CBaseWidget::LeftButton, 0, broadcast);
+        for (bool broadcast : {false, true})
+            m_Options->OnMouseUp(p, CBaseWidget::LeftButton, 0, broadcast);
+    }
+    std::string Heard() { return m_Lua->CallLuaFunction<std::string>("read_heard"); }
+
+    std::unique_ptr<bw::lua::CLua> m_Lua;
+    bw::core::CSettings m_Settings;
+    boost::intrusive_ptr<CBaseWindow> m_Root{new CBaseWindow()};
+    WindowPtr m_Options;
+    FakeGuiHost m_Host;
+};
+
+TEST_F(SampleOptionsTest, TheOptionsAreSetByTheMouseAndReachTheScript)
+{
+    auto volume = Get<CSliderWidget>("music_volume");
+    auto screen = Get<CCheckboxWidget>("full_screen");
+    auto resolution = Get<CComboBoxWidget>("resolution");
+    auto difficulty = Get<CRadioButtonGroupWidget>("difficulty");
+    ASSERT_TRUE(volume && screen && resolution && difficulty);
+    EXPECT_EQ(volume->GetValue(), 0.75f);
+    EXPECT_EQ(resolution->GetLabel()->GetText(), L"1024x768");
+    EXPECT_EQ(difficulty->GetChecked(), -1);
+    ASSERT_EQ(difficulty->GetButtons().size(), 2u);
+    Heard();
+
+    // The bar is 128 x 8 and the thumb 16 wide: the bar's middle is value 0.5.
+    EXPECT_EQ(volume->GetSize(), Vector<float>(128, 8));
+    Press(96 + 64, 16 + 4);
+    EXPECT_FLOAT_EQ(volume->GetValue(), 0.5f);
+    EXPECT_EQ(Heard(), "value_changed music_volume;");
+
+    Press(16 + 5, 40 + 5);
+    EXPECT_TRUE(screen->IsChecked());
+    EXPECT_EQ(Heard(), "check_changed full_screen;");
+
+    const Vector<float> expert = difficulty->GetButtons()[1]->GetOffset();
+    Press(16 + int(expert.X) + 5, 72 + 5);
+    EXPECT_EQ(difficulty->GetChecked(), 1);
+    EXPECT_EQ(Heard(), "change_checked difficulty;");
+
+    Press(16 + 10, 104 + 5);
+    ASSERT_TRUE(resolution->IsListOpen());
+    EXPECT_EQ(Heard(), "list_showed resolution;");
+    const float lineHeight = resolution->GetList()->GetLineLabel(0)->GetSize().Y;
+    Press(16 + 10, 104 + int(resolution->GetButton()->GetSize().Y + lineHeight * 2.5f));
+    EXPECT_FALSE(resolution->IsListOpen());
+    EXPECT_EQ(resolution->GetLabel()->GetText(), L"1280x720");
+    // The list tells first, then the combo box. The list is loaded from the
+    // combo box's template, whose id it takes.
+    EXPECT_EQ(Heard(), "line_selected options_combo;line_selected resolution;");
 }
 } // namespace

@@ -35,6 +35,45 @@ private:
     bw::gui::SoundPlayer m_Previous;
 };
 
+// A parent that records the actions its children send, and the senders.
+struct ActionRecorder : bw::gui::CWidget
+{
+    ActionRecorder() : CWidget(bw::Identifier("recorder"), 0, 0) {}
+    void OnChildAction(const char* action, CWidget* sender) override
+    {
+        actions.push_back(action);
+        senders.push_back(sender);
+    }
+    std::vector<std::string> actions;
+    std::vector<CWidget*> senders;
+};
+
+// Loads widgets of kind T from XML elements under one recording parent,
+// against the "GUITemplates" of one templates text.
+template <class T> class WidgetLoader
+{
+public:
+    explicit WidgetLoader(const char* templates)
+        : m_Templates(bwtest::ParseXml(templates)), m_Parent(new ActionRecorder())
+    {
+    }
+    boost::intrusive_ptr<T> Load(const std::string& element)
+    {
+        m_Elements.push_back(bwtest::ParseXml(element));
+        boost::intrusive_ptr<T> widget(new T());
+        m_Parent->AddWidget(widget);
+        widget->Load(m_Elements.back()->GetFirstChild(),
+                     m_Templates->GetChild(bw::Identifier("GUITemplates")));
+        return widget;
+    }
+    ActionRecorder& Parent() { return *m_Parent; }
+
+private:
+    std::unique_ptr<bw::core::CSettings> m_Templates;
+    std::vector<std::unique_ptr<bw::core::CSettings>> m_Elements;
+    boost::intrusive_ptr<ActionRecorder> m_Parent;
+};
+
 // A Lua state named "main" with the classes the window passes to scripts:
 // CWindow, CWidget and CLuaWidget (with GetId as text), Vector<int> (X, Y)
 // and CSettingsGroup (GetValue).
