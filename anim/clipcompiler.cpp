@@ -1,15 +1,15 @@
 #include "anim/clipcompiler.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "core/littleendian.h"
 #include "core/log.h"
 #include "core/textutils.h"
-#include "core/littleendian.h"
 #include "graphics/stringimage.h"
 
 namespace bw
@@ -54,8 +54,7 @@ struct FieldTable
     size_t count;
 };
 
-template <size_t N>
-FieldTable Table(const Field (&fields)[N])
+template <size_t N> FieldTable Table(const Field (&fields)[N])
 {
     return FieldTable{fields, N};
 }
@@ -66,12 +65,18 @@ const Field kClipFields[] = {{"id", FieldId, BodyId},
                              {"w", FieldFloat, BodyView + 8},
                              {"h", FieldFloat, BodyView + 12}};
 
-const Field kObjectFields[] = {{"id", FieldId, ObjectId},           {"p", FieldFloats2, ObjectPos},
-                               {"py", FieldFloats8, ObjectPoly},    {"a", FieldFloat, ObjectAngle},
-                               {"c", FieldColor, ObjectColor},      {"flip", FieldInt, ObjectFlip},
-                               {"uflags", FieldInt, ObjectUserFlags}, {"at", FieldInt, ObjectAnimType},
-                               {"ad", FieldInt, ObjectAnimDirection}, {"path", FieldId, ObjectPathId},
-                               {"snap", FieldBool, ObjectSnap},     {"add_b", FieldBool, ObjectAdditive},
+const Field kObjectFields[] = {{"id", FieldId, ObjectId},
+                               {"p", FieldFloats2, ObjectPos},
+                               {"py", FieldFloats8, ObjectPoly},
+                               {"a", FieldFloat, ObjectAngle},
+                               {"c", FieldColor, ObjectColor},
+                               {"flip", FieldInt, ObjectFlip},
+                               {"uflags", FieldInt, ObjectUserFlags},
+                               {"at", FieldInt, ObjectAnimType},
+                               {"ad", FieldInt, ObjectAnimDirection},
+                               {"path", FieldId, ObjectPathId},
+                               {"snap", FieldBool, ObjectSnap},
+                               {"add_b", FieldBool, ObjectAdditive},
                                {"vis", FieldBool, ObjectVisible}};
 
 const Field kPathFields[] = {{"closed", FieldFlag, PathClosed}};
@@ -81,16 +86,18 @@ const Field kParticleFields[] = {{"p_id", FieldId, ParticleId},
                                  {"fix_emit", FieldBool, ParticleFixEmit},
                                  {"scale", FieldBool, ParticleScale}};
 const Field kViewFields[] = {{"clip_id", FieldId, ViewClipId}};
-const Field kTextFields[] = {{"ft", FieldId, TextFont},         {"tx_fl", FieldInt, TextFlags},
-                             {"bnd", FieldFloats4, TextBounds},  {"bk", FieldId, TextBackground},
-                             {"bk_c", FieldColor, TextBackgroundColor}, {"ins", FieldFloats4, TextInsets},
+const Field kTextFields[] = {{"ft", FieldId, TextFont},
+                             {"tx_fl", FieldInt, TextFlags},
+                             {"bnd", FieldFloats4, TextBounds},
+                             {"bk", FieldId, TextBackground},
+                             {"bk_c", FieldColor, TextBackgroundColor},
+                             {"ins", FieldFloats4, TextInsets},
                              {"tx", FieldText, TextText}};
 
-const Field kKeyFields[] = {{"t", FieldTime, KeyTime},       {"p", FieldFloats2, KeyPos},
-                            {"k", FieldFloat, KeyPathK},     {"py", FieldFloats8, KeyPoly},
-                            {"a", FieldFloat, KeyAngle},     {"c", FieldColor, KeyColor},
-                            {"fl", FieldInt, KeyFlip},       {"cf", FieldInt, KeyCustom},
-                            {"itpl", FieldBool, KeyInterpolate}};
+const Field kKeyFields[] = {
+    {"t", FieldTime, KeyTime},     {"p", FieldFloats2, KeyPos}, {"k", FieldFloat, KeyPathK},
+    {"py", FieldFloats8, KeyPoly}, {"a", FieldFloat, KeyAngle}, {"c", FieldColor, KeyColor},
+    {"fl", FieldInt, KeyFlip},     {"cf", FieldInt, KeyCustom}, {"itpl", FieldBool, KeyInterpolate}};
 const Field kSoundFields[] = {{"k", FieldInt, SoundKey}, {"id", FieldId, SoundId}};
 const Field kPathPointFields[] = {{"p1", FieldFloats2, 0}, {"p2", FieldFloats2, 8}, {"a", FieldFloats2, 16}};
 
@@ -103,11 +110,12 @@ struct ObjectElement
     FieldTable typeFields;
 };
 
-const ObjectElement kObjectElements[] = {{"path", ClipObjectPath, PathRecordSize, Table(kPathFields)},
-                                         {"image", ClipObjectImage, ImageRecordSize, Table(kImageFields)},
-                                         {"particle", ClipObjectParticle, ParticleRecordSize, Table(kParticleFields)},
-                                         {"clip", ClipObjectClip, ViewRecordSize, Table(kViewFields)},
-                                         {"text", ClipObjectText, TextRecordSize, Table(kTextFields)}};
+const ObjectElement kObjectElements[] = {
+    {"path", ClipObjectPath, PathRecordSize, Table(kPathFields)},
+    {"image", ClipObjectImage, ImageRecordSize, Table(kImageFields)},
+    {"particle", ClipObjectParticle, ParticleRecordSize, Table(kParticleFields)},
+    {"clip", ClipObjectClip, ViewRecordSize, Table(kViewFields)},
+    {"text", ClipObjectText, TextRecordSize, Table(kTextFields)}};
 
 const ObjectElement* FindObjectElement(const std::string& name)
 {
@@ -145,10 +153,16 @@ void WriteFloats(uint8_t* at, const char* text, int n)
     float v[8];
     for (int i = 0; i < n; ++i)
         v[i] = core::ReadF32LE(at + 4 * i);
-    static const char* const kFormats[] = {"%f", "%f %f", "%f %f %f", "%f %f %f %f", "%f %f %f %f %f",
-                                           "%f %f %f %f %f %f", "%f %f %f %f %f %f %f",
+    static const char* const kFormats[] = {"%f",
+                                           "%f %f",
+                                           "%f %f %f",
+                                           "%f %f %f %f",
+                                           "%f %f %f %f %f",
+                                           "%f %f %f %f %f %f",
+                                           "%f %f %f %f %f %f %f",
                                            "%f %f %f %f %f %f %f %f"};
-    const int read = std::sscanf(text, kFormats[n - 1], &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7]);
+    const int read =
+        std::sscanf(text, kFormats[n - 1], &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7]);
     for (int i = 0; i < n && i < read; ++i)
         core::WriteF32LE(at + 4 * i, Finite(v[i]));
 }
@@ -283,7 +297,8 @@ void CClipCompiler::OnElementStart(void* context, core::XmlLevel* levels, int de
 {
     if (depth < 0 || depth > core::XmlMaxDepth)
         return;
-    static_cast<CClipCompiler*>(context)->StartElement(Text(levels[depth].Name, levels[depth].NameLength), depth);
+    static_cast<CClipCompiler*>(context)->StartElement(Text(levels[depth].Name, levels[depth].NameLength),
+                                                       depth);
 }
 
 void CClipCompiler::OnAttribute(void* context, core::XmlLevel*, int depth, const core::XmlSpan& name,
@@ -291,8 +306,8 @@ void CClipCompiler::OnAttribute(void* context, core::XmlLevel*, int depth, const
 {
     if (depth < 0 || depth > core::XmlMaxDepth)
         return;
-    static_cast<CClipCompiler*>(context)->Attribute(Text(name.Ptr, name.Length), Text(value.Ptr, value.Length),
-                                                    depth);
+    static_cast<CClipCompiler*>(context)->Attribute(Text(name.Ptr, name.Length),
+                                                    Text(value.Ptr, value.Length), depth);
 }
 
 void CClipCompiler::OnElementEnd(void* context, core::XmlLevel*, int depth)
@@ -391,8 +406,9 @@ CClipCompiler::Role CClipCompiler::StartPoint(const std::string& name, int depth
             Skip(depth, "a path point outside a path");
             return RoleNone;
         }
-        std::vector<uint8_t>& points =
-            p.role == RoleKey ? m_Object.keys : p.role == RoleSound ? m_Object.sounds : m_Object.pathPoints;
+        std::vector<uint8_t>& points = p.role == RoleKey     ? m_Object.keys
+                                       : p.role == RoleSound ? m_Object.sounds
+                                                             : m_Object.pathPoints;
         if (points.size() / p.size >= MaxPoints)
         {
             Reject(depth, p.limit);

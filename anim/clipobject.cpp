@@ -30,7 +30,8 @@ int ClampToInt(int64_t v)
 CClipObject::CClipObject(core::CGroupTimer* group)
     : m_Path(nullptr), m_UserFlags(0), m_SoundsDisabled(false), m_Visible(true), m_OwnsKeyPoints(false),
       m_State(AnimationStateStopped), m_Type(AnimationTypeOnce), m_Direction(AnimationDirectionForward),
-      m_LastTime(-1), m_TableKeys(nullptr), m_SegmentFrom(-1), m_SegmentTo(-1), m_Timer(nullptr), m_StartTime(0)
+      m_LastTime(-1), m_TableKeys(nullptr), m_SegmentFrom(-1), m_SegmentTo(-1), m_Timer(nullptr),
+      m_StartTime(0)
 {
     if (group)
         m_Timer = Time()->AttachTimer(group);
@@ -40,11 +41,12 @@ CClipObject::CClipObject(core::CGroupTimer* group)
 
 CClipObject::CClipObject(const CClipObject& other)
     : m_Path(other.m_Path), m_Record(other.m_Record), m_UserFlags(other.m_UserFlags),
-      m_SoundsDisabled(other.m_SoundsDisabled), m_Visible(other.m_Visible), m_OwnsKeyPoints(other.m_OwnsKeyPoints),
-      m_State(other.m_State), m_Type(other.m_Type), m_Direction(other.m_Direction), m_LastTime(other.m_LastTime),
-      m_TableKeys(other.m_TableKeys), m_OwnKeys(other.m_OwnKeys), m_SegmentFrom(other.m_SegmentFrom),
-      m_SegmentTo(other.m_SegmentTo), m_Current(other.m_Current),
-      m_Timer(other.m_Timer ? other.m_Timer->Clone(nullptr) : nullptr), m_StartTime(other.m_StartTime)
+      m_SoundsDisabled(other.m_SoundsDisabled), m_Visible(other.m_Visible),
+      m_OwnsKeyPoints(other.m_OwnsKeyPoints), m_State(other.m_State), m_Type(other.m_Type),
+      m_Direction(other.m_Direction), m_LastTime(other.m_LastTime), m_TableKeys(other.m_TableKeys),
+      m_OwnKeys(other.m_OwnKeys), m_SegmentFrom(other.m_SegmentFrom), m_SegmentTo(other.m_SegmentTo),
+      m_Current(other.m_Current), m_Timer(other.m_Timer ? other.m_Timer->Clone(nullptr) : nullptr),
+      m_StartTime(other.m_StartTime)
 {
 }
 
@@ -228,7 +230,8 @@ int32_t CClipObject::KeyTime(unsigned i) const
 {
     if (m_OwnsKeyPoints)
         return m_OwnKeys[i].Time;
-    return static_cast<int32_t>(core::ReadU32LE(m_TableKeys + cliplayout::KeyPointSize * i + cliplayout::KeyTime));
+    return static_cast<int32_t>(
+        core::ReadU32LE(m_TableKeys + cliplayout::KeyPointSize * i + cliplayout::KeyTime));
 }
 
 bool CClipObject::KeyInterpolates(unsigned i) const

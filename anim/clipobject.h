@@ -189,7 +189,7 @@ private:
     AnimationStates m_State;
     AnimationTypes m_Type;
     AnimationDirections m_Direction;
-    int m_LastTime; // the object time processed up to; -1: none
+    int m_LastTime;             // the object time processed up to; -1: none
     const uint8_t* m_TableKeys; // the record's key points in the table
     std::vector<KeyPoint> m_OwnKeys;
     int m_SegmentFrom, m_SegmentTo;

@@ -3,11 +3,11 @@
 #include "anim/clipcompiler.h"
 #include "core/atomicfile.h"
 #include "core/gamepack.h"
+#include "core/littleendian.h"
 #include "core/log.h"
 #include "core/mappedfile.h"
 #include "core/messagebox.h"
 #include "core/textutils.h"
-#include "core/littleendian.h"
 #include "graphics/stringimage.h"
 
 namespace bw

@@ -31,8 +31,7 @@ core::CAudioManager* Audio()
 
 // Removes the entries of the object for which drop says so; order is not
 // kept (the last entry moves into the freed place).
-template <typename Predicate>
-void RemoveIf(const CClipObject* object, Predicate drop)
+template <typename Predicate> void RemoveIf(const CClipObject* object, Predicate drop)
 {
     std::vector<Entry>& list = List();
     for (size_t i = 0; i < list.size();)
@@ -47,8 +46,7 @@ void RemoveIf(const CClipObject* object, Predicate drop)
     }
 }
 
-template <typename Action>
-void ForEach(const CClipObject* object, Action action)
+template <typename Action> void ForEach(const CClipObject* object, Action action)
 {
     for (const Entry& e : List())
         if (e.first == object)
@@ -73,17 +71,18 @@ void Pause(const CClipObject* object, bool pause)
 
 void Mute(const CClipObject* object, bool mute)
 {
-    ForEach(object, [mute](unsigned handle) {
-        Audio()->SetVolume(handle, mute ? 0.0f : Audio()->GetMaxVolume(handle), 0, 0);
-    });
+    ForEach(object, [mute](unsigned handle)
+            { Audio()->SetVolume(handle, mute ? 0.0f : Audio()->GetMaxVolume(handle), 0, 0); });
 }
 
 void StopAll(const CClipObject* object)
 {
-    RemoveIf(object, [](unsigned handle) {
-        Audio()->Stop(handle, 0);
-        return true;
-    });
+    RemoveIf(object,
+             [](unsigned handle)
+             {
+                 Audio()->Stop(handle, 0);
+                 return true;
+             });
 }
 
 size_t Count(const CClipObject* object)

@@ -180,7 +180,8 @@ uint32_t ClipObjectBase::TextFlags() const
 Rect<float> ClipObjectBase::Bounds() const
 {
     const uint8_t* p = m_Bytes + TextBounds;
-    return Rect<float>(core::ReadF32LE(p), core::ReadF32LE(p + 4), core::ReadF32LE(p + 8), core::ReadF32LE(p + 12));
+    return Rect<float>(core::ReadF32LE(p), core::ReadF32LE(p + 4), core::ReadF32LE(p + 8),
+                       core::ReadF32LE(p + 12));
 }
 
 void ClipObjectBase::Insets(float out[4]) const
@@ -206,7 +207,8 @@ uint32_t ClipBody::Size() const
 Rect<float> ClipBody::View() const
 {
     const uint8_t* p = m_Bytes + BodyView;
-    return Rect<float>(core::ReadF32LE(p), core::ReadF32LE(p + 4), core::ReadF32LE(p + 8), core::ReadF32LE(p + 12));
+    return Rect<float>(core::ReadF32LE(p), core::ReadF32LE(p + 4), core::ReadF32LE(p + 8),
+                       core::ReadF32LE(p + 12));
 }
 
 ClipObjectBase ClipBody::RecordAt(size_t offset) const
@@ -245,7 +247,8 @@ const char* CheckTypeData(const uint8_t* r, uint32_t type)
     case ClipObjectClip:
         return IsId(r + ObjectTypeData) ? nullptr : "an image, particle or clip id is not terminated";
     case ClipObjectText:
-        if (!IsId(r + TextFont) || !IsId(r + TextBackground) || !graphics::IsValidStringImage(r + TextText, 56))
+        if (!IsId(r + TextFont) || !IsId(r + TextBackground) ||
+            !graphics::IsValidStringImage(r + TextText, 56))
             return "a text object's font, background or text is not terminated";
         if (!AllFinite(r + TextBounds, 4) || !AllFinite(r + TextInsets, 4))
             return "a text object's bounds or insets are not numbers";
@@ -336,7 +339,8 @@ const char* CheckIndexEntry(const uint8_t* entry, const uint8_t* previous)
     if (!IsId(entry))
         return "an index id is not terminated";
     const uint16_t hash = core::ReadU16LE(entry + 4);
-    if (hash != 0 && hash != ComputeStringHash(graphics::StringImageChars(entry), graphics::StringImageLength(entry)))
+    if (hash != 0 &&
+        hash != ComputeStringHash(graphics::StringImageChars(entry), graphics::StringImageLength(entry)))
         return "an index id's hash is wrong";
     if (previous && graphics::CompareStringImage(previous, graphics::StringImageChars(entry)) >= 0)
         return "the index is not sorted or repeats an id";

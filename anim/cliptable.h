@@ -43,18 +43,19 @@ const size_t BodyId = 4, BodyView = 100, BodyRecords = 116;
 const size_t TerminatorSize = 4;
 
 // Object record header.
-const size_t ObjectSize = 0, ObjectType = 4, ObjectId = 8, ObjectPos = 104, ObjectPoly = 112, ObjectAngle = 144,
-             ObjectColor = 148, ObjectFlip = 156, ObjectUserFlags = 160, ObjectAnimType = 164,
-             ObjectAnimDirection = 168, ObjectPathId = 172, ObjectSnap = 268, ObjectAdditive = 269,
-             ObjectVisible = 270, ObjectKeyCount = 271, ObjectSoundCount = 272, ObjectTypeData = 276;
+const size_t ObjectSize = 0, ObjectType = 4, ObjectId = 8, ObjectPos = 104, ObjectPoly = 112,
+             ObjectAngle = 144, ObjectColor = 148, ObjectFlip = 156, ObjectUserFlags = 160,
+             ObjectAnimType = 164, ObjectAnimDirection = 168, ObjectPathId = 172, ObjectSnap = 268,
+             ObjectAdditive = 269, ObjectVisible = 270, ObjectKeyCount = 271, ObjectSoundCount = 272,
+             ObjectTypeData = 276;
 
 // Type data, offsets from the record's start.
 const size_t PathClosed = 276, PathPointCount = 277, PathPoints = 280;
 const size_t ImageTexture = 276;
 const size_t ParticleId = 276, ParticlePreRoll = 372, ParticleFixEmit = 376, ParticleScale = 377;
 const size_t ViewClipId = 276;
-const size_t TextFont = 276, TextFlags = 372, TextBounds = 376, TextBackground = 392, TextBackgroundColor = 488,
-             TextInsets = 496, TextText = 512;
+const size_t TextFont = 276, TextFlags = 372, TextBounds = 376, TextBackground = 392,
+             TextBackgroundColor = 488, TextInsets = 496, TextText = 512;
 
 // Header plus type data of each type (a path's without its points).
 const size_t PathRecordSize = 280, ImageRecordSize = 372, ParticleRecordSize = 380, ViewRecordSize = 372,
@@ -143,7 +144,10 @@ public:
     // Bytes of type data (0 for a type the table does not know).
     size_t TypeDataSize() const;
     const uint8_t* KeyPoints() const { return m_Bytes + cliplayout::ObjectTypeData + TypeDataSize(); }
-    KeyPoint GetKeyPoint(unsigned i) const { return ReadKeyPoint(KeyPoints() + cliplayout::KeyPointSize * i); }
+    KeyPoint GetKeyPoint(unsigned i) const
+    {
+        return ReadKeyPoint(KeyPoints() + cliplayout::KeyPointSize * i);
+    }
     int32_t SoundPointKey(unsigned i) const;
     ClipId SoundPointId(unsigned i) const;
 

@@ -145,7 +145,8 @@ void CClipObject::Walk(int now)
             acc += (last - acc) / round * round;
     }
     int cur = start;
-    auto advance = [&]() {
+    auto advance = [&]()
+    {
         if (cur == end)
         {
             if (type == AnimationTypeLoop)

@@ -129,7 +129,8 @@ void CImageObject::Draw(graphics::CRenderer* renderer) const
         renderer->SetBlendMode(graphics::BlendAdditive);
     }
     if (m_Texture->GetFrameCount() > 1)
-        renderer->RenderTexture(m_Texture, m_Destination, m_Texture->GetFrameByTime(m_AnimationTime), m_Color);
+        renderer->RenderTexture(m_Texture, m_Destination, m_Texture->GetFrameByTime(m_AnimationTime),
+                                m_Color);
     else
         renderer->RenderTexture(m_Texture, m_Destination, m_Texture->GetSurfaceRect(), m_Color);
     if (m_Additive)

@@ -59,7 +59,7 @@ private:
     const graphics::CTexture* m_Texture;
     Location m_Location;
     graphics::Color m_Color;
-    int m_AnimationTime; // ms
+    int m_AnimationTime;         // ms
     mutable Poly4 m_Destination; // the placed contour after flips
     uint8_t m_FlipFlags;
     bool m_Additive;

@@ -194,8 +194,7 @@ void CParticleObject::Draw(graphics::CRenderer* renderer) const
 {
     if (!IsVisible() || m_Color.Alpha == 0)
         return;
-    const bool tinted =
-        m_Color.Red < 255 || m_Color.Green < 255 || m_Color.Blue < 255 || m_Color.Alpha < 255;
+    const bool tinted = m_Color.Red < 255 || m_Color.Green < 255 || m_Color.Blue < 255 || m_Color.Alpha < 255;
     if (tinted)
     {
         renderer->PushColor();

@@ -29,7 +29,8 @@ bool IsUnit(float v)
 
 Location UnitSquare()
 {
-    return Location(Poly4(Vector<float>(0, 0), Vector<float>(1, 0), Vector<float>(1, 1), Vector<float>(0, 1)));
+    return Location(
+        Poly4(Vector<float>(0, 0), Vector<float>(1, 0), Vector<float>(1, 1), Vector<float>(0, 1)));
 }
 } // namespace
 
@@ -157,7 +158,8 @@ void CSpline::Normalise()
     const Rect<float> r = GetBoundingRect();
     if (std::fabs(r.Width) < 0.001f || std::fabs(r.Height) < 0.001f)
         return;
-    auto toUnit = [&](Vector<float>& v) {
+    auto toUnit = [&](Vector<float>& v)
+    {
         const Vector<float> p = ToPlane(v);
         v = Vector<float>((p.X - r.X) / r.Width, (p.Y - r.Y) / r.Height);
     };
@@ -184,7 +186,8 @@ Rect<float> CSpline::GetBoundingRect() const
         return Rect<float>();
     const Vector<float> first = ToPlane(m_Points[0].A);
     float left = first.X, top = first.Y, right = first.X, bottom = first.Y;
-    auto add = [&](const Vector<float>& p) {
+    auto add = [&](const Vector<float>& p)
+    {
         left = std::min(left, p.X);
         top = std::min(top, p.Y);
         right = std::max(right, p.X);

@@ -62,7 +62,7 @@ public:
 private:
     struct Segment
     {
-        size_t from, to; // point indices
+        size_t from, to;                    // point indices
         Vector<float> samples[SampleCount]; // unit square, t = (i + 1) / 16
         float lengths[SampleCount + 1];     // to sample i + 1; the last: the whole segment
     };

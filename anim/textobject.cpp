@@ -186,8 +186,8 @@ void CTextObject::Draw(graphics::CRenderer* renderer) const
     if (m_Font)
     {
         const graphics::Color none(0, 0, 0, 0);
-        renderer->RenderText(m_Font, m_ShownText, Truncated(m_Box), GetTextFlags(), 0, m_Color, none, m_Color, none,
-                             -1, -1);
+        renderer->RenderText(m_Font, m_ShownText, Truncated(m_Box), GetTextFlags(), 0, m_Color, none, m_Color,
+                             none, -1, -1);
     }
     if (m_Additive)
         renderer->PopBlendMode();

@@ -41,8 +41,14 @@ void DrawObject(const CClipObject& object, CRenderer* renderer)
         object.Draw(renderer);
 }
 // A copy, not the clip's own position.
-const Vector<float> ClipPos(const CClip& clip) { return clip.GetPos(); }
-void LoadWithReset(CClip& clip, const ClipId& id) { clip.Load(id, true); }
+const Vector<float> ClipPos(const CClip& clip)
+{
+    return clip.GetPos();
+}
+void LoadWithReset(CClip& clip, const ClipId& id)
+{
+    clip.Load(id, true);
+}
 // Values beyond the enumerations change nothing (and never become one).
 void SetAnimationType(CClipObject& object, int type)
 {
@@ -51,7 +57,8 @@ void SetAnimationType(CClipObject& object, int type)
 }
 void SetAnimationDirection(CClipObject& object, int direction)
 {
-    if (direction >= CClipObject::AnimationDirectionForward && direction <= CClipObject::AnimationDirectionBackward)
+    if (direction >= CClipObject::AnimationDirectionForward &&
+        direction <= CClipObject::AnimationDirectionBackward)
         object.SetAnimationDirection(static_cast<CClipObject::AnimationDirections>(direction));
 }
 // Objects and paths go when their clip is cleared or loaded again: scripts
@@ -59,7 +66,8 @@ void SetAnimationDirection(CClipObject& object, int direction)
 bool ClipHolds(const void* clip, const void* object)
 {
     const std::vector<CClipObject*>& objects = static_cast<const CClip*>(clip)->GetObjects();
-    return std::find(objects.begin(), objects.end(), static_cast<const CClipObject*>(object)) != objects.end();
+    return std::find(objects.begin(), objects.end(), static_cast<const CClipObject*>(object)) !=
+           objects.end();
 }
 Anchored<const CClipObject> FindObject(const CClip& clip, const char* id)
 {
@@ -69,10 +77,19 @@ bool ObjectHoldsPath(const void* object, const void* path)
 {
     return static_cast<const CClipObject*>(object)->GetPath() == path;
 }
-Anchored<CPathObject> PathOf(const CClipObject& object) { return {object.GetPath(), &ObjectHoldsPath, &object}; }
+Anchored<CPathObject> PathOf(const CClipObject& object)
+{
+    return {object.GetPath(), &ObjectHoldsPath, &object};
+}
 void ReloadClips() {}
-const char* ImageClassType() { return "image"; }
-const char* ClipClassType() { return "clip"; }
+const char* ImageClassType()
+{
+    return "image";
+}
+const char* ClipClassType()
+{
+    return "clip";
+}
 } // namespace
 
 NamespaceDeclaration& AnimNamespace()
@@ -140,7 +157,8 @@ NamespaceDeclaration& AnimNamespace()
                       .Method("GetResourceId", &O::GetResourceId)
                       .Method("DisableSounds", &O::DisableSounds)
                       .Method("StopAllSounds", &O::StopAllSounds))
-        .AddNamespace(NamespaceDeclaration::Create("CClipObject").AddClass(Class<O::LoadPathHelper>("LoadPathHelper")))
+        .AddNamespace(
+            NamespaceDeclaration::Create("CClipObject").AddClass(Class<O::LoadPathHelper>("LoadPathHelper")))
         .AddClass(Class<CPathObject>("CPathObject").Base<O>())
         .AddClass(Class<KeyPoint>("KeyPoint")
                       .Constructor<>()
@@ -159,16 +177,16 @@ NamespaceDeclaration& AnimNamespace()
                       .Constructor<const char*>()
                       .Method("SetImage", &CImageObject::SetImage)
                       .Method("GetImageId", &CImageObject::GetResourceId))
-        .AddNamespace(
-            NamespaceDeclaration::Create("CImageObject").AddFunction(Function("GetClassType", &ImageClassType)))
+        .AddNamespace(NamespaceDeclaration::Create("CImageObject")
+                          .AddFunction(Function("GetClassType", &ImageClassType)))
         .AddClass(Class<CClipViewObject>("CClipViewObject")
                       .Base<O>()
                       .Constructor<>()
                       .Constructor<const ClipId&>()
                       .Method("SetClip", &CClipViewObject::SetClip)
                       .Method("GetClipId", &CClipViewObject::GetResourceId))
-        .AddNamespace(
-            NamespaceDeclaration::Create("CClipViewObject").AddFunction(Function("GetClassType", &ClipClassType)))
+        .AddNamespace(NamespaceDeclaration::Create("CClipViewObject")
+                          .AddFunction(Function("GetClassType", &ClipClassType)))
         .AddClass(Class<CClip>("CClip")
                       .Constructor<>()
                       .ExplicitConstructor<const CClip&>()
@@ -195,7 +213,8 @@ NamespaceDeclaration& AnimNamespace()
                       .Method("FindObject", &FindObject)
                       .Method("Load", &CClip::Load)
                       .Method("Load", &LoadWithReset))
-        .AddNamespace(NamespaceDeclaration::Create("CClip").AddFunction(Function("ReloadClips", &ReloadClips)));
+        .AddNamespace(
+            NamespaceDeclaration::Create("CClip").AddFunction(Function("ReloadClips", &ReloadClips)));
     return anim;
 }
 } // namespace misc

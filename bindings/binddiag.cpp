@@ -37,12 +37,13 @@ void BindDiag(lua::CLua& lua)
         .AddConstant(Constant("LogError", diag::LogError))
         .AddFunction(Function("LogW", &LogW))
         .AddFunction(Function("LogA", &LogA));
-    ns.AddNamespace(NamespaceDeclaration::Create("message")
-                        .AddFunction(Function("Supress", &message::Supress))
-                        .AddFunction(Function("ShowW", Overload<void(const wchar_t*, const wchar_t*)>(&message::ShowW)))
-                        .AddFunction(Function("ShowW", Overload<void(const wchar_t*)>(&message::ShowW)))
-                        .AddFunction(Function("ShowA", Overload<void(const char*, const char*)>(&message::ShowA)))
-                        .AddFunction(Function("ShowA", Overload<void(const char*)>(&message::ShowA))));
+    ns.AddNamespace(
+        NamespaceDeclaration::Create("message")
+            .AddFunction(Function("Supress", &message::Supress))
+            .AddFunction(Function("ShowW", Overload<void(const wchar_t*, const wchar_t*)>(&message::ShowW)))
+            .AddFunction(Function("ShowW", Overload<void(const wchar_t*)>(&message::ShowW)))
+            .AddFunction(Function("ShowA", Overload<void(const char*, const char*)>(&message::ShowA)))
+            .AddFunction(Function("ShowA", Overload<void(const char*)>(&message::ShowA))));
     lua.Declare(ns);
 }
 } // namespace bindings

@@ -43,8 +43,7 @@ int CheckedQuotient(int a, int b)
     return a / b;
 }
 
-template <class T>
-struct VectorOps
+template <class T> struct VectorOps
 {
     typedef Vector<T> V;
     typedef std::conditional_t<std::is_same<T, int>::value, FloatVector, IntVector> Other;
@@ -98,8 +97,7 @@ struct VectorOps
 
 // A float truncated toward zero into the integer range (then its low bits
 // for a short).
-template <class T>
-T Truncated(float value)
+template <class T> T Truncated(float value)
 {
     if constexpr (std::is_floating_point<T>::value)
         return value;
@@ -107,8 +105,7 @@ T Truncated(float value)
         return static_cast<T>(SaturatedInteger<int>(value));
 }
 
-template <class T>
-struct RectOps
+template <class T> struct RectOps
 {
     typedef Rect<T> R;
     static R FromFloat(const Rect<float>& r)
@@ -167,7 +164,10 @@ const FloatVector& ConstCorner(const Poly4& poly, unsigned i)
     CheckCorner(i);
     return poly.Points[i];
 }
-bool PolyContains(const Poly4& poly, float x, float y) { return poly.IsContains(x, y); }
+bool PolyContains(const Poly4& poly, float x, float y)
+{
+    return poly.IsContains(x, y);
+}
 Poly4 Moved(const Poly4& poly, const FloatVector& v)
 {
     Poly4 moved = poly;
@@ -175,9 +175,18 @@ Poly4 Moved(const Poly4& poly, const FloatVector& v)
         p = p + v;
     return moved;
 }
-Poly4 MovedInt(const Poly4& poly, const IntVector& v) { return Moved(poly, FloatVector(v)); }
-Poly4 MovedBack(const Poly4& poly, const FloatVector& v) { return Moved(poly, -v); }
-Poly4 MovedBackInt(const Poly4& poly, const IntVector& v) { return Moved(poly, -FloatVector(v)); }
+Poly4 MovedInt(const Poly4& poly, const IntVector& v)
+{
+    return Moved(poly, FloatVector(v));
+}
+Poly4 MovedBack(const Poly4& poly, const FloatVector& v)
+{
+    return Moved(poly, -v);
+}
+Poly4 MovedBackInt(const Poly4& poly, const IntVector& v)
+{
+    return Moved(poly, -FloatVector(v));
+}
 Poly4 PolyScaled(const Poly4& poly, float k)
 {
     Poly4 scaled = poly;
@@ -206,13 +215,34 @@ float Element(const FloatMatrix& m, unsigned row, unsigned column)
         throw std::out_of_range("a FloatMatrix has the rows and columns 0 to 2");
     return m[static_cast<int>(row * 3 + column)];
 }
-FloatMatrix MatrixNegated(const FloatMatrix& m) { return -m; }
-FloatMatrix MatrixPlus(const FloatMatrix& a, const FloatMatrix& b) { return a + b; }
-FloatMatrix MatrixMinus(const FloatMatrix& a, const FloatMatrix& b) { return a - b; }
-FloatMatrix MatrixProduct(const FloatMatrix& a, const FloatMatrix& b) { return a * b; }
-FloatMatrix MatrixScaled(const FloatMatrix& a, float k) { return a * k; }
-FloatMatrix MatrixDivided(const FloatMatrix& a, float k) { return a / k; }
-FloatMatrix Identity() { return FloatMatrix(); }
+FloatMatrix MatrixNegated(const FloatMatrix& m)
+{
+    return -m;
+}
+FloatMatrix MatrixPlus(const FloatMatrix& a, const FloatMatrix& b)
+{
+    return a + b;
+}
+FloatMatrix MatrixMinus(const FloatMatrix& a, const FloatMatrix& b)
+{
+    return a - b;
+}
+FloatMatrix MatrixProduct(const FloatMatrix& a, const FloatMatrix& b)
+{
+    return a * b;
+}
+FloatMatrix MatrixScaled(const FloatMatrix& a, float k)
+{
+    return a * k;
+}
+FloatMatrix MatrixDivided(const FloatMatrix& a, float k)
+{
+    return a / k;
+}
+FloatMatrix Identity()
+{
+    return FloatMatrix();
+}
 
 // Location.
 Location MakeLocation(const FloatVector& pos, const Poly4& contour, float angle)
@@ -231,7 +261,10 @@ Location CentredLocation(const Poly4& poly)
         location.Contour.Points[i] = poly.Points[i] - location.Pos;
     return location;
 }
-bool LocationContains(const Location& location, const FloatVector& p) { return location.IsContains(p); }
+bool LocationContains(const Location& location, const FloatVector& p)
+{
+    return location.IsContains(p);
+}
 
 // Free functions.
 BoolFloatPair AngleAt(const FloatVector& a, const FloatVector& b, const FloatVector& c)

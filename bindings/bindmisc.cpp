@@ -7,8 +7,8 @@
 // An XML element keeps its writer (or parent) alive and, collected while
 // open, closes itself; attribute values are escaped; Write never reads
 // beyond its text.
-#include "bindings/bindings.h"
 #include "bindings/bindmisc.h"
+#include "bindings/bindings.h"
 #include "bindings/xmlelementtraits.h"
 
 #include "core/filewatcher.h"
@@ -40,17 +40,29 @@ using bw::misc::CStringTable;
 using bw::misc::CXmlElement;
 using bw::misc::CXmlWriter;
 
-CXmlWriter* NewWriter() { return new CXmlWriter(true); }
+CXmlWriter* NewWriter()
+{
+    return new CXmlWriter(true);
+}
 // The second flag has never meant anything.
-CXmlWriter* NewWriterWithFlags(bool header, bool) { return new CXmlWriter(header); }
-bool SaveWriter(const CXmlWriter& writer, const std::wstring& path) { return writer.SaveToFile(path.c_str()); }
+CXmlWriter* NewWriterWithFlags(bool header, bool)
+{
+    return new CXmlWriter(header);
+}
+bool SaveWriter(const CXmlWriter& writer, const std::wstring& path)
+{
+    return writer.SaveToFile(path.c_str());
+}
 // A negative length is the whole text; a longer one is cut to the text.
 void WriteBytes(CXmlWriter& writer, TextSpan<char> text, int length)
 {
     size_t n = length < 0 ? text.length : std::min(text.length, static_cast<size_t>(length));
     writer.Write(text.data, static_cast<int>(n));
 }
-void WriteWide(CXmlWriter& writer, const wchar_t* text) { writer.Write(text); }
+void WriteWide(CXmlWriter& writer, const wchar_t* text)
+{
+    writer.Write(text);
+}
 void WriteAttribute(CXmlElement& element, const char* name, const char* value)
 {
     element.Attr(name, bw::misc::EscapeXml(value).c_str());
@@ -58,10 +70,22 @@ void WriteAttribute(CXmlElement& element, const char* name, const char* value)
 
 typedef std::vector<std::wstring> FileNames;
 
-bool StringCompare(const std::wstring& a, const std::wstring& b) { return std::wcscmp(a.c_str(), b.c_str()) <= 0; }
-int BitwiseOr(int a, int b) { return a | b; }
-int BitwiseAnd(int a, int b) { return a & b; }
-int BitwiseXor(int a, int b) { return a ^ b; }
+bool StringCompare(const std::wstring& a, const std::wstring& b)
+{
+    return std::wcscmp(a.c_str(), b.c_str()) <= 0;
+}
+int BitwiseOr(int a, int b)
+{
+    return a | b;
+}
+int BitwiseAnd(int a, int b)
+{
+    return a & b;
+}
+int BitwiseXor(int a, int b)
+{
+    return a ^ b;
+}
 bool WriteClipboard(const std::wstring& text)
 {
     return platform::WriteClipboardText(bw::misc::WideToUtf8(text.c_str()));
@@ -73,15 +97,24 @@ bool ReadClipboard(std::wstring& text)
     text = bw::misc::Utf8ToWide(utf8);
     return read;
 }
-void SetCurrentDirectory(const wchar_t* path) { core::SetWorkingDirectory(path); }
+void SetCurrentDirectory(const wchar_t* path)
+{
+    core::SetWorkingDirectory(path);
+}
 std::wstring GetCurrentDirectory()
 {
     std::wstring path;
     core::GetWorkingDirectory(path);
     return path;
 }
-void MessageBox(const char* text, const char* caption, unsigned) { diag::message::ShowA(caption, text); }
-void MessageBoxW(const std::wstring& text, unsigned) { diag::message::ShowW(text.c_str()); }
+void MessageBox(const char* text, const char* caption, unsigned)
+{
+    diag::message::ShowA(caption, text);
+}
+void MessageBoxW(const std::wstring& text, unsigned)
+{
+    diag::message::ShowW(text.c_str());
+}
 
 typedef long (*FileCrc)(const wchar_t*);
 typedef std::wstring (CStringTable::*Expand)(const std::wstring&) const;
@@ -97,7 +130,8 @@ void AddServices(NamespaceDeclaration& misc)
                       .Method("IsFilesChanged", &CFileWatcher::IsFilesChanged)
                       .Method("GetChangedFiles", &CFileWatcher::GetChangedFiles)
                       .Method("ResetChanges", &CFileWatcher::ResetChanges))
-        .AddNamespace(NamespaceDeclaration::Create("CFileWatcher").AddNamespace(BindStlVector<FileNames>("FilesT")))
+        .AddNamespace(
+            NamespaceDeclaration::Create("CFileWatcher").AddNamespace(BindStlVector<FileNames>("FilesT")))
         .AddClass(Class<CStringTable>("CStringTable")
                       .Constructor<>()
                       .Method("GetString", &CStringTable::GetString)
@@ -105,8 +139,8 @@ void AddServices(NamespaceDeclaration& misc)
                       .Method("FormatByStringsID", static_cast<ExpandAnsi>(&CStringTable::FormatByStringsID))
                       .Method("FormatByStringsID", static_cast<ExpandText>(&CStringTable::FormatByStringsID))
                       .Method("GetStringLen", &CStringTable::GetStringLen))
-        .AddNamespace(
-            NamespaceDeclaration::Create("g_StringTable").AddFunction(Function("Instance", &CStringTable::Instance)))
+        .AddNamespace(NamespaceDeclaration::Create("g_StringTable")
+                          .AddFunction(Function("Instance", &CStringTable::Instance)))
         .AddClass(Class<CLocalString>("CLocalString")
                       .Constructor<>()
                       .Constructor<const std::wstring&>()

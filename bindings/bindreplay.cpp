@@ -21,14 +21,15 @@ void BindReplay(lua::CLua& lua)
                     .Method("IsRecording", &CRecord::IsRecording)
                     .Method("Stop", &CRecord::Stop)
                     .Method("SaveEvents", &CRecord::SaveEvents));
-    ns.AddNamespace(NamespaceDeclaration::Create("g_Record").AddFunction(Function("Instance", &CRecord::CreateInstance)));
+    ns.AddNamespace(
+        NamespaceDeclaration::Create("g_Record").AddFunction(Function("Instance", &CRecord::CreateInstance)));
     ns.AddClass(Class<CPlayback>("CPlayback")
                     .Method("Start", &CPlayback::Start)
                     .Method("IsPlaying", &CPlayback::IsPlaying)
                     .Method("Stop", &CPlayback::Stop)
                     .Method("LoadEvents", &CPlayback::LoadEvents));
-    ns.AddNamespace(
-        NamespaceDeclaration::Create("g_Playback").AddFunction(Function("Instance", &CPlayback::CreateInstance)));
+    ns.AddNamespace(NamespaceDeclaration::Create("g_Playback")
+                        .AddFunction(Function("Instance", &CPlayback::CreateInstance)));
     lua.Declare(ns);
 }
 } // namespace bindings

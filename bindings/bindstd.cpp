@@ -39,8 +39,7 @@ enum class Search
     LastNotOf
 };
 
-template <class S>
-struct StringOps
+template <class S> struct StringOps
 {
     typedef typename S::value_type Ch;
     typedef TextSpan<Ch> Text;
@@ -119,18 +118,15 @@ struct StringOps
         }
         return S::npos;
     }
-    template <Search K>
-    static unsigned SearchText(const S& s, const Ch* text, unsigned pos)
+    template <Search K> static unsigned SearchText(const S& s, const Ch* text, unsigned pos)
     {
         return Result(Run(s, K, text, Pos(pos), std::char_traits<Ch>::length(text)));
     }
-    template <Search K>
-    static unsigned SearchString(const S& s, const S& text, unsigned pos)
+    template <Search K> static unsigned SearchString(const S& s, const S& text, unsigned pos)
     {
         return Result(Run(s, K, text.data(), Pos(pos), text.size()));
     }
-    template <Search K>
-    static unsigned SearchCount(const S& s, Text text, unsigned pos, unsigned n)
+    template <Search K> static unsigned SearchCount(const S& s, Text text, unsigned pos, unsigned n)
     {
         return Result(Run(s, K, text.data, Pos(pos), Count(text, n)));
     }
@@ -180,8 +176,7 @@ struct StringOps
     }
     static S& AppendChars(S& s, unsigned n, Ch c) { return s.append(Many(n), c); }
     static S& AppendString(S& s, const S& text) { return s.append(text); }
-    template <class H>
-    static void AppendRange(S& s, const H& first, const H& last)
+    template <class H> static void AppendRange(S& s, const H& first, const H& last)
     {
         s.append(Seq::Range(first, last));
     }
@@ -327,7 +322,10 @@ struct StringOps
 // state per thread, 1 until seeded.
 thread_local uint32_t g_RandState = 1;
 
-void SeedRandom(int seed) { g_RandState = static_cast<uint32_t>(seed); }
+void SeedRandom(int seed)
+{
+    g_RandState = static_cast<uint32_t>(seed);
+}
 
 int NextRandom()
 {
@@ -335,7 +333,10 @@ int NextRandom()
     return static_cast<int>((g_RandState >> 16) & 32767u);
 }
 
-double Atof(const char* text) { return std::atof(text); }
+double Atof(const char* text)
+{
+    return std::atof(text);
+}
 
 typedef double (*Unary)(double);
 typedef double (*Binary)(double, double);

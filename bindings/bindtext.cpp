@@ -35,10 +35,19 @@ struct FormatArgument
     int number;
 };
 
-FormatArgument Number(int value) { return {nullptr, value}; }
-FormatArgument Text(const std::wstring& value) { return {&value, 0}; }
+FormatArgument Number(int value)
+{
+    return {nullptr, value};
+}
+FormatArgument Text(const std::wstring& value)
+{
+    return {&value, 0};
+}
 
-[[noreturn]] void Refuse(const std::string& why) { throw std::invalid_argument("FormatString: " + why); }
+[[noreturn]] void Refuse(const std::string& why)
+{
+    throw std::invalid_argument("FormatString: " + why);
+}
 
 // Digits of a width or precision, kept within the result's limit.
 size_t ReadCount(const wchar_t*& p)
@@ -50,8 +59,7 @@ size_t ReadCount(const wchar_t*& p)
 }
 
 // One conversion ("%-5d"), its argument given; appends the characters written.
-template <class V>
-void Convert(std::wstring& out, const std::wstring& spec, size_t room, V value)
+template <class V> void Convert(std::wstring& out, const std::wstring& spec, size_t room, V value)
 {
     std::vector<wchar_t> buffer(room + 64);
     int n = std::swprintf(buffer.data(), buffer.size(), spec.c_str(), value);
@@ -147,14 +155,28 @@ std::wstring FormatText(const std::wstring& f, const std::wstring& a)
     return FormatWide(f, args, 1);
 }
 
-std::string NarrowOfWide(const std::wstring& text) { return core::WideToNarrow(text.c_str()); }
-std::string NarrowCopy(const std::string& text) { return text; }
-std::wstring WideOfText(const char* text) { return core::ConvertAnsiToWide(text); }
-std::wstring WideOfNarrow(const std::string& text) { return core::ConvertAnsiToWide(text.c_str()); }
-std::wstring WideCopy(const std::wstring& text) { return text; }
+std::string NarrowOfWide(const std::wstring& text)
+{
+    return core::WideToNarrow(text.c_str());
+}
+std::string NarrowCopy(const std::string& text)
+{
+    return text;
+}
+std::wstring WideOfText(const char* text)
+{
+    return core::ConvertAnsiToWide(text);
+}
+std::wstring WideOfNarrow(const std::string& text)
+{
+    return core::ConvertAnsiToWide(text.c_str());
+}
+std::wstring WideCopy(const std::wstring& text)
+{
+    return text;
+}
 
-template <class C, size_t N>
-struct FixedString
+template <class C, size_t N> struct FixedString
 {
     typedef bw::String<C, N> S;
 

@@ -8,8 +8,7 @@
 
 namespace raderero
 {
-template <>
-struct DestroyTraits<bw::misc::CXmlElement>
+template <> struct DestroyTraits<bw::misc::CXmlElement>
 {
     static void Destroy(bw::misc::CXmlElement* element)
     {

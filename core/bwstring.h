@@ -25,13 +25,21 @@ inline uint16_t HashStep(uint32_t h, uint32_t word)
 {
     return static_cast<uint16_t>(((h >> 1) | (h << 15)) + word);
 }
-inline uint16_t NonZero(uint16_t h) { return h ? h : 1; }
+inline uint16_t NonZero(uint16_t h)
+{
+    return h ? h : 1;
+}
 
-inline uint32_t UnitValue(char c) { return static_cast<unsigned char>(c); }
-inline uint32_t UnitValue(wchar_t c) { return static_cast<uint32_t>(c) & 0xFFFFu; }
+inline uint32_t UnitValue(char c)
+{
+    return static_cast<unsigned char>(c);
+}
+inline uint32_t UnitValue(wchar_t c)
+{
+    return static_cast<uint32_t>(c) & 0xFFFFu;
+}
 
-template <typename T>
-size_t TextLength(const T* text)
+template <typename T> size_t TextLength(const T* text)
 {
     size_t n = 0;
     while (text[n])
@@ -55,8 +63,7 @@ inline size_t CutLength(const wchar_t* text, size_t count, size_t room)
 }
 
 // -1, 0 or 1: unit by unit as unsigned values; a prefix sorts first.
-template <typename T>
-int CompareUnits(const T* a, const T* b)
+template <typename T> int CompareUnits(const T* a, const T* b)
 {
     for (;; ++a, ++b)
     {
@@ -94,8 +101,7 @@ inline uint16_t ComputeStringHash(const wchar_t* units, size_t length)
     return stringdetail::NonZero(static_cast<uint16_t>(h));
 }
 
-template <typename T, size_t N>
-class String
+template <typename T, size_t N> class String
 {
     static_assert(N >= 1 && N <= 0xFFFF, "capacity must fit the 16-bit field");
 
@@ -111,7 +117,8 @@ public:
     String(const T* text, size_t count) : String() { AssignRange(text, count); }
 
     // Copies only the text: a pooled record (see idpool.h) is shorter than N.
-    String(const String& other) : m_Length(0), m_Capacity(N), m_Hash(0), m_Reserved(other.m_Reserved), m_Chars()
+    String(const String& other)
+        : m_Length(0), m_Capacity(N), m_Hash(0), m_Reserved(other.m_Reserved), m_Chars()
     {
         CopyFrom(other);
     }
@@ -125,7 +132,10 @@ public:
     // The assignments truncate a text longer than N - 1 units (a wide one
     // never between the halves of a surrogate pair) and then return false;
     // the result is always terminated.
-    bool Assign(const T* text) { return text ? AssignRange(text, stringdetail::TextLength(text)) : (Clear(), true); }
+    bool Assign(const T* text)
+    {
+        return text ? AssignRange(text, stringdetail::TextLength(text)) : (Clear(), true);
+    }
     bool AssignRange(const T* text, size_t count)
     {
         size_t n = stringdetail::CutLength(text, count, N - 1);
@@ -136,8 +146,7 @@ public:
         m_Hash = 0;
         return n == count;
     }
-    template <size_t M>
-    bool Append(const String<T, M>& other)
+    template <size_t M> bool Append(const String<T, M>& other)
     {
         size_t n = stringdetail::CutLength(other.c_str(), other.Length(), N - 1 - m_Length);
         if (n)
@@ -167,8 +176,7 @@ public:
     void SetCachedHash(uint16_t hash) const { m_Hash = hash; }
 
     // Length, then hash (computed where still 0), then the characters.
-    template <size_t M>
-    bool operator==(const String<T, M>& other) const
+    template <size_t M> bool operator==(const String<T, M>& other) const
     {
         if (m_Length != other.Length())
             return false;
@@ -176,16 +184,11 @@ public:
         uint16_t theirs = other.CachedHash() ? other.CachedHash() : other.GetHash();
         return mine == theirs && CompareChars(other.c_str()) == 0;
     }
-    template <size_t M>
-    bool operator!=(const String<T, M>& other) const
-    {
-        return !(*this == other);
-    }
+    template <size_t M> bool operator!=(const String<T, M>& other) const { return !(*this == other); }
 
     // Three-way comparison of the characters alone: the order of every map
     // and set keyed by String.
-    template <size_t M>
-    int Compare(const String<T, M>& other) const
+    template <size_t M> int Compare(const String<T, M>& other) const
     {
         return stringdetail::CompareUnits(m_Chars, other.c_str());
     }
@@ -246,8 +249,7 @@ public:
     }
 
 private:
-    template <typename, size_t>
-    friend class String;
+    template <typename, size_t> friend class String;
 
     static void PutUnit(uint8_t* p, uint32_t v)
     {
@@ -274,15 +276,7 @@ private:
 // Strict weak order by Compare, for ordered containers.
 struct StringLess
 {
-    template <typename S>
-    bool operator()(const S& a, const S& b) const
-    {
-        return a.Compare(b) < 0;
-    }
-    template <typename S>
-    bool operator()(const S* a, const S* b) const
-    {
-        return a->Compare(*b) < 0;
-    }
+    template <typename S> bool operator()(const S& a, const S& b) const { return a.Compare(b) < 0; }
+    template <typename S> bool operator()(const S* a, const S* b) const { return a->Compare(*b) < 0; }
 };
 } // namespace bw

@@ -64,7 +64,8 @@ Color Color::FromString(const char* text)
         for (long long& channel : channels)
             if (!ReadScanInt(cursor, channel))
                 break;
-        return Color(Saturate16(channels[1]), Saturate16(channels[2]), Saturate16(channels[3]), Saturate16(channels[0]));
+        return Color(Saturate16(channels[1]), Saturate16(channels[2]), Saturate16(channels[3]),
+                     Saturate16(channels[0]));
     }
     // atoi-like: leading blanks and sign, decimal digits; the low 32 bits.
     long long value = std::strtoll(text, nullptr, 10);

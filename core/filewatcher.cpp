@@ -19,11 +19,23 @@ CFileWatcher::CFileWatcher(bool threaded, unsigned pollInterval)
 {
 }
 
-CFileWatcher::~CFileWatcher() { ClearWatches(true); }
+CFileWatcher::~CFileWatcher()
+{
+    ClearWatches(true);
+}
 
-void CFileWatcher::SetWatchingDisabled(bool disabled) { g_WatchingDisabled = disabled; }
-bool CFileWatcher::IsWatchingDisabled() { return g_WatchingDisabled; }
-void CFileWatcher::SetThreadPeriod(unsigned ms) { g_ThreadPeriod = ms; }
+void CFileWatcher::SetWatchingDisabled(bool disabled)
+{
+    g_WatchingDisabled = disabled;
+}
+bool CFileWatcher::IsWatchingDisabled()
+{
+    return g_WatchingDisabled;
+}
+void CFileWatcher::SetThreadPeriod(unsigned ms)
+{
+    g_ThreadPeriod = ms;
+}
 
 uint32_t CFileWatcher::NowMs()
 {

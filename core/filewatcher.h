@@ -56,7 +56,7 @@ private:
                                  // and keeps its own baseline
         uint32_t watchStart = 0; // poll mode, milliseconds
         HANDLE thread = nullptr;
-        bw::core::CEvent wake;   // ends a thread's sleep early when stopping
+        bw::core::CEvent wake; // ends a thread's sleep early when stopping
     };
 
     static void WatchThread(void* entry);

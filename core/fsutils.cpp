@@ -136,8 +136,7 @@ std::wstring CanonicalizePath(const std::wstring& path)
 }
 
 // Per-thread rotation of conversion buffers.
-template <class Unit>
-Unit* NextTempBuffer()
+template <class Unit> Unit* NextTempBuffer()
 {
     thread_local std::array<std::array<Unit, TempBufferUnits>, TempBufferCount> buffers;
     thread_local size_t next = 0;
@@ -493,12 +492,20 @@ int WideVSprintf(wchar_t* buffer, size_t capacity, const wchar_t* format, va_lis
         p = ParseConversion(p + 1, conversion);
         switch (conversion.letter)
         {
-        case 0: break;
+        case 0:
+            break;
         case L'd':
-        case L'i': PutInteger(out, conversion, va_arg(args, int)); break;
-        case L's': PutText(out, conversion, va_arg(args, const wchar_t*)); break;
-        case L'f': PutDouble(out, specStart, p, va_arg(args, double)); break;
-        default: out.Put(conversion.letter);
+        case L'i':
+            PutInteger(out, conversion, va_arg(args, int));
+            break;
+        case L's':
+            PutText(out, conversion, va_arg(args, const wchar_t*));
+            break;
+        case L'f':
+            PutDouble(out, specStart, p, va_arg(args, double));
+            break;
+        default:
+            out.Put(conversion.letter);
         }
     }
     return out.Finish();
@@ -551,8 +558,6 @@ std::wstring GetEngineVersionString()
     return L"Brimwell Framework Library 1.0.0:10000 (branches)";
 }
 
-void GrantFullAccess(const std::wstring&, bool)
-{
-}
+void GrantFullAccess(const std::wstring&, bool) {}
 } // namespace core
 } // namespace bw

@@ -108,15 +108,13 @@ std::wstring GetEngineVersionString();
 void GrantFullAccess(const std::wstring& path, bool inherit);
 
 // The script iterators over engine containers: {container, position}.
-template <class Container>
-struct ContainerIterator
+template <class Container> struct ContainerIterator
 {
     Container* container;
     typename Container::iterator position;
 };
 
-template <class Container>
-bool IsEnd(const ContainerIterator<Container>& iterator)
+template <class Container> bool IsEnd(const ContainerIterator<Container>& iterator)
 {
     return !iterator.container || iterator.position == iterator.container->end();
 }

@@ -72,8 +72,7 @@ bool GetCurrentUserPreferredLanguage(char* language)
 
 namespace
 {
-template <class T>
-struct CreateGamePack : Loki::CreateUsingNew<T>
+template <class T> struct CreateGamePack : Loki::CreateUsingNew<T>
 {
     static T* Create() { return new T("game.pack"); }
 };
@@ -164,7 +163,8 @@ void CGamePack::SetUpLanguage()
     {
         // A region-qualified name falls back to the bare language.
         *region = 0;
-        m_Overlay = FindEntriesByPrefix(std::string(OverlayFolder) + "/" + m_Language + "/", nullptr, nullptr);
+        m_Overlay =
+            FindEntriesByPrefix(std::string(OverlayFolder) + "/" + m_Language + "/", nullptr, nullptr);
     }
 }
 
@@ -205,7 +205,8 @@ const CGamePack::Entry* CGamePack::FindEntry(const std::string& name, Range rang
     {
         const size_t mid = lo + (hi - lo) / 2;
         const Entry& entry = m_Entries[mid];
-        if (entry.length == name.size() && entry.hash == hash && std::memcmp(entry.name, name.data(), name.size()) == 0)
+        if (entry.length == name.size() && entry.hash == hash &&
+            std::memcmp(entry.name, name.data(), name.size()) == 0)
             return &entry;
         if (stringdetail::CompareUnits(entry.name, name.c_str()) < 0)
             lo = mid + 1;

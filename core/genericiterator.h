@@ -16,8 +16,7 @@ namespace bw
 {
 namespace misc
 {
-template <class C, bool Const>
-class BasicGenericIterator
+template <class C, bool Const> class BasicGenericIterator
 {
 public:
     typedef std::conditional_t<Const, const C, C> Container;
@@ -30,7 +29,9 @@ public:
     // An iterator of no container: at its end.
     BasicGenericIterator() = default;
     // At the container's first element (its end when empty).
-    explicit BasicGenericIterator(Container& container) : BasicGenericIterator(container, container.begin()) {}
+    explicit BasicGenericIterator(Container& container) : BasicGenericIterator(container, container.begin())
+    {
+    }
     BasicGenericIterator(Container& container, Position position) : m_Container(&container)
     {
         if constexpr (RandomAccess)
@@ -113,9 +114,7 @@ private:
     size_t m_Index = 0;
 };
 
-template <class C>
-using CGenericIterator = BasicGenericIterator<C, false>;
-template <class C>
-using CConstGenericIterator = BasicGenericIterator<C, true>;
+template <class C> using CGenericIterator = BasicGenericIterator<C, false>;
+template <class C> using CConstGenericIterator = BasicGenericIterator<C, true>;
 } // namespace misc
 } // namespace bw

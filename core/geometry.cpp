@@ -17,8 +17,7 @@ float DistSqr(const Vec& a, const Vec& b)
     return (a - b).ModSqr();
 }
 
-template <typename Op>
-FloatMatrix ElementWise(const FloatMatrix& a, Op op)
+template <typename Op> FloatMatrix ElementWise(const FloatMatrix& a, Op op)
 {
     FloatMatrix r;
     for (int i = 0; i < 9; ++i)
@@ -147,7 +146,8 @@ bool Poly<4>::IsContains(float x, float y) const
 
 bool Poly<4>::IsIntersects(const Poly& other) const
 {
-    auto allInside = [](const Poly& outer, const Poly& inner) {
+    auto allInside = [](const Poly& outer, const Poly& inner)
+    {
         for (const Vec& p : inner.Points)
             if (!outer.IsContains(p))
                 return false;
@@ -159,7 +159,8 @@ bool Poly<4>::IsIntersects(const Poly& other) const
         for (int j = 0; j < 4; ++j)
         {
             Vec hit;
-            if (GetSegmentsIntersect(Points[i], Points[(i + 1) & 3], other.Points[j], other.Points[(j + 1) & 3], hit))
+            if (GetSegmentsIntersect(Points[i], Points[(i + 1) & 3], other.Points[j],
+                                     other.Points[(j + 1) & 3], hit))
                 return true;
         }
     return false;
@@ -195,7 +196,8 @@ void Poly<4>::Transform(const FloatMatrix& m)
 
 Poly<4> Poly4FromRect(const Rect<float>& r)
 {
-    return Poly<4>(Vec(r.X, r.Y), Vec(r.X + r.Width, r.Y), Vec(r.X + r.Width, r.Y + r.Height), Vec(r.X, r.Y + r.Height));
+    return Poly<4>(Vec(r.X, r.Y), Vec(r.X + r.Width, r.Y), Vec(r.X + r.Width, r.Y + r.Height),
+                   Vec(r.X, r.Y + r.Height));
 }
 
 Poly<4> Location::GetPoly() const

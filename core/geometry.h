@@ -14,8 +14,7 @@ struct FloatMatrix;
 
 // A point or a size. Mixed float/int operations compute in float; a result
 // stored as int is truncated toward zero.
-template <typename T>
-struct Vector
+template <typename T> struct Vector
 {
     T X;
     T Y;
@@ -28,13 +27,15 @@ struct Vector
     }
 
     Vector operator-() const { return Vector(static_cast<T>(-X), static_cast<T>(-Y)); }
-    template <typename U>
-    Vector operator+(const Vector<U>& o) const
+    template <typename U> Vector operator+(const Vector<U>& o) const
     {
         typedef typename std::common_type<T, U>::type C;
         return Vector(static_cast<T>(C(X) + C(o.X)), static_cast<T>(C(Y) + C(o.Y)));
     }
-    Vector operator-(const Vector& o) const { return Vector(static_cast<T>(X - o.X), static_cast<T>(Y - o.Y)); }
+    Vector operator-(const Vector& o) const
+    {
+        return Vector(static_cast<T>(X - o.X), static_cast<T>(Y - o.Y));
+    }
     Vector operator*(T s) const { return Vector(static_cast<T>(X * s), static_cast<T>(Y * s)); }
     // Integer coordinates divide toward zero; by 0 they give 0, and the one
     // quotient past the range (the lowest value by -1) saturates.
@@ -54,20 +55,14 @@ struct Vector
         return static_cast<T>(a / s);
     }
 
-    template <typename U>
-    bool operator==(const Vector<U>& o) const
+    template <typename U> bool operator==(const Vector<U>& o) const
     {
         typedef typename std::common_type<T, U>::type C;
         return C(X) == C(o.X) && C(Y) == C(o.Y);
     }
-    template <typename U>
-    bool operator!=(const Vector<U>& o) const
-    {
-        return !(*this == o);
-    }
+    template <typename U> bool operator!=(const Vector<U>& o) const { return !(*this == o); }
 
-    template <typename U>
-    T Dot(const Vector<U>& o) const
+    template <typename U> T Dot(const Vector<U>& o) const
     {
         typedef typename std::common_type<T, U>::type C;
         return static_cast<T>(C(X) * C(o.X) + C(Y) * C(o.Y));
@@ -76,8 +71,7 @@ struct Vector
 };
 
 // {X, Y, Width, Height}: the left-top corner and the extent.
-template <typename T>
-struct Rect
+template <typename T> struct Rect
 {
     T X;
     T Y;
@@ -88,7 +82,8 @@ struct Rect
     Rect(T x, T y, T width, T height) : X(x), Y(y), Width(width), Height(height) {}
     template <typename U>
     Rect(const Rect<U>& o)
-        : X(static_cast<T>(o.X)), Y(static_cast<T>(o.Y)), Width(static_cast<T>(o.Width)), Height(static_cast<T>(o.Height))
+        : X(static_cast<T>(o.X)), Y(static_cast<T>(o.Y)), Width(static_cast<T>(o.Width)),
+          Height(static_cast<T>(o.Height))
     {
     }
 
@@ -126,17 +121,20 @@ struct Rect
     // The rectangle spanned by two corner points.
     static Rect FromPoints(const Vector<T>& a, const Vector<T>& b)
     {
-        return Rect(a.X < b.X ? a.X : b.X, a.Y < b.Y ? a.Y : b.Y, static_cast<T>(a.X < b.X ? b.X - a.X : a.X - b.X),
+        return Rect(a.X < b.X ? a.X : b.X, a.Y < b.Y ? a.Y : b.Y,
+                    static_cast<T>(a.X < b.X ? b.X - a.X : a.X - b.X),
                     static_cast<T>(a.Y < b.Y ? b.Y - a.Y : a.Y - b.Y));
     }
 
-    bool operator==(const Rect& o) const { return X == o.X && Y == o.Y && Width == o.Width && Height == o.Height; }
+    bool operator==(const Rect& o) const
+    {
+        return X == o.X && Y == o.Y && Width == o.Width && Height == o.Height;
+    }
     bool operator!=(const Rect& o) const { return !(*this == o); }
 };
 
 // {Left, Right, Top, Bottom}, in that order.
-template <typename T>
-struct Insets
+template <typename T> struct Insets
 {
     T Left;
     T Right;
@@ -185,8 +183,7 @@ struct FloatMatrix
     }
 };
 
-template <typename T>
-Vector<T> Vector<T>::operator*(const FloatMatrix& mat) const
+template <typename T> Vector<T> Vector<T>::operator*(const FloatMatrix& mat) const
 {
     float x, y;
     mat.TransformPoint(static_cast<float>(X), static_cast<float>(Y), x, y);
@@ -205,12 +202,10 @@ FloatMatrix MatrixRotation(float angle, float x, float y);
 // Adjugate over the determinant; a singular matrix gives non-finite elements.
 FloatMatrix MatrixInvert(const FloatMatrix& m);
 
-template <int N>
-struct Poly;
+template <int N> struct Poly;
 
 // Four corners; edges join corner i to corner (i + 1) mod 4.
-template <>
-struct Poly<4>
+template <> struct Poly<4>
 {
     Vector<float> Points[4];
 
@@ -238,7 +233,8 @@ struct Poly<4>
 
     bool operator==(const Poly& o) const
     {
-        return Points[0] == o.Points[0] && Points[1] == o.Points[1] && Points[2] == o.Points[2] && Points[3] == o.Points[3];
+        return Points[0] == o.Points[0] && Points[1] == o.Points[1] && Points[2] == o.Points[2] &&
+               Points[3] == o.Points[3];
     }
 };
 

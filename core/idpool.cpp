@@ -42,7 +42,8 @@ const Identifier* NewPooledCopy(Pool& pool, const Identifier& id)
         throw std::bad_alloc();
     unsigned char* record = static_cast<unsigned char*>(memory);
     // The header fields in the record's own (native) layout.
-    const uint16_t header[4] = {static_cast<uint16_t>(id.Length()), static_cast<uint16_t>(units), id.CachedHash(), 0};
+    const uint16_t header[4] = {static_cast<uint16_t>(id.Length()), static_cast<uint16_t>(units),
+                                id.CachedHash(), 0};
     std::memcpy(record, header, sizeof(header));
     std::memcpy(record + RecordHeader, id.c_str(), id.Length());
     record[RecordHeader + id.Length()] = 0;

@@ -155,9 +155,7 @@ CLog* CLog::GetInstance()
     return &core::Singleton<CLog>::Instance();
 }
 
-CLog::CLog() : m_File(nullptr), m_StartTick(0), m_Tick(&MonotonicTickMs), m_DroppedLines(0)
-{
-}
+CLog::CLog() : m_File(nullptr), m_StartTick(0), m_Tick(&MonotonicTickMs), m_DroppedLines(0) {}
 
 CLog::~CLog()
 {

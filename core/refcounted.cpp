@@ -10,7 +10,8 @@ void CRefCountedObj::OnSaturated() const
 {
     m_Saturated = true;
     diag::CLog::GetInstance()->Write("core", diag::LogError,
-                                     "reference count of object %p passed 255; the object is kept alive", static_cast<const void*>(this));
+                                     "reference count of object %p passed 255; the object is kept alive",
+                                     static_cast<const void*>(this));
 }
 } // namespace misc
 } // namespace bw

@@ -73,13 +73,9 @@ CPlayback* CPlayback::CreateInstance()
     return &core::Singleton<CPlayback, Loki::DefaultLifetime>::Instance();
 }
 
-CPlayback::CPlayback() : m_Playing(false), m_Next(0), m_StartTime(0), m_AppTime(&RootTime)
-{
-}
+CPlayback::CPlayback() : m_Playing(false), m_Next(0), m_StartTime(0), m_AppTime(&RootTime) {}
 
-CPlayback::~CPlayback()
-{
-}
+CPlayback::~CPlayback() {}
 
 void CPlayback::SetAppTime(AppTimeFunction appTime)
 {
@@ -155,22 +151,35 @@ void CPlayback::Dispatch(const ReplayEvent& event, IReplayInput& input)
     int parameter = static_cast<int>(event.parameter);
     switch (event.Type())
     {
-    case ReplayMouseDown: input.SendMouseDown(point, code, modifiers); break;
-    case ReplayMouseUp: input.SendMouseUp(point, code, modifiers); break;
+    case ReplayMouseDown:
+        input.SendMouseDown(point, code, modifiers);
+        break;
+    case ReplayMouseUp:
+        input.SendMouseUp(point, code, modifiers);
+        break;
     case ReplayMouseMove:
         input.SendMouseMove(point, modifiers);
         if (m_MovePointer)
             m_MovePointer(point);
         break;
-    case ReplayDoubleClick: input.SendDoubleClick(point, modifiers); break;
+    case ReplayDoubleClick:
+        input.SendDoubleClick(point, modifiers);
+        break;
     // The wheel value is signed: a scroll down is stored as its 16-bit two's complement.
     case ReplayMouseWheel:
         input.SendMouseWheel(point, static_cast<int16_t>(event.code), modifiers);
         break;
-    case ReplayKeyDown: input.SendKeyDown(code, modifiers, parameter); break;
-    case ReplayKeyUp: input.SendKeyUp(code, modifiers, parameter); break;
-    case ReplayChar: input.SendChar(code, modifiers, parameter); break;
-    default: break;
+    case ReplayKeyDown:
+        input.SendKeyDown(code, modifiers, parameter);
+        break;
+    case ReplayKeyUp:
+        input.SendKeyUp(code, modifiers, parameter);
+        break;
+    case ReplayChar:
+        input.SendChar(code, modifiers, parameter);
+        break;
+    default:
+        break;
     }
 }
 
@@ -190,9 +199,7 @@ CRecord* CRecord::CreateInstance()
     return &core::Singleton<CRecord, Loki::DefaultLifetime>::Instance();
 }
 
-CRecord::CRecord() : m_Recording(false), m_StartTime(0), m_AppTime(&RootTime)
-{
-}
+CRecord::CRecord() : m_Recording(false), m_StartTime(0), m_AppTime(&RootTime) {}
 
 void CRecord::SetAppTime(AppTimeFunction appTime)
 {
@@ -250,7 +257,8 @@ bool CRecord::SaveEvents(const std::wstring& path) const
 void CRecord::DrawIndicator(IReplayCanvas& canvas) const
 {
     if (m_Recording)
-        canvas.FillPoly4(misc::Poly4FromRect(misc::Rect<float>(0, 0, 50, 50)), graphics::Color(255, 0, 0, 255));
+        canvas.FillPoly4(misc::Poly4FromRect(misc::Rect<float>(0, 0, 50, 50)),
+                         graphics::Color(255, 0, 0, 255));
 }
 } // namespace replay
 } // namespace bw

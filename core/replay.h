@@ -42,7 +42,7 @@ struct ReplayEvent
     uint8_t typeAndModifiers;
     uint8_t unused1;
     uint16_t code;
-    uint32_t parameter;  // x and y (low and high 16 bits) or the key lParam
+    uint32_t parameter; // x and y (low and high 16 bits) or the key lParam
     uint32_t unused2;
 
     int Type() const { return typeAndModifiers & 0x0F; }

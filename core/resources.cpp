@@ -46,7 +46,8 @@ public:
     {
         static_cast<DeclarationParser*>(context)->ElementBegin(levels, depth);
     }
-    static void OnAttribute(void* context, XmlLevel* levels, int depth, const XmlSpan& name, const XmlSpan& value, bool)
+    static void OnAttribute(void* context, XmlLevel* levels, int depth, const XmlSpan& name,
+                            const XmlSpan& value, bool)
     {
         static_cast<DeclarationParser*>(context)->Attribute(levels[depth], name, value);
     }
@@ -110,9 +111,11 @@ private:
             break;
         }
         case LevelKind::Declaration:
-            static_cast<Declaration*>(level.User[0])->SetAttribute(name.Ptr, nameLength, value.Ptr, valueLength);
+            static_cast<Declaration*>(level.User[0])
+                ->SetAttribute(name.Ptr, nameLength, value.Ptr, valueLength);
             break;
-        case LevelKind::None: break;
+        case LevelKind::None:
+            break;
         }
     }
 
@@ -125,7 +128,8 @@ private:
         // Pooled ids compare by pointer.
         if (m_Ids.insert(&declaration.GetId()).second)
             return;
-        diag::CLog::GetInstance()->Write(LogChannel, diag::LogWarning, "Resource declaration \"%s\" already loaded.",
+        diag::CLog::GetInstance()->Write(LogChannel, diag::LogWarning,
+                                         "Resource declaration \"%s\" already loaded.",
                                          declaration.GetId().c_str());
         m_Open->pop_back();
         SetLevel(level, LevelKind::None, nullptr);
@@ -137,13 +141,9 @@ private:
     std::vector<FontDeclaration>* m_Open = nullptr;
 };
 
-Declaration::Declaration() : m_Id(EmptyId()), m_Flags(0)
-{
-}
+Declaration::Declaration() : m_Id(EmptyId()), m_Flags(0) {}
 
-FontDeclaration::FontDeclaration() : m_Image(EmptyId())
-{
-}
+FontDeclaration::FontDeclaration() : m_Image(EmptyId()) {}
 
 void FontDeclaration::SetAttribute(const char* name, size_t nameLength, const char* value, size_t valueLength)
 {
@@ -159,11 +159,10 @@ void FontDeclaration::SetAttribute(const char* name, size_t nameLength, const ch
         m_Color = graphics::Color::FromARGB(static_cast<uint32_t>(std::strtoll(text.c_str(), nullptr, 10)));
 }
 
-CDeclarationGroup::CDeclarationGroup() : m_Name(EmptyId()), m_Flags(0)
-{
-}
+CDeclarationGroup::CDeclarationGroup() : m_Name(EmptyId()), m_Flags(0) {}
 
-bool CResourceDeclarations::Parse(const void* data, size_t size, const Identifier& groupName, const char* source)
+bool CResourceDeclarations::Parse(const void* data, size_t size, const Identifier& groupName,
+                                  const char* source)
 {
     CDeclarationGroup* target = this;
     if (!groupName.empty())
@@ -182,8 +181,9 @@ bool CResourceDeclarations::Parse(const void* data, size_t size, const Identifie
         }
     }
     DeclarationParser parser(*target);
-    const bool parsed = ParseXml(data, size, &parser, &DeclarationParser::OnElementBegin, &DeclarationParser::OnAttribute,
-                                 &DeclarationParser::OnStartTagEnd, nullptr, nullptr, source);
+    const bool parsed =
+        ParseXml(data, size, &parser, &DeclarationParser::OnElementBegin, &DeclarationParser::OnAttribute,
+                 &DeclarationParser::OnStartTagEnd, nullptr, nullptr, source);
     if (!groupName.empty())
         target->m_Name = InternString(groupName);
     return parsed;

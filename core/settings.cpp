@@ -30,7 +30,8 @@ const char* const LogChannel = "core";
 
 struct NodeLess
 {
-    bool operator()(const CSettingsRefCountedConstString::Node& a, const CSettingsRefCountedConstString::Node& b) const
+    bool operator()(const CSettingsRefCountedConstString::Node& a,
+                    const CSettingsRefCountedConstString::Node& b) const
     {
         return a.text < b.text;
     }
@@ -82,7 +83,10 @@ public:
     }
 
 private:
-    std::set<Node, NodeLess>& SetFor(const std::string& text) { return m_Sets[std::min(text.size(), SetCount - 1)]; }
+    std::set<Node, NodeLess>& SetFor(const std::string& text)
+    {
+        return m_Sets[std::min(text.size(), SetCount - 1)];
+    }
 
     void Collect()
     {
@@ -188,15 +192,15 @@ void OnAttribute(void*, XmlLevel* levels, int depth, const XmlSpan& name, const 
         group->AddValue(Identifier(name.Ptr, static_cast<size_t>(name.Length)),
                         std::string(value.Ptr, static_cast<size_t>(value.Length)));
     else if (IsWrapper(level) && misc::EqualsIgnoringCase(name.Ptr, static_cast<size_t>(name.Length), "name"))
-        level.User[NameWord] = const_cast<Identifier*>(Pooled(Identifier(value.Ptr, static_cast<size_t>(value.Length))));
+        level.User[NameWord] =
+            const_cast<Identifier*>(Pooled(Identifier(value.Ptr, static_cast<size_t>(value.Length))));
 }
 } // namespace
 
-CSettingsRefCountedConstString::CSettingsRefCountedConstString() : m_Node(Pool().Acquire(std::string()))
-{
-}
+CSettingsRefCountedConstString::CSettingsRefCountedConstString() : m_Node(Pool().Acquire(std::string())) {}
 
-CSettingsRefCountedConstString::CSettingsRefCountedConstString(const std::string& text) : m_Node(Pool().Acquire(text))
+CSettingsRefCountedConstString::CSettingsRefCountedConstString(const std::string& text)
+    : m_Node(Pool().Acquire(text))
 {
 }
 
@@ -206,7 +210,8 @@ CSettingsRefCountedConstString::CSettingsRefCountedConstString(const CSettingsRe
     Pool().AddReference(m_Node);
 }
 
-CSettingsRefCountedConstString& CSettingsRefCountedConstString::operator=(const CSettingsRefCountedConstString& other)
+CSettingsRefCountedConstString&
+CSettingsRefCountedConstString::operator=(const CSettingsRefCountedConstString& other)
 {
     Pool().AddReference(other.m_Node);
     Pool().Release(m_Node);
@@ -239,13 +244,9 @@ int CSettingsRefCountedConstString::GetReferenceCount(const std::string& text)
     return Pool().CountOf(text);
 }
 
-CSettingsGroup::CSettingsGroup() : m_Name(EmptyName()), m_Parent(nullptr)
-{
-}
+CSettingsGroup::CSettingsGroup() : m_Name(EmptyName()), m_Parent(nullptr) {}
 
-CSettingsGroup::CSettingsGroup(const Identifier& name) : m_Name(Pooled(name)), m_Parent(nullptr)
-{
-}
+CSettingsGroup::CSettingsGroup(const Identifier& name) : m_Name(Pooled(name)), m_Parent(nullptr) {}
 
 CSettingsGroup::~CSettingsGroup()
 {
@@ -269,8 +270,8 @@ void CSettingsGroup::AddChild(const SettingsGroupPtrT& child, const Identifier& 
     for (const CSettingsGroup* group = this; group; group = group->m_Parent)
         if (group == child.get())
         {
-            diag::CLog::GetInstance()->Write("settings", diag::LogWarning, "group %s refused as a child of itself",
-                                             child->GetId().c_str());
+            diag::CLog::GetInstance()->Write("settings", diag::LogWarning,
+                                             "group %s refused as a child of itself", child->GetId().c_str());
             return;
         }
     child->m_Parent = this;
@@ -288,7 +289,8 @@ void CSettingsGroup::RemoveChild(const CSettingsGroup& group)
     // Keeps the group alive until both lists are done with it.
     const SettingsGroupPtrT removed = *found;
     m_NamedChildren.erase(std::remove_if(m_NamedChildren.begin(), m_NamedChildren.end(),
-                                         [&isGroup](const NamedChild& named) { return isGroup(named.group); }),
+                                         [&isGroup](const NamedChild& named)
+                                         { return isGroup(named.group); }),
                           m_NamedChildren.end());
     m_Children.erase(std::remove_if(m_Children.begin(), m_Children.end(), isGroup), m_Children.end());
     if (removed->m_Parent == this)
@@ -338,7 +340,8 @@ const CSettingsGroup& CSettingsGroup::GetChild(const Identifier& tag, bool recur
     return found ? *found : GetEmptyGroup();
 }
 
-const CSettingsGroup* CSettingsGroup::GetChildByAttributeRef(const Identifier& tag, const Identifier& attribute,
+const CSettingsGroup* CSettingsGroup::GetChildByAttributeRef(const Identifier& tag,
+                                                             const Identifier& attribute,
                                                              const std::string& value, bool recursive) const
 {
     for (const SettingsGroupPtrT& child : m_Children)
@@ -426,8 +429,9 @@ const Identifier& CSettingsGroup::GetAttribute(unsigned index) const
 // Binary search of the sorted attributes.
 const CSettingsGroup::Attribute* CSettingsGroup::FindAttribute(const Identifier& name) const
 {
-    auto found = std::lower_bound(m_Attributes.begin(), m_Attributes.end(), name,
-                                  [](const Attribute& a, const Identifier& n) { return a.name->Compare(n) < 0; });
+    auto found =
+        std::lower_bound(m_Attributes.begin(), m_Attributes.end(), name,
+                         [](const Attribute& a, const Identifier& n) { return a.name->Compare(n) < 0; });
     return found != m_Attributes.end() && *found->name == name ? &*found : nullptr;
 }
 
@@ -445,8 +449,9 @@ bool CSettingsGroup::IsValue(const Identifier& name) const
 
 void CSettingsGroup::AddValue(const Identifier& name, const std::string& value)
 {
-    auto at = std::lower_bound(m_Attributes.begin(), m_Attributes.end(), name,
-                               [](const Attribute& a, const Identifier& n) { return a.name->Compare(n) < 0; });
+    auto at =
+        std::lower_bound(m_Attributes.begin(), m_Attributes.end(), name,
+                         [](const Attribute& a, const Identifier& n) { return a.name->Compare(n) < 0; });
     if (at != m_Attributes.end() && *at->name == name)
         at->value = CSettingsRefCountedConstString(value);
     else
@@ -458,34 +463,29 @@ void CSettingsGroup::AddValue(const char* name, const char* value)
     AddValue(Identifier(name ? name : ""), std::string(value ? value : ""));
 }
 
-template <>
-std::string CSettingsGroup::GetValueAs<std::string>(const Identifier& name) const
+template <> std::string CSettingsGroup::GetValueAs<std::string>(const Identifier& name) const
 {
     return GetValue(name);
 }
 
-template <>
-std::wstring CSettingsGroup::GetValueAs<std::wstring>(const Identifier& name) const
+template <> std::wstring CSettingsGroup::GetValueAs<std::wstring>(const Identifier& name) const
 {
     return misc::AnsiToWide(GetValue(name));
 }
 
-template <>
-Identifier CSettingsGroup::GetValueAs<Identifier>(const Identifier& name) const
+template <> Identifier CSettingsGroup::GetValueAs<Identifier>(const Identifier& name) const
 {
     return Identifier(GetValue(name).c_str());
 }
 
-template <>
-misc::Vector<float> CSettingsGroup::GetValueAs<misc::Vector<float>>(const Identifier& name) const
+template <> misc::Vector<float> CSettingsGroup::GetValueAs<misc::Vector<float>>(const Identifier& name) const
 {
     misc::Vector<float> vector;
     std::sscanf(GetValue(name).c_str(), "%f %f", &vector.X, &vector.Y);
     return vector;
 }
 
-template <>
-graphics::Color CSettingsGroup::GetValueAs<graphics::Color>(const Identifier& name) const
+template <> graphics::Color CSettingsGroup::GetValueAs<graphics::Color>(const Identifier& name) const
 {
     return graphics::Color::FromString(GetValue(name).c_str());
 }

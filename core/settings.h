@@ -111,11 +111,9 @@ public:
     // Identifier (cut to its room), misc::Vector<float> (read with "%f %f",
     // unread components 0) or graphics::Color (Color::FromString). A missing
     // attribute reads as an empty text.
-    template <class T>
-    T GetValueAs(const Identifier& name) const;
+    template <class T> T GetValueAs(const Identifier& name) const;
     // Sets target only when the attribute exists.
-    template <class T>
-    void ReadValue(const Identifier& name, T& target) const
+    template <class T> void ReadValue(const Identifier& name, T& target) const
     {
         if (IsValue(name))
             target = GetValueAs<T>(name);
@@ -143,16 +141,11 @@ private:
     std::vector<Attribute> m_Attributes;
 };
 
-template <>
-std::string CSettingsGroup::GetValueAs<std::string>(const Identifier& name) const;
-template <>
-std::wstring CSettingsGroup::GetValueAs<std::wstring>(const Identifier& name) const;
-template <>
-Identifier CSettingsGroup::GetValueAs<Identifier>(const Identifier& name) const;
-template <>
-misc::Vector<float> CSettingsGroup::GetValueAs<misc::Vector<float>>(const Identifier& name) const;
-template <>
-graphics::Color CSettingsGroup::GetValueAs<graphics::Color>(const Identifier& name) const;
+template <> std::string CSettingsGroup::GetValueAs<std::string>(const Identifier& name) const;
+template <> std::wstring CSettingsGroup::GetValueAs<std::wstring>(const Identifier& name) const;
+template <> Identifier CSettingsGroup::GetValueAs<Identifier>(const Identifier& name) const;
+template <> misc::Vector<float> CSettingsGroup::GetValueAs<misc::Vector<float>>(const Identifier& name) const;
+template <> graphics::Color CSettingsGroup::GetValueAs<graphics::Color>(const Identifier& name) const;
 
 // The root of a settings tree; each loaded file's elements become groups
 // under it, beside those of earlier files.

@@ -46,8 +46,8 @@ int32_t ReadId(const core::XmlSpan& value)
     return static_cast<int32_t>(std::max<long>(INT32_MIN, std::min<long>(INT32_MAX, id)));
 }
 
-void OnAttribute(void* context, core::XmlLevel*, int depth, const core::XmlSpan& name, const core::XmlSpan& value,
-                 bool)
+void OnAttribute(void* context, core::XmlLevel*, int depth, const core::XmlSpan& name,
+                 const core::XmlSpan& value, bool)
 {
     if (!EqualsIgnoringCase(name.Ptr, static_cast<size_t>(name.Length), "id"))
         return;
@@ -85,9 +85,7 @@ CStringTable* CStringTable::Instance()
     return &core::Singleton<CStringTable>::Instance();
 }
 
-CStringTable::CStringTable() : m_Loaded(false), m_NotFound()
-{
-}
+CStringTable::CStringTable() : m_Loaded(false), m_NotFound() {}
 
 void CStringTable::Clear()
 {
@@ -112,7 +110,8 @@ void CStringTable::Load(const core::CGamePack& pack)
     LoadXml(pack);
 }
 
-CStringTable::CacheResult CStringTable::LoadCache(const core::CGamePack& pack, const char* path, uint32_t magic)
+CStringTable::CacheResult CStringTable::LoadCache(const core::CGamePack& pack, const char* path,
+                                                  uint32_t magic)
 {
     uint32_t size = 0;
     const void* data = pack.LoadFile(path, &size);
@@ -189,7 +188,8 @@ void CStringTable::Add(int32_t id, const std::wstring& text)
 // Equal ids keep their order.
 void CStringTable::SortById()
 {
-    std::stable_sort(m_Entries.begin(), m_Entries.end(), [](const Entry& a, const Entry& b) { return a.id < b.id; });
+    std::stable_sort(m_Entries.begin(), m_Entries.end(),
+                     [](const Entry& a, const Entry& b) { return a.id < b.id; });
 }
 
 const wchar_t* CStringTable::GetString(int id) const

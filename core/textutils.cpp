@@ -51,8 +51,7 @@ void AppendUtf8(std::string& out, char32_t value)
     out.append(bytes, PutUtf8(bytes, value));
 }
 
-template <class Text>
-Text WithinConversionBuffer(Text text)
+template <class Text> Text WithinConversionBuffer(Text text)
 {
     if (text.size() >= ConversionBufferUnits)
         text.clear();
@@ -140,11 +139,21 @@ std::string EscapeXml(const std::string& utf8)
         const unsigned char byte = static_cast<unsigned char>(c);
         switch (c)
         {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&apos;";
+            break;
         default:
             if (byte < 0x20)
             {
@@ -359,7 +368,8 @@ float CalculateFloatVectorModule(const Vector<float>& v)
     return static_cast<float>(std::sqrt(x * x + y * y));
 }
 
-Poly4 Poly4FromPoints(const Vector<float>& a, const Vector<float>& b, const Vector<float>& c, const Vector<float>& d)
+Poly4 Poly4FromPoints(const Vector<float>& a, const Vector<float>& b, const Vector<float>& c,
+                      const Vector<float>& d)
 {
     return Poly4(a, b, c, d);
 }

@@ -83,7 +83,8 @@ int32_t SaturateToInt(double value);
 
 // sqrt(x² + y²), computed in double.
 float CalculateFloatVectorModule(const Vector<float>& v);
-Poly4 Poly4FromPoints(const Vector<float>& a, const Vector<float>& b, const Vector<float>& c, const Vector<float>& d);
+Poly4 Poly4FromPoints(const Vector<float>& a, const Vector<float>& b, const Vector<float>& c,
+                      const Vector<float>& d);
 // The point at (u, v) of the quad: u runs along p0 -> p1 (and p3 -> p2), v
 // along p0 -> p3 (and p1 -> p2).
 Vector<float> Poly4ConvertToAbsPos(const Poly4& poly, const Vector<float>& uv);

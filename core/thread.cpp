@@ -70,9 +70,7 @@ bool PinToFirstProcessor()
     return platform::PinToFirstProcessor();
 }
 
-CEvent::CEvent(bool manualReset, bool initiallySet) : m_ManualReset(manualReset), m_Set(initiallySet)
-{
-}
+CEvent::CEvent(bool manualReset, bool initiallySet) : m_ManualReset(manualReset), m_Set(initiallySet) {}
 
 void CEvent::Set()
 {

@@ -56,7 +56,8 @@ int Trunc(double value)
 }
 } // namespace
 
-CTimeSource::CTimeSource(ClockFunction clock) : m_Clock(clock ? clock : ClockFunction(&MonotonicMs)), m_StartTime(0)
+CTimeSource::CTimeSource(ClockFunction clock)
+    : m_Clock(clock ? clock : ClockFunction(&MonotonicMs)), m_StartTime(0)
 {
 }
 

@@ -72,8 +72,7 @@ protected:
 // A timer or group owned by one object at most, through a pointer of that
 // owner's (the holder): the pointer is cleared when the timer goes, whoever
 // removes it.
-template <class T>
-class CHeldByOne
+template <class T> class CHeldByOne
 {
 public:
     // False, with nothing tied, when another holder owns it already.

@@ -220,7 +220,8 @@ bool CXmlParser::ReadDeclaration(const char*& p)
     const char* close = Find(m_Begin, m_End, '>');
     if (close)
     {
-        const char* windowEnd = m_Begin + std::min<size_t>(static_cast<size_t>(close + 1 - m_Begin), DeclarationWindow);
+        const char* windowEnd =
+            m_Begin + std::min<size_t>(static_cast<size_t>(close + 1 - m_Begin), DeclarationWindow);
         if (FindText(m_Begin, windowEnd, "xml"))
         {
             m_Utf8 = FindText(m_Begin, windowEnd, "utf-8") || FindText(m_Begin, windowEnd, "UTF-8");
@@ -397,7 +398,8 @@ bool CXmlParser::ParseStartTag(const char*& p)
     if (*q == '/')
     {
         if (q + 1 == m_End || q[1] != '>')
-            return Fail(q, "\"/\" not followed by \">\" in the start tag of <%.*s>", level.NameLength, level.Name);
+            return Fail(q, "\"/\" not followed by \">\" in the start tag of <%.*s>", level.NameLength,
+                        level.Name);
         if (onElementEnd)
             onElementEnd(context, m_Levels, m_Depth);
         p = q + 2;
@@ -519,8 +521,8 @@ bool CXmlParser::DecodeReference(const char* amp, const char* semicolon, char*& 
 } // namespace
 
 bool ParseXml(const void* data, size_t size, void* context, XmlElementCallback onElementBegin,
-              XmlAttributeCallback onAttribute, XmlElementCallback onStartTagEnd, XmlElementCallback onElementEnd,
-              XmlTextCallback onText, const char* source)
+              XmlAttributeCallback onAttribute, XmlElementCallback onStartTagEnd,
+              XmlElementCallback onElementEnd, XmlTextCallback onText, const char* source)
 {
     CXmlParser parser(static_cast<const char*>(data), data ? size : 0, source);
     parser.context = context;

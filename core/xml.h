@@ -72,7 +72,7 @@ typedef void (*XmlTextCallback)(void* context, XmlLevel* levels, int depth, bool
 // to the first ">"): that is logged as the error "no XML declaration" at line
 // 1 and no callback is made.
 bool ParseXml(const void* data, size_t size, void* context, XmlElementCallback onElementBegin,
-              XmlAttributeCallback onAttribute, XmlElementCallback onStartTagEnd, XmlElementCallback onElementEnd,
-              XmlTextCallback onText, const char* source = nullptr);
+              XmlAttributeCallback onAttribute, XmlElementCallback onStartTagEnd,
+              XmlElementCallback onElementEnd, XmlTextCallback onText, const char* source = nullptr);
 } // namespace core
 } // namespace bw

@@ -196,8 +196,8 @@ const char* XmlFormatFloat(float value)
 
 const char* XmlFormatVector(const Vector<float>& value)
 {
-    snprintf(g_FormatBuffer, sizeof(g_FormatBuffer), "%.*f %.*f", Decimals(value.X), static_cast<double>(value.X),
-             Decimals(value.Y), static_cast<double>(value.Y));
+    snprintf(g_FormatBuffer, sizeof(g_FormatBuffer), "%.*f %.*f", Decimals(value.X),
+             static_cast<double>(value.X), Decimals(value.Y), static_cast<double>(value.Y));
     return g_FormatBuffer;
 }
 

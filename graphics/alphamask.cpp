@@ -1,8 +1,8 @@
 #include "graphics/alphamask.h"
 
 #include "core/gamepack.h"
-#include "core/log.h"
 #include "core/littleendian.h"
+#include "core/log.h"
 #include "graphics/texture.h"
 #include "graphics/texturedecl.h"
 

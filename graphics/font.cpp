@@ -7,7 +7,8 @@ namespace bw
 namespace graphics
 {
 CFont::CFont()
-    : m_Data(nullptr), Texture(nullptr), PixHeight(0), SpaceWidth(0), LineSpacing(0), m_SymbolGap(0), m_Baseline(0)
+    : m_Data(nullptr), Texture(nullptr), PixHeight(0), SpaceWidth(0), LineSpacing(0), m_SymbolGap(0),
+      m_Baseline(0)
 {
 }
 
@@ -32,7 +33,8 @@ int CFont::GetStringWidth(const std::wstring& text) const
     {
         const uint16_t code = static_cast<uint16_t>(c);
         if (const FontGlyph* glyph = FindGlyph(code))
-            sum += static_cast<float>(static_cast<long long>(GetKerning(*glyph, previous)) + glyph->Advance + m_SymbolGap);
+            sum += static_cast<float>(static_cast<long long>(GetKerning(*glyph, previous)) + glyph->Advance +
+                                      m_SymbolGap);
         previous = code;
     }
     return misc::SaturateToInt(sum);

@@ -28,8 +28,8 @@ FontMetrics ReadMetrics(const unsigned char* header)
     metrics.LineSpacing = ReadI32LE(header + 16);
     metrics.SymbolGap = ReadI32LE(header + 20);
     metrics.Baseline = ReadI32LE(header + 24);
-    metrics.Padding = misc::Insets<int>(ReadI32LE(header + 28), ReadI32LE(header + 32), ReadI32LE(header + 36),
-                                        ReadI32LE(header + 40));
+    metrics.Padding = misc::Insets<int>(ReadI32LE(header + 28), ReadI32LE(header + 32),
+                                        ReadI32LE(header + 36), ReadI32LE(header + 40));
     return metrics;
 }
 

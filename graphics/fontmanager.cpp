@@ -35,9 +35,7 @@ CFontManager* CFontManager::Instance()
     return instance;
 }
 
-CFontManager::CFontManager(const CGamePack& pack, TextureLookup lookup) : m_Pack(pack), m_Lookup(lookup)
-{
-}
+CFontManager::CFontManager(const CGamePack& pack, TextureLookup lookup) : m_Pack(pack), m_Lookup(lookup) {}
 
 // Glyph rectangles are in pixels of the texture's surface: a texture of
 // several frames would leave it open which frame they mean.
@@ -107,7 +105,8 @@ bool CFontManager::LoadXml(const FontDeclaration& declaration, const graphics::C
     const void* bytes = m_Pack.LoadFile(file.c_str(), &size);
     if (!bytes)
     {
-        Log().Write(LogChannel, diag::LogError, "Cannot find '%s' font's properties file '%s'", id, file.c_str());
+        Log().Write(LogChannel, diag::LogError, "Cannot find '%s' font's properties file '%s'", id,
+                    file.c_str());
         return false;
     }
     graphics::FontSource source;
@@ -115,7 +114,8 @@ bool CFontManager::LoadXml(const FontDeclaration& declaration, const graphics::C
     m_Pack.FreeFile(bytes);
     if (!parsed)
     {
-        Log().Write(LogChannel, diag::LogError, "Cannot read '%s' font's properties file '%s'", id, file.c_str());
+        Log().Write(LogChannel, diag::LogError, "Cannot read '%s' font's properties file '%s'", id,
+                    file.c_str());
         return false;
     }
     const graphics::CSurface* surface = font.GetTexture() ? font.GetTexture()->GetSurface() : nullptr;

@@ -56,7 +56,8 @@ public:
 
     bool Parse(const void* data, size_t size, const char* source)
     {
-        if (!core::ParseXml(data, size, this, &OnElementBegin, &OnAttribute, nullptr, &OnElementEnd, nullptr, source))
+        if (!core::ParseXml(data, size, this, &OnElementBegin, &OnAttribute, nullptr, &OnElementEnd, nullptr,
+                            source))
             return false;
         CollectKerning();
         return true;
@@ -94,9 +95,14 @@ private:
         FontXmlParser& parser = *static_cast<FontXmlParser*>(context);
         switch (KindOf(levels[depth]))
         {
-        case ElementKind::Font: parser.Apply(FontAttributes, name, value); break;
-        case ElementKind::Char: parser.Apply(CharAttributes, name, value); break;
-        case ElementKind::Other: break;
+        case ElementKind::Font:
+            parser.Apply(FontAttributes, name, value);
+            break;
+        case ElementKind::Char:
+            parser.Apply(CharAttributes, name, value);
+            break;
+        case ElementKind::Other:
+            break;
         }
     }
     static void OnElementEnd(void* context, core::XmlLevel* levels, int depth)
@@ -120,16 +126,26 @@ private:
     void SetPadding(const std::string& value)
     {
         misc::Insets<int>& padding = m_Font.Metrics.Padding;
-        std::sscanf(value.c_str(), "%i %i %i %i", &padding.Left, &padding.Top, &padding.Right, &padding.Bottom);
+        std::sscanf(value.c_str(), "%i %i %i %i", &padding.Left, &padding.Top, &padding.Right,
+                    &padding.Bottom);
     }
-    void SetSpace(const std::string& value) { m_Font.Metrics.SpaceWidth = misc::ParseSaturatedInt(value.c_str()); }
-    void SetLineGap(const std::string& value) { m_Font.Metrics.LineSpacing = misc::ParseSaturatedInt(value.c_str()); }
-    void SetSymbolGap(const std::string& value) { m_Font.Metrics.SymbolGap = misc::ParseSaturatedInt(value.c_str()); }
+    void SetSpace(const std::string& value)
+    {
+        m_Font.Metrics.SpaceWidth = misc::ParseSaturatedInt(value.c_str());
+    }
+    void SetLineGap(const std::string& value)
+    {
+        m_Font.Metrics.LineSpacing = misc::ParseSaturatedInt(value.c_str());
+    }
+    void SetSymbolGap(const std::string& value)
+    {
+        m_Font.Metrics.SymbolGap = misc::ParseSaturatedInt(value.c_str());
+    }
     void SetPixHeight(const std::string& value)
     {
         const misc::Insets<int>& padding = m_Font.Metrics.Padding;
-        m_Font.Metrics.PixHeight = misc::SaturateToInt(double(misc::ParseSaturatedInt(value.c_str())) - padding.Top -
-                                                       padding.Bottom);
+        m_Font.Metrics.PixHeight = misc::SaturateToInt(double(misc::ParseSaturatedInt(value.c_str())) -
+                                                       padding.Top - padding.Bottom);
     }
     void SetBaseline(const std::string& value)
     {
@@ -163,7 +179,8 @@ private:
             if (pair.size() < 2)
                 continue;
             const int amount = i < m_Amounts.size() ? misc::ParseSaturatedInt(m_Amounts[i].c_str()) : 0;
-            m_Font.Kerning.push_back(FontKerningEntry{static_cast<uint16_t>(pair[0]), static_cast<uint16_t>(pair[1]),
+            m_Font.Kerning.push_back(FontKerningEntry{static_cast<uint16_t>(pair[0]),
+                                                      static_cast<uint16_t>(pair[1]),
                                                       static_cast<int16_t>(amount)});
         }
     }
@@ -176,10 +193,14 @@ private:
 };
 
 const FontXmlParser::AttributeEntry FontXmlParser::FontAttributes[] = {
-    {"padding", &FontXmlParser::SetPadding},     {"space", &FontXmlParser::SetSpace},
-    {"linegap", &FontXmlParser::SetLineGap},     {"symbolgap", &FontXmlParser::SetSymbolGap},
-    {"pixheight", &FontXmlParser::SetPixHeight}, {"baseline", &FontXmlParser::SetBaseline},
-    {"kernpairs", &FontXmlParser::SetKernPairs}, {"kerndata", &FontXmlParser::SetKernData},
+    {"padding", &FontXmlParser::SetPadding},
+    {"space", &FontXmlParser::SetSpace},
+    {"linegap", &FontXmlParser::SetLineGap},
+    {"symbolgap", &FontXmlParser::SetSymbolGap},
+    {"pixheight", &FontXmlParser::SetPixHeight},
+    {"baseline", &FontXmlParser::SetBaseline},
+    {"kernpairs", &FontXmlParser::SetKernPairs},
+    {"kerndata", &FontXmlParser::SetKernData},
     {nullptr, nullptr}};
 
 const FontXmlParser::AttributeEntry FontXmlParser::CharAttributes[] = {{"rect", &FontXmlParser::SetRect},
@@ -209,8 +230,8 @@ void SetUV(FontGlyph& glyph, unsigned surfaceWidth, unsigned surfaceHeight)
 
 void PutHeader(unsigned char* p, const FontMetrics& m, uint32_t size, uint32_t glyphs)
 {
-    const int32_t fields[] = {m.PixHeight,      m.SpaceWidth,      m.LineSpacing,    m.SymbolGap,      m.Baseline,
-                              m.Padding.Left,   m.Padding.Right,   m.Padding.Top,    m.Padding.Bottom};
+    const int32_t fields[] = {m.PixHeight,    m.SpaceWidth,    m.LineSpacing, m.SymbolGap,     m.Baseline,
+                              m.Padding.Left, m.Padding.Right, m.Padding.Top, m.Padding.Bottom};
     core::WriteU32LE(p, FontData::Magic);
     core::WriteU32LE(p + 4, size);
     for (size_t i = 0; i < sizeof fields / sizeof fields[0]; ++i)
@@ -238,7 +259,8 @@ bool ParseFontXml(const void* data, size_t size, FontSource& font, const char* s
     return FontXmlParser(font).Parse(data, size, source);
 }
 
-std::vector<unsigned char> BuildFontBlock(const FontSource& font, unsigned surfaceWidth, unsigned surfaceHeight)
+std::vector<unsigned char> BuildFontBlock(const FontSource& font, unsigned surfaceWidth,
+                                          unsigned surfaceHeight)
 {
     std::map<uint16_t, FontGlyph> glyphs = font.Glyphs;
     for (auto& entry : glyphs)
@@ -254,7 +276,8 @@ std::vector<unsigned char> BuildFontBlock(const FontSource& font, unsigned surfa
 
     const size_t pairsStart = FontData::HeaderSize + FontData::GlyphSize * glyphs.size();
     std::vector<unsigned char> block(pairsStart + FontData::PairSize * font.Kerning.size(), 0);
-    PutHeader(block.data(), font.Metrics, static_cast<uint32_t>(block.size()), static_cast<uint32_t>(glyphs.size()));
+    PutHeader(block.data(), font.Metrics, static_cast<uint32_t>(block.size()),
+              static_cast<uint32_t>(glyphs.size()));
     size_t glyphAt = FontData::HeaderSize, pairAt = pairsStart;
     for (auto& entry : glyphs)
     {

@@ -49,6 +49,7 @@ bool ParseFontXml(const void* data, size_t size, FontSource& font, const char* s
 // the newline glyph (advance 0) generated in place of any Char of theirs,
 // each glyph's pairs attached. Its size counts every kerning entry read; room
 // of entries not stored (duplicates, glyphs missing) stays zero.
-std::vector<unsigned char> BuildFontBlock(const FontSource& font, unsigned surfaceWidth, unsigned surfaceHeight);
+std::vector<unsigned char> BuildFontBlock(const FontSource& font, unsigned surfaceWidth,
+                                          unsigned surfaceHeight);
 } // namespace graphics
 } // namespace bw

@@ -14,9 +14,7 @@ namespace misc
 {
 namespace imagelib
 {
-CImageBuffer::CImageBuffer() : m_Width(0), m_Height(0), m_Pixels(nullptr), m_Components(3)
-{
-}
+CImageBuffer::CImageBuffer() : m_Width(0), m_Height(0), m_Pixels(nullptr), m_Components(3) {}
 
 CImageBuffer::~CImageBuffer()
 {
@@ -88,7 +86,8 @@ template <typename Action> bool WithFile(const char* path, Action action)
 
 bool CImageDecoder::GetImageSizeFromFile(const char* path, int* width, int* height)
 {
-    return WithFile(path, [&](const void* data, size_t size) { return GetImageSize(data, size, width, height); });
+    return WithFile(path,
+                    [&](const void* data, size_t size) { return GetImageSize(data, size, width, height); });
 }
 
 bool CImageDecoder::DecodeFile(const char* path, CImageBuffer* image)

@@ -7,8 +7,8 @@
 
 #include <cstdio>
 // jpeglib.h needs size_t and FILE declared first.
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 #include <csetjmp>
 #include <cstdlib>
@@ -120,9 +120,7 @@ void OnJpegMessage(j_common_ptr info)
     diag::CLog::GetInstance()->Write("graphics", diag::LogInfo, "JPEG decoder warning: %s", text);
 }
 
-void InitSource(j_decompress_ptr)
-{
-}
+void InitSource(j_decompress_ptr) {}
 
 boolean FillSource(j_decompress_ptr info)
 {
@@ -158,9 +156,7 @@ void SkipSource(j_decompress_ptr info, long count)
     }
 }
 
-void TermSource(j_decompress_ptr)
-{
-}
+void TermSource(j_decompress_ptr) {}
 
 void Fail(JpegCall* call, const char* message)
 {
@@ -222,7 +218,8 @@ bool RunJpeg(JpegCall* call)
 }
 } // namespace
 
-bool CJPEGDecoder::Read(const void* data, size_t size, bool sizeOnly, int* width, int* height, uint32_t** pixels)
+bool CJPEGDecoder::Read(const void* data, size_t size, bool sizeOnly, int* width, int* height,
+                        uint32_t** pixels)
 {
     Begin(data, size);
     // Zeroed, so that destroying a structure whose creation failed is safe.
@@ -251,7 +248,8 @@ bool CJPEGDecoder::Read(const void* data, size_t size, bool sizeOnly, int* width
     else
     {
         std::free(call->pixels);
-        diag::CLog::GetInstance()->Write("graphics", diag::LogWarning, "JPEG decode failed: %s", call->error.message);
+        diag::CLog::GetInstance()->Write("graphics", diag::LogWarning, "JPEG decode failed: %s",
+                                         call->error.message);
     }
     std::free(call);
     return ok;

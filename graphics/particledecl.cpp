@@ -38,14 +38,30 @@ struct FloatSlot
     float Decl::*field;
 };
 const FloatSlot kFloatSlots[] = {
-    {96, &Decl::PosX},           {100, &Decl::PosY},         {104, &Decl::Direction},
-    {108, &Decl::Spread},        {112, &Decl::StartSpeedMax}, {116, &Decl::StartSpeedMin},
-    {120, &Decl::RadAccMax},     {124, &Decl::RadAccMin},    {128, &Decl::TangAccMax},
-    {132, &Decl::TangAccMin},    {136, &Decl::GravMax},      {140, &Decl::GravMin},
-    {144, &Decl::WindMax},       {148, &Decl::WindMin},      {152, &Decl::LifeTimeMax},
-    {156, &Decl::LifeTimeMin},   {164, &Decl::Emission},     {168, &Decl::Unused},
-    {172, &Decl::SystemLifeTime}, {180, &Decl::WindDirection}, {188, &Decl::EmiterWidth},
-    {192, &Decl::EmiterHeight},  {196, &Decl::EmiterAngle},  {280, &Decl::WindCos},
+    {96, &Decl::PosX},
+    {100, &Decl::PosY},
+    {104, &Decl::Direction},
+    {108, &Decl::Spread},
+    {112, &Decl::StartSpeedMax},
+    {116, &Decl::StartSpeedMin},
+    {120, &Decl::RadAccMax},
+    {124, &Decl::RadAccMin},
+    {128, &Decl::TangAccMax},
+    {132, &Decl::TangAccMin},
+    {136, &Decl::GravMax},
+    {140, &Decl::GravMin},
+    {144, &Decl::WindMax},
+    {148, &Decl::WindMin},
+    {152, &Decl::LifeTimeMax},
+    {156, &Decl::LifeTimeMin},
+    {164, &Decl::Emission},
+    {168, &Decl::Unused},
+    {172, &Decl::SystemLifeTime},
+    {180, &Decl::WindDirection},
+    {188, &Decl::EmiterWidth},
+    {192, &Decl::EmiterHeight},
+    {196, &Decl::EmiterAngle},
+    {280, &Decl::WindCos},
     {284, &Decl::WindSin},
 };
 
@@ -121,8 +137,9 @@ struct IntAttribute
     const char* name;
     int32_t Decl::*field;
 };
-const IntAttribute kIntAttributes[] = {
-    {"emiter_type", &Decl::EmiterType}, {"flags", &Decl::Flags}, {"max_life_particles", &Decl::MaxLifeParticles}};
+const IntAttribute kIntAttributes[] = {{"emiter_type", &Decl::EmiterType},
+                                       {"flags", &Decl::Flags},
+                                       {"max_life_particles", &Decl::MaxLifeParticles}};
 
 struct FloatAttribute
 {
@@ -130,15 +147,24 @@ struct FloatAttribute
     float Decl::*field;
 };
 const FloatAttribute kFloatAttributes[] = {
-    {"direction", &Decl::Direction},       {"spread", &Decl::Spread},
-    {"start_speed_max", &Decl::StartSpeedMax}, {"start_speed_min", &Decl::StartSpeedMin},
-    {"rad_acc_max", &Decl::RadAccMax},     {"rad_acc_min", &Decl::RadAccMin},
-    {"tang_acc_max", &Decl::TangAccMax},   {"tang_acc_min", &Decl::TangAccMin},
-    {"grav_max", &Decl::GravMax},          {"grav_min", &Decl::GravMin},
-    {"wind_max", &Decl::WindMax},          {"wind_min", &Decl::WindMin},
-    {"life_time_max", &Decl::LifeTimeMax}, {"life_time_min", &Decl::LifeTimeMin},
-    {"emission", &Decl::Emission},         {"system_life_time", &Decl::SystemLifeTime},
-    {"wind_direction", &Decl::WindDirection}, {"emiter_angle", &Decl::EmiterAngle},
+    {"direction", &Decl::Direction},
+    {"spread", &Decl::Spread},
+    {"start_speed_max", &Decl::StartSpeedMax},
+    {"start_speed_min", &Decl::StartSpeedMin},
+    {"rad_acc_max", &Decl::RadAccMax},
+    {"rad_acc_min", &Decl::RadAccMin},
+    {"tang_acc_max", &Decl::TangAccMax},
+    {"tang_acc_min", &Decl::TangAccMin},
+    {"grav_max", &Decl::GravMax},
+    {"grav_min", &Decl::GravMin},
+    {"wind_max", &Decl::WindMax},
+    {"wind_min", &Decl::WindMin},
+    {"life_time_max", &Decl::LifeTimeMax},
+    {"life_time_min", &Decl::LifeTimeMin},
+    {"emission", &Decl::Emission},
+    {"system_life_time", &Decl::SystemLifeTime},
+    {"wind_direction", &Decl::WindDirection},
+    {"emiter_angle", &Decl::EmiterAngle},
 };
 
 template <typename Attribute, size_t Count>
@@ -213,7 +239,8 @@ void OnElementBegin(void* context, core::XmlLevel* levels, int depth)
         state->current = nullptr;
 }
 
-void OnAttribute(void* context, core::XmlLevel*, int, const core::XmlSpan& name, const core::XmlSpan& value, bool)
+void OnAttribute(void* context, core::XmlLevel*, int, const core::XmlSpan& name, const core::XmlSpan& value,
+                 bool)
 {
     ParseState* state = static_cast<ParseState*>(context);
     if (!state->current)
@@ -277,7 +304,8 @@ bool ReadParticleRecord(const uint8_t* image, Decl& record)
 bool ParseParticleXml(const void* xml, size_t size, const char* source, std::vector<Decl>& out)
 {
     ParseState state = {&out, nullptr};
-    return core::ParseXml(xml, size, &state, &OnElementBegin, &OnAttribute, nullptr, nullptr, nullptr, source);
+    return core::ParseXml(xml, size, &state, &OnElementBegin, &OnAttribute, nullptr, nullptr, nullptr,
+                          source);
 }
 
 CParticlesBindump* CParticlesBindump::Instance()
@@ -319,7 +347,8 @@ bool CParticlesBindump::Load()
 bool CParticlesBindump::ReadCache(const uint8_t* data, uint32_t size)
 {
     Release();
-    if (size < HeaderSize || core::ReadU32LE(data) != Magic || (size - HeaderSize) / RecordSize != core::ReadU32LE(data + 4))
+    if (size < HeaderSize || core::ReadU32LE(data) != Magic ||
+        (size - HeaderSize) / RecordSize != core::ReadU32LE(data + 4))
         return false;
     const uint32_t count = core::ReadU32LE(data + 4);
     std::vector<Decl> records(count);

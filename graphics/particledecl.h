@@ -49,8 +49,8 @@ struct ParticleDeclaration
 {
     ParticleId Id;
     float PosX = 0, PosY = 0;
-    float Direction = 0; // 0 points up (negative y), growing clockwise
-    float Spread = 0;    // width of the emission cone
+    float Direction = 0;                        // 0 points up (negative y), growing clockwise
+    float Spread = 0;                           // width of the emission cone
     float StartSpeedMax = 0, StartSpeedMin = 0; // pixels per second
     float RadAccMax = 0, RadAccMin = 0;
     float TangAccMax = 0, TangAccMin = 0;
@@ -82,7 +82,8 @@ bool ReadParticleRecord(const uint8_t* image, ParticleDeclaration& declaration);
 // Parses one declarations document and appends its "particle" records in
 // document order. False when the XML is malformed (records before the error
 // are kept).
-bool ParseParticleXml(const void* xml, size_t size, const char* source, std::vector<ParticleDeclaration>& out);
+bool ParseParticleXml(const void* xml, size_t size, const char* source,
+                      std::vector<ParticleDeclaration>& out);
 
 class CParticlesBindump
 {

@@ -32,8 +32,8 @@ struct QuadSetup
     UVRect still; // the frame of a texture that is not animated
 };
 
-uint8_t ParticleColor::*const kChannels[4] = {&ParticleColor::Alpha, &ParticleColor::Red, &ParticleColor::Green,
-                                              &ParticleColor::Blue};
+uint8_t ParticleColor::*const kChannels[4] = {&ParticleColor::Alpha, &ParticleColor::Red,
+                                              &ParticleColor::Green, &ParticleColor::Blue};
 
 // Start to middle over the first half of life, middle to end over the second,
 // times the render state's colour; packed 0xAARRGGBB.
@@ -121,7 +121,8 @@ void CParticleSystem::Render(CRenderer* renderer) const
 
     batch->SetBlendMode((m_Declaration.Flags & particleflags::Additive) ? BlendAdditive : BlendNormal);
     // A surface whose texture cannot be loaded draws nothing.
-    IDirect3DTexture9* deviceTexture = m_Texture->GetSurface() ? m_Texture->GetSurface()->GetD3DTexture() : nullptr;
+    IDirect3DTexture9* deviceTexture =
+        m_Texture->GetSurface() ? m_Texture->GetSurface()->GetD3DTexture() : nullptr;
     batch->SetTexture(0, deviceTexture);
     CPixelShader* shader = stack->GetShader();
     batch->SetPixelShader(shader ? shader->GetDeviceShader() : nullptr);
@@ -150,7 +151,8 @@ void CParticleSystem::Render(CRenderer* renderer) const
         if (counted)
         {
             CRenderStats& stats = CRenderStats::Instance();
-            stats.AddFillrate(m_Declaration.Id, p.Size * setup.halfWidth * 2 * setup.halfHeight * 2 * p.Size, 1);
+            stats.AddFillrate(m_Declaration.Id, p.Size * setup.halfWidth * 2 * setup.halfHeight * 2 * p.Size,
+                              1);
             stats.AddSourcePixels(m_Declaration.Id, sourcePixels, 1);
         }
         BuildQuad(setup, p, vertices);

@@ -131,13 +131,12 @@ CParticleSystem::CParticleSystem(core::CTimer* timer)
 }
 
 CParticleSystem::CParticleSystem(const CParticleSystem& other)
-    : m_Particles(other.m_Particles), m_Declaration(other.m_Declaration),
-      m_Timer(nullptr), m_Texture(other.m_Texture),
-      m_MovementAngle(other.m_MovementAngle), m_Age(other.m_Age), m_OldX(other.m_OldX), m_OldY(other.m_OldY),
-      m_CapacityFactor(other.m_CapacityFactor), m_Accumulator(other.m_Accumulator), m_Rotation(other.m_Rotation),
-      m_ScaleX(other.m_ScaleX), m_ScaleY(other.m_ScaleY), m_BurstPending(other.m_BurstPending),
-      m_AutoCapacity(other.m_AutoCapacity), m_Interpolate(other.m_Interpolate), m_OldPosValid(other.m_OldPosValid),
-      m_LiveCount(other.m_LiveCount)
+    : m_Particles(other.m_Particles), m_Declaration(other.m_Declaration), m_Timer(nullptr),
+      m_Texture(other.m_Texture), m_MovementAngle(other.m_MovementAngle), m_Age(other.m_Age),
+      m_OldX(other.m_OldX), m_OldY(other.m_OldY), m_CapacityFactor(other.m_CapacityFactor),
+      m_Accumulator(other.m_Accumulator), m_Rotation(other.m_Rotation), m_ScaleX(other.m_ScaleX),
+      m_ScaleY(other.m_ScaleY), m_BurstPending(other.m_BurstPending), m_AutoCapacity(other.m_AutoCapacity),
+      m_Interpolate(other.m_Interpolate), m_OldPosValid(other.m_OldPosValid), m_LiveCount(other.m_LiveCount)
 {
     if (other.m_Timer)
         TakeTimer(other.m_Timer->Clone(nullptr));
@@ -175,7 +174,8 @@ bool CParticleSystem::LoadById(const ParticleId& id)
     m_Declaration.WindSin = std::sin(m_Declaration.WindDirection);
     const ParticleId texture = m_Declaration.TexId;
     if (!texture.empty() && !SetTexture(texture))
-        diag::CLog::GetInstance()->Write("particle", diag::LogWarning, "texture not found: %s", texture.c_str());
+        diag::CLog::GetInstance()->Write("particle", diag::LogWarning, "texture not found: %s",
+                                         texture.c_str());
     SizeStore();
     return true;
 }
@@ -192,7 +192,8 @@ void CParticleSystem::SizeStore()
         m_CapacityFactor = 1;
         if (!(d.Flags & Burst))
         {
-            const float life = (d.Flags & Continuous) ? d.LifeTimeMax : std::min(d.LifeTimeMax, d.SystemLifeTime);
+            const float life =
+                (d.Flags & Continuous) ? d.LifeTimeMax : std::min(d.LifeTimeMax, d.SystemLifeTime);
             m_CapacityFactor = life / 1000 * 1.5f;
         }
         const int need = TruncClamped(d.Emission * m_CapacityFactor, INT_MIN, INT_MAX);
@@ -214,8 +215,8 @@ void CParticleSystem::SetEmission(float emission)
         return;
     }
     if (m_CapacityFactor > 0)
-        m_Declaration.MaxLifeParticles =
-            std::max(m_Declaration.MaxLifeParticles, TruncClamped(m_CapacityFactor * emission, 0, MaxParticles));
+        m_Declaration.MaxLifeParticles = std::max(m_Declaration.MaxLifeParticles,
+                                                  TruncClamped(m_CapacityFactor * emission, 0, MaxParticles));
     m_Declaration.Emission = emission;
 }
 
@@ -261,7 +262,8 @@ void CParticleSystem::TakeTimer(core::CTimer* timer)
         return;
     if (!timer->BindHolder(&m_Timer))
     {
-        diag::CLog::GetInstance()->Write("particle", diag::LogWarning, "timer refused: another object owns it");
+        diag::CLog::GetInstance()->Write("particle", diag::LogWarning,
+                                         "timer refused: another object owns it");
         return;
     }
     m_Timer = timer;
@@ -391,13 +393,15 @@ void CParticleSystem::Move(Particle& p, unsigned dt) const
     float ay = p.Radial * uy + p.Tangential * ux;
     if (d.Flags & Wind)
     {
-        const float wind = BySize(p.Wind, p.Size, (d.Flags & WindBySize) != 0, (d.Flags & WindDividedBySize) != 0);
+        const float wind =
+            BySize(p.Wind, p.Size, (d.Flags & WindBySize) != 0, (d.Flags & WindDividedBySize) != 0);
         ax += wind * d.WindCos;
         ay += wind * d.WindSin;
     }
     p.VX += ax * t;
     p.VY += ay * t;
-    p.VY += BySize(p.Gravity, p.Size, (d.Flags & GravityBySize) != 0, (d.Flags & GravityDividedBySize) != 0) * t;
+    p.VY +=
+        BySize(p.Gravity, p.Size, (d.Flags & GravityBySize) != 0, (d.Flags & GravityDividedBySize) != 0) * t;
     p.Y += p.VY * t;
     p.X += p.VX * t;
 }
@@ -474,7 +478,8 @@ misc::Vector<float> CParticleSystem::ShapeOffset() const
 {
     const ParticleDeclaration& d = m_Declaration;
     const bool outline = (d.Flags & Outline) != 0;
-    const ShapeFunction shape = d.EmiterType == 0 || d.EmiterType == 1 ? kShapes[d.EmiterType][outline] : Point;
+    const ShapeFunction shape =
+        d.EmiterType == 0 || d.EmiterType == 1 ? kShapes[d.EmiterType][outline] : Point;
     return shape(d.EmiterWidth, d.EmiterHeight);
 }
 
@@ -527,7 +532,8 @@ void CParticleSystem::SetColors(Particle& p) const
         const float start = float(d.StartColor.*kDeclaredChannels[c]);
         const float mid = float(d.MidColor.*kDeclaredChannels[c]);
         const float variation = float(d.VarColor.*kDeclaredChannels[c]);
-        p.StartColor.*kParticleChannels[c] = ToByte(start + Draw() * (mid - start) * variation / 255 + base[c]);
+        p.StartColor.*kParticleChannels[c] =
+            ToByte(start + Draw() * (mid - start) * variation / 255 + base[c]);
         p.MidColor.*kParticleChannels[c] = ToByte(mid + base[c]);
         p.EndColor.*kParticleChannels[c] = ToByte(float(d.EndColor.*kDeclaredChannels[c]) + base[c]);
     }

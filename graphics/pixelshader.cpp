@@ -39,9 +39,7 @@ IDirect3DPixelShader9* CreateDeviceShader(IDirect3DDevice9* device, ID3DXBuffer*
 }
 } // namespace
 
-CPixelShader::CPixelShader() : m_Code(nullptr), m_Constants(nullptr)
-{
-}
+CPixelShader::CPixelShader() : m_Code(nullptr), m_Constants(nullptr) {}
 
 CPixelShader::~CPixelShader()
 {
@@ -60,8 +58,8 @@ bool CPixelShader::LoadShader(const char* path, const char* entry, const char* p
     if (!source)
         return false;
     ID3DXBuffer* errors = nullptr;
-    HRESULT result = D3DXCompileShader(static_cast<const char*>(source), size, nullptr, nullptr, entry, profile, 0,
-                                       &m_Code, &errors, &m_Constants);
+    HRESULT result = D3DXCompileShader(static_cast<const char*>(source), size, nullptr, nullptr, entry,
+                                       profile, 0, &m_Code, &errors, &m_Constants);
     pack->FreeFile(source);
     if (FAILED(result) && errors)
         diag::CLog::GetInstance()->Write("graphics", diag::LogError, "LoadShader failed: %s",

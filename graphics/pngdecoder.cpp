@@ -39,9 +39,7 @@ void OnPngError(png_structp png, png_const_charp message)
     png_longjmp(png, 1);
 }
 
-void OnPngWarning(png_structp, png_const_charp)
-{
-}
+void OnPngWarning(png_structp, png_const_charp) {}
 
 void ReadPngData(png_structp png, png_bytep out, png_size_t count)
 {
@@ -98,7 +96,8 @@ bool RunPng(PngCall* call)
 }
 } // namespace
 
-bool CPNGDecoder::Read(const void* data, size_t size, bool sizeOnly, int* width, int* height, uint32_t** pixels)
+bool CPNGDecoder::Read(const void* data, size_t size, bool sizeOnly, int* width, int* height,
+                       uint32_t** pixels)
 {
     Begin(data, size);
     PngCall call = {this, sizeOnly, nullptr, nullptr, 0, 0, nullptr, nullptr, "out of memory"};

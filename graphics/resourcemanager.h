@@ -12,8 +12,7 @@ namespace bw
 {
 namespace core
 {
-template <class Item, class Decl>
-class CResourceManager
+template <class Item, class Decl> class CResourceManager
 {
 public:
     virtual ~CResourceManager() = default;

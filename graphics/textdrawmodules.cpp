@@ -26,7 +26,8 @@ const size_t MaxReservedVertices = size_t(1) << 20;
 Color Modulate(const Color& a, const Color& b)
 {
     auto channel = [](int x, int y) { return static_cast<int>(static_cast<float>(x * y) / 255.0f); };
-    Color c(channel(a.Red, b.Red), channel(a.Green, b.Green), channel(a.Blue, b.Blue), channel(a.Alpha, b.Alpha));
+    Color c(channel(a.Red, b.Red), channel(a.Green, b.Green), channel(a.Blue, b.Blue),
+            channel(a.Alpha, b.Alpha));
     c.Clamp();
     return c;
 }
@@ -82,16 +83,17 @@ bool WalkModuleNormalRender::OnChar(CTextRender::WalkContext& context, const CTe
         m_Vertices.reserve(std::min(size_t(context.length) * 6, MaxReservedVertices));
     const FontGlyph& glyph = *info.glyph;
     const misc::Rect<int>& box = *context.box;
-    const float left = static_cast<float>(
-        box.X + CTextRender::ClampCoordinate(static_cast<long long>(info.x) - context.font->GetPadding().Left));
+    const float left =
+        static_cast<float>(box.X + CTextRender::ClampCoordinate(static_cast<long long>(info.x) -
+                                                                context.font->GetPadding().Left));
     const float right = left + glyph.Width;
     const float top = static_cast<float>(box.Y + info.y);
     const float bottom = top + context.lineHeight;
     const uint32_t colour = InSelection(context, info.index) ? m_SelectedColour : m_Colour;
     const RenderVertex quad[6] = {
-        Vertex(left, top, colour, glyph.U1, glyph.V1),     Vertex(right, top, colour, glyph.U2, glyph.V1),
-        Vertex(left, bottom, colour, glyph.U1, glyph.V2),  Vertex(left, bottom, colour, glyph.U1, glyph.V2),
-        Vertex(right, top, colour, glyph.U2, glyph.V1),    Vertex(right, bottom, colour, glyph.U2, glyph.V2)};
+        Vertex(left, top, colour, glyph.U1, glyph.V1),    Vertex(right, top, colour, glyph.U2, glyph.V1),
+        Vertex(left, bottom, colour, glyph.U1, glyph.V2), Vertex(left, bottom, colour, glyph.U1, glyph.V2),
+        Vertex(right, top, colour, glyph.U2, glyph.V1),   Vertex(right, bottom, colour, glyph.U2, glyph.V2)};
     m_Vertices.insert(m_Vertices.end(), quad, quad + 6);
     return true;
 }
@@ -124,7 +126,8 @@ void WalkModuleNormalRender::SubmitGlyphs()
     m_Batch->SetPixelShader(shader ? shader->GetDeviceShader() : nullptr);
     m_Batch->SetBlendMode(m_Stack->GetBlendMode());
     m_Batch->SetTexture(0, m_Texture);
-    m_Batch->AddVertices(D3DPT_TRIANGLELIST, m_Transformed.data(), static_cast<unsigned>(m_Transformed.size()));
+    m_Batch->AddVertices(D3DPT_TRIANGLELIST, m_Transformed.data(),
+                         static_cast<unsigned>(m_Transformed.size()));
 }
 
 bool WalkModuleSelectionRender::OnWalkStart(CTextRender::WalkContext&)
@@ -175,8 +178,10 @@ bool WalkModuleLineRender::OnLinePlaced(CTextRender::WalkContext& context, int, 
 {
     const misc::Rect<int>& box = *context.box;
     const float left = static_cast<float>(box.X + x);
-    const float at = static_cast<float>(box.Y + y + Depth(CTextRender::ClampCoordinate(context.font->GetBaseline())));
-    m_Renderer->RenderLine(misc::Vector<float>(left, at), misc::Vector<float>(left + width, at), *context.textColor);
+    const float at =
+        static_cast<float>(box.Y + y + Depth(CTextRender::ClampCoordinate(context.font->GetBaseline())));
+    m_Renderer->RenderLine(misc::Vector<float>(left, at), misc::Vector<float>(left + width, at),
+                           *context.textColor);
     return true;
 }
 

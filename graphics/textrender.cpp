@@ -45,14 +45,12 @@ public:
     WalkModuleStrikethroughRender strikethrough;
 };
 
-CTextRender::CTextRender() : m_Context(), m_Modules(new Modules()), m_Active(), m_ActiveCount(0)
-{
-}
+CTextRender::CTextRender() : m_Context(), m_Modules(new Modules()), m_Active(), m_ActiveCount(0) {}
 
 CTextRender::~CTextRender() = default;
 
-bool CTextRender::ValidateFlags(const CFont* font, const wchar_t* text, const misc::Rect<int>* box, unsigned flags,
-                                unsigned length)
+bool CTextRender::ValidateFlags(const CFont* font, const wchar_t* text, const misc::Rect<int>* box,
+                                unsigned flags, unsigned length)
 {
     diag::CLog* log = diag::CLog::GetInstance();
     if (!text)
@@ -172,8 +170,8 @@ int CTextRender::CountLines() const
 void CTextRender::Walk()
 {
     const CFont& font = *m_Context.font;
-    m_Context.lineHeight = static_cast<float>(
-        ClampCoordinate(static_cast<long long>(font.GetPadding().Top) + font.PixHeight + font.GetPadding().Bottom));
+    m_Context.lineHeight = static_cast<float>(ClampCoordinate(static_cast<long long>(font.GetPadding().Top) +
+                                                              font.PixHeight + font.GetPadding().Bottom));
     bool going = true;
     for (unsigned i = 0; i < m_ActiveCount && going; ++i)
         going = m_Active[i]->OnWalkStart(m_Context);
@@ -196,7 +194,8 @@ bool CTextRender::WalkLines()
         y = y < 0 ? 0 : y;
     }
     uint32_t at = 0;
-    for (int line = 0; at < m_Context.length; ++line, y = ClampCoordinate(static_cast<long long>(y) + lineAdvance))
+    for (int line = 0; at < m_Context.length;
+         ++line, y = ClampCoordinate(static_cast<long long>(y) + lineAdvance))
     {
         for (unsigned i = 0; i < m_ActiveCount; ++i)
             if (!m_Active[i]->OnLineStart(m_Context, line, y))
@@ -231,7 +230,8 @@ bool CTextRender::WalkLine(int line, uint32_t start, const LineMeasure& measure,
     const FontGlyph* newlineGlyph = font.FindGlyph(static_cast<uint16_t>(Newline));
     int pen = x;
     uint16_t previous = 0;
-    for (uint32_t at = start; at < start + measure.length; previous = static_cast<uint16_t>(m_Context.text[at]), ++at)
+    for (uint32_t at = start; at < start + measure.length;
+         previous = static_cast<uint16_t>(m_Context.text[at]), ++at)
     {
         const wchar_t c = m_Context.text[at];
         const FontGlyph* glyph = c == Newline ? (newlineGlyph ? newlineGlyph : &NoGlyph)
@@ -254,10 +254,10 @@ bool CTextRender::WalkLine(int line, uint32_t start, const LineMeasure& measure,
     return true;
 }
 
-bool CTextRender::RenderText(CRenderer* renderer, CRenderStateStack* stack, const CFont* font, const wchar_t* text,
-                             const misc::Rect<int>* box, unsigned flags, unsigned length, const Color& textColor,
-                             const Color& backColor, const Color& selectedTextColor, const Color& selectionColor,
-                             int selStart, int selEnd)
+bool CTextRender::RenderText(CRenderer* renderer, CRenderStateStack* stack, const CFont* font,
+                             const wchar_t* text, const misc::Rect<int>* box, unsigned flags, unsigned length,
+                             const Color& textColor, const Color& backColor, const Color& selectedTextColor,
+                             const Color& selectionColor, int selStart, int selEnd)
 {
     if (!renderer || !stack || !ValidateFlags(font, text, box, flags, length))
         return false;
@@ -290,8 +290,8 @@ bool CTextRender::RenderText(CRenderer* renderer, CRenderStateStack* stack, cons
     return true;
 }
 
-bool CTextRender::CalcCharPos(const CFont* font, const wchar_t* text, const misc::Rect<int>* box, unsigned flags,
-                              unsigned length, unsigned index, misc::Rect<int>* out)
+bool CTextRender::CalcCharPos(const CFont* font, const wchar_t* text, const misc::Rect<int>* box,
+                              unsigned flags, unsigned length, unsigned index, misc::Rect<int>* out)
 {
     if (!out || !ValidateFlags(font, text, box, flags, length))
         return false;
@@ -310,8 +310,8 @@ bool CTextRender::CalcCharPos(const CFont* font, const wchar_t* text, const misc
     return *out != misc::Rect<int>();
 }
 
-bool CTextRender::CalcTextSize(const CFont* font, const wchar_t* text, const misc::Rect<int>* box, unsigned flags,
-                               unsigned length, misc::Vector<int>* size)
+bool CTextRender::CalcTextSize(const CFont* font, const wchar_t* text, const misc::Rect<int>* box,
+                               unsigned flags, unsigned length, misc::Vector<int>* size)
 {
     if (!size || !ValidateFlags(font, text, box, flags | TextFlagMeasure, length))
         return false;
@@ -324,8 +324,8 @@ bool CTextRender::CalcTextSize(const CFont* font, const wchar_t* text, const mis
 }
 
 bool CTextRender::HitTest(const CFont* font, const wchar_t* text, const misc::Rect<int>* box, unsigned flags,
-                          unsigned length, const misc::Vector<int>* point, bool exact, int* index, bool* leftHalf,
-                          bool* upperHalf)
+                          unsigned length, const misc::Vector<int>* point, bool exact, int* index,
+                          bool* leftHalf, bool* upperHalf)
 {
     if (!point || !index || !ValidateFlags(font, text, box, flags, length))
         return false;

@@ -60,10 +60,10 @@ public:
         uint32_t flags;
         // Set by RenderText only.
         const Color* textColor;
-        const Color* backColor;         // (0, 0, 0, 0): no line background
+        const Color* backColor; // (0, 0, 0, 0): no line background
         const Color* selectedTextColor;
-        const Color* selectionColor;    // (0, 0, 0, 0): no selection drawn
-        int32_t selStart, selEnd;       // inclusive; -1, -1: none
+        const Color* selectionColor; // (0, 0, 0, 0): no selection drawn
+        int32_t selStart, selEnd;    // inclusive; -1, -1: none
         // Padding top + PixHeight + padding bottom: every glyph cell's height.
         float lineHeight;
     };
@@ -86,7 +86,10 @@ public:
         virtual ~WalkModule() = default;
         virtual bool OnWalkStart(WalkContext&) { return true; }
         virtual bool OnLineStart(WalkContext&, int /*line*/, int /*y*/) { return true; }
-        virtual bool OnLinePlaced(WalkContext&, int /*line*/, int /*y*/, int /*x*/, int /*width*/) { return true; }
+        virtual bool OnLinePlaced(WalkContext&, int /*line*/, int /*y*/, int /*x*/, int /*width*/)
+        {
+            return true;
+        }
         virtual bool OnChar(WalkContext&, const CharInfo&) { return true; }
         // Its result is not used.
         virtual bool OnWalkEnd(WalkContext&) { return true; }

@@ -298,7 +298,10 @@ void CTexture::DropBuffer() const
         m_Surface->FreeBuffer();
 }
 
-bool CTexture::SurfaceIsBuffer() const { return m_Surface && m_Surface->GetBuffer(); }
+bool CTexture::SurfaceIsBuffer() const
+{
+    return m_Surface && m_Surface->GetBuffer();
+}
 
 uint32_t* CTexture::GetPixelAddress(unsigned x, unsigned y, unsigned frame) const
 {

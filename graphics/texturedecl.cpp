@@ -193,8 +193,9 @@ void CTexturesBindump::Release()
 bool CTexturesBindump::RefuseWhileInUse() const
 {
     if (m_InUse)
-        diag::CLog::GetInstance()->Write("texman", diag::LogError,
-                                         "Textures table is in use by the texture manager: it is not loaded again");
+        diag::CLog::GetInstance()->Write(
+            "texman", diag::LogError,
+            "Textures table is in use by the texture manager: it is not loaded again");
     return m_InUse;
 }
 

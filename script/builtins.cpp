@@ -48,7 +48,9 @@ int GetRttiType(CHost&, lua_State* L)
 {
     int top = lua_gettop(L);
     CustomLuaVariable* record = top ? ToRecord(L, top) : nullptr;
-    std::string text = top == 0 ? "nil" : record ? ReadableTypeName(*record->cls->GetTypeInfo().info) : TypeOf(L, top);
+    std::string text = top == 0 ? "nil"
+                       : record ? ReadableTypeName(*record->cls->GetTypeInfo().info)
+                                : TypeOf(L, top);
     lua_pushstring(L, text.c_str());
     return 1;
 }

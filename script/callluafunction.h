@@ -15,15 +15,15 @@ namespace raderero
 namespace detail
 {
 // A value that cannot be pushed leaves nil in its place.
-template <class A>
-void PushArgument(CallContext& call, const A& argument)
+template <class A> void PushArgument(CallContext& call, const A& argument)
 {
     if (Ret<std::decay_t<A>>::Push(call, argument) != 1)
         lua_pushnil(call.L);
 }
 
 template <class... A, size_t... I>
-int PushArgumentTuple(CHost& host, lua_State* L, const std::tuple<const A&...>& arguments, std::index_sequence<I...>)
+int PushArgumentTuple(CHost& host, lua_State* L, const std::tuple<const A&...>& arguments,
+                      std::index_sequence<I...>)
 {
     CallContext call(host, L, nullptr, 0);
     (PushArgument(call, std::get<I>(arguments)), ...);
@@ -31,15 +31,13 @@ int PushArgumentTuple(CHost& host, lua_State* L, const std::tuple<const A&...>& 
     return static_cast<int>(sizeof...(A));
 }
 
-template <class... A>
-int PushArguments(CHost& host, lua_State* L, const void* arguments)
+template <class... A> int PushArguments(CHost& host, lua_State* L, const void* arguments)
 {
     return PushArgumentTuple<A...>(host, L, *static_cast<const std::tuple<const A&...>*>(arguments),
                                    std::index_sequence_for<A...>());
 }
 
-template <class R>
-void TakeResult(CHost& host, lua_State* L, void* result)
+template <class R> void TakeResult(CHost& host, lua_State* L, void* result)
 {
     if constexpr (std::is_same<R, bool>::value)
         *static_cast<bool*>(result) = host.PopBoolResult();
@@ -57,8 +55,7 @@ void TakeResult(CHost& host, lua_State* L, void* result)
 }
 } // namespace detail
 
-template <class R, class... A>
-R CHost::CallLuaFunction(const char* name, const A&... args)
+template <class R, class... A> R CHost::CallLuaFunction(const char* name, const A&... args)
 {
     std::tuple<const A&...> arguments(args...);
     LuaCall call{name, &detail::PushArguments<A...>, &arguments, nullptr, nullptr, false};

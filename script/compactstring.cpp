@@ -6,7 +6,10 @@ namespace raderero
 {
 CompactString::CompactString(const char* text) : CompactString(text, text ? std::strlen(text) : 0) {}
 
-CompactString::CompactString(const char* text, size_t length) { Assign(text, length); }
+CompactString::CompactString(const char* text, size_t length)
+{
+    Assign(text, length);
+}
 
 CompactString::CompactString(CompactString&& other) noexcept : m_Length(other.m_Length)
 {
@@ -38,7 +41,10 @@ CompactString& CompactString::operator=(CompactString&& other) noexcept
     return *this;
 }
 
-CompactString::~CompactString() { Release(); }
+CompactString::~CompactString()
+{
+    Release();
+}
 
 void CompactString::Release()
 {
@@ -70,7 +76,10 @@ CompactString CompactString::Concat(const CompactString& other) const
     return CompactString(joined);
 }
 
-CompactString CompactString::ConcatCStr(const char* text) const { return Concat(CompactString(text)); }
+CompactString CompactString::ConcatCStr(const char* text) const
+{
+    return Concat(CompactString(text));
+}
 
 bool CompactString::operator<(const CompactString& other) const
 {

@@ -9,7 +9,10 @@ namespace raderero
 {
 namespace
 {
-bool IsNotUsable(int score) { return score >= ScoreUnusable; }
+bool IsNotUsable(int score)
+{
+    return score >= ScoreUnusable;
+}
 } // namespace
 
 std::wstring LuaTextToWide(const char* text, size_t length)
@@ -40,8 +43,10 @@ long long SaturatedBits(double value, int bits, bool isSigned)
     if (t < low)
         return isSigned ? static_cast<long long>(low) : 0;
     if (t > high)
-        return isSigned ? static_cast<long long>(std::ldexp(1.0, bits - 1) - 1.0) : static_cast<long long>(high);
-    unsigned long long bitsValue = static_cast<unsigned long long>(static_cast<long long>(t)) & ((1ULL << bits) - 1);
+        return isSigned ? static_cast<long long>(std::ldexp(1.0, bits - 1) - 1.0)
+                        : static_cast<long long>(high);
+    unsigned long long bitsValue =
+        static_cast<unsigned long long>(static_cast<long long>(t)) & ((1ULL << bits) - 1);
     if (isSigned && (bitsValue >> (bits - 1)) != 0)
         return static_cast<long long>(bitsValue) - static_cast<long long>(1ULL << bits);
     return static_cast<long long>(bitsValue);
@@ -95,8 +100,9 @@ int MatchClass(lua_State* L, int index, bool implicit, bool acceptConst, const C
     i::GenericClass* cls = host->FindGenericClassByType(key);
     if (!cls)
     {
-        host->ReportError("ParameterMatcherForClasses::MatchParam: panic - can't find generic class for '%s'.",
-                          ReadableTypeName(*key.info).c_str());
+        host->ReportError(
+            "ParameterMatcherForClasses::MatchParam: panic - can't find generic class for '%s'.",
+            ReadableTypeName(*key.info).c_str());
         return ScoreUnusable;
     }
     return cls->CanConstructFrom(*host, L, index) ? ScoreConstruction : ScoreUnusable;
@@ -113,8 +119,8 @@ bool ExtractClass(CallContext& call, int index, bool acceptConst, bool implicit,
     int score = MatchClass(L, index, implicit, acceptConst, key);
     if (IsNotUsable(score))
     {
-        host.ReportError(
-            "PM::ExtractParam: panic - RAdeRero internal error: trying to extract an unconvertable parameter!");
+        host.ReportError("PM::ExtractParam: panic - RAdeRero internal error: trying to extract an "
+                         "unconvertable parameter!");
         return false;
     }
     if (score == ScoreConstruction)
@@ -143,8 +149,8 @@ bool ExtractClass(CallContext& call, int index, bool acceptConst, bool implicit,
     object = record->cls->ConvertPointer(host, key, record->object);
     if (!object && !nullable)
     {
-        host.ReportError("PM::ExtractParam: error - the object of a %s %s.\n", record->cls->m_FullName.c_str(),
-                         NullObjectText(*record));
+        host.ReportError("PM::ExtractParam: error - the object of a %s %s.\n",
+                         record->cls->m_FullName.c_str(), NullObjectText(*record));
         return false;
     }
     return true;
@@ -188,7 +194,8 @@ int PushObjectPointer(CHost& host, lua_State* L, const ClassKey& key, const void
     return 1;
 }
 
-CustomLuaVariable* BeginOwnedPush(CHost& host, lua_State* L, const ClassKey& key, const CustomLuaVariable* owner)
+CustomLuaVariable* BeginOwnedPush(CHost& host, lua_State* L, const ClassKey& key,
+                                  const CustomLuaVariable* owner)
 {
     i::GenericClass* cls = host.FindGenericClassByType(key);
     if (!cls)
@@ -208,9 +215,15 @@ void FinishOwnedPush(CustomLuaVariable* record, void* object, bool isConst)
         record->held = 1;
 }
 
-bool IsClassDeclared(CHost& host, const ClassKey& key) { return host.FindGenericClassByType(key) != nullptr; }
+bool IsClassDeclared(CHost& host, const ClassKey& key)
+{
+    return host.FindGenericClassByType(key) != nullptr;
+}
 
-void PushText(lua_State* L, const char* text, size_t length) { lua_pushlstring(L, text, length); }
+void PushText(lua_State* L, const char* text, size_t length)
+{
+    lua_pushlstring(L, text, length);
+}
 
 void PushWideText(lua_State* L, const wchar_t* text, size_t length)
 {

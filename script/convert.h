@@ -22,8 +22,7 @@
 
 namespace raderero
 {
-template <class T>
-using Bare = std::remove_cv_t<std::remove_reference_t<T>>;
+template <class T> using Bare = std::remove_cv_t<std::remove_reference_t<T>>;
 
 // Text between Lua (UTF-8 bytes) and wide strings (UTF-16 units).
 std::wstring LuaTextToWide(const char* text, size_t length);
@@ -35,8 +34,7 @@ long long SaturatedBits(double value, int bits, bool isSigned);
 unsigned long long SaturatedUnsigned64(double value);
 float SaturatedFloat(double value);
 
-template <class I>
-I SaturatedInteger(double value)
+template <class I> I SaturatedInteger(double value)
 {
     if constexpr (sizeof(I) < 8)
     {
@@ -75,13 +73,11 @@ void PushWideText(lua_State* L, const wchar_t* text, size_t length);
 // unless their script class is declared. A Lua string builds a narrow text
 // (score 3) and, at a worse score, a wide one, which needs the conversion:
 // of an overload pair on narrow and wide text the narrow one wins.
-template <class S>
-struct TextTraits
+template <class S> struct TextTraits
 {
     static constexpr bool IsText = false;
 };
-template <>
-struct TextTraits<std::string>
+template <> struct TextTraits<std::string>
 {
     static constexpr bool IsText = true;
     static void FromLua(std::string& text, const char* lua, size_t length) { text.assign(lua, length); }
@@ -89,27 +85,33 @@ struct TextTraits<std::string>
     static const char* Name() { return "std::string"; }
     static constexpr int LuaScore = ScoreConstruction;
 };
-template <>
-struct TextTraits<std::wstring>
+template <> struct TextTraits<std::wstring>
 {
     static constexpr bool IsText = true;
-    static void FromLua(std::wstring& text, const char* lua, size_t length) { text = LuaTextToWide(lua, length); }
+    static void FromLua(std::wstring& text, const char* lua, size_t length)
+    {
+        text = LuaTextToWide(lua, length);
+    }
     static void ToLua(lua_State* L, const std::wstring& text) { PushWideText(L, text.data(), text.size()); }
     static const char* Name() { return "std::wstring"; }
     static constexpr int LuaScore = ScoreConstruction * ScoreConversion;
 };
 // Fixed-capacity strings take what fits and cut the rest.
-template <size_t N>
-struct TextTraits<bw::String<char, N>>
+template <size_t N> struct TextTraits<bw::String<char, N>>
 {
     static constexpr bool IsText = true;
-    static void FromLua(bw::String<char, N>& text, const char* lua, size_t length) { text.AssignRange(lua, length); }
-    static void ToLua(lua_State* L, const bw::String<char, N>& text) { PushText(L, text.c_str(), text.Length()); }
+    static void FromLua(bw::String<char, N>& text, const char* lua, size_t length)
+    {
+        text.AssignRange(lua, length);
+    }
+    static void ToLua(lua_State* L, const bw::String<char, N>& text)
+    {
+        PushText(L, text.c_str(), text.Length());
+    }
     static const char* Name() { return "String<char>"; }
     static constexpr int LuaScore = ScoreConstruction;
 };
-template <size_t N>
-struct TextTraits<bw::String<wchar_t, N>>
+template <size_t N> struct TextTraits<bw::String<wchar_t, N>>
 {
     static constexpr bool IsText = true;
     static void FromLua(bw::String<wchar_t, N>& text, const char* lua, size_t length)
@@ -117,22 +119,23 @@ struct TextTraits<bw::String<wchar_t, N>>
         std::wstring wide = LuaTextToWide(lua, length);
         text.AssignRange(wide.data(), wide.size());
     }
-    static void ToLua(lua_State* L, const bw::String<wchar_t, N>& text) { PushWideText(L, text.c_str(), text.Length()); }
+    static void ToLua(lua_State* L, const bw::String<wchar_t, N>& text)
+    {
+        PushWideText(L, text.c_str(), text.Length());
+    }
     static const char* Name() { return "String<wchar_t>"; }
     static constexpr int LuaScore = ScoreConstruction * ScoreConversion;
 };
 
 // A reference to an element of a container (stlcontainer.h): the script
 // finds out when the container lets the element go.
-template <class C, bool Const>
-struct ElementRef;
+template <class C, bool Const> struct ElementRef;
 
 // A pointer to an object that something else owns and may let go of while
 // the script still holds it: at every use holds(container, object) tells
 // whether the container still has it; a use after that is reported. A clip
 // hands out its objects so.
-template <class T>
-struct Anchored
+template <class T> struct Anchored
 {
     T* object;
     bool (*holds)(const void* container, const void* element);
@@ -141,36 +144,30 @@ struct Anchored
 
 namespace detail
 {
-template <class T>
-struct IsText : std::integral_constant<bool, TextTraits<T>::IsText>
+template <class T> struct IsText : std::integral_constant<bool, TextTraits<T>::IsText>
 {
 };
-template <class T>
-struct IsElementRef : std::false_type
+template <class T> struct IsElementRef : std::false_type
 {
 };
-template <class C, bool Const>
-struct IsElementRef<ElementRef<C, Const>> : std::true_type
+template <class C, bool Const> struct IsElementRef<ElementRef<C, Const>> : std::true_type
 {
 };
 
 template <class T>
 constexpr bool IsNumber = std::is_arithmetic<T>::value && !std::is_same<T, bool>::value &&
                           !std::is_same<T, char>::value && !std::is_same<T, wchar_t>::value;
-template <class T>
-struct IsAnchored : std::false_type
+template <class T> struct IsAnchored : std::false_type
 {
 };
-template <class T>
-struct IsAnchored<Anchored<T>> : std::true_type
+template <class T> struct IsAnchored<Anchored<T>> : std::true_type
 {
 };
 template <class T>
 constexpr bool IsBoundClass =
     std::is_class<T>::value && !IsText<T>::value && !IsElementRef<T>::value && !IsAnchored<T>::value;
 
-template <class T>
-void DeleteTemporary(void* object);
+template <class T> void DeleteTemporary(void* object);
 
 inline int MatchNumber(lua_State* L, int index)
 {
@@ -235,14 +232,14 @@ inline const char* ToText(lua_State* L, int index, size_t* length)
 } // namespace detail
 
 // Argument traits by category; the default is a bound class type.
-template <class P, class Enable = void>
-struct Arg;
+template <class P, class Enable = void> struct Arg;
 
 // Numbers and enumerations, by value or const reference: a number 1, a
 // boolean 2.
 template <class P>
-struct Arg<P, std::enable_if_t<(detail::IsNumber<Bare<P>> || std::is_enum<Bare<P>>::value) &&
-                               (!std::is_reference<P>::value || std::is_const<std::remove_reference_t<P>>::value)>>
+struct Arg<
+    P, std::enable_if_t<(detail::IsNumber<Bare<P>> || std::is_enum<Bare<P>>::value) &&
+                        (!std::is_reference<P>::value || std::is_const<std::remove_reference_t<P>>::value)>>
 {
     typedef Bare<P> Holder;
     static int Match(lua_State* L, int index, bool) { return detail::MatchNumber(L, index); }
@@ -252,7 +249,8 @@ struct Arg<P, std::enable_if_t<(detail::IsNumber<Bare<P>> || std::is_enum<Bare<P
         if constexpr (std::is_enum<Holder>::value)
             value = static_cast<Holder>(SaturatedInteger<std::underlying_type_t<Holder>>(d));
         else if constexpr (std::is_floating_point<Holder>::value)
-            value = sizeof(Holder) == sizeof(float) ? static_cast<Holder>(SaturatedFloat(d)) : static_cast<Holder>(d);
+            value = sizeof(Holder) == sizeof(float) ? static_cast<Holder>(SaturatedFloat(d))
+                                                    : static_cast<Holder>(d);
         else
             value = SaturatedInteger<Holder>(d);
         return true;
@@ -262,8 +260,9 @@ struct Arg<P, std::enable_if_t<(detail::IsNumber<Bare<P>> || std::is_enum<Bare<P
 };
 
 template <class P>
-struct Arg<P, std::enable_if_t<std::is_same<Bare<P>, bool>::value &&
-                               (!std::is_reference<P>::value || std::is_const<std::remove_reference_t<P>>::value)>>
+struct Arg<
+    P, std::enable_if_t<std::is_same<Bare<P>, bool>::value &&
+                        (!std::is_reference<P>::value || std::is_const<std::remove_reference_t<P>>::value)>>
 {
     typedef bool Holder;
     static int Match(lua_State* L, int index, bool) { return detail::MatchBool(L, index); }
@@ -278,8 +277,9 @@ struct Arg<P, std::enable_if_t<std::is_same<Bare<P>, bool>::value &&
 
 // A character: a string of exactly one byte.
 template <class P>
-struct Arg<P, std::enable_if_t<(std::is_same<Bare<P>, char>::value || std::is_same<Bare<P>, wchar_t>::value) &&
-                               (!std::is_reference<P>::value || std::is_const<std::remove_reference_t<P>>::value)>>
+struct Arg<
+    P, std::enable_if_t<(std::is_same<Bare<P>, char>::value || std::is_same<Bare<P>, wchar_t>::value) &&
+                        (!std::is_reference<P>::value || std::is_const<std::remove_reference_t<P>>::value)>>
 {
     typedef Bare<P> Holder;
     static int Match(lua_State* L, int index, bool) { return detail::MatchChar(L, index); }
@@ -294,8 +294,7 @@ struct Arg<P, std::enable_if_t<(std::is_same<Bare<P>, char>::value || std::is_sa
     static CompactString TypeName(CHost&) { return std::is_same<Holder, char>::value ? "char" : "wchar_t"; }
 };
 
-template <>
-struct Arg<const char*>
+template <> struct Arg<const char*>
 {
     typedef const char* Holder;
     static int Match(lua_State* L, int index, bool) { return detail::MatchNarrowText(L, index); }
@@ -308,8 +307,7 @@ struct Arg<const char*>
     static CompactString TypeName(CHost&) { return "const char*"; }
 };
 
-template <>
-struct Arg<const wchar_t*>
+template <> struct Arg<const wchar_t*>
 {
     typedef std::wstring Holder;
     static int Match(lua_State* L, int index, bool) { return detail::MatchWideText(L, index); }
@@ -327,15 +325,13 @@ struct Arg<const wchar_t*>
 // A text with its length, for calls that take a count of its units: the
 // parameter matches and is named as const char* (const wchar_t*), and the
 // length tells how many units really are there (zero units included).
-template <class C>
-struct TextSpan
+template <class C> struct TextSpan
 {
     const C* data;
     size_t length;
 };
 
-template <>
-struct Arg<TextSpan<char>>
+template <> struct Arg<TextSpan<char>>
 {
     typedef TextSpan<char> Holder;
     static int Match(lua_State* L, int index, bool) { return detail::MatchNarrowText(L, index); }
@@ -349,8 +345,7 @@ struct Arg<TextSpan<char>>
 };
 
 // Read as const wchar_t*, handed on with the length of the converted text.
-template <>
-struct Arg<TextSpan<wchar_t>> : Arg<const wchar_t*>
+template <> struct Arg<TextSpan<wchar_t>> : Arg<const wchar_t*>
 {
     static TextSpan<wchar_t> Get(const std::wstring& value) { return {value.data(), value.size()}; }
 };
@@ -392,9 +387,9 @@ struct Arg<P, std::enable_if_t<detail::IsBoundClass<Bare<std::remove_pointer_t<B
     }
     static CompactString TypeName(CHost& host)
     {
-        CompactString name = DescribeClassType(host, KeyOf<T>(), std::is_const<Pointee>::value ||
-                                                                     (!IsPointer && AcceptsConst &&
-                                                                      std::is_reference<P>::value));
+        CompactString name = DescribeClassType(
+            host, KeyOf<T>(),
+            std::is_const<Pointee>::value || (!IsPointer && AcceptsConst && std::is_reference<P>::value));
         return IsPointer ? name.ConcatCStr("*") : std::is_reference<P>::value ? name.ConcatCStr("&") : name;
     }
 };
@@ -402,11 +397,11 @@ struct Arg<P, std::enable_if_t<detail::IsBoundClass<Bare<std::remove_pointer_t<B
 // Standard strings: an object of their script class when it is declared,
 // else (and for const or by-value parameters also) a Lua string or nil, built
 // into a temporary.
-template <class P>
-struct Arg<P, std::enable_if_t<detail::IsText<Bare<P>>::value>>
+template <class P> struct Arg<P, std::enable_if_t<detail::IsText<Bare<P>>::value>>
 {
     typedef Bare<P> S;
-    static constexpr bool AcceptsConst = !std::is_reference<P>::value || std::is_const<std::remove_reference_t<P>>::value;
+    static constexpr bool AcceptsConst =
+        !std::is_reference<P>::value || std::is_const<std::remove_reference_t<P>>::value;
     struct Holder
     {
         S* object = nullptr;
@@ -439,7 +434,9 @@ struct Arg<P, std::enable_if_t<detail::IsText<Bare<P>>::value>>
     static CompactString TypeName(CHost& host)
     {
         if (!IsClassDeclared(host, KeyOf<S>()))
-            return CompactString(AcceptsConst ? "const " : "").ConcatCStr(TextTraits<S>::Name()).ConcatCStr("&");
+            return CompactString(AcceptsConst ? "const " : "")
+                .ConcatCStr(TextTraits<S>::Name())
+                .ConcatCStr("&");
         CompactString name = DescribeClassType(host, KeyOf<S>(), AcceptsConst && std::is_reference<P>::value);
         return std::is_reference<P>::value ? name.ConcatCStr("&") : name;
     }
@@ -470,8 +467,7 @@ namespace detail
 // Converts the one value at index for a parameter of type P and hands it to
 // apply, destroying any temporary afterwards; false, with nothing called,
 // when the value does not convert.
-template <class P, class Apply>
-bool ConvertValue(CallContext& call, int index, Apply apply)
+template <class P, class Apply> bool ConvertValue(CallContext& call, int index, Apply apply)
 {
     if (Arg<P>::Match(call.L, index, true) >= ScoreUnusable)
         return false;
@@ -485,8 +481,7 @@ bool ConvertValue(CallContext& call, int index, Apply apply)
 } // namespace detail
 
 // Result traits.
-template <class R, class Enable = void>
-struct Ret;
+template <class R, class Enable = void> struct Ret;
 
 namespace detail
 {
@@ -494,8 +489,7 @@ namespace detail
 void KeepOwner(CallContext& call);
 } // namespace detail
 
-template <class R>
-struct Ret<R, std::enable_if_t<std::is_same<Bare<R>, bool>::value>>
+template <class R> struct Ret<R, std::enable_if_t<std::is_same<Bare<R>, bool>::value>>
 {
     static int Push(CallContext& call, bool value)
     {
@@ -504,8 +498,7 @@ struct Ret<R, std::enable_if_t<std::is_same<Bare<R>, bool>::value>>
     }
 };
 
-template <class R>
-struct Ret<R, std::enable_if_t<detail::IsNumber<Bare<R>> || std::is_enum<Bare<R>>::value>>
+template <class R> struct Ret<R, std::enable_if_t<detail::IsNumber<Bare<R>> || std::is_enum<Bare<R>>::value>>
 {
     static int Push(CallContext& call, Bare<R> value)
     {
@@ -531,7 +524,8 @@ struct Ret<R, std::enable_if_t<std::is_same<Bare<R>, char>::value || std::is_sam
 };
 
 template <class R>
-struct Ret<R, std::enable_if_t<std::is_same<Bare<R>, const char*>::value || std::is_same<Bare<R>, char*>::value>>
+struct Ret<R,
+           std::enable_if_t<std::is_same<Bare<R>, const char*>::value || std::is_same<Bare<R>, char*>::value>>
 {
     static int Push(CallContext& call, const char* value)
     {
@@ -544,8 +538,8 @@ struct Ret<R, std::enable_if_t<std::is_same<Bare<R>, const char*>::value || std:
 };
 
 template <class R>
-struct Ret<R,
-           std::enable_if_t<std::is_same<Bare<R>, const wchar_t*>::value || std::is_same<Bare<R>, wchar_t*>::value>>
+struct Ret<R, std::enable_if_t<std::is_same<Bare<R>, const wchar_t*>::value ||
+                               std::is_same<Bare<R>, wchar_t*>::value>>
 {
     static int Push(CallContext& call, const wchar_t* value)
     {
@@ -570,8 +564,7 @@ struct Ret<R, std::enable_if_t<detail::IsBoundClass<Bare<std::remove_pointer_t<B
     static constexpr bool IsConst =
         std::is_const<std::conditional_t<IsPointer, Pointee, std::remove_reference_t<R>>>::value;
 
-    template <class V>
-    static int Push(CallContext& call, V&& value)
+    template <class V> static int Push(CallContext& call, V&& value)
     {
         if constexpr (IsPointer || IsReference)
         {
@@ -600,8 +593,7 @@ struct Ret<R, std::enable_if_t<detail::IsBoundClass<Bare<std::remove_pointer_t<B
     }
 };
 
-template <class T>
-struct Ret<Anchored<T>>
+template <class T> struct Ret<Anchored<T>>
 {
     static int Push(CallContext& call, const Anchored<T>& value)
     {
@@ -625,8 +617,7 @@ struct Ret<R, std::enable_if_t<detail::IsText<Bare<std::remove_pointer_t<Bare<R>
     static constexpr bool IsConst =
         std::is_const<std::conditional_t<IsPointer, Pointee, std::remove_reference_t<R>>>::value;
 
-    template <class V>
-    static int Push(CallContext& call, V&& value)
+    template <class V> static int Push(CallContext& call, V&& value)
     {
         const S* text;
         if constexpr (IsPointer)
@@ -661,8 +652,7 @@ struct Ret<R, std::enable_if_t<detail::IsText<Bare<std::remove_pointer_t<Bare<R>
 
 // Reference counting: a type is counted when RefCountTraits says so (every
 // CRefCountedObj is); Lua then holds a counted reference on what it keeps.
-template <class T, class Enable = void>
-struct RefCountTraits
+template <class T, class Enable = void> struct RefCountTraits
 {
     static constexpr bool Counted = false;
     static void AddRef(T*) {}
@@ -684,16 +674,14 @@ struct RefCountTraits<T, std::enable_if_t<std::is_base_of<bw::misc::CRefCountedO
 
 // How an object that Lua owns (or a temporary) is destroyed: deleted,
 // unless this is specialised (an XML element closes itself first).
-template <class T, class Enable = void>
-struct DestroyTraits
+template <class T, class Enable = void> struct DestroyTraits
 {
     static void Destroy(T* p) { delete p; }
 };
 
 namespace detail
 {
-template <class T>
-void DeleteTemporary(void* object)
+template <class T> void DeleteTemporary(void* object)
 {
     T* p = static_cast<T*>(object);
     // A counted temporary that the engine took a reference to lives on.
@@ -703,8 +691,7 @@ void DeleteTemporary(void* object)
         DestroyTraits<T>::Destroy(p);
 }
 
-template <class T>
-i::ObjectHooks MakeHooks()
+template <class T> i::ObjectHooks MakeHooks()
 {
     typedef RefCountTraits<T> Counting;
     i::ObjectHooks hooks{nullptr, nullptr, nullptr, nullptr, Counting::Limit};

@@ -110,8 +110,8 @@ struct CallContext
     lua_State* L;
     CustomLuaVariable* self;   // the object as the method's class sees it
     CustomLuaVariable* record; // the object's own userdata block
-    int ownerIndex; // stack or upvalue index of the owning userdata, 0 for none
-    int first;      // index of the first argument
+    int ownerIndex;            // stack or upvalue index of the owning userdata, 0 for none
+    int first;                 // index of the first argument
 
     // Remembers that argument index (absolute) was built as a temporary.
     void NoteTemporary(int index, size_t position);
@@ -249,7 +249,8 @@ public:
     // Pushes the value; result count.
     virtual int PerformIndexOperator(CallContext& call, CustomLuaVariable* owner) const = 0;
     // Assigns the value at valueIndex; reports what it refuses.
-    virtual int PerformNewIndexOperator(CallContext& call, CustomLuaVariable* owner, int valueIndex) const = 0;
+    virtual int PerformNewIndexOperator(CallContext& call, CustomLuaVariable* owner,
+                                        int valueIndex) const = 0;
 };
 
 class GenericConstant : public DeclaratedClass
@@ -307,7 +308,10 @@ public:
     }
     bool CanConvertDown() const override { return true; }
     void* ConvertDown(void* p) const override { return m_Down ? m_Down(p) : nullptr; }
-    void* ConvertDownUnchecked(void* p) const override { return m_UncheckedDown ? m_UncheckedDown(p) : nullptr; }
+    void* ConvertDownUnchecked(void* p) const override
+    {
+        return m_UncheckedDown ? m_UncheckedDown(p) : nullptr;
+    }
     bool InheritsConstants() const override { return true; }
 
 private:

@@ -45,34 +45,36 @@ enum class Op
 
 // Ownership transfer for a call: -1 the result (Lua takes it over), 0 the
 // object (the engine takes it over), k > 0 argument k.
-inline i::AdoptPolicy Adopt(int index) { return i::AdoptPolicy(index); }
+inline i::AdoptPolicy Adopt(int index)
+{
+    return i::AdoptPolicy(index);
+}
 
 // Lifetime for a call: the value at dependent keeps the value at owner alive
 // (-1 the result or the new object, 0 the object, k > 0 argument k).
-inline i::KeepAlivePolicy KeepAlive(int dependent, int owner) { return i::KeepAlivePolicy(dependent, owner); }
+inline i::KeepAlivePolicy KeepAlive(int dependent, int owner)
+{
+    return i::KeepAlivePolicy(dependent, owner);
+}
 
 // Picks one overload: Overload<bool(const std::string&)>(&CLua::Run),
 // Overload<int() const>(&X::Get), Overload<void(int)>(&FreeFunction).
-template <class Sig, class C>
-constexpr Sig C::*Overload(Sig C::*member)
+template <class Sig, class C> constexpr Sig C::*Overload(Sig C::*member)
 {
     return member;
 }
-template <class Sig>
-constexpr Sig* Overload(Sig* function)
+template <class Sig> constexpr Sig* Overload(Sig* function)
 {
     return function;
 }
 
 namespace detail
 {
-template <class... A>
-struct TypeList
+template <class... A> struct TypeList
 {
 };
 
-template <class... A>
-struct Params
+template <class... A> struct Params
 {
     static constexpr int Count = sizeof...(A);
     typedef std::tuple<typename Arg<A>::Holder...> Holders;
@@ -98,8 +100,7 @@ struct Params
         return CompactString(text);
     }
 
-    template <size_t... I>
-    static bool Extract(CallContext& call, Holders& holders, std::index_sequence<I...>)
+    template <size_t... I> static bool Extract(CallContext& call, Holders& holders, std::index_sequence<I...>)
     {
         return (Arg<A>::Extract(call, call.first + static_cast<int>(I), std::get<I>(holders)) && ... && true);
     }
@@ -131,33 +132,27 @@ int InvokeWith(CallContext& call, Fn&& fn, std::index_sequence<I...>)
 }
 
 // Free functions.
-template <class F>
-struct Callable;
-template <class R, class... A>
-struct Callable<R (*)(A...)>
+template <class F> struct Callable;
+template <class R, class... A> struct Callable<R (*)(A...)>
 {
     typedef R Result;
     typedef TypeList<A...> Args;
 };
-template <class R, class... A>
-struct Callable<R (*)(A...) noexcept> : Callable<R (*)(A...)>
+template <class R, class... A> struct Callable<R (*)(A...) noexcept> : Callable<R (*)(A...)>
 {
 };
 
 // Calls made on an object of the bound class T: member functions of T or a
 // base, and free functions taking the object first.
-template <class T, class F>
-struct ObjectCall;
+template <class T, class F> struct ObjectCall;
 
-template <class T, class R, class C, class... A>
-struct ObjectCall<T, R (C::*)(A...)>
+template <class T, class R, class C, class... A> struct ObjectCall<T, R (C::*)(A...)>
 {
     typedef R Result;
     typedef TypeList<A...> Rest;
     static constexpr bool Const = false;
     static constexpr bool Member = true;
-    template <class F, class... X>
-    static R Invoke(F f, T* object, X&&... args)
+    template <class F, class... X> static R Invoke(F f, T* object, X&&... args)
     {
         return (object->*f)(std::forward<X>(args)...);
     }
@@ -176,8 +171,7 @@ struct ObjectCall<T, R (C::*)(A...) const noexcept> : ObjectCall<T, R (C::*)(A..
 {
 };
 
-template <class T, class R, class S, class... A>
-struct ObjectCall<T, R (*)(S, A...)>
+template <class T, class R, class S, class... A> struct ObjectCall<T, R (*)(S, A...)>
 {
     typedef std::remove_pointer_t<std::remove_reference_t<S>> Self;
     static_assert(std::is_pointer<S>::value || std::is_reference<S>::value,
@@ -186,8 +180,7 @@ struct ObjectCall<T, R (*)(S, A...)>
     typedef TypeList<A...> Rest;
     static constexpr bool Const = std::is_const<Self>::value;
     static constexpr bool Member = false;
-    template <class F, class... X>
-    static R Invoke(F f, T* object, X&&... args)
+    template <class F, class... X> static R Invoke(F f, T* object, X&&... args)
     {
         if constexpr (std::is_pointer<S>::value)
             return f(object, std::forward<X>(args)...);
@@ -200,10 +193,8 @@ struct ObjectCall<T, R (*)(S, A...) noexcept> : ObjectCall<T, R (*)(S, A...)>
 {
 };
 
-template <class F, class Args = typename Callable<F>::Args>
-class FunctionAdapter;
-template <class F, class... A>
-class FunctionAdapter<F, TypeList<A...>> final : public i::GenericFunction
+template <class F, class Args = typename Callable<F>::Args> class FunctionAdapter;
+template <class F, class... A> class FunctionAdapter<F, TypeList<A...>> final : public i::GenericFunction
 {
 public:
     typedef typename Callable<F>::Result R;
@@ -220,8 +211,7 @@ private:
     F m_Function;
 };
 
-template <class T, class F, class Rest = typename ObjectCall<T, F>::Rest>
-class MethodAdapter;
+template <class T, class F, class Rest = typename ObjectCall<T, F>::Rest> class MethodAdapter;
 template <class T, class F, class... A>
 class MethodAdapter<T, F, TypeList<A...>> final : public i::GenericMethod
 {
@@ -237,7 +227,9 @@ public:
     {
         T* object = static_cast<T*>(call.self->object);
         return InvokeWith<R, A...>(
-            call, [&](auto&&... args) -> R { return Shape::Invoke(m_Function, object, std::forward<decltype(args)>(args)...); },
+            call,
+            [&](auto&&... args) -> R
+            { return Shape::Invoke(m_Function, object, std::forward<decltype(args)>(args)...); },
             std::index_sequence_for<A...>());
     }
 
@@ -248,8 +240,7 @@ private:
 // Operators match every operand from argument 1: a member function's object is
 // its first operand, and only an object of the class is that operand (2 * c
 // never builds a c from 2; c * 2 may convert the 2).
-template <class T, class F, class Rest = typename ObjectCall<T, F>::Rest>
-class MemberOperatorAdapter;
+template <class T, class F, class Rest = typename ObjectCall<T, F>::Rest> class MemberOperatorAdapter;
 template <class T, class F, class... A>
 class MemberOperatorAdapter<T, F, TypeList<A...>> final : public i::GenericMethod
 {
@@ -258,7 +249,8 @@ public:
     typedef typename Shape::Result R;
     typedef std::conditional_t<Shape::Const, const T&, T&> Self;
     MemberOperatorAdapter(const char* name, F f, i::PolicyList* policies)
-        : GenericMethod(name, Shape::Const, true, &Match, &Params<Self, A...>::Signature, policies), m_Function(f)
+        : GenericMethod(name, Shape::Const, true, &Match, &Params<Self, A...>::Signature, policies),
+          m_Function(f)
     {
     }
     static int Match(lua_State* L, int first, int count, bool implicit)
@@ -269,15 +261,17 @@ public:
         if (self >= ScoreUnusable)
             return ScoreUnusable;
         int score = self;
-        return Params<Self, A...>::Step(score, Params<A...>::Match(L, first + 1, 0, implicit)) ? score
-                                                                                              : ScoreUnusable;
+        return Params<Self, A...>::Step(score, Params<A...>::Match(L, first + 1, 0, implicit))
+                   ? score
+                   : ScoreUnusable;
     }
     int Call(CallContext& call) const override
     {
         return InvokeWith<R, Self, A...>(
             call,
             [&](Self self, auto&&... args) -> R {
-                return Shape::Invoke(m_Function, const_cast<T*>(&self), std::forward<decltype(args)>(args)...);
+                return Shape::Invoke(m_Function, const_cast<T*>(&self),
+                                     std::forward<decltype(args)>(args)...);
             },
             std::index_sequence_for<Self, A...>());
     }
@@ -286,15 +280,14 @@ private:
     F m_Function;
 };
 
-template <class F, class Args = typename Callable<F>::Args>
-class FreeOperatorAdapter;
-template <class F, class... A>
-class FreeOperatorAdapter<F, TypeList<A...>> final : public i::GenericMethod
+template <class F, class Args = typename Callable<F>::Args> class FreeOperatorAdapter;
+template <class F, class... A> class FreeOperatorAdapter<F, TypeList<A...>> final : public i::GenericMethod
 {
 public:
     typedef typename Callable<F>::Result R;
     FreeOperatorAdapter(const char* name, F f, i::PolicyList* policies)
-        : GenericMethod(name, false, true, &Params<A...>::Match, &Params<A...>::Signature, policies), m_Function(f)
+        : GenericMethod(name, false, true, &Params<A...>::Match, &Params<A...>::Signature, policies),
+          m_Function(f)
     {
     }
     int Call(CallContext& call) const override
@@ -312,8 +305,7 @@ T* NewFromHolders(typename Params<A...>::Holders& holders, std::index_sequence<I
     return new T(Arg<A>::Get(std::get<I>(holders))...);
 }
 
-template <class T, class... A>
-void* CreateNew(CallContext& call)
+template <class T, class... A> void* CreateNew(CallContext& call)
 {
     typename Params<A...>::Holders holders;
     if (!Params<A...>::Extract(call, holders, std::index_sequence_for<A...>()))
@@ -323,18 +315,15 @@ void* CreateNew(CallContext& call)
 
 // A constructor that a function stands for: it gives a new T (taken over by
 // Lua) or a T by value (copied into a new one).
-template <class T, auto F, class Args = typename Callable<decltype(F)>::Args>
-struct Creator;
-template <class T, auto F, class... A>
-struct Creator<T, F, TypeList<A...>>
+template <class T, auto F, class Args = typename Callable<decltype(F)>::Args> struct Creator;
+template <class T, auto F, class... A> struct Creator<T, F, TypeList<A...>>
 {
     typedef typename Callable<decltype(F)>::Result R;
     static_assert(std::is_same<R, T*>::value || std::is_same<Bare<R>, T>::value,
                   "a creator gives a new T or a T by value");
     typedef Params<A...> List;
 
-    template <size_t... I>
-    static T* Make(typename List::Holders& holders, std::index_sequence<I...>)
+    template <size_t... I> static T* Make(typename List::Holders& holders, std::index_sequence<I...>)
     {
         if constexpr (std::is_pointer<R>::value)
             return F(Arg<A>::Get(std::get<I>(holders))...);
@@ -348,17 +337,17 @@ struct Creator<T, F, TypeList<A...>>
             return nullptr;
         T* object = Make(holders, std::index_sequence_for<A...>());
         if (!object)
-            call.host.ReportError("GenericClass::ConstructorCallDispatcher: error - the creator of %s gave no "
-                                  "object.\n",
-                                  DescribeClassType(call.host, KeyOf<T>(), false).c_str());
+            call.host.ReportError(
+                "GenericClass::ConstructorCallDispatcher: error - the creator of %s gave no "
+                "object.\n",
+                DescribeClassType(call.host, KeyOf<T>(), false).c_str());
         return object;
     }
 };
 
 // Data members: reading a class-typed member gives a reference into the
 // object (const when the object is); writing assigns a converted copy.
-template <class T, class M, class C>
-class DataMember final : public i::GenericMember
+template <class T, class M, class C> class DataMember final : public i::GenericMember
 {
 public:
     explicit DataMember(M C::*member) : m_Member(member) {}
@@ -377,13 +366,15 @@ public:
         {
             (void)owner;
             (void)valueIndex;
-            call.host.ReportError("MemberClass::PerformNewIndexOperator: can't assign to a const variable.\n");
+            call.host.ReportError(
+                "MemberClass::PerformNewIndexOperator: can't assign to a const variable.\n");
         }
         else
         {
             T* object = static_cast<T*>(owner->object);
             if (!ConvertValue<const M&>(call, valueIndex, [&](const M& value) { object->*m_Member = value; }))
-                call.host.ReportError("MemberClass::PerformNewIndexOperator: can't convert a variable to assign.\n");
+                call.host.ReportError(
+                    "MemberClass::PerformNewIndexOperator: can't convert a variable to assign.\n");
         }
         return 0;
     }
@@ -398,8 +389,7 @@ struct NoSetter
 
 // Properties: a getter and an optional setter, member functions or free
 // functions taking the object first.
-template <class T, class G, class S>
-class PropertyMember final : public i::GenericMember
+template <class T, class G, class S> class PropertyMember final : public i::GenericMember
 {
 public:
     typedef ObjectCall<T, G> Getter;
@@ -410,7 +400,8 @@ public:
     {
         if (owner->isConst && !Getter::Const)
         {
-            call.host.ReportError("FreePropertyClass::PerformIndexOperator: can't read property at const object.\n");
+            call.host.ReportError(
+                "FreePropertyClass::PerformIndexOperator: can't read property at const object.\n");
             return 0;
         }
         return Ret<R>::Push(call, Getter::Invoke(m_Get, static_cast<T*>(owner->object)));
@@ -421,7 +412,8 @@ public:
         {
             (void)owner;
             (void)valueIndex;
-            call.host.ReportError("FreePropertyClass::PerformNewIndexOperator: can't assign - no setter available.\n");
+            call.host.ReportError(
+                "FreePropertyClass::PerformNewIndexOperator: can't assign - no setter available.\n");
         }
         else
         {
@@ -437,12 +429,10 @@ public:
     }
 
 private:
-    template <class V>
-    void Assign(CallContext& call, T* object, int valueIndex, TypeList<V>) const
+    template <class V> void Assign(CallContext& call, T* object, int valueIndex, TypeList<V>) const
     {
-        auto set = [&](auto&& value) {
-            ObjectCall<T, S>::Invoke(m_Set, object, std::forward<decltype(value)>(value));
-        };
+        auto set = [&](auto&& value)
+        { ObjectCall<T, S>::Invoke(m_Set, object, std::forward<decltype(value)>(value)); };
         if (!ConvertValue<V>(call, valueIndex, set))
             call.host.ReportError("FreePropertyClass::PerformNewIndexOperator: can't convert params to call "
                                   "setter.\nParameters are:\n%s",
@@ -453,8 +443,7 @@ private:
     S m_Set;
 };
 
-template <class V>
-class ValueConstant final : public i::GenericConstant
+template <class V> class ValueConstant final : public i::GenericConstant
 {
 public:
     ValueConstant(const char* name, V value) : GenericConstant(name), m_Value(value) {}
@@ -468,8 +457,7 @@ private:
     V m_Value;
 };
 
-template <class... P>
-i::PolicyList* MakePolicies(const P&... policies)
+template <class... P> i::PolicyList* MakePolicies(const P&... policies)
 {
     static_assert(sizeof...(P) <= i::PolicyList::Capacity, "too many policies");
     if constexpr (sizeof...(P) == 0)
@@ -482,32 +470,27 @@ i::PolicyList* MakePolicies(const P&... policies)
     }
 }
 
-template <class T, class B>
-void* UpCast(void* object)
+template <class T, class B> void* UpCast(void* object)
 {
     return static_cast<B*>(static_cast<T*>(object));
 }
-template <class T, class B>
-void* DownCast(void* object)
+template <class T, class B> void* DownCast(void* object)
 {
     return dynamic_cast<T*>(static_cast<B*>(object));
 }
-template <class T, class B>
-void* StaticDownCast(void* object)
+template <class T, class B> void* StaticDownCast(void* object)
 {
     return static_cast<T*>(static_cast<B*>(object));
 }
 // A virtual base admits no static down-cast.
-template <class T, class B, class = void>
-struct HasStaticDownCast : std::false_type
+template <class T, class B, class = void> struct HasStaticDownCast : std::false_type
 {
 };
 template <class T, class B>
 struct HasStaticDownCast<T, B, std::void_t<decltype(static_cast<T*>(std::declval<B*>()))>> : std::true_type
 {
 };
-template <class T>
-void* HeldObject(void* holder)
+template <class T> void* HeldObject(void* holder)
 {
     return static_cast<void*>(static_cast<T*>(holder)->get());
 }
@@ -515,8 +498,7 @@ void* HeldObject(void* holder)
 
 // The declaration of one bound class; converts to the class record that
 // NamespaceDeclaration::AddClass takes.
-template <class T>
-class ClassDecl
+template <class T> class ClassDecl
 {
 public:
     explicit ClassDecl(const char* name)
@@ -524,82 +506,73 @@ public:
     {
     }
 
-    template <class... A, class... P>
-    ClassDecl& Constructor(const P&... policies)
+    template <class... A, class... P> ClassDecl& Constructor(const P&... policies)
     {
         return AddConstructor<A...>(false, policies...);
     }
     // Never used to convert an argument implicitly.
-    template <class... A, class... P>
-    ClassDecl& ExplicitConstructor(const P&... policies)
+    template <class... A, class... P> ClassDecl& ExplicitConstructor(const P&... policies)
     {
         return AddConstructor<A...>(true, policies...);
     }
     // A constructor through a function, scored as constructors are, for
     // objects that no C++ constructor builds as such:
     // .Creator<&MakeWriter>() with T* MakeWriter(bool, bool) or T Centred(const Poly4&).
-    template <auto F, class... P>
-    ClassDecl& Creator(const P&... policies)
+    template <auto F, class... P> ClassDecl& Creator(const P&... policies)
     {
         return AddCreator<F>(false, policies...);
     }
     // Never used to convert an argument implicitly.
-    template <auto F, class... P>
-    ClassDecl& ExplicitCreator(const P&... policies)
+    template <auto F, class... P> ClassDecl& ExplicitCreator(const P&... policies)
     {
         return AddCreator<F>(true, policies...);
     }
     // A member function (of T or a base) or a free function taking the object first.
-    template <class F, class... P>
-    ClassDecl& Method(const char* name, F f, const P&... policies)
+    template <class F, class... P> ClassDecl& Method(const char* name, F f, const P&... policies)
     {
-        m_Class->AddMethod(
-            name, CHost::NewDeclaration<detail::MethodAdapter<T, F>>(name, f, detail::MakePolicies(policies...)));
+        m_Class->AddMethod(name, CHost::NewDeclaration<detail::MethodAdapter<T, F>>(
+                                     name, f, detail::MakePolicies(policies...)));
         return *this;
     }
 
     // A member function (the object is the left operand) or a free function of
     // all operands; either operand may be the object.
-    template <class F, class... P>
-    ClassDecl& Operator(Op op, F f, const P&... policies)
+    template <class F, class... P> ClassDecl& Operator(Op op, F f, const P&... policies)
     {
         const char* name = i::OperatorNames[static_cast<int>(op)];
         i::GenericMethod* method;
         if constexpr (std::is_member_function_pointer<F>::value)
-            method = CHost::NewDeclaration<detail::MemberOperatorAdapter<T, F>>(name, f,
-                                                                                 detail::MakePolicies(policies...));
+            method = CHost::NewDeclaration<detail::MemberOperatorAdapter<T, F>>(
+                name, f, detail::MakePolicies(policies...));
         else
-            method = CHost::NewDeclaration<detail::FreeOperatorAdapter<F>>(name, f, detail::MakePolicies(policies...));
+            method = CHost::NewDeclaration<detail::FreeOperatorAdapter<F>>(name, f,
+                                                                           detail::MakePolicies(policies...));
         m_Class->AddOperator(static_cast<int>(op), method);
         return *this;
     }
 
     // A data member (of T or a base).
-    template <class M, class C>
-    ClassDecl& Member(const char* name, M C::*member)
+    template <class M, class C> ClassDecl& Member(const char* name, M C::*member)
     {
         static_assert(!std::is_function<M>::value, "Member binds data members; use Property for functions");
         m_Class->AddMember(name, CHost::NewDeclaration<detail::DataMember<T, M, C>>(member));
         return *this;
     }
 
-    template <class G>
-    ClassDecl& Property(const char* name, G getter)
+    template <class G> ClassDecl& Property(const char* name, G getter)
     {
         m_Class->AddMember(name, CHost::NewDeclaration<detail::PropertyMember<T, G, detail::NoSetter>>(
                                      getter, detail::NoSetter()));
         return *this;
     }
-    template <class G, class S>
-    ClassDecl& Property(const char* name, G getter, S setter)
+    template <class G, class S> ClassDecl& Property(const char* name, G getter, S setter)
     {
         m_Class->AddMember(name, CHost::NewDeclaration<detail::PropertyMember<T, G, S>>(getter, setter));
         return *this;
     }
 
     // A class constant: a number in the class table and on its objects.
-    template <class V>
-    ClassDecl& Constant(const char* name, V value)
+    template <class V> ClassDecl& Constant(const char* name, V value)
     {
         m_Class->Constant(name, static_cast<double>(value));
         return *this;
@@ -608,8 +581,7 @@ public:
     // A script-visible base: objects are accepted where B is expected, B's
     // names are found on them and B's constants copied into the class table;
     // "__cast" goes down with dynamic_cast when B is polymorphic.
-    template <class B>
-    ClassDecl& Base()
+    template <class B> ClassDecl& Base()
     {
         static_assert(std::is_base_of<B, T>::value, "Base<B> needs B to be a base of the class");
         i::PointerCastFn down = nullptr;
@@ -623,8 +595,7 @@ public:
         return *this;
     }
     // A holder (smart pointer) whose get() gives the U it holds.
-    template <class U>
-    ClassDecl& Holds()
+    template <class U> ClassDecl& Holds()
     {
         m_Class->AddConvertAdapter(
             CHost::NewDeclaration<i::ClassUpCastConvertAdapter>(KeyOf<U>(), &detail::HeldObject<T>));
@@ -642,44 +613,39 @@ public:
     operator i::GenericClass*() const { return m_Class; }
 
 private:
-    template <auto F, class... P>
-    ClassDecl& AddCreator(bool isExplicit, const P&... policies)
+    template <auto F, class... P> ClassDecl& AddCreator(bool isExplicit, const P&... policies)
     {
         typedef detail::Creator<T, F> Made;
         m_Class->AddConstructor(CHost::NewDeclaration<i::GenericConstructor>(
-            KeyOf<T>(), &Made::List::Match, &Made::List::Signature, &Made::Create, detail::MakePolicies(policies...),
-            isExplicit, Made::List::Count));
+            KeyOf<T>(), &Made::List::Match, &Made::List::Signature, &Made::Create,
+            detail::MakePolicies(policies...), isExplicit, Made::List::Count));
         return *this;
     }
-    template <class... A, class... P>
-    ClassDecl& AddConstructor(bool isExplicit, const P&... policies)
+    template <class... A, class... P> ClassDecl& AddConstructor(bool isExplicit, const P&... policies)
     {
         typedef detail::Params<A...> List;
         m_Class->AddConstructor(CHost::NewDeclaration<i::GenericConstructor>(
-            KeyOf<T>(), &List::Match, &List::Signature, &detail::CreateNew<T, A...>, detail::MakePolicies(policies...),
-            isExplicit, List::Count));
+            KeyOf<T>(), &List::Match, &List::Signature, &detail::CreateNew<T, A...>,
+            detail::MakePolicies(policies...), isExplicit, List::Count));
         return *this;
     }
 
     i::GenericClass* m_Class;
 };
 
-template <class T>
-ClassDecl<T> Class(const char* name)
+template <class T> ClassDecl<T> Class(const char* name)
 {
     return ClassDecl<T>(name);
 }
 
 // A free function (overloads: several under one name).
-template <class F, class... P>
-i::GenericFunction* Function(const char* name, F f, const P&... policies)
+template <class F, class... P> i::GenericFunction* Function(const char* name, F f, const P&... policies)
 {
     return CHost::NewDeclaration<detail::FunctionAdapter<F>>(name, f, detail::MakePolicies(policies...));
 }
 
 // A namespace constant: numbers, booleans, texts, pointers to bound objects.
-template <class V>
-i::GenericConstant* Constant(const char* name, V value)
+template <class V> i::GenericConstant* Constant(const char* name, V value)
 {
     return CHost::NewDeclaration<detail::ValueConstant<V>>(name, value);
 }

@@ -15,8 +15,7 @@ const size_t FunctionTextLimit = 4096;
 const size_t MemberTextLimit = 65536;
 const size_t LineLimit = 511;
 
-template <class Item>
-struct Choice
+template <class Item> struct Choice
 {
     int best = ScoreUnusable;
     const Item* collected[MemberListLimit];
@@ -42,13 +41,15 @@ void Choose(const Item* items, size_t n, size_t limit, Score score, Choice<Item>
     }
 }
 
-template <class Item>
-bool Chosen(const Choice<Item>& choice)
+template <class Item> bool Chosen(const Choice<Item>& choice)
 {
     return choice.best < ScoreUnusable && choice.count == 1;
 }
 
-const char* Cause(int best) { return best >= ScoreUnusable ? "no one can be used" : "ambiguity"; }
+const char* Cause(int best)
+{
+    return best >= ScoreUnusable ? "no one can be used" : "ambiguity";
+}
 
 void AppendLimited(std::string& text, const std::string& line, size_t limit)
 {
@@ -76,8 +77,7 @@ std::string MethodLine(CHost& host, const i::GenericMethod* method, const char* 
 }
 
 // Runs a call's body: exceptions of the bound function are reported under its name.
-template <class Body>
-int Guarded(CHost& host, const char* name, Body body)
+template <class Body> int Guarded(CHost& host, const char* name, Body body)
 {
     try
     {
@@ -96,15 +96,16 @@ int Guarded(CHost& host, const char* name, Body body)
 }
 
 // Runs the chosen function or method with its policies around it.
-template <class Callee>
-int RunCall(CallContext& call, const Callee* callee, const char* name)
+template <class Callee> int RunCall(CallContext& call, const Callee* callee, const char* name)
 {
-    return Guarded(call.host, name, [&]() {
-        if (callee->m_Policies && !callee->m_Policies->RunBefore(call))
-            return 0;
-        int results = callee->Call(call);
-        return callee->m_Policies ? callee->m_Policies->RunAfter(call, results) : results;
-    });
+    return Guarded(call.host, name,
+                   [&]()
+                   {
+                       if (callee->m_Policies && !callee->m_Policies->RunBefore(call))
+                           return 0;
+                       int results = callee->Call(call);
+                       return callee->m_Policies ? callee->m_Policies->RunAfter(call, results) : results;
+                   });
 }
 
 int RunMethod(CallContext& call, const i::GenericMethod* method)
@@ -166,8 +167,14 @@ namespace i
 {
 // Policies.
 
-bool GenericMethodPolicy::Before(CallContext&) const { return true; }
-int GenericMethodPolicy::After(CallContext&, int results) const { return results; }
+bool GenericMethodPolicy::Before(CallContext&) const
+{
+    return true;
+}
+int GenericMethodPolicy::After(CallContext&, int results) const
+{
+    return results;
+}
 
 bool AdoptPolicy::Before(CallContext& call) const
 {
@@ -186,8 +193,9 @@ bool AdoptPolicy::Before(CallContext& call) const
         // A counted object is shared by its count; anything else would be the engine's twice.
         if (!record->owned && !record->cls->Hooks().refCount)
         {
-            call.host.ReportError("AdoptPolicy: can't take over argument %d: the %s is not the script's own.\n",
-                                  m_Index, record->cls->m_FullName.c_str());
+            call.host.ReportError(
+                "AdoptPolicy: can't take over argument %d: the %s is not the script's own.\n", m_Index,
+                record->cls->m_FullName.c_str());
             return false;
         }
         record->owned = 0;
@@ -279,12 +287,14 @@ __attribute__((noinline)) int ReportFunctionMismatch(CHost& host, lua_State* L,
     for (size_t k = 0; k < choice.count; ++k)
     {
         const GenericFunction* f = *choice.collected[k];
-        AppendLimited(candidates, std::string(f->m_FullName.c_str()) + "(" + f->m_Signature(host).c_str() + ")\n",
+        AppendLimited(candidates,
+                      std::string(f->m_FullName.c_str()) + "(" + f->m_Signature(host).c_str() + ")\n",
                       FunctionTextLimit);
     }
-    host.ReportError("Can't match function to call %s, candidates are:\n%sParameters are:\n%sCaused by: %s.\n",
-                     overloads.empty() ? "?" : overloads.front()->m_FullName.c_str(), candidates.c_str(),
-                     DescribeLuaArguments(L, 1).c_str(), Cause(choice.best));
+    host.ReportError(
+        "Can't match function to call %s, candidates are:\n%sParameters are:\n%sCaused by: %s.\n",
+        overloads.empty() ? "?" : overloads.front()->m_FullName.c_str(), candidates.c_str(),
+        DescribeLuaArguments(L, 1).c_str(), Cause(choice.best));
     return 0;
 }
 
@@ -293,8 +303,9 @@ int GlobalFunctionBody(CHost& host, lua_State* L, const std::vector<GenericFunct
     if (overloads->size() == 1 && overloads->front()->m_Matcher(L, 1, 0, true) < ScoreUnusable)
         return CallFunction(host, L, overloads->front());
     Choice<GenericFunction*> choice;
-    Choose(overloads->data(), overloads->size(), FunctionListLimit,
-           [L](const GenericFunction* f) { return f->m_Matcher(L, 1, 0, true); }, choice);
+    Choose(
+        overloads->data(), overloads->size(), FunctionListLimit,
+        [L](const GenericFunction* f) { return f->m_Matcher(L, 1, 0, true); }, choice);
     if (Chosen(choice))
         return CallFunction(host, L, *choice.collected[0]);
     return ReportFunctionMismatch(host, L, *overloads, choice);
@@ -330,16 +341,23 @@ int OperatorBody(CHost& host, lua_State* L)
 // The overload set carries its host: no look-up of the host per call.
 int LuaGlobalFunctionDispatcher(lua_State* L)
 {
-    const CHost::OverloadSet* set = static_cast<const CHost::OverloadSet*>(lua_touserdata(L, lua_upvalueindex(1)));
+    const CHost::OverloadSet* set =
+        static_cast<const CHost::OverloadSet*>(lua_touserdata(L, lua_upvalueindex(1)));
     const std::vector<GenericFunction*>* overloads = &set->functions;
-    int results = set->host->Guard(
-        L, [overloads](CHost& host, lua_State* state) { return GlobalFunctionBody(host, state, overloads); });
+    int results = set->host->Guard(L, [overloads](CHost& host, lua_State* state)
+                                   { return GlobalFunctionBody(host, state, overloads); });
     if (results < 0)
         return lua_error(L);
     return results;
 }
-int LuaMethodCallProxieFunction(lua_State* L) { return CHost::Entry<&MethodBody>(L); }
-int LuaOperatorCallProxieFunction(lua_State* L) { return CHost::Entry<&OperatorBody>(L); }
+int LuaMethodCallProxieFunction(lua_State* L)
+{
+    return CHost::Entry<&MethodBody>(L);
+}
+int LuaOperatorCallProxieFunction(lua_State* L)
+{
+    return CHost::Entry<&OperatorBody>(L);
+}
 
 // Methods.
 
@@ -354,25 +372,28 @@ int GenericClass::MethodCallDispatcher(CallContext& call, const char* name, size
             return RunMethod(call, m);
     }
     Choice<MethodEntry> choice;
-    Choose(&m_Methods[first], count, MemberListLimit,
-           [&](const MethodEntry& entry) {
-               const GenericMethod* m = entry.method;
-               if (self->isConst && !m->m_IsConst)
-                   return ScoreUnusable;
-               // A non-const object prefers the non-const overload.
-               int multiplier = !self->isConst && m->m_IsConst ? 2 : 1;
-               return Scaled(m->m_Matcher(call.L, 1, 0, true), multiplier);
-           },
-           choice);
+    Choose(
+        &m_Methods[first], count, MemberListLimit,
+        [&](const MethodEntry& entry)
+        {
+            const GenericMethod* m = entry.method;
+            if (self->isConst && !m->m_IsConst)
+                return ScoreUnusable;
+            // A non-const object prefers the non-const overload.
+            int multiplier = !self->isConst && m->m_IsConst ? 2 : 1;
+            return Scaled(m->m_Matcher(call.L, 1, 0, true), multiplier);
+        },
+        choice);
     if (Chosen(choice))
         return RunMethod(call, choice.collected[0]->method);
     std::string candidates;
     for (size_t k = 0; k < choice.count; ++k)
         AppendLimited(candidates, MethodLine(call.host, choice.collected[k]->method, name), MemberTextLimit);
-    call.host.ReportError("Can't match method to call '%s.%s%s', candidates are:\n%sParameters are:\n%sCaused by: "
-                          "%s.\n",
-                          className, name, self->isConst ? " const" : "", candidates.c_str(),
-                          DescribeLuaArguments(call.L, 1).c_str(), Cause(choice.best));
+    call.host.ReportError(
+        "Can't match method to call '%s.%s%s', candidates are:\n%sParameters are:\n%sCaused by: "
+        "%s.\n",
+        className, name, self->isConst ? " const" : "", candidates.c_str(),
+        DescribeLuaArguments(call.L, 1).c_str(), Cause(choice.best));
     return 0;
 }
 
@@ -394,7 +415,8 @@ int GenericClass::OperatorCall(CHost& host, lua_State* L, int op)
     }
     if (op == OpUnm)
         lua_pop(L, 1); // Lua passes the operand twice
-    auto score = [&](const OperatorEntry& entry) {
+    auto score = [&](const OperatorEntry& entry)
+    {
         int multiplier = entry.method->m_IsConst && left && !left->isConst ? 2 : 1;
         return Scaled(entry.method->m_Matcher(L, 1, 0, true), multiplier);
     };
@@ -420,10 +442,12 @@ int GenericClass::OperatorCall(CHost& host, lua_State* L, int op)
     }
     std::string candidates;
     for (size_t k = 0; k < choice.count; ++k)
-        AppendLimited(candidates, MethodLine(host, choice.collected[k]->method, OperatorNames[op]), MemberTextLimit);
-    host.ReportError("Can't match method to call '%s.%s%s', candidates are:\n%sParameters are:\n%sCaused by: %s.\n",
-                     reported->m_FullName.c_str(), OperatorNames[op], object->isConst ? " const" : "",
-                     candidates.c_str(), DescribeLuaArguments(L, 1).c_str(), Cause(choice.best));
+        AppendLimited(candidates, MethodLine(host, choice.collected[k]->method, OperatorNames[op]),
+                      MemberTextLimit);
+    host.ReportError(
+        "Can't match method to call '%s.%s%s', candidates are:\n%sParameters are:\n%sCaused by: %s.\n",
+        reported->m_FullName.c_str(), OperatorNames[op], object->isConst ? " const" : "", candidates.c_str(),
+        DescribeLuaArguments(L, 1).c_str(), Cause(choice.best));
     return 0;
 }
 
@@ -434,43 +458,48 @@ int GenericClass::ConstructorCallDispatcher(CHost& host, lua_State* L)
     lua_remove(L, 1); // the class table that __call passes
     if (m_Constructors.empty())
     {
-        host.ReportError("GenericClass::ConstructorCallDispatcher: panic - can't find any constuctor for %s!\n",
-                         m_FullName.c_str());
+        host.ReportError(
+            "GenericClass::ConstructorCallDispatcher: panic - can't find any constuctor for %s!\n",
+            m_FullName.c_str());
         return 0;
     }
     Choice<GenericConstructor*> choice;
-    Choose(m_Constructors.data(), m_Constructors.size(), MemberListLimit,
-           [L](const GenericConstructor* c) { return c->m_Matcher(L, 1, 0, true); }, choice);
+    Choose(
+        m_Constructors.data(), m_Constructors.size(), MemberListLimit,
+        [L](const GenericConstructor* c) { return c->m_Matcher(L, 1, 0, true); }, choice);
     if (Chosen(choice))
     {
         const GenericConstructor* c = *choice.collected[0];
         CallContext call(host, L, nullptr, 0);
-        return Guarded(host, m_FullName.c_str(), [&]() {
-            if (c->m_Policies && !c->m_Policies->RunBefore(call))
-                return 0;
-            // The userdata first: an object is never left without its owner.
-            CustomLuaVariable* record = CreateUserdata(host, L);
-            int top = lua_gettop(L);
-            void* object = c->m_Create(call);
-            if (!object)
-                return 0;
-            record->object = object;
-            if (m_Hooks.Hold(object))
-                record->held = 1;
-            lua_settop(L, top);
-            return c->m_Policies ? c->m_Policies->RunAfter(call, 1) : 1;
-        });
+        return Guarded(host, m_FullName.c_str(),
+                       [&]()
+                       {
+                           if (c->m_Policies && !c->m_Policies->RunBefore(call))
+                               return 0;
+                           // The userdata first: an object is never left without its owner.
+                           CustomLuaVariable* record = CreateUserdata(host, L);
+                           int top = lua_gettop(L);
+                           void* object = c->m_Create(call);
+                           if (!object)
+                               return 0;
+                           record->object = object;
+                           if (m_Hooks.Hold(object))
+                               record->held = 1;
+                           lua_settop(L, top);
+                           return c->m_Policies ? c->m_Policies->RunAfter(call, 1) : 1;
+                       });
     }
     std::string candidates;
     for (size_t k = 0; k < choice.count; ++k)
     {
         const GenericConstructor* c = *choice.collected[k];
-        AppendLimited(candidates, std::string(m_ShortName.c_str()) + "(" + c->m_Signature(host).c_str() + ")\n",
+        AppendLimited(candidates,
+                      std::string(m_ShortName.c_str()) + "(" + c->m_Signature(host).c_str() + ")\n",
                       MemberTextLimit);
     }
-    host.ReportError("Can't match constructor to create %s, candidates are:\n%sParameters are:\n%sCaused by: %s.",
-                     m_FullName.c_str(), candidates.c_str(), DescribeLuaArguments(L, 1).c_str(),
-                     Cause(choice.best));
+    host.ReportError(
+        "Can't match constructor to create %s, candidates are:\n%sParameters are:\n%sCaused by: %s.",
+        m_FullName.c_str(), candidates.c_str(), DescribeLuaArguments(L, 1).c_str(), Cause(choice.best));
     return 0;
 }
 } // namespace i

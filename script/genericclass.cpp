@@ -14,8 +14,9 @@ namespace raderero
 {
 namespace i
 {
-const char* const OperatorNames[OperatorCount] = {"__add", "__sub", "__mul", "__div", "__mod",      "__unm",
-                                                  "__eq",  "__lt",  "__le",  "__tostring", "__concat", "__call"};
+const char* const OperatorNames[OperatorCount] = {"__add", "__sub",      "__mul",    "__div",
+                                                  "__mod", "__unm",      "__eq",     "__lt",
+                                                  "__le",  "__tostring", "__concat", "__call"};
 
 namespace
 {
@@ -228,7 +229,8 @@ GenericClass& GenericClass::AddMethod(const char* name, GenericMethod* method)
 {
     m_Methods.push_back(MethodEntry{name, method});
     std::stable_sort(m_Methods.begin(), m_Methods.end(),
-                     [](const MethodEntry& a, const MethodEntry& b) { return std::strcmp(a.name, b.name) < 0; });
+                     [](const MethodEntry& a, const MethodEntry& b)
+                     { return std::strcmp(a.name, b.name) < 0; });
     return *this;
 }
 
@@ -418,7 +420,8 @@ void* GenericClass::ConstructObjectFrom(CallContext& call, int index) const
 {
     for (GenericConstructor* c : m_Constructors)
     {
-        if (c->m_ParameterCount != 1 || c->m_Explicit || c->m_Matcher(call.L, index, 1, false) >= ScoreUnusable)
+        if (c->m_ParameterCount != 1 || c->m_Explicit ||
+            c->m_Matcher(call.L, index, 1, false) >= ScoreUnusable)
             continue;
         CallContext inner(call.host, call.L, nullptr, 0);
         inner.first = index;
@@ -429,9 +432,10 @@ void* GenericClass::ConstructObjectFrom(CallContext& call, int index) const
             c->m_Policies->RunAfter(inner, 1);
         return object;
     }
-    call.host.ReportError("GenericClass::ConstructObjectFrom: panic - can't find constructor to impicity create "
-                          "object '%s'",
-                          m_FullName.c_str());
+    call.host.ReportError(
+        "GenericClass::ConstructObjectFrom: panic - can't find constructor to impicity create "
+        "object '%s'",
+        m_FullName.c_str());
     return nullptr;
 }
 
@@ -449,7 +453,8 @@ CustomLuaVariable* GenericClass::CreateUserdata(CHost& host, lua_State* L, const
     }
     else
         record = static_cast<CustomLuaVariable*>(lua_newuserdata(L, sizeof(CustomLuaVariable)));
-    *record = CustomLuaVariable{nullptr, this, 1, 0, 0, anchor ? AnchorLive : AnchorNone, CustomLuaVariableMagic};
+    *record =
+        CustomLuaVariable{nullptr, this, 1, 0, 0, anchor ? AnchorLive : AnchorNone, CustomLuaVariableMagic};
     SetMetatable(host, L);
     return record;
 }
@@ -493,7 +498,8 @@ void GenericClass::CollectInto(LookupBuild& build, std::vector<ClassConvertAdapt
     else
     {
         for (const MemberEntry& entry : m_Members)
-            AddEntry(build, entry.name, LookupEntry{LookupEntry::Member, this, 0, 0, entry.member, nullptr, path});
+            AddEntry(build, entry.name,
+                     LookupEntry{LookupEntry::Member, this, 0, 0, entry.member, nullptr, path});
         if (mode == CollectFieldNames)
             for (const ConstantEntry& entry : m_Constants)
                 AddEntry(build, entry.name,
@@ -593,8 +599,9 @@ GenericClass* ClassConvertAdapter::GetTargetGenericClass(CHost& host)
     if (!m_TargetClass)
         m_TargetClass = host.FindGenericClassByType(m_Target);
     if (!m_TargetClass)
-        host.ReportError("ClassUpCastConvertAdapter::GetTargetGenericClass: panic - can't find generic class for %s!\n",
-                         ReadableTypeName(*m_Target.info).c_str());
+        host.ReportError(
+            "ClassUpCastConvertAdapter::GetTargetGenericClass: panic - can't find generic class for %s!\n",
+            ReadableTypeName(*m_Target.info).c_str());
     return m_TargetClass;
 }
 } // namespace i

@@ -138,8 +138,8 @@ public:
             Constant
         };
         Kind kind;
-        GenericClass* owner;          // the class that declared the name
-        size_t first, count;          // method run in owner's methods
+        GenericClass* owner; // the class that declared the name
+        size_t first, count; // method run in owner's methods
         GenericMember* member;
         GenericConstant* constant;
         std::vector<ClassConvertAdapter*> path; // adapters from this class to owner
@@ -174,7 +174,8 @@ private:
     static void AddEntry(LookupBuild& build, const char* name, LookupEntry entry);
 
     void BuildMetatable(CHost& host, lua_State* L);
-    void CollectInto(LookupBuild& build, std::vector<ClassConvertAdapter*>& path, int depth, CollectMode mode);
+    void CollectInto(LookupBuild& build, std::vector<ClassConvertAdapter*>& path, int depth,
+                     CollectMode mode);
     static void PushNameTable(lua_State* L, const std::map<std::string, LookupEntry*>& names);
 
     const ClassKey& m_Key;
@@ -193,16 +194,14 @@ private:
 };
 
 // The class declaration type of T; its type information is T's identity.
-template <class T>
-class CCl : public GenericClass
+template <class T> class CCl : public GenericClass
 {
 public:
     CCl(const char* name, const ClassKey& key, const ObjectHooks& hooks) : GenericClass(name, key, hooks) {}
 };
 } // namespace i
 
-template <class T>
-const ClassKey& KeyOf()
+template <class T> const ClassKey& KeyOf()
 {
     static const ClassKey key{&typeid(i::CCl<T>), NextClassIndex()};
     return key;

@@ -42,7 +42,10 @@ int Panic(lua_State* L)
     return 0;
 }
 
-size_t RoundUp8(size_t n) { return (n + 7) & ~size_t(7); }
+size_t RoundUp8(size_t n)
+{
+    return (n + 7) & ~size_t(7);
+}
 
 // Walks a dotted path from the globals; leaves the value (or nothing) on the
 // stack. Intermediate values must be tables or full userdata.
@@ -116,7 +119,8 @@ CustomLuaVariable* ToRecord(lua_State* L, int index)
     if (size != sizeof(CustomLuaVariable) && size != sizeof(AnchoredLuaVariable))
         return nullptr;
     CustomLuaVariable* record = static_cast<CustomLuaVariable*>(lua_touserdata(L, index));
-    if (record->magic != CustomLuaVariableMagic || (record->anchor != AnchorNone) != (size != sizeof(*record)))
+    if (record->magic != CustomLuaVariableMagic ||
+        (record->anchor != AnchorNone) != (size != sizeof(*record)))
         return nullptr;
     CheckAnchor(record);
     return record;
@@ -149,7 +153,8 @@ CHost::CHost()
     lua_atpanic(m_State, &Panic);
     if (lua_cpcall(
             m_State,
-            [](lua_State* L) -> int {
+            [](lua_State* L) -> int
+            {
                 CHost* host = static_cast<CHost*>(lua_touserdata(L, 1));
                 // Values that depend on an owner (member references,
                 // iterators) keep it alive: weak keys, strong values.
@@ -296,11 +301,23 @@ bool CHost::EnterLua()
     return true;
 }
 
-void CHost::LeaveLua() { PopHost(); }
+void CHost::LeaveLua()
+{
+    PopHost();
+}
 
-CHost* CHost::GetTopHost() { return g_HostDepth >= 0 ? g_HostStack[g_HostDepth] : nullptr; }
-CHost* CHost::GetDeclaringHost() { return g_Declaring; }
-int CHost::GetHostDepth() { return g_HostDepth; }
+CHost* CHost::GetTopHost()
+{
+    return g_HostDepth >= 0 ? g_HostStack[g_HostDepth] : nullptr;
+}
+CHost* CHost::GetDeclaringHost()
+{
+    return g_Declaring;
+}
+int CHost::GetHostDepth()
+{
+    return g_HostDepth;
+}
 
 i::GenericClass* CHost::FindGenericClassByType(const ClassKey& key) const
 {
@@ -517,7 +534,8 @@ bool CHost::IsLuaNameDefined(const char* path)
     if (!path || !m_State)
         return false;
     RunProtected(
-        [](lua_State* L) -> int {
+        [](lua_State* L) -> int
+        {
             Job* job = static_cast<Job*>(lua_touserdata(L, 1));
             job->defined = PushLuaValueByPath(L, job->path);
             return 0;
@@ -733,8 +751,8 @@ void CHost::DeclareConstant(i::GenericConstant* constant)
         return;
     if (!lua_istable(m_State, -1))
     {
-        ReportError("CHost::Declare: error - can't declare constant %s in a %s.\n", constant->m_FullName.c_str(),
-                    luaL_typename(m_State, -1));
+        ReportError("CHost::Declare: error - can't declare constant %s in a %s.\n",
+                    constant->m_FullName.c_str(), luaL_typename(m_State, -1));
         lua_pop(m_State, 1);
         return;
     }

@@ -76,8 +76,7 @@ public:
     // Memory for declaration objects from the current declaring host's
     // arena; objects made with NewDeclaration are destroyed with the host.
     void* DeclarationAlloc(size_t bytes);
-    template <class T, class... A>
-    static T* NewDeclaration(A&&... args);
+    template <class T, class... A> static T* NewDeclaration(A&&... args);
 
     void Declare(NamespaceDeclaration& batch);
     void DeclareFunction(i::GenericFunction* function);
@@ -85,8 +84,7 @@ public:
     bool IsLuaNameDefined(const char* path);
 
     // Calls the global Lua function at a dotted path (callluafunction.h).
-    template <class R = void, class... A>
-    R CallLuaFunction(const char* name, const A&... args);
+    template <class R = void, class... A> R CallLuaFunction(const char* name, const A&... args);
     // The result on top as a bool, or as an int truncated toward zero (a
     // boolean is 0 or 1); popped. Any other value is reported and gives
     // false or 0.
@@ -124,8 +122,7 @@ public:
     // become reports, and this host's error is raised as a Lua error once the
     // body has returned.
     typedef int (*BoundaryBody)(CHost& host, lua_State* L);
-    template <BoundaryBody Body>
-    static int Entry(lua_State* L)
+    template <BoundaryBody Body> static int Entry(lua_State* L)
     {
         int results = FromState(L)->Guard(L, Body);
         if (results < 0)
@@ -134,8 +131,7 @@ public:
     }
     // Runs body(host, L) under the boundary; -1 when an error is to be raised
     // (the message is on the stack). The caller then calls lua_error.
-    template <class Body>
-    int Guard(lua_State* L, Body body)
+    template <class Body> int Guard(lua_State* L, Body body)
     {
         ++m_CallDepth;
         int results;
@@ -295,8 +291,7 @@ private:
 // Pushes the value a dotted path names; false (nothing pushed) when it is nil.
 bool PushLuaValueByPath(lua_State* L, const char* path);
 
-template <class T, class... A>
-T* CHost::NewDeclaration(A&&... args)
+template <class T, class... A> T* CHost::NewDeclaration(A&&... args)
 {
     CHost* host = GetDeclaringHost();
     if (!host)

@@ -66,8 +66,7 @@ bool CGarbageCollectionPacer::Due(int frameTime)
     return true;
 }
 
-CLua::CLua(const std::string& name, bool watch)
-    : m_State(GetState()), m_Name(name), m_CollectionSteps(0)
+CLua::CLua(const std::string& name, bool watch) : m_State(GetState()), m_Name(name), m_CollectionSteps(0)
 {
     if (watch)
         m_Watcher.reset(new misc::CFileWatcher(true, WatchInterval));
@@ -154,7 +153,9 @@ void CLua::LoadLuaScripts(const char* folder)
         return;
     std::vector<std::string> paths;
     core::CGamePack::GetInstance()->EnumFiles(
-        folder, [](void* context, const char* path) { static_cast<std::vector<std::string>*>(context)->push_back(path); },
+        folder,
+        [](void* context, const char* path)
+        { static_cast<std::vector<std::string>*>(context)->push_back(path); },
         &paths);
     size_t prefix = std::strlen(folder);
     for (const std::string& path : paths)
@@ -178,7 +179,10 @@ bool CLua::Run(const std::string& code)
     return RunChunk();
 }
 
-bool CLua::Run(const std::wstring& code) { return Run(misc::WideToAnsi(code)); }
+bool CLua::Run(const std::wstring& code)
+{
+    return Run(misc::WideToAnsi(code));
+}
 
 void CLua::CheckFileChanges()
 {
@@ -195,7 +199,10 @@ void CLua::StepCollection()
         ++m_CollectionSteps;
 }
 
-void CLua::StepGarbageCollection() { StepGarbageCollection(core::g_FrameTime); }
+void CLua::StepGarbageCollection()
+{
+    StepGarbageCollection(core::g_FrameTime);
+}
 
 void CLua::StepGarbageCollection(int frameTime)
 {
@@ -205,14 +212,20 @@ void CLua::StepGarbageCollection(int frameTime)
         entry.second->StepCollection();
 }
 
-void CLua::SetScriptApi(const ScriptApi& api) { g_ScriptApi = api; }
-void CLua::SetApplicationBindHook(BindFunction hook) { g_ApplicationHook = hook; }
+void CLua::SetScriptApi(const ScriptApi& api)
+{
+    g_ScriptApi = api;
+}
+void CLua::SetApplicationBindHook(BindFunction hook)
+{
+    g_ApplicationHook = hook;
+}
 
 void CLua::BindBW(CLua& lua)
 {
-    const BindFunction order[] = {g_ScriptApi.core,  g_ScriptApi.graphics, g_ScriptApi.misc,   &BindLua,
-                                  g_ScriptApi.gui,   g_ScriptApi.sound,    g_ScriptApi.replay, g_ScriptApi.diag,
-                                  g_ApplicationHook};
+    const BindFunction order[] = {g_ScriptApi.core,   g_ScriptApi.graphics, g_ScriptApi.misc,
+                                  &BindLua,           g_ScriptApi.gui,      g_ScriptApi.sound,
+                                  g_ScriptApi.replay, g_ScriptApi.diag,     g_ApplicationHook};
     for (BindFunction bind : order)
         if (bind)
             bind(lua);

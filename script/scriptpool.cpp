@@ -9,10 +9,16 @@ namespace
 {
 size_t g_ConfiguredSize = 5242880;
 
-size_t RoundUp8(size_t n) { return (n + 7) & ~size_t(7); }
+size_t RoundUp8(size_t n)
+{
+    return (n + 7) & ~size_t(7);
+}
 } // namespace
 
-CScriptPool::~CScriptPool() { std::free(m_Base); }
+CScriptPool::~CScriptPool()
+{
+    std::free(m_Base);
+}
 
 int CScriptPool::Init(size_t size)
 {
@@ -36,12 +42,19 @@ int CScriptPool::Init(size_t size)
 
 CScriptPool::Block* CScriptPool::BlockOf(const void* p)
 {
-    return reinterpret_cast<Block*>(const_cast<unsigned char*>(static_cast<const unsigned char*>(p)) - HeaderSize);
+    return reinterpret_cast<Block*>(const_cast<unsigned char*>(static_cast<const unsigned char*>(p)) -
+                                    HeaderSize);
 }
 
-void* CScriptPool::PayloadOf(Block* b) { return reinterpret_cast<unsigned char*>(b) + HeaderSize; }
+void* CScriptPool::PayloadOf(Block* b)
+{
+    return reinterpret_cast<unsigned char*>(b) + HeaderSize;
+}
 
-size_t CScriptPool::PayloadSize(const void* p) { return SizeOf(BlockOf(p)); }
+size_t CScriptPool::PayloadSize(const void* p)
+{
+    return SizeOf(BlockOf(p));
+}
 
 CScriptPool::Block** CScriptPool::ListFor(size_t payload)
 {
@@ -226,11 +239,32 @@ CScriptPool& ScriptPool()
     return *pool;
 }
 
-void ScriptPoolSetSize(size_t bytes) { g_ConfiguredSize = bytes; }
-size_t ScriptPoolGetSize() { return g_ConfiguredSize; }
-int ScriptPoolInit(size_t bytes) { return ScriptPool().Init(bytes); }
-bool ScriptPoolIsReady() { return ScriptPool().IsReady(); }
-void* MyAlloc(size_t n) { return ScriptPool().Alloc(n); }
-void MyFree(void* p) { ScriptPool().Free(p); }
-void* MyRealloc(void* p, size_t n) { return ScriptPool().Realloc(p, n); }
+void ScriptPoolSetSize(size_t bytes)
+{
+    g_ConfiguredSize = bytes;
+}
+size_t ScriptPoolGetSize()
+{
+    return g_ConfiguredSize;
+}
+int ScriptPoolInit(size_t bytes)
+{
+    return ScriptPool().Init(bytes);
+}
+bool ScriptPoolIsReady()
+{
+    return ScriptPool().IsReady();
+}
+void* MyAlloc(size_t n)
+{
+    return ScriptPool().Alloc(n);
+}
+void MyFree(void* p)
+{
+    ScriptPool().Free(p);
+}
+void* MyRealloc(void* p, size_t n)
+{
+    return ScriptPool().Realloc(p, n);
+}
 } // namespace raderero

@@ -28,16 +28,14 @@ namespace raderero
 // Elements compare with == unless this is specialised (list's remove). Lists
 // and vectors also need default-constructible elements (resize, the count
 // constructor).
-template <class T>
-struct ElementEquals
+template <class T> struct ElementEquals
 {
     static bool Equal(const T& a, const T& b) { return a == b; }
 };
 
 // One position of a container; reverse holders keep the forward position one
 // past the element they designate, as std::reverse_iterator does.
-template <class C, bool Const, bool Reverse>
-class STLIteratorHolder
+template <class C, bool Const, bool Reverse> class STLIteratorHolder
 {
 public:
     typedef std::conditional_t<Const, const C, C> Container;
@@ -45,11 +43,13 @@ public:
     typedef typename C::value_type Value;
     typedef std::conditional_t<Const, const Value&, Value&> Reference;
     static constexpr bool RandomAccess =
-        std::is_same<typename std::iterator_traits<Iterator>::iterator_category, std::random_access_iterator_tag>::value;
+        std::is_same<typename std::iterator_traits<Iterator>::iterator_category,
+                     std::random_access_iterator_tag>::value;
 
     STLIteratorHolder() = default;
     STLIteratorHolder(Container& container, Iterator position)
-        : m_Container(&container), m_Index(RandomAccess ? Offset(container, position) : 0), m_Iterator(position)
+        : m_Container(&container), m_Index(RandomAccess ? Offset(container, position) : 0),
+          m_Iterator(position)
     {
     }
 
@@ -147,7 +147,10 @@ public:
     }
 
 private:
-    static size_t Offset(Container& c, Iterator p) { return static_cast<size_t>(std::distance(c.begin(), p)); }
+    static size_t Offset(Container& c, Iterator p)
+    {
+        return static_cast<size_t>(std::distance(c.begin(), p));
+    }
     // Compares positions only: a stale list position is never followed.
     static bool Holds(Container& c, Iterator p)
     {
@@ -174,8 +177,7 @@ private:
     Iterator m_Iterator{};
 };
 
-template <class C, bool Const>
-struct ElementRef
+template <class C, bool Const> struct ElementRef
 {
     typedef typename C::value_type Value;
     typedef std::conditional_t<Const, const Value, Value> Element;
@@ -185,8 +187,7 @@ struct ElementRef
 
 namespace detail
 {
-template <class C, class = void>
-struct IsContiguous : std::false_type
+template <class C, class = void> struct IsContiguous : std::false_type
 {
 };
 template <class C>
@@ -195,8 +196,7 @@ struct IsContiguous<C, std::void_t<decltype(std::declval<const C&>().data())>> :
 };
 
 // Whether container still holds element (by address).
-template <class C>
-bool ContainerHolds(const void* container, const void* element)
+template <class C> bool ContainerHolds(const void* container, const void* element)
 {
     const C& c = *static_cast<const C*>(container);
     typedef typename C::value_type T;
@@ -210,8 +210,7 @@ bool ContainerHolds(const void* container, const void* element)
 
 // An element by reference: a bound object anchored to its container, a
 // text or a number as its value.
-template <class C, bool Const>
-struct Ret<ElementRef<C, Const>>
+template <class C, bool Const> struct Ret<ElementRef<C, Const>>
 {
     typedef Bare<typename C::value_type> E;
     static int Push(CallContext& call, const ElementRef<C, Const>& ref)
@@ -220,7 +219,8 @@ struct Ret<ElementRef<C, Const>>
         {
             if (detail::IsText<E>::value && !IsClassDeclared(call.host, KeyOf<E>()))
                 return Ret<const E&>::Push(call, *ref.element);
-            ElementAnchor anchor{&detail::ContainerHolds<C>, ref.container, ref.element, AnchorOf(call.record)};
+            ElementAnchor anchor{&detail::ContainerHolds<C>, ref.container, ref.element,
+                                 AnchorOf(call.record)};
             int pushed = PushObjectPointer(call.host, call.L, KeyOf<E>(), ref.element, Const, &anchor);
             if (pushed)
                 detail::KeepOwner(call);
@@ -233,8 +233,7 @@ struct Ret<ElementRef<C, Const>>
 
 namespace detail
 {
-template <class C>
-struct StlOps
+template <class C> struct StlOps
 {
     typedef typename C::value_type T;
     typedef STLIteratorHolder<C, false, false> It;
@@ -253,7 +252,10 @@ struct StlOps
     static void Clear(C& c) { c.clear(); }
     static bool Empty(const C& c) { return c.empty(); }
     static unsigned Size(const C& c) { return static_cast<unsigned>(c.size()); }
-    static unsigned MaxSize(const C& c) { return static_cast<unsigned>(std::min<size_t>(c.max_size(), 0xFFFFFFFFu)); }
+    static unsigned MaxSize(const C& c)
+    {
+        return static_cast<unsigned>(std::min<size_t>(c.max_size(), 0xFFFFFFFFu));
+    }
     static void Swap(C& c, C& other) { c.swap(other); }
 
     // What a script call may make a container hold at most: a count from a
@@ -279,8 +281,7 @@ struct StlOps
     }
     // A copy of [first, last) of one container; a range whose last iterator
     // comes before its first is refused.
-    template <class H>
-    static C Range(const H& first, const H& last)
+    template <class H> static C Range(const H& first, const H& last)
     {
         if (&first.Owner() != &last.Owner())
             throw std::invalid_argument("the range's iterators belong to different containers");
@@ -308,15 +309,13 @@ struct StlOps
         return It(c, c.erase(a, b));
     }
     // The range is copied first: it may come from this very container.
-    template <class H>
-    static void InsertRange(C& c, const It& position, const H& first, const H& last)
+    template <class H> static void InsertRange(C& c, const It& position, const H& first, const H& last)
     {
         C copy = Range(first, last);
         Room(c, copy.size());
         c.insert(At(c, position, false), copy.begin(), copy.end());
     }
-    template <class H>
-    static void AssignRange(C& c, const H& first, const H& last)
+    template <class H> static void AssignRange(C& c, const H& first, const H& last)
     {
         C copy = Range(first, last);
         c.swap(copy);
@@ -379,60 +378,34 @@ struct StlOps
     static unsigned Capacity(const C& c) { return static_cast<unsigned>(c.capacity()); }
     static void Reserve(C& c, unsigned n) { c.reserve(n); }
 
-    template <class H>
-    static void IteratorInc(H& it)
-    {
-        it.Inc();
-    }
-    template <class H>
-    static void IteratorDec(H& it)
-    {
-        it.Dec();
-    }
-    template <class H>
-    static bool IteratorEquals(const H& a, const H& b)
-    {
-        return a == b;
-    }
+    template <class H> static void IteratorInc(H& it) { it.Inc(); }
+    template <class H> static void IteratorDec(H& it) { it.Dec(); }
+    template <class H> static bool IteratorEquals(const H& a, const H& b) { return a == b; }
     template <class H>
     static ElementRef<C, std::is_const<typename H::Container>::value> IteratorValue(const H& it)
     {
         return {&it.Owner(), &it.Get()};
     }
-    template <class H>
-    static bool IteratorLess(const H& a, const H& b)
-    {
-        return a.ComesBefore(b);
-    }
-    template <class H>
-    static bool IteratorLessEqual(const H& a, const H& b)
+    template <class H> static bool IteratorLess(const H& a, const H& b) { return a.ComesBefore(b); }
+    template <class H> static bool IteratorLessEqual(const H& a, const H& b)
     {
         return a == b || a.ComesBefore(b);
     }
-    template <class H>
-    static H IteratorAdd(const H& it, int n)
-    {
-        return it.Moved(n);
-    }
-    template <class H>
-    static H IteratorSub(const H& it, int n)
+    template <class H> static H IteratorAdd(const H& it, int n) { return it.Moved(n); }
+    template <class H> static H IteratorSub(const H& it, int n)
     {
         return it.Moved(-static_cast<long long>(n));
     }
-    template <class H>
-    static void IteratorSetValue(const H& it, const T& value)
-    {
-        it.Set(value);
-    }
+    template <class H> static void IteratorSetValue(const H& it, const T& value) { it.Set(value); }
 };
 } // namespace detail
 
 // One iterator class: __eq, inc, dec and the property value (read only for
 // the const kinds). Iterators come from their container only.
-template <class H>
-ClassDecl<H> BindStlIterator(const char* name)
+template <class H> ClassDecl<H> BindStlIterator(const char* name)
 {
-    typedef detail::StlOps<std::remove_const_t<std::remove_reference_t<decltype(std::declval<H>().Owner())>>> Ops;
+    typedef detail::StlOps<std::remove_const_t<std::remove_reference_t<decltype(std::declval<H>().Owner())>>>
+        Ops;
     ClassDecl<H> cls(name);
     cls.KeepsOwnerAlive()
         .Operator(Op::Eq, &Ops::template IteratorEquals<H>)
@@ -447,10 +420,10 @@ ClassDecl<H> BindStlIterator(const char* name)
 
 // A random-access iterator class: also <, <= (in the iterator's direction),
 // + n and - n (a new iterator n steps on or back).
-template <class H>
-ClassDecl<H> BindStlRandomAccessIterator(const char* name)
+template <class H> ClassDecl<H> BindStlRandomAccessIterator(const char* name)
 {
-    typedef detail::StlOps<std::remove_const_t<std::remove_reference_t<decltype(std::declval<H>().Owner())>>> Ops;
+    typedef detail::StlOps<std::remove_const_t<std::remove_reference_t<decltype(std::declval<H>().Owner())>>>
+        Ops;
     ClassDecl<H> cls = BindStlIterator<H>(name);
     cls.Operator(Op::Lt, &Ops::template IteratorLess<H>)
         .Operator(Op::Le, &Ops::template IteratorLessEqual<H>)
@@ -461,8 +434,7 @@ ClassDecl<H> BindStlRandomAccessIterator(const char* name)
 
 namespace detail
 {
-template <class H>
-ClassDecl<H> IteratorClass(const char* name)
+template <class H> ClassDecl<H> IteratorClass(const char* name)
 {
     if constexpr (H::RandomAccess)
         return BindStlRandomAccessIterator<H>(name);
@@ -472,8 +444,7 @@ ClassDecl<H> IteratorClass(const char* name)
 } // namespace detail
 
 // What every sequence container offers.
-template <class C>
-ClassDecl<C> BindStlSequence(const char* name)
+template <class C> ClassDecl<C> BindStlSequence(const char* name)
 {
     typedef detail::StlOps<C> Ops;
     typedef typename Ops::It It;
@@ -503,8 +474,7 @@ ClassDecl<C> BindStlSequence(const char* name)
 namespace detail
 {
 // The assign, element and insert operations shared by lists and vectors.
-template <class C>
-void AddEndOperations(ClassDecl<C>& cls)
+template <class C> void AddEndOperations(ClassDecl<C>& cls)
 {
     typedef StlOps<C> Ops;
     // Explicit, as in C++: a number never turns into a container.
@@ -530,8 +500,7 @@ void AddEndOperations(ClassDecl<C>& cls)
 
 // const_reverse_iterator too: the const overloads of rbegin and rend and the
 // range operations name it.
-template <class C>
-NamespaceDeclaration& WithIterators(ClassDecl<C>& cls, const char* name)
+template <class C> NamespaceDeclaration& WithIterators(ClassDecl<C>& cls, const char* name)
 {
     typedef StlOps<C> Ops;
     NamespaceDeclaration& declaration = NamespaceDeclaration::Create("");
@@ -547,8 +516,7 @@ NamespaceDeclaration& WithIterators(ClassDecl<C>& cls, const char* name)
 
 // A std::list: the sequence part, the list's own operations and the
 // iterator classes, in an unnamed declaration to add where the list belongs.
-template <class C>
-NamespaceDeclaration& BindStlList(const char* name)
+template <class C> NamespaceDeclaration& BindStlList(const char* name)
 {
     typedef detail::StlOps<C> Ops;
     ClassDecl<C> cls = BindStlSequence<C>(name);
@@ -564,22 +532,19 @@ NamespaceDeclaration& BindStlList(const char* name)
 // A std::string or std::wstring: the sequence part and the iterator classes.
 // extend(cls) adds the string's own constructors and methods to the class
 // before it is wrapped up.
-template <class S, class Extend>
-NamespaceDeclaration& BindStlString(const char* name, Extend extend)
+template <class S, class Extend> NamespaceDeclaration& BindStlString(const char* name, Extend extend)
 {
     ClassDecl<S> cls = BindStlSequence<S>(name);
     extend(cls);
     return detail::WithIterators(cls, name);
 }
-template <class S>
-NamespaceDeclaration& BindStlString(const char* name)
+template <class S> NamespaceDeclaration& BindStlString(const char* name)
 {
     return BindStlString<S>(name, [](ClassDecl<S>&) {});
 }
 
 // A std::vector: the sequence part, indexed access and capacity.
-template <class C>
-NamespaceDeclaration& BindStlVector(const char* name)
+template <class C> NamespaceDeclaration& BindStlVector(const char* name)
 {
     typedef detail::StlOps<C> Ops;
     ClassDecl<C> cls = BindStlSequence<C>(name);

@@ -155,8 +155,8 @@ int SearchLuaFile(lua_State* L)
         {
             std::fclose(probe);
             if (LoadTextFile(L, file) != 0)
-                return luaL_error(L, "error loading module '%s' from file '%s':\n\t%s", lua_tostring(L, 1), file,
-                                  lua_tostring(L, -1));
+                return luaL_error(L, "error loading module '%s' from file '%s':\n\t%s", lua_tostring(L, 1),
+                                  file, lua_tostring(L, -1));
             return 1;
         }
         lua_pushfstring(L, "\n\tno file '%s'", file);

@@ -127,7 +127,8 @@ unsigned CAudioManager::PauseDepthOfTimers() const
     return depth;
 }
 
-unsigned CAudioManager::Play(const SoundId& id, float balance, float volume, int priority, int repeat, float speed)
+unsigned CAudioManager::Play(const SoundId& id, float balance, float volume, int priority, int repeat,
+                             float speed)
 {
     // A number that is not finite keeps the declared value.
     for (float* value : {&balance, &volume, &speed})

@@ -78,7 +78,8 @@ void Deliver(PendingBox box)
     for (const PendingBox& waiting : queue.boxes)
         if (waiting == box)
             return;
-    diag::CLog::GetInstance()->Write("sound", diag::LogError, "%s: %s", box.caption.c_str(), box.text.c_str());
+    diag::CLog::GetInstance()->Write("sound", diag::LogError, "%s: %s", box.caption.c_str(),
+                                     box.text.c_str());
     queue.boxes.push_back(std::move(box));
 }
 } // namespace

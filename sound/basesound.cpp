@@ -31,8 +31,8 @@ CFadeRecord::CFadeRecord(core::CGroupTimer* group, float delay, float time, floa
 }
 
 CFadeRecord::CFadeRecord(const CFadeRecord& other)
-    : m_Timer(other.m_Timer ? other.m_Timer->Clone(nullptr) : nullptr), m_Start(other.m_Start), m_End(other.m_End),
-      m_Last(other.m_Last), m_Delta(other.m_Delta), m_Active(other.m_Active)
+    : m_Timer(other.m_Timer ? other.m_Timer->Clone(nullptr) : nullptr), m_Start(other.m_Start),
+      m_End(other.m_End), m_Last(other.m_Last), m_Delta(other.m_Delta), m_Active(other.m_Active)
 {
 }
 
@@ -126,9 +126,7 @@ void CBaseSound::SetBalance(float balance, float time, float delay)
         m_BalanceFade = CFadeRecord(m_TimerGroup, delay, time, balance - m_Balance);
 }
 
-void CBaseSound::SetSpeed(float)
-{
-}
+void CBaseSound::SetSpeed(float) {}
 
 int CBaseSound::GetEffectiveVolume() const
 {

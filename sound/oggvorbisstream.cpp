@@ -61,7 +61,8 @@ COggMemoryReader::~COggMemoryReader()
     Clear();
 }
 
-void COggMemoryReader::Init(const unsigned char* data, size_t size, int serial, int chunk, bool followFirstStream)
+void COggMemoryReader::Init(const unsigned char* data, size_t size, int serial, int chunk,
+                            bool followFirstStream)
 {
     Clear();
     ogg_stream_init(&m_Stream, serial);

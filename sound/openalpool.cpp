@@ -65,9 +65,10 @@ COpenALPool* GetPool()
 }
 
 COpenALChannel::COpenALChannel()
-    : m_Stream(COpenALPool::BufferBytes), m_Buffers{0, 0, 0, 0}, m_NextBuffer(-1), m_Source(0), m_HasSource(false),
-      m_State(StateStopped), m_Loop(false), m_Gain(1.0f), m_Balance(0.0f), m_PositionOffset(0.0), m_Underruns(0),
-      m_SavedPlaying(false), m_SavedPaused(false), m_SavedPosition(0.0), m_SavedTime(0.0)
+    : m_Stream(COpenALPool::BufferBytes), m_Buffers{0, 0, 0, 0}, m_NextBuffer(-1), m_Source(0),
+      m_HasSource(false), m_State(StateStopped), m_Loop(false), m_Gain(1.0f), m_Balance(0.0f),
+      m_PositionOffset(0.0), m_Underruns(0), m_SavedPlaying(false), m_SavedPaused(false),
+      m_SavedPosition(0.0), m_SavedTime(0.0)
 {
     CreateSource();
 }
@@ -543,7 +544,8 @@ bool OpenDeviceAndContext()
     }
     if (result == openal::OutputNoContext)
     {
-        ShowAudioMessage("OpenAL ALC error", "%s\nFile %s, line %i.", contextError.c_str(), SourceName, __LINE__);
+        ShowAudioMessage("OpenAL ALC error", "%s\nFile %s, line %i.", contextError.c_str(), SourceName,
+                         __LINE__);
         return false;
     }
     const float ahead[3] = {0.0f, 0.0f, -1.0f};

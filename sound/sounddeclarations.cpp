@@ -156,7 +156,8 @@ void OnElementBegin(void* context, core::XmlLevel* levels, int depth)
         parse.groups.push_back(0);
 }
 
-void OnAttribute(void* context, core::XmlLevel*, int, const core::XmlSpan& name, const core::XmlSpan& value, bool)
+void OnAttribute(void* context, core::XmlLevel*, int, const core::XmlSpan& name, const core::XmlSpan& value,
+                 bool)
 {
     ParseContext& parse = *static_cast<ParseContext*>(context);
     ValueText text(value);
@@ -184,9 +185,7 @@ void OnElementEnd(void* context, core::XmlLevel* levels, int depth)
 }
 } // namespace
 
-CSoundDeclarations::CSoundDeclarations() : m_Data(nullptr), m_Size(0), m_Heap(false)
-{
-}
+CSoundDeclarations::CSoundDeclarations() : m_Data(nullptr), m_Size(0), m_Heap(false) {}
 
 CSoundDeclarations::~CSoundDeclarations()
 {
@@ -206,7 +205,8 @@ bool CSoundDeclarations::IsValidImage(const void* data, size_t size)
     {
         const unsigned char* record = bytes + HeaderSize + RecordSize * i;
         if (!IsValidStringImage<String<char, 120>>(record + FieldFile) ||
-            !IsValidStringImage<SoundId>(record + FieldId) || !IsValidStringImage<SoundId>(record + FieldGroup))
+            !IsValidStringImage<SoundId>(record + FieldId) ||
+            !IsValidStringImage<SoundId>(record + FieldGroup))
             return false;
         for (size_t field : {FieldBalance, FieldVolume, FieldDelay, FieldSpeed})
             if (!std::isfinite(core::ReadF32LE(record + field)))
@@ -231,8 +231,8 @@ bool CSoundDeclarations::Load()
             return true;
         }
         pack->FreeFile(image);
-        diag::CLog::GetInstance()->Write("sound", diag::LogError, "%s is corrupted or not a sound table; reading %s",
-                                         CachePath, XmlPath);
+        diag::CLog::GetInstance()->Write(
+            "sound", diag::LogError, "%s is corrupted or not a sound table; reading %s", CachePath, XmlPath);
     }
     return LoadXml(XmlPath);
 }

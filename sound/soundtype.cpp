@@ -15,8 +15,9 @@ CSoundType::CSoundType(core::CGroupTimer* timerGroup)
 
 CSoundType::CSoundType(const CSoundType& other)
     : CBaseSound(other), m_File(other.m_File), m_Length(other.m_Length), m_Users(other.m_Users),
-      m_MaximumConcurrent(other.m_MaximumConcurrent), m_LastStart(other.m_LastStart), m_Started(other.m_Started),
-      m_PlayDelay(other.m_PlayDelay), m_Timer(other.m_Timer ? other.m_Timer->Clone(nullptr) : nullptr)
+      m_MaximumConcurrent(other.m_MaximumConcurrent), m_LastStart(other.m_LastStart),
+      m_Started(other.m_Started), m_PlayDelay(other.m_PlayDelay),
+      m_Timer(other.m_Timer ? other.m_Timer->Clone(nullptr) : nullptr)
 {
 }
 

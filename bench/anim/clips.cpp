@@ -24,13 +24,15 @@ const int kFrameObjects = 200;
 
 std::string KeyPoint(int t, int x)
 {
-    return "<kp t=\"" + std::to_string(t) + "\" p=\"" + std::to_string(x) + " 10\" a=\"0.5\" c=\"-1\" "
+    return "<kp t=\"" + std::to_string(t) + "\" p=\"" + std::to_string(x) +
+           " 10\" a=\"0.5\" c=\"-1\" "
            "py=\"-8 -8 8 -8 8 8 -8 8\" itpl=\"true\"/>";
 }
 
 std::string Object(int i)
 {
-    std::string xml = "<image id=\"object" + std::to_string(i) + "\" i_id=\"texture" + std::to_string(i % 50) +
+    std::string xml = "<image id=\"object" + std::to_string(i) + "\" i_id=\"texture" +
+                      std::to_string(i % 50) +
                       "\" vis=\"true\" at=\"1\" c=\"-1\" py=\"-8 -8 8 -8 8 8 -8 8\">";
     for (int k = 0; k < 4; ++k)
         xml += KeyPoint(k * 500, k * 10 + i);
@@ -62,7 +64,8 @@ const std::string& Xml()
 
 const std::vector<uint8_t>& Table()
 {
-    static const std::vector<uint8_t> table = [] {
+    static const std::vector<uint8_t> table = []
+    {
         CClipCompiler compiler;
         compiler.Compile(Xml().data(), Xml().size(), "bench");
         return compiler.BuildTable();

@@ -71,8 +71,8 @@ void BM_LogErrorWrite_baseline(benchmark::State& state)
     int i = 0;
     for (auto _ : state)
     {
-        fprintf(f, "[%02i:%02i:%02i:%03i][%s][%i]: Create texture failed, result: %x\n", 0, 0, 1, 250, "graphics", 3,
-                ++i);
+        fprintf(f, "[%02i:%02i:%02i:%03i][%s][%i]: Create texture failed, result: %x\n", 0, 0, 1, 250,
+                "graphics", 3, ++i);
         fflush(f);
     }
     fclose(f);

@@ -39,8 +39,9 @@ const unsigned kFlags = TextFlagWordWrap | TextAlignJustify;
 // with a kerning pair for every capital before every lower-case vowel.
 std::string FontXml()
 {
-    std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Font Padding=\"1 1 1 1\" PixHeight=\"20\" "
-                      "Baseline=\"6\" Space=\"5\" LineGap=\"2\" SymbolGap=\"0\" KernPairs=\"";
+    std::string xml =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Font Padding=\"1 1 1 1\" PixHeight=\"20\" "
+        "Baseline=\"6\" Space=\"5\" LineGap=\"2\" SymbolGap=\"0\" KernPairs=\"";
     std::string amounts;
     for (char capital = 'A'; capital <= 'Z'; ++capital)
         for (char vowel : std::string("aeiou"))
@@ -55,8 +56,10 @@ std::string FontXml()
         const int advance = 6 + code % 7;
         if (x + advance + 2 > kPageWidth)
             x = 0, y += 21;
-        const std::string escaped = code == '&' ? "&amp;" : code == '<' ? "&lt;" : code == '"' ? "&quot;"
-                                                                                              : std::string(1, char(code));
+        const std::string escaped = code == '&'   ? "&amp;"
+                                    : code == '<' ? "&lt;"
+                                    : code == '"' ? "&quot;"
+                                                  : std::string(1, char(code));
         xml += "<Char Code=\"" + escaped + "\" Rect=\"" + std::to_string(x) + " " + std::to_string(y) + " " +
                std::to_string(x + advance + 2) + " " + std::to_string(y + 19) + "\" Width=\"" +
                std::to_string(advance) + "\"/>\n";
@@ -133,10 +136,12 @@ struct Scene
                 continue;
             const float left = static_cast<float>(at.X - font.GetPadding().Left), right = left + glyph->Width;
             const float top = static_cast<float>(at.Y), bottom = top + 20;
-            const RenderVertex quad[6] = {
-                {left, top, 0, 1, white, 0, glyph->U1, glyph->V1},     {right, top, 0, 1, white, 0, glyph->U2, glyph->V1},
-                {left, bottom, 0, 1, white, 0, glyph->U1, glyph->V2},  {left, bottom, 0, 1, white, 0, glyph->U1, glyph->V2},
-                {right, top, 0, 1, white, 0, glyph->U2, glyph->V1},    {right, bottom, 0, 1, white, 0, glyph->U2, glyph->V2}};
+            const RenderVertex quad[6] = {{left, top, 0, 1, white, 0, glyph->U1, glyph->V1},
+                                          {right, top, 0, 1, white, 0, glyph->U2, glyph->V1},
+                                          {left, bottom, 0, 1, white, 0, glyph->U1, glyph->V2},
+                                          {left, bottom, 0, 1, white, 0, glyph->U1, glyph->V2},
+                                          {right, top, 0, 1, white, 0, glyph->U2, glyph->V1},
+                                          {right, bottom, 0, 1, white, 0, glyph->U2, glyph->V2}};
             quads.insert(quads.end(), quad, quad + 6);
         }
         return quads;
@@ -184,8 +189,10 @@ void RenderPage(benchmark::State& state, bool presentTimed)
     }
     const Color white(255, 255, 255, 255), none(0, 0, 0, 0);
     RunFrames(state, scene, presentTimed,
-              [&scene, &white, &none]
-              { scene.renderer->RenderText(&scene.font, scene.text, kBox, kFlags, 0, white, none, none, none, -1, -1); });
+              [&scene, &white, &none] {
+                  scene.renderer->RenderText(&scene.font, scene.text, kBox, kFlags, 0, white, none, none,
+                                             none, -1, -1);
+              });
 }
 
 // The quads laid out beforehand, only transformed and handed to the batch.
@@ -216,7 +223,8 @@ void SubmitLaidOutPage(benchmark::State& state, bool presentTimed)
                   batch.SetPixelShader(nullptr);
                   batch.SetBlendMode(stack.GetBlendMode());
                   batch.SetTexture(0, scene.texture->GetSurface()->GetD3DTexture());
-                  batch.AddVertices(D3DPT_TRIANGLELIST, transformed.data(), static_cast<unsigned>(transformed.size()));
+                  batch.AddVertices(D3DPT_TRIANGLELIST, transformed.data(),
+                                    static_cast<unsigned>(transformed.size()));
               });
 }
 
@@ -258,7 +266,8 @@ void BM_TextLayout(benchmark::State& state)
     bool left = false, upper = false;
     for (auto _ : state)
     {
-        layout.HitTest(&scene.font, scene.text.c_str(), &kBox, kFlags, 0, &below, false, &index, &left, &upper);
+        layout.HitTest(&scene.font, scene.text.c_str(), &kBox, kFlags, 0, &below, false, &index, &left,
+                       &upper);
         benchmark::DoNotOptimize(index);
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(scene.text.size()));

@@ -22,15 +22,27 @@ struct Counter
     int Add(int d) { return value += d; }
 };
 
-int Twice(int x) { return 2 * x; }
-int ScaleOne(int x) { return x * 3; }
-float ScaleTwo(float x, float y) { return x * y; }
+int Twice(int x)
+{
+    return 2 * x;
+}
+int ScaleOne(int x)
+{
+    return x * 3;
+}
+float ScaleTwo(float x, float y)
+{
+    return x * y;
+}
 
 // The raw side: a counter living inside its userdata.
 const char* const RawCounterName = "RawCounter"; // methods in an __index table
 const char* const RawPointName = "RawPoint";     // a field read and written by __index/__newindex
 
-Counter* CheckRaw(lua_State* L) { return static_cast<Counter*>(luaL_checkudata(L, 1, RawCounterName)); }
+Counter* CheckRaw(lua_State* L)
+{
+    return static_cast<Counter*>(luaL_checkudata(L, 1, RawCounterName));
+}
 
 int RawTwice(lua_State* L)
 {
@@ -43,11 +55,15 @@ int RawScale(lua_State* L)
     if (lua_gettop(L) == 1)
         lua_pushinteger(L, static_cast<int>(luaL_checknumber(L, 1)) * 3);
     else
-        lua_pushnumber(L, static_cast<float>(luaL_checknumber(L, 1)) * static_cast<float>(luaL_checknumber(L, 2)));
+        lua_pushnumber(L, static_cast<float>(luaL_checknumber(L, 1)) *
+                              static_cast<float>(luaL_checknumber(L, 2)));
     return 1;
 }
 
-Counter* CheckPoint(lua_State* L) { return static_cast<Counter*>(luaL_checkudata(L, 1, RawPointName)); }
+Counter* CheckPoint(lua_State* L)
+{
+    return static_cast<Counter*>(luaL_checkudata(L, 1, RawPointName));
+}
 
 Counter* NewRaw(lua_State* L, const char* name)
 {
@@ -183,8 +199,14 @@ void RunLoop(benchmark::State& state, const char* body)
 }
 } // namespace
 
-static void BM_FreeCall(benchmark::State& state) { RunLoop(state, "local f = bound.Twice for i = 1, n do f(i) end"); }
-static void BM_FreeCall_baseline(benchmark::State& state) { RunLoop(state, "local f = RawTwice for i = 1, n do f(i) end"); }
+static void BM_FreeCall(benchmark::State& state)
+{
+    RunLoop(state, "local f = bound.Twice for i = 1, n do f(i) end");
+}
+static void BM_FreeCall_baseline(benchmark::State& state)
+{
+    RunLoop(state, "local f = RawTwice for i = 1, n do f(i) end");
+}
 static void BM_MemberCall(benchmark::State& state)
 {
     RunLoop(state, "local o = bound.object for i = 1, n do o.Add(1) end");

@@ -28,7 +28,8 @@ struct TestFile
         for (size_t i = 0; i < pcm.samples.size(); ++i)
             pcm.samples[i] += upper.samples[i] * (i % 2 ? 0.5f : 1.0f);
         image = bwtools::EncodeOggVorbis(pcm, 0.4f, 1);
-        path = (std::filesystem::temp_directory_path() / ("bw_bench_vorbis_" + std::to_string(getpid()) + ".ogg"))
+        path = (std::filesystem::temp_directory_path() /
+                ("bw_bench_vorbis_" + std::to_string(getpid()) + ".ogg"))
                    .string();
         FILE* file = std::fopen(path.c_str(), "wb");
         std::fwrite(image.data(), 1, image.size(), file);

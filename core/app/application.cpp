@@ -121,10 +121,10 @@ std::wstring FolderName(const char* setting, const std::wstring& name)
 
 CApplication::CApplication()
     : m_State(StateCreated), m_Version(0), m_Settings(nullptr), m_ResourceDeclarations(nullptr),
-      m_SystemIntegration(nullptr), m_Renderer(nullptr),
-      m_WidgetManager(nullptr), m_Minimized(false), m_Activated(true), m_EffectivelyActive(true),
-      m_MediaPaused(false), m_DebugLevel(0), m_ShutDownDone(false), m_ShutdownRequested(false),
-      m_LoadStepsTotal(0), m_LoadStepsDone(0), m_WindowWidth(1024), m_WindowHeight(768), m_RepaintOnce(false)
+      m_SystemIntegration(nullptr), m_Renderer(nullptr), m_WidgetManager(nullptr), m_Minimized(false),
+      m_Activated(true), m_EffectivelyActive(true), m_MediaPaused(false), m_DebugLevel(0),
+      m_ShutDownDone(false), m_ShutdownRequested(false), m_LoadStepsTotal(0), m_LoadStepsDone(0),
+      m_WindowWidth(1024), m_WindowHeight(768), m_RepaintOnce(false)
 {
     m_Settings = new CSettings();
     m_ResourceDeclarations = new CResourceDeclarations();
@@ -220,22 +220,27 @@ void CApplication::RemoveStaleTemporaries()
 void CApplication::WireServices()
 {
     InstallMediaSounds();
-    lua::CLua::SetApplicationBindHook([](lua::CLua& lua) {
-        if (g_Application)
-            g_Application->OnBindLua(lua);
-    });
+    lua::CLua::SetApplicationBindHook(
+        [](lua::CLua& lua)
+        {
+            if (g_Application)
+                g_Application->OnBindLua(lua);
+        });
     m_GuiHost.reset(new GuiHost(*this));
     gui::SetGuiHost(m_GuiHost.get());
-    replay::CPlayback::CreateInstance()->SetPointerMover([this](const misc::Vector<int>& point) {
-        if (!m_SystemIntegration)
-            return;
-        misc::Rect<float> active = m_Renderer->GetActiveRect();
-        const misc::Vector<float>& scale = m_Renderer->GetScale();
-        misc::Vector<int> window(static_cast<int>(std::trunc(point.X * scale.X)) + static_cast<int>(std::trunc(active.X)),
-                                 static_cast<int>(std::trunc(point.Y * scale.Y)) + static_cast<int>(std::trunc(active.Y)));
-        m_SystemIntegration->ClientToScreen(&window);
-        m_SystemIntegration->SetCursorPos(&window);
-    });
+    replay::CPlayback::CreateInstance()->SetPointerMover(
+        [this](const misc::Vector<int>& point)
+        {
+            if (!m_SystemIntegration)
+                return;
+            misc::Rect<float> active = m_Renderer->GetActiveRect();
+            const misc::Vector<float>& scale = m_Renderer->GetScale();
+            misc::Vector<int> window(
+                static_cast<int>(std::trunc(point.X * scale.X)) + static_cast<int>(std::trunc(active.X)),
+                static_cast<int>(std::trunc(point.Y * scale.Y)) + static_cast<int>(std::trunc(active.Y)));
+            m_SystemIntegration->ClientToScreen(&window);
+            m_SystemIntegration->SetCursorPos(&window);
+        });
 }
 
 const CSettingsGroup* CApplication::GuiHost::GetSettings()
@@ -310,7 +315,8 @@ void CApplication::RendererHost::GetClientSize(unsigned* width, unsigned* height
     *height = static_cast<unsigned>(client.Height > 0 ? client.Height : 0);
 }
 
-void CApplication::RendererHost::SetViewTransform(const misc::Rect<float>& view, const misc::Vector<float>& scale)
+void CApplication::RendererHost::SetViewTransform(const misc::Rect<float>& view,
+                                                  const misc::Vector<float>& scale)
 {
     m_App.m_WidgetManager->SetViewTransform(view, scale);
 }
@@ -592,13 +598,9 @@ bool CApplication::HandleReplayHotKey(WPARAM key)
     return true;
 }
 
-void CApplication::OnScreenModeChanged(bool, bool, int, int)
-{
-}
+void CApplication::OnScreenModeChanged(bool, bool, int, int) {}
 
-void CApplication::OnScreenModeChanging(bool, bool, int, int)
-{
-}
+void CApplication::OnScreenModeChanging(bool, bool, int, int) {}
 
 bool CApplication::IsFullscreenMode() const
 {
@@ -619,7 +621,8 @@ void CApplication::RequestDisplayChange(bool bpp32)
 
 // Full screen: the first listed mode of the asked size (either orientation)
 // and colour depth, else of that size with the other depth, else the last one.
-static void ChooseFullscreenMode(const std::list<graphics::Resolution>& modes, int& width, int& height, bool& bpp32)
+static void ChooseFullscreenMode(const std::list<graphics::Resolution>& modes, int& width, int& height,
+                                 bool& bpp32)
 {
     const graphics::Resolution* otherDepth = nullptr;
     for (const graphics::Resolution& mode : modes)
@@ -671,8 +674,9 @@ bool CApplication::ChangeScreenMode(bool fullscreen, bool bpp32, int width, int 
         if (oldFullscreen)
         {
             m_Renderer->ReleaseDevice(true);
-            graphics::CRenderDevice::Instance().CreateOrReset(m_SystemIntegration ? m_SystemIntegration->GetMainWindowHandle() : nullptr,
-                                                              static_cast<unsigned>(width), static_cast<unsigned>(height), false);
+            graphics::CRenderDevice::Instance().CreateOrReset(
+                m_SystemIntegration ? m_SystemIntegration->GetMainWindowHandle() : nullptr,
+                static_cast<unsigned>(width), static_cast<unsigned>(height), false);
         }
         misc::Rect<int> fitted = FitWindowToWorkArea(width, height);
         width = fitted.Width;
@@ -681,7 +685,8 @@ bool CApplication::ChangeScreenMode(bool fullscreen, bool bpp32, int width, int 
     Log(LogInfo, "change screen mode...");
     bool changed = false;
     if (m_SystemIntegration && m_SystemIntegration->CreateMainWindow(fullscreen, bpp32, width, height) &&
-        m_Renderer->InitWindow(fullscreen, bpp32, static_cast<unsigned>(width), static_cast<unsigned>(height)))
+        m_Renderer->InitWindow(fullscreen, bpp32, static_cast<unsigned>(width),
+                               static_cast<unsigned>(height)))
     {
         changed = m_Renderer->GetWidth() != oldWidth || m_Renderer->GetHeight() != oldHeight ||
                   m_Renderer->Is32BPP() != oldBpp32 || m_Renderer->IsFullscreen() != oldFullscreen;
@@ -743,7 +748,9 @@ void CApplication::OnWindowMessage()
         break;
     case WM_CLOSE:
     case WM_QUIT:
-    case WM_ENDSESSION: Stop(); break;
+    case WM_ENDSESSION:
+        Stop();
+        break;
     case WM_ACTIVATEAPP:
         m_Activated = m.wparam != 0;
         UpdateActivation();
@@ -759,7 +766,8 @@ void CApplication::OnWindowMessage()
             return;
         }
         break;
-    default: break;
+    default:
+        break;
     }
     if (IsActive())
         m_WidgetManager->ProcessMessage(m.message, m.wparam, m.lparam);

@@ -117,7 +117,8 @@ public:
     void RequestDisplayChange(bool bpp32) override;
 
     // "Product 1.5": the title when the settings give none.
-    static std::wstring DefaultWindowTitle(const std::wstring& product, const std::wstring& fullVersion, int version);
+    static std::wstring DefaultWindowTitle(const std::wstring& product, const std::wstring& fullVersion,
+                                           int version);
     // The client size that fits the work area, keeping the source aspect.
     misc::Rect<int> FitWindowToWorkArea(int width, int height);
 

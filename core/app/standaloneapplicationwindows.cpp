@@ -24,14 +24,16 @@ void ClearRecord(MessageRecord& record)
 } // namespace
 
 CStandaloneApplicationWindows::CStandaloneApplicationWindows(bool resizable, bool pinToOneProcessor)
-    : m_Quit(false), m_ExitLoop(false), m_NotifyMessage(0), m_DesktopWidth(0), m_DesktopHeight(0), m_CursorType(0),
-      m_CursorShown(true), m_Resizable(resizable), m_Pump(m_Translator), m_VideoReady(false)
+    : m_Quit(false), m_ExitLoop(false), m_NotifyMessage(0), m_DesktopWidth(0), m_DesktopHeight(0),
+      m_CursorType(0), m_CursorShown(true), m_Resizable(resizable), m_Pump(m_Translator), m_VideoReady(false)
 {
     ClearRecord(m_Current);
-    m_Pump.SetPoller([this] {
-        for (int n = m_Instance.PollNotifications(); n > 0; --n)
-            PostMessage(m_NotifyMessage, 0, 0);
-    });
+    m_Pump.SetPoller(
+        [this]
+        {
+            for (int n = m_Instance.PollNotifications(); n > 0; --n)
+                PostMessage(m_NotifyMessage, 0, 0);
+        });
     if (pinToOneProcessor && !PinToFirstProcessor())
         diag::CLog::GetInstance()->Write("app", diag::LogWarning, "processor pinning failed");
 }
@@ -111,7 +113,8 @@ bool CStandaloneApplicationWindows::CreateMainWindow(bool fullscreen, bool bpp32
     }
     else
     {
-        std::string title = g_ApplicationHost ? misc::WideToUtf8(g_ApplicationHost->GetWindowTitle()) : std::string();
+        std::string title =
+            g_ApplicationHost ? misc::WideToUtf8(g_ApplicationHost->GetWindowTitle()) : std::string();
         if (!m_Window.Create(title.c_str(), placement))
             return false;
         m_IconSetter.Attach(nullptr, m_Window.GetHandle(), MainIconName);
@@ -247,7 +250,8 @@ bool CStandaloneApplicationWindows::HandleOwnMessage()
         m_IconSetter.OnSendIconicThumbnail(HIWORD(static_cast<uintptr_t>(m.lparam)),
                                            LOWORD(static_cast<uintptr_t>(m.lparam)));
         break;
-    default: break;
+    default:
+        break;
     }
     if (m_NotifyMessage != 0 && m.message == m_NotifyMessage)
         BringToFront();
@@ -256,7 +260,8 @@ bool CStandaloneApplicationWindows::HandleOwnMessage()
 
 void CStandaloneApplicationWindows::BringToFront()
 {
-    diag::CLog::GetInstance()->Write("app", diag::LogInfo, "another start of the game: the window comes to the front");
+    diag::CLog::GetInstance()->Write("app", diag::LogInfo,
+                                     "another start of the game: the window comes to the front");
     diag::CLog::GetInstance()->Flush();
     if (m_Window.IsMinimized())
         m_Window.Restore();
@@ -286,7 +291,8 @@ void CStandaloneApplicationWindows::CallDefaultWindowProc()
         else if ((m.wparam & 0xFFF0) == SC_RESTORE)
             m_Window.Restore();
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

@@ -31,8 +31,9 @@ std::wstring Utf8ToUtf16(const char* text)
 
 std::wstring CDefaultDeviceWatcher::QueryOpenALDefaultDevice()
 {
-    const ALCenum query = alcIsExtensionPresent(nullptr, "ALC_ENUMERATE_ALL_EXT") ? ALC_DEFAULT_ALL_DEVICES_SPECIFIER
-                                                                                   : ALC_DEFAULT_DEVICE_SPECIFIER;
+    const ALCenum query = alcIsExtensionPresent(nullptr, "ALC_ENUMERATE_ALL_EXT")
+                              ? ALC_DEFAULT_ALL_DEVICES_SPECIFIER
+                              : ALC_DEFAULT_DEVICE_SPECIFIER;
     const ALCchar* name = alcGetString(nullptr, query);
     return name ? Utf8ToUtf16(name) : std::wstring();
 }

@@ -694,8 +694,8 @@ void CGLDevice::ApplyProgramState(GLProgram& program)
     unsigned width, height;
     TargetSize(&width, &height);
     const float down = TargetFramebuffer() == 0 ? -1.0f : 1.0f;
-    const float target[4] = {2.0f / static_cast<float>(width), down * 2.0f / static_cast<float>(height), -1.0f,
-                             -down};
+    const float target[4] = {2.0f / static_cast<float>(width), down * 2.0f / static_cast<float>(height),
+                             -1.0f, -down};
     if (std::memcmp(target, program.targetSent, sizeof target) != 0)
     {
         gl.Uniform4f(program.target, target[0], target[1], target[2], target[3]);

@@ -94,9 +94,10 @@ HRESULT Failure(HRESULT result, const std::string& message, ID3DXBuffer** errors
 }
 } // namespace
 
-HRESULT D3DXCompileShader(const char* source, UINT length, const D3DXMACRO* defines, ID3DXInclude* /*include*/,
-                          const char* functionName, const char* profile, DWORD /*flags*/, ID3DXBuffer** shader,
-                          ID3DXBuffer** errors, ID3DXConstantTable** constants)
+HRESULT D3DXCompileShader(const char* source, UINT length, const D3DXMACRO* defines,
+                          ID3DXInclude* /*include*/, const char* functionName, const char* profile,
+                          DWORD /*flags*/, ID3DXBuffer** shader, ID3DXBuffer** errors,
+                          ID3DXConstantTable** constants)
 {
     if (shader)
         *shader = nullptr;

@@ -16,12 +16,15 @@ struct NamedType
 
 // The type keywords; the first of a type's names is the one messages show.
 const NamedType kTypeNames[] = {
-    {"void", {BaseType::Void, 1}},      {"bool", {BaseType::Bool, 1}},       {"bool2", {BaseType::Bool, 2}},
-    {"bool3", {BaseType::Bool, 3}},     {"bool4", {BaseType::Bool, 4}},      {"int", {BaseType::Int, 1}},
-    {"int2", {BaseType::Int, 2}},       {"int3", {BaseType::Int, 3}},        {"int4", {BaseType::Int, 4}},
-    {"float", {BaseType::Float, 1}},    {"float2", {BaseType::Float, 2}},    {"float3", {BaseType::Float, 3}},
-    {"float4", {BaseType::Float, 4}},   {"sampler2D", {BaseType::Sampler, 1}}, {"half", {BaseType::Float, 1}},
-    {"half2", {BaseType::Float, 2}},    {"half3", {BaseType::Float, 3}},     {"half4", {BaseType::Float, 4}},
+    {"void", {BaseType::Void, 1}},       {"bool", {BaseType::Bool, 1}},
+    {"bool2", {BaseType::Bool, 2}},      {"bool3", {BaseType::Bool, 3}},
+    {"bool4", {BaseType::Bool, 4}},      {"int", {BaseType::Int, 1}},
+    {"int2", {BaseType::Int, 2}},        {"int3", {BaseType::Int, 3}},
+    {"int4", {BaseType::Int, 4}},        {"float", {BaseType::Float, 1}},
+    {"float2", {BaseType::Float, 2}},    {"float3", {BaseType::Float, 3}},
+    {"float4", {BaseType::Float, 4}},    {"sampler2D", {BaseType::Sampler, 1}},
+    {"half", {BaseType::Float, 1}},      {"half2", {BaseType::Float, 2}},
+    {"half3", {BaseType::Float, 3}},     {"half4", {BaseType::Float, 4}},
     {"sampler", {BaseType::Sampler, 1}},
 };
 } // namespace

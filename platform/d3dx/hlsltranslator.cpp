@@ -40,7 +40,8 @@ Translation TranslateHlsl(const char* source, size_t length, const char* entry, 
     }
     catch (const CompileError& error)
     {
-        result.error = std::to_string(error.pos.line) + ":" + std::to_string(error.pos.column) + ": " + error.message;
+        result.error =
+            std::to_string(error.pos.line) + ":" + std::to_string(error.pos.column) + ": " + error.message;
     }
     return result;
 }

@@ -116,21 +116,29 @@ const ScancodeKey g_Keys[] = {
 };
 
 // Set-1 scan codes of the letter keys A..Z and the digit row 1..9, 0.
-const int g_LetterScanCodes[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
-                                   0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+const int g_LetterScanCodes[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+                                   0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+                                   0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
 
 // The left/right twins whose own codes GetAsyncKeyState also answers.
 int SidedVk(SDL_Scancode scancode)
 {
     switch (scancode)
     {
-    case SDL_SCANCODE_LSHIFT: return VK_LSHIFT;
-    case SDL_SCANCODE_RSHIFT: return VK_RSHIFT;
-    case SDL_SCANCODE_LCTRL: return VK_LCONTROL;
-    case SDL_SCANCODE_RCTRL: return VK_RCONTROL;
-    case SDL_SCANCODE_LALT: return VK_LMENU;
-    case SDL_SCANCODE_RALT: return VK_RMENU;
-    default: return 0;
+    case SDL_SCANCODE_LSHIFT:
+        return VK_LSHIFT;
+    case SDL_SCANCODE_RSHIFT:
+        return VK_RSHIFT;
+    case SDL_SCANCODE_LCTRL:
+        return VK_LCONTROL;
+    case SDL_SCANCODE_RCTRL:
+        return VK_RCONTROL;
+    case SDL_SCANCODE_LALT:
+        return VK_LMENU;
+    case SDL_SCANCODE_RALT:
+        return VK_RMENU;
+    default:
+        return 0;
     }
 }
 
@@ -183,14 +191,22 @@ int ControlCharacter(int vk, bool ctrl, bool alt)
         return 0;
     switch (vk)
     {
-    case VK_BACK: return ctrl ? 0x7F : 0x08;
-    case VK_TAB: return ctrl ? 0 : 0x09;
-    case VK_RETURN: return ctrl ? 0x0A : 0x0D;
-    case VK_ESCAPE: return 0x1B;
-    case VK_OEM_4: return ctrl ? 0x1B : 0;
-    case VK_OEM_5: return ctrl ? 0x1C : 0;
-    case VK_OEM_6: return ctrl ? 0x1D : 0;
-    default: break;
+    case VK_BACK:
+        return ctrl ? 0x7F : 0x08;
+    case VK_TAB:
+        return ctrl ? 0 : 0x09;
+    case VK_RETURN:
+        return ctrl ? 0x0A : 0x0D;
+    case VK_ESCAPE:
+        return 0x1B;
+    case VK_OEM_4:
+        return ctrl ? 0x1B : 0;
+    case VK_OEM_5:
+        return ctrl ? 0x1C : 0;
+    case VK_OEM_6:
+        return ctrl ? 0x1D : 0;
+    default:
+        break;
     }
     if (ctrl && vk >= 'A' && vk <= 'Z')
         return vk - 'A' + 1;
@@ -206,15 +222,22 @@ struct ButtonMessages
 
 const ButtonMessages* ButtonInfo(int sdlButton)
 {
-    static const ButtonMessages left = {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, VK_LBUTTON, MK_LBUTTON};
-    static const ButtonMessages right = {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_RBUTTONDBLCLK, VK_RBUTTON, MK_RBUTTON};
-    static const ButtonMessages middle = {WM_MBUTTONDOWN, WM_MBUTTONUP, WM_MBUTTONDBLCLK, VK_MBUTTON, MK_MBUTTON};
+    static const ButtonMessages left = {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, VK_LBUTTON,
+                                        MK_LBUTTON};
+    static const ButtonMessages right = {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_RBUTTONDBLCLK, VK_RBUTTON,
+                                         MK_RBUTTON};
+    static const ButtonMessages middle = {WM_MBUTTONDOWN, WM_MBUTTONUP, WM_MBUTTONDBLCLK, VK_MBUTTON,
+                                          MK_MBUTTON};
     switch (sdlButton)
     {
-    case SDL_BUTTON_LEFT: return &left;
-    case SDL_BUTTON_RIGHT: return &right;
-    case SDL_BUTTON_MIDDLE: return &middle;
-    default: return nullptr;
+    case SDL_BUTTON_LEFT:
+        return &left;
+    case SDL_BUTTON_RIGHT:
+        return &right;
+    case SDL_BUTTON_MIDDLE:
+        return &middle;
+    default:
+        return nullptr;
     }
 }
 } // namespace
@@ -371,7 +394,8 @@ void CEventTranslator::Motion(const SDL_MouseMotionEvent& motion, std::vector<Me
 bool CEventTranslator::IsDoubleClick(int button, int x, int y, uint32_t time)
 {
     bool isDouble = button == m_ClickButton && time - m_ClickTime <= DoubleClickTimeMs &&
-                    std::abs(x - m_ClickX) <= DoubleClickDistance && std::abs(y - m_ClickY) <= DoubleClickDistance;
+                    std::abs(x - m_ClickX) <= DoubleClickDistance &&
+                    std::abs(y - m_ClickY) <= DoubleClickDistance;
     // A double click ends the pair: the next click starts a new one.
     m_ClickButton = isDouble ? -1 : button;
     m_ClickX = x;

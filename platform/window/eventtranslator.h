@@ -57,8 +57,8 @@ private:
     int m_Width, m_Height;
     bool m_IgnoreFocusLoss;
     bool m_Minimized;
-    uint16_t m_Modifiers;   // SDL_Keymod as of the last key event
-    LPARAM m_LastKeyData;   // lParam of the last key-down, given to its characters
+    uint16_t m_Modifiers; // SDL_Keymod as of the last key event
+    LPARAM m_LastKeyData; // lParam of the last key-down, given to its characters
     bool m_LastKeyWasSys;
     // Double-click tracking: the last button-down that could start one.
     int m_ClickButton;

@@ -20,8 +20,8 @@ Uint32 StyleFlags(const WindowPlacement& placement)
 
 SDL_Cursor* SystemCursor(int type)
 {
-    static const SDL_SystemCursor kinds[4] = {SDL_SYSTEM_CURSOR_ARROW, SDL_SYSTEM_CURSOR_HAND, SDL_SYSTEM_CURSOR_IBEAM,
-                                              SDL_SYSTEM_CURSOR_WAIT};
+    static const SDL_SystemCursor kinds[4] = {SDL_SYSTEM_CURSOR_ARROW, SDL_SYSTEM_CURSOR_HAND,
+                                              SDL_SYSTEM_CURSOR_IBEAM, SDL_SYSTEM_CURSOR_WAIT};
     static SDL_Cursor* cursors[4] = {nullptr, nullptr, nullptr, nullptr};
     if (type < 0 || type > 3)
         return nullptr;

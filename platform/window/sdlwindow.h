@@ -18,8 +18,8 @@ bool InitVideo();
 
 struct WindowPlacement
 {
-    int x, y;           // screen position of the client area
-    int width, height;  // client size
+    int x, y;          // screen position of the client area
+    int width, height; // client size
     bool fullscreen;
     bool resizable;
 };

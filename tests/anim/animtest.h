@@ -12,7 +12,8 @@ namespace animtest
 // "glyphs" of 512x64, each filled with its colour. The font "main" draws
 // from "glyphs": every glyph a white cell 24 pixels high, the lower-case
 // letters 15 wide (bwtest::LayoutFontSpec).
-const uint32_t Red = 0xFFFF0000, Green = 0xFF00FF00, Blue = 0xFF0000FF, White = 0xFFFFFFFF, Black = 0xFF000000;
+const uint32_t Red = 0xFFFF0000, Green = 0xFF00FF00, Blue = 0xFF0000FF, White = 0xFFFFFFFF,
+               Black = 0xFF000000;
 
 // The XML declaration and the given elements.
 std::string ClipXml(const std::string& elements);

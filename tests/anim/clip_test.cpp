@@ -34,22 +34,37 @@ const std::string kClips =
     "<Clip id=\"scene\" w=\"64\" h=\"64\">"
     "<path id=\"road\" closed=\"0\" py=\"8 8 56 8 56 56 8 56\"><p a=\"0 0.5\" p1=\"0 0.5\" p2=\"0 0.5\"/>"
     "<p a=\"1 0.5\" p1=\"1 0.5\" p2=\"1 0.5\"/></path>"
-    "<image id=\"runner\" i_id=\"red\" vis=\"true\" path=\"road\" snap=\"true\"" + kSquare8 + ">"
-    "<kp t=\"0\" k=\"0\" itpl=\"true\"" + kSquare8 + "/><kp t=\"1000\" k=\"1\"" + kSquare8 + "/></image>"
-    "<clip id=\"box\" clip_id=\"inner\" vis=\"true\" p=\"48 12\"" + kSquare16 + "/>"
+    "<image id=\"runner\" i_id=\"red\" vis=\"true\" path=\"road\" snap=\"true\"" +
+    kSquare8 +
+    ">"
+    "<kp t=\"0\" k=\"0\" itpl=\"true\"" +
+    kSquare8 + "/><kp t=\"1000\" k=\"1\"" + kSquare8 +
+    "/></image>"
+    "<clip id=\"box\" clip_id=\"inner\" vis=\"true\" p=\"48 12\"" +
+    kSquare16 +
+    "/>"
     "</Clip>"
     "<Clip id=\"inner\" w=\"16\" h=\"16\">"
-    "<image id=\"fill\" i_id=\"green\" vis=\"true\" p=\"8 8\"" + kSquare16 + "/></Clip>"
+    "<image id=\"fill\" i_id=\"green\" vis=\"true\" p=\"8 8\"" +
+    kSquare16 +
+    "/></Clip>"
     // Red in the top-left quarter of a 32 x 32 view, blue in the bottom-right.
     "<Clip id=\"corners\" w=\"32\" h=\"32\">"
-    "<image id=\"tl\" i_id=\"red\" vis=\"true\" p=\"8 8\"" + kSquare16 + "/>"
-    "<image id=\"br\" i_id=\"blue\" vis=\"true\" p=\"24 24\"" + kSquare16 + "/></Clip>"
-    "<Clip id=\"flat\" w=\"0\" h=\"64\"><image id=\"i\" i_id=\"red\" vis=\"true\" p=\"8 8\"" + kSquare16 + "/></Clip>"
+    "<image id=\"tl\" i_id=\"red\" vis=\"true\" p=\"8 8\"" +
+    kSquare16 +
+    "/>"
+    "<image id=\"br\" i_id=\"blue\" vis=\"true\" p=\"24 24\"" +
+    kSquare16 +
+    "/></Clip>"
+    "<Clip id=\"flat\" w=\"0\" h=\"64\"><image id=\"i\" i_id=\"red\" vis=\"true\" p=\"8 8\"" +
+    kSquare16 +
+    "/></Clip>"
     "<Clip id=\"hidden\" w=\"10\" h=\"10\"><path id=\"p\"/><image id=\"shown\" vis=\"true\"/>"
     "<image id=\"not shown\"/><text id=\"t\" vis=\"true\"/></Clip>"
     "<Clip id=\"paths\"><path id=\"a\"/><path id=\"b\" path=\"a\"/><path id=\"c\"/><path id=\"d\"/>"
     "<path id=\"e\"/><image id=\"i\" vis=\"true\" path=\"c\"/></Clip>"
-    "<Clip id=\"self\"><clip id=\"again\" clip_id=\"self\" vis=\"true\"/><image id=\"i\" vis=\"true\"/></Clip>";
+    "<Clip id=\"self\"><clip id=\"again\" clip_id=\"self\" vis=\"true\"/><image id=\"i\" "
+    "vis=\"true\"/></Clip>";
 
 class ClipTest : public animtest::ClipDrawTest
 {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "anim/clipsloader.h"
-#include "core/messagebox.h"
 #include "core/littleendian.h"
+#include "core/messagebox.h"
 #include "tests/anim/animtest.h"
 #include "tests/core/logcapture.h"
 #include "tests/support/testsupport.h"
@@ -69,12 +69,14 @@ const char* const kFullClip =
     "<p p1=\"0.1 0.2\" p2=\"0.3 0.4\" a=\"0 0\"/><p p1=\"0.5 0.6\" p2=\"0.7 0.8\" a=\"1 1\"/></path>"
     "<image id=\"pic\" i_id=\"red\" p=\"5 6\" c=\"-16711936\" flip=\"3\" uflags=\"42\" at=\"1\" ad=\"1\" "
     "path=\"road\" snap=\"true\" add_b=\"true\" vis=\"true\">"
-    "<kp t=\"0\" p=\"1 2\" k=\"0.5\" py=\"1 2 3 4 5 6 7 8\" a=\"0.5\" c=\"-1\" fl=\"1\" cf=\"4\" itpl=\"true\"/>"
+    "<kp t=\"0\" p=\"1 2\" k=\"0.5\" py=\"1 2 3 4 5 6 7 8\" a=\"0.5\" c=\"-1\" fl=\"1\" cf=\"4\" "
+    "itpl=\"true\"/>"
     "<kp t=\"1000\" p=\"3 4\"/><sd k=\"1000\" id=\"bell\"/><sd k=\"-1\" id=\"hum\"/></image>"
     "<particle id=\"smoke\" p_id=\"fog\" adv_time=\"500\" fix_emit=\"true\" scale=\"true\" vis=\"true\"/>"
     "<clip id=\"inner\" clip_id=\"other\" vis=\"true\"/>"
     "<text id=\"label\" ft=\"main\" tx_fl=\"4242\" bnd=\"1 2 30 40\" bk=\"white\" bk_c=\"-2147483648\" "
-    "ins=\"1 2 3 4\" tx=\"Gr\xC3\xBC\xC3\x9F" "e\" vis=\"true\"/>"
+    "ins=\"1 2 3 4\" tx=\"Gr\xC3\xBC\xC3\x9F"
+    "e\" vis=\"true\"/>"
     "</Clip>"
     "<Clip id=\"other\" w=\"10\" h=\"10\"/>";
 
@@ -144,7 +146,8 @@ void ExpectFullClip()
     float insets[4];
     text.Insets(insets);
     EXPECT_EQ(insets[3], 4.0f);
-    EXPECT_STREQ(text.Text().c_str(), "Gr\xC3\xBC\xC3\x9F" "e");
+    EXPECT_STREQ(text.Text().c_str(), "Gr\xC3\xBC\xC3\x9F"
+                                      "e");
 }
 
 class ClipTableTest : public ::testing::Test
@@ -303,20 +306,24 @@ TEST_F(ClipTableTest, AnObjectWithMoreThan255PointsIsLeftOut)
         const char* point;
         const char* message;
     } cases[] = {
-        {"image", "<kp/>", "ClipsLoader - clip can't have more than 255 keypoints: object 'many' of clip 'c' "
-                           "of 'properties/clips.xml' skipped"},
-        {"image", "<sd/>", "ClipsLoader - clip can't have more than 255 soundpoints: object 'many' of clip "
-                           "'c' of 'properties/clips.xml' skipped"},
-        {"path", "<p/>", "ClipsLoader - path can't have more than 255 points: object 'many' of clip 'c' of "
-                         "'properties/clips.xml' skipped"},
+        {"image", "<kp/>",
+         "ClipsLoader - clip can't have more than 255 keypoints: object 'many' of clip 'c' "
+         "of 'properties/clips.xml' skipped"},
+        {"image", "<sd/>",
+         "ClipsLoader - clip can't have more than 255 soundpoints: object 'many' of clip "
+         "'c' of 'properties/clips.xml' skipped"},
+        {"path", "<p/>",
+         "ClipsLoader - path can't have more than 255 points: object 'many' of clip 'c' of "
+         "'properties/clips.xml' skipped"},
     };
     for (const Case& c : cases)
     {
         for (int n : {255, 256})
         {
-            const std::string many = std::string("<") + c.element + " id=\"many\">" + Repeat(c.point, n) +
-                                     "</" + c.element + ">";
-            animtest::LoadClips("<Clip id=\"c\"><image id=\"first\"/>" + many + "<image id=\"last\"/></Clip>");
+            const std::string many =
+                std::string("<") + c.element + " id=\"many\">" + Repeat(c.point, n) + "</" + c.element + ">";
+            animtest::LoadClips("<Clip id=\"c\"><image id=\"first\"/>" + many +
+                                "<image id=\"last\"/></Clip>");
             if (n == 255)
                 EXPECT_EQ(ObjectIds("c"), (std::vector<std::string>{"first", "many", "last"})) << c.point;
             else
@@ -331,8 +338,10 @@ TEST_F(ClipTableTest, AnIdLongerThan87CharactersLeavesOutItsObjectOrClip)
 {
     const std::string id87(87, 'x'), id88(88, 'y');
     animtest::LoadClips("<Clip id=\"c\"><image id=\"" + id87 + "\"/><image id=\"" + id88 +
-                        "\"/><image id=\"s\"><sd id=\"" + id88 + "\"/></image><image id=\"ok\"/></Clip>"
-                        "<Clip id=\"" + id88 + "\"/>");
+                        "\"/><image id=\"s\"><sd id=\"" + id88 +
+                        "\"/></image><image id=\"ok\"/></Clip>"
+                        "<Clip id=\"" +
+                        id88 + "\"/>");
     EXPECT_EQ(ObjectIds("c"), (std::vector<std::string>{id87, "ok"}));
     EXPECT_EQ(Loader()->GetClipCount(), 1u);
     EXPECT_NE(m_Log.Text().find("is longer than 87 characters: clip '' of 'properties/clips.xml' skipped"),
@@ -341,11 +350,12 @@ TEST_F(ClipTableTest, AnIdLongerThan87CharactersLeavesOutItsObjectOrClip)
 
 TEST_F(ClipTableTest, ElementsOutsideTheFormatAreSkipped)
 {
-    animtest::LoadClips("<Clip id=\"c\"><kp t=\"5\"/>"
-                        "<image id=\"i\"><p a=\"0 0\"/><kp t=\"1\"/><image id=\"nested\"><kp t=\"2\"/></image>"
-                        "<Clip id=\"inner\"/><kp t=\"3\"/></image>"
-                        "<path id=\"r\"><kp t=\"9\"/><p a=\"1 1\"/></path></Clip>"
-                        "<image id=\"outside\"/>");
+    animtest::LoadClips(
+        "<Clip id=\"c\"><kp t=\"5\"/>"
+        "<image id=\"i\"><p a=\"0 0\"/><kp t=\"1\"/><image id=\"nested\"><kp t=\"2\"/></image>"
+        "<Clip id=\"inner\"/><kp t=\"3\"/></image>"
+        "<path id=\"r\"><kp t=\"9\"/><p a=\"1 1\"/></path></Clip>"
+        "<image id=\"outside\"/>");
     const std::vector<ClipObjectBase> r = Records("c");
     ASSERT_EQ(r.size(), 2u);
     EXPECT_STREQ(r[0].Id().c_str(), "i");
@@ -357,8 +367,9 @@ TEST_F(ClipTableTest, ElementsOutsideTheFormatAreSkipped)
     EXPECT_EQ(r[1].GetKeyPoint(0).Time, 9);
     EXPECT_TRUE(Loader()->FindClip(ClipId("inner")).IsNull());
     const std::string log = m_Log.Text();
-    for (const char* why : {"a point outside an object in clip 'c'", "a path point outside a path in object 'i'",
-                            "an object inside an object in object 'i'", "a Clip inside a clip in object 'i'"})
+    for (const char* why :
+         {"a point outside an object in clip 'c'", "a path point outside a path in object 'i'",
+          "an object inside an object in object 'i'", "a Clip inside a clip in object 'i'"})
         EXPECT_NE(log.find(std::string("ClipsLoader - ") + why), std::string::npos) << why;
 }
 
@@ -401,31 +412,35 @@ TEST_F(ClipTableTest, CorruptCachesAreRefused)
         Damage damage;
     } cases[] = {
         {"the image is shorter than its header", [](std::vector<uint8_t>& t) { t.resize(6); }},
-        {"the index runs past the image", [](std::vector<uint8_t>& t) { bw::core::WriteU32LE(t.data() + 4, 0x10000000); }},
-        {"a body offset points into the index", [](std::vector<uint8_t>& t) { bw::core::WriteU32LE(t.data() + 104, 12); }},
+        {"the index runs past the image",
+         [](std::vector<uint8_t>& t) { bw::core::WriteU32LE(t.data() + 4, 0x10000000); }},
+        {"a body offset points into the index",
+         [](std::vector<uint8_t>& t) { bw::core::WriteU32LE(t.data() + 104, 12); }},
         {"a clip body lies outside the image",
          [](std::vector<uint8_t>& t) { bw::core::WriteU32LE(t.data() + 104, uint32_t(t.size()) - 8); }},
         {"a clip body's size runs past the image",
          [full](std::vector<uint8_t>& t) { bw::core::WriteU32LE(t.data() + full, 0x7FFFFFF0); }},
         {"an object record runs past its clip body",
          [firstRecord](std::vector<uint8_t>& t) { bw::core::WriteU32LE(t.data() + firstRecord, 0x100000); }},
-        {"a record's size is not that of its points", [image](std::vector<uint8_t>& t) { t[image + 271] = 3; }},
+        {"a record's size is not that of its points",
+         [image](std::vector<uint8_t>& t) { t[image + 271] = 3; }},
         {"an object or path id is not terminated",
          [image](std::vector<uint8_t>& t) { bw::core::WriteU16LE(t.data() + image + 8, 200); }},
         {"an index id's hash is wrong", [](std::vector<uint8_t>& t) { t[8 + 4] ^= 1; }},
-        {"the index is not sorted or repeats an id", [](std::vector<uint8_t>& t) {
+        {"the index is not sorted or repeats an id",
+         [](std::vector<uint8_t>& t)
+         {
              t[8 + 100 + 8] = 'a';
              bw::core::WriteU16LE(t.data() + 8 + 100 + 4, 0); // a hash yet to compute
          }},
-        {"an index entry names a body of another id", [full](std::vector<uint8_t>& t) { t[full + 12] = 'g'; }},
-        {"an object's shape is not a number",
-         [image](std::vector<uint8_t>& t) {
-             bw::core::WriteF32LE(t.data() + image + 144, std::numeric_limits<float>::infinity());
-         }},
+        {"an index entry names a body of another id",
+         [full](std::vector<uint8_t>& t) { t[full + 12] = 'g'; }},
+        {"an object's shape is not a number", [image](std::vector<uint8_t>& t)
+         { bw::core::WriteF32LE(t.data() + image + 144, std::numeric_limits<float>::infinity()); }},
         {"a key-point time is out of range",
          [imageKeys](std::vector<uint8_t>& t) { bw::core::WriteU32LE(t.data() + imageKeys, 0x7FFFFFFF); }},
-        {"a clip body does not end in a zero word",
-         [full](std::vector<uint8_t>& t) { bw::core::WriteU32LE(t.data() + full + bw::core::ReadU32LE(t.data() + full) - 4, 4); }},
+        {"a clip body does not end in a zero word", [full](std::vector<uint8_t>& t)
+         { bw::core::WriteU32LE(t.data() + full + bw::core::ReadU32LE(t.data() + full) - 4, 4); }},
     };
     ASSERT_TRUE(CheckClipTable(good.data(), good.size()) == nullptr);
     for (const Case& c : cases)
@@ -439,7 +454,8 @@ TEST_F(ClipTableTest, CorruptCachesAreRefused)
         EXPECT_TRUE(Loader()->FindClip(ClipId("full")).IsNull());
         ASSERT_FALSE(m_Boxes.Boxes().empty());
         EXPECT_EQ(m_Boxes.Boxes().back().caption, "Error");
-        EXPECT_EQ(m_Boxes.Boxes().back().text, std::string("'properties/clips.bindump' is corrupted: ") + c.why);
+        EXPECT_EQ(m_Boxes.Boxes().back().text,
+                  std::string("'properties/clips.bindump' is corrupted: ") + c.why);
     }
     EXPECT_EQ(m_Boxes.Boxes().size(), sizeof cases / sizeof cases[0]);
 }
@@ -453,8 +469,9 @@ TEST_F(ClipTableTest, ACacheOfAnotherVersionIsReportedAndTheXmlNotRead)
     EXPECT_FALSE(Loader()->Load());
     EXPECT_TRUE(Loader()->FindClip(ClipId("a")).IsNull());
     ASSERT_EQ(m_Boxes.Boxes().size(), 1u);
-    EXPECT_EQ(m_Boxes.Boxes()[0].text, "'properties/clips.bindump' has wrong format version or is corrupted.\n"
-                                       "Supported format: 1, format in bindump: 2");
+    EXPECT_EQ(m_Boxes.Boxes()[0].text,
+              "'properties/clips.bindump' has wrong format version or is corrupted.\n"
+              "Supported format: 1, format in bindump: 2");
     EXPECT_EQ(m_Log.CountLines("anim", 1, "Clips loaded"), 1u); // the compile before
 }
 

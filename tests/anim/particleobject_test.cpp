@@ -48,14 +48,28 @@ const std::string kSquare50 = " py=\"-25 -25 25 -25 25 25 -25 25\"";
 
 const std::string kClips =
     "<Clip id=\"c\" w=\"64\" h=\"64\">"
-    "<particle id=\"grown\" p_id=\"field\" fix_emit=\"true\" vis=\"true\"" + kSquare100 + "/>"
-    "<particle id=\"pictured\" p_id=\"field\" fix_emit=\"true\" scale=\"true\" vis=\"true\"" + kSquare100 + "/>"
-    "<particle id=\"waiting\" p_id=\"dot\" fix_emit=\"true\" adv_time=\"300\" vis=\"true\"" + kSquare50 + ">"
-    "<kp t=\"0\" cf=\"1\" c=\"-1\"" + kSquare50 + "/><kp t=\"500\" cf=\"2\" c=\"-1\"" + kSquare50 +
-    "/><kp t=\"1000\" cf=\"4\" c=\"-1\"" + kSquare50 + "/></particle>"
-    "<particle id=\"prerolled\" p_id=\"dot\" adv_time=\"500\" vis=\"true\"" + kSquare50 + "/>"
-    "<particle id=\"local\" p_id=\"dot\" p=\"20 30\" vis=\"true\"" + kSquare50 + "/>"
-    "<particle id=\"placed\" p_id=\"dot\" fix_emit=\"true\" p=\"40 10\" vis=\"true\"" + kSquare50 + "/>"
+    "<particle id=\"grown\" p_id=\"field\" fix_emit=\"true\" vis=\"true\"" +
+    kSquare100 +
+    "/>"
+    "<particle id=\"pictured\" p_id=\"field\" fix_emit=\"true\" scale=\"true\" vis=\"true\"" +
+    kSquare100 +
+    "/>"
+    "<particle id=\"waiting\" p_id=\"dot\" fix_emit=\"true\" adv_time=\"300\" vis=\"true\"" +
+    kSquare50 +
+    ">"
+    "<kp t=\"0\" cf=\"1\" c=\"-1\"" +
+    kSquare50 + "/><kp t=\"500\" cf=\"2\" c=\"-1\"" + kSquare50 + "/><kp t=\"1000\" cf=\"4\" c=\"-1\"" +
+    kSquare50 +
+    "/></particle>"
+    "<particle id=\"prerolled\" p_id=\"dot\" adv_time=\"500\" vis=\"true\"" +
+    kSquare50 +
+    "/>"
+    "<particle id=\"local\" p_id=\"dot\" p=\"20 30\" vis=\"true\"" +
+    kSquare50 +
+    "/>"
+    "<particle id=\"placed\" p_id=\"dot\" fix_emit=\"true\" p=\"40 10\" vis=\"true\"" +
+    kSquare50 +
+    "/>"
     "<particle id=\"flat\" p_id=\"dot\" fix_emit=\"true\" vis=\"true\"/>"
     "</Clip>";
 

@@ -6,8 +6,8 @@
 
 #include "anim/clipcompiler.h"
 #include "anim/clipsloader.h"
-#include "core/xml.h"
 #include "core/littleendian.h"
+#include "core/xml.h"
 #include "tests/core/logcapture.h"
 #include "tests/support/testsupport.h"
 
@@ -28,7 +28,8 @@ std::set<std::string> Declared(const std::string& file, const char* element, con
     bw::core::ParseXml(
         xml.data(), xml.size(), &context, nullptr,
         [](void* c, bw::core::XmlLevel* levels, int depth, const bw::core::XmlSpan& name,
-           const bw::core::XmlSpan& value, bool) {
+           const bw::core::XmlSpan& value, bool)
+        {
             Context& ctx = *static_cast<Context*>(c);
             if (std::string(levels[depth].Name, size_t(levels[depth].NameLength)) == ctx.element &&
                 std::string(name.Ptr, size_t(name.Length)) == ctx.attribute)

@@ -29,13 +29,14 @@ const char* const kSounds = "<sound id=\"a\" file=\"sounds/long.ogg\" volume=\"1
                             "<sound id=\"tiny\" file=\"sounds/tiny.ogg\" volume=\"44\"/>";
 
 // Key points at 0, 400 and 800 ms starting "a", "b" and "c".
-const char* const kClip = "<Clip id=\"s\"><image id=\"o\">"
-                          "<kp t=\"0\" itpl=\"true\"/><kp t=\"400\" itpl=\"true\"/><kp t=\"800\"/>"
-                          "<sd k=\"0\" id=\"a\"/><sd k=\"400\" id=\"b\"/><sd k=\"800\" id=\"c\"/><sd k=\"800\" id=\"a\"/>"
-                          "</image>"
-                          "<image id=\"each state\"><kp t=\"0\"/><sd k=\"-1\" id=\"\"/><sd k=\"-1\" id=\"c\"/></image>"
-                          "<image id=\"tiny\"><kp t=\"0\"/><kp t=\"10\"/><sd k=\"0\" id=\"tiny\"/></image>"
-                          "</Clip>";
+const char* const kClip =
+    "<Clip id=\"s\"><image id=\"o\">"
+    "<kp t=\"0\" itpl=\"true\"/><kp t=\"400\" itpl=\"true\"/><kp t=\"800\"/>"
+    "<sd k=\"0\" id=\"a\"/><sd k=\"400\" id=\"b\"/><sd k=\"800\" id=\"c\"/><sd k=\"800\" id=\"a\"/>"
+    "</image>"
+    "<image id=\"each state\"><kp t=\"0\"/><sd k=\"-1\" id=\"\"/><sd k=\"-1\" id=\"c\"/></image>"
+    "<image id=\"tiny\"><kp t=\"0\"/><kp t=\"10\"/><sd k=\"0\" id=\"tiny\"/></image>"
+    "</Clip>";
 
 struct Start
 {
@@ -59,8 +60,8 @@ protected:
         Write("sounds/long.ogg", SineTone(2, 44100, 88200, 440, 0.5));
         Write("sounds/blip.ogg", SineTone(2, 44100, 4410, 440, 0.5));
         Write("sounds/tiny.ogg", SineTone(2, 44100, 22, 440, 0.5));
-        animtest::WriteDataFile("properties/sounds.xml", animtest::ClipXml("<sounds>" + std::string(kSounds) +
-                                                                           "</sounds>"));
+        animtest::WriteDataFile("properties/sounds.xml",
+                                animtest::ClipXml("<sounds>" + std::string(kSounds) + "</sounds>"));
         bw::sound::CSoundDeclarations table;
         ASSERT_TRUE(table.Load());
         m_Audio = bw::core::CAudioManager::GetInstance();

@@ -28,12 +28,14 @@ const Direction Forward = CClipObject::AnimationDirectionForward,
 //   0 ms: (0, 0), angle 0, red 0, flips 0, custom 1
 //   1000: (100, 0), angle 1, red 200, flips 3, custom 2
 //   2000: (100, 100), angle 2, red 100, flips 1, custom 4
-const char* const kThreeKeys =
-    "<Clip id=\"t\" w=\"100\" h=\"100\"><image id=\"o\" vis=\"true\">"
-    "<kp t=\"0\" p=\"0 0\" a=\"0\" c=\"-16777216\" fl=\"0\" cf=\"1\" itpl=\"true\" py=\"0 0 10 0 10 10 0 10\"/>"
-    "<kp t=\"1000\" p=\"100 0\" a=\"1\" c=\"-3670016\" fl=\"3\" cf=\"2\" itpl=\"true\" py=\"0 0 20 0 20 20 0 20\"/>"
-    "<kp t=\"2000\" p=\"100 100\" a=\"2\" c=\"-10223616\" fl=\"1\" cf=\"4\" itpl=\"true\" py=\"0 0 30 0 30 30 0 30\"/>"
-    "</image></Clip>";
+const char* const kThreeKeys = "<Clip id=\"t\" w=\"100\" h=\"100\"><image id=\"o\" vis=\"true\">"
+                               "<kp t=\"0\" p=\"0 0\" a=\"0\" c=\"-16777216\" fl=\"0\" cf=\"1\" "
+                               "itpl=\"true\" py=\"0 0 10 0 10 10 0 10\"/>"
+                               "<kp t=\"1000\" p=\"100 0\" a=\"1\" c=\"-3670016\" fl=\"3\" cf=\"2\" "
+                               "itpl=\"true\" py=\"0 0 20 0 20 20 0 20\"/>"
+                               "<kp t=\"2000\" p=\"100 100\" a=\"2\" c=\"-10223616\" fl=\"1\" cf=\"4\" "
+                               "itpl=\"true\" py=\"0 0 30 0 30 30 0 30\"/>"
+                               "</image></Clip>";
 
 class TimelineTest : public ::testing::Test
 {
@@ -110,8 +112,9 @@ TEST_F(TimelineTest, StatesAtChosenTimesForEveryKindOfTimeline)
     };
     for (const Case& c : cases)
     {
-        const std::string label = "type " + std::to_string(c.type) + " direction " + std::to_string(c.direction) +
-                                  (c.stopped ? " stopped" : "") + " at " + std::to_string(c.time);
+        const std::string label = "type " + std::to_string(c.type) + " direction " +
+                                  std::to_string(c.direction) + (c.stopped ? " stopped" : "") + " at " +
+                                  std::to_string(c.time);
         CProbeObject p;
         Make(p, "t");
         p.SetAnimationType(c.type);
@@ -137,8 +140,9 @@ TEST_F(TimelineTest, StatesAtChosenTimesForEveryKindOfTimeline)
 
 TEST_F(TimelineTest, WithoutInterpolationTheStateHoldsUntilTheNextKeyPoint)
 {
-    animtest::LoadClips("<Clip id=\"h\"><image id=\"o\"><kp t=\"0\" p=\"5 5\" cf=\"1\"/><kp t=\"1000\" p=\"9 9\"/>"
-                        "</image></Clip>");
+    animtest::LoadClips(
+        "<Clip id=\"h\"><image id=\"o\"><kp t=\"0\" p=\"5 5\" cf=\"1\"/><kp t=\"1000\" p=\"9 9\"/>"
+        "</image></Clip>");
     CProbeObject p;
     Make(p, "h");
     p.SetTime(0, true);
@@ -176,9 +180,10 @@ TEST_F(TimelineTest, CustomFlagsHoldOnlyAtTheirKeyPoint)
 // the first segment at 100 ms.
 TEST_F(TimelineTest, ALoopPassesItsEndAndItsStartInOneFrame)
 {
-    animtest::LoadClips("<Clip id=\"l\"><image id=\"o\" at=\"1\">"
-                        "<kp t=\"0\" p=\"0 0\" cf=\"1\" itpl=\"true\"/><kp t=\"500\" p=\"50 0\" cf=\"2\" itpl=\"true\"/>"
-                        "<kp t=\"1000\" p=\"0 0\" cf=\"4\" itpl=\"true\"/></image></Clip>");
+    animtest::LoadClips(
+        "<Clip id=\"l\"><image id=\"o\" at=\"1\">"
+        "<kp t=\"0\" p=\"0 0\" cf=\"1\" itpl=\"true\"/><kp t=\"500\" p=\"50 0\" cf=\"2\" itpl=\"true\"/>"
+        "<kp t=\"1000\" p=\"0 0\" cf=\"4\" itpl=\"true\"/></image></Clip>");
     CProbeObject p;
     Make(p, "l");
     p.Stop();
@@ -200,8 +205,9 @@ TEST_F(TimelineTest, ALoopPassesItsEndAndItsStartInOneFrame)
 
 TEST_F(TimelineTest, APingPongPassesItsLastKeyPointOnce)
 {
-    animtest::LoadClips("<Clip id=\"p\"><image id=\"o\" at=\"2\">"
-                        "<kp t=\"0\" cf=\"1\" itpl=\"true\"/><kp t=\"1000\" cf=\"2\" itpl=\"true\"/></image></Clip>");
+    animtest::LoadClips(
+        "<Clip id=\"p\"><image id=\"o\" at=\"2\">"
+        "<kp t=\"0\" cf=\"1\" itpl=\"true\"/><kp t=\"1000\" cf=\"2\" itpl=\"true\"/></image></Clip>");
     CProbeObject p;
     Make(p, "p");
     p.SetTime(0, true);
@@ -222,10 +228,10 @@ TEST_F(TimelineTest, GetTimeFoldsTheObjectTimeIntoOnePeriod)
         Direction direction;
         int raw, folded;
     } cases[] = {
-        {Loop, Forward, 2000, 1000},   {Loop, Forward, 2500, 500},     {Loop, Forward, 0, 0},
-        {Loop, Backward, 2500, 500},   {PingPong, Forward, 1500, 500}, {PingPong, Backward, 1500, 500},
-        {PingPong, Forward, 2000, 0},  {PingPong, Backward, 2000, 1000}, {PingPong, Forward, 800, 800},
-        {Once, Forward, 1500, 1000},   {Once, Forward, -5, 0},         {Once, Backward, 200, 800},
+        {Loop, Forward, 2000, 1000},  {Loop, Forward, 2500, 500},       {Loop, Forward, 0, 0},
+        {Loop, Backward, 2500, 500},  {PingPong, Forward, 1500, 500},   {PingPong, Backward, 1500, 500},
+        {PingPong, Forward, 2000, 0}, {PingPong, Backward, 2000, 1000}, {PingPong, Forward, 800, 800},
+        {Once, Forward, 1500, 1000},  {Once, Forward, -5, 0},           {Once, Backward, 200, 800},
         {Loop, Forward, -300, -300},
     };
     for (const Case& c : cases)
@@ -292,12 +298,13 @@ TEST_F(TimelineTest, AnObjectWithoutKeyPointsKeepsItsStateAndTime)
 // time are not divided by their span of 0.
 TEST_F(TimelineTest, TimelinesWithoutLengthNeitherHangNorDivideByZero)
 {
-    animtest::LoadClips("<Clip id=\"z\">"
-                        "<image id=\"all at 0\" at=\"1\"><kp t=\"0\" cf=\"1\" itpl=\"true\"/><kp t=\"0\" cf=\"2\"/></image>"
-                        "<image id=\"backwards\" at=\"2\"><kp t=\"700\" cf=\"1\"/><kp t=\"100\" cf=\"2\"/></image>"
-                        "<image id=\"twice\"><kp t=\"0\" p=\"0 0\" itpl=\"true\"/><kp t=\"500\" p=\"8 0\" "
-                        "itpl=\"true\"/><kp t=\"500\" p=\"9 0\" itpl=\"true\"/><kp t=\"900\" p=\"1 0\"/></image>"
-                        "</Clip>");
+    animtest::LoadClips(
+        "<Clip id=\"z\">"
+        "<image id=\"all at 0\" at=\"1\"><kp t=\"0\" cf=\"1\" itpl=\"true\"/><kp t=\"0\" cf=\"2\"/></image>"
+        "<image id=\"backwards\" at=\"2\"><kp t=\"700\" cf=\"1\"/><kp t=\"100\" cf=\"2\"/></image>"
+        "<image id=\"twice\"><kp t=\"0\" p=\"0 0\" itpl=\"true\"/><kp t=\"500\" p=\"8 0\" "
+        "itpl=\"true\"/><kp t=\"500\" p=\"9 0\" itpl=\"true\"/><kp t=\"900\" p=\"1 0\"/></image>"
+        "</Clip>");
     CProbeObject zero;
     Make(zero, "z", 0);
     zero.SetTime(0, true);
@@ -363,8 +370,9 @@ TEST_F(TimelineTest, KeyPointsEditedThroughOneObjectAreItsOwn)
 
 TEST_F(TimelineTest, TypesAndDirectionsOutsideTheirRangesAreIgnored)
 {
-    animtest::LoadClips("<Clip id=\"r\"><image id=\"o\" at=\"-1\" ad=\"5\"><kp t=\"0\"/><kp t=\"1000\"/></image>"
-                        "<image id=\"q\" at=\"2\" ad=\"1\"><kp t=\"0\"/><kp t=\"1000\"/></image></Clip>");
+    animtest::LoadClips(
+        "<Clip id=\"r\"><image id=\"o\" at=\"-1\" ad=\"5\"><kp t=\"0\"/><kp t=\"1000\"/></image>"
+        "<image id=\"q\" at=\"2\" ad=\"1\"><kp t=\"0\"/><kp t=\"1000\"/></image></Clip>");
     CProbeObject p;
     Make(p, "r");
     EXPECT_EQ(p.GetPeriodTime(), 1000); // still once

@@ -57,9 +57,18 @@ public:
         renderer->RenderFilledPoly4(bw::misc::Poly4FromRect(bw::misc::Rect<float>(-500, -500, 2000, 2000)),
                                     bw::graphics::Color(255, 255, 255, 255));
     }
-    bool OnMouseDown(const Vector<int>& p, MouseButtons b, int m, bool broadcast) override { return Add("down", p, b, m, broadcast); }
-    bool OnMouseUp(const Vector<int>& p, MouseButtons b, int m, bool broadcast) override { return Add("up", p, b, m, broadcast); }
-    bool OnMouseMove(const Vector<int>& p, int m, bool broadcast) override { return Add("move", p, 0, m, broadcast); }
+    bool OnMouseDown(const Vector<int>& p, MouseButtons b, int m, bool broadcast) override
+    {
+        return Add("down", p, b, m, broadcast);
+    }
+    bool OnMouseUp(const Vector<int>& p, MouseButtons b, int m, bool broadcast) override
+    {
+        return Add("up", p, b, m, broadcast);
+    }
+    bool OnMouseMove(const Vector<int>& p, int m, bool broadcast) override
+    {
+        return Add("move", p, 0, m, broadcast);
+    }
     bool OnKeyDown(int key, int m, int data, bool) override
     {
         std::ostringstream s;
@@ -137,7 +146,8 @@ protected:
     }
     void WriteGameXml(const std::string& attributes)
     {
-        bwtest::WriteFile(m_Dir.File("game/game.xml"), "<?xml version=\"1.0\"?>\n<settings " + attributes + "/>\n");
+        bwtest::WriteFile(m_Dir.File("game/game.xml"),
+                          "<?xml version=\"1.0\"?>\n<settings " + attributes + "/>\n");
     }
     // The application, its platform window and a window of the given size.
     void Start(int width, int height, int sourceWidth, int sourceHeight)
@@ -195,7 +205,8 @@ TEST_F(ApplicationTest, ConstructorReadsTheSettingsAndOpensTheLogInThePerUserFol
 
 TEST_F(ApplicationTest, NumbersThatAreNotWholeAreReportedAndReadAsZero)
 {
-    WriteGameXml("company=\"Co\" product=\"Prod\" version=\"1.5\" debug=\"two\" window_title=\"My $$5 Game\"");
+    WriteGameXml(
+        "company=\"Co\" product=\"Prod\" version=\"1.5\" debug=\"two\" window_title=\"My $$5 Game\"");
     m_App = new TestApplication(m_Log);
     EXPECT_EQ(m_App->GetDebugLevel(), 0u);
     EXPECT_EQ(m_App->GetVersion(), 0);
@@ -203,8 +214,10 @@ TEST_F(ApplicationTest, NumbersThatAreNotWholeAreReportedAndReadAsZero)
     EXPECT_EQ(m_App->GetWindowTitle(), L"My $5 Game");
     bw::diag::CLog::GetInstance()->Flush();
     std::string log = LogFile();
-    EXPECT_NE(log.find("[app][2]: game.xml: \"debug\" is not a whole number: \"two\"; 0 is used\n"), std::string::npos);
-    EXPECT_NE(log.find("[app][2]: game.xml: \"version\" is not a whole number: \"1.5\"; 0 is used\n"), std::string::npos);
+    EXPECT_NE(log.find("[app][2]: game.xml: \"debug\" is not a whole number: \"two\"; 0 is used\n"),
+              std::string::npos);
+    EXPECT_NE(log.find("[app][2]: game.xml: \"version\" is not a whole number: \"1.5\"; 0 is used\n"),
+              std::string::npos);
 }
 
 TEST_F(ApplicationTest, NegativeAndOutOfRangeNumbersAreReportedAndReadAsZero)
@@ -438,7 +451,7 @@ TEST_F(ApplicationTest, RecordedInputPlaysBackAtTheSameTimesWithTheMarker)
     EXPECT_EQ(Pixel(5, 25), 0xFFFFFFFFu) << "no marker after the last event";
     // The same events, each in the first frame after its recorded time.
     EXPECT_EQ(m_Log, (std::vector<std::string>{"t5011 move 10,20 0 m0", "t5031 down 12,22 0 m0",
-                                                "t5031 up 12,22 0 m0", "t5101 keydown 10014 m0 10001"}));
+                                               "t5031 up 12,22 0 m0", "t5101 keydown 10014 m0 10001"}));
 }
 
 TEST_F(ApplicationTest, RecordingMarkerIsDrawn)

@@ -40,7 +40,10 @@ public:
         *h = 600;
         *bpp32 = true;
     }
-    void RequestDisplayChange(bool bpp32) override { log.push_back(bpp32 ? "display change 32" : "display change"); }
+    void RequestDisplayChange(bool bpp32) override
+    {
+        log.push_back(bpp32 ? "display change 32" : "display change");
+    }
     void Tick() override
     {
         log.push_back("tick");
@@ -77,7 +80,8 @@ protected:
     }
     void StopAfterTicks(int ticks)
     {
-        m_Host.onTick = [this, ticks]() mutable {
+        m_Host.onTick = [this, ticks]() mutable
+        {
             if (--ticks <= 0)
                 m_Platform.Stop();
         };
@@ -126,15 +130,16 @@ TEST_F(PlatformWindowTest, LoopDrainsEveryMessageThenTicksAndRenders)
     m_Platform.PostMessage(WM_USER, 2, 0);
     PushSdl(WindowEvent(SDL_WINDOWEVENT_CLOSE));
     int ticks = 0;
-    m_Host.onTick = [&] {
+    m_Host.onTick = [&]
+    {
         if (++ticks == 1)
             m_Platform.PostMessage(WM_USER, 3, 0);
         else
             m_Platform.Stop();
     };
     m_Platform.Run();
-    EXPECT_EQ(m_Host.log, (std::vector<std::string>{"msg 0x400 1", "msg 0x400 2", "msg 0x10 0", "tick", "render",
-                                                    "msg 0x400 3", "tick", "render"}));
+    EXPECT_EQ(m_Host.log, (std::vector<std::string>{"msg 0x400 1", "msg 0x400 2", "msg 0x10 0", "tick",
+                                                    "render", "msg 0x400 3", "tick", "render"}));
     // The default handling of a close hides the window.
     EXPECT_FALSE(SDL_GetWindowFlags(m_Platform.GetWindow().GetSdlWindow()) & SDL_WINDOW_SHOWN);
     // The quit flag stays: a later loop ends at once.
@@ -148,7 +153,8 @@ TEST_F(PlatformWindowTest, NestedMessageKeepsTheOuterRecord)
     ASSERT_TRUE(m_Platform.CreateMainWindow(false, true, 320, 240));
     HWND window = m_Platform.GetMainWindowHandle();
     UINT seenAfter = 0;
-    m_Host.onMessage = [&](const MessageRecord& m) {
+    m_Host.onMessage = [&](const MessageRecord& m)
+    {
         if (m.message == WM_USER)
         {
             m_Platform.WindowProc(window, WM_USER + 1, 9, 0);
@@ -188,7 +194,8 @@ TEST_F(PlatformWindowTest, ModalLoopsNestAndEndOnce)
     m_Platform.RunModalLoop();
     EXPECT_TRUE(m_Host.log.empty());
     int ticks = 0;
-    m_Host.onTick = [&] {
+    m_Host.onTick = [&]
+    {
         ++ticks;
         if (ticks == 1)
         {
@@ -201,8 +208,9 @@ TEST_F(PlatformWindowTest, ModalLoopsNestAndEndOnce)
             m_Platform.Stop();
     };
     m_Platform.Run();
-    EXPECT_EQ(m_Host.log, (std::vector<std::string>{"tick", "tick", "render", "tick", "render", "modal returned",
-                                                    "render", "tick", "render", "tick", "render"}));
+    EXPECT_EQ(m_Host.log,
+              (std::vector<std::string>{"tick", "tick", "render", "tick", "render", "modal returned",
+                                        "render", "tick", "render", "tick", "render"}));
 }
 
 TEST_F(PlatformWindowTest, CursorKindsBeyondTheSystemOnesShowNoCursor)
@@ -239,7 +247,8 @@ TEST_F(PlatformWindowTest, SecondStartIsRefusedAndTheFirstHearsOfIt)
     int status = -1;
     int ticksAfterExit = 0;
     m_Host.onMessage = [&](const MessageRecord& m) { notified = notified || m.message == notify; };
-    m_Host.onTick = [&] {
+    m_Host.onTick = [&]
+    {
         if (ticksAfterExit > 0 || waitpid(pid, &status, WNOHANG) == pid)
             ++ticksAfterExit;
         if (ticksAfterExit > 0 && (notified || ticksAfterExit > 100))

@@ -90,20 +90,25 @@ TEST_F(AnimApi, AnAttachedPathReachesTheScript)
 TEST_F(AnimApi, ObjectsAndPathsThatTheirClipLetGoAreReported)
 {
     // Under ASan these were uses after free.
-    EXPECT_TRUE(Run("clip = bw.misc.anim.CClip()\nclip.Load('road', true)\nrunner = clip.FindObject('runner')\n"
-                    "path = runner.GetPath()\nsame(path.GetType(), 'path')\nclip.Load('scene', true)"));
-    ExpectReport("x = runner.GetType()\nsame(x, nil)", "the object of GetType no longer exists in its container.");
-    ExpectReport("y = path.GetType()\nsame(y, nil)", "the object of GetType no longer exists in its container.");
+    EXPECT_TRUE(
+        Run("clip = bw.misc.anim.CClip()\nclip.Load('road', true)\nrunner = clip.FindObject('runner')\n"
+            "path = runner.GetPath()\nsame(path.GetType(), 'path')\nclip.Load('scene', true)"));
+    ExpectReport("x = runner.GetType()\nsame(x, nil)",
+                 "the object of GetType no longer exists in its container.");
+    ExpectReport("y = path.GetType()\nsame(y, nil)",
+                 "the object of GetType no longer exists in its container.");
     EXPECT_TRUE(Run("a = clip.FindObject('a')\nsame(a.GetType(), 'image')\nclip.Clear()"));
     ExpectReport("z = a.GetId()\nsame(z, nil)", "the object of GetId no longer exists in its container.");
 }
 
 TEST_F(AnimApi, ReadOnlyObjectsRefuseChanges)
 {
-    EXPECT_TRUE(Run("c = bw.misc.anim.CClip(); c.Load('scene', true)\no = c.FindObject('a')\no.SetVisible(false)\n"
-                    "same(o.IsVisible(), true)"));
-    EXPECT_TRUE(Reported("Can't match method to call 'bw.misc.anim.CClipObject.SetVisible const', candidates are:\n"
-                         "SetVisible(bool)\n"));
+    EXPECT_TRUE(
+        Run("c = bw.misc.anim.CClip(); c.Load('scene', true)\no = c.FindObject('a')\no.SetVisible(false)\n"
+            "same(o.IsVisible(), true)"));
+    EXPECT_TRUE(
+        Reported("Can't match method to call 'bw.misc.anim.CClipObject.SetVisible const', candidates are:\n"
+                 "SetVisible(bool)\n"));
 }
 
 TEST_F(AnimApi, SizeIsAReferencePositionACopy)

@@ -28,7 +28,8 @@ protected:
     ::testing::AssertionResult Run(const std::string& code)
     {
         static const char* const Prelude =
-            "local function same(a, b) if a ~= b then error(tostring(a) .. ' ~= ' .. tostring(b), 2) end end\n"
+            "local function same(a, b) if a ~= b then error(tostring(a) .. ' ~= ' .. tostring(b), 2) end "
+            "end\n"
             "local function near(a, b) if math.abs(a - b) > 1e-4 then error(a .. ' !~ ' .. b, 2) end end\n"
             "local function text(s) return tostring(s) end\n";
         if (lua.Run(Prelude + code))

@@ -159,7 +159,8 @@ TEST_F(Matrices, ElementsProductsAndInverse)
 
 TEST_F(Matrices, ElementOutsideTheMatrixIsReported)
 {
-    EXPECT_TRUE(Run("x = bw.misc.MatrixIdentity().Elem(3, 0)\nsame(x, nil)\ny = bw.misc.MatrixIdentity().Elem(0, -1)"));
+    EXPECT_TRUE(Run(
+        "x = bw.misc.MatrixIdentity().Elem(3, 0)\nsame(x, nil)\ny = bw.misc.MatrixIdentity().Elem(0, -1)"));
     EXPECT_TRUE(Reported("Elem: C++ exception: a FloatMatrix has the rows and columns 0 to 2"));
 }
 
@@ -242,9 +243,10 @@ TEST_F(GeometryFunctions, AnglesLinesAndCurves)
 TEST_F(GeometryFunctions, AnOutParameterTakesNoTemporary)
 {
     // A table would become a lost temporary: the call is refused instead.
-    EXPECT_TRUE(Run("local V = bw.misc.FloatVector\n"
-                    "r = bw.misc.GetLinesIntersect(V(0, 0), V(1, 0), V(5, -1), V(5, 1), bw.misc.IntVector(0, 0))\n"
-                    "same(r, nil)"));
+    EXPECT_TRUE(
+        Run("local V = bw.misc.FloatVector\n"
+            "r = bw.misc.GetLinesIntersect(V(0, 0), V(1, 0), V(5, -1), V(5, 1), bw.misc.IntVector(0, 0))\n"
+            "same(r, nil)"));
     EXPECT_TRUE(Reported("Can't match function to call bw.misc.GetLinesIntersect, candidates are:\n"
                          "bw.misc.GetLinesIntersect(const bw.misc.FloatVector&, const bw.misc.FloatVector&, "
                          "const bw.misc.FloatVector&, const bw.misc.FloatVector&, bw.misc.FloatVector&)\n"));

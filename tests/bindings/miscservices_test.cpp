@@ -10,7 +10,10 @@ using bwtest::ApiTest;
 namespace
 {
 // A Lua string literal of a path.
-std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+std::string Quoted(const std::string& path)
+{
+    return "'" + path + "'";
+}
 } // namespace
 
 class XmlWriter : public ApiTest
@@ -29,8 +32,11 @@ TEST_F(XmlWriter, ElementsAttributesAndSaving)
                     "item.Flush()\n"
                     "item.Flush()\n"
                     "root.Flush()\n"
-                    "same(w.SaveToFile(" + Quoted(file) + "), true)\n"
-                    "same(w.SaveToFile(" + Quoted(file) + "), true)"));
+                    "same(w.SaveToFile(" +
+                    Quoted(file) +
+                    "), true)\n"
+                    "same(w.SaveToFile(" +
+                    Quoted(file) + "), true)"));
     EXPECT_EQ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<save v=\"1\" >\n<item />\n</save>\n",
               bwtest::ReadFile(file));
 }
@@ -43,9 +49,12 @@ TEST_F(XmlWriter, ConstructorsAndWrites)
                     "w.Write('xy', -1)\n"
                     "w.Write('short', 1000)\n"
                     "w.Write('<&\"\\1>')\n"
-                    "w.SaveToFile(" + Quoted(file) + ")\n"
+                    "w.SaveToFile(" +
+                    Quoted(file) +
+                    ")\n"
                     "local d = bw.misc.CXmlWriter()\n"
-                    "d.SaveToFile(" + Quoted(dir.File("d.xml")) + ")"));
+                    "d.SaveToFile(" +
+                    Quoted(dir.File("d.xml")) + ")"));
     EXPECT_EQ("abcxyshort&lt;&amp;&quot;&#x01;&gt;", bwtest::ReadFile(file));
     EXPECT_EQ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n", bwtest::ReadFile(dir.File("d.xml")));
 }
@@ -56,7 +65,8 @@ TEST_F(XmlWriter, AttributeValuesAreEscaped)
                     "local e = bw.misc.CXmlElement(w, 'a')\n"
                     "e.Attr('title', 'x\" y=\"<z>&')\n"
                     "e.Flush()\n"
-                    "w.SaveToFile(" + Quoted(file) + ")"));
+                    "w.SaveToFile(" +
+                    Quoted(file) + ")"));
     EXPECT_EQ("<a title=\"x&quot; y=&quot;&lt;z&gt;&amp;\" />\n", bwtest::ReadFile(file));
 }
 
@@ -70,7 +80,9 @@ TEST_F(XmlWriter, CollectedElementsCloseIntoTheirLiveWriter)
                     "w = bw.misc.CXmlWriter(false)\n"
                     "do local open = bw.misc.CXmlElement(w, 'open') end\n"
                     "collectgarbage(); collectgarbage()\n"
-                    "w.SaveToFile(" + Quoted(file) + ")\n"
+                    "w.SaveToFile(" +
+                    Quoted(file) +
+                    ")\n"
                     "child = nil; e = nil\n"
                     "collectgarbage(); collectgarbage()"));
     EXPECT_EQ("<open />\n", bwtest::ReadFile(file));
@@ -114,13 +126,21 @@ TEST_F(FileWatcher, PollingWatchesAndTheirChangedFiles)
     bwtest::WriteFile(dir.File("a.txt"), "a");
     std::string missing = Quoted(dir.File("missing.txt"));
     EXPECT_TRUE(Run("w = bw.misc.CFileWatcher(false, 10)\n"
-                    "same(w.WatchFile(" + missing + ", false), false)\n"
-                    "same(w.WatchFile(" + missing + ", false), true)\n"
-                    "same(w.WatchFile(" + Quoted(dir.File("a.txt")) + ", true), true)\n"
+                    "same(w.WatchFile(" +
+                    missing +
+                    ", false), false)\n"
+                    "same(w.WatchFile(" +
+                    missing +
+                    ", false), true)\n"
+                    "same(w.WatchFile(" +
+                    Quoted(dir.File("a.txt")) +
+                    ", true), true)\n"
                     "same(w.IsFilesChanged(), true)\n"
                     "local files = w.GetChangedFiles()\n"
                     "same(files.size(), 1)\n"
-                    "same(text(files.at(0)), " + Quoted(dir.File("a.txt")) + ")\n"
+                    "same(text(files.at(0)), " +
+                    Quoted(dir.File("a.txt")) +
+                    ")\n"
                     "w.ResetChanges()\n"
                     "same(w.IsFilesChanged(), false)\n"
                     "same(w.GetChangedFiles().size(), 0)\n"
@@ -132,8 +152,12 @@ TEST_F(FileWatcher, ThreadedWatchOfOnePathTwiceKeepsOne)
     bwtest::WriteFile(dir.File("b.txt"), "b");
     std::string path = Quoted(dir.File("b.txt"));
     EXPECT_TRUE(Run("w = bw.misc.CFileWatcher(true, 1000)\n"
-                    "same(w.WatchFile(" + path + ", true), true)\n"
-                    "same(w.WatchFile(" + path + ", false), true)\n"
+                    "same(w.WatchFile(" +
+                    path +
+                    ", true), true)\n"
+                    "same(w.WatchFile(" +
+                    path +
+                    ", false), true)\n"
                     "same(w.GetChangedFiles().size(), 1)\n"
                     "w.ClearWatches(true)\n"
                     "same(w.GetChangedFiles().size(), 0)"));
@@ -150,14 +174,30 @@ TEST_F(Files, ChecksumCompressionAndPaths)
     bwtest::WriteFile(dir.File("abc"), "abc");
     bwtest::WriteFile(dir.File("empty"), "");
     EXPECT_TRUE(Run("local m = bw.misc\n"
-                    "same(m.CalcFileCRC(" + Quoted(dir.File("abc")) + "), -899311408)\n"
-                    "same(m.CalcFileCRC(" + Quoted(dir.File("empty")) + "), -1)\n"
-                    "same(m.CalcFileCRC(" + Quoted(dir.File("none")) + "), -1)\n"
-                    "same(m.Compress(" + Quoted(dir.File("abc")) + ", " + Quoted(dir.File("abc.gz")) + "), true)\n"
-                    "same(m.Uncompress(" + Quoted(dir.File("abc.gz")) + ", " + Quoted(dir.File("back")) + "), true)\n"
-                    "same(m.Compress(" + Quoted(dir.File("none")) + ", " + Quoted(dir.File("x.gz")) + "), false)\n"
-                    "same(m.CheckExistPath(" + Quoted(dir.File("abc")) + "), true)\n"
-                    "same(m.CheckExistPath(" + Quoted(dir.File("none")) + "), false)\n"
+                    "same(m.CalcFileCRC(" +
+                    Quoted(dir.File("abc")) +
+                    "), -899311408)\n"
+                    "same(m.CalcFileCRC(" +
+                    Quoted(dir.File("empty")) +
+                    "), -1)\n"
+                    "same(m.CalcFileCRC(" +
+                    Quoted(dir.File("none")) +
+                    "), -1)\n"
+                    "same(m.Compress(" +
+                    Quoted(dir.File("abc")) + ", " + Quoted(dir.File("abc.gz")) +
+                    "), true)\n"
+                    "same(m.Uncompress(" +
+                    Quoted(dir.File("abc.gz")) + ", " + Quoted(dir.File("back")) +
+                    "), true)\n"
+                    "same(m.Compress(" +
+                    Quoted(dir.File("none")) + ", " + Quoted(dir.File("x.gz")) +
+                    "), false)\n"
+                    "same(m.CheckExistPath(" +
+                    Quoted(dir.File("abc")) +
+                    "), true)\n"
+                    "same(m.CheckExistPath(" +
+                    Quoted(dir.File("none")) +
+                    "), false)\n"
                     "same(text(m.AppendPath('a\\\\b', '..\\\\c')), 'a\\\\c')\n"
                     "same(text(m.AppendPath(string.rep('d', 300), 'e')), '')"));
     EXPECT_EQ("abc", bwtest::ReadFile(dir.File("back")));
@@ -166,10 +206,13 @@ TEST_F(Files, ChecksumCompressionAndPaths)
 TEST_F(Files, CurrentDirectory)
 {
     EXPECT_TRUE(Run("local before = bw.misc.GetCurrentDirectory()\n"
-                    "bw.misc.SetCurrentDirectory(" + Quoted(dir.Path()) + ")\n"
+                    "bw.misc.SetCurrentDirectory(" +
+                    Quoted(dir.Path()) +
+                    ")\n"
                     "local now = text(bw.misc.GetCurrentDirectory())\n"
                     "bw.misc.SetCurrentDirectory(before.c_str())\n"
-                    "assert(now:find('" + dir.Path().substr(dir.Path().rfind('/') + 1) + "', 1, true), now)"));
+                    "assert(now:find('" +
+                    dir.Path().substr(dir.Path().rfind('/') + 1) + "', 1, true), now)"));
 }
 
 typedef ApiTest MiscFunctions;
@@ -192,7 +235,8 @@ TEST_F(MiscFunctions, BitsAndTextOrder)
 TEST_F(MiscFunctions, MessageBoxesLogAndShow)
 {
     bw::diag::message::CMessageBoxRecorder boxes;
-    EXPECT_TRUE(Run("bw.misc.MessageBox('the text', 'the caption', 0)\nbw.misc.MessageBoxW('wide text', 16)"));
+    EXPECT_TRUE(
+        Run("bw.misc.MessageBox('the text', 'the caption', 0)\nbw.misc.MessageBoxW('wide text', 16)"));
     EXPECT_TRUE(log.HasLine("message", 1, "caption: the caption\nmessage: the text"));
     ASSERT_EQ(2u, boxes.Boxes().size());
     EXPECT_EQ("Message", boxes.Boxes()[1].caption);

@@ -25,7 +25,8 @@ TEST_F(MiscTypeTexts, MismatchReportsNameTheParameterTypes)
         {"bw.misc.CFileWatcher({}, 1)", "\nCFileWatcher(bool, unsigned)\n"},
         {"bw.misc.CXmlWriter().Write({}, 1)", "\nWrite(const char*, int)\nWrite(const wchar_t*)\n"},
         {"bw.misc.ShortRect(1, 2)", "\nShortRect(short, short, short, short)\n"},
-        {"bw.misc.Location(1, 2, 3)", "\nLocation(const bw.misc.FloatVector&, const bw.misc.Poly4&, float)\n"},
+        {"bw.misc.Location(1, 2, 3)",
+         "\nLocation(const bw.misc.FloatVector&, const bw.misc.Poly4&, float)\n"},
         {"bw.misc.anim.CImageObject().SetTime('x', true)", "\nSetTime(int, bool)\n"},
         {"bw.misc.anim.CClip().Load({})", "\nLoad(const bw.StringA88&, bool)\nLoad(const bw.StringA88&)\n"},
     };
@@ -46,14 +47,15 @@ TEST_F(MiscTypeTexts, BooleanParametersTruncateNumbers)
 {
     bwtest::TempDir dir;
     const std::string half = dir.File("half.xml"), minus = dir.File("minus.xml");
-    EXPECT_TRUE(Run("bw.misc.CXmlWriter(0.5).SaveToFile('" + half + "')\nbw.misc.CXmlWriter(-1).SaveToFile('" + minus +
-                    "')"));
+    EXPECT_TRUE(Run("bw.misc.CXmlWriter(0.5).SaveToFile('" + half +
+                    "')\nbw.misc.CXmlWriter(-1).SaveToFile('" + minus + "')"));
     EXPECT_EQ("", bwtest::ReadFile(half));
     EXPECT_EQ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n", bwtest::ReadFile(minus));
 }
 
 TEST_F(MiscTypeTexts, LuaStringsStandForFixedStringParameters)
 {
-    EXPECT_TRUE(Run("v = bw.misc.anim.CClipViewObject()\nv.SetClip('named')\nsame(v.GetClipId().c_str(), 'named')\n"
-                    "same(__get_typeex(v.GetClipId()), 'bw.StringA88 owned')"));
+    EXPECT_TRUE(
+        Run("v = bw.misc.anim.CClipViewObject()\nv.SetClip('named')\nsame(v.GetClipId().c_str(), 'named')\n"
+            "same(__get_typeex(v.GetClipId()), 'bw.StringA88 owned')"));
 }

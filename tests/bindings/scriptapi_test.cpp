@@ -26,10 +26,11 @@ protected:
 
 TEST_F(ScriptApiTest, EveryNamespaceIsDeclared)
 {
-    EXPECT_TRUE(lua.Run("for _, name in ipairs({'core', 'graphics', 'misc', 'lua', 'gui', 'sound', 'replay', 'diag'}) do\n"
-                        "  assert(type(bw[name]) == 'table', name)\n"
-                        "end\n"
-                        "assert(type(bw.misc.anim) == 'table' and type(bw.diag.message) == 'table')"));
+    EXPECT_TRUE(lua.Run(
+        "for _, name in ipairs({'core', 'graphics', 'misc', 'lua', 'gui', 'sound', 'replay', 'diag'}) do\n"
+        "  assert(type(bw[name]) == 'table', name)\n"
+        "end\n"
+        "assert(type(bw.misc.anim) == 'table' and type(bw.diag.message) == 'table')"));
 }
 
 TEST_F(ScriptApiTest, DiagnosticsLogAndShow)

@@ -54,14 +54,20 @@ TEST_F(StdString, OneCharacterRfindIsAmbiguousOnNarrowOnly)
     EXPECT_TRUE(Run("n = std.string('abca').rfind('a', 9)"));
     EXPECT_TRUE(Reported("Can't match method to call 'std.string.rfind'"));
     EXPECT_TRUE(Reported("Caused by: ambiguity."));
-    EXPECT_TRUE(Run("same(std.wstring('abca').rfind('a', 9), 3)\nsame(std.string('abca').rfind('ca', 9), 2)"));
+    EXPECT_TRUE(
+        Run("same(std.wstring('abca').rfind('a', 9), 3)\nsame(std.string('abca').rfind('ca', 9), 2)"));
 }
 
 TEST_F(StdString, PositionsBeyondTheStringAreReportedAndChangeNothing)
 {
     const char* cases[] = {
-        "r = s.at(3)",         "r = s.substr(4, 1)",    "r = s.erase(4, 1)",          "r = s.insert(4, 'x')",
-        "r = s.replace(9, 1, 'x')", "r = s.compare(4, 1, 'x')", "r = std.string(s, 4)",
+        "r = s.at(3)",
+        "r = s.substr(4, 1)",
+        "r = s.erase(4, 1)",
+        "r = s.insert(4, 'x')",
+        "r = s.replace(9, 1, 'x')",
+        "r = s.compare(4, 1, 'x')",
+        "r = std.string(s, 4)",
         "r = s.append(std.string('ab'), 3, 1)",
     };
     for (const char* c : cases)
@@ -127,9 +133,14 @@ TEST_F(StdString, NilTextIsEmptyAndAtEndIsReported)
 TEST_F(StdString, HugeCountsAreRefusedBeforeAllocating)
 {
     const char* cases[] = {
-        "r = std.string(-1, 'x')",          "r = s.append(4294967295, 'x')", "r = s.assign(20000000, 'x')",
-        "r = s.insert(0, 20000000, 'x')",   "r = s.replace(0, 1, -1, 'x')",  "s.resize(-1, 'x')",
-        "s.reserve(-1)",                    "s.insert(s.begin(), -1, 'x')",
+        "r = std.string(-1, 'x')",
+        "r = s.append(4294967295, 'x')",
+        "r = s.assign(20000000, 'x')",
+        "r = s.insert(0, 20000000, 'x')",
+        "r = s.replace(0, 1, -1, 'x')",
+        "s.resize(-1, 'x')",
+        "s.reserve(-1)",
+        "s.insert(s.begin(), -1, 'x')",
     };
     for (const char* c : cases)
     {
@@ -228,7 +239,8 @@ TEST_F(StdIterator, MisuseIsReported)
     };
     const Case cases[] = {
         {"s = std.string('ab'); it = s.begin(); it.value = 'xy'",
-         "FreePropertyClass::PerformNewIndexOperator: can't convert params to call setter.\nParameters are:\n* string"},
+         "FreePropertyClass::PerformNewIndexOperator: can't convert params to call setter.\nParameters "
+         "are:\n* string"},
         {"s = std.string('ab'); s.rbegin().value = 7", "can't convert params to call setter"},
         {"s = std.string('ab'); it = s.begin(); x = 1 + it", "Can't match method to call"},
         {"s = std.string('ab'); x = s._end().value", "an iterator at the end designates no element"},

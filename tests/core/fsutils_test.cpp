@@ -89,7 +89,7 @@ TEST_F(WorkingFolderTest, WorkingFolderAndAbsolutePaths)
 TEST(IsPathRelative, RootsAndDrives)
 {
     const std::pair<const wchar_t*, bool> cases[] = {
-        {L"data", true},   {L"./data", true},   {L"..\\x", true}, {L"", true},
+        {L"data", true},   {L"./data", true},  {L"..\\x", true},  {L"", true},
         {L"/data", false}, {L"\\data", false}, {L"C:\\x", false}, {L"c:", false},
     };
     for (const auto& c : cases)
@@ -178,7 +178,8 @@ TEST_F(ListingTest, EnumDiskFilesReportsFilesOnly)
     std::vector<std::string> found;
     EnumDiskFiles(m_Dir.Path().c_str(), &Collect, &found);
     const std::string p = m_Dir.Path() + "/";
-    EXPECT_EQ(found, (std::vector<std::string>{p + "a.XML", p + "b.xml", p + "c.txt", p + "noext", p + "z.xml"}));
+    EXPECT_EQ(found,
+              (std::vector<std::string>{p + "a.XML", p + "b.xml", p + "c.txt", p + "noext", p + "z.xml"}));
 
     std::vector<std::string> slashed;
     EnumDiskFiles((m_Dir.Path() + "/").c_str(), &Collect, &slashed);

@@ -97,7 +97,8 @@ TEST_F(GamePackTest, WithoutAPackLooseFilesAreRead)
 TEST_F(GamePackTest, PackFilesArePointersIntoTheMapping)
 {
     WriteLoose("a.txt", "loose a");
-    auto pack = OpenPack(bwtest::PackWriter().Add("a.txt", "packed a").Add("dir/b.bin", std::string("\0\1\2", 3)).Build());
+    auto pack = OpenPack(
+        bwtest::PackWriter().Add("a.txt", "packed a").Add("dir/b.bin", std::string("\0\1\2", 3)).Build());
     ASSERT_TRUE(pack->HasPack());
     const size_t before = bw::core::CountMappedFiles();
     uint32_t size = 0;
@@ -142,10 +143,13 @@ struct DamageCase
 
 const DamageCase g_Damage[] = {
     {"magic", [](std::string& p) { p[3] = 2; }, nullptr},
-    {"total size one byte short", [](std::string& p) { bwtest::PackWriter::SetHeaderU32(p, 8, static_cast<uint32_t>(p.size() - 1)); }, nullptr},
+    {"total size one byte short",
+     [](std::string& p) { bwtest::PackWriter::SetHeaderU32(p, 8, static_cast<uint32_t>(p.size() - 1)); },
+     nullptr},
     {"negative count", [](std::string& p) { bwtest::PackWriter::SetHeaderU32(p, 4, 0xFFFFFFFFu); }, nullptr},
     {"count beyond the file", [](std::string& p) { bwtest::PackWriter::SetHeaderU32(p, 4, 1000); }, nullptr},
-    {"offset beyond the file", [](std::string& p) { bwtest::PackWriter::SetEntryU32(p, 1, 124, 0x7FFFFFF0u); },
+    {"offset beyond the file",
+     [](std::string& p) { bwtest::PackWriter::SetEntryU32(p, 1, 124, 0x7FFFFFF0u); },
      "game.pack entry 1 is damaged: its data lies outside the file"},
     {"size beyond the file", [](std::string& p) { bwtest::PackWriter::SetEntryU32(p, 0, 120, 0xFFFFFFFFu); },
      "game.pack entry 0 is damaged: its data lies outside the file"},
@@ -229,11 +233,13 @@ TEST_F(GamePackTest, TheMainEntryWinsOverALooseOverlay)
 TEST_F(GamePackTest, ARegionQualifiedLanguageFallsBackToTheBareOne)
 {
     g_Language = "en-US";
-    auto pack = OpenPack(bwtest::PackWriter().Add("!langs/en/a.txt", "packed en a").Add("a.txt", "packed a").Build());
+    auto pack =
+        OpenPack(bwtest::PackWriter().Add("!langs/en/a.txt", "packed en a").Add("a.txt", "packed a").Build());
     EXPECT_STREQ(pack->GetLanguage(), "en");
     EXPECT_EQ(Contents(*pack, "a.txt"), "packed en a");
 
-    auto regional = OpenPack(bwtest::PackWriter().Add("!langs/en-US/a.txt", "packed en-US a").Add("a.txt", "packed a").Build());
+    auto regional = OpenPack(
+        bwtest::PackWriter().Add("!langs/en-US/a.txt", "packed en-US a").Add("a.txt", "packed a").Build());
     EXPECT_STREQ(regional->GetLanguage(), "en-US");
     EXPECT_EQ(Contents(*regional, "a.txt"), "packed en-US a");
 }
@@ -242,7 +248,8 @@ TEST_F(GamePackTest, WithoutALanguageNoOverlayIsUsed)
 {
     g_Language = "<fail>";
     WriteLoose("!langs/de/c.txt", "loose de c");
-    auto pack = OpenPack(bwtest::PackWriter().Add("!langs/de/a.txt", "packed de a").Add("a.txt", "packed a").Build());
+    auto pack =
+        OpenPack(bwtest::PackWriter().Add("!langs/de/a.txt", "packed de a").Add("a.txt", "packed a").Build());
     EXPECT_TRUE(m_Log.HasLine("gamepack", 1, "GetCurrentUserPreferredLanguage() returned false"));
     EXPECT_FALSE(pack->IsLanguageValid());
     EXPECT_EQ(Contents(*pack, "a.txt"), "packed a");
@@ -268,8 +275,8 @@ TEST_F(GamePackTest, EnumFilesReportsPackEntriesByPrefixWithoutTheOverlay)
     EXPECT_EQ(fonts, (std::vector<std::string>{"fonts/a.fnt", "fonts/sub/b.fnt"}));
     std::vector<std::string> all;
     pack->EnumFiles("", &Collect, &all);
-    EXPECT_EQ(all, (std::vector<std::string>{"!langs/de/fonts/c.fnt", "fonts/a.fnt", "fonts/sub/b.fnt", "fontsx.txt",
-                                             "scripts/main.lua"}));
+    EXPECT_EQ(all, (std::vector<std::string>{"!langs/de/fonts/c.fnt", "fonts/a.fnt", "fonts/sub/b.fnt",
+                                             "fontsx.txt", "scripts/main.lua"}));
     std::vector<std::string> none;
     pack->EnumFiles("sounds/", &Collect, &none);
     EXPECT_TRUE(none.empty());

@@ -11,8 +11,7 @@ using bw::misc::CGenericIterator;
 
 namespace
 {
-template <class C>
-std::string Walk(C it)
+template <class C> std::string Walk(C it)
 {
     std::string seen;
     for (; !it.IsEnd(); it.Next())

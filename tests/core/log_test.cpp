@@ -114,7 +114,8 @@ TEST_F(LogFileTest, KeptLinesAreBoundedAndTheDropIsReported)
     std::string text = Contents();
     EXPECT_NE(text.find("[app][0]: line 4095\n"), std::string::npos);
     EXPECT_EQ(text.find("[app][0]: line 4096\n"), std::string::npos);
-    EXPECT_NE(text.find("[log][2]: 10 lines written before the log opened were dropped\n"), std::string::npos);
+    EXPECT_NE(text.find("[log][2]: 10 lines written before the log opened were dropped\n"),
+              std::string::npos);
 }
 
 TEST_F(LogFileTest, WideLinesAreWrittenAsUtf8)
@@ -125,8 +126,11 @@ TEST_F(LogFileTest, WideLinesAreWrittenAsUtf8)
     m_Log.WriteW("app", 1, L"%ls", pair);
     m_Log.Close();
     std::string text = Contents();
-    EXPECT_NE(text.find("[app][1]: \xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 7 narrow\n"), std::string::npos);
-    EXPECT_NE(text.find("[app][1]: a\xF0\x9F\x98\x80" "b\xEF\xBF\xBD\n"), std::string::npos);
+    EXPECT_NE(text.find("[app][1]: \xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 7 narrow\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("[app][1]: a\xF0\x9F\x98\x80"
+                        "b\xEF\xBF\xBD\n"),
+              std::string::npos);
 }
 
 TEST_F(LogFileTest, AFileThatCannotBeOpenedLeavesTheLogClosed)

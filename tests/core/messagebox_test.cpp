@@ -55,7 +55,8 @@ TEST_F(MessageBoxTest, WideBoxesCarryUtf8Texts)
     ASSERT_EQ(recorder.Boxes().size(), 2u);
     EXPECT_EQ(recorder.Boxes()[0].caption, "\xD0\x9E\xD1\x88\xD0\xB8\xD0\xB1\xD0\xBA\xD0\xB0");
     EXPECT_EQ(recorder.Boxes()[1].caption, "Message");
-    EXPECT_NE(LogText().find("caption: \xD0\x9E\xD1\x88\xD0\xB8\xD0\xB1\xD0\xBA\xD0\xB0\nmessage: text\n"), std::string::npos);
+    EXPECT_NE(LogText().find("caption: \xD0\x9E\xD1\x88\xD0\xB8\xD0\xB1\xD0\xBA\xD0\xB0\nmessage: text\n"),
+              std::string::npos);
 }
 
 TEST_F(MessageBoxTest, SuppressedBoxStillLogsAndFlushes)
@@ -86,6 +87,7 @@ TEST_F(MessageBoxTest, HeadlessBoxGoesToStandardErrorAndReturns)
     ShowA("Warning", "Cannot initialize audio subsystem.");
     std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(err, "caption: Warning\nmessage: Cannot initialize audio subsystem.\n");
-    EXPECT_NE(LogText().find("caption: Warning\nmessage: Cannot initialize audio subsystem.\n"), std::string::npos);
+    EXPECT_NE(LogText().find("caption: Warning\nmessage: Cannot initialize audio subsystem.\n"),
+              std::string::npos);
 }
 } // namespace

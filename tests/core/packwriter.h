@@ -30,7 +30,8 @@ public:
     {
         std::vector<std::pair<std::string, std::string>> files = m_Files;
         std::sort(files.begin(), files.end(),
-                  [](const auto& a, const auto& b) { return bw::stringdetail::CompareUnits(a.first.c_str(), b.first.c_str()) < 0; });
+                  [](const auto& a, const auto& b)
+                  { return bw::stringdetail::CompareUnits(a.first.c_str(), b.first.c_str()) < 0; });
         std::string image(HeaderSize + EntrySize * files.size(), '\0');
         size_t offset = image.size();
         for (size_t i = 0; i < files.size(); ++i)

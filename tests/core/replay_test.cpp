@@ -22,11 +22,20 @@ class InputLog : public IReplayInput
 public:
     std::vector<std::string> calls;
 
-    void SendMouseDown(const Vector<int>& p, int button, int mods) override { Add("down", p.X, p.Y, button, mods); }
-    void SendMouseUp(const Vector<int>& p, int button, int mods) override { Add("up", p.X, p.Y, button, mods); }
+    void SendMouseDown(const Vector<int>& p, int button, int mods) override
+    {
+        Add("down", p.X, p.Y, button, mods);
+    }
+    void SendMouseUp(const Vector<int>& p, int button, int mods) override
+    {
+        Add("up", p.X, p.Y, button, mods);
+    }
     void SendMouseMove(const Vector<int>& p, int mods) override { Add("move", p.X, p.Y, 0, mods); }
     void SendDoubleClick(const Vector<int>& p, int mods) override { Add("dbl", p.X, p.Y, 0, mods); }
-    void SendMouseWheel(const Vector<int>& p, int value, int mods) override { Add("wheel", p.X, p.Y, value, mods); }
+    void SendMouseWheel(const Vector<int>& p, int value, int mods) override
+    {
+        Add("wheel", p.X, p.Y, value, mods);
+    }
     void SendKeyDown(int key, int mods, int param) override { Add("keydown", key, param, 0, mods); }
     void SendKeyUp(int key, int mods, int param) override { Add("keyup", key, param, 0, mods); }
     void SendChar(int ch, int mods, int param) override { Add("char", ch, param, 0, mods); }
@@ -94,7 +103,8 @@ TEST_F(ReplayTest, RecordedInputIsSavedInTheFileLayout)
     m_Record.Stop();
     m_Record.AddKeyEvent(ReplayChar, 'a', 0, 0);
     ASSERT_TRUE(m_Record.SaveEvents(bwtest::Wide(m_Dir.File("replay"))));
-    std::string expected = U32(16) + U32(2) + EventBytes(40, 0, 3, 1, 0x02BCFFFD) + EventBytes(100, 5, 4, 10012, 0xC01C0001);
+    std::string expected =
+        U32(16) + U32(2) + EventBytes(40, 0, 3, 1, 0x02BCFFFD) + EventBytes(100, 5, 4, 10012, 0xC01C0001);
     EXPECT_EQ(bwtest::ReadFile(m_Dir.File("replay")), expected);
 }
 
@@ -186,10 +196,13 @@ TEST_F(ReplayTest, FilesThatDisagreeWithTheirCountAreRefusedAndTheLoadedEventsSt
         const char* reason;
     } cases[] = {
         {"short", U32(16) + "\x01", "truncated header"},
-        {"truncated", U32(16) + U32(3) + EventBytes(0, 0, 0, 0, 0) + EventBytes(1, 0, 0, 0, 0), "truncated: fewer events than its count"},
-        {"partial", U32(16) + U32(1) + EventBytes(0, 0, 0, 0, 0).substr(0, 9), "truncated: fewer events than its count"},
+        {"truncated", U32(16) + U32(3) + EventBytes(0, 0, 0, 0, 0) + EventBytes(1, 0, 0, 0, 0),
+         "truncated: fewer events than its count"},
+        {"partial", U32(16) + U32(1) + EventBytes(0, 0, 0, 0, 0).substr(0, 9),
+         "truncated: fewer events than its count"},
         {"huge", U32(16) + U32(0xFFFFFFFFu), "truncated: fewer events than its count"},
-        {"oversized", U32(16) + U32(1) + EventBytes(0, 0, 0, 0, 0) + EventBytes(1, 0, 0, 0, 0), "oversized: more events than its count"},
+        {"oversized", U32(16) + U32(1) + EventBytes(0, 0, 0, 0, 0) + EventBytes(1, 0, 0, 0, 0),
+         "oversized: more events than its count"},
     };
     bwtest::WriteFile(m_Dir.File("good"), U32(16) + U32(1) + EventBytes(0, 2, 0, 0, 0));
     for (const auto& c : cases)
@@ -254,7 +267,8 @@ TEST_F(ReplayTest, EachRecordingStartsEmpty)
 
 TEST_F(ReplayTest, UnknownEventTypesAreSkipped)
 {
-    bwtest::WriteFile(m_Dir.File("r"), U32(16) + U32(2) + EventBytes(0, 9, 0, 0, 0) + EventBytes(0, 6, 2, 65, 7));
+    bwtest::WriteFile(m_Dir.File("r"),
+                      U32(16) + U32(2) + EventBytes(0, 9, 0, 0, 0) + EventBytes(0, 6, 2, 65, 7));
     ASSERT_TRUE(m_Playback.LoadEvents(bwtest::Wide(m_Dir.File("r"))));
     InputLog input;
     m_Playback.Start();

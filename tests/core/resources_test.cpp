@@ -35,9 +35,11 @@ const CDeclarationGroup& OnlyChild(const CDeclarationGroup& group)
 TEST(ResourceDeclarations, FontsWithTheirAttributes)
 {
     CResourceDeclarations declarations;
-    ASSERT_TRUE(Parse(declarations, "<fonts><font id=\"arial\" image=\"arial_tex\" file=\"fonts/arial.xml\" color=\"-16777216\"/>"
-                                    "<FONT ID=\"plain\"/><Font Id=\"white\" COLOR=\"-1\"/><font id=\"clear\" color=\"0\"/>"
-                                    "<font id=\"unsigned\" color=\"4294901760\"/></fonts>"));
+    ASSERT_TRUE(
+        Parse(declarations,
+              "<fonts><font id=\"arial\" image=\"arial_tex\" file=\"fonts/arial.xml\" color=\"-16777216\"/>"
+              "<FONT ID=\"plain\"/><Font Id=\"white\" COLOR=\"-1\"/><font id=\"clear\" color=\"0\"/>"
+              "<font id=\"unsigned\" color=\"4294901760\"/></fonts>"));
     const std::vector<FontDeclaration>& fonts = declarations.GetDeclarations();
     ASSERT_EQ(fonts.size(), 5u);
     EXPECT_STREQ(fonts[0].GetId().c_str(), "arial");
@@ -59,8 +61,9 @@ TEST(ResourceDeclarations, TheFirstDeclarationOfAnIdWinsWithinOneFile)
 {
     bwtest::LogCapture log;
     CResourceDeclarations declarations;
-    ASSERT_TRUE(Parse(declarations, "<fonts><font id=\"arial\" image=\"first\"/><font id=\"arial\" image=\"second\"/>"
-                                    "<font id=\"other\"/></fonts>"));
+    ASSERT_TRUE(Parse(declarations,
+                      "<fonts><font id=\"arial\" image=\"first\"/><font id=\"arial\" image=\"second\"/>"
+                      "<font id=\"other\"/></fonts>"));
     ASSERT_EQ(declarations.GetDeclarations().size(), 2u);
     EXPECT_STREQ(declarations.GetDeclarations()[0].GetImage().c_str(), "first");
     EXPECT_STREQ(declarations.GetDeclarations()[1].GetId().c_str(), "other");

@@ -64,8 +64,9 @@ TEST_F(SettingsTest, EachFileAddsItsGroupsBesideThoseOfEarlierFiles)
 
 TEST_F(SettingsTest, ANamedObjectRegistersItsContentInTheEnclosingGroup)
 {
-    ASSERT_TRUE(Load("<gui><Named_Object NAME=\"X\" ignored=\"1\"><panel a=\"1\"/><panel a=\"2\"/></Named_Object>"
-                     "<named_object name=\"Y\"><label/></named_object></gui>"));
+    ASSERT_TRUE(
+        Load("<gui><Named_Object NAME=\"X\" ignored=\"1\"><panel a=\"1\"/><panel a=\"2\"/></Named_Object>"
+             "<named_object name=\"Y\"><label/></named_object></gui>"));
     const CSettingsGroup& gui = m_Settings.GetChild("gui");
     EXPECT_EQ(gui.EnumChildren(""), 3u);
     EXPECT_EQ(gui.EnumChildren("panel"), 2u);
@@ -312,7 +313,8 @@ TEST(SettingsValuePool, CollectsOnlyAboveFourKilobytesAndTenPercent)
 {
     bwtest::LogCapture log;
     EmptyThePoolOfGarbage();
-    ASSERT_EQ(CSettingsRefCountedConstString::GetTotalBytes(), CSettingsRefCountedConstString::GetReferencedBytes());
+    ASSERT_EQ(CSettingsRefCountedConstString::GetTotalBytes(),
+              CSettingsRefCountedConstString::GetReferencedBytes());
     const size_t base = CSettingsRefCountedConstString::GetTotalBytes();
     ASSERT_LT(base, 4000u);
 

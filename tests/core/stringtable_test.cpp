@@ -16,9 +16,9 @@
 
 namespace
 {
+using bw::diag::message::CMessageBoxRecorder;
 using bw::misc::CLocalString;
 using bw::misc::CStringTable;
-using bw::diag::message::CMessageBoxRecorder;
 using bwtest::U32;
 
 const char* const Corrupt = "strings.bindump is corrupted or contains wrong encoding.";
@@ -74,8 +74,9 @@ protected:
 
 TEST_F(StringTableTest, CompilesTheXmlSource)
 {
-    Write("properties/strings.xml", Xml("<s id=\"2\">World</s><s ID=\"1\">Hello</s><s Id=\"3\">caf\xC3\xA9 &amp; co</s>"
-                                        "<s id=\"12abc\">twelve</s><s id=\"4\"></s>"));
+    Write("properties/strings.xml",
+          Xml("<s id=\"2\">World</s><s ID=\"1\">Hello</s><s Id=\"3\">caf\xC3\xA9 &amp; co</s>"
+              "<s id=\"12abc\">twelve</s><s id=\"4\"></s>"));
     Load();
     ASSERT_TRUE(m_Table.IsLoaded());
     EXPECT_EQ(m_Table.GetCount(), 5u);
@@ -135,7 +136,8 @@ TEST_F(StringTableTest, FormatByStringsIdExpandsMarkers)
     };
     for (const auto& c : cases)
         EXPECT_EQ(m_Table.FormatByStringsID(std::wstring(c.first)), c.second) << c.first;
-    EXPECT_EQ(m_Table.FormatByStringsID(std::string("$1 \xC3\xA9")), (std::wstring{L'H', L'e', L'l', L'l', L'o', L' ', 0x00E9}));
+    EXPECT_EQ(m_Table.FormatByStringsID(std::string("$1 \xC3\xA9")),
+              (std::wstring{L'H', L'e', L'l', L'l', L'o', L' ', 0x00E9}));
     EXPECT_EQ(m_Table.FormatByStringsID("$2"), L"World");
     EXPECT_EQ(m_Table.FormatByStringsID(static_cast<const char*>(nullptr)), L"");
     EXPECT_EQ(m_Table.GetStringLen(L"$1, $2!"), 13);
@@ -152,10 +154,11 @@ TEST_F(StringTableTest, WithoutAnySourceTheTableStaysEmpty)
 
 TEST_F(StringTableTest, TheCacheInThePackComesFirst)
 {
-    Write("game.pack", bwtest::PackWriter()
-                           .Add("properties/strings.bindump", Block(CStringTable::MagicS16, {{1, L"cached"}, {2, L"two"}}))
-                           .Add("properties/strings.xml", Xml("<s id=\"1\">from xml</s>"))
-                           .Build());
+    Write("game.pack",
+          bwtest::PackWriter()
+              .Add("properties/strings.bindump", Block(CStringTable::MagicS16, {{1, L"cached"}, {2, L"two"}}))
+              .Add("properties/strings.xml", Xml("<s id=\"1\">from xml</s>"))
+              .Build());
     Load();
     ASSERT_TRUE(m_Pack->HasPack());
     EXPECT_EQ(Get(1), L"cached");
@@ -189,8 +192,10 @@ TEST_F(StringTableTest, ADamagedCacheIsReportedAndTheXmlIsRead)
     std::string intoEntries = Block(CStringTable::MagicS16, {{1, L"abc"}});
     bw::core::WriteU32LE(reinterpret_cast<unsigned char*>(&intoEntries[12]), 4);
     const BadCache cases[] = {
-        {"bindump of the dump's magic", "properties/strings.bindump", Block(CStringTable::MagicS16L, {{1, L"x"}})},
-        {"dump of the bindump's magic", "properties/strings.xml.bin_utf16le", Block(CStringTable::MagicS16, {{1, L"x"}})},
+        {"bindump of the dump's magic", "properties/strings.bindump",
+         Block(CStringTable::MagicS16L, {{1, L"x"}})},
+        {"dump of the bindump's magic", "properties/strings.xml.bin_utf16le",
+         Block(CStringTable::MagicS16, {{1, L"x"}})},
         {"too short", "properties/strings.bindump", "S1"},
         {"text outside the block", "properties/strings.bindump", outside},
         {"text inside the entries", "properties/strings.bindump", intoEntries},
@@ -231,8 +236,9 @@ TEST_F(StringTableTest, DumpsAreWrittenWhereTheLoaderReadsThem)
     Load();
     ASSERT_TRUE(m_Table.SaveDumps());
     const std::string utf16 = bwtest::ReadFile(m_Dir.File("properties/strings.xml.bin_utf16le"));
-    const std::string expected16 = Block(CStringTable::MagicS16L, {{2, L"b"}, {3, std::wstring{0xD834, 0xDD1E}},
-                                                                   {5, L"first"}, {5, L"second"}});
+    const std::string expected16 =
+        Block(CStringTable::MagicS16L,
+              {{2, L"b"}, {3, std::wstring{0xD834, 0xDD1E}}, {5, L"first"}, {5, L"second"}});
     EXPECT_EQ(utf16, expected16);
 
     const std::string utf32 = bwtest::ReadFile(m_Dir.File("properties/strings.xml.bin_utf32le"));

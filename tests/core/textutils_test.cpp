@@ -43,10 +43,11 @@ TEST(TextConversion, MalformedInputBecomesReplacementCharacters)
 {
     const std::wstring fffd(1, static_cast<wchar_t>(0xFFFD));
     EXPECT_EQ(Utf8ToWide("a\xC3"), L"a" + fffd);
-    EXPECT_EQ(Utf8ToWide("\xC0\xAF"), fffd + fffd);           // overlong '/'
+    EXPECT_EQ(Utf8ToWide("\xC0\xAF"), fffd + fffd);            // overlong '/'
     EXPECT_EQ(Utf8ToWide("\xED\xA0\x80"), fffd + fffd + fffd); // encoded surrogate
     EXPECT_EQ(Utf8ToWide("\xE2\x82x"), fffd + L"x");
-    EXPECT_EQ(WideToUtf8(std::wstring{0xD800, L'a'}), "\xEF\xBF\xBD" "a");
+    EXPECT_EQ(WideToUtf8(std::wstring{0xD800, L'a'}), "\xEF\xBF\xBD"
+                                                      "a");
     EXPECT_EQ(WideToUtf8(std::wstring{0xDC00}), "\xEF\xBF\xBD");
     EXPECT_EQ(Utf8ToAnsi("\xFF"), "\xEF\xBF\xBD");
 }

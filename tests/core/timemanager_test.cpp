@@ -106,7 +106,8 @@ TEST_F(TimeManagerTest, SpeedFactorIsTruncatedAndClampedToASignedByte)
     {
         float in;
         float out;
-    } cases[] = {{1.9f, 1}, {-1, -1}, {2.5f, 2}, {-0.5f, 0}, {127, 127}, {200, 127}, {-300, -128}, {1e20f, 127}};
+    } cases[] = {{1.9f, 1},  {-1, -1},   {2.5f, 2},    {-0.5f, 0},
+                 {127, 127}, {200, 127}, {-300, -128}, {1e20f, 127}};
     CTimer* timer = m_Manager->AttachTimer(nullptr);
     for (const auto& c : cases)
     {

@@ -45,22 +45,32 @@ struct Recorder
     std::string Flag(bool utf8) const { return withUtf8 ? (utf8 ? " utf8" : " ansi") : ""; }
 
     static Recorder& Of(void* context) { return *static_cast<Recorder*>(context); }
-    static void Begin(void* c, XmlLevel* levels, int depth) { Of(c).events.push_back("begin " + Name(levels, depth)); }
-    static void TagEnd(void* c, XmlLevel* levels, int depth) { Of(c).events.push_back("tagend " + Name(levels, depth)); }
-    static void End(void* c, XmlLevel* levels, int depth) { Of(c).events.push_back("end " + Name(levels, depth)); }
-    static void Attribute(void* c, XmlLevel* levels, int depth, const XmlSpan& name, const XmlSpan& value, bool utf8)
+    static void Begin(void* c, XmlLevel* levels, int depth)
+    {
+        Of(c).events.push_back("begin " + Name(levels, depth));
+    }
+    static void TagEnd(void* c, XmlLevel* levels, int depth)
+    {
+        Of(c).events.push_back("tagend " + Name(levels, depth));
+    }
+    static void End(void* c, XmlLevel* levels, int depth)
+    {
+        Of(c).events.push_back("end " + Name(levels, depth));
+    }
+    static void Attribute(void* c, XmlLevel* levels, int depth, const XmlSpan& name, const XmlSpan& value,
+                          bool utf8)
     {
         Recorder& r = Of(c);
-        r.events.push_back("attr " + Bytes(name.Ptr, name.Length) + "=" + Bytes(value.Ptr, value.Length) + "/" +
-                           std::to_string(depth) + r.Flag(utf8));
+        r.events.push_back("attr " + Bytes(name.Ptr, name.Length) + "=" + Bytes(value.Ptr, value.Length) +
+                           "/" + std::to_string(depth) + r.Flag(utf8));
         (void)levels;
     }
     static void Text(void* c, XmlLevel* levels, int depth, bool utf8)
     {
         Recorder& r = Of(c);
         const XmlLevel& level = levels[depth];
-        r.events.push_back("text " + Bytes(level.Text, level.TextLength) + "[" + std::to_string(level.TextLength) +
-                           "]/" + std::to_string(depth) + r.Flag(utf8));
+        r.events.push_back("text " + Bytes(level.Text, level.TextLength) + "[" +
+                           std::to_string(level.TextLength) + "]/" + std::to_string(depth) + r.Flag(utf8));
     }
 
     bool Parse(const std::string& doc, const char* source = "doc.xml")
@@ -154,7 +164,8 @@ TEST_F(XmlTest, ReferencesAreDecoded)
     for (const EventCase& c : cases)
     {
         Recorder r;
-        ParseXml(c.doc.data(), c.doc.size(), &r, nullptr, &Recorder::Attribute, nullptr, nullptr, &Recorder::Text, "x");
+        ParseXml(c.doc.data(), c.doc.size(), &r, nullptr, &Recorder::Attribute, nullptr, nullptr,
+                 &Recorder::Text, "x");
         EXPECT_EQ(r.Joined(), c.events) << c.doc;
     }
 }
@@ -227,7 +238,8 @@ TEST_F(XmlTest, PlainTextPointsIntoTheBufferUnterminated)
         const char* text = nullptr;
         int length = 0;
     } seen;
-    auto onText = [](void* c, XmlLevel* levels, int depth, bool) {
+    auto onText = [](void* c, XmlLevel* levels, int depth, bool)
+    {
         static_cast<Seen*>(c)->text = levels[depth].Text;
         static_cast<Seen*>(c)->length = levels[depth].TextLength;
     };
@@ -256,8 +268,8 @@ TEST_F(XmlTest, TheDeclarationNamesTheEncoding)
         Recorder r;
         r.withUtf8 = true;
         EXPECT_TRUE(r.Parse(c.decl + "<a v='\xC3\xA9'>t</a>"));
-        EXPECT_EQ(r.Joined(), std::string("begin a/0; attr v=\\xC3\\xA9/0 ") + c.flag + "; tagend a/0; text t[1]/0 " +
-                                  c.flag + "; end a/0")
+        EXPECT_EQ(r.Joined(), std::string("begin a/0; attr v=\\xC3\\xA9/0 ") + c.flag +
+                                  "; tagend a/0; text t[1]/0 " + c.flag + "; end a/0")
             << c.decl;
     }
 }
@@ -328,7 +340,8 @@ TEST_F(XmlTest, ErrorsStopTheParseAndNameTheFileAndLine)
         EXPECT_EQ(r.Joined(), c.events) << c.body;
         std::vector<std::string> lines = LogLines();
         ASSERT_FALSE(lines.empty()) << c.body;
-        EXPECT_EQ(lines.back(), "[xml][3]: parse error in \"properties/strings.xml\" at " + c.message) << c.body;
+        EXPECT_EQ(lines.back(), "[xml][3]: parse error in \"properties/strings.xml\" at " + c.message)
+            << c.body;
     }
 }
 
@@ -355,7 +368,8 @@ TEST_F(XmlTest, SixtyFourLevelsParseAndTheSixtyFifthIsAnError)
     Recorder deep;
     EXPECT_FALSE(deep.Parse(Nested(65), "deep.xml"));
     EXPECT_EQ(deep.events.size(), 64u * 2);
-    EXPECT_EQ(LogLines().back(), "[xml][3]: parse error in \"deep.xml\" at line 66: elements nested deeper than 64 levels");
+    EXPECT_EQ(LogLines().back(),
+              "[xml][3]: parse error in \"deep.xml\" at line 66: elements nested deeper than 64 levels");
 
     Recorder far;
     EXPECT_FALSE(far.Parse(Nested(1000), "far.xml"));
@@ -369,7 +383,8 @@ TEST_F(XmlTest, UserWordsStartAtZeroAndStayWithTheirLevel)
         int next = 0;
         std::vector<std::string> seen;
     } tree;
-    auto begin = [](void* c, XmlLevel* levels, int depth) {
+    auto begin = [](void* c, XmlLevel* levels, int depth)
+    {
         Tree& t = *static_cast<Tree*>(c);
         void* parent = depth > 0 ? levels[depth - 1].User[0] : nullptr;
         t.seen.push_back(std::to_string(reinterpret_cast<intptr_t>(parent)) + "," +

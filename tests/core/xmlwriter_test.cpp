@@ -96,7 +96,8 @@ TEST_F(XmlWriterTest, WideTextIsEscapedUtf8)
     writer.Write(L"\n");
     writer.Write("raw<", 3);
     writer.Write("\n", -1);
-    EXPECT_EQ(Saved(writer), "<e name=\"a&lt;b&gt;&amp;&quot;c&quot; &apos;d&apos;&#x09;\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\" />\n"
+    EXPECT_EQ(Saved(writer), "<e name=\"a&lt;b&gt;&amp;&quot;c&quot; "
+                             "&apos;d&apos;&#x09;\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\" />\n"
                              "&#x0A;raw\n");
 }
 
@@ -109,10 +110,11 @@ TEST_F(XmlWriterTest, WhatIsWrittenReadsBack)
     e.Flush();
     std::string bytes = Saved(writer);
     std::string read;
-    auto onAttribute = [](void* c, bw::core::XmlLevel*, int, const bw::core::XmlSpan&, const bw::core::XmlSpan& v, bool) {
-        static_cast<std::string*>(c)->assign(v.Ptr, static_cast<size_t>(v.Length));
-    };
-    ASSERT_TRUE(bw::core::ParseXml(bytes.data(), bytes.size(), &read, nullptr, onAttribute, nullptr, nullptr, nullptr));
+    auto onAttribute =
+        [](void* c, bw::core::XmlLevel*, int, const bw::core::XmlSpan&, const bw::core::XmlSpan& v, bool)
+    { static_cast<std::string*>(c)->assign(v.Ptr, static_cast<size_t>(v.Length)); };
+    ASSERT_TRUE(bw::core::ParseXml(bytes.data(), bytes.size(), &read, nullptr, onAttribute, nullptr, nullptr,
+                                   nullptr));
     EXPECT_EQ(read, "<\"&'>\r\n\xD0\x96\xF0\x9F\x98\x80 end");
 }
 
@@ -147,7 +149,8 @@ TEST_F(XmlWriterTest, AttributesAfterTheStartTagAreIgnored)
     CXmlElement b(a, "b");
     b.Flush();
     a.Attr("late", "1");
-    EXPECT_EQ(LastLogLine(), "[xmlwriter][2]: attribute \"late\" of <a> after its start tag was closed is ignored");
+    EXPECT_EQ(LastLogLine(),
+              "[xmlwriter][2]: attribute \"late\" of <a> after its start tag was closed is ignored");
     a.Flush();
     b.AttrW("later", L"2");
     EXPECT_EQ(Saved(writer), "<a >\n<b />\n</a>\n");

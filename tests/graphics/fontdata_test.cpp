@@ -103,9 +103,10 @@ TEST(FontXmlTest, CharsKeepWhatTheyOmitAndLaterCodesReplaceEarlier)
 
 TEST(FontXmlTest, NumbersBeyondTheirRangeSaturate)
 {
-    const FontSource font = Parse(Xml("<Font Padding=\"0 -5 0 -5\" PixHeight=\"99999999999\" Baseline=\"-99999999999\""
-                                      " Space=\"-99999999999\"><Char Code=\"A\" Width=\"1e14\"/>"
-                                      "<Char Code=\"B\" Width=\"nan\"/></Font>"));
+    const FontSource font =
+        Parse(Xml("<Font Padding=\"0 -5 0 -5\" PixHeight=\"99999999999\" Baseline=\"-99999999999\""
+                  " Space=\"-99999999999\"><Char Code=\"A\" Width=\"1e14\"/>"
+                  "<Char Code=\"B\" Width=\"nan\"/></Font>"));
     EXPECT_EQ(INT32_MAX, font.Metrics.PixHeight);
     EXPECT_EQ(INT32_MAX, font.Metrics.Baseline);
     EXPECT_EQ(INT32_MIN, font.Metrics.SpaceWidth);
@@ -115,16 +116,18 @@ TEST(FontXmlTest, NumbersBeyondTheirRangeSaturate)
 
 TEST(FontXmlTest, BlockHasTheDocumentedLayout)
 {
-    const std::string xml = Xml("<Font Padding=\"1 2 3 4\" PixHeight=\"30\" Baseline=\"10\" Space=\"6\" LineGap=\"2\" "
-                                "SymbolGap=\"1\" KernPairs=\"AV\" KernData=\"-3\">"
-                                "<Char Code=\"V\" Rect=\"64 32 76 55\" Width=\"11\"/>"
-                                "<Char Code=\"A\" Rect=\"0 0 12 23\" Width=\"12\"/></Font>");
+    const std::string xml =
+        Xml("<Font Padding=\"1 2 3 4\" PixHeight=\"30\" Baseline=\"10\" Space=\"6\" LineGap=\"2\" "
+            "SymbolGap=\"1\" KernPairs=\"AV\" KernData=\"-3\">"
+            "<Char Code=\"V\" Rect=\"64 32 76 55\" Width=\"11\"/>"
+            "<Char Code=\"A\" Rect=\"0 0 12 23\" Width=\"12\"/></Font>");
     const std::vector<unsigned char> b = bw::graphics::BuildFontBlock(Parse(xml), 256, 128);
     using bw::core::ReadU16LE;
     using bw::core::ReadU32LE;
     // Newline, space, A, V; one pair.
     ASSERT_EQ(48u + 36u * 4u + 4u, b.size());
-    EXPECT_EQ(std::vector<unsigned char>({0x46, 0x4E, 0x54, 0x01}), std::vector<unsigned char>(b.begin(), b.begin() + 4));
+    EXPECT_EQ(std::vector<unsigned char>({0x46, 0x4E, 0x54, 0x01}),
+              std::vector<unsigned char>(b.begin(), b.begin() + 4));
     const uint32_t header[] = {static_cast<uint32_t>(b.size()), 24, 6, 2, 1, 14, 1, 3, 2, 4, 4};
     for (size_t i = 0; i < 11; ++i)
         EXPECT_EQ(header[i], ReadU32LE(&b[4 + 4 * i])) << "header field at " << 4 + 4 * i;
@@ -231,9 +234,8 @@ TEST(FontDataTest, BlocksThatDoNotHoldTogetherAreRefused)
 {
     // Glyphs: newline (48), space (84), A (120), B (156); pairs from 192.
     typedef std::function<void(std::vector<unsigned char>&)> Damage;
-    auto put = [](size_t at, uint32_t value) {
-        return [at, value](std::vector<unsigned char>& b) { bw::core::WriteU32LE(&b[at], value); };
-    };
+    auto put = [](size_t at, uint32_t value)
+    { return [at, value](std::vector<unsigned char>& b) { bw::core::WriteU32LE(&b[at], value); }; };
     struct Case
     {
         const char* what;

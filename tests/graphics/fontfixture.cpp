@@ -27,7 +27,8 @@ std::string Utf8(wchar_t code)
 
 std::string FontXml(const FontSpec& spec)
 {
-    auto attr = [](const char* name, const std::string& value) { return std::string(" ") + name + "=\"" + value + "\""; };
+    auto attr = [](const char* name, const std::string& value)
+    { return std::string(" ") + name + "=\"" + value + "\""; };
     std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Font";
     xml += attr("Padding", std::to_string(spec.padLeft) + " " + std::to_string(spec.padTop) + " " +
                                std::to_string(spec.padRight) + " " + std::to_string(spec.padBottom));

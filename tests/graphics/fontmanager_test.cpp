@@ -67,8 +67,9 @@ protected:
         m_Surface.reset(new CSurface(512, 64, 0));
         m_Texture.reset(new CTexture(m_Surface.get(), 0, 0));
         m_Surface2.reset(new CSurface(256, 128, 0));
-        m_Animated.reset(new CTexture(m_Surface2.get(), 64, 64,
-                                      {bw::graphics::UVRect{0, 0, 0.25f, 0.5f}, bw::graphics::UVRect{0.25f, 0, 0.5f, 0.5f}}));
+        m_Animated.reset(new CTexture(
+            m_Surface2.get(), 64, 64,
+            {bw::graphics::UVRect{0, 0, 0.25f, 0.5f}, bw::graphics::UVRect{0.25f, 0, 0.5f, 0.5f}}));
         Textures() = {{"glyphs", m_Texture.get()}, {"frames", m_Animated.get()}};
         m_Data.Write("fonts/main.xml", bwtest::FontXml(KernedSpec()));
     }
@@ -130,8 +131,7 @@ TEST_F(FontManagerTest, CacheWrittenFromXmlLoadsTheSameGlyphsAndKerning)
     EXPECT_FLOAT_EQ(15.0f / 512, font->FindGlyph('b')->U2 - font->FindGlyph('b')->U1);
     ASSERT_TRUE(fromXml.SaveBindumps());
     const std::string cache = bwtest::ReadFile(m_Data.Path() + "/fonts/main.xml.bindump");
-    ASSERT_EQ(bwtest::TestFont(KernedSpec()).Block(),
-              std::vector<unsigned char>(cache.begin(), cache.end()));
+    ASSERT_EQ(bwtest::TestFont(KernedSpec()).Block(), std::vector<unsigned char>(cache.begin(), cache.end()));
 
     // The XML is gone: only the cache can give the font now.
     std::filesystem::remove(m_Data.Path() + "/fonts/main.xml");
@@ -170,10 +170,12 @@ TEST_F(FontManagerTest, BadCacheIsReportedAndTheXmlRead)
 
 TEST_F(FontManagerTest, LanguageOverlayXmlWinsOverTheCache)
 {
-    bw::core::SetUserLanguageQuery([](char* language) {
-        std::strcpy(language, "de");
-        return true;
-    });
+    bw::core::SetUserLanguageQuery(
+        [](char* language)
+        {
+            std::strcpy(language, "de");
+            return true;
+        });
     const std::vector<unsigned char> block = bwtest::TestFont(KernedSpec()).Block();
     m_Data.Write("fonts/main.xml.bindump", std::string(block.begin(), block.end()));
     bwtest::FontSpec german = KernedSpec();
@@ -187,9 +189,10 @@ TEST_F(FontManagerTest, LanguageOverlayXmlWinsOverTheCache)
 
 TEST_F(FontManagerTest, DeclarationsOfOneFileShareOneTable)
 {
-    CFontManager& fonts = Load(Font("big", "glyphs", "fonts/main.xml") +
-                               "<group id=\"more\"><font id=\"small\" image=\"glyphs\" file=\"fonts/main.xml\" "
-                               "color=\"-16776961\"/></group>");
+    CFontManager& fonts =
+        Load(Font("big", "glyphs", "fonts/main.xml") +
+             "<group id=\"more\"><font id=\"small\" image=\"glyphs\" file=\"fonts/main.xml\" "
+             "color=\"-16776961\"/></group>");
     const CFont* big = fonts.GetItem("big");
     const CFont* small = fonts.GetItem("small");
     ASSERT_NE(nullptr, big);
@@ -211,17 +214,20 @@ TEST_F(FontManagerTest, DeclarationsOfOneFileShareOneTable)
 TEST_F(FontManagerTest, FontsWithoutTextureOrTableAreLoggedAndLeftOut)
 {
     m_Data.Write("fonts/broken.xml", "<?xml version=\"1.0\"?>\n<Font><Char Code=\"A\"</Font>");
-    CFontManager& fonts = Load(Font("a", "missing", "fonts/main.xml") + Font("b", "glyphs", "fonts/none.xml") +
-                               Font("c", "frames", "fonts/main.xml") + Font("d", "glyphs", "fonts/broken.xml") +
-                               Font("e", "glyphs", "fonts/main.xml"));
+    CFontManager& fonts =
+        Load(Font("a", "missing", "fonts/main.xml") + Font("b", "glyphs", "fonts/none.xml") +
+             Font("c", "frames", "fonts/main.xml") + Font("d", "glyphs", "fonts/broken.xml") +
+             Font("e", "glyphs", "fonts/main.xml"));
     for (const char* id : {"a", "b", "c", "d"})
         EXPECT_EQ(nullptr, fonts.GetItem(id)) << id;
     EXPECT_NE(nullptr, fonts.GetItem("e"));
     const std::string log = m_Data.LogText();
     EXPECT_NE(std::string::npos, log.find("[font][3]: Cannot find 'a' font's texture 'missing'\n"));
-    EXPECT_NE(std::string::npos, log.find("[font][3]: Cannot find 'b' font's properties file 'fonts/none.xml'\n"));
+    EXPECT_NE(std::string::npos,
+              log.find("[font][3]: Cannot find 'b' font's properties file 'fonts/none.xml'\n"));
     EXPECT_NE(std::string::npos, log.find("[font][3]: Font 'c' texture 'frames' has more than one frame\n"));
-    EXPECT_NE(std::string::npos, log.find("[font][3]: Cannot read 'd' font's properties file 'fonts/broken.xml'\n"));
+    EXPECT_NE(std::string::npos,
+              log.find("[font][3]: Cannot read 'd' font's properties file 'fonts/broken.xml'\n"));
 }
 
 TEST_F(FontManagerTest, ReloadKeepsLoadedFontsInPlaceAndCountsEveryDeclaration)
@@ -229,8 +235,9 @@ TEST_F(FontManagerTest, ReloadKeepsLoadedFontsInPlaceAndCountsEveryDeclaration)
     CFontManager& fonts = Load(Font("main", "glyphs", "fonts/main.xml"));
     const CFont* before = fonts.GetItem("main");
     bw::core::CResourceDeclarations more;
-    const std::string xml = Declarations(Font("main", "glyphs", "fonts/main.xml") + Font("extra", "glyphs", "fonts/main.xml") +
-                                         Font("lost", "missing", "fonts/main.xml"));
+    const std::string xml =
+        Declarations(Font("main", "glyphs", "fonts/main.xml") + Font("extra", "glyphs", "fonts/main.xml") +
+                     Font("lost", "missing", "fonts/main.xml"));
     ASSERT_TRUE(more.Parse(xml.data(), xml.size(), bw::Identifier()));
     int progress = 0;
     fonts.Reload(more, &progress);
@@ -249,9 +256,11 @@ TEST_F(FontManagerTest, CacheThatCannotBeWrittenIsReportedAndTheOthersWritten)
 {
     m_Data.Write("fonts/other.xml", bwtest::FontXml(bwtest::LayoutFontSpec()));
     std::filesystem::create_directories(m_Data.Path() + "/fonts/main.xml.bindump");
-    CFontManager& fonts = Load(Font("main", "glyphs", "fonts/main.xml") + Font("other", "glyphs", "fonts\\other.xml"));
+    CFontManager& fonts =
+        Load(Font("main", "glyphs", "fonts/main.xml") + Font("other", "glyphs", "fonts\\other.xml"));
     EXPECT_FALSE(fonts.SaveBindumps());
-    EXPECT_NE(std::string::npos, m_Data.LogText().find("[font][3]: Cannot write font cache 'fonts/main.xml.bindump': "));
+    EXPECT_NE(std::string::npos,
+              m_Data.LogText().find("[font][3]: Cannot write font cache 'fonts/main.xml.bindump': "));
     EXPECT_TRUE(std::filesystem::is_regular_file(m_Data.Path() + "/fonts/other.xml.bindump"));
 }
 } // namespace

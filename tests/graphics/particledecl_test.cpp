@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/messagebox.h"
 #include "core/littleendian.h"
+#include "core/messagebox.h"
 #include "tests/graphics/datafolder.h"
 
 using namespace bw::graphics;
@@ -29,11 +29,13 @@ std::string Xml(const std::string& body)
 const char* const kFullParticle =
     "<particle id=\"sparks\" pos=\"10 20\" direction=\"0.5\" spread=\"1.5\" start_speed_max=\"200\" "
     "start_speed_min=\"100\" rad_acc_max=\"3\" rad_acc_min=\"-3\" tang_acc_max=\"4\" tang_acc_min=\"-4\" "
-    "grav_max=\"50\" grav_min=\"40\" wind_max=\"7\" wind_min=\"6\" life_time_max=\"2000\" life_time_min=\"1000\" "
+    "grav_max=\"50\" grav_min=\"40\" wind_max=\"7\" wind_min=\"6\" life_time_max=\"2000\" "
+    "life_time_min=\"1000\" "
     "max_life_particles=\"300\" emission=\"25\" system_life_time=\"5000\" flags=\"2560\" "
     "wind_direction=\"1.25\" emiter_type=\"1\" emiter_size=\"30 40\" emiter_angle=\"0.25\" "
     "spin=\"1 2 3 0.5 0.25\" size=\"0.5 1 1.5 0.1 0.2\" start_color=\"-16711936\" mid_color=\"-65536\" "
-    "end_color=\"16777215\" var_color=\"-2139062144\" base_var_color=\"0\" tex_id=\"spark\" unknown=\"9\"/>\n";
+    "end_color=\"16777215\" var_color=\"-2139062144\" base_var_color=\"0\" tex_id=\"spark\" "
+    "unknown=\"9\"/>\n";
 
 std::string Bytes(const std::vector<uint8_t>& image)
 {
@@ -73,14 +75,13 @@ TEST(ParticleTable, EveryAttributeSetsItsField)
     const ParticleDeclaration& d = records[0];
     EXPECT_STREQ(d.Id.c_str(), "sparks");
     EXPECT_NE(d.Id.CachedHash(), 0);
-    const std::vector<float> floats = {d.PosX,          d.PosY,          d.Direction,   d.Spread,
-                                       d.StartSpeedMax, d.StartSpeedMin, d.RadAccMax,   d.RadAccMin,
-                                       d.TangAccMax,    d.TangAccMin,    d.GravMax,     d.GravMin,
-                                       d.WindMax,       d.WindMin,       d.LifeTimeMax, d.LifeTimeMin,
-                                       d.Emission,      d.SystemLifeTime, d.WindDirection, d.EmiterWidth,
-                                       d.EmiterHeight,  d.EmiterAngle};
-    EXPECT_EQ(floats, (std::vector<float>{10, 20, 0.5f, 1.5f, 200, 100, 3, -3, 4, -4, 50, 40, 7, 6, 2000, 1000, 25,
-                                          5000, 1.25f, 30, 40, 0.25f}));
+    const std::vector<float> floats = {
+        d.PosX,          d.PosY,        d.Direction,    d.Spread,      d.StartSpeedMax, d.StartSpeedMin,
+        d.RadAccMax,     d.RadAccMin,   d.TangAccMax,   d.TangAccMin,  d.GravMax,       d.GravMin,
+        d.WindMax,       d.WindMin,     d.LifeTimeMax,  d.LifeTimeMin, d.Emission,      d.SystemLifeTime,
+        d.WindDirection, d.EmiterWidth, d.EmiterHeight, d.EmiterAngle};
+    EXPECT_EQ(floats, (std::vector<float>{10, 20, 0.5f, 1.5f, 200,  100, 3,    -3,    4,  -4, 50,
+                                          40, 7,  6,    2000, 1000, 25,  5000, 1.25f, 30, 40, 0.25f}));
     EXPECT_EQ(std::vector<float>(d.Spin, d.Spin + 5), (std::vector<float>{1, 2, 3, 0.5f, 0.25f}));
     EXPECT_EQ(std::vector<float>(d.Size, d.Size + 5), (std::vector<float>{0.5f, 1, 1.5f, 0.1f, 0.2f}));
     EXPECT_EQ(d.MaxLifeParticles, 300);

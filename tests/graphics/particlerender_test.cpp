@@ -64,12 +64,13 @@ void DeclareTextures(const bwtest::DataFolder& data)
         surfaces += "<surface path=\"" + path + "\" width=\"" + std::to_string(sizes[i][0]) + "\" height=\"" +
                     std::to_string(sizes[i][1]) + "\"/>";
         images += "<image id=\"" + std::string(names[i]) + "\" path=\"" + path + "\" " +
-                  (i == 3 ? "cols=\"2\" rows=\"1\" anim_type=\"loop\" frame_delay=\"100\"" : "cols=\"1\" rows=\"1\"") +
+                  (i == 3 ? "cols=\"2\" rows=\"1\" anim_type=\"loop\" frame_delay=\"100\""
+                          : "cols=\"1\" rows=\"1\"") +
                   "/>";
     }
-    data.Write("properties/resources.xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<resources><surfaces>" +
-                                               surfaces + "</surfaces><group id=\"g\">" + images +
-                                               "</group></resources>\n");
+    data.Write("properties/resources.xml",
+               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<resources><surfaces>" + surfaces +
+                   "</surfaces><group id=\"g\">" + images + "</group></resources>\n");
     // The manager is built once per process and keeps pointing into the table.
     if (CTextureManager::Instance()->GetItem("dot"))
         return;
@@ -109,7 +110,8 @@ protected:
     }
 
     // Systems over these declarations, each with one particle of age 0.
-    std::vector<std::unique_ptr<CParticleSystem>> Systems(const std::vector<ParticleDeclaration>& declarations)
+    std::vector<std::unique_ptr<CParticleSystem>>
+    Systems(const std::vector<ParticleDeclaration>& declarations)
     {
         CParticlesBindump::Instance()->Build(declarations);
         std::vector<std::unique_ptr<CParticleSystem>> systems;
@@ -121,10 +123,7 @@ protected:
         }
         return systems;
     }
-    void Background()
-    {
-        m_Renderer->RenderFilledPoly4(RectPoly(0, 0, 64, 48), Color(40, 80, 200, 255));
-    }
+    void Background() { m_Renderer->RenderFilledPoly4(RectPoly(0, 0, 64, 48), Color(40, 80, 200, 255)); }
 
     bwtest::DataFolder m_Data;
     bw::core::CTimeManager m_Time;
@@ -261,7 +260,6 @@ TEST_F(ParticleDrawTest, TexturesAreLookedUpByTheirId)
     const Frame frame = Present();
     EXPECT_EQ(frame.Count(0xFFFFFFFF, 0, 0, 64, 48), 16u);
 }
-
 
 namespace
 {

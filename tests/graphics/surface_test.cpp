@@ -335,8 +335,8 @@ TEST_F(SurfaceTest, PicturesLoadIntoTheirSurfacesAndAMismatchedOneIsRefused)
     CSurface* declaredLarger = Surface(4, 4);
     declaredLarger->SetPath(path);
     declaredLarger->GetD3DTexture();
-    EXPECT_TRUE(
-        log.HasLine("texman", 3, std::string("Picture of 3x2 does not fit its surface of 4x4: \"") + path + "\""))
+    EXPECT_TRUE(log.HasLine("texman", 3,
+                            std::string("Picture of 3x2 does not fit its surface of 4x4: \"") + path + "\""))
         << log.Text();
     CSurface* missing = Surface(4, 4);
     missing->SetPath("no/such/picture.png");

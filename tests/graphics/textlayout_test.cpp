@@ -45,8 +45,8 @@ protected:
         const Rect<int> box(300, 200, 400, 300);
         const Vector<int> point(x, y);
         Hit hit = {-2, false, false};
-        EXPECT_TRUE(m_Render.HitTest(&m_Test.Font(), text.c_str(), &box, flags, 0, &point, exact, &hit.index, &hit.left,
-                                     &hit.upper));
+        EXPECT_TRUE(m_Render.HitTest(&m_Test.Font(), text.c_str(), &box, flags, 0, &point, exact, &hit.index,
+                                     &hit.left, &hit.upper));
         return hit;
     }
 
@@ -125,7 +125,8 @@ TEST_F(TextLayoutTest, LinesAlignInTheBox)
     for (const Case& c : cases)
         EXPECT_EQ(c.first, Pos(L"ab", c.flags, Rect<int>(10, 20, 200, 100), 0)) << std::hex << c.flags;
     // A text wider or higher than the box starts at its corner.
-    EXPECT_EQ(Vector<int>(10, 20), Pos(L"ab", TextAlignRight | TextAlignBottom, Rect<int>(10, 20, 20, 10), 0));
+    EXPECT_EQ(Vector<int>(10, 20),
+              Pos(L"ab", TextAlignRight | TextAlignBottom, Rect<int>(10, 20, 20, 10), 0));
     // A text ending in a newline is centred as one line taller.
     EXPECT_EQ(Vector<int>(10, 20 + 25), Pos(L"ab\n", TextAlignCenterV, Rect<int>(10, 20, 200, 100), 0));
     EXPECT_EQ(Vector<int>(10, 20 + 25), Pos(L"ab\ncd", TextAlignCenterV, Rect<int>(10, 20, 200, 100), 0));
@@ -185,7 +186,9 @@ TEST_F(TextLayoutTest, CharPosOfEmptyTextsEndsAndMissingGlyphs)
     EXPECT_TRUE(m_Render.CalcCharPos(&m_Test.Font(), L"abcd", &box, 0, 2, 1, &out));
     EXPECT_FALSE(m_Render.CalcCharPos(&m_Test.Font(), L"abcd", &box, 0, 2, 2, &out));
     // No glyph: the next placed character, or the last before it.
-    EXPECT_EQ(Vector<int>(7 + 15, 9), Pos(L"a\x4E00" L"b", 0, box, 1));
+    EXPECT_EQ(Vector<int>(7 + 15, 9), Pos(L"a\x4E00"
+                                          L"b",
+                                          0, box, 1));
     EXPECT_EQ(Vector<int>(7 + 15, 9), Pos(L"ab\x4E00", 0, box, 2));
     // A newline is placed where the line ends, with no width.
     ASSERT_TRUE(m_Render.CalcCharPos(&m_Test.Font(), L"a\nb", &box, 0, 0, 1, &out));

@@ -56,7 +56,8 @@ protected:
     // A glyph block of the line whose top is y, starting at x.
     static bool IsGlyph(const Frame& frame, int x, int y, uint32_t colour)
     {
-        return frame.Count(colour, x, y + GlyphTop, 14, GlyphBottom - GlyphTop) == 14u * (GlyphBottom - GlyphTop) &&
+        return frame.Count(colour, x, y + GlyphTop, 14, GlyphBottom - GlyphTop) ==
+                   14u * (GlyphBottom - GlyphTop) &&
                frame.At(x + 14, y + GlyphTop) != colour && frame.At(x, y + GlyphTop - 1) != colour;
     }
 
@@ -91,8 +92,8 @@ TEST_F(TextRenderTest, CellsStartThePaddingLeftOfThePen)
             pixels[y * 512 + i * 16 + 3] = 0xFFFFFFFF;
     bwtest::TestFont font(spec, 512, 32);
     font.Font().SetTexture(MakeTexture(512, 32, pixels));
-    EXPECT_TRUE(m_Renderer->RenderText(&font.Font(), L"ab", Rect<int>(40, 30, 100, 100), 0, 0, kWhite, kNone, kNone,
-                                       kNone, -1, -1));
+    EXPECT_TRUE(m_Renderer->RenderText(&font.Font(), L"ab", Rect<int>(40, 30, 100, 100), 0, 0, kWhite, kNone,
+                                       kNone, kNone, -1, -1));
     const Frame frame = Present();
     EXPECT_EQ(24u, frame.Count(0xFFFFFFFF, 40, 30, 1, 24));
     EXPECT_EQ(24u, frame.Count(0xFFFFFFFF, 55, 30, 1, 24));
@@ -127,7 +128,8 @@ TEST_F(TextRenderTest, SelectionBackgroundAndLinesLieUnderTheirGlyphs)
     const Color blue(0, 0, 255, 255), yellow(255, 255, 0, 255), grey(60, 60, 60, 255), red(255, 0, 0, 255);
     // Line 1: "ab", line 2: "cd", selected from b to c.
     EXPECT_TRUE(Draw(L"ab\ncd", Rect<int>(30, 10, 200, 100), 0, red, grey, 1, 3, yellow, blue));
-    EXPECT_TRUE(Draw(L"ab\ncd", Rect<int>(100, 60, 200, 100), TextFlagUnderline | TextFlagStrikethrough, red));
+    EXPECT_TRUE(
+        Draw(L"ab\ncd", Rect<int>(100, 60, 200, 100), TextFlagUnderline | TextFlagStrikethrough, red));
     const Frame frame = Present();
     EXPECT_TRUE(IsGlyph(frame, 30, 10, 0xFFFF0000));
     EXPECT_TRUE(IsGlyph(frame, 45, 10, 0xFFFFFF00));
@@ -173,7 +175,8 @@ TEST_F(TextRenderTest, ABoxLeftOfTheScreenKeepsEveryOffset)
 
 TEST_F(TextRenderTest, RenderStringCentresOnItsPoint)
 {
-    EXPECT_TRUE(m_Renderer->RenderString(&m_Font->Font(), std::wstring(L"ab"), 100, 50, 0, 0, 0, kWhite, kNone));
+    EXPECT_TRUE(
+        m_Renderer->RenderString(&m_Font->Font(), std::wstring(L"ab"), 100, 50, 0, 0, 0, kWhite, kNone));
     const Frame frame = Present();
     // Box (-400, -450, 1000, 1000): "ab" 30 wide, one line of 25, centred.
     EXPECT_TRUE(IsGlyph(frame, 85, 37, 0xFFFFFFFF));

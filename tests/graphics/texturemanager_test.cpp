@@ -307,7 +307,8 @@ TEST_F(TextureManagerTest, TheTableInUseIsNotLoadedAgain)
     EXPECT_EQ(Manager()->GetItem("a"), texture);
     EXPECT_EQ(Manager()->GetItem("b"), nullptr);
     EXPECT_EQ(DrawAt(6, "a").At(32, 32), 0xFFFF0000u);
-    const std::string refused = "[texman][3]: Textures table is in use by the texture manager: it is not loaded again\n";
+    const std::string refused =
+        "[texman][3]: Textures table is in use by the texture manager: it is not loaded again\n";
     const std::string log = m_Data.LogText();
     EXPECT_NE(log.find(refused), std::string::npos) << log;
     EXPECT_NE(log.find(refused), log.rfind(refused)) << "each refusal is logged";

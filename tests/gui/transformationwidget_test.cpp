@@ -2,7 +2,6 @@
 
 #include "graphics/texture.h"
 #include "gui/cursor.h"
-#include "gui/widgetfactory.h"
 #include "gui/keycodes.h"
 #include "gui/widgetfactory.h"
 #include "tests/graphics/rendertestsupport.h"

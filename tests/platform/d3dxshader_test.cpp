@@ -38,13 +38,16 @@ struct Compiled
         if (constants)
             constants->Release();
     }
-    std::string ErrorText() const { return errors ? static_cast<const char*>(errors->GetBufferPointer()) : ""; }
+    std::string ErrorText() const
+    {
+        return errors ? static_cast<const char*>(errors->GetBufferPointer()) : "";
+    }
 };
 
 void Compile(const std::string& source, Compiled* out, const D3DXMACRO* defines = nullptr)
 {
-    out->result = D3DXCompileShader(source.data(), static_cast<UINT>(source.size()), defines, nullptr, "ps_main",
-                                    "ps_2_0", 0, &out->code, &out->errors, &out->constants);
+    out->result = D3DXCompileShader(source.data(), static_cast<UINT>(source.size()), defines, nullptr,
+                                    "ps_main", "ps_2_0", 0, &out->code, &out->errors, &out->constants);
 }
 
 class D3DXShaderTest : public ::testing::Test
@@ -239,12 +242,14 @@ TEST(D3DXCompileShader, MacroDefinitionsAreRefused)
 
 TEST(D3DXCompileShader, OutPointersMayBeNull)
 {
-    EXPECT_EQ(D3DXCompileShader(kGreyscale, sizeof kGreyscale - 1, nullptr, nullptr, "ps_main", "ps_2_0", 0, nullptr,
-                                nullptr, nullptr),
+    EXPECT_EQ(D3DXCompileShader(kGreyscale, sizeof kGreyscale - 1, nullptr, nullptr, "ps_main", "ps_2_0", 0,
+                                nullptr, nullptr, nullptr),
               S_OK);
-    EXPECT_EQ(D3DXCompileShader("x", 1, nullptr, nullptr, "ps_main", "ps_2_0", 0, nullptr, nullptr, nullptr), E_FAIL);
-    EXPECT_EQ(D3DXCompileShader(nullptr, 0, nullptr, nullptr, "ps_main", "ps_2_0", 0, nullptr, nullptr, nullptr),
-              E_INVALIDARG);
+    EXPECT_EQ(D3DXCompileShader("x", 1, nullptr, nullptr, "ps_main", "ps_2_0", 0, nullptr, nullptr, nullptr),
+              E_FAIL);
+    EXPECT_EQ(
+        D3DXCompileShader(nullptr, 0, nullptr, nullptr, "ps_main", "ps_2_0", 0, nullptr, nullptr, nullptr),
+        E_INVALIDARG);
 }
 
 TEST(D3DXCompileShader, ConstantsAreFoundByName)
@@ -269,7 +274,8 @@ TEST_F(D3DXShaderTest, EveryAcceptedSnippetMakesADeviceShader)
         Compile(c.source, &compiled);
         ASSERT_EQ(compiled.result, S_OK) << c.name << ": " << compiled.ErrorText();
         IDirect3DPixelShader9* shader = nullptr;
-        EXPECT_EQ(m_Device->CreatePixelShader(static_cast<const DWORD*>(compiled.code->GetBufferPointer()), &shader),
+        EXPECT_EQ(m_Device->CreatePixelShader(static_cast<const DWORD*>(compiled.code->GetBufferPointer()),
+                                              &shader),
                   D3D_OK)
             << c.name << ": " << d3d9seam::LastShaderError();
         if (shader)
@@ -283,8 +289,9 @@ TEST_F(D3DXShaderTest, GreyscaleChangesThePixelsOfARealFrame)
     Compile(kGreyscale, &compiled);
     ASSERT_EQ(compiled.result, S_OK) << compiled.ErrorText();
     IDirect3DPixelShader9* shader = nullptr;
-    ASSERT_EQ(m_Device->CreatePixelShader(static_cast<const DWORD*>(compiled.code->GetBufferPointer()), &shader),
-              D3D_OK)
+    ASSERT_EQ(
+        m_Device->CreatePixelShader(static_cast<const DWORD*>(compiled.code->GetBufferPointer()), &shader),
+        D3D_OK)
         << d3d9seam::LastShaderError();
     const std::vector<uint32_t> texels = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
     IDirect3DTexture9* texture = Texture(texels);

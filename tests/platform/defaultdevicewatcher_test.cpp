@@ -54,7 +54,8 @@ TEST(DefaultDeviceWatcher, ReportsEachChangeOfTheDefaultDeviceOnce)
     Devices devices;
     CDefaultDeviceWatcher watcher([&devices] { return devices.Current(); });
     ASSERT_TRUE(watcher.Start(
-        [&devices](const wchar_t* id) {
+        [&devices](const wchar_t* id)
+        {
             std::lock_guard<std::mutex> guard(devices.lock);
             devices.reported.push_back(id);
         },

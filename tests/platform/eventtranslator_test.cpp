@@ -127,8 +127,8 @@ bool operator==(const Message& a, const Message& b)
 std::ostream& operator<<(std::ostream& out, const Message& m)
 {
     char buffer[64];
-    snprintf(buffer, sizeof(buffer), "{0x%04X, 0x%lX, 0x%08X}", m.message, static_cast<unsigned long>(m.wparam),
-             m.lparam);
+    snprintf(buffer, sizeof(buffer), "{0x%04X, 0x%lX, 0x%08X}", m.message,
+             static_cast<unsigned long>(m.wparam), m.lparam);
     return out << buffer;
 }
 

@@ -161,7 +161,8 @@ const Rejected kRejected[] = {
      }(),
      "26:35: macro expansion is too large"},
     {"EmptyMacrosDoublingForEver",
-     [] {
+     []
+     {
          std::string source = "#define M0\n";
          for (int i = 1; i <= 40; ++i)
              source += "#define M" + std::to_string(i) + " M" + std::to_string(i - 1) + " M" +

@@ -191,10 +191,14 @@ TEST_F(BoxWidgetTest, CellsAreHitUpToBothEdges)
         const char* selected;
     };
     const Row rows[] = {
-        {0, 0, true, "i0"},    {29, 15, true, "i0"},  {30, 15, true, "i1"},
-        {89, 30, true, "i2"},  {90, 15, true, "i2"},  // the right edge is the last cell, not a fourth undrawn
-                                                      // one
-        {91, 15, false, "i2"}, {45, 31, false, "i2"}, // beyond: nothing changes
+        {0, 0, true, "i0"},
+        {29, 15, true, "i0"},
+        {30, 15, true, "i1"},
+        {89, 30, true, "i2"},
+        {90, 15, true, "i2"}, // the right edge is the last cell, not a fourth undrawn
+                              // one
+        {91, 15, false, "i2"},
+        {45, 31, false, "i2"}, // beyond: nothing changes
     };
     for (const Row& row : rows)
     {

@@ -14,36 +14,105 @@ namespace
 {
 std::string g_Last;
 
-const char* ByInt(int) { return "int"; }
-const char* ByFloat(float) { return "float"; }
-const char* ByBool(bool) { return "bool"; }
-const char* ByText(const char*) { return "text"; }
-const char* ByTwo(int, int) { return "two"; }
-int Int(int x) { return x; }
-double Unsigned(unsigned x) { return x; }
-int Short(short x) { return x; }
-double UnsignedShort(unsigned short x) { return x; }
-double Int64(long long x) { return static_cast<double>(x); }
-float Float(float x) { return x; }
-bool Bool(bool x) { return x; }
-std::string Char(char c) { return std::string(1, c); }
-size_t TextLength(const char* text) { return std::string(text).size(); }
-std::string Echo(const std::string& text) { return "[" + text + "]"; }
-std::wstring Widen(const std::wstring& text) { return text + L"\u00e9"; }
-size_t WideUnits(const wchar_t* text) { return std::wstring(text).size(); }
-const char* NullText() { return nullptr; }
-void Throws() { throw std::out_of_range("index 7 out of range"); }
-void Remember(const char* text) { g_Last = text; }
+const char* ByInt(int)
+{
+    return "int";
+}
+const char* ByFloat(float)
+{
+    return "float";
+}
+const char* ByBool(bool)
+{
+    return "bool";
+}
+const char* ByText(const char*)
+{
+    return "text";
+}
+const char* ByTwo(int, int)
+{
+    return "two";
+}
+int Int(int x)
+{
+    return x;
+}
+double Unsigned(unsigned x)
+{
+    return x;
+}
+int Short(short x)
+{
+    return x;
+}
+double UnsignedShort(unsigned short x)
+{
+    return x;
+}
+double Int64(long long x)
+{
+    return static_cast<double>(x);
+}
+float Float(float x)
+{
+    return x;
+}
+bool Bool(bool x)
+{
+    return x;
+}
+std::string Char(char c)
+{
+    return std::string(1, c);
+}
+size_t TextLength(const char* text)
+{
+    return std::string(text).size();
+}
+std::string Echo(const std::string& text)
+{
+    return "[" + text + "]";
+}
+std::wstring Widen(const std::wstring& text)
+{
+    return text + L"\u00e9";
+}
+size_t WideUnits(const wchar_t* text)
+{
+    return std::wstring(text).size();
+}
+const char* NullText()
+{
+    return nullptr;
+}
+void Throws()
+{
+    throw std::out_of_range("index 7 out of range");
+}
+void Remember(const char* text)
+{
+    g_Last = text;
+}
 typedef bw::String<char, 8> ShortName;
-std::string Stored(const ShortName& name) { return std::string(name.c_str()) + "|" + std::to_string(name.Length()); }
-bw::String<wchar_t, 4> WideName() { return bw::String<wchar_t, 4>(L"ab\u00e9"); }
+std::string Stored(const ShortName& name)
+{
+    return std::string(name.c_str()) + "|" + std::to_string(name.Length());
+}
+bw::String<wchar_t, 4> WideName()
+{
+    return bw::String<wchar_t, 4>(L"ab\u00e9");
+}
 
 enum Colour
 {
     Red = 1,
     Green = 2
 };
-int ColourValue(Colour c) { return static_cast<int>(c) * 10; }
+int ColourValue(Colour c)
+{
+    return static_cast<int>(c) * 10;
+}
 
 class CallTest : public ::testing::Test
 {
@@ -156,8 +225,8 @@ TEST_F(CallTest, NumbersConvertToIntegersAndSaturate)
         {"t.Int(-1e20)", "-2147483648"},
         {"t.Int(0/0)", "0"},
         {"t.Int(1/0)", "2147483647"},
-        {"t.Int(4294967295)", "-1"},       // the 32 bits are kept
-        {"t.Unsigned(-1)", "4294967295"},  // likewise
+        {"t.Int(4294967295)", "-1"},      // the 32 bits are kept
+        {"t.Unsigned(-1)", "4294967295"}, // likewise
         {"t.Unsigned(-1e10)", "0"},
         {"t.Unsigned(1e10)", "4294967295"},
         {"t.Short(40000)", "-25536"},

@@ -44,9 +44,18 @@ struct ShapeHolder
     Shape* get() const { return held; }
 };
 
-const char* Describe(const Shape& s) { return s.Kind(); }
-int ReadOnly(const Shape& s) { return s.id * 2; }
-int Twice(const Shape& s) { return s.id * 2; }
+const char* Describe(const Shape& s)
+{
+    return s.Kind();
+}
+int ReadOnly(const Shape& s)
+{
+    return s.id * 2;
+}
+int Twice(const Shape& s)
+{
+    return s.id * 2;
+}
 
 struct Vec
 {
@@ -59,17 +68,32 @@ struct Vec
     bool operator<(const Vec& o) const { return x < o.x; }
     float operator()(float k) const { return (x + y) * k; }
 };
-Vec Scaled(const Vec& v, float k) { return Vec(v.x * k, v.y * k); }
-Vec ScaledLeft(float k, const Vec& v) { return Vec(v.x * k, v.y * k); }
+Vec Scaled(const Vec& v, float k)
+{
+    return Vec(v.x * k, v.y * k);
+}
+Vec ScaledLeft(float k, const Vec& v)
+{
+    return Vec(v.x * k, v.y * k);
+}
 std::string Text(const Vec& v)
 {
     std::ostringstream out;
     out << "(" << v.x << ", " << v.y << ")";
     return out.str();
 }
-std::string ConcatLeft(const char* a, const Vec& v) { return a + Text(v); }
-float GetLength(const Vec& v) { return v.x + v.y; }
-void SetLength(Vec& v, float length) { v.x = length, v.y = 0; }
+std::string ConcatLeft(const char* a, const Vec& v)
+{
+    return a + Text(v);
+}
+float GetLength(const Vec& v)
+{
+    return v.x + v.y;
+}
+void SetLength(Vec& v, float length)
+{
+    v.x = length, v.y = 0;
+}
 
 struct NoConstructor
 {
@@ -87,7 +111,8 @@ struct Nine
                        const std::string& i)
     {
         std::ostringstream out;
-        out << a << " " << b << " " << c << " " << d << " " << e << " " << f << " " << g << " " << h << " " << i;
+        out << a << " " << b << " " << c << " " << d << " " << e << " " << f << " " << g << " " << h << " "
+            << i;
         seen = out.str();
         return seen.c_str();
     }
@@ -218,7 +243,8 @@ TEST_F(ClassTest, ConstObjectsOnlyReadAndPreferTheirOverload)
               "* number\n"
               "Caused by: no one can be used.\n",
               host.errors[0]);
-    EXPECT_EQ("MetaOperatorNewIndex: can't assign a value to a member 'id' of a const object.\n", host.errors[1]);
+    EXPECT_EQ("MetaOperatorNewIndex: can't assign a value to a member 'id' of a const object.\n",
+              host.errors[1]);
 }
 
 TEST_F(ClassTest, NamesAndWritesThatDoNotExist)
@@ -228,7 +254,8 @@ TEST_F(ClassTest, NamesAndWritesThatDoNotExist)
     ASSERT_EQ(4u, host.errors.size());
     EXPECT_EQ("MetaOperatorIndex: error - unknown symbol Nope.\n", host.errors[0]);
     EXPECT_EQ("MetaOperatorIndex: error - unknown symbol GetId.\n", host.errors[1]);
-    EXPECT_EQ("FreePropertyClass::PerformNewIndexOperator: can't assign - no setter available.\n", host.errors[2]);
+    EXPECT_EQ("FreePropertyClass::PerformNewIndexOperator: can't assign - no setter available.\n",
+              host.errors[2]);
     EXPECT_EQ("MemberClass::PerformNewIndexOperator: can't convert a variable to assign.\n", host.errors[3]);
 }
 
@@ -290,7 +317,8 @@ TEST_F(ClassTest, OperatorMismatchListsItsOverloads)
 TEST_F(ClassTest, ObjectsOfAClassShareOneVisibleMetatable)
 {
     EXPECT_EQ("true", host.Eval("getmetatable(t.Vec(1, 1)) == getmetatable(t.Vec(2, 2))"));
-    EXPECT_EQ("true", host.Eval("getmetatable(t.Vec(1, 1)) == __RADERERO_LUAOPERATORCLOSURESSTORAGE['t.Vec']"));
+    EXPECT_EQ("true",
+              host.Eval("getmetatable(t.Vec(1, 1)) == __RADERERO_LUAOPERATORCLOSURESSTORAGE['t.Vec']"));
 }
 
 TEST_F(ClassTest, TypeQueries)
@@ -347,9 +375,10 @@ TEST_F(ClassTest, UnsafeCastOfARawPointer)
 
 TEST_F(ClassTest, UnsafeCastOfAnObjectGoesOnlyAlongItsBases)
 {
-    EXPECT_EQ("", host.Run("q = t.Square(5); base = __cast(q, t.Shape); down = __cast_unsafe(base, 't.Square')\n"
-                           "up = __cast_unsafe(q, t.Shape); o = t.Vec(1, 2); x = __cast_unsafe(o, t.Square)\n"
-                           "y = __cast_unsafe(t.Shape(1), t.Other)"));
+    EXPECT_EQ("",
+              host.Run("q = t.Square(5); base = __cast(q, t.Shape); down = __cast_unsafe(base, 't.Square')\n"
+                       "up = __cast_unsafe(q, t.Shape); o = t.Vec(1, 2); x = __cast_unsafe(o, t.Square)\n"
+                       "y = __cast_unsafe(t.Shape(1), t.Other)"));
     EXPECT_EQ("t.Square", host.Eval("__get_type(down)"));
     EXPECT_EQ("1", host.Eval("down.side"));
     EXPECT_EQ("5", host.Eval("up.GetId()"));
@@ -366,7 +395,8 @@ TEST_F(ClassTest, ForeignValuesAndEmptyHoldersAreRefused)
     EXPECT_EQ("nil", host.Eval("k"));
     ASSERT_EQ(2u, host.errors.size());
     EXPECT_NE(std::string::npos, host.errors[0].find("* unknown\n"));
-    EXPECT_EQ("GenericClass::LuaMethodCallProxieFunction: error - the object of GetId is null.\n", host.errors[1]);
+    EXPECT_EQ("GenericClass::LuaMethodCallProxieFunction: error - the object of GetId is null.\n",
+              host.errors[1]);
 }
 
 namespace
@@ -377,7 +407,10 @@ struct Writer
     bool pretty = false;
     bool header = false;
 };
-Writer* NewWriter() { return new Writer; }
+Writer* NewWriter()
+{
+    return new Writer;
+}
 Writer* NewWriterWith(bool pretty, bool header)
 {
     Writer* w = new Writer;
@@ -390,8 +423,14 @@ struct Spot
     float x = 0;
     explicit Spot(float at) : x(at) {}
 };
-Spot Between(float a, float b) { return Spot((a + b) / 2); }
-Spot* NoSpot(const char*) { return nullptr; }
+Spot Between(float a, float b)
+{
+    return Spot((a + b) / 2);
+}
+Spot* NoSpot(const char*)
+{
+    return nullptr;
+}
 } // namespace
 
 TEST(Creators, StandForConstructorsWithTheirScoring)
@@ -405,11 +444,8 @@ TEST(Creators, StandForConstructorsWithTheirScoring)
                         .Creator<&NewWriterWith>()
                         .Member("pretty", &Writer::pretty)
                         .Member("header", &Writer::header));
-        ns.AddClass(Class<Spot>("Spot")
-                        .Constructor<int>()
-                        .Creator<&Between>()
-                        .Creator<&NoSpot>()
-                        .Member("x", &Spot::x));
+        ns.AddClass(Class<Spot>("Spot").Constructor<int>().Creator<&Between>().Creator<&NoSpot>().Member(
+            "x", &Spot::x));
         ns.AddClass(Class<NoConstructor>("Bare"));
         host.Declare(ns);
     }
@@ -461,12 +497,16 @@ TEST(Members, ConstMembersAndConstObjectsRefuseAssignment)
     {
         Registration scope(host);
         NamespaceDeclaration& ns = NamespaceDeclaration::Create("m");
-        ns.AddClass(Class<Limits>("Limits").Constructor<>().Member("most", &Limits::most).Member("now", &Limits::now));
+        ns.AddClass(Class<Limits>("Limits")
+                        .Constructor<>()
+                        .Member("most", &Limits::most)
+                        .Member("now", &Limits::now));
         host.Declare(ns);
     }
     EXPECT_EQ("", host.Run("l = m.Limits(); l.most = 9; l.now = 2; c = __const(m.Limits()); c.now = 5"));
     EXPECT_EQ("3 2 1", host.Eval("l.most .. ' ' .. l.now .. ' ' .. c.now"));
     ASSERT_EQ(2u, host.errors.size());
     EXPECT_EQ("MemberClass::PerformNewIndexOperator: can't assign to a const variable.\n", host.errors[0]);
-    EXPECT_EQ("MetaOperatorNewIndex: can't assign a value to a member 'now' of a const object.\n", host.errors[1]);
+    EXPECT_EQ("MetaOperatorNewIndex: can't assign a value to a member 'now' of a const object.\n",
+              host.errors[1]);
 }

@@ -28,7 +28,10 @@ void Recurse(int depth)
     g_Host->CallLuaFunction("again", depth + 1);
 }
 
-int TakeItem(const Item& item) { return item.value; }
+int TakeItem(const Item& item)
+{
+    return item.value;
+}
 
 void Declare(CHost& host)
 {
@@ -223,7 +226,8 @@ TEST(Host, DestroyListenersHearOnceBeforeTheStateCloses)
     {
         RecordingHost host;
         host.AddDestroyListener(
-            [](CHost* h, void*) {
+            [](CHost* h, void*)
+            {
                 ++heard;
                 stateOpen = h->GetState() != nullptr;
             },

@@ -46,17 +46,28 @@ bool BoxHolds(const void* box, const void* item)
             return true;
     return false;
 }
-Anchored<Item> First(Box& box) { return {box.items.empty() ? nullptr : box.items[0].get(), &BoxHolds, &box}; }
-int ValueOf(const Item& item) { return item.value; }
+Anchored<Item> First(Box& box)
+{
+    return {box.items.empty() ? nullptr : box.items[0].get(), &BoxHolds, &box};
+}
+int ValueOf(const Item& item)
+{
+    return item.value;
+}
 
-std::string Take(TextSpan<char> text, unsigned n) { return std::string(text.data, std::min<size_t>(n, text.length)); }
-size_t WideLength(TextSpan<wchar_t> text) { return text.length; }
+std::string Take(TextSpan<char> text, unsigned n)
+{
+    return std::string(text.data, std::min<size_t>(n, text.length));
+}
+size_t WideLength(TextSpan<wchar_t> text)
+{
+    return text.length;
+}
 } // namespace
 
 namespace raderero
 {
-template <>
-struct DestroyTraits<Part>
+template <> struct DestroyTraits<Part>
 {
     static void Destroy(Part* part)
     {
@@ -80,7 +91,10 @@ protected:
         ns.AddClass(Class<Sink>("Sink").Constructor<>().Member("text", &Sink::text))
             .AddClass(Class<Part>("Part").Constructor<Sink&, const char*>(KeepAlive(-1, 1)))
             .AddClass(Class<Item>("Item").Method("Value", &ValueOf))
-            .AddClass(Class<Box>("Box").Constructor<>().Method("Fill", &Box::Fill).Method("Empty", &Box::Empty)
+            .AddClass(Class<Box>("Box")
+                          .Constructor<>()
+                          .Method("Fill", &Box::Fill)
+                          .Method("Empty", &Box::Empty)
                           .Method("First", &First))
             .AddFunction(Function("Take", &Take))
             .AddFunction(Function("WideLength", &WideLength));
@@ -127,7 +141,8 @@ TEST_F(LifetimeTest, AnchoredObjectsThatTheirOwnerDroppedAreReported)
     EXPECT_EQ("nil", host.Eval("w"));
     EXPECT_EQ("nil", host.Eval("t.Box().First()"));
     ASSERT_EQ(1u, host.errors.size());
-    EXPECT_EQ("GenericClass::LuaMethodCallProxieFunction: error - the object of Value no longer exists in its "
-              "container.\n",
-              host.errors[0]);
+    EXPECT_EQ(
+        "GenericClass::LuaMethodCallProxieFunction: error - the object of Value no longer exists in its "
+        "container.\n",
+        host.errors[0]);
 }

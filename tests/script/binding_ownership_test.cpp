@@ -68,8 +68,7 @@ int Counted::alive = 0;
 
 namespace raderero
 {
-template <>
-struct RefCountTraits<Counted>
+template <> struct RefCountTraits<Counted>
 {
     static constexpr bool Counted = true;
     static void AddRef(::Counted* p) { ++p->refs; }
@@ -94,39 +93,75 @@ struct Widget : bw::misc::CRefCountedObj
 };
 int Widget::alive = 0;
 boost::intrusive_ptr<Widget> g_Widget;
-Widget* CurrentWidget() { return g_Widget.get(); }
+Widget* CurrentWidget()
+{
+    return g_Widget.get();
+}
 struct Gadget : Widget
 {
 };
 typedef boost::intrusive_ptr<Widget> WidgetPtr;
 typedef boost::intrusive_ptr<Gadget> GadgetPtr;
-void KeepWidget(const WidgetPtr& widget) { g_Widget = widget; }
+void KeepWidget(const WidgetPtr& widget)
+{
+    g_Widget = widget;
+}
 
 Tracked g_Engine(42);
 std::vector<std::unique_ptr<Tracked>> g_Kept;
 Counted* g_Shared = nullptr;
 Counted* g_Held = nullptr;
 
-Tracked* EngineObject() { return &g_Engine; }
-Tracked* MakeTracked(int v) { return new Tracked(v); }
-void Keep(Tracked* t) { g_Kept.emplace_back(t); }
-Tracked CopyOf(int v) { return Tracked(v); }
-int ValueOf(const Tracked& t) { return t.Get(); }
-int Mutate(Tracked& t) { return ++t.value; }
-int TokenValue(const Token& t) { return t.value; }
-void KeepConst(const Tracked* t) { g_Kept.emplace_back(const_cast<Tracked*>(t)); }
+Tracked* EngineObject()
+{
+    return &g_Engine;
+}
+Tracked* MakeTracked(int v)
+{
+    return new Tracked(v);
+}
+void Keep(Tracked* t)
+{
+    g_Kept.emplace_back(t);
+}
+Tracked CopyOf(int v)
+{
+    return Tracked(v);
+}
+int ValueOf(const Tracked& t)
+{
+    return t.Get();
+}
+int Mutate(Tracked& t)
+{
+    return ++t.value;
+}
+int TokenValue(const Token& t)
+{
+    return t.value;
+}
+void KeepConst(const Tracked* t)
+{
+    g_Kept.emplace_back(const_cast<Tracked*>(t));
+}
 int KeepSecond(const Tracked& a, Tracked* b)
 {
     g_Kept.emplace_back(b);
     return a.Get();
 }
-Counted* SharedObject() { return g_Shared; }
+Counted* SharedObject()
+{
+    return g_Shared;
+}
 void HoldCounted(Counted* c)
 {
     ++c->refs;
     g_Held = c;
 }
-int ReadNested(const Tracked& t, const Tracked& u) { return t.Get() * 100 + u.Get(); }
+int ReadNested(const Tracked& t, const Tracked& u)
+{
+    return t.Get() * 100 + u.Get();
+}
 
 class OwnershipTest : public ::testing::Test
 {
@@ -141,7 +176,8 @@ protected:
         ns.AddClass(Class<Tracked>("Tracked").Constructor<int>().Method("Get", &Tracked::Get));
         ns.AddClass(Class<Token>("Token").ExplicitConstructor<int>());
         ns.AddClass(Class<Point>("Point").Member("x", &Point::x).Member("y", &Point::y));
-        ns.AddClass(Class<Line>("Line").Constructor<>().Member("start", &Line::start).Method("End", &Line::End));
+        ns.AddClass(
+            Class<Line>("Line").Constructor<>().Member("start", &Line::start).Method("End", &Line::End));
         ns.AddClass(Class<Counted>("Counted").Constructor<>().Property("Refs", &Counted::Refs));
         ns.AddClass(Class<Widget>("Widget").Constructor<>().Property("Refs", &Widget::GetRefCount));
         ns.AddClass(Class<WidgetPtr>("WidgetPtr").Constructor<Widget*>(Adopt(1)).Holds<Widget>());
@@ -164,10 +200,7 @@ protected:
         host.Declare(ns);
     }
 
-    void TearDown() override
-    {
-        g_Kept.clear();
-    }
+    void TearDown() override { g_Kept.clear(); }
 
     // A value kept alive by a collected dependent goes a few cycles later
     // (Lua 5.1's weak-keyed tables hold their values strongly until then).
@@ -217,7 +250,8 @@ TEST_F(OwnershipTest, TheEnginesOwnObjectsAreNeverTakenOverTwice)
 {
     EXPECT_EQ("", host.Run("t.Keep(t.EngineObject())"));
     ASSERT_EQ(1u, host.errors.size());
-    EXPECT_EQ("AdoptPolicy: can't take over argument 1: the t.Tracked is not the script's own.\n", host.errors[0]);
+    EXPECT_EQ("AdoptPolicy: can't take over argument 1: the t.Tracked is not the script's own.\n",
+              host.errors[0]);
     EXPECT_TRUE(g_Kept.empty());
     // A script's own object and nil still pass.
     EXPECT_EQ("", host.Run("t.Keep(t.Tracked(4)); t.Keep(nil)"));
@@ -228,7 +262,8 @@ TEST_F(OwnershipTest, TheEnginesOwnObjectsAreNeverTakenOverTwice)
     // What the engine took over is no longer reached through the script's handle.
     EXPECT_EQ("", host.Run("local k = t.Tracked(5); t.Keep(k); k.Get()"));
     ASSERT_EQ(2u, host.errors.size());
-    EXPECT_EQ("GenericClass::LuaMethodCallProxieFunction: error - the object of Get is null.\n", host.errors[1]);
+    EXPECT_EQ("GenericClass::LuaMethodCallProxieFunction: error - the object of Get is null.\n",
+              host.errors[1]);
     EXPECT_EQ(5, g_Kept[2]->value);
 }
 
@@ -325,7 +360,8 @@ TEST_F(OwnershipTest, AFullCountIsRefused)
     g_Shared->refs = 255;
     EXPECT_EQ("nil", host.Eval("t.SharedObject()"));
     ASSERT_EQ(1u, host.errors.size());
-    EXPECT_EQ("CreateCustomLuaVariable<ByPtr>: error - the reference count of a t.Counted is full.\n", host.errors[0]);
+    EXPECT_EQ("CreateCustomLuaVariable<ByPtr>: error - the reference count of a t.Counted is full.\n",
+              host.errors[0]);
     EXPECT_EQ(255, g_Shared->refs);
     delete g_Shared;
 }

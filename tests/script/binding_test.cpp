@@ -21,7 +21,10 @@ struct Counter
 };
 int Counter::alive = 0;
 
-int Twice(int x) { return 2 * x; }
+int Twice(int x)
+{
+    return 2 * x;
+}
 
 void Bind(CHost& host)
 {

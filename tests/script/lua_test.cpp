@@ -20,7 +20,10 @@ using bw::lua::CLua;
 
 namespace
 {
-int Square(int x) { return x * x; }
+int Square(int x)
+{
+    return x * x;
+}
 
 void BindTest(CLua& lua)
 {
@@ -187,25 +190,34 @@ TEST(Lua, PrecompiledChunksAreRefusedScriptsLoadAsText)
     CLua main("main", false);
     lua_State* L = main.GetState();
     ASSERT_TRUE(main.Run("ran = false; code = string.dump(function() ran = true end)\n"
-                         "local f = io.open('" + compiled + "', 'wb'); f:write(code); f:close()"));
+                         "local f = io.open('" +
+                         compiled + "', 'wb'); f:write(code); f:close()"));
     main.LoadScript(compiled.c_str());
     ASSERT_EQ(2u, boxes.Boxes().size());
     EXPECT_EQ("failed to load lua file: " + compiled + " (LUA_ERRSYNTAX)", boxes.Boxes()[0].text);
-    EXPECT_EQ(compiled + ": precompiled chunks are refused, scripts load as text only", boxes.Boxes()[1].text);
+    EXPECT_EQ(compiled + ": precompiled chunks are refused, scripts load as text only",
+              boxes.Boxes()[1].text);
     EXPECT_FALSE(main.Run(Text(main, "code")));
     ASSERT_EQ(3u, boxes.Boxes().size());
     EXPECT_NE(std::string::npos, boxes.Boxes()[2].text.find("precompiled chunks are refused"));
     // The base library's loaders take text only as well.
-    ASSERT_TRUE(main.Run("local function reader(text) return function() local p = text; text = nil; return p end end\n"
-                         "_, e1 = loadstring(code); _, e2 = loadfile('" + compiled + "'); _, e3 = load(reader(code))\n"
-                         "_, e4 = pcall(dofile, '" + compiled + "')\n"
-                         "texts = loadstring('return 1')() .. loadfile('" + text + "')() .. dofile('" + text +
-                         "') .. load(reader('return 2'))()"));
+    ASSERT_TRUE(main.Run(
+        "local function reader(text) return function() local p = text; text = nil; return p end end\n"
+        "_, e1 = loadstring(code); _, e2 = loadfile('" +
+        compiled +
+        "'); _, e3 = load(reader(code))\n"
+        "_, e4 = pcall(dofile, '" +
+        compiled +
+        "')\n"
+        "texts = loadstring('return 1')() .. loadfile('" +
+        text + "')() .. dofile('" + text + "') .. load(reader('return 2'))()"));
     // So does require.
     bwtest::WriteFile(dir.File("textmod.lua"), "return 'module'");
     std::filesystem::copy_file(compiled, dir.File("binmod.lua"));
-    ASSERT_TRUE(main.Run("package.path = '" + dir.Path() + "/?.lua'\n"
-                         "m = require('textmod'); _, e5 = pcall(require, 'binmod'); _, e6 = pcall(require, 'none')"));
+    ASSERT_TRUE(
+        main.Run("package.path = '" + dir.Path() +
+                 "/?.lua'\n"
+                 "m = require('textmod'); _, e5 = pcall(require, 'binmod'); _, e6 = pcall(require, 'none')"));
     EXPECT_EQ("module", Text(main, "m"));
     EXPECT_NE(std::string::npos, Text(main, "e6").find("no file '" + dir.Path() + "/none.lua'"));
     for (const char* error : {"e1", "e2", "e3", "e4", "e5"})
@@ -287,7 +299,8 @@ TEST(Lua, BindBWCallsTheRegistrationsInOrder)
     api.core = [](CLua&) { calls->push_back("core"); };
     api.graphics = [](CLua&) { calls->push_back("graphics"); };
     api.misc = [](CLua&) { calls->push_back("misc"); };
-    api.gui = [](CLua& lua) { calls->push_back(lua.IsLuaNameDefined("bw.lua.CLua.GetLua") ? "lua,gui" : "gui"); };
+    api.gui = [](CLua& lua)
+    { calls->push_back(lua.IsLuaNameDefined("bw.lua.CLua.GetLua") ? "lua,gui" : "gui"); };
     api.sound = [](CLua&) { calls->push_back("sound"); };
     api.replay = [](CLua&) { calls->push_back("replay"); };
     api.diag = [](CLua&) { calls->push_back("diag"); };

@@ -16,7 +16,10 @@ struct ArenaSize
 } g_ArenaSize;
 } // namespace
 
-RecordingHost::RecordingHost() { luaL_openlibs(GetState()); }
+RecordingHost::RecordingHost()
+{
+    luaL_openlibs(GetState());
+}
 
 void RecordingHost::ReportError(const char* format, ...)
 {

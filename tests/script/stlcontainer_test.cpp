@@ -18,7 +18,10 @@ struct Mode
     bool Bpp32 = false;
     Mode() = default;
     Mode(unsigned w, unsigned h) : Width(w), Height(h), Bpp32(true) {}
-    bool operator==(const Mode& o) const { return Width == o.Width && Height == o.Height && Bpp32 == o.Bpp32; }
+    bool operator==(const Mode& o) const
+    {
+        return Width == o.Width && Height == o.Height && Bpp32 == o.Bpp32;
+    }
 };
 typedef std::list<Mode> ModesT;
 typedef std::vector<int> NumbersT;
@@ -38,12 +41,13 @@ protected:
         ns.AddNamespace(BindStlList<ModesT>("ModesT"));
         ns.AddNamespace(BindStlVector<NumbersT>("NumbersT"));
         host.Declare(ns);
-        EXPECT_EQ("", host.Run("function widths(list)\n"
-                               "  local out, it = {}, list.begin()\n"
-                               "  while not (it == list._end()) do out[#out + 1] = it.value.Width; it.inc() end\n"
-                               "  return table.concat(out, ',')\n"
-                               "end\n"
-                               "l = g.ModesT(); for i = 1, 3 do l.push_back(g.Mode(i * 100, i)) end"));
+        EXPECT_EQ("",
+                  host.Run("function widths(list)\n"
+                           "  local out, it = {}, list.begin()\n"
+                           "  while not (it == list._end()) do out[#out + 1] = it.value.Width; it.inc() end\n"
+                           "  return table.concat(out, ',')\n"
+                           "end\n"
+                           "l = g.ModesT(); for i = 1, 3 do l.push_back(g.Mode(i * 100, i)) end"));
     }
 
     RecordingHost host;
@@ -66,10 +70,13 @@ TEST_F(ContainerTest, WalksForwardAndBackward)
 
 TEST_F(ContainerTest, IteratorsWriteThroughExceptConstOnes)
 {
-    EXPECT_EQ("", host.Run("l.begin().value = g.Mode(640, 480); local c = __const(l).begin(); c.value = g.Mode(1, 1)"));
+    EXPECT_EQ(
+        "",
+        host.Run("l.begin().value = g.Mode(640, 480); local c = __const(l).begin(); c.value = g.Mode(1, 1)"));
     EXPECT_EQ("640,200,300", host.Eval("widths(l)"));
     ASSERT_EQ(1u, host.errors.size());
-    EXPECT_EQ("FreePropertyClass::PerformNewIndexOperator: can't assign - no setter available.\n", host.errors[0]);
+    EXPECT_EQ("FreePropertyClass::PerformNewIndexOperator: can't assign - no setter available.\n",
+              host.errors[0]);
 }
 
 TEST_F(ContainerTest, EraseInsertAndRemove)
@@ -107,8 +114,9 @@ TEST_F(ContainerTest, EmptyEndsAndForeignIteratorsAreReported)
 
 TEST_F(ContainerTest, IteratorsKeepTheirContainerAlive)
 {
-    EXPECT_EQ("", host.Run("local it = g.ModesT(2, g.Mode(7, 7)).begin(); for i = 1, 4 do collectgarbage() end\n"
-                           "w = it.value.Width; it.inc(); v = it.value"));
+    EXPECT_EQ("",
+              host.Run("local it = g.ModesT(2, g.Mode(7, 7)).begin(); for i = 1, 4 do collectgarbage() end\n"
+                       "w = it.value.Width; it.inc(); v = it.value"));
     EXPECT_EQ("7", host.Eval("w"));
     EXPECT_EQ("7", host.Eval("v.Height"));
     EXPECT_TRUE(host.errors.empty());
@@ -159,7 +167,8 @@ TEST_F(ContainerTest, ElementsGoneFromTheirContainerAreReported)
         EXPECT_EQ(c.error, host.errors[0]) << c.code;
     }
     // An element still held stays usable.
-    EXPECT_EQ("", host.Run("l.push_back(g.Mode(1, 2)); l.push_back(g.Mode(3, 4)); f = l.front(); l.pop_back()"));
+    EXPECT_EQ("",
+              host.Run("l.push_back(g.Mode(1, 2)); l.push_back(g.Mode(3, 4)); f = l.front(); l.pop_back()"));
     EXPECT_EQ("2", host.Eval("f.Height"));
 }
 
@@ -206,7 +215,8 @@ TEST(Containers, VectorElementsOutlivingGrowthAreReported)
     EXPECT_EQ("7", host.Eval("a"));
     EXPECT_EQ("nil", host.Eval("b"));
     ASSERT_EQ(2u, host.errors.size());
-    EXPECT_EQ("MetaOperatorIndex: error - the object of v no longer exists in its container.\n", host.errors[0]);
+    EXPECT_EQ("MetaOperatorIndex: error - the object of v no longer exists in its container.\n",
+              host.errors[0]);
     EXPECT_EQ(host.errors[0], host.errors[1]);
     // A part of an element read by reference goes with the element.
     host.errors.clear();
@@ -215,7 +225,8 @@ TEST(Containers, VectorElementsOutlivingGrowthAreReported)
     EXPECT_EQ("3", host.Eval("d"));
     EXPECT_EQ("nil", host.Eval("e"));
     ASSERT_EQ(1u, host.errors.size());
-    EXPECT_EQ("MetaOperatorIndex: error - the object of v no longer exists in its container.\n", host.errors[0]);
+    EXPECT_EQ("MetaOperatorIndex: error - the object of v no longer exists in its container.\n",
+              host.errors[0]);
 }
 
 TEST(Containers, ContainersInsideElementsGoWithThem)
@@ -230,13 +241,16 @@ TEST(Containers, ContainersInsideElementsGoWithThem)
         ns.AddNamespace(BindStlVector<ShelvesT>("ShelvesT"));
         host.Declare(ns);
     }
-    EXPECT_EQ("", host.Run("shelves = g.ShelvesT(); shelves.push_back(g.Shelf()); inner = shelves.front().cells\n"
-                           "inner.push_back(g.Cell(4)); it = inner.begin(); c = inner.front(); before = it.value.v\n"
-                           "shelves.clear(); a = c.v; b = it.value; n = inner.size(); after = true"));
+    EXPECT_EQ(
+        "",
+        host.Run("shelves = g.ShelvesT(); shelves.push_back(g.Shelf()); inner = shelves.front().cells\n"
+                 "inner.push_back(g.Cell(4)); it = inner.begin(); c = inner.front(); before = it.value.v\n"
+                 "shelves.clear(); a = c.v; b = it.value; n = inner.size(); after = true"));
     EXPECT_EQ("4", host.Eval("before"));
     EXPECT_EQ("true", host.Eval("after"));
     ASSERT_EQ(3u, host.errors.size());
-    EXPECT_EQ("MetaOperatorIndex: error - the object of v no longer exists in its container.\n", host.errors[0]);
+    EXPECT_EQ("MetaOperatorIndex: error - the object of v no longer exists in its container.\n",
+              host.errors[0]);
     EXPECT_EQ("MetaOperatorIndex: error - the object of value no longer exists in its container.\n",
               host.errors[1]);
     EXPECT_EQ("GenericClass::LuaMethodCallProxieFunction: error - the object of size no longer exists in its "
@@ -260,18 +274,10 @@ TEST(Containers, RandomAccessIteratorsCompareAndMove)
         const char* expression;
         const char* result;
     } cases[] = {
-        {"(b + 2).value", "c"},
-        {"b.value", "a"}, // the left operand stays where it was
-        {"(e - 1).value", "c"},
-        {"(rb + 1).value", "b"},
-        {"(re - 1).value", "a"},
-        {"b < e", "true"},
-        {"e < b", "false"},
-        {"b <= b", "true"},
-        {"b + 3 == e", "true"},
-        {"rb < re", "true"},
-        {"re <= rb", "false"},
-        {"n.at(1)", "b"},
+        {"(b + 2).value", "c"}, {"b.value", "a"}, // the left operand stays where it was
+        {"(e - 1).value", "c"}, {"(rb + 1).value", "b"}, {"(re - 1).value", "a"}, {"b < e", "true"},
+        {"e < b", "false"},     {"b <= b", "true"},      {"b + 3 == e", "true"},  {"rb < re", "true"},
+        {"re <= rb", "false"},  {"n.at(1)", "b"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.result, host.Eval(c.expression)) << c.expression;
@@ -291,9 +297,8 @@ TEST(Containers, StringsAsContainers)
     {
         Registration scope(host);
         NamespaceDeclaration& ns = NamespaceDeclaration::Create("std");
-        ns.AddNamespace(BindStlString<std::string>("string", [](ClassDecl<std::string>& cls) {
-            cls.Constructor<const char*>();
-        }));
+        ns.AddNamespace(BindStlString<std::string>("string", [](ClassDecl<std::string>& cls)
+                                                   { cls.Constructor<const char*>(); }));
         ns.AddNamespace(BindStlString<std::wstring>("wstring"));
         ns.AddNamespace(BindStlVector<NamesT>("NamesT"));
         host.Declare(ns);
@@ -315,9 +320,11 @@ TEST(Containers, StringsAsContainers)
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.result, host.Eval(c.expression)) << c.expression;
-    ASSERT_EQ("", host.Run("local it = s.begin(); it.value = 'x'; s.erase(s.begin() + 1)\n"
-                           "t = std.string('12'); s.insert(s._end(), t.rbegin(), t.rend())\n"
-                           "out = ''; local i = s.begin(); while i < s._end() do out = out .. i.value; i.inc() end"));
+    ASSERT_EQ(
+        "",
+        host.Run("local it = s.begin(); it.value = 'x'; s.erase(s.begin() + 1)\n"
+                 "t = std.string('12'); s.insert(s._end(), t.rbegin(), t.rend())\n"
+                 "out = ''; local i = s.begin(); while i < s._end() do out = out .. i.value; i.inc() end"));
     EXPECT_EQ("xc21", host.Eval("out"));
     // A vector of strings holds its texts as std.string objects once the class is declared.
     ASSERT_EQ("", host.Run("n = std.NamesT(); n.push_back('one'); n.push_back(std.string('two'))\n"
@@ -348,7 +355,8 @@ TEST_F(ContainerTest, CountsFromScriptsAreBounded)
         EXPECT_EQ("", host.Run(call)) << call;
         // The doubling loop goes on past its first refusal: the host reports and carries on.
         ASSERT_GE(host.errors.size(), 1u) << call;
-        EXPECT_NE(std::string::npos, host.errors[0].find("C++ exception: a container of a script holds at most "))
+        EXPECT_NE(std::string::npos,
+                  host.errors[0].find("C++ exception: a container of a script holds at most "))
             << host.errors[0];
     }
     EXPECT_EQ("", host.Run("m = g.ModesT(1000)"));

@@ -29,10 +29,7 @@ protected:
   <sound id="music" file="sounds/tone.ogg" group_template="music"/>)");
     }
 
-    unsigned Play(const char* id)
-    {
-        return Audio()->Play(SoundId(id), -2, -2, -2, -2, -2);
-    }
+    unsigned Play(const char* id) { return Audio()->Play(SoundId(id), -2, -2, -2, -2, -2); }
 };
 
 TEST_F(AudioManagerTest, DeclaredSoundsPlayWithTheirDeclaredSettings)

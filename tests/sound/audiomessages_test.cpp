@@ -15,11 +15,14 @@ TEST(AudioMessages, WorkerThreadsHandTheirBoxesToTheMainThreadOnce)
     bw::sound::FlushAudioMessages();
     bw::sound::SetAudioMainThread();
     CMessageBoxRecorder boxes;
-    std::thread worker([] {
-        for (int pass = 0; pass < 100; ++pass) // a streaming thread failing every pass
-            bw::sound::ShowAudioMessage("OpenAL error", "%s\nFile %s, line %i.", "Invalid Name", "sound\\openalpool", 7);
-        bw::sound::ShowAudioWarning("Warning", "Cannot initialize audio subsystem.");
-    });
+    std::thread worker(
+        []
+        {
+            for (int pass = 0; pass < 100; ++pass) // a streaming thread failing every pass
+                bw::sound::ShowAudioMessage("OpenAL error", "%s\nFile %s, line %i.", "Invalid Name",
+                                            "sound\\openalpool", 7);
+            bw::sound::ShowAudioWarning("Warning", "Cannot initialize audio subsystem.");
+        });
     worker.join();
     EXPECT_TRUE(boxes.Boxes().empty());
     EXPECT_EQ(2u, bw::sound::PendingAudioMessages());

@@ -9,8 +9,13 @@ namespace soundtest
 {
 namespace
 {
-const ALCint LoopbackAttributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
-                                     ALC_FREQUENCY,            LoopbackOutput::Rate, 0};
+const ALCint LoopbackAttributes[] = {ALC_FORMAT_CHANNELS_SOFT,
+                                     ALC_STEREO_SOFT,
+                                     ALC_FORMAT_TYPE_SOFT,
+                                     ALC_SHORT_SOFT,
+                                     ALC_FREQUENCY,
+                                     LoopbackOutput::Rate,
+                                     0};
 
 template <typename Function> Function Extension(const char* name)
 {

@@ -51,7 +51,8 @@ TEST(AudioWithoutDevice, WarnsOnceAndPlaysSilently)
     std::filesystem::current_path(dir.Path());
     std::filesystem::create_directories("properties");
     soundtest::WriteOgg("tone.ogg", bwtools::SineTone(2, 44100, 4410, 440, 0.5));
-    bwtest::WriteFile("properties/sounds.xml", "<?xml version=\"1.0\"?><s><sound id=\"tone\" file=\"tone.ogg\"/></s>");
+    bwtest::WriteFile("properties/sounds.xml",
+                      "<?xml version=\"1.0\"?><s><sound id=\"tone\" file=\"tone.ogg\"/></s>");
 
     bw::diag::message::CMessageBoxRecorder boxes;
     bw::diag::message::Supress(true); // the warning shows all the same
@@ -80,10 +81,12 @@ TEST(AudioWithoutDevice, WarnsOnceAndPlaysSilently)
 
     // A device change on the notification thread finds no device either: its
     // warning waits for the main thread's next update.
-    std::thread notification([] {
-        bw::sound::DeviceChangeNotifier::GetInstance()->OnDefaultDeviceChanged(bw::sound::eRender,
-                                                                               bw::sound::eConsole, L"gone");
-    });
+    std::thread notification(
+        []
+        {
+            bw::sound::DeviceChangeNotifier::GetInstance()->OnDefaultDeviceChanged(
+                bw::sound::eRender, bw::sound::eConsole, L"gone");
+        });
     notification.join();
     EXPECT_EQ(1u, boxes.Boxes().size());
     audio->Update();

@@ -67,7 +67,8 @@ class OggVorbisFileTest : public OggVorbisStreamTest, public ::testing::WithPara
 TEST_P(OggVorbisFileTest, DecodesEverySampleOnce)
 {
     const FileCase& c = GetParam();
-    const PcmSignal pcm = c.channels == 2 ? Stereo(c.rate, c.frames) : bwtools::SineTone(1, c.rate, c.frames, 440, 0.5);
+    const PcmSignal pcm =
+        c.channels == 2 ? Stereo(c.rate, c.frames) : bwtools::SineTone(1, c.rate, c.frames, 440, 0.5);
     const std::string path = Write("sound.ogg", pcm);
 
     ASSERT_TRUE(m_Stream.Open(path.c_str()));
@@ -82,8 +83,10 @@ TEST_P(OggVorbisFileTest, DecodesEverySampleOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, OggVorbisFileTest,
-                         ::testing::Values(FileCase{"mono", 1, 44100, 30000}, FileCase{"stereo", 2, 22050, 50000},
-                                           FileCase{"short", 1, 44100, 100}, FileCase{"long", 1, 44100, 441000},
+                         ::testing::Values(FileCase{"mono", 1, 44100, 30000},
+                                           FileCase{"stereo", 2, 22050, 50000},
+                                           FileCase{"short", 1, 44100, 100},
+                                           FileCase{"long", 1, 44100, 441000},
                                            FileCase{"longstereo", 2, 48000, 480000}),
                          [](const ::testing::TestParamInfo<FileCase>& info) { return info.param.name; });
 
@@ -111,8 +114,8 @@ TEST(FloatToPcm16, TruncatesThenClamps)
     {
         float in;
         int16_t out;
-    } cases[] = {{1.0f, 32767},   {-1.0f, -32768},   {0.99999f, 32767}, {0.5f, 16384}, {-0.00002f, 0},
-                 {0.00004f, 1},   {-0.00004f, -1},   {2.0f, 32767},     {-3.0f, -32768}};
+    } cases[] = {{1.0f, 32767}, {-1.0f, -32768}, {0.99999f, 32767}, {0.5f, 16384},  {-0.00002f, 0},
+                 {0.00004f, 1}, {-0.00004f, -1}, {2.0f, 32767},     {-3.0f, -32768}};
     for (const auto& c : cases)
         EXPECT_EQ(c.out, bw::sound::FloatToPcm16(c.in)) << c.in;
 }
@@ -201,8 +204,8 @@ TEST_F(OggVorbisStreamTest, OpenRefusesWhatIsNotMonoOrStereoVorbis)
         {"headers cut", vorbisHeader.substr(0, 200)},
         // An Ogg page whose packet is not a Vorbis header (capture pattern,
         // version, BOS flag, granule, serial, page 0, CRC left 0, one segment).
-        {"other codec", std::string("OggS\0\x02\0\0\0\0\0\0\0\0\x05\0\0\0\0\0\0\0\0\0\0\0\x01\x08", 28) +
-                            "OpusHead"},
+        {"other codec",
+         std::string("OggS\0\x02\0\0\0\0\0\0\0\0\x05\0\0\0\0\0\0\0\0\0\0\0\x01\x08", 28) + "OpusHead"},
     };
     for (const auto& c : cases)
     {
@@ -219,8 +222,10 @@ TEST_F(OggVorbisStreamTest, OpenRefusesWhatIsNotMonoOrStereoVorbis)
 // A chained file plays only its first logical stream.
 TEST_F(OggVorbisStreamTest, ChainedFilePlaysOnlyTheFirstStream)
 {
-    const std::string first = bwtools::EncodeOggVorbis(bwtools::SineTone(1, 44100, 30000, 440, 0.5), 0.5f, 11);
-    const std::string second = bwtools::EncodeOggVorbis(bwtools::SineTone(1, 44100, 50000, 660, 0.5), 0.5f, 22);
+    const std::string first =
+        bwtools::EncodeOggVorbis(bwtools::SineTone(1, 44100, 30000, 440, 0.5), 0.5f, 11);
+    const std::string second =
+        bwtools::EncodeOggVorbis(bwtools::SineTone(1, 44100, 50000, 660, 0.5), 0.5f, 22);
     const std::string path = m_Dir.File("chained.ogg");
     bwtest::WriteFile(path, first + second);
 

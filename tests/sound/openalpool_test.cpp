@@ -46,10 +46,12 @@ template <typename Condition> bool WaitUntil(Condition done)
 // Polls until the channel ends (CheckEnd, as the sound objects do each frame).
 bool WaitForEnd(COpenALChannel& channel)
 {
-    return WaitUntil([&channel] {
-        channel.CheckEnd();
-        return channel.IsStopped();
-    });
+    return WaitUntil(
+        [&channel]
+        {
+            channel.CheckEnd();
+            return channel.IsStopped();
+        });
 }
 
 // What the output's dither leaves in silence, at most.
@@ -71,7 +73,8 @@ protected:
         ASSERT_TRUE(bw::sound::InitOpenAL(true));
         m_Pool = bw::sound::GetPool();
         ASSERT_NE(nullptr, m_Pool);
-        m_Long = soundtest::WriteOgg(m_Dir.File("long.ogg"), bwtools::SineTone(2, 44100, 44100 * 4, 440, 0.5));
+        m_Long =
+            soundtest::WriteOgg(m_Dir.File("long.ogg"), bwtools::SineTone(2, 44100, 44100 * 4, 440, 0.5));
         m_Short = soundtest::WriteOgg(m_Dir.File("short.ogg"), bwtools::SineTone(1, 44100, 2000, 440, 0.5));
     }
     void TearDown() override
@@ -116,7 +119,8 @@ TEST_F(OpenALPoolTest, SixtyFifthChannelIsRefusedWithABoxUntilOneIsReleased)
     EXPECT_EQ(nullptr, m_Pool->Allocate(m_Short.c_str()));
     ASSERT_EQ(1u, boxes.Boxes().size());
     EXPECT_EQ("Error", boxes.Boxes()[0].caption);
-    EXPECT_EQ("Total number of concurrently playing sounds exceeded allowed maximum (64).", boxes.Boxes()[0].text);
+    EXPECT_EQ("Total number of concurrently playing sounds exceeded allowed maximum (64).",
+              boxes.Boxes()[0].text);
 
     m_Pool->Release(channels[17]);
     EXPECT_EQ(channels[17], m_Pool->Allocate(m_Short.c_str()));
@@ -202,8 +206,8 @@ TEST_F(OpenALPoolRenderedTest, PausedChannelResumesAfterADeviceChangeWhereItWas)
     RunFor(500);
     channel->Pause();
     RunFor(20); // the old device fades the paused sound out
-    bw::sound::DeviceChangeNotifier::GetInstance()->OnDefaultDeviceChanged(bw::sound::eRender, bw::sound::eConsole,
-                                                                           L"headphones plugged in while paused");
+    bw::sound::DeviceChangeNotifier::GetInstance()->OnDefaultDeviceChanged(
+        bw::sound::eRender, bw::sound::eConsole, L"headphones plugged in while paused");
     m_Output.Take();
     RunFor(200);
     EXPECT_EQ(COpenALChannel::StatePaused, channel->GetState());
@@ -238,8 +242,8 @@ TEST_F(OpenALPoolTest, DeviceChangeRestoresChannelsWhereTheyWere)
     g_Locks.clear();
     COpenALPool::SetLockTrace(&RecordLock);
     const auto changed = std::chrono::steady_clock::now();
-    bw::sound::DeviceChangeNotifier::GetInstance()->OnDefaultDeviceChanged(bw::sound::eRender, bw::sound::eConsole,
-                                                                           L"test device after change");
+    bw::sound::DeviceChangeNotifier::GetInstance()->OnDefaultDeviceChanged(
+        bw::sound::eRender, bw::sound::eConsole, L"test device after change");
     COpenALPool::SetLockTrace(nullptr);
 
     std::vector<int> order{-1};
@@ -301,7 +305,8 @@ TEST_F(OpenALPoolByHandTest, SourceThatRanDryIsRestartedByTheNextRefill)
 
 TEST_F(OpenALPoolByHandTest, LoopingChannelRewindsItsStream)
 {
-    const std::string path = soundtest::WriteOgg(m_Dir.File("short.ogg"), bwtools::SineTone(1, 44100, 3000, 440, 0.5));
+    const std::string path =
+        soundtest::WriteOgg(m_Dir.File("short.ogg"), bwtools::SineTone(1, 44100, 3000, 440, 0.5));
     COpenALChannel* channel = m_Pool->Allocate(path.c_str());
     ASSERT_NE(nullptr, channel);
     channel->SetLoop(true);

@@ -240,8 +240,9 @@ TEST_F(SoundDeclarationsTest, NoFileMeansNoSounds)
 
 TEST_F(SoundDeclarationsTest, MalformedXmlKeepsTheRecordsBeforeTheFault)
 {
-    bwtest::WriteFile("properties/sounds.xml",
-                      "<?xml version=\"1.0\"?>\n<s><sound id=\"one\" file=\"a.ogg\"/><sound id=\"two\" file=\"b.ogg");
+    bwtest::WriteFile(
+        "properties/sounds.xml",
+        "<?xml version=\"1.0\"?>\n<s><sound id=\"one\" file=\"a.ogg\"/><sound id=\"two\" file=\"b.ogg");
     CSoundDeclarations table;
     ASSERT_TRUE(table.Load());
     ASSERT_GE(table.GetCount(), 1);

@@ -11,7 +11,8 @@
 namespace soundtest
 {
 // Writes the encoded signal to path and returns path.
-std::string WriteOgg(const std::string& path, const bwtools::PcmSignal& pcm, float quality = 0.5f, int serial = 1);
+std::string WriteOgg(const std::string& path, const bwtools::PcmSignal& pcm, float quality = 0.5f,
+                     int serial = 1);
 
 // libvorbisfile's float output of a whole file image, converted to 16 bits the
 // way the engine does it; frames and channels reported.

@@ -42,11 +42,9 @@ TEST_F(SoundObjectTest, VolumeFadesRunOnAudioTime)
         float expected;
         size_t fadesLeft;
     } steps[] = {
-        {1000, 0, 500, 70, 1}, // halfway from 100 to 40
-        {1000, 0, 1000, 40, 0},
-        {1000, 0, 2000, 40, 0},
-        {0, 0, 0, 40, 0},    // at once
-        {0, 500, 499, 100, 1}, // after a delay of its own
+        {1000, 0, 500, 70, 1},                                            // halfway from 100 to 40
+        {1000, 0, 1000, 40, 0}, {1000, 0, 2000, 40, 0}, {0, 0, 0, 40, 0}, // at once
+        {0, 500, 499, 100, 1},                                            // after a delay of its own
         {0, 500, 500, 40, 0},
     };
     for (const auto& step : steps)
@@ -55,7 +53,8 @@ TEST_F(SoundObjectTest, VolumeFadesRunOnAudioTime)
         ASSERT_FLOAT_EQ(100.0f, Instance().GetVolume());
         Instance().SetVolume(40, step.time, step.delay);
         Advance(step.advance);
-        EXPECT_NEAR(step.expected, Instance().GetVolume(), 0.001f) << step.time << " " << step.delay << " " << step.advance;
+        EXPECT_NEAR(step.expected, Instance().GetVolume(), 0.001f)
+            << step.time << " " << step.delay << " " << step.advance;
         EXPECT_EQ(step.fadesLeft, Instance().CountVolumeFades()) << step.time << " " << step.delay;
     }
 }

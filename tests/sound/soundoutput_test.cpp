@@ -99,10 +99,11 @@ INSTANTIATE_TEST_SUITE_P(Volumes, SoundVolumeTest,
                          ::testing::Values(VolumeCase{100, 100, 100, 1.0}, VolumeCase{50, 100, 100, 0.5},
                                            VolumeCase{100, 50, 100, 0.5}, VolumeCase{100, 100, 25, 0.25},
                                            VolumeCase{80, 50, 50, 0.2}),
-                         [](const ::testing::TestParamInfo<VolumeCase>& info) {
-                             return "volume" + std::to_string(static_cast<int>(info.param.volume)) + "_group" +
-                                    std::to_string(static_cast<int>(info.param.group)) + "_global" +
-                                    std::to_string(static_cast<int>(info.param.global));
+                         [](const ::testing::TestParamInfo<VolumeCase>& info)
+                         {
+                             return "volume" + std::to_string(static_cast<int>(info.param.volume)) +
+                                    "_group" + std::to_string(static_cast<int>(info.param.group)) +
+                                    "_global" + std::to_string(static_cast<int>(info.param.global));
                          });
 
 TEST_F(SoundOutputTest, VolumeChangesReachARunningSound)
@@ -206,7 +207,8 @@ TEST_F(SoundOutputTest, BalanceFadeMovesTheSoundAcross)
     const WaveData wave = Output();
     const long onset = soundtest::FirstFrameAbove(wave, 200);
     ASSERT_GE(onset, 0);
-    EXPECT_GT(soundtest::Peak(wave, 0, onset, onset + 2205), 4 * soundtest::Peak(wave, 1, onset, onset + 2205));
+    EXPECT_GT(soundtest::Peak(wave, 0, onset, onset + 2205),
+              4 * soundtest::Peak(wave, 1, onset, onset + 2205));
     const long end = onset + 44100;
     EXPECT_GT(soundtest::Peak(wave, 1, end, end + 2205), 4 * soundtest::Peak(wave, 0, end, end + 2205));
 }

@@ -25,7 +25,8 @@ std::string SetUpWaveOutput()
     const std::string wave = folder + "/output.wav";
     const std::string config = folder + "/alsoft.conf";
     bwtest::WriteFile(config, "[general]\nfrequency=44100\nchannels=stereo\nsample-type=int16\n"
-                              "[wave]\nfile=" + wave + "\n");
+                              "[wave]\nfile=" +
+                                  wave + "\n");
     setenv("ALSOFT_CONF", config.c_str(), 1);
     if (!std::getenv("BW_SOUND_KEEP_DRIVERS"))
         setenv("ALSOFT_DRIVERS", "wave", 1);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "graphics/alphamask.h"
 #include "core/littleendian.h"
+#include "graphics/alphamask.h"
 #include "graphics/stringimage.h"
 
 namespace bw

@@ -157,10 +157,14 @@ std::string Escaped(unsigned code)
 {
     switch (code)
     {
-    case '&': return "&amp;";
-    case '<': return "&lt;";
-    case '>': return "&gt;";
-    case '"': return "&quot;";
+    case '&':
+        return "&amp;";
+    case '<':
+        return "&lt;";
+    case '>':
+        return "&gt;";
+    case '"':
+        return "&quot;";
     default:
     {
         char bytes[4];
@@ -178,8 +182,8 @@ void Kerning(FT_Face face, const std::vector<Glyph>& glyphs, std::string& pairs,
         for (const Glyph& second : glyphs)
         {
             FT_Vector delta;
-            if (FT_Get_Kerning(face, FT_Get_Char_Index(face, first.code), FT_Get_Char_Index(face, second.code),
-                               FT_KERNING_DEFAULT, &delta))
+            if (FT_Get_Kerning(face, FT_Get_Char_Index(face, first.code),
+                               FT_Get_Char_Index(face, second.code), FT_KERNING_DEFAULT, &delta))
                 continue;
             const int amount = static_cast<int>(delta.x >> 6);
             if (!amount)
@@ -194,7 +198,8 @@ void Kerning(FT_Face face, const std::vector<Glyph>& glyphs, std::string& pairs,
         }
 }
 
-bool WriteProperties(const std::string& path, FT_Face face, const std::vector<Glyph>& glyphs, const Metrics& m)
+bool WriteProperties(const std::string& path, FT_Face face, const std::vector<Glyph>& glyphs,
+                     const Metrics& m)
 {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file)
@@ -213,8 +218,9 @@ bool WriteProperties(const std::string& path, FT_Face face, const std::vector<Gl
                  std::max(0, m.lineAdvance - content), pairs.c_str(), amounts.c_str());
     const int cellHeight = PadTop + content + PadBottom;
     for (const Glyph& g : glyphs)
-        std::fprintf(file, "  <Char Code=\"%s\" Rect=\"%d %d %d %d\" Width=\"%d\"/>\n", Escaped(g.code).c_str(),
-                     g.cellX, g.cellY, g.cellX + g.cellWidth, g.cellY + cellHeight - 1, g.advance);
+        std::fprintf(file, "  <Char Code=\"%s\" Rect=\"%d %d %d %d\" Width=\"%d\"/>\n",
+                     Escaped(g.code).c_str(), g.cellX, g.cellY, g.cellX + g.cellWidth,
+                     g.cellY + cellHeight - 1, g.advance);
     std::fprintf(file, "</Font>\n");
     return std::fclose(file) == 0;
 }

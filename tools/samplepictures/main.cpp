@@ -140,8 +140,8 @@ int main(int argc, char** argv)
         bool jpeg;
     };
     const Output outputs[] = {
-        {"textures/title.png", DrawTitle, false}, {"textures/donut.png", DrawDonut, false},
-        {"textures/ball.png", DrawBall, false},   {"textures/gems.png", DrawGems, false},
+        {"textures/title.png", DrawTitle, false},      {"textures/donut.png", DrawDonut, false},
+        {"textures/ball.png", DrawBall, false},        {"textures/gems.png", DrawGems, false},
         {"textures/backdrop.jpg", DrawBackdrop, true}, {"branch/logo1.jpg", DrawLogo1, true},
         {"branch/logo2.jpg", DrawLogo2, true},
     };

@@ -41,8 +41,9 @@ void AddTone(PcmSignal& pcm, double start, double length, double hz, double ampl
         const double fall = std::min(1.0, (length - t) / 0.05);
         const double envelope = rise * std::max(0.0, fall) * std::exp(-2.5 * t / length);
         const double phase = 2.0 * M_PI * hz * t;
-        const double v = amplitude * envelope * (std::sin(phase) + brightness * std::sin(2.0 * phase) +
-                                                 0.5 * brightness * std::sin(3.0 * phase));
+        const double v =
+            amplitude * envelope *
+            (std::sin(phase) + brightness * std::sin(2.0 * phase) + 0.5 * brightness * std::sin(3.0 * phase));
         if (pcm.channels == 2)
         {
             pcm.samples[2 * frame] += static_cast<float>(v * left);
@@ -175,14 +176,16 @@ int main(int argc, char** argv)
         float quality;
     };
     const Output outputs[] = {
-        {"/sounds/click.ogg", &Click, 0.4f},   {"/sounds/pickup.ogg", &Pickup, 0.4f},
-        {"/sounds/wrong.ogg", &Wrong, 0.4f},   {"/sounds/chime.ogg", &Chime, 0.4f},
+        {"/sounds/click.ogg", &Click, 0.4f},    {"/sounds/pickup.ogg", &Pickup, 0.4f},
+        {"/sounds/wrong.ogg", &Wrong, 0.4f},    {"/sounds/chime.ogg", &Chime, 0.4f},
         {"/music/theme.ogg", &ThemeLoop, 0.2f},
     };
     bool ok = true;
     int serial = 1;
     for (const Output& output : outputs)
-        ok = WriteFile(root + output.path, bwtools::EncodeOggVorbis(output.make(), output.quality, serial++)) && ok;
+        ok = WriteFile(root + output.path,
+                       bwtools::EncodeOggVorbis(output.make(), output.quality, serial++)) &&
+             ok;
     ok = WriteFile(root + "/properties/sounds.xml", Declarations) && ok;
     if (!ok)
         std::fprintf(stderr, "could not write every file under %s\n", root.c_str());

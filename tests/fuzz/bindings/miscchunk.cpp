@@ -16,7 +16,10 @@
 
 namespace
 {
-void Budget(lua_State* L, lua_Debug*) { luaL_error(L, "instruction budget spent"); }
+void Budget(lua_State* L, lua_Debug*)
+{
+    luaL_error(L, "instruction budget spent");
+}
 
 bw::lua::CLua* MakeState()
 {

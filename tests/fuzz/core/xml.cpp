@@ -56,6 +56,7 @@ BWFUZZ_SCRATCH_FOLDER_WITH_LOG("xml")
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Context context;
-    bw::core::ParseXml(data, size, &context, &CheckLevel, &OnAttribute, &CheckLevel, &CheckLevel, &OnText, "fuzz");
+    bw::core::ParseXml(data, size, &context, &CheckLevel, &OnAttribute, &CheckLevel, &CheckLevel, &OnText,
+                       "fuzz");
     return 0;
 }

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "graphics/alphamask.h"
 #include "core/littleendian.h"
+#include "graphics/alphamask.h"
 #include "tests/fuzz/fuzzsupport.h"
 
 using namespace bw::graphics;

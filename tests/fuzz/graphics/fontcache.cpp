@@ -39,8 +39,8 @@ void Use(const FontData& data)
     int index = 0;
     bool left = false, upper = false;
     const bw::misc::Vector<int> point(50, 10);
-    render.HitTest(&font, text.c_str(), &box, TextFlagWordWrap | TextAlignJustify, 0, &point, false, &index, &left,
-                   &upper);
+    render.HitTest(&font, text.c_str(), &box, TextFlagWordWrap | TextAlignJustify, 0, &point, false, &index,
+                   &left, &upper);
     volatile long long keep = static_cast<long long>(sink) + font.GetStringWidth(text) + size.X + index;
     (void)keep;
 }
