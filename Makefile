@@ -1,9 +1,9 @@
 # make run   : install what is missing, build (release), start the sample game
-# make test  : install what is missing, check the layering, build (debug, sanitizers),
+# make test  : install what is missing, check the layering and the format, build (debug, sanitizers),
 #              run every test, replay the fuzz corpora, fuzz briefly
 # make fuzz  : build the fuzzers, replay, fuzz each for FUZZ_LONG_SECONDS
 # make bench : build (release) and run every benchmark
-.PHONY: deps layers build-debug build-release build-fuzz test unit fuzz-check fuzz run bench clean
+.PHONY: deps layers format build-debug build-release build-fuzz test unit fuzz-check fuzz run bench clean
 
 JOBS ?= $(shell nproc)
 # Per harness: a short bound in make test, a longer one in make fuzz.
@@ -15,6 +15,9 @@ deps:
 
 layers: deps
 	python3 tools/checklayers.py
+
+format: deps
+	tools/checkformat.sh
 
 build-debug: deps
 	cmake --preset debug
@@ -37,7 +40,7 @@ fuzz-check: build-fuzz
 fuzz: build-fuzz
 	tools/run-fuzzers.sh build/fuzz $(FUZZ_LONG_SECONDS)
 
-test: layers unit fuzz-check
+test: layers format unit fuzz-check
 
 run: build-release
 	tools/run-game.sh build/release

@@ -6,7 +6,7 @@ set -e
 
 PACKAGES="
 build-essential cmake ninja-build ccache pkg-config git python3
-clang libclang-rt-14-dev
+clang clang-format libclang-rt-14-dev
 googletest libgtest-dev libgmock-dev libbenchmark-dev
 libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
 liblua5.1-0-dev lua-filesystem lua-filesystem-dev
