@@ -132,6 +132,12 @@ void CButtonWidget::DisableButton(bool disable)
         m_Label->SetColor(m_LabelColors[StateDisabled]);
 }
 
+void CButtonWidget::SetLabelColor(States state, const Color& color)
+{
+    if (state >= 0 && state < StateCount)
+        m_LabelColors[state] = color;
+}
+
 void CButtonWidget::SetText(const std::wstring& text)
 {
     if (m_Label)

@@ -20,7 +20,7 @@ namespace gui
 class CButtonWidget : public CWidget
 {
 public:
-    enum States
+    enum States : int
     {
         StateNormal = 0,
         StateOver = 1,
@@ -55,7 +55,8 @@ public:
     int GetButtonStateInt() const { return m_State; }
     // The state whose look the fade ends on.
     int GetShownState() const { return m_ToState; }
-    void SetLabelColor(States state, const Color& color) { m_LabelColors[state] = color; }
+    // The label colour of a state; a state outside the four is ignored.
+    void SetLabelColor(States state, const Color& color);
     void SetText(const std::wstring& text);
     std::wstring GetText() const;
     const LabelWidgetPtr& GetLabel() const { return m_Label; }

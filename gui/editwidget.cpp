@@ -311,13 +311,13 @@ void CEditWidget::SelectText(int a, int b)
         SetCaretPos(m_SelEnd, true);
 }
 
-void CEditWidget::SetEditColors(int index, const Color& color)
+void CEditWidget::SetEditColors(EditColors index, const Color& color)
 {
     if (index >= 0 && index < EditColorCount)
         m_Colors[index] = color;
 }
 
-void CEditWidget::SetTextJustification(int justification)
+void CEditWidget::SetTextJustification(JustificationH justification)
 {
     static const unsigned flags[] = {graphics::TextAlignLeft, graphics::TextAlignCenterH,
                                      graphics::TextAlignRight};

@@ -18,7 +18,7 @@ namespace gui
 class CEditWidget : public CWidget
 {
 public:
-    enum EditColors
+    enum EditColors : int
     {
         EditColorText = 0,
         EditColorSelectedText = 1,
@@ -69,9 +69,9 @@ public:
     int GetSelectionStart() const { return m_SelStart; }
     int GetSelectionEnd() const { return m_SelEnd; }
     int GetCaret() const { return m_Caret; }
-    void SetEditColors(int index, const Color& color);
+    void SetEditColors(EditColors index, const Color& color);
     const Color& GetEditColor(int index) const { return m_Colors[index]; }
-    void SetTextJustification(int justification);
+    void SetTextJustification(JustificationH justification);
     void SetMaxChars(unsigned max) { m_MaxChars = max; }
     bool IsMultiline() const { return m_Multiline; }
     const ImageWidgetPtr& GetCaretImage() const { return m_CaretImage; }

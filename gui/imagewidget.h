@@ -12,7 +12,7 @@ namespace gui
 class CImageWidget : public CWidget
 {
 public:
-    enum StretchType
+    enum StretchType : int
     {
         StretchMaximum = 0,
         StretchProportional = 1,

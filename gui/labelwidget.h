@@ -17,21 +17,31 @@ class CFont;
 
 namespace gui
 {
+// Where a text sits in its rectangle; labels and edits take them.
+enum JustificationH : int
+{
+    JustifyLeft = -1,
+    JustifyCenterH = 0,
+    JustifyRight = 1
+};
+enum JustificationV : int
+{
+    JustifyTop = -1,
+    JustifyCenterV = 0,
+    JustifyBottom = 1
+};
+
 class CLabelWidget : public CWidget
 {
 public:
-    enum JustificationH
-    {
-        JustifyLeft = -1,
-        JustifyCenterH = 0,
-        JustifyRight = 1
-    };
-    enum JustificationV
-    {
-        JustifyTop = -1,
-        JustifyCenterV = 0,
-        JustifyBottom = 1
-    };
+    typedef gui::JustificationH JustificationH;
+    typedef gui::JustificationV JustificationV;
+    static constexpr JustificationH JustifyLeft = gui::JustifyLeft;
+    static constexpr JustificationH JustifyCenterH = gui::JustifyCenterH;
+    static constexpr JustificationH JustifyRight = gui::JustifyRight;
+    static constexpr JustificationV JustifyTop = gui::JustifyTop;
+    static constexpr JustificationV JustifyCenterV = gui::JustifyCenterV;
+    static constexpr JustificationV JustifyBottom = gui::JustifyBottom;
 
     CLabelWidget();
     CLabelWidget(const graphics::CFont* font, const std::wstring& text, const Identifier& id, unsigned layer,

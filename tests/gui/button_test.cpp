@@ -179,6 +179,18 @@ TEST_F(ButtonTest, TheLabelTakesTheColourOfTheLookItMovesTo)
     EXPECT_EQ(button->GetLabel()->GetColor().Red, 0);
 }
 
+TEST_F(ButtonTest, ALabelColourOfNoStateIsIgnored)
+{
+    ButtonWidgetPtr button = Load("<button_widget button_template=\"captioned\" text=\"ab\"/>");
+    for (int state : {-1, 4, 7, 1000})
+        button->SetLabelColor(CButtonWidget::States(state), Color(9, 9, 9, 9));
+    button->SetLabelColor(CButtonWidget::StateDisabled, Color(1, 2, 3, 255));
+    button->DisableButton(true);
+    EXPECT_EQ(button->GetLabel()->GetColor().Red, 1);
+    button->DisableButton(false);
+    EXPECT_NE(button->GetLabel()->GetColor().Red, 9);
+}
+
 class ButtonFrameTest : public RendererTest
 {
 protected:

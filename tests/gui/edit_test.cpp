@@ -209,7 +209,7 @@ TEST_F(EditTest, ColoursOutsideTheThreeIndicesAreRefused)
 {
     EditWidgetPtr edit = Make("");
     for (int index : {-1, 3, 100})
-        edit->SetEditColors(index, Color(1, 2, 3, 4));
+        edit->SetEditColors(CEditWidget::EditColors(index), Color(1, 2, 3, 4));
     edit->SetEditColors(CEditWidget::EditColorSelection, Color(9, 9, 9, 9));
     EXPECT_EQ(edit->GetEditColor(CEditWidget::EditColorText).Red, 255);
     EXPECT_EQ(edit->GetEditColor(CEditWidget::EditColorSelectedText).Red, 0);
