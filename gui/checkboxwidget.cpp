@@ -72,9 +72,6 @@ CCheckboxWidget::CCheckboxWidget(const graphics::CImage& box, const graphics::CI
     m_CheckTimer->Pause(true);
     LayOut();
     AddParts();
-    Color clear = m_Check->GetColor();
-    clear.Alpha = 0;
-    m_Check->SetColor(clear);
     Check(false, true);
 }
 

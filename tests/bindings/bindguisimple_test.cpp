@@ -48,6 +48,7 @@ struct Exposed
     CTexture* red = nullptr;
     CTexture* strip = nullptr;
     CTexture* wide = nullptr;
+    CTexture* ring = nullptr;
     const CFont* font = nullptr;
     std::string actions;
 };
@@ -84,6 +85,10 @@ CTexture* Wide()
 {
     return g_Simple.wide;
 }
+CTexture* Ring()
+{
+    return g_Simple.ring;
+}
 const CFont* Font()
 {
     return g_Simple.font;
@@ -115,6 +120,17 @@ std::vector<uint32_t> StripPixels()
     return pixels;
 }
 
+// 16 x 16: a green border 2 pixels wide around a clear inside.
+std::vector<uint32_t> RingPixels()
+{
+    std::vector<uint32_t> pixels(16 * 16, 0);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            if (x < 2 || y < 2 || x >= 14 || y >= 14)
+                pixels[y * 16 + x] = 0xFF00FF00;
+    return pixels;
+}
+
 // Glyph cells opaque over 14 x 14 pixels each.
 std::vector<uint32_t> GlyphPixels(const bwtest::FontSpec& spec)
 {
@@ -136,6 +152,7 @@ protected:
         g_Simple.red = MakeTexture(8, 8, bwtest::Solid(8, 8, 0xFFFF0000));
         g_Simple.strip = MakeTexture(32, 8, StripPixels());
         g_Simple.wide = MakeTexture(32, 16, bwtest::Solid(32, 16, 0xFF00FF00));
+        g_Simple.ring = MakeTexture(16, 16, RingPixels());
         m_Font.Font().SetTexture(MakeTexture(512, 32, GlyphPixels(m_Spec)));
         g_Simple.font = &m_Font.Font();
         g_Simple.window = new bw::gui::CBaseWindow("main");
@@ -149,6 +166,7 @@ protected:
         Expose("Red", &Red);
         Expose("Strip", &Strip);
         Expose("Wide", &Wide);
+        Expose("Ring", &Ring);
         Expose("Font", &Font);
         Expose("AsConst", &AsConst);
         Expose("Selection", &Selection);
@@ -265,6 +283,25 @@ TEST_F(SimpleWidgetApiTest, APointerTypeKeepsAScriptsWidgetAndReachesIt)
                        "assert(text(b.GetText()) == 'ba')\n"
                        "test.Window().AddWidget(g.CButtonWidgetPtrT(b))"));
     EXPECT_EQ(2u, g_Simple.window->GetWidgets().size());
+}
+
+TEST_F(SimpleWidgetApiTest, ALabelPassedWhereItsPointerIsExpectedIsTheOneTakenOver)
+{
+    // The label is argument 2: it passes to the button's count, while the image, argument 1, stays
+    // the script's.
+    EXPECT_TRUE(RunLua("local g = bw.gui\n"
+                       "local label = g.CLabelWidget(test.Font(), 'ab', 'caption', 0, 0)\n"
+                       "local image = bw.graphics.CImage(test.Red())\n"
+                       "local b = g.CButtonWidget(image, label, 'b', 0, 0)\n"
+                       "label = nil; collectgarbage(); collectgarbage()\n"
+                       "same(text(b.GetText()), 'ab')\n"
+                       "test.Window().AddWidget(b)\n"
+                       "b = nil; collectgarbage(); collectgarbage()\n"
+                       "image.SetColor(0xFF00FF00)\n"
+                       "same(image.GetColor().Green, 255)"));
+    EXPECT_TRUE(RunLua("same(text(child(test.Window(), 'b', 'CButtonWidget').GetText()), 'ab')"));
+    g_Simple.window->RemoveAllWidgets();
+    EXPECT_TRUE(RunLua("collectgarbage(); collectgarbage()"));
 }
 
 TEST_F(SimpleWidgetApiTest, ImageWidgetsPlaceTheirImageByTheStretchType)
@@ -592,6 +629,100 @@ TEST_F(SimpleWidgetApiTest, ClipAndFlashWidgetsGiveTheirOwnObjects)
                        "same(f.GetSize().X, 20); same(f.GetSize().Y, 10)\n"
                        "assert(f.GetFlash() ~= nil)\n"
                        "f.GetFlash().Stop()"));
+}
+
+TEST_F(SimpleWidgetApiTest, ACheckboxShowsItsMarkWhenChecked)
+{
+    // The box is a green ring of 16 x 16 with 112 pixels, the mark red and 8 x 8 in its middle.
+    EXPECT_TRUE(RunLua(
+        "local g = bw.gui\n"
+        "local k = g.CCheckboxWidget(bw.graphics.CImage(test.Ring()), bw.graphics.CImage(test.Red()),\n"
+        "  nil, '', 'k', 0, 0)\n"
+        "test.Window().AddWidget(k)\n"
+        "k.Check(true, false)"));
+    bwtest::Frame checked = Drawn();
+    EXPECT_EQ(64u, checked.Count(0xFFFF0000, 4, 4, 8, 8));
+    EXPECT_EQ(112u, checked.Count(0xFF00FF00, 0, 0, 64, 64));
+    EXPECT_TRUE(RunLua("child(test.Window(), 'k', 'CCheckboxWidget').Check(false, false)"));
+    bwtest::Frame unchecked = Drawn();
+    EXPECT_EQ(0u, unchecked.Count(0xFFFF0000, 0, 0, 64, 64));
+    EXPECT_EQ(112u, unchecked.Count(0xFF00FF00, 0, 0, 64, 64));
+    EXPECT_TRUE(RunLua("child(test.Window(), 'k', 'CCheckboxWidget').SetUnspecifiedState()"));
+    bwtest::Frame unspecified = Drawn();
+    EXPECT_EQ(0u, unspecified.Count(0xFFFF0000, 0, 0, 64, 64));
+    EXPECT_EQ(0u, unspecified.Count(0xFF00FF00, 0, 0, 64, 64)) << "the grey images take the place of both";
+}
+
+TEST_F(SimpleWidgetApiTest, OverloadsAreChosenByTheirArguments)
+{
+    EXPECT_TRUE(RunLua(
+        "local g = bw.gui\n"
+        "local i = g.CImageWidget(bw.graphics.CImage(test.Red()), 'i', 0, 0)\n"
+        "i.SetImage('no such texture')\n"
+        "assert(i.GetImage().GetTexture() == nil, 'a name names a texture')\n"
+        "i.SetImage(bw.graphics.CImage(test.Red()))\n"
+        "assert(i.GetImage().GetTexture() ~= nil, 'an image is copied')\n"
+        "local s = g.CSliderWidget(bw.graphics.CImage(test.Wide()), bw.graphics.CImage(test.Red()),\n"
+        "  's', 0, 0)\n"
+        "s.SetSize(40, 16)\n"
+        "test.Log().AddWidget(s)\n"
+        "s.SetValue(0.5, 1)\n"
+        "same(s.GetValue(), 0.5); same(test.Actions(), 'value_changed s')\n"
+        "s.SetValue(true, false)\n"
+        "same(s.GetValue(), 1); same(test.Actions(), '')\n"
+        "local b = g.CButtonWidget(bw.graphics.CImage(test.Strip()), g.CLabelWidgetPtrT(nil), 'b', 0, 0)\n"
+        "test.Window().AddWidget(b)\n"
+        "local w = test.Window().GetWidget('b').get()\n"
+        "assert(__cast(w, 'bw.gui.CButtonWidget').GetButtonState() == g.CButtonWidget.StateNormal)\n"
+        "assert(__cast(w, 'bw.gui.CLabelWidget') == nil, 'a button is no label')"));
+}
+
+// The candidates of an unmatched call, for one script.
+std::string CandidatesOf(bwtest::BoundLua& lua, const std::string& script)
+{
+    EXPECT_FALSE(lua.RunLua(script)) << script;
+    const std::string report = lua.LastError();
+    const size_t from = report.find("candidates are:\n");
+    const size_t to = report.find("Parameters are:");
+    if (from == std::string::npos || to == std::string::npos)
+        return report;
+    return report.substr(from + 16, to - from - 16);
+}
+
+TEST_F(SimpleWidgetApiTest, MismatchReportsGiveTheExactParameterTypes)
+{
+    const std::string make = "local g = bw.gui\n"
+                             "local red = bw.graphics.CImage(test.Red())\n"
+                             "local b = g.CButtonWidget(red, g.CLabelWidgetPtrT(nil), 'b', 0, 0)\n"
+                             "local l = g.CLabelWidget()\n"
+                             "local e = g.CEditWidget(red, red, '', nil, g.FloatInsets(), 'e', 0, 0)\n"
+                             "local i = g.CImageWidget(red, 'i', 0, 0)\n"
+                             "local f = g.CFlashWidget('', 1, 1, '', 'f', 0, 0)\n"
+                             "local k = g.CCheckboxWidget(red, red, nil, '', 'k', 0, 0)\n";
+    const struct
+    {
+        const char* call;
+        const char* candidates;
+    } cases[] = {
+        {"b.SetLabelColor('x', 1)",
+         "SetLabelColor(enum bw::gui::CButtonWidget::States, const bw.graphics.Color&)\n"},
+        {"l.SetJustifications('left')",
+         "SetJustifications(enum bw::gui::JustificationH, enum bw::gui::JustificationV)\n"},
+        {"e.SetEditColors(0)",
+         "SetEditColors(enum bw::gui::CEditWidget::EditColors, const bw.graphics.Color&)\n"},
+        {"e.SetTextJustification()", "SetTextJustification(enum bw::gui::JustificationH)\n"},
+        {"i.SetStretchType(red)", "SetStretchType(enum bw::gui::CImageWidget::StretchType)\n"},
+        {"i.SetImage(1, 2)", "SetImage(const bw.StringA88&)\nSetImage(const bw.graphics.CImage&)\n"},
+        {"f.LoadMovie('m', 1, 1)",
+         "LoadMovie(const std.wstring&, unsigned, unsigned, const bw.StringA88&)\n"},
+        {"k.Check(true, false, 1)", "Check(bool, bool)\n"},
+        {"b.OnMouseMove(1, 0, false)", "OnMouseMove(const bw.misc.IntVector&, int, bool)\n"},
+        {"g.CButtonWidget(red, 'b', 0, 0)",
+         "CButtonWidget(const bw.graphics.CImage&, bw.gui.CLabelWidgetPtrT, const bw.StringA88&, unsigned, "
+         "int)\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.candidates, CandidatesOf(*this, make + c.call)) << c.call;
 }
 
 // The tool-tip helper on a clock of the test, under a window that shows tips.

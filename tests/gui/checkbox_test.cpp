@@ -115,6 +115,18 @@ TEST_F(CheckboxTest, TheUnspecifiedStateShowsTheGreyPair)
     EXPECT_EQ(box->GetWidgets().size(), 5u);
 }
 
+TEST_F(CheckboxTest, AConstructedBoxShowsItsMarkWhenChecked)
+{
+    CheckboxWidgetPtr box(new CCheckboxWidget(bw::graphics::CImage(), bw::graphics::CImage(), nullptr,
+                                              std::wstring(), Identifier("c"), 0, 0));
+    box->Check(true, false);
+    box->Update();
+    EXPECT_FALSE(box->GetCheckImage()->HasFlag(CBaseWidget::FlagHidden));
+    EXPECT_EQ(box->GetCheckImage()->GetColor().Alpha, 255);
+    box->Check(false, false);
+    EXPECT_TRUE(box->GetCheckImage()->HasFlag(CBaseWidget::FlagHidden));
+}
+
 TEST_F(CheckboxTest, WithACheckTimeTheMarkFades)
 {
     CheckboxWidgetPtr box = Load("<checkbox_widget checkbox_template=\"right\"/>");
