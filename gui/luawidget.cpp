@@ -45,7 +45,7 @@ template <class Self, class... A> bool CLuaWidget::Call(ScriptHandler handler, S
 
 void CLuaWidget::OnChildAction(const char* action, CWidget* sender)
 {
-    if (!Call(HandlerOnChildAction, this, std::string(action ? action : ""), sender))
+    if (!Call(HandlerOnChildAction, this, static_cast<const char*>(action ? action : ""), sender))
         CWidget::OnChildAction(action, sender);
 }
 
