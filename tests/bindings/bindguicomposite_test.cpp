@@ -355,6 +355,44 @@ TEST_F(GuiCompositeApiTest, LongTableNamesReachTheirHandlers)
                        "assert(w.OnMouseDown(bw.misc.IntVector(8, 1), 0, 0, false) == false)"));
 }
 
+TEST_F(GuiCompositeApiTest, AScriptWidgetLoadsFromItsElement)
+{
+    Layout("<root><templates/><widget id=\"host\">"
+           "<lua_widget id=\"lw\" lua=\"main\" lua_overload_table=\"Loaded\" extra=\"yes\"/>"
+           "<toolbar_widget id=\"bar\" x=\"7\"/>"
+           "</widget></root>");
+    EXPECT_TRUE(RunLua("Loaded = { __CreateInstance = function() end,\n"
+                       "  Load = function(w, element, templates)\n"
+                       "    loaded = w.GetId().c_str() .. ' ' .. tostring(element.GetValue('extra'))\n"
+                       "  end }\n"
+                       "local root = layout.GetFirstChild()\n"
+                       "local host = bw.gui.CWidget('', 0, 0)\n"
+                       "host.Load(root.GetChild('widget', false), root.GetChild('templates', false))\n"
+                       "assert(loaded == 'lw yes', loaded)\n"
+                       "local lw = __cast(host.GetWidget('lw').get(), 'bw.gui.CLuaWidget')\n"
+                       "assert(lw.GetOverloadTable() == 'Loaded')\n"
+                       "local bar = __cast(host.GetWidget('bar').get(), 'bw.gui.CToolbarWidget')\n"
+                       "assert(bar and bar.GetOffset().X == 7, 'a tool bar answers the widget methods')"));
+}
+
+TEST_F(GuiCompositeApiTest, AWidgetGivenToAParentOutlivesTheScriptsHold)
+{
+    EXPECT_TRUE(RunLua("local g = bw.gui\n"
+                       "local p = Parent()\n"
+                       "do\n"
+                       "  local l = g.CListWidget(bw.graphics.CImage(''), nil, test.Font(), 'kept', 0, 0)\n"
+                       "  l.AddLine('line')\n"
+                       "  p.AddWidget(l)\n"
+                       "end\n"
+                       "collectgarbage(); collectgarbage()\n"
+                       "local back = __cast(p.GetWidget('kept').get(), 'bw.gui.CListWidget')\n"
+                       "assert(back and tostring(back.GetLine(0)) == 'line')\n"
+                       "local held = g.CTabWidgetPtrT(g.CTabWidget('tabs', 0, 0))\n"
+                       "collectgarbage()\n"
+                       "assert(held.EnumPanels() == 0 and held.GetSelectedPanel() == -1)\n"
+                       "held = nil; collectgarbage()"));
+}
+
 TEST_F(GuiCompositeApiTest, WrongCallsAreReportedWithTheirCandidates)
 {
     EXPECT_FALSE(RunLua("bw.gui.CTabWidget('t', 0, 0).GetPanelContent(true, 1)"));
