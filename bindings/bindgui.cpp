@@ -273,6 +273,8 @@ void BindGui(lua::CLua& lua)
         .AddClass(BaseWindowClass())
         .AddClass(Holder<CBaseWindow>("CBaseWindowPtrT"));
     BindGuiSimpleWidgets(ns);
+    BindGuiCompositeWidgets(ns);
+    BindGuiTimeLine(ns);
     lua.Declare(ns);
 }
 } // namespace bindings

@@ -14,5 +14,9 @@ namespace bindings
 // Images, labels, buttons, check boxes, radio groups, edits, sliders, scroll
 // and progress bars, clips, Flash movies and tool-tip helpers.
 void BindGuiSimpleWidgets(raderero::NamespaceDeclaration& ns);
+// Lists, combo boxes, tables, tabs, transformation, tool bar and script widgets.
+void BindGuiCompositeWidgets(raderero::NamespaceDeclaration& gui);
+// The time line with its bars, key points, animations and their iterators.
+void BindGuiTimeLine(raderero::NamespaceDeclaration& gui);
 } // namespace bindings
 } // namespace bw

@@ -15,11 +15,30 @@ CLuaWidget::CLuaWidget(const Identifier& id, unsigned layer, int broadcastMask)
 {
 }
 
-CLuaWidget::~CLuaWidget() = default;
+CLuaWidget::~CLuaWidget()
+{
+    Bind(nullptr);
+}
+
+void CLuaWidget::Bind(lua::CLua* lua)
+{
+    if (lua == m_Lua)
+        return;
+    if (m_Lua)
+        m_Lua->RemoveDestroyListener(&OnStateDestroyed, this);
+    m_Lua = lua;
+    if (m_Lua)
+        m_Lua->AddDestroyListener(&OnStateDestroyed, this);
+}
+
+void CLuaWidget::OnStateDestroyed(raderero::CHost*, void* context)
+{
+    static_cast<CLuaWidget*>(context)->m_Lua = nullptr;
+}
 
 void CLuaWidget::SetLua(const std::string& name)
 {
-    m_Lua = lua::CLua::GetLua(name);
+    Bind(lua::CLua::GetLua(name));
     m_Handlers.Reset();
 }
 
@@ -45,7 +64,7 @@ template <class Self, class... A> bool CLuaWidget::Call(ScriptHandler handler, S
 
 void CLuaWidget::OnChildAction(const char* action, CWidget* sender)
 {
-    if (!Call(HandlerOnChildAction, this, std::string(action ? action : ""), sender))
+    if (!Call(HandlerOnChildAction, this, static_cast<const char*>(action ? action : ""), sender))
         CWidget::OnChildAction(action, sender);
 }
 

@@ -8,6 +8,11 @@
 
 #include <string>
 
+namespace raderero
+{
+class CHost;
+}
+
 namespace bw
 {
 namespace lua
@@ -48,6 +53,9 @@ public:
 
 private:
     template <class Self, class... A> bool Call(ScriptHandler handler, Self self, const A&... args);
+    // A state that closes leaves its widgets without state rather than dangling.
+    void Bind(lua::CLua* lua);
+    static void OnStateDestroyed(raderero::CHost* host, void* context);
 
     lua::CLua* m_Lua;
     std::string m_Table;

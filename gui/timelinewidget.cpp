@@ -444,18 +444,18 @@ void CTimeLineWidget::CAnimationBarWidget::OnChildAction(const char* action, CWi
         {
             SelectKeyPoint(static_cast<CKeyPointWidget*>(sender));
             m_Dragging = true;
-            m_TimeLine->OnChildAction("key_point_selected", this);
+            TellTimeLine("key_point_selected", this);
         }
         else if (IsId(sender, "animation"))
         {
             auto* animation = static_cast<CAnimationWidget*>(sender);
             animation->SetSelected(true);
             animation->ShowSelected(true);
-            m_TimeLine->OnChildAction("animation_selected", this);
+            TellTimeLine("animation_selected", this);
         }
     }
     else if (std::strcmp(action, "value_changed") == 0 && IsId(sender, "keypoint"))
-        m_TimeLine->OnChildAction("key_point_changed", sender);
+        TellTimeLine("key_point_changed", sender);
 }
 
 bool CTimeLineWidget::CAnimationBarWidget::OnMouseMove(const Vector<int>& point, int, bool broadcast)
@@ -463,7 +463,7 @@ bool CTimeLineWidget::CAnimationBarWidget::OnMouseMove(const Vector<int>& point,
     if (!broadcast)
         return false;
     CKeyPointWidget* keyPoint = m_SelectedKeyPoint;
-    if (!m_Dragging || !keyPoint)
+    if (!m_Dragging || !keyPoint || !m_TimeLine)
         return true;
     const bool group = (keyPoint->GetPressModifiers() & ControlPressed) != 0;
     int upper = m_UpperNeighbour && !group ? m_UpperNeighbour->GetFrame() : m_TimeLine->m_TotalFrames;
@@ -487,13 +487,15 @@ bool CTimeLineWidget::CAnimationBarWidget::OnMouseUp(const Vector<int>& point, M
     if (m_Dragging)
     {
         m_Dragging = false;
-        m_TimeLine->OnChildAction("key_point_changing_ended", m_SelectedKeyPoint);
+        TellTimeLine("key_point_changing_ended", m_SelectedKeyPoint);
     }
     return CWidget::OnMouseUp(point, button, modifiers, broadcast);
 }
 
 void CTimeLineWidget::CAnimationBarWidget::DoUpdate()
 {
+    if (!m_TimeLine)
+        return;
     for (const KeyPointPtr& keyPoint : m_KeyPoints)
         keyPoint->SetOffset(m_TimeLine->GetPosByFrame(keyPoint->GetFrame()), keyPoint->GetOffset().Y);
 }
@@ -503,6 +505,8 @@ CTimeLineWidget::CAnimationBarWidget::InsertKeyPoint(int frame, bool interpolate
 {
     if (CKeyPointWidget* existing = GetKeyPointByFrame(frame))
         return existing;
+    if (!m_TimeLine)
+        return nullptr;
     KeyPointPtr keyPoint(new CKeyPointWidget(m_TimeLine->GetImage("keypoint")));
     keyPoint->m_Value = value;
     keyPoint->m_Frame = frame;
@@ -579,6 +583,8 @@ bool CTimeLineWidget::CAnimationBarWidget::RemoveKeyPoint(CKeyPointWidget* keyPo
         m_UpperNeighbour = nullptr;
     RemoveWidget(hold);
     m_KeyPoints.erase(m_KeyPoints.begin() + index);
+    if (!m_TimeLine)
+        return true;
     if (m_TimeLine->m_GroupKeyPoint == keyPoint)
         m_TimeLine->ResetGroup();
     else
@@ -601,8 +607,14 @@ void CTimeLineWidget::CAnimationBarWidget::Clear()
     m_SelectedKeyPoint = nullptr;
     m_UpperNeighbour = nullptr;
     m_Dragging = false;
-    if (m_TimeLine->m_Group.count(this) || m_TimeLine->m_GroupBar == this)
+    if (m_TimeLine && (m_TimeLine->m_Group.count(this) || m_TimeLine->m_GroupBar == this))
         m_TimeLine->ResetGroup();
+}
+
+void CTimeLineWidget::CAnimationBarWidget::TellTimeLine(const char* action, CWidget* sender)
+{
+    if (m_TimeLine)
+        m_TimeLine->OnChildAction(action, sender);
 }
 
 CTimeLineWidget::CKeyPointWidget* CTimeLineWidget::CAnimationBarWidget::GetKeyPointByFrame(int frame) const
@@ -650,7 +662,11 @@ CTimeLineWidget::CTimeLineWidget(const Identifier& id, int totalFrames, int fram
 {
 }
 
-CTimeLineWidget::~CTimeLineWidget() = default;
+CTimeLineWidget::~CTimeLineWidget()
+{
+    for (const Bar& entry : m_Bars)
+        entry.bar->m_TimeLine = nullptr;
+}
 
 void CTimeLineWidget::SetCurrentFrame(int frame, bool notify)
 {
@@ -958,6 +974,7 @@ bool CTimeLineWidget::RemoveAnimationBar(CAnimationBarWidget* bar)
         return false;
     if (m_Group.count(bar) || m_GroupBar == bar)
         ResetGroup();
+    found->bar->m_TimeLine = nullptr;
     m_BarsContainer->RemoveWidget(found->bar);
     m_LabelsContainer->RemoveWidget(found->label);
     m_Bars.erase(found);
@@ -972,6 +989,7 @@ void CTimeLineWidget::Clear()
     for (const Bar& entry : m_Bars)
     {
         entry.bar->Clear();
+        entry.bar->m_TimeLine = nullptr;
         m_BarsContainer->RemoveWidget(entry.bar);
         m_LabelsContainer->RemoveWidget(entry.label);
     }

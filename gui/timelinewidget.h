@@ -91,13 +91,16 @@ public:
     // room for a label of that width.
     int GetLabelInterval(int labelWidth) const;
 
-private:
+    // A bar with its label, in the order the bars were added.
     struct Bar
     {
         AnimationBarPtr bar;
         LabelWidgetPtr label;
     };
     typedef std::list<Bar> BarList;
+    const BarList& GetAnimationBars() const { return m_Bars; }
+
+private:
     typedef std::vector<std::pair<CKeyPointWidget*, int>> GroupMembers;
     typedef std::map<CAnimationBarWidget*, GroupMembers> Group;
 
@@ -265,9 +268,12 @@ private:
     friend class CTimeLineWidget;
 
     void UpdateLayers();
+    // Passes an action to the time line; a bar taken out of it has none.
+    void TellTimeLine(const char* action, CWidget* sender);
     int IndexOf(const CKeyPointWidget* keyPoint) const;
     void SelectKeyPoint(CKeyPointWidget* keyPoint);
 
+    // Null once the bar is out of its time line: it takes no more key points.
     CTimeLineWidget* m_TimeLine;
     KeyPointList m_KeyPoints;
     AnimationList m_Animations;

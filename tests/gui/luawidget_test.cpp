@@ -98,6 +98,30 @@ TEST_F(LuaWidgetTest, AMissingCreateInstanceIsReportedOnce)
     EXPECT_EQ(text.find("[lua][3]", first + report.size()), std::string::npos) << text;
 }
 
+// A widget that outlives the state running its handlers falls back to the
+// built-in behaviour.
+TEST_F(LuaWidgetTest, AWidgetOutlivingItsStateRunsOnlyTheBuiltInBehaviour)
+{
+    std::unique_ptr<bw::lua::CLua> level(new bw::lua::CLua("level", false));
+    ASSERT_TRUE(
+        level->Run("t = { __CreateInstance = function() end, OnKeyDown = function() return true end }"));
+    boost::intrusive_ptr<CLuaWidget> widget(new CLuaWidget(Identifier("w")));
+    boost::intrusive_ptr<CLuaWidget> other(new CLuaWidget(Identifier("other")));
+    widget->SetLua("level");
+    other->SetLua("level");
+    other->SetLua("main");
+    widget->SetOverloadTable("t");
+    EXPECT_TRUE(widget->OnKeyDown(1, 0, 0, false));
+    level.reset();
+    EXPECT_EQ(widget->GetLua(), nullptr);
+    EXPECT_FALSE(widget->OnKeyDown(1, 0, 0, false));
+    widget->SetOverloadTable("t");
+    EXPECT_EQ(other->GetLua(), m_Lua.get());
+    other.reset();
+    m_Lua.reset();
+    EXPECT_FALSE(widget->OnKeyDown(1, 0, 0, false));
+}
+
 TEST_F(LuaWidgetTest, ATableNameOfAnyLengthAndAWidgetWithoutStateCallsNothing)
 {
     const std::string table(150, 'k');

@@ -396,6 +396,30 @@ TEST_F(TimeLineTest, BarsStackAndLeave)
     EXPECT_EQ(m_TimeLine->EnumAnimationBars(), 0u);
 }
 
+// A bar kept after it left its time line, or after the time line itself
+// went, still answers for its own key points but takes no new ones.
+TEST_F(TimeLineTest, ABarOutOfItsTimeLineTakesNoMoreKeyPoints)
+{
+    boost::intrusive_ptr<BarWidget> removed(BarWith({10, 30}, 1));
+    boost::intrusive_ptr<BarWidget> cleared(BarWith({10}, 2));
+    ASSERT_TRUE(m_TimeLine->RemoveAnimationBar(removed.get()));
+    EXPECT_EQ(removed->InsertKeyPoint(20, false, 0), nullptr);
+    EXPECT_EQ(Frames(*removed), std::vector<int>({10, 30}));
+    m_TimeLine->Clear();
+    EXPECT_EQ(cleared->InsertKeyPoint(20, false, 0), nullptr);
+    boost::intrusive_ptr<BarWidget> orphan(BarWith({5, 15}, 4));
+    m_Owner.reset();
+    m_TimeLine.reset();
+    EXPECT_EQ(orphan->InsertKeyPoint(10, false, 0), nullptr);
+    EXPECT_TRUE(orphan->RemoveKeyPoint(orphan->GetKeyPointByFrame(5)));
+    orphan->GetKeyPointByFrame(15)->SetFrame(16, true);
+    orphan->Update();
+    orphan->Clear();
+    EXPECT_EQ(orphan->EnumKeyPoints(), 0u);
+    EXPECT_TRUE(removed->RemoveKeyPoint(removed->GetKeyPointByFrame(30)));
+    EXPECT_EQ(Segments(*removed), (std::vector<std::pair<int, int>>()));
+}
+
 // The labels beside the bars, top down: their texts and rows.
 std::vector<std::pair<std::wstring, float>> Labels(const TimeLine& timeLine)
 {

@@ -1,0 +1,194 @@
+// bw.gui's widgets made of other widgets: lists, combo boxes, tables and
+// tabs, the transformation frame, the tool bar and the script widget.
+#include "bindings/bindguiparts.h"
+#include "bindings/holders.h"
+
+#include "core/settings.h"
+#include "graphics/font.h"
+#include "graphics/image.h"
+#include "graphics/renderer.h"
+#include "gui/comboboxwidget.h"
+#include "gui/listwidget.h"
+#include "gui/luawidget.h"
+#include "gui/tablewidget.h"
+#include "gui/tabwidget.h"
+#include "gui/toolbarwidget.h"
+#include "gui/transformationwidget.h"
+#include "script/raderero.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace bw
+{
+namespace bindings
+{
+namespace
+{
+using namespace gui;
+using raderero::ClassDecl;
+using raderero::Overload;
+
+// An enumeration comes from a script as a number; one that names none of its
+// values is refused, not stored.
+template <class E> E Enumerated(int value, int low, int high, const char* what)
+{
+    if (value < low || value > high)
+        throw std::invalid_argument(std::to_string(value) + " is no " + what);
+    return static_cast<E>(value);
+}
+
+void SetListColors(CListWidget& list, int role, const Color& color)
+{
+    list.SetListColors(Enumerated<CListWidget::ListColors>(role, CListWidget::ListColorTextNormal,
+                                                           CListWidget::ListColorSelection, "list colour"),
+                       color);
+}
+void SetLineJustifications(CListWidget& list, int horizontal, int vertical)
+{
+    typedef CLabelWidget L;
+    list.SetLineJustifications(
+        Enumerated<L::JustificationH>(horizontal, L::JustifyLeft, L::JustifyRight,
+                                      "horizontal justification"),
+        Enumerated<L::JustificationV>(vertical, L::JustifyTop, L::JustifyBottom, "vertical justification"));
+}
+
+ClassDecl<CListWidget> ListClass()
+{
+    typedef CListWidget W;
+    return raderero::Class<W>("CListWidget")
+        .Base<CWidget>()
+        .Constructor<const graphics::CImage&, ScrollWidgetPtr, const graphics::CFont*, const Identifier&,
+                     unsigned, int>()
+        .Constant("ListColorTextNormal", W::ListColorTextNormal)
+        .Constant("ListColorTextSelected", W::ListColorTextSelected)
+        .Constant("ListColorTextOver", W::ListColorTextOver)
+        .Constant("ListColorSelection", W::ListColorSelection)
+        .Method("CalcHeightToFitLines", &W::CalcHeightToFitLines)
+        .Method("SetListHeight", &W::SetListHeight)
+        .Method("EnumLines", &W::EnumLines)
+        .Method("ClearLines", &W::ClearLines)
+        .Method("AddLine", &W::AddLine)
+        .Method("GetLine", &W::GetLine)
+        .Method("FindLine", &W::FindLine)
+        .Method("SetLine", &W::SetLine)
+        .Method("RemoveLine", &W::RemoveLine)
+        .Method("SelectLine", &W::SelectLine)
+        .Method("GetSelectedLine", &W::GetSelectedLine)
+        .Method("GetScrollWidth", &W::GetScrollWidth)
+        .Method("SetLineJustifications", &SetLineJustifications)
+        .Method("SetListColors", &SetListColors)
+        .Method("OnLineSelected", &W::OnLineSelected);
+}
+
+ClassDecl<CComboBoxWidget> ComboBoxClass()
+{
+    typedef CComboBoxWidget W;
+    return raderero::Class<W>("CComboBoxWidget")
+        .Base<CWidget>()
+        .Constructor<const Identifier&, unsigned, int>()
+        .Method("ClearLines", &W::ClearLines)
+        .Method("EnumLines", &W::EnumLines)
+        .Method("AddLine", &W::AddLine)
+        .Method("GetLine", &W::GetLine)
+        .Method("FindLine", &W::FindLine)
+        .Method("SetLine", &W::SetLine)
+        .Method("RemoveLine", &W::RemoveLine)
+        .Method("SelectLine", &W::SelectLine)
+        .Method("GetSelectedLine", &W::GetSelectedLine)
+        .Method("ShowList", &W::ShowList);
+}
+
+ClassDecl<CTabWidget> TabClass()
+{
+    typedef CTabWidget W;
+    return raderero::Class<W>("CTabWidget")
+        .Base<CWidget>()
+        .Constructor<const Identifier&, unsigned, int>()
+        .Method("EnumPanels", &W::EnumPanels)
+        .Method("SelectPanel", &W::SelectPanel)
+        .Method("GetSelectedPanel", &W::GetSelectedPanel)
+        .Method("GetPanelContent", Overload<CWidget*(int) const>(&W::GetPanelContent))
+        .Method("GetPanelContent", Overload<CWidget*(const Identifier&) const>(&W::GetPanelContent));
+}
+
+ClassDecl<CTableWidget> TableClass()
+{
+    typedef CTableWidget W;
+    return raderero::Class<W>("CTableWidget")
+        .Base<CWidget>()
+        .Constructor<const Identifier&, unsigned, int>()
+        .Method("GetCell", &W::GetCell)
+        .Method("LoadRow", &W::LoadRow)
+        .Method("FitCells", &W::FitCells)
+        .Method("GetCellsCount", &W::GetCellsCount)
+        .Method("ClearTable", &W::ClearTable)
+        .Method("SelectRow", &W::SelectRow)
+        .Method("GetSelectedRow", &W::GetSelectedRow);
+}
+
+ClassDecl<CTransformationWidget> TransformationClass()
+{
+    typedef CTransformationWidget W;
+    return raderero::Class<W>("CTransformationWidget")
+        .Base<CWidget>()
+        .Constructor<>()
+        .Constructor<const Identifier&>()
+        .Constant("FlagCanResize", W::FlagCanResize)
+        .Constant("FlagCanRotate", W::FlagCanRotate)
+        .Constant("FlagCanDistort", W::FlagCanDistort)
+        .Constant("FlagMaintainRatio", W::FlagMaintainRatio)
+        .Constant("NoDrag", W::NoDrag)
+        .Constant("DragResizePoint", W::DragResizePoint)
+        .Constant("DragRotatePoint", W::DragRotatePoint)
+        .Constant("DragPivotPoint", W::DragPivotPoint)
+        .Constant("DragAll", W::DragAll)
+        .Method("SetLocation", &W::SetLocation)
+        .Method("GetLocation", &W::GetLocation)
+        .Method("AdaptTransformingLocations", &W::AdaptTransformingLocations)
+        .Method("FitLocation", &W::FitLocation)
+        .Method("SetPivot", &W::SetPivot)
+        .Method("GetPivot", &W::GetPivot)
+        .Method("PivotToCenter", &W::PivotToCenter)
+        .Method("SetTransformFlags", &W::SetTransformFlags)
+        .Method("GetTransformFlags", &W::GetTransformFlags)
+        .Method("BeginMoving", &W::BeginMoving)
+        .Method("EndMoving", &W::EndMoving)
+        .Method("Move", &W::Move)
+        .Method("ResetTransformingLocations", &W::ResetTransformingLocations)
+        .Method("AddTransformingLocation", &W::AddTransformingLocation)
+        .Method("GetFirstTransformingLocation", &W::GetFirstTransformingLocation)
+        .Method("GetNextTransformingLocation", &W::GetNextTransformingLocation)
+        .Method("GetDragType", &W::GetDragType);
+}
+
+ClassDecl<CLuaWidget> LuaWidgetClass()
+{
+    typedef CLuaWidget W;
+    return raderero::Class<W>("CLuaWidget")
+        .Base<CWidget>()
+        .Constructor<const Identifier&, unsigned, int>()
+        .Method("SetLua", &W::SetLua)
+        .Method("SetOverloadTable", &W::SetOverloadTable)
+        .Method("GetOverloadTable", &W::GetOverloadTable)
+        .Method("BaseDoUpdate", &W::BaseDoUpdate)
+        .Method("BaseDoDraw", &Drawing<&W::BaseDoDraw>);
+}
+} // namespace
+
+void BindGuiCompositeWidgets(raderero::NamespaceDeclaration& gui)
+{
+    gui.AddClass(ComboBoxClass())
+        .AddClass(Holder<CComboBoxWidget>("CComboBoxWidgetPtrT"))
+        .AddClass(ListClass())
+        .AddClass(Holder<CListWidget>("CListWidgetPtrT"))
+        .AddClass(TableClass())
+        .AddClass(Holder<CTableWidget>("CTableWidgetPtrT"))
+        .AddClass(TabClass())
+        .AddClass(Holder<CTabWidget>("CTabWidgetPtrT"))
+        .AddClass(TransformationClass())
+        .AddClass(raderero::Class<CToolbarWidget>("CToolbarWidget").Base<CWidget>())
+        .AddClass(LuaWidgetClass());
+}
+} // namespace bindings
+} // namespace bw
