@@ -1,4 +1,5 @@
 // The script namespace bw.gui: widgets, windows, the widget manager, effects and the cursor.
+#include "bindings/bindguiparts.h"
 #include "bindings/bindings.h"
 #include "bindings/holders.h"
 
@@ -271,6 +272,7 @@ void BindGui(lua::CLua& lua)
         .AddNamespace(IteratorScope<WidgetList>("CBaseWidget", "WidgetIteratorT", "ConstWidgetIteratorT"))
         .AddClass(BaseWindowClass())
         .AddClass(Holder<CBaseWindow>("CBaseWindowPtrT"));
+    AddTreeApi(ns);
     lua.Declare(ns);
 }
 } // namespace bindings
