@@ -158,23 +158,24 @@ TEST_F(TreeApiTest, NodeTextsColoursUserDataAndFlags)
 
 TEST_F(TreeApiTest, EventsReachTheLuaHandlerInOrder)
 {
-    EXPECT_TRUE(RunLua("seen = {}\n"
-                       "ui = {tree = {}}\n"
-                       "function ui.tree.OnEvent(tree, event, node, second)\n"
-                       "  seen[#seen + 1] = event .. ':' .. text(node.GetText()) .. ':' ..\n"
-                       "    (second and text(second.GetText()) or 'nil')\n"
-                       "  assert(tree.GetFirstNode() ~= nil, 'the tree comes first')\n"
-                       "  return answer == nil or answer\n"
-                       "end\n"
-                       "t = T(); t.SetEventHandler(bw.lua.CLua.GetLua('main'), 'ui.tree.OnEvent')\n"
-                       "a = t.AddNode(icon, 'a', 0, 0); a.RaiseFlag(N.FlagGroup)\n"
-                       "b = t.AddNode(icon, 'b', a, 0, 0)\n"
-                       "assert(t.MoveNode(b, a.GetParent(), a), 'to the top, after a')\n"
-                       "assert(t.MoveNode(b, a, nil))\n"
-                       "t.RemoveNode(b)\n"
-                       "answer = false; assert(not t.MoveNode(a, a, nil))\n"
-                       "assert(table.concat(seen, ' ') ==\n"
-                       "  '0:a:nil 0:b:nil 3:b:nil 1:b:a 3:b:a 1:b: 2:b:nil 3:a:a', table.concat(seen, ' '))"));
+    EXPECT_TRUE(
+        RunLua("seen = {}\n"
+               "ui = {tree = {}}\n"
+               "function ui.tree.OnEvent(tree, event, node, second)\n"
+               "  seen[#seen + 1] = event .. ':' .. text(node.GetText()) .. ':' ..\n"
+               "    (second and text(second.GetText()) or 'nil')\n"
+               "  assert(tree.GetFirstNode() ~= nil, 'the tree comes first')\n"
+               "  return answer == nil or answer\n"
+               "end\n"
+               "t = T(); t.SetEventHandler(bw.lua.CLua.GetLua('main'), 'ui.tree.OnEvent')\n"
+               "a = t.AddNode(icon, 'a', 0, 0); a.RaiseFlag(N.FlagGroup)\n"
+               "b = t.AddNode(icon, 'b', a, 0, 0)\n"
+               "assert(t.MoveNode(b, a.GetParent(), a), 'to the top, after a')\n"
+               "assert(t.MoveNode(b, a, nil))\n"
+               "t.RemoveNode(b)\n"
+               "answer = false; assert(not t.MoveNode(a, a, nil))\n"
+               "assert(table.concat(seen, ' ') ==\n"
+               "  '0:a:nil 0:b:nil 3:b:nil 1:b:a 3:b:a 1:b: 2:b:nil 3:a:a', table.concat(seen, ' '))"));
     // Answers: booleans as they are, numbers truncated toward zero.
     EXPECT_TRUE(RunLua("answers = {}\n"
                        "for _, r in ipairs{{0, false}, {0.9, false}, {-0.5, false}, {1, true}, {-1, true},\n"
@@ -230,7 +231,8 @@ TEST_F(TreeApiTest, AHandlerOutlivesItsLuaState)
         bw::lua::CLua other("other", false);
         bw::lua::CLua::BindBW(other);
         ASSERT_TRUE(other.Run("function Refuse() return false end"));
-        ASSERT_TRUE(other.Run("function Install(t) t.SetEventHandler(bw.lua.CLua.GetLua('other'), 'Refuse') end"));
+        ASSERT_TRUE(
+            other.Run("function Install(t) t.SetEventHandler(bw.lua.CLua.GetLua('other'), 'Refuse') end"));
         other.CallLuaFunction<void>("Install", g_Tree.get());
         ASSERT_TRUE(RunLua("a = test.Tree().AddNode(icon, 'aa', 0, 0); a.RaiseFlag(N.FlagGroup)\n"
                            "b = test.Tree().AddNode(icon, 'bb', 0, 0)\n"
@@ -248,20 +250,21 @@ TEST_F(TreeApiTest, AHandlerOutlivesItsLuaState)
 
 TEST_F(TreeApiTest, ClicksAskTheHandlerBeforeTheySelect)
 {
-    EXPECT_TRUE(RunLua("asked = {}\n"
-                       "function Select(tree, event, node) asked[#asked + 1] = event .. text(node.GetText())\n"
-                       "  return event ~= T.EventOnNodeSelection or allow end\n"
-                       "t = test.Tree(); t.SetEventHandler(bw.lua.CLua.GetLua('main'), 'Select')\n"
-                       "aa = t.AddNode(icon, 'aa', 0, 0); bb = t.AddNode(icon, 'bb', 0, 0)\n"
-                       "local left = g.CBaseWidget.LeftButton\n"
-                       "allow = false\n"
-                       "assert(t.OnMouseDown(bw.misc.IntVector(20, 2), left, 0, false))\n"
-                       "assert(not aa.ReadFlag(N.FlagSelected), 'refused')\n"
-                       "allow = true\n"
-                       "t.OnMouseDown(bw.misc.IntVector(20, 26), left, 0, false)\n"
-                       "t.OnMouseUp(bw.misc.IntVector(20, 26), left, 0, false)\n"
-                       "assert(bb.ReadFlag(N.FlagSelected) and not aa.ReadFlag(N.FlagSelected))\n"
-                       "assert(table.concat(asked, ' ') == '0aa 0bb 6aa 6bb', table.concat(asked, ' '))"));
+    EXPECT_TRUE(
+        RunLua("asked = {}\n"
+               "function Select(tree, event, node) asked[#asked + 1] = event .. text(node.GetText())\n"
+               "  return event ~= T.EventOnNodeSelection or allow end\n"
+               "t = test.Tree(); t.SetEventHandler(bw.lua.CLua.GetLua('main'), 'Select')\n"
+               "aa = t.AddNode(icon, 'aa', 0, 0); bb = t.AddNode(icon, 'bb', 0, 0)\n"
+               "local left = g.CBaseWidget.LeftButton\n"
+               "allow = false\n"
+               "assert(t.OnMouseDown(bw.misc.IntVector(20, 2), left, 0, false))\n"
+               "assert(not aa.ReadFlag(N.FlagSelected), 'refused')\n"
+               "allow = true\n"
+               "t.OnMouseDown(bw.misc.IntVector(20, 26), left, 0, false)\n"
+               "t.OnMouseUp(bw.misc.IntVector(20, 26), left, 0, false)\n"
+               "assert(bb.ReadFlag(N.FlagSelected) and not aa.ReadFlag(N.FlagSelected))\n"
+               "assert(table.concat(asked, ' ') == '0aa 0bb 6aa 6bb', table.concat(asked, ' '))"));
     // The hit test from a script: the node and its row.
     EXPECT_TRUE(RunLua("local r = bw.misc.FloatRect(0, 0, 0, 0)\n"
                        "local n = t.FindNodeByPos(bw.misc.FloatVector(5, 30), r)\n"
@@ -309,6 +312,30 @@ TEST_F(TreeApiTest, ScriptMadeTreesLiveAsLongAsAnyoneCountsThem)
                        "assert(text(tree.GetFirstNode().GetText()) == 'kept')\n"
                        "local p = g.CTreeWidgetPtrT(T()); assert(p.GetFirstNode() == nil)\n"
                        "assert(__cast(test.Window(), 'bw.gui.CTreeWidget') == nil)"));
+}
+
+TEST_F(TreeApiTest, TheTreeStandsWhereAWidgetIsTakenAndCastsBackDown)
+{
+    EXPECT_TRUE(RunLua("-- a node a script holds keeps its tree and the tree's root\n"
+                       "local t = T(); local n = t.AddNode(icon, 'n', 0, 0); t = nil\n"
+                       "collectgarbage(); collectgarbage()\n"
+                       "assert(n.GetParent() and n.GetParent().ReadFlag(N.FlagGroup))\n"
+                       "local w = g.CWidget('plain', 0, 0)\n"
+                       "assert(__cast(w, 'bw.gui.CTreeWidget') == nil, 'a plain widget is no tree')\n"
+                       "local tree = T(); tree.AddNode(icon, 'x', 0, 0)\n"
+                       "test.Window().AddWidget(tree)\n"
+                       "local back = __cast(test.Window().GetWidget('').get(), 'bw.gui.CTreeWidget')\n"
+                       "assert(text(back.GetFirstNode().GetText()) == 'x')\n"
+                       "assert(test.Window().RemoveWidget(back))\n"
+                       "-- a const tree gives const nodes, which change nothing\n"
+                       "__const(tree)\n"
+                       "assert(text(tree.GetFirstNode().GetText()) == 'x')"));
+    EXPECT_NE(
+        std::string::npos,
+        ReportOf("local t = T(); t.AddNode(icon, 'x', 0, 0); __const(t); t.GetFirstNode().SetText('y')")
+            .find("Can't match method to call 'bw.gui.CTreeWidget.CNode.SetText const', candidates are:\n"
+                  "SetText(const std.wstring&)\n"))
+        << LastError();
 }
 
 TEST_F(TreeApiTest, MismatchesNameTheTreesTypes)
