@@ -1,6 +1,7 @@
 // The tree widget from scripts: trees built, walked, changed and selected,
 // their events carried into Lua handlers, and what goes wrong reported.
 #include "bindings/bindquest.h"
+#include "graphics/texture.h"
 #include "gui/basewindow.h"
 #include "gui/cursor.h"
 #include "gui/treewidget.h"
@@ -26,6 +27,11 @@ bw::gui::CBaseWindow* TreeWindow()
 {
     return g_TreeWindow.get();
 }
+const bw::graphics::CTexture* IconTexture()
+{
+    static const bw::graphics::CTexture icon(nullptr, 8, 8);
+    return &icon;
+}
 
 // A tree in a window, laid out in the layout font: rows 20 apart, indent 10,
 // no expand box and no icon, so a top-level row of two letters spans x 0..40.
@@ -42,6 +48,7 @@ protected:
         g_TreeWindow->AddWidget(g_Tree);
         Expose("Tree", &LaidOutTree);
         Expose("Window", &TreeWindow);
+        Expose("IconTexture", &IconTexture);
         ASSERT_TRUE(RunLua("g = bw.gui; T = g.CTreeWidget; N = T.CNode\n"
                            "icon = bw.graphics.CImage(nil)\n"
                            "function text(s) return tostring(s) end\n"
@@ -273,6 +280,45 @@ TEST_F(TreeApiTest, ClicksAskTheHandlerBeforeTheySelect)
                        "assert(t.FindNodeByPos(bw.misc.FloatVector(5, 90), r) == nil and r.Width == 0)"));
 }
 
+TEST_F(TreeApiTest, IconClicksDoubleClicksAndDropsReachTheHandler)
+{
+    using bw::misc::Vector;
+    const auto left = bw::gui::CBaseWidget::LeftButton;
+    // Rows of an 8 by 8 icon at x 10..18 and two letters of text at 18..48.
+    ASSERT_TRUE(RunLua("seen = {}; answers = {}\n"
+                       "function OnTree(tree, event, node, second)\n"
+                       "  seen[#seen + 1] = event .. text(node.GetText()) .. (second and ':' .. "
+                       "text(second.GetText()) or '')\n"
+                       "  if answers[event] ~= nil then return answers[event] end\n"
+                       "  return event ~= T.EventIconClicked and event ~= T.EventTextDoubleClick\n"
+                       "end\n"
+                       "local t, image = test.Tree(), bw.graphics.CImage(test.IconTexture())\n"
+                       "gg = t.AddNode(image, 'gg', 0, 0); gg.RaiseFlag(N.FlagGroup)\n"
+                       "aa = t.AddNode(image, 'aa', 0, 0); bb = t.AddNode(image, 'bb', 0, 0)\n"
+                       "t.SetEventHandler(bw.lua.CLua.GetLua('main'), 'OnTree')\n"
+                       "answers[T.EventIconClicked] = true; answers[T.EventTextDoubleClick] = true"));
+    // A handled icon click selects nothing; a handled double click leaves the group as it is.
+    EXPECT_TRUE(g_Tree->OnMouseDown(Vector<int>(14, 10), left, 0, false));
+    EXPECT_TRUE(g_Tree->OnDoubleClick(Vector<int>(30, 10), 0, false));
+    EXPECT_TRUE(RunLua("assert(not gg.ReadFlag(N.FlagSelected) and not gg.ReadFlag(N.FlagExpanded))\n"
+                       "answers[T.EventTextDoubleClick] = false"));
+    EXPECT_TRUE(g_Tree->OnDoubleClick(Vector<int>(30, 10), 0, false));
+    EXPECT_TRUE(RunLua("assert(gg.ReadFlag(N.FlagExpanded), 'not handled: the tree expands it')"));
+    // bb dragged into the middle of gg's row: asked on the way, moved on release.
+    EXPECT_TRUE(g_Tree->OnMouseDown(Vector<int>(30, 50), left, 0, false));
+    g_Tree->OnMouseMove(Vector<int>(30, 10), 0, false);
+    g_Tree->OnMouseUp(Vector<int>(30, 10), left, 0, false);
+    // aa may not go there: the drag shows no place, and the release (asking again) moves nothing.
+    EXPECT_TRUE(RunLua("answers[T.EventCheckNodeParent] = false"));
+    EXPECT_TRUE(g_Tree->OnMouseDown(Vector<int>(30, 50), left, 0, false));
+    g_Tree->OnMouseMove(Vector<int>(30, 10), 0, false);
+    g_Tree->OnMouseUp(Vector<int>(30, 10), left, 0, false);
+    EXPECT_TRUE(
+        RunLua("assert(bb.GetParent().GetText() == gg.GetText() and aa.GetParent().GetParent() == nil)\n"
+               "assert(table.concat(seen, ' ') == '4gg 5gg 5gg 6bb 3bb:gg 1bb: 6aa 3aa:gg 3aa:gg',\n"
+               "       table.concat(seen, ' '))"));
+}
+
 TEST_F(TreeApiTest, SelectedNodesAreCollectedAndKept)
 {
     EXPECT_TRUE(RunLua(
@@ -349,6 +395,18 @@ TEST_F(TreeApiTest, MismatchesNameTheTreesTypes)
               "SetEventHandler(bw.lua.CLua&, const char*)\n"
               "Parameters are:\n* string\nCaused by: no one can be used.\n",
               ReportOf("T().SetEventHandler('OnTree')"));
+    EXPECT_EQ("Can't match method to call 'bw.gui.CTreeWidget.GetSelectedNodes', candidates are:\n"
+              "GetSelectedNodes(bw.gui.CTreeWidget.SelectedNodesT&)\n"
+              "Parameters are:\n* lua type: nil\nCaused by: no one can be used.\n",
+              ReportOf("T().GetSelectedNodes(nil)"));
+    EXPECT_EQ("Can't match method to call 'bw.gui.CTreeWidget.FindNodeByPos', candidates are:\n"
+              "FindNodeByPos(const bw.misc.FloatVector&, bw.misc.FloatRect&)\n"
+              "Parameters are:\n* custom class: bw.misc.FloatVector\nCaused by: no one can be used.\n",
+              ReportOf("T().FindNodeByPos(bw.misc.FloatVector(1, 2))"));
+    std::string element = ReportOf("T.SelectedNodesT().push_back(T())");
+    EXPECT_EQ(0u, element.find("Can't match method to call 'bw.gui.CTreeWidget.SelectedNodesT.push_back', "
+                               "candidates are:\npush_back(bw.gui.CTreeWidget.CNode*)\n"))
+        << element;
     // A const node is no parent to add under.
     std::string constParent = ReportOf("local t = T(); local a = t.AddNode(icon, 'a', 0, 0)\n"
                                        "__const(a); t.AddNode(icon, 'b', a, 0, 0)");
