@@ -275,6 +275,7 @@ void BindGui(lua::CLua& lua)
     BindGuiSimpleWidgets(ns);
     BindGuiCompositeWidgets(ns);
     BindGuiTimeLine(ns);
+    AddTreeApi(ns);
     lua.Declare(ns);
 }
 } // namespace bindings

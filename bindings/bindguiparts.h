@@ -18,5 +18,8 @@ void BindGuiSimpleWidgets(raderero::NamespaceDeclaration& ns);
 void BindGuiCompositeWidgets(raderero::NamespaceDeclaration& gui);
 // The time line with its bars, key points, animations and their iterators.
 void BindGuiTimeLine(raderero::NamespaceDeclaration& gui);
+// CTreeWidget with its pointer type and the scope holding CNode and
+// SelectedNodesT (bindguitree.cpp).
+void AddTreeApi(raderero::NamespaceDeclaration& ns);
 } // namespace bindings
 } // namespace bw

@@ -75,7 +75,15 @@ CNode::CNode(const graphics::CImage& icon, const std::wstring& text, int userTyp
 {
 }
 
-CNode::~CNode() = default;
+// Whoever still holds a child or the next sibling keeps a node of no tree:
+// its links to this node go with it.
+CNode::~CNode()
+{
+    for (CNode* child = m_FirstChild.get(); child; child = child->m_NextSibling.get())
+        child->m_Parent = nullptr;
+    if (m_NextSibling)
+        m_NextSibling->m_PrevSibling = nullptr;
+}
 
 CNode* CNode::GetLastChild() const
 {

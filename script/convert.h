@@ -167,6 +167,26 @@ template <class T>
 constexpr bool IsBoundClass =
     std::is_class<T>::value && !IsText<T>::value && !IsElementRef<T>::value && !IsAnchored<T>::value;
 
+// A counted pointer whose own script class is not declared crosses as the
+// object it holds: pushed as that object (Lua's hold counts), read from that
+// object or nil.
+template <class T> struct CountedPointer
+{
+    static constexpr bool Is = false;
+};
+template <class X> struct CountedPointer<boost::intrusive_ptr<X>>
+{
+    static constexpr bool Is = true;
+    typedef X Pointee;
+};
+template <class T> bool CrossesAsPointee(CHost& host)
+{
+    if constexpr (CountedPointer<T>::Is)
+        return !IsClassDeclared(host, KeyOf<T>());
+    else
+        return (void)host, false;
+}
+
 template <class T> void DeleteTemporary(void* object);
 
 inline int MatchNumber(lua_State* L, int index)
@@ -363,15 +383,23 @@ struct Arg<P, std::enable_if_t<detail::IsBoundClass<Bare<std::remove_pointer_t<B
         IsPointer ? std::is_const<Pointee>::value
                   : (!std::is_reference<P>::value || std::is_const<std::remove_reference_t<P>>::value);
 
+    // A counted pointer by value or const reference may stand for its object.
+    static constexpr bool MayCrossAsPointee = detail::CountedPointer<T>::Is && !IsPointer && AcceptsConst;
     typedef Pointee* Holder;
     static int Match(lua_State* L, int index, bool implicit)
     {
+        if constexpr (MayCrossAsPointee)
+            if (detail::CrossesAsPointee<T>(*CHost::FromState(L)))
+                return Arg<typename detail::CountedPointer<T>::Pointee*>::Match(L, index, implicit);
         if (IsPointer && lua_isnil(L, index))
             return ScoreConversion;
         return MatchClass(L, index, implicit && AcceptsConst, AcceptsConst, KeyOf<T>());
     }
     static bool Extract(CallContext& call, int index, Holder& value)
     {
+        if constexpr (MayCrossAsPointee)
+            if (detail::CrossesAsPointee<T>(call.host))
+                return ExtractPointee(call, index, value);
         void* object = nullptr;
         bool ok = ExtractClass(call, index, AcceptsConst, AcceptsConst, IsPointer, KeyOf<T>(),
                                &detail::DeleteTemporary<T>, object);
@@ -387,10 +415,27 @@ struct Arg<P, std::enable_if_t<detail::IsBoundClass<Bare<std::remove_pointer_t<B
     }
     static CompactString TypeName(CHost& host)
     {
+        if constexpr (MayCrossAsPointee)
+            if (detail::CrossesAsPointee<T>(host))
+                return Arg<typename detail::CountedPointer<T>::Pointee*>::TypeName(host);
         CompactString name = DescribeClassType(
             host, KeyOf<T>(),
             std::is_const<Pointee>::value || (!IsPointer && AcceptsConst && std::is_reference<P>::value));
         return IsPointer ? name.ConcatCStr("*") : std::is_reference<P>::value ? name.ConcatCStr("&") : name;
+    }
+
+private:
+    // The object (or nil) read as its pointee and held by a temporary pointer.
+    static bool ExtractPointee(CallContext& call, int index, Holder& value)
+    {
+        typedef typename detail::CountedPointer<T>::Pointee X;
+        typename Arg<X*>::Holder pointee = nullptr;
+        if (!Arg<X*>::Extract(call, index, pointee))
+            return false;
+        T* holder = new T(pointee);
+        call.host.AddTemporary(holder, &detail::DeleteTemporary<T>);
+        value = holder;
+        return true;
     }
 };
 
@@ -566,6 +611,9 @@ struct Ret<R, std::enable_if_t<detail::IsBoundClass<Bare<std::remove_pointer_t<B
 
     template <class V> static int Push(CallContext& call, V&& value)
     {
+        if constexpr (detail::CountedPointer<T>::Is)
+            if (detail::CrossesAsPointee<T>(call.host))
+                return PushPointee(call, value);
         if constexpr (IsPointer || IsReference)
         {
             const T* object;
@@ -590,6 +638,18 @@ struct Ret<R, std::enable_if_t<detail::IsBoundClass<Bare<std::remove_pointer_t<B
                 detail::KeepOwner(call);
             return 1;
         }
+    }
+
+private:
+    template <class V> static int PushPointee(CallContext& call, const V& value)
+    {
+        typedef typename detail::CountedPointer<T>::Pointee X;
+        const T* holder;
+        if constexpr (IsPointer)
+            holder = value;
+        else
+            holder = &value;
+        return Ret<X*>::Push(call, holder ? holder->get() : nullptr);
     }
 };
 

@@ -217,7 +217,8 @@ template <class C, bool Const> struct Ret<ElementRef<C, Const>>
     {
         if constexpr (detail::IsBoundClass<E> || detail::IsText<E>::value)
         {
-            if (detail::IsText<E>::value && !IsClassDeclared(call.host, KeyOf<E>()))
+            if ((detail::IsText<E>::value && !IsClassDeclared(call.host, KeyOf<E>())) ||
+                detail::CrossesAsPointee<E>(call.host))
                 return Ret<const E&>::Push(call, *ref.element);
             ElementAnchor anchor{&detail::ContainerHolds<C>, ref.container, ref.element,
                                  AnchorOf(call.record)};

@@ -333,6 +333,23 @@ TEST_F(TreeWidgetTest, SelectionSearchesAndExpansionReachHiddenNodes)
     EXPECT_TRUE(Selected().empty());
 }
 
+TEST_F(TreeWidgetTest, NodesHeldBeyondTheirParentLoseTheirLinksToIt)
+{
+    Node* group = Add(L"gg", nullptr, true);
+    Add(L"aa", group);
+    boost::intrusive_ptr<Node> kept(Add(L"bb", group));
+    Add(L"cc", group);
+    m_Tree->RemoveNode(group);
+    m_Tree->Clear();
+    // The group and its first child are gone; the kept node and the one after it live on.
+    EXPECT_EQ(nullptr, kept->GetParent());
+    EXPECT_EQ(nullptr, kept->GetPrevSibling());
+    ASSERT_NE(nullptr, kept->GetNextSibling());
+    EXPECT_EQ(L"cc", kept->GetNextSibling()->GetText());
+    EXPECT_EQ(nullptr, kept->GetNextSibling()->GetParent());
+    EXPECT_EQ(nullptr, m_Tree->AddNode(CImage(), L"x", kept.get(), 0, 0));
+}
+
 TEST(TreeWidgetLoading, AnUnknownFontIsLoggedAndTheTreeStaysUsable)
 {
     LogCapture log;

@@ -362,3 +362,66 @@ TEST_F(ContainerTest, CountsFromScriptsAreBounded)
     EXPECT_EQ("", host.Run("m = g.ModesT(1000)"));
     EXPECT_EQ("1000", host.Eval("m.size()"));
 }
+
+namespace
+{
+// A shared object held by counted pointers, the pointer type without a
+// script class of its own.
+struct Shared : bw::misc::CRefCountedObj
+{
+    static int alive;
+    int tag;
+    explicit Shared(int t) : tag(t) { ++alive; }
+    ~Shared() override { --alive; }
+};
+int Shared::alive = 0;
+typedef boost::intrusive_ptr<Shared> SharedPtr;
+typedef std::vector<SharedPtr> SharedsT;
+
+SharedsT g_Shareds;
+SharedsT& Shareds()
+{
+    return g_Shareds;
+}
+SharedPtr FirstShared()
+{
+    return g_Shareds.empty() ? SharedPtr() : g_Shareds.front();
+}
+} // namespace
+
+TEST(Containers, CountedPointersWithoutAClassCrossAsTheirObjects)
+{
+    {
+        RecordingHost host;
+        {
+            Registration scope(host);
+            NamespaceDeclaration& ns = NamespaceDeclaration::Create("g");
+            ns.AddClass(Class<Shared>("Shared").Constructor<int>().Member("tag", &Shared::tag));
+            ns.AddNamespace(BindStlVector<SharedsT>("SharedsT"));
+            ns.AddFunction(Function("Shareds", &Shareds)).AddFunction(Function("First", &FirstShared));
+            host.Declare(ns);
+        }
+        // Elements go in as objects or nil and come out as the objects themselves.
+        EXPECT_EQ("", host.Run("v = g.Shareds(); a = g.Shared(1); v.push_back(a); v.push_back(g.Shared(2))\n"
+                               "v.push_back(nil); v.insert(v.begin(), g.Shared(0))\n"
+                               "assert(v.size() == 4 and v.at(1).tag == 1 and v.at(3) == nil)\n"
+                               "assert(g.First().tag == 0 and v.begin().value.tag == 0)\n"
+                               "it = v.begin(); it.inc(); it.inc(); it.value = g.Shared(5)"));
+        ASSERT_EQ(4u, g_Shareds.size());
+        EXPECT_EQ(5, g_Shareds[2]->tag);
+        EXPECT_EQ(nullptr, g_Shareds[3].get());
+        // The container and the script each count: an object either lets go of lives on.
+        EXPECT_EQ("", host.Run("held = v.at(2); v.clear(); collectgarbage(); collectgarbage()"));
+        EXPECT_EQ(2, Shared::alive); // a and held
+        EXPECT_EQ("5", host.Eval("held.tag"));
+        EXPECT_EQ("", host.Run("v.push_back(held); held = nil; a = nil; collectgarbage(); collectgarbage()"));
+        EXPECT_EQ(1, Shared::alive);
+        EXPECT_EQ(1u, g_Shareds.size());
+        // The element parameters are named as their object.
+        EXPECT_EQ("", host.Run("v.push_back('x')"));
+        ASSERT_FALSE(host.errors.empty());
+        EXPECT_NE(std::string::npos, host.errors.back().find("push_back(g.Shared*)")) << host.errors.back();
+    }
+    g_Shareds.clear();
+    EXPECT_EQ(0, Shared::alive);
+}
