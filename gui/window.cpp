@@ -10,6 +10,7 @@
 #include "script/lua.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace bw
 {
@@ -137,8 +138,9 @@ template <class R, class... A> R CWindow::CallHandler(ScriptHandler handler, con
 
 bool CWindow::OnChar(int character, int modifiers, int keyData, bool broadcast)
 {
+    // A script sees the character as a 16-bit code unit.
     if (HasHandler(HandlerOnChar))
-        return CallHandler<bool>(HandlerOnChar, character, modifiers, keyData, broadcast);
+        return CallHandler<bool>(HandlerOnChar, int(uint16_t(character)), modifiers, keyData, broadcast);
     return CBaseWindow::OnChar(character, modifiers, keyData, broadcast);
 }
 
