@@ -233,7 +233,8 @@ void CWindow::OnChildAction(const char* action, CWidget* sender)
         return;
     CWindow* self = this;
     WindowPtr hold(this);
-    const std::string text(action ? action : "");
+    // The action reaches the script as a Lua string.
+    const char* text = action ? action : "";
     if (!m_HandlerTable.empty())
     {
         if (HasHandler(HandlerOnChildAction))

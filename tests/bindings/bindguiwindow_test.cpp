@@ -54,8 +54,9 @@ const char* const MenuTable =
     "menu = {OnChar = keys('char'), OnKeyDown = keys('keydown'), OnKeyUp = keys('keyup'),\n"
     "  OnMouseMove = moves('move'), OnDoubleClick = moves('dbl'), OnMouseDown = presses('down'),\n"
     "  OnMouseUp = presses('up'), OnMouseWheel = presses('wheel')}\n"
-    "function menu.OnChildAction(w, action, sender) note('action ' .. id(w) .. ' ' .. action .. ' ' .. "
-    "id(sender)) end\n"
+    "function menu.OnChildAction(w, action, sender)\n"
+    "  note('action ' .. id(w) .. ' ' .. type(action) .. ' ' .. action .. ' ' .. id(sender))\n"
+    "end\n"
     "function menu.DoUpdate(w) note('update ' .. id(w)) end\n";
 
 // A window "dialog" of 200 x 100 loaded from a layout element with the
@@ -231,13 +232,14 @@ TEST_F(GuiWindowApiTest, ActionsGoToTheTableOrElseToTheActionFunction)
 {
     EXPECT_TRUE(RunLua("local child = test.Window().GetWidget('child')\n"
                        "child.OnChildAction('pressed', child.get())"));
-    EXPECT_EQ(Heard(), "action dialog pressed child");
+    EXPECT_EQ(Heard(), "action dialog string pressed child");
 
     Load("lua=\"main\" on_action_script=\"dialog_action\"");
-    ASSERT_TRUE(RunLua("function dialog_action(w, action, sender) heard = action .. ' ' .. "
-                       "w.GetId().c_str() .. ' ' .. sender.GetId().c_str() end"));
+    ASSERT_TRUE(
+        RunLua("function dialog_action(w, action, sender) heard = type(action) .. ' ' .. action .. ' ' .. "
+               "w.GetId().c_str() .. ' ' .. sender.GetId().c_str() end"));
     m_Window->OnChildAction("value_changed", m_Child.get());
-    EXPECT_EQ(Heard(), "value_changed dialog child");
+    EXPECT_EQ(Heard(), "string value_changed dialog child");
 
     Load("lua=\"main\" on_action_script=\"missing_action\"");
     const size_t before = ErrorCount();
