@@ -26,7 +26,7 @@ end
 local menuButtons = {
     play = function() StartGame() end,
     options = function(menu) menu.AddChildWindow(OpenWindow('options')) end,
-    exit = function() bw.core.g_Application.Shutdown() end,
+    exit = function() bw.core.g_Application.Stop() end,
 }
 
 function main_menu_action(menu, action, sender)

@@ -182,7 +182,8 @@ TEST_F(GuiWindowApiTest, SuperCallsReachTheWindowBaseAndNeverTheOverride)
     EXPECT_EQ(Heard(), "key;key;");
     EXPECT_TRUE(RunLua("assert(test.Window().SuperOnKeyUp(65, 0, 0, false) == true)\n"
                        "assert(test.Window().SuperOnChildAction('pressed', test.Window().GetWidget('child')."
-                       "get()) == nil)"));
+                       "get()) == nil)\n"
+                       "test.Window().SuperOnChildAction(nil, nil)"));
 }
 
 TEST_F(GuiWindowApiTest, CallsFromScriptsRunTheWholeHandlerOverrideIncluded)

@@ -456,7 +456,7 @@ TEST_F(StartupTest, ActivationReachesTheLevelsScriptWhileALevelRuns)
 
 // When loading is over, scripts/main.lua's Run opens the main menu through
 // bw.gui in the middle of the screen; its buttons call StartGame and open
-// the options, whose "back" closes them again.
+// the options, whose "back" closes them again, and close the game.
 TEST_F(StartupTest, RunOpensTheScriptedMainMenuWhoseButtonsReachTheScript)
 {
     Start();
@@ -468,6 +468,7 @@ TEST_F(StartupTest, RunOpensTheScriptedMainMenuWhoseButtonsReachTheScript)
     FrameAt(16 + 3000);
     ASSERT_TRUE(m_Window->IsGameStarted());
     FrameAt(16 + 3016);
+    ASSERT_TRUE(m_App->GetLua()->Run("collectgarbage(); collectgarbage()"));
     ASSERT_TRUE(Script("bw.core.g_Application.GetMainWindow().GetId().c_str() == 'main_menu'"));
     // The menu of 256 x 192 at (384, 288); black around it.
     EXPECT_GT(Brightness(Pixel(384 + 128, 288 + 8)), 0) << "the menu's backdrop";
@@ -490,5 +491,8 @@ TEST_F(StartupTest, RunOpensTheScriptedMainMenuWhoseButtonsReachTheScript)
     FrameAt(16 + 3080);
     EXPECT_TRUE(Script("bw.core.g_Application.GetTopWindow().GetId().c_str() == 'main_menu'"));
     EXPECT_TRUE(Script("played == 1"));
+    EXPECT_TRUE(Script("sample.closed == nil"));
+    press(384 + 48, 288 + 144, 16 + 3096); // exit: the game closes as by its window
+    EXPECT_TRUE(Script("sample.closed == true"));
     EXPECT_EQ(Log().find("[lua][3]"), std::string::npos) << Log();
 }
