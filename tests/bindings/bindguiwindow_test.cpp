@@ -9,6 +9,7 @@
 #include "tests/gui/guitestsupport.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace
@@ -403,3 +404,18 @@ TEST_F(GuiWindowFrameTest, TheTablesDrawingLiesUnderTheChildren)
     EXPECT_EQ(frame.At(8, 8), 0xFF00FF00u) << "the child window over it";
 }
 } // namespace
+
+// A window that outlives its state (a level's, say) goes on without it; it
+// called into the freed state before.
+TEST_F(GuiWindowApiTest, AWindowWhoseStateGoesKeepsItsOwnHandling)
+{
+    std::unique_ptr<bw::lua::CLua> level(new bw::lua::CLua("level", false));
+    ASSERT_TRUE(level->Run("table = {OnKeyDown = function() return true end, DoUpdate = function() end}"));
+    Load("lua=\"level\" lua_overload_table=\"table\"");
+    EXPECT_TRUE(m_Window->OnKeyDown(65, 0, 0, false));
+    level.reset();
+    EXPECT_EQ(m_Window->GetLua(), nullptr);
+    EXPECT_FALSE(m_Window->OnKeyDown(65, 0, 0, false));
+    m_Window->Update();
+    m_Window->OnChildAction("pressed", m_Child.get());
+}
