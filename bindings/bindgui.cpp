@@ -75,14 +75,11 @@ void LayChildInFront(CBaseWidget& widget, CWidget& child, const CWidget& other)
     widget.LayChildWidgetInFront(&child, const_cast<CWidget*>(&other));
 }
 
-// A button outside the three is refused: the handlers take it as their enumeration.
 template <auto F>
 bool WithButton(CBaseWidget& widget, const misc::Vector<int>& point, int button, int modifiers,
                 bool broadcast)
 {
-    if (button < CBaseWidget::LeftButton || button > CBaseWidget::MiddleButton)
-        throw std::invalid_argument(std::to_string(button) + " is no mouse button");
-    return (widget.*F)(point, static_cast<CBaseWidget::MouseButtons>(button), modifiers, broadcast);
+    return (widget.*F)(point, MouseButtonOf(button), modifiers, broadcast);
 }
 
 ClassDecl<CCursor> CursorClass()
@@ -168,7 +165,8 @@ ClassDecl<CBaseWidget> BaseWidgetClass()
         .Method("OnChildAction", &W::OnChildAction)
         .Method("Load", &W::Load)
         .Method("OnMouseDown", &WithButton<&W::OnMouseDown>)
-        .Method("OnMouseUp", &WithButton<&W::OnMouseUp>);
+        .Method("OnMouseUp", &WithButton<&W::OnMouseUp>)
+        .Method("AddToolTip", &W::AddToolTip);
 }
 
 ClassDecl<CWidget> WidgetClass()
@@ -210,6 +208,8 @@ ClassDecl<CBaseWindow> BaseWindowClass()
     return raderero::Class<W>("CBaseWindow")
         .Base<CBaseWidget>()
         .Constructor<const Identifier&>()
+        .Method("DoModal", &W::DoModal)
+        .Method("EndModal", &W::EndModal)
         .Method("AddChildWindow", &W::AddChildWindow)
         .Method("RemoveChildWindow", &W::RemoveChildWindow)
         .Method("GetAbsPos", &W::GetAbsPos)
@@ -242,6 +242,14 @@ template <size_t N> void AddConstants(raderero::NamespaceDeclaration& ns, const 
 }
 } // namespace
 
+// The handlers take the button as their enumeration.
+CBaseWidget::MouseButtons MouseButtonOf(int button)
+{
+    if (button < CBaseWidget::LeftButton || button > CBaseWidget::MiddleButton)
+        throw std::invalid_argument(std::to_string(button) + " is no mouse button");
+    return static_cast<CBaseWidget::MouseButtons>(button);
+}
+
 void BindGui(lua::CLua& lua)
 {
     using namespace raderero;
@@ -272,6 +280,7 @@ void BindGui(lua::CLua& lua)
         .AddNamespace(IteratorScope<WidgetList>("CBaseWidget", "WidgetIteratorT", "ConstWidgetIteratorT"))
         .AddClass(BaseWindowClass())
         .AddClass(Holder<CBaseWindow>("CBaseWindowPtrT"));
+    BindGuiWindows(ns);
     BindGuiSimpleWidgets(ns);
     BindGuiCompositeWidgets(ns);
     BindGuiTimeLine(ns);

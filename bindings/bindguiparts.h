@@ -2,6 +2,8 @@
 // the namespace declaration it builds.
 #pragma once
 
+#include "gui/basewidget.h"
+
 namespace raderero
 {
 class NamespaceDeclaration;
@@ -11,6 +13,11 @@ namespace bw
 {
 namespace bindings
 {
+// A mouse button given by a script; one outside the three is refused.
+gui::CBaseWidget::MouseButtons MouseButtonOf(int button);
+
+// CWindow and CWindowPtrT.
+void BindGuiWindows(raderero::NamespaceDeclaration& ns);
 // Images, labels, buttons, check boxes, radio groups, edits, sliders, scroll
 // and progress bars, clips, Flash movies and tool-tip helpers.
 void BindGuiSimpleWidgets(raderero::NamespaceDeclaration& ns);

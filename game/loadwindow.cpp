@@ -57,9 +57,12 @@ struct CBranch::Logo
 };
 
 CBranch::CBranch()
-    : CWidget(bw::Identifier("branch"), 0, BroadcastOnMouseDown), m_LogoStart(0), m_Finished(false),
-      m_SavedKeepProportions(false)
+    : CWidget(bw::Identifier("branch"), 0, BroadcastOnMouseDown),
+      m_Logo(new bw::gui::CImageWidget(bw::graphics::CImage(), bw::Identifier("logo"), 0, 0)), m_LogoStart(0),
+      m_Finished(false), m_SavedKeepProportions(false)
 {
+    m_Logo->AddFlags(FlagHidden);
+    AddWidget(m_Logo);
     for (const char* path : kLogoFiles)
         AddLogo(path);
     bw::graphics::CRenderer* renderer = bw::core::g_Application->GetRenderer();
@@ -98,34 +101,38 @@ void CBranch::AddLogo(const char* path)
 
 void CBranch::ShowNextLogo()
 {
+    m_Logo->AddFlags(FlagHidden);
     while (!m_Logos.empty())
     {
-        m_Image = m_Logos.front()->image;
-        m_Image.SetColor(White(0));
-        const bw::misc::Vector<int> size = m_Image.GetTextureSize();
-        if (m_Image.GetTexture() && size.X >= 3)
+        const bw::graphics::CImage& image = m_Logos.front()->image;
+        const bw::misc::Vector<int> size = image.GetTextureSize();
+        if (image.GetTexture() && size.X >= 3)
         {
             const bw::misc::Vector<int> design =
                 bw::core::g_Application->GetRenderer()->GetSourceResolution();
-            m_ImageOffset = bw::misc::Vector<float>((design.X - size.X) * 0.5f, (design.Y - size.Y) * 0.5f);
+            m_Logo->SetImage(image);
+            m_Logo->SetSize(float(size.X), float(size.Y));
+            m_Logo->SetOffset((design.X - size.X) * 0.5f, (design.Y - size.Y) * 0.5f);
+            m_Logo->SetColor(White(0));
+            m_Logo->RemFlags(FlagHidden);
             m_LogoStart = static_cast<float>(GetGameTime());
             return;
         }
-        m_Image = bw::graphics::CImage();
         m_Logos.erase(m_Logos.begin());
     }
 }
 
+// The logo widget lets go of the texture before the logo frees it.
 void CBranch::DropLogo()
 {
-    m_Image = bw::graphics::CImage();
+    m_Logo->SetImage(bw::graphics::CImage());
     m_Logos.erase(m_Logos.begin());
     ShowNextLogo();
 }
 
 void CBranch::Finish()
 {
-    m_Image.SetColor(Color(0, 0, 0, 0));
+    m_Logo->AddFlags(FlagHidden);
     m_Finished = true;
     bw::core::g_Application->GetRenderer()->SetKeepProportions(m_SavedKeepProportions);
     Log("logos over");
@@ -153,7 +160,7 @@ void CBranch::DoUpdate()
         alpha = std::min(255, static_cast<int>(t * 255 / fade));
     else if (t > display - fade)
         alpha = std::max(0, std::min(255, static_cast<int>(255 - (t - (display - fade)) * 255 / fade)));
-    m_Image.SetColor(White(alpha));
+    m_Logo->SetColor(White(alpha));
 }
 
 // The parent's colour is transparent during the logos: they are drawn in
@@ -164,8 +171,6 @@ void CBranch::DoDraw(bw::graphics::CRenderer* renderer)
         return;
     renderer->SetColor(White(255));
     CWidget::DoDraw(renderer);
-    if (m_Image.GetTexture())
-        m_Image.Draw(renderer, m_ImageOffset.X, m_ImageOffset.Y);
 }
 
 bool CBranch::OnMouseDown(const bw::misc::Vector<int>& point, MouseButtons button, int modifiers,
@@ -191,30 +196,12 @@ void CBranch::SetParent(bw::gui::CBaseWidget* parent)
     SetSize(parent->GetSize().X, parent->GetSize().Y);
 }
 
-void CLoadClip::Load(const CSettingsGroup& element, const CSettingsGroup& templates)
-{
-    const std::string& clip = element.GetValue("clip");
-    if (!clip.empty())
-        m_Clip.Load(bw::misc::anim::ClipId(clip.c_str()));
-    const bw::misc::Vector<float> size = m_Clip.GetViewSize();
-    SetSize(size.X, size.Y);
-    m_Clip.SetSize(size);
-    CWidget::Load(element, templates);
-}
-
-// The clip's view fills the widget from its origin.
-void CLoadClip::DoDraw(bw::graphics::CRenderer* renderer)
-{
-    const bw::misc::Vector<float> size = m_Clip.GetSize();
-    m_Clip.SetPos(bw::misc::Vector<float>(size.X / 2, size.Y / 2));
-    m_Clip.Draw(renderer);
-}
-
 CLoadWindow::CLoadWindow(bool replayMode)
     : m_Branch(new CBranch()), m_GameStarted(false), m_LoadingStarted(false), m_ReplayMode(replayMode),
       m_ProgressClip(nullptr), m_ProgressLength(0), m_StoryLength(0), m_FadeStart(-1), m_ProgressFaded(false),
       m_TimerStart(0)
 {
+    SetCanDrag(false);
     m_Branch->SetLayer(unsigned(-1));
     AddWidget(m_Branch);
 }
@@ -224,22 +211,17 @@ CLoadWindow::~CLoadWindow() = default;
 // Nothing of the window shows during the logos.
 void CLoadWindow::Load(const CSettingsGroup& node, const CSettingsGroup& templates)
 {
-    CBaseWindow::Load(node, templates);
-    for (const CSettingsGroup* child = node.GetFirstChildRef(); child; child = child->GetNextSiblingRef())
-    {
-        if (child->GetId() != bw::Identifier("clip_widget"))
-            continue;
-        boost::intrusive_ptr<CLoadClip> clip(new CLoadClip());
-        clip->Load(*child, templates);
-        AddWidget(clip);
-        m_Clips.push_back(clip.get());
-    }
+    CWindow::Load(node, templates);
+    m_Clips.clear();
+    for (const bw::gui::WidgetPtr& child : GetWidgets())
+        if (auto* clip = dynamic_cast<bw::gui::CClipWidget*>(child.get()))
+            m_Clips.push_back(clip);
     SetColor(Color(0, 0, 0, 0));
 }
 
-CLoadClip* CLoadWindow::FindClip(const std::string& id) const
+bw::gui::CClipWidget* CLoadWindow::FindClip(const std::string& id) const
 {
-    for (CLoadClip* clip : m_Clips)
+    for (bw::gui::CClipWidget* clip : m_Clips)
         if (clip->GetId() == bw::Identifier(id.c_str()))
             return clip;
     return nullptr;
@@ -256,7 +238,7 @@ float CLoadWindow::ClipLength(const bw::misc::anim::CClip& clip)
 
 void CLoadWindow::DoUpdate()
 {
-    CBaseWindow::DoUpdate();
+    CWindow::DoUpdate();
     if ((!m_Branch || m_Branch->IsFinished()) && !m_LoadingStarted)
         StartLoading();
     ShowProgress();
@@ -274,7 +256,7 @@ void CLoadWindow::StartLoading()
     m_LoadingStarted = true;
     bw::core::g_Application->Load();
     SetColor(White(255));
-    for (CLoadClip* widget : m_Clips)
+    for (bw::gui::CClipWidget* widget : m_Clips)
     {
         bw::misc::anim::CClip& clip = widget->GetClip();
         clip.SetTime(0);
@@ -331,6 +313,6 @@ bool CLoadWindow::OnMouseDown(const bw::misc::Vector<int>& point, MouseButtons b
     if (m_ProgressFaded && CProfileManager::Instance()->EnumProfiles() != 0 && !m_ReplayMode &&
         !m_GameStarted)
         StartGame();
-    return CBaseWindow::OnMouseDown(point, button, modifiers, broadcast);
+    return CWindow::OnMouseDown(point, button, modifiers, broadcast);
 }
 } // namespace game

@@ -3,18 +3,17 @@
 // the application's loading step, plays its clips "loading_progress" (driven
 // by the loading progress, then faded out) and "loading_story", and starts
 // the game when the story has run its length, at once in replay mode, or on
-// a click once the progress clip has faded and a profile exists.
-//
-// Until the GUI has its clip and image widgets and CWindow, the window reads
-// its "clip_widget" elements itself, and the branch draws its logo image
-// itself.
+// a click once the progress clip has faded and a profile exists. The clips
+// are the window's "clip_widget" children, built by the widget factory; the
+// branch shows its logo in an image widget child.
 #pragma once
 
 #include "anim/clip.h"
 #include "core/color.h"
 #include "graphics/image.h"
-#include "gui/basewindow.h"
-#include "gui/widget.h"
+#include "gui/clipwidget.h"
+#include "gui/imagewidget.h"
+#include "gui/window.h"
 
 #include <memory>
 #include <string>
@@ -56,9 +55,8 @@ public:
 
     bool IsFinished() const { return m_Finished; }
     size_t GetLogoCount() const { return m_Logos.size(); }
-    // The logo shown and its colour (white, alpha of the fade).
-    const bw::graphics::CImage& GetImage() const { return m_Image; }
-    const bw::misc::Vector<float>& GetImageOffset() const { return m_ImageOffset; }
+    // The logo shown, centred in the design resolution, in white of the fade's alpha.
+    const bw::gui::ImageWidgetPtr& GetLogo() const { return m_Logo; }
 
 private:
     struct Logo;
@@ -68,30 +66,13 @@ private:
     void Finish();
 
     std::vector<std::unique_ptr<Logo>> m_Logos;
-    bw::graphics::CImage m_Image;
-    bw::misc::Vector<float> m_ImageOffset;
+    bw::gui::ImageWidgetPtr m_Logo;
     float m_LogoStart;
     bool m_Finished;
     bool m_SavedKeepProportions;
 };
 
-// A clip of the loading window's layout: a "clip_widget" element names its
-// clip by "clip" and has the attributes of every widget.
-class CLoadClip : public bw::gui::CWidget
-{
-public:
-    CLoadClip() : CWidget(bw::Identifier(), 0, 0) {}
-    void Load(const bw::core::CSettingsGroup& element, const bw::core::CSettingsGroup& templates) override;
-    void DoUpdate() override { m_Clip.Update(); }
-    void DoDraw(bw::graphics::CRenderer* renderer) override;
-
-    bw::misc::anim::CClip& GetClip() { return m_Clip; }
-
-private:
-    bw::misc::anim::CClip m_Clip;
-};
-
-class CLoadWindow : public bw::gui::CBaseWindow
+class CLoadWindow : public bw::gui::CWindow
 {
 public:
     explicit CLoadWindow(bool replayMode);
@@ -108,7 +89,7 @@ public:
     static float ClipLength(const bw::misc::anim::CClip& clip);
 
     CBranch* GetBranch() const { return m_Branch.get(); }
-    CLoadClip* FindClip(const std::string& id) const;
+    bw::gui::CClipWidget* FindClip(const std::string& id) const;
     bool IsLoadingStarted() const { return m_LoadingStarted; }
     bool IsGameStarted() const { return m_GameStarted; }
     bool IsProgressFaded() const { return m_ProgressFaded; }
@@ -125,13 +106,13 @@ private:
     bool m_GameStarted;
     bool m_LoadingStarted;
     bool m_ReplayMode;
-    CLoadClip* m_ProgressClip;
+    bw::gui::CClipWidget* m_ProgressClip;
     int m_ProgressLength;
     float m_StoryLength;
     float m_FadeStart;
     bool m_ProgressFaded;
     int m_TimerStart;
     // The clip widgets among the children.
-    std::vector<CLoadClip*> m_Clips;
+    std::vector<bw::gui::CClipWidget*> m_Clips;
 };
 } // namespace game

@@ -10,6 +10,7 @@
 #include "script/lua.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace bw
 {
@@ -100,7 +101,7 @@ Vector<float> TileStepSize(const Vector<float>& size, const Vector<int>& texture
 CWindow::CWindow() : CWindow(Identifier()) {}
 
 CWindow::CWindow(const Identifier& id)
-    : CBaseWindow(id), m_Lua(nullptr), m_CanDrag(true), m_Dragging(false), m_TileStepX(0), m_TileStepY(0)
+    : CBaseWindow(id), m_CanDrag(true), m_Dragging(false), m_TileStepX(0), m_TileStepY(0)
 {
 }
 
@@ -125,20 +126,21 @@ void CWindow::SetBackground(const ImageWidgetPtr& background)
 
 bool CWindow::HasHandler(ScriptHandler handler)
 {
-    return m_Handlers.IsDefined(m_Lua, m_HandlerTable, handler);
+    return m_Handlers.IsDefined(m_Lua.Get(), m_HandlerTable, handler);
 }
 
 template <class R, class... A> R CWindow::CallHandler(ScriptHandler handler, const A&... args)
 {
     CWindow* self = this;
     WindowPtr hold(this);
-    return m_Lua->CallLuaFunction<R>(ScriptHandlerName(m_HandlerTable, handler).c_str(), self, args...);
+    return m_Lua.Get()->CallLuaFunction<R>(ScriptHandlerName(m_HandlerTable, handler).c_str(), self, args...);
 }
 
 bool CWindow::OnChar(int character, int modifiers, int keyData, bool broadcast)
 {
+    // A script sees the character as a 16-bit code unit.
     if (HasHandler(HandlerOnChar))
-        return CallHandler<bool>(HandlerOnChar, character, modifiers, keyData, broadcast);
+        return CallHandler<bool>(HandlerOnChar, int(uint16_t(character)), modifiers, keyData, broadcast);
     return CBaseWindow::OnChar(character, modifiers, keyData, broadcast);
 }
 
@@ -227,19 +229,21 @@ void CWindow::DragTo(const Vector<int>& point)
 
 void CWindow::OnChildAction(const char* action, CWidget* sender)
 {
-    if (!m_Lua)
+    lua::CLua* lua = m_Lua.Get();
+    if (!lua)
         return;
     CWindow* self = this;
     WindowPtr hold(this);
-    const std::string text(action ? action : "");
+    // The action reaches the script as a Lua string.
+    const char* text = action ? action : "";
     if (!m_HandlerTable.empty())
     {
         if (HasHandler(HandlerOnChildAction))
-            m_Lua->CallLuaFunction<void>(ScriptHandlerName(m_HandlerTable, HandlerOnChildAction).c_str(),
-                                         self, text, sender);
+            lua->CallLuaFunction<void>(ScriptHandlerName(m_HandlerTable, HandlerOnChildAction).c_str(), self,
+                                       text, sender);
     }
     else if (!m_ActionFunction.empty())
-        m_Lua->CallLuaFunction<void>(m_ActionFunction.c_str(), self, text, sender);
+        lua->CallLuaFunction<void>(m_ActionFunction.c_str(), self, text, sender);
 }
 
 void CWindow::DoDraw(graphics::CRenderer* renderer)
@@ -353,7 +357,7 @@ void CWindow::Load(const core::CSettingsGroup& element, const core::CSettingsGro
     ReadIntAttribute(look, "tile_step_x", m_TileStepX);
     ReadIntAttribute(look, "tile_step_y", m_TileStepY);
 
-    m_Lua = lua::CLua::GetLua(element.GetValue("lua"));
+    m_Lua.Reset(lua::CLua::GetLua(element.GetValue("lua")));
     if (element.IsValue("on_action_script"))
         m_ActionFunction = element.GetValue("on_action_script");
     m_HandlerTable = element.GetValue("lua_overload_table");

@@ -9,16 +9,12 @@
 #include "gui/imagewidget.h"
 #include "gui/labelwidget.h"
 #include "gui/scripthandlers.h"
+#include "script/statelink.h"
 
 #include <string>
 
 namespace bw
 {
-namespace lua
-{
-class CLua;
-}
-
 namespace gui
 {
 class CWindow;
@@ -57,7 +53,8 @@ public:
     void ShowToolTip(const misc::Vector<int>& point, const std::wstring& text);
     void HideToolTip();
 
-    lua::CLua* GetLua() const { return m_Lua; }
+    // Null without a state, or once the state has gone.
+    lua::CLua* GetLua() const { return m_Lua.Get(); }
     const std::string& GetHandlerTable() const { return m_HandlerTable; }
     const ImageWidgetPtr& GetBackground() const { return m_Background; }
     const LabelWidgetPtr& GetToolTipLabel() const { return m_ToolTipLabel; }
@@ -74,7 +71,7 @@ private:
     void LoadToolTip(const core::CSettingsGroup& look, const core::CSettingsGroup& templates);
     void RunEffect(std::wstring& name);
 
-    lua::CLua* m_Lua;
+    lua::CStateLink m_Lua;
     std::string m_ActionFunction;
     std::string m_HandlerTable;
     ImageWidgetPtr m_Background;

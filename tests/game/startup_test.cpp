@@ -453,3 +453,46 @@ TEST_F(StartupTest, ActivationReachesTheLevelsScriptWhileALevelRuns)
     EXPECT_EQ(Log().find("[lua][3]"), std::string::npos) << Log();
 }
 } // namespace
+
+// When loading is over, scripts/main.lua's Run opens the main menu through
+// bw.gui in the middle of the screen; its buttons call StartGame and open
+// the options, whose "back" closes them again, and close the game.
+TEST_F(StartupTest, RunOpensTheScriptedMainMenuWhoseButtonsReachTheScript)
+{
+    Start();
+    ASSERT_TRUE(m_App->GetLua()->Run("played = 0 function StartGame() played = played + 1 end"));
+    FrameAt(0);
+    Click(100, 100);
+    Click(100, 100);
+    FrameAt(16);
+    FrameAt(16 + 3000);
+    ASSERT_TRUE(m_Window->IsGameStarted());
+    FrameAt(16 + 3016);
+    ASSERT_TRUE(m_App->GetLua()->Run("collectgarbage(); collectgarbage()"));
+    ASSERT_TRUE(Script("bw.core.g_Application.GetMainWindow().GetId().c_str() == 'main_menu'"));
+    // The menu of 256 x 192 at (384, 288); black around it.
+    EXPECT_GT(Brightness(Pixel(384 + 128, 288 + 8)), 0) << "the menu's backdrop";
+    EXPECT_EQ(Brightness(Pixel(380, 288 + 8)), 0) << "left of the menu";
+    EXPECT_EQ(Brightness(Pixel(kGemX, kGemY)), 0) << "the loading window is gone";
+
+    // A button tells its press at the next update.
+    auto press = [this](int x, int y, int time)
+    {
+        auto* platform = static_cast<bw::core::CStandaloneApplicationWindows*>(m_App->GetSystemIntegration());
+        platform->WindowProc(platform->GetMainWindowHandle(), WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+        Click(x, y);
+        FrameAt(time);
+    };
+    press(384 + 128, 288 + 80, 16 + 3032); // play
+    EXPECT_TRUE(Script("played == 1"));
+    press(384 + 128, 288 + 144, 16 + 3048); // options
+    EXPECT_TRUE(Script("bw.core.g_Application.GetTopWindow().GetId().c_str() == 'options'"));
+    press(384 + 208, 288 + 144, 16 + 3064); // back
+    FrameAt(16 + 3080);
+    EXPECT_TRUE(Script("bw.core.g_Application.GetTopWindow().GetId().c_str() == 'main_menu'"));
+    EXPECT_TRUE(Script("played == 1"));
+    EXPECT_TRUE(Script("sample.closed == nil"));
+    press(384 + 48, 288 + 144, 16 + 3096); // exit: the game closes as by its window
+    EXPECT_TRUE(Script("sample.closed == true"));
+    EXPECT_EQ(Log().find("[lua][3]"), std::string::npos) << Log();
+}

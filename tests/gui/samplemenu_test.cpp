@@ -71,9 +71,9 @@ TEST_F(SampleMenuTest, TheMenuIsBuiltFromItsTemplates)
         const char* id;
         const wchar_t* text;
         CButtonWidget::States state;
-    } buttons[] = {{"new_game", L"New", CButtonWidget::StateNormal},
+    } buttons[] = {{"play", L"Play", CButtonWidget::StateNormal},
                    {"options", L"Options", CButtonWidget::StateNormal},
-                   {"quit", L"Quit", CButtonWidget::StateDisabled}};
+                   {"exit", L"Exit", CButtonWidget::StateNormal}};
     for (const auto& b : buttons)
     {
         auto button = boost::dynamic_pointer_cast<CButtonWidget>(m_Menu->GetWidget(Identifier(b.id), false));
@@ -90,14 +90,15 @@ TEST_F(SampleMenuTest, ClicksReachTheMenusScriptWithTheirSounds)
     SoundRecorder sounds;
     boost::intrusive_ptr<CBaseWindow> root(new CBaseWindow());
     root->AddChildWindow(m_Menu);
-    Click(120, 70);  // new_game
+    Click(120, 70);  // play
     Click(120, 140); // options
-    Click(30, 140);  // quit, disabled
+    Click(30, 140);  // exit
     Click(10, 10);   // the backdrop
     // The hit pass reaches the new button before the broadcast pass tells the old one.
-    EXPECT_EQ(Heard(), "overed new_game;pressed new_game;overed options;lost_over new_game;pressed options;"
-                       "lost_over options;");
-    EXPECT_EQ(sounds.m_Played, (std::vector<std::string>{"chime", "pickup", "click", "pickup", "click"}));
+    EXPECT_EQ(Heard(), "overed play;pressed play;overed options;lost_over play;pressed options;"
+                       "overed exit;lost_over options;pressed exit;lost_over exit;");
+    EXPECT_EQ(sounds.m_Played,
+              (std::vector<std::string>{"chime", "pickup", "click", "pickup", "click", "pickup", "click"}));
 }
 
 class SampleOptionsTest : public ::testing::Test
