@@ -127,5 +127,25 @@ bool CTexturesAlpha::IsOpaque(const CTexture* texture, int x, int y) const
     const char* id = texture && texture->HasRecord() ? texture->GetInfo().Id() : "";
     return IsOpaque(ImageId(id), x, y);
 }
+
+bool IsTexturePixelOpaque(const CTexture* texture, int x, int y, int time)
+{
+    if (!texture)
+        return false;
+    CTexturesAlpha* masks = CTexturesAlpha::Instance();
+    if (masks->IsLoaded())
+        return masks->IsOpaque(texture, x, y);
+    if (x < 0 || y < 0)
+        return false;
+    const unsigned frame = texture->GetFrameByTime(time);
+    const uint32_t* pixel = texture->GetPixelAddress(unsigned(x), unsigned(y), frame);
+    if (!pixel)
+    {
+        texture->CreateBuffer();
+        texture->LoadBuffer();
+        pixel = texture->GetPixelAddress(unsigned(x), unsigned(y), frame);
+    }
+    return pixel && (*pixel >> 24) != 0;
+}
 } // namespace graphics
 } // namespace bw

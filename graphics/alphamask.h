@@ -67,5 +67,10 @@ private:
     const uint8_t* m_File;
     uint32_t m_Count;
 };
+
+// Whether pixel (x, y) of the texture's frame at time ms is opaque: through
+// the masks when they are loaded, else through the texture's pixel copy
+// (made on first need). False without a texture.
+bool IsTexturePixelOpaque(const CTexture* texture, int x, int y, int time);
 } // namespace graphics
 } // namespace bw

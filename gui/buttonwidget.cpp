@@ -268,24 +268,11 @@ bool CButtonWidget::IsOpaqueAt(const Vector<int>& point) const
         return false;
     const graphics::CImage& image = m_StateImages[StateNormal]->GetImage();
     const graphics::CTexture* texture = image.GetTexture();
-    if (!texture)
-        return false;
     const Vector<float> look = QuarterOfTexture(image);
     const Vector<float>& size = GetSize();
     const int x = size.X > 0 ? int(point.X * look.X / size.X) : point.X;
     const int y = size.Y > 0 ? int(point.Y * look.Y / size.Y) : point.Y;
-    graphics::CTexturesAlpha* masks = graphics::CTexturesAlpha::Instance();
-    if (masks->IsLoaded())
-        return masks->IsOpaque(texture, x, y);
-    const unsigned frame = texture->GetFrameByTime(image.GetTime());
-    const uint32_t* pixel = texture->GetPixelAddress(unsigned(x), unsigned(y), frame);
-    if (!pixel)
-    {
-        texture->CreateBuffer();
-        texture->LoadBuffer();
-        pixel = texture->GetPixelAddress(unsigned(x), unsigned(y), frame);
-    }
-    return pixel && (*pixel >> 24) != 0;
+    return graphics::IsTexturePixelOpaque(texture, x, y, image.GetTime());
 }
 
 Vector<float> CButtonWidget::GetPreferredSize() const

@@ -86,6 +86,6 @@ bool CAlphaImageWidget::IsPointOpaque(const Vector<int>& point) const
     if (!TexelAlong(point.X, rect.X, rect.Width, texture->GetWidth(), x) ||
         !TexelAlong(point.Y, rect.Y, rect.Height, texture->GetHeight(), y))
         return false;
-    return IsTexturePixelOpaque(texture, x, y, image.GetTime());
+    return bw::graphics::IsTexturePixelOpaque(texture, x, y, image.GetTime());
 }
 } // namespace qe

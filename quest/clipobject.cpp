@@ -5,6 +5,7 @@
 #include "anim/imageobject.h"
 #include "core/settings.h"
 #include "core/xmlwriter.h"
+#include "graphics/alphamask.h"
 #include "graphics/renderer.h"
 #include "graphics/texture.h"
 #include "quest/imageobject.h"
@@ -55,7 +56,7 @@ bool IsImagePixelOpaque(const anim::CImageObject& image, const FloatVector& q)
     const int tw = texture->GetWidth(), th = texture->GetHeight();
     const FloatVector local = IntoView(q, image.GetPos(), image.GetAngle(), tw / pw, th / ph,
                                        FloatVector(float(tw / 2), float(th / 2)));
-    return IsTexturePixelOpaque(texture, int(local.X), int(local.Y), image.GetAnimationTime());
+    return bw::graphics::IsTexturePixelOpaque(texture, int(local.X), int(local.Y), image.GetAnimationTime());
 }
 } // namespace
 

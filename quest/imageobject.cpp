@@ -24,26 +24,6 @@ bool HasSurface(const CTexture* texture)
 }
 } // namespace
 
-bool IsTexturePixelOpaque(const CTexture* texture, int x, int y, int time)
-{
-    if (!texture)
-        return false;
-    bw::graphics::CTexturesAlpha* masks = bw::graphics::CTexturesAlpha::Instance();
-    if (masks->IsLoaded())
-        return masks->IsOpaque(texture, x, y);
-    if (x < 0 || y < 0)
-        return false;
-    const unsigned frame = texture->GetFrameByTime(time);
-    const uint32_t* pixel = texture->GetPixelAddress(unsigned(x), unsigned(y), frame);
-    if (!pixel)
-    {
-        texture->CreateBuffer();
-        texture->LoadBuffer();
-        pixel = texture->GetPixelAddress(unsigned(x), unsigned(y), frame);
-    }
-    return pixel && (*pixel >> 24) != 0;
-}
-
 ObjectId CImageObject::GetSourceId() const
 {
     return m_Texture ? ObjectId(m_Texture->GetInfo().Id()) : ObjectId();
@@ -117,7 +97,7 @@ bool CImageObject::IsContains(const FloatVector& pt)
     const float sw = m_SourceSize.X, sh = m_SourceSize.Y;
     const int px = static_cast<int>(sw * 0.5f + sw * x / m_Size.X);
     const int py = static_cast<int>(sh * 0.5f + sh * y / m_Size.Y);
-    return IsTexturePixelOpaque(m_Texture, px, py, m_AnimationTime);
+    return bw::graphics::IsTexturePixelOpaque(m_Texture, px, py, m_AnimationTime);
 }
 
 void CImageObject::Save(CXmlElement& parent, bool stateOnly)

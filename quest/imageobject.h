@@ -44,9 +44,4 @@ private:
     int m_AnimationTime = -1;
     ObjectId m_TextureId;
 };
-
-// Whether pixel (x, y) of the texture's frame is opaque: through the alpha
-// masks when they are loaded, else through the texture's pixel copy (made on
-// first need).
-bool IsTexturePixelOpaque(const bw::graphics::CTexture* texture, int x, int y, int time);
 } // namespace qe

@@ -176,7 +176,7 @@ int PushObjectPointer(CHost& host, lua_State* L, const ClassKey& key, const void
     // A counted object is held while the script holds it, also one that no
     // one counts yet: the engine could free it under the script otherwise.
     bool counted = hooks.IsCounted();
-    if (counted && hooks.refCount(p) >= hooks.refLimit)
+    if (counted && !RoomForReference(host, L, p, hooks.refCount, hooks.refLimit))
     {
         host.ReportError("CreateCustomLuaVariable<ByPtr>: error - the reference count of a %s is full.\n",
                          cls->m_FullName.c_str());
@@ -205,6 +205,18 @@ CustomLuaVariable* BeginOwnedPush(CHost& host, lua_State* L, const ClassKey& key
         return nullptr;
     }
     return cls->CreateUserdata(host, L, cls->KeepsOwner() ? AnchorOf(owner) : nullptr);
+}
+
+bool RoomForReference(CHost& host, lua_State* L, const void* object, unsigned (*count)(const void*),
+                      unsigned limit)
+{
+    // Collecting once the count is this close to its limit leaves room for
+    // the engine's own references too.
+    const unsigned Margin = 16;
+    if (count(object) + Margin < limit)
+        return true;
+    host.CollectGarbage(L);
+    return count(object) < limit;
 }
 
 void FinishOwnedPush(CustomLuaVariable* record, void* object, bool isConst)

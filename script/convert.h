@@ -65,6 +65,12 @@ int PushObjectPointer(CHost& host, lua_State* L, const ClassKey& key, const void
 CustomLuaVariable* BeginOwnedPush(CHost& host, lua_State* L, const ClassKey& key,
                                   const CustomLuaVariable* owner = nullptr);
 void FinishOwnedPush(CustomLuaVariable* record, void* object, bool isConst);
+// Whether the script may take one more counted reference to object (count
+// reads its count, which never goes beyond limit). The results of calls in
+// a loop hold a reference each until the collector comes round: near the
+// limit a full collection first lets go of those that nothing reaches.
+bool RoomForReference(CHost& host, lua_State* L, const void* object, unsigned (*count)(const void*),
+                      unsigned limit);
 bool IsClassDeclared(CHost& host, const ClassKey& key);
 void PushText(lua_State* L, const char* text, size_t length);
 void PushWideText(lua_State* L, const wchar_t* text, size_t length);
@@ -130,6 +136,9 @@ template <size_t N> struct TextTraits<bw::String<wchar_t, N>>
 // A reference to an element of a container (stlcontainer.h): the script
 // finds out when the container lets the element go.
 template <class C, bool Const> struct ElementRef;
+
+// Reference counting, below: a type is counted when RefCountTraits says so.
+template <class T, class Enable = void> struct RefCountTraits;
 
 // A pointer to an object that something else owns and may let go of while
 // the script still holds it: at every use holds(container, object) tells
@@ -532,6 +541,36 @@ namespace detail
 {
 // Results referring into the object a method ran on keep that object alive.
 void KeepOwner(CallContext& call);
+
+// Holders (smart pointers) of a counted object: each copy is one reference.
+template <class T, class = void> struct CountedHeld
+{
+    static constexpr bool Value = false;
+};
+template <class T> struct CountedHeld<T, std::void_t<decltype(std::declval<const T&>().get())>>
+{
+    typedef std::remove_cv_t<std::remove_pointer_t<decltype(std::declval<const T&>().get())>> Type;
+    static constexpr bool Value =
+        std::is_pointer<decltype(std::declval<const T&>().get())>::value && RefCountTraits<Type>::Counted;
+    static unsigned Count(const void* object)
+    {
+        return RefCountTraits<Type>::Count(static_cast<const Type*>(object));
+    }
+};
+
+// Whether a copy of holder may be the script's; reported when the count of
+// what it holds is full.
+template <class T> bool RoomForHolderCopy(CallContext& call, const T& holder)
+{
+    typedef CountedHeld<T> Held;
+    const void* object = holder.get();
+    if (!object ||
+        RoomForReference(call.host, call.L, object, &Held::Count, RefCountTraits<typename Held::Type>::Limit))
+        return true;
+    call.host.ReportError("CreateCustomLuaVariable<ByVal>: error - the reference count of a %s is full.\n",
+                          DescribeClassType(call.host, KeyOf<typename Held::Type>(), false).c_str());
+    return false;
+}
 } // namespace detail
 
 template <class R> struct Ret<R, std::enable_if_t<std::is_same<Bare<R>, bool>::value>>
@@ -630,6 +669,9 @@ struct Ret<R, std::enable_if_t<detail::IsBoundClass<Bare<std::remove_pointer_t<B
         }
         else
         {
+            if constexpr (detail::CountedHeld<T>::Value)
+                if (!detail::RoomForHolderCopy(call, value))
+                    return 0;
             CustomLuaVariable* record = BeginOwnedPush(call.host, call.L, KeyOf<T>(), call.record);
             if (!record)
                 return 0;
@@ -712,7 +754,7 @@ struct Ret<R, std::enable_if_t<detail::IsText<Bare<std::remove_pointer_t<Bare<R>
 
 // Reference counting: a type is counted when RefCountTraits says so (every
 // CRefCountedObj is); Lua then holds a counted reference on what it keeps.
-template <class T, class Enable = void> struct RefCountTraits
+template <class T, class Enable> struct RefCountTraits
 {
     static constexpr bool Counted = false;
     static void AddRef(T*) {}

@@ -393,6 +393,12 @@ bool CHost::RunProtected(lua_CFunction fn, void* ud)
     return false;
 }
 
+void CHost::CollectGarbage(lua_State* L)
+{
+    if (lua_cpcall(L, &CollectEntry, nullptr) != 0)
+        ReportErrorValue(L);
+}
+
 void CHost::RecoverMemory()
 {
     // What the failed call left behind is garbage now; without this a full

@@ -109,6 +109,10 @@ public:
     // a Lua error is reported. True on success.
     bool RunProtected(lua_CFunction fn, void* ud);
 
+    // A full collection on the running thread L in protected mode; an error
+    // of a finalizer is reported.
+    void CollectGarbage(lua_State* L);
+
     // The userdata at dependent keeps the value at owner alive.
     void KeepAlive(lua_State* L, int dependent, int owner);
 

@@ -766,6 +766,23 @@ HRESULT CGLDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, c
     return D3D_OK;
 }
 
+namespace
+{
+// A new buffer of length bytes in *buffer; none when its storage cannot be had.
+template <typename Buffer, typename Interface>
+HRESULT CreateBuffer(CGLDevice* device, UINT length, Interface** buffer)
+{
+    Buffer* created = new Buffer(device, length);
+    if (!created->Create())
+    {
+        created->Release();
+        return D3DERR_OUTOFVIDEOMEMORY;
+    }
+    *buffer = created;
+    return D3D_OK;
+}
+} // namespace
+
 HRESULT CGLDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
                                       IDirect3DVertexBuffer9** buffer, HANDLE* shared)
 {
@@ -776,14 +793,7 @@ HRESULT CGLDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPO
     HRESULT forced = d3d9seam::TakeFailure(d3d9seam::Call::CreateVertexBuffer);
     if (FAILED(forced))
         return forced;
-    CGLVertexBuffer* created = new CGLVertexBuffer(this, length);
-    if (!created->Create())
-    {
-        created->Release();
-        return D3DERR_OUTOFVIDEOMEMORY;
-    }
-    *buffer = created;
-    return D3D_OK;
+    return CreateBuffer<CGLVertexBuffer>(this, length, buffer);
 }
 
 HRESULT CGLDevice::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
@@ -792,14 +802,7 @@ HRESULT CGLDevice::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format,
     if (!buffer || shared || length < 2 || length % 2 || (usage & ~D3DUSAGE_WRITEONLY) ||
         format != D3DFMT_INDEX16 || pool != D3DPOOL_MANAGED)
         return D3DERR_INVALIDCALL;
-    CGLIndexBuffer* created = new CGLIndexBuffer(this, length);
-    if (!created->Create())
-    {
-        created->Release();
-        return D3DERR_OUTOFVIDEOMEMORY;
-    }
-    *buffer = created;
-    return D3D_OK;
+    return CreateBuffer<CGLIndexBuffer>(this, length, buffer);
 }
 
 namespace

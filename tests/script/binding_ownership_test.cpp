@@ -102,6 +102,10 @@ struct Gadget : Widget
 };
 typedef boost::intrusive_ptr<Widget> WidgetPtr;
 typedef boost::intrusive_ptr<Gadget> GadgetPtr;
+WidgetPtr CurrentWidgetPtr()
+{
+    return g_Widget;
+}
 void KeepWidget(const WidgetPtr& widget)
 {
     g_Widget = widget;
@@ -196,6 +200,7 @@ protected:
             .AddFunction(Function("HoldCounted", &HoldCounted))
             .AddFunction(Function("ReadNested", &ReadNested))
             .AddFunction(Function("CurrentWidget", &CurrentWidget))
+            .AddFunction(Function("CurrentWidgetPtr", &CurrentWidgetPtr))
             .AddFunction(Function("KeepWidget", &KeepWidget));
         host.Declare(ns);
     }
@@ -403,6 +408,67 @@ TEST_F(OwnershipTest, AHolderGivenForItsObjectKeepsItself)
     Collect();
     ASSERT_TRUE(g_Widget);
     EXPECT_EQ(1u, g_Widget->GetRefCount());
+    g_Widget.reset();
+    EXPECT_EQ(0, Widget::alive);
+}
+
+namespace
+{
+void SpendBudget(lua_State* L, lua_Debug*)
+{
+    luaL_error(L, "instruction budget spent");
+}
+} // namespace
+
+TEST_F(OwnershipTest, ResultsPilingUpInALoopNeverFillTheCount)
+{
+    // With the collector stopped, each result holds its reference until the
+    // count comes near its limit: a collection then lets go of those that
+    // nothing reaches, and no call fills the count for good.
+    const char* const loops[] = {
+        "collectgarbage('stop'); for i = 1, 1000 do t.CurrentWidgetPtr() end",
+        "collectgarbage('stop'); for i = 1, 1000 do t.CurrentWidget() end",
+        "collectgarbage('stop'); local r = {}; for i = 1, 1000 do r[i % 10] = t.CurrentWidgetPtr() end",
+    };
+    for (const char* loop : loops)
+    {
+        SCOPED_TRACE(loop);
+        g_Widget = new Widget;
+        EXPECT_EQ("", host.Run(loop));
+        EXPECT_TRUE(host.errors.empty());
+        EXPECT_FALSE(g_Widget->IsSaturated());
+        g_Widget.reset();
+        Collect();
+        EXPECT_EQ(0, Widget::alive);
+    }
+}
+
+TEST_F(OwnershipTest, AnEndlessLoopCutByAHookLeavesNoReferenceBehind)
+{
+    g_Widget = new Widget;
+    EXPECT_EQ("", host.Run("collectgarbage('stop')"));
+    lua_sethook(host.GetState(), &SpendBudget, LUA_MASKCOUNT, 100000);
+    EXPECT_NE(std::string::npos, host.Run("while true do w = t.CurrentWidgetPtr() end").find("budget spent"));
+    EXPECT_NE(std::string::npos, host.Run("while true do t.CurrentWidget() end").find("budget spent"));
+    lua_sethook(host.GetState(), nullptr, 0, 0);
+    EXPECT_EQ("", host.Run("w = nil"));
+    EXPECT_FALSE(g_Widget->IsSaturated());
+    g_Widget.reset();
+    Collect();
+    EXPECT_EQ(0, Widget::alive);
+}
+
+TEST_F(OwnershipTest, AHolderOfAFullCountIsRefused)
+{
+    g_Widget = new Widget;
+    // With g_Widget and the copy that the function returns: 255 holders.
+    std::vector<WidgetPtr> engine(253, g_Widget);
+    EXPECT_EQ("nil", host.Eval("t.CurrentWidgetPtr()"));
+    ASSERT_EQ(1u, host.errors.size());
+    EXPECT_EQ("CreateCustomLuaVariable<ByVal>: error - the reference count of a t.Widget is full.\n",
+              host.errors[0]);
+    EXPECT_FALSE(g_Widget->IsSaturated());
+    engine.clear();
     g_Widget.reset();
     EXPECT_EQ(0, Widget::alive);
 }

@@ -4,13 +4,16 @@
 // application is in play (settings groups, timer wrappers, colours, images,
 // textures, particle systems, videos, display-mode lists); what writes files
 // or reads arbitrary paths (replay files, settings files) is taken away.
-// Loops are cut by an instruction budget.
+// Loops are cut by an instruction budget. The state is bound once and
+// restored after each input (tests/fuzz/luasnapshot.h).
 #include "bindings/bindings.h"
 #include "core/messagebox.h"
 #include "script/lua.h"
 #include "script/textchunk.h"
+#include "tests/fuzz/luasnapshot.h"
 
 #include <cstdint>
+#include <cstdlib>
 
 namespace
 {
@@ -34,11 +37,14 @@ bw::lua::CLua* MakeState()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static bw::lua::CLua* lua = MakeState();
+    static bwfuzz::LuaSnapshot snapshot;
+    static bool taken = snapshot.Take(lua->GetState()) || (std::abort(), false);
+    (void)taken;
     lua_State* L = lua->GetState();
     lua_sethook(L, &Budget, LUA_MASKCOUNT, 100000);
     if (raderero::LoadTextBuffer(L, reinterpret_cast<const char*>(data), size, "fuzz") == 0)
         lua_pcall(L, 0, 0, 0);
-    lua_settop(L, 0);
-    lua_gc(L, LUA_GCCOLLECT, 0);
+    // Protected: a finalizer's error in the collection is the script's.
+    snapshot.Restore(L);
     return 0;
 }

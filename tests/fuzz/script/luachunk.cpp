@@ -1,6 +1,8 @@
 // Scripts as outside input: any chunk, run by the engine's Lua host with the
 // whole bound script API, must end in results or reported errors, never in a
-// crash. Each input gets a fresh state, so that a finding replays alone.
+// crash. The state is bound once; after each input it is restored to the
+// snapshot taken before the first (tests/fuzz/luasnapshot.h), so that a
+// finding replays alone.
 // Loops are cut by an instruction budget; memory by the script arena.
 //
 // Beside the engine's API, a namespace "f" declares what the API does not
@@ -15,6 +17,7 @@
 #include "script/raderero.h"
 #include "script/scriptpool.h"
 #include "tests/fuzz/fuzzsupport.h"
+#include "tests/fuzz/luasnapshot.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -86,6 +89,9 @@ void Budget(lua_State* L, lua_Debug*)
 {
     luaL_error(L, "instruction budget spent");
 }
+
+bw::lua::CLua* g_Lua = nullptr;
+bwfuzz::LuaSnapshot g_Snapshot;
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -95,17 +101,18 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     bw::diag::message::Supress(true);
     ScriptPoolSetSize(8u << 20);
     bw::bindings::InstallScriptApi();
+    g_Lua = new bw::lua::CLua("fuzz", false);
+    bw::lua::CLua::BindBW(*g_Lua);
+    DeclareExtras(*g_Lua);
+    if (!g_Lua->Run(Withdrawn) || !g_Snapshot.Take(g_Lua->GetState()))
+        std::abort();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    bw::lua::CLua lua("fuzz", false);
-    bw::lua::CLua::BindBW(lua);
-    DeclareExtras(lua);
-    if (!lua.Run(Withdrawn))
-        std::abort();
-    lua_sethook(lua.GetState(), &Budget, LUA_MASKCOUNT, 100000);
-    lua.Run(std::string(reinterpret_cast<const char*>(data), size));
+    lua_sethook(g_Lua->GetState(), &Budget, LUA_MASKCOUNT, 100000);
+    g_Lua->Run(std::string(reinterpret_cast<const char*>(data), size));
+    g_Snapshot.Restore(g_Lua->GetState());
     return 0;
 }
