@@ -3,6 +3,8 @@
 // scores, the free functions and the reports of wrong calls.
 #include "game/bindgame.h"
 
+#include "bindings/bindquest.h"
+
 #include "core/textutils.h"
 #include "game/ambient.h"
 #include "game/highscores.h"
@@ -426,5 +428,56 @@ TEST_F(GameApiTest, FreeFunctionsOfBothStates)
         same(game.MyStringFormatW(nil, nil).c_str(), '')
         same(game.IsValidProfileName(' a '), true)
     )"));
+}
+} // namespace
+
+namespace
+{
+TEST_F(GameApiTest, ALevelOfTheCatalogueOutlivesTheScriptsLoader)
+{
+    bw::bindings::BindQE(lua);
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(m_Dir.Path());
+    std::filesystem::create_directories("properties");
+    bwtest::WriteFile("properties/quest.xml",
+                      "<?xml version=\"1.0\"?>\n<quest><level id=\"one\"><scene id=\"hall\"/>"
+                      "</level></quest>\n");
+    EXPECT_TRUE(RunLua(R"(
+        local quest = game.CGameQuest()
+        quest.Load()
+        level = quest.GetLevelById('one')
+        same(quest.GetLevelById('two'), nil)
+        same(quest.GetLevelById(nil), nil)
+        quest = nil
+        collectgarbage()
+        collectgarbage()
+        assert(level.GetSceneById('hall'))
+        same(level.GetSceneById('cellar'), nil)
+    )"));
+    std::filesystem::current_path(previous);
+}
+
+TEST_F(GameApiTest, WrongArgumentsAreReportedWithTheCandidates)
+{
+    EXPECT_FALSE(RunLua("game.CProfile().SetSaveGameType('bonus')"));
+    EXPECT_EQ("Can't match method to call 'game.CProfile.SetSaveGameType', candidates are:\n"
+              "SetSaveGameType(enum game::CProfile::SaveGameType)\n"
+              "Parameters are:\n* string\nCaused by: no one can be used.\n",
+              LastError());
+    EXPECT_FALSE(RunLua("game.g_ProfileManager.Instance().GetProfile(true, 1)"));
+    EXPECT_EQ("Can't match method to call 'game.CProfileManager.GetProfile', candidates are:\n"
+              "GetProfile(unsigned) const\n"
+              "GetProfile(const std.wstring&) const\n"
+              "Parameters are:\n* boolean\n* number\nCaused by: no one can be used.\n",
+              LastError());
+    EXPECT_FALSE(RunLua("game.g_RecordTable.Instance().AddRecord(game.CGameQuest(), 3)"));
+    EXPECT_EQ("Can't match method to call 'game.CRecordTable.AddRecord', candidates are:\n"
+              "AddRecord(const game.CProfile&, int)\n"
+              "Parameters are:\n* custom class: game.CGameQuest\n* number\nCaused by: no one can be used.\n",
+              LastError());
+    // Nothing to draw on or with: refused, and the level goes on.
+    EXPECT_FALSE(RunLevel("game.misc.RenderBorderedClip(nil, nil, 0, 0, bw.graphics.Color(0))"));
+    EXPECT_EQ("game.misc.RenderBorderedClip: C++ exception: RenderBorderedClip: the renderer is nil\n", LastError());
+    EXPECT_TRUE(RunLevel("same(game.IsValidProfileName('x'), true)"));
 }
 } // namespace

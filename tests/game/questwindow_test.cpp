@@ -171,6 +171,12 @@ TEST_F(QuestWindowTest, ALevelScriptMakesLoadsAndSwitchesItsQuestWindow)
         w.ToggleBroadcast(true)
         same(w.OnMouseUp(p, g.CBaseWidget.LeftButton, 0, true), true)
         same(log, 'move false;down false;up true;')
+        -- The same object through the GUI's classes and back; another window is none.
+        same(w.GetId().c_str(), 'quest')
+        local asWindow = __cast(w, bw.gui.CWindow)
+        __cast(asWindow, game.CQuestWindow).ToggleBroadcast(false)
+        same(w.OnMouseUp(p, g.CBaseWidget.LeftButton, 0, true), false)
+        same(__cast(bw.gui.CBaseWindow('x'), game.CQuestWindow), nil)
     )"));
 }
 } // namespace
