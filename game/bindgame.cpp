@@ -110,8 +110,6 @@ Anchored<RecordInfo> RecordOf(RecordsIterator& walk)
 {
     return {&walk.Get(), &ListHolds, walk.GetContainer()};
 }
-void SaveRecords(const CRecordTable&) {}
-
 CQuestWindow* NewQuestWindow()
 {
     return new CQuestWindow();
@@ -271,8 +269,8 @@ ClassDecl<CQuestWindow> QuestWindowClass()
         .Method("Load", &CQuestWindow::Load);
 }
 
-// A state that has the main state's API (or the level's already) is left as it is.
-void RefuseBoundState(bw::lua::CLua& lua)
+// The main state keeps its own part: the level's would take the options' methods away.
+void RefuseMainState(bw::lua::CLua& lua)
 {
     if (lua.IsLuaNameDefined("__QEBindGame"))
         throw std::invalid_argument("__QEBindGame: the state \"" + lua.GetId() + "\" has the main game API");
@@ -328,7 +326,7 @@ void BindGame(bw::lua::CLua& lua)
                       .Method("GetLastRecordPos", &CRecordTable::GetLastRecordPos)
                       .Method("GetRecords", &Records)
                       .Method("Clear", &CRecordTable::Clear)
-                      .Method("Save", &SaveRecords))
+                      .Method("Save", &CRecordTable::Save))
         .AddNamespace(NamespaceDeclaration::Create("CRecordTable")
                           .AddClass(Class<RecordsIterator>("RecordsIteratorT")
                                         .KeepsOwnerAlive()
@@ -343,7 +341,8 @@ void BindGame(bw::lua::CLua& lua)
 
 void QEBindGame(bw::lua::CLua& lua)
 {
-    RefuseBoundState(lua);
+    RefuseMainState(lua);
+    // A state bound already is left as it is (a second batch would make every name ambiguous).
     if (lua.IsLuaNameDefined("game.g_BackgroundSounds"))
         return;
     Registration scope(lua);

@@ -99,10 +99,6 @@ protected:
     std::unique_ptr<bw::lua::CLua> m_Level;
 };
 
-const char* const CommonNames =
-    "CApp CGameQuest CProfile CProfileAchievementsStats CProfileManager CTrackManager "
-    "GetNextClipPhraseTime IsValidProfileName g_ProfileManager g_TrackManager misc";
-
 TEST_F(GameApiTest, TheMainStateHasTheMainNamesAndNoneOfTheLevelsOnes)
 {
     EXPECT_TRUE(RunLua(R"(
@@ -157,7 +153,6 @@ TEST_F(GameApiTest, AStateGivenToQEBindGameHasExactlyTheBoundNames)
     // Binding again changes nothing: the level's functions stay unambiguous.
     EXPECT_TRUE(RunLua("__QEBindGame(bw.lua.CLua.GetLua('qe_level'))"));
     EXPECT_TRUE(RunLevel("game.SetDificultyLevel(1); same(game.GetDificultyLevel(), 1)"));
-    (void)CommonNames;
 }
 
 TEST_F(GameApiTest, QEBindGameTakesALuaStateOtherThanMain)
@@ -477,7 +472,8 @@ TEST_F(GameApiTest, WrongArgumentsAreReportedWithTheCandidates)
               LastError());
     // Nothing to draw on or with: refused, and the level goes on.
     EXPECT_FALSE(RunLevel("game.misc.RenderBorderedClip(nil, nil, 0, 0, bw.graphics.Color(0))"));
-    EXPECT_EQ("game.misc.RenderBorderedClip: C++ exception: RenderBorderedClip: the renderer is nil\n", LastError());
+    EXPECT_EQ("game.misc.RenderBorderedClip: C++ exception: RenderBorderedClip: the renderer is nil\n",
+              LastError());
     EXPECT_TRUE(RunLevel("same(game.IsValidProfileName('x'), true)"));
 }
 } // namespace
