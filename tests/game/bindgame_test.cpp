@@ -10,9 +10,9 @@
 #include "game/highscores.h"
 #include "game/options.h"
 #include "game/profiles.h"
-#include "gui/window.h"
 #include "tests/bindings/boundlua.h"
 #include "tests/core/logcapture.h"
+#include "tests/game/windowstandin.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -23,18 +23,6 @@ namespace
 {
 using game::CGameOptions;
 using game::CProfileManager;
-
-// A state as the engine binds it; bw.gui.CWindow stands in when bw.gui has
-// none yet, so that the quest window has its base.
-void DeclareWindowStandIn(bw::lua::CLua& lua)
-{
-    if (lua.FindGenericClassByType(raderero::KeyOf<bw::gui::CWindow>()))
-        return;
-    raderero::Registration scope(lua);
-    raderero::NamespaceDeclaration& ns = raderero::NamespaceDeclaration::Create("bw.gui");
-    ns.AddClass(raderero::Class<bw::gui::CWindow>("CWindow").Base<bw::gui::CBaseWindow>());
-    lua.Declare(ns);
-}
 
 // The sorted names of a table, joined by blanks (the class tables' tag left out).
 const char* const NamesOf = R"(
@@ -54,7 +42,7 @@ class GameApiTest : public bwtest::BoundApiTest
 protected:
     void SetUp() override
     {
-        DeclareWindowStandIn(lua);
+        bwtest::DeclareWindowStandIn(lua);
         game::BindGame(lua);
         ASSERT_TRUE(RunLua(NamesOf));
         m_Saves = m_Dir.File("saves");
@@ -77,7 +65,7 @@ protected:
         {
             m_Level.reset(new bw::lua::CLua("qe_level", false));
             bw::lua::CLua::BindBW(*m_Level);
-            DeclareWindowStandIn(*m_Level);
+            bwtest::DeclareWindowStandIn(*m_Level);
             EXPECT_TRUE(RunLua("__QEBindGame(bw.lua.CLua.GetLua('qe_level'))"));
             EXPECT_TRUE(RunLevel(NamesOf));
         }

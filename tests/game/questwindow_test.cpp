@@ -7,6 +7,7 @@
 #include "game/bindgame.h"
 #include "gui/widgetfactory.h"
 #include "tests/bindings/boundlua.h"
+#include "tests/game/windowstandin.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -62,13 +63,7 @@ protected:
         bwtest::WriteFile(m_Dir.File("gui.xml"), Layouts);
         ASSERT_TRUE(m_Layouts.LoadXmlDirect(bwtest::Wide(m_Dir.File("gui.xml"))));
         bw::lua::CLua::BindBW(level);
-        if (!level.FindGenericClassByType(raderero::KeyOf<bw::gui::CWindow>()))
-        {
-            raderero::Registration scope(level);
-            raderero::NamespaceDeclaration& ns = raderero::NamespaceDeclaration::Create("bw.gui");
-            ns.AddClass(raderero::Class<bw::gui::CWindow>("CWindow").Base<bw::gui::CBaseWindow>());
-            level.Declare(ns);
-        }
+        bwtest::DeclareWindowStandIn(level);
         game::QEBindGame(level);
     }
     const bw::core::CSettingsGroup& Root() const { return m_Layouts.GetChild(Identifier("root")); }
