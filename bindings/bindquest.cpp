@@ -3,6 +3,7 @@
 // the free functions of the quest scripts.
 #include "bindings/bindquest.h"
 #include "bindings/holders.h"
+#include "bindings/scriptformat.h"
 #include "bindings/xmlelementtraits.h"
 
 #include "anim/clip.h"
@@ -147,66 +148,14 @@ std::wstring PrepareProfileName(const std::wstring& name)
     return ReplaceDollarByS(name.substr(first, name.find_last_not_of(L' ') - first + 1));
 }
 
-// Formats through the engine's formatter one directive at a time, each with
-// an argument of the type its letter reads, so that a format from a script
-// never reads an argument that is not there: texts go to %s, the numbers in
-// order to %d and %i, and whatever is left over gives "" or 0.
-std::wstring FormatEach(const std::wstring& format, const std::wstring* text, const int* numbers, int count)
-{
-    const size_t Capacity = 1024;
-    std::wstring result;
-    int next = 0;
-    bool textUsed = false;
-    for (size_t i = 0; i < format.size() && result.size() < Capacity - 1;)
-    {
-        size_t end = i + 1;
-        if (format[i] == L'%' && end < format.size())
-        {
-            if (format[end] == L'%')
-                ++end;
-            else
-                while (end < format.size() && std::wcschr(L"-+ #0123456789.l", format[end]))
-                    ++end;
-            end = std::min(end + 1, format.size());
-        }
-        const std::wstring piece = format.substr(i, end - i);
-        i = end;
-        if (piece.size() < 2 || piece[0] != L'%')
-        {
-            result += piece;
-            continue;
-        }
-        wchar_t buffer[Capacity];
-        switch (piece.back())
-        {
-        case L's':
-            core::WideSprintf(buffer, Capacity, piece.c_str(), text && !textUsed ? text->c_str() : L"");
-            textUsed = true;
-            break;
-        case L'f':
-            core::WideSprintf(buffer, Capacity, piece.c_str(), 0.0);
-            break;
-        case L'd':
-        case L'i':
-            core::WideSprintf(buffer, Capacity, piece.c_str(), next < count ? numbers[next++] : 0);
-            break;
-        default:
-            core::WideSprintf(buffer, Capacity, piece.c_str(), 0);
-        }
-        result += buffer;
-    }
-    if (result.size() > Capacity - 1)
-        result.resize(Capacity - 1);
-    return result;
-}
 std::wstring StringFormatText(const std::wstring& format, const std::wstring& text)
 {
-    return FormatEach(format, &text, nullptr, 0);
+    return FormatScriptText(format, &text, nullptr, 0, 1024);
 }
 std::wstring StringFormatNumbers(const std::wstring& format, int a, int b)
 {
     const int numbers[] = {a, b};
-    return FormatEach(format, nullptr, numbers, 2);
+    return FormatScriptText(format, nullptr, numbers, 2, 1024);
 }
 
 // Clips: their top-level objects only.

@@ -496,6 +496,39 @@ template <class P> struct Arg<P, std::enable_if_t<detail::IsText<Bare<P>>::value
     }
 };
 
+// Pointers to standard strings: nil is a null pointer; anything else is read
+// as for a reference to the string.
+template <class P>
+struct Arg<P, std::enable_if_t<std::is_pointer<Bare<P>>::value &&
+                               detail::IsText<Bare<std::remove_pointer_t<Bare<P>>>>::value>>
+{
+    typedef std::remove_pointer_t<Bare<P>> Pointee; // with its const
+    typedef Arg<Pointee&> Text;
+    struct Holder
+    {
+        typename Text::Holder text;
+        bool null = false;
+    };
+    static int Match(lua_State* L, int index, bool implicit)
+    {
+        return lua_isnil(L, index) ? ScoreConversion : Text::Match(L, index, implicit);
+    }
+    static bool Extract(CallContext& call, int index, Holder& value)
+    {
+        value.null = lua_isnil(call.L, index);
+        return value.null || Text::Extract(call, index, value.text);
+    }
+    static Pointee* Get(Holder& value) { return value.null ? nullptr : &Text::Get(value.text); }
+    static CompactString TypeName(CHost& host)
+    {
+        CompactString name = Text::TypeName(host);
+        std::string text = name.c_str();
+        if (!text.empty() && text.back() == '&')
+            text.back() = '*';
+        return CompactString(text);
+    }
+};
+
 template <class P>
 CompactString Arg<P, std::enable_if_t<(detail::IsNumber<Bare<P>> || std::is_enum<Bare<P>>::value) &&
                                       (!std::is_reference<P>::value ||

@@ -82,6 +82,10 @@ size_t WideUnits(const wchar_t* text)
 {
     return std::wstring(text).size();
 }
+int OptionalLength(const std::wstring* text)
+{
+    return text ? static_cast<int>(text->size()) : -1;
+}
 const char* NullText()
 {
     return nullptr;
@@ -141,6 +145,7 @@ protected:
             .AddFunction(Function("Widen", &Widen))
             .AddFunction(Function("WideUnits", &WideUnits))
             .AddFunction(Function("NullText", &NullText))
+            .AddFunction(Function("OptionalLength", &OptionalLength))
             .AddFunction(Function("Throws", &Throws))
             .AddFunction(Function("Remember", &Remember))
             .AddFunction(Function("Colour", &ColourValue))
@@ -259,6 +264,20 @@ TEST_F(CallTest, TextsNeverArriveAsNull)
     EXPECT_EQ("", host.Run("t.Remember(nil)"));
     EXPECT_EQ("", g_Last);
     EXPECT_TRUE(host.errors.empty());
+}
+
+TEST_F(CallTest, APointerToATextIsNullOnlyForNil)
+{
+    EXPECT_EQ("-1", host.Eval("t.OptionalLength(nil)"));
+    EXPECT_EQ("0", host.Eval("t.OptionalLength('')"));
+    EXPECT_EQ("2", host.Eval("t.OptionalLength('\\195\\169\\195\\169')"));
+    EXPECT_TRUE(host.errors.empty());
+    EXPECT_EQ("nil", host.Eval("t.OptionalLength(3)"));
+    ASSERT_EQ(1u, host.errors.size());
+    EXPECT_EQ("Can't match function to call t.OptionalLength, candidates are:\n"
+              "t.OptionalLength(const std::wstring*)\n"
+              "Parameters are:\n* number\nCaused by: no one can be used.\n",
+              host.errors[0]);
 }
 
 TEST_F(CallTest, FixedCapacityStringsTakeWhatFits)
