@@ -1,6 +1,7 @@
 -- The sample game's flow: Init runs at start-up with the application, Run
 -- when the loading window hands over, quest.OnClose when the window closes.
 quest = quest or {}
+bw.lua.CLua.GetLua('main').LoadScript('scripts/level.lua')
 
 function Init(app)
     sample = { app = app, state = app.GetState(), runs = 0 }
