@@ -109,14 +109,15 @@ const char kPrelude[] = "function T(v) if type(v) == 'userdata' then return v.c_
 TEST_F(StartLevelTest, TheLevelStateIsPreparedThenItsQuestScriptAnswers)
 {
     bw::bindings::SetLevelStateApi(&NoteLevelState);
-    WriteQuestScript(std::string(kPrelude) +
-                     "quest = {}\n"
-                     "loaded_with = {qe = qe ~= nil, init = __g_InitScript ~= nil, hooked = hook_saw_qe}\n"
-                     "function quest.StartLevel(window, level, id, settings, first, second, flag)\n"
-                     "  got = table.concat({__get_typeex(window), T(level.GetId()), T(id),\n"
-                     "                      tostring(settings), T(first), T(second), tostring(flag)}, ' | ')\n"
-                     "  return 2.9\n"
-                     "end\n");
+    WriteQuestScript(
+        std::string(kPrelude) +
+        "quest = {}\n"
+        "loaded_with = {qe = qe ~= nil, init = __g_InitScript ~= nil, hooked = hook_saw_qe}\n"
+        "function quest.StartLevel(window, level, id, settings, first, second, flag)\n"
+        "  got = table.concat({__get_typeex(window), T(level.GetId()), T(id),\n"
+        "                      tostring(settings), T(first), T(second), tostring(flag)}, ' | ')\n"
+        "  return 2.9\n"
+        "end\n");
     Expect("local window = bw.gui.CWindow()\n"
            "local level = qe.CLevel(); level.SetId('sample_level')\n"
            "result = qe.StartLevel(bw.lua.CLua.GetLua('qe_level'), window, level, 'hall', nil,\n"
@@ -170,9 +171,10 @@ TEST_F(StartLevelTest, TheAnswerIsTruncatedOrReportedAsZero)
 TEST_F(StartLevelTest, AQuestScriptThatFailsToLoadStillHasItsStartCalled)
 {
     // No quest script at all: the call finds nothing, reports it once and gives 0.
-    std::vector<std::string> reports =
-        Reported("assert(qe.StartLevel(bw.lua.CLua.GetLua('qe_level'), nil, nil, '', nil, '', '', '', false) == 0)");
-    EXPECT_EQ(std::vector<std::string>{"CallLuaFunction: error - can't find function quest.StartLevel."}, reports);
+    std::vector<std::string> reports = Reported(
+        "assert(qe.StartLevel(bw.lua.CLua.GetLua('qe_level'), nil, nil, '', nil, '', '', '', false) == 0)");
+    EXPECT_EQ(std::vector<std::string>{"CallLuaFunction: error - can't find function quest.StartLevel."},
+              reports);
 
     // A script that does not compile: the start defined before it is the one called.
     ASSERT_TRUE(m_Level.Run("quest = {StartLevel = function() return 7 end}"));
@@ -187,22 +189,26 @@ TEST_F(StartLevelTest, AQuestScriptThatFailsToLoadStillHasItsStartCalled)
     // An init script that does not compile is reported; the start goes on.
     ASSERT_TRUE(m_Level.Run("__g_InitScript = nil"));
     WriteQuestScript("quest = {StartLevel = function() return __g_InitScript and 1 or 2 end}\n");
-    reports = Reported("assert(qe.StartLevel(bw.lua.CLua.GetLua('qe_level'), nil, nil, '', nil, 'end end', '', "
-                       "'', false) == 2)");
+    reports =
+        Reported("assert(qe.StartLevel(bw.lua.CLua.GetLua('qe_level'), nil, nil, '', nil, 'end end', '', "
+                 "'', false) == 2)");
     EXPECT_EQ(1u, reports.size());
 }
 
 TEST_F(StartLevelTest, EachLevelStateHasAQeTableOfItsOwn)
 {
-    WriteQuestScript("quest = {StartLevel = function(window, level) kept = qe.CLevelPtrT(level); return 1 end}\n");
-    Expect("qe.CScene = nil\n"
-           "local level = qe.CLevel(); level.SetId('kept')\n"
-           "assert(qe.StartLevel(bw.lua.CLua.GetLua('qe_level'), nil, level, '', nil, '', '', '', false) == 1)\n"
-           "level = nil; collectgarbage(); collectgarbage()");
+    WriteQuestScript(
+        "quest = {StartLevel = function(window, level) kept = qe.CLevelPtrT(level); return 1 end}\n");
+    Expect(
+        "qe.CScene = nil\n"
+        "local level = qe.CLevel(); level.SetId('kept')\n"
+        "assert(qe.StartLevel(bw.lua.CLua.GetLua('qe_level'), nil, level, '', nil, '', '', '', false) == 1)\n"
+        "level = nil; collectgarbage(); collectgarbage()");
     ASSERT_TRUE(m_Level.Run("assert(qe.CScene ~= nil and qe.CScene.ObjectIteratorT ~= nil)\n"
                             "assert(kept.get().GetId() == 'kept' or kept.get().GetId().c_str() == 'kept')"));
     // Started again, the state's own objects stay whole.
-    Expect("assert(qe.StartLevel(bw.lua.CLua.GetLua('qe_level'), nil, qe.CLevel(), '', nil, '', '', '', false) == 1)");
+    Expect("assert(qe.StartLevel(bw.lua.CLua.GetLua('qe_level'), nil, qe.CLevel(), '', nil, '', '', '', "
+           "false) == 1)");
     ASSERT_TRUE(m_Level.Run("collectgarbage(); assert(kept.get().EnumScenes() == 0)"));
 }
 
@@ -215,7 +221,8 @@ TEST_F(StartLevelTest, WithoutAStateNothingStartsAndTheScriptGoesOn)
                  "assert(qe.OnClose(nil) == false)\n"
                  "went_on = true");
     ASSERT_EQ(1u, reports.size());
-    EXPECT_NE(std::string::npos, reports[0].find("qe.StartLevel: C++ exception: there is no Lua state to start"))
+    EXPECT_NE(std::string::npos,
+              reports[0].find("qe.StartLevel: C++ exception: there is no Lua state to start"))
         << reports[0];
     EXPECT_EQ("nil", LevelGlobal("started"));
 }
@@ -249,7 +256,6 @@ TEST_F(StartLevelTest, MismatchesShowTheStartsParameters)
 {
     const std::vector<std::string> reports = Reported("qe.StartLevel(1, 2)");
     ASSERT_EQ(1u, reports.size());
-    EXPECT_NE(std::string::npos,
-              reports[0].find("StartLevel(bw.lua.CLua*, bw.gui.CWindow*, qe.CLevel*, "))
+    EXPECT_NE(std::string::npos, reports[0].find("StartLevel(bw.lua.CLua*, bw.gui.CWindow*, qe.CLevel*, "))
         << reports[0];
 }

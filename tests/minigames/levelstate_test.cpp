@@ -45,14 +45,16 @@ protected:
 
 TEST_F(LevelStateApiTest, TheLevelStateGetsTheMiniGamesAndMainDoesNot)
 {
-    ASSERT_TRUE(m_Main.Run("started = qe.StartLevel(bw.lua.CLua.GetLua('qe_level'), nil, nil, 'hall', nil, '', "
-                           "'', '', false)\n"
-                           "assert(started == 1, tostring(started))\n"
-                           "assert(bminigames == nil)"));
+    ASSERT_TRUE(
+        m_Main.Run("started = qe.StartLevel(bw.lua.CLua.GetLua('qe_level'), nil, nil, 'hall', nil, '', "
+                   "'', '', false)\n"
+                   "assert(started == 1, tostring(started))\n"
+                   "assert(bminigames == nil)"));
     // g_MainLua is the level's own state, looked up when the level started.
-    ASSERT_TRUE(m_Level.Run("assert(bminigames.CMiniGameWidget ~= nil and bminigames.CMiniGameWidgetPtrT ~= nil)\n"
-                            "local id = bminigames.g_MainLua.GetId()\n"
-                            "assert((type(id) == 'userdata' and id.c_str() or id) == 'qe_level')\n"
-                            "assert(qe.CSceneWidget ~= nil)"));
+    ASSERT_TRUE(
+        m_Level.Run("assert(bminigames.CMiniGameWidget ~= nil and bminigames.CMiniGameWidgetPtrT ~= nil)\n"
+                    "local id = bminigames.g_MainLua.GetId()\n"
+                    "assert((type(id) == 'userdata' and id.c_str() or id) == 'qe_level')\n"
+                    "assert(qe.CSceneWidget ~= nil)"));
     EXPECT_TRUE(m_Boxes.Boxes().empty()) << m_Boxes.Boxes().front().text;
 }
