@@ -44,13 +44,13 @@ template <class T, class B, class... Fallbacks> raderero::ClassDecl<T>& WidgetBa
 void RunMouseClick(CSceneWidget& widget, CBaseSceneObject* object, const FloatVector& position)
 {
     if (!object)
-        throw std::invalid_argument("RunMouseCickScript: there is no object to click");
+        throw std::invalid_argument("there is no object to click");
     widget.RunMouseCickScript(object, position);
 }
 void RunInventoryClick(CSceneWidget& widget, CBaseSceneObject* object)
 {
     if (!object)
-        throw std::invalid_argument("RunIventoryClickScript: there is no object to click");
+        throw std::invalid_argument("there is no object to click");
     widget.RunIventoryClickScript(object);
 }
 
@@ -69,7 +69,7 @@ void InitShaders(CShaderDraw& pass)
 {
     graphics::CRenderer* renderer = core::g_Application ? core::g_Application->GetRenderer() : nullptr;
     if (!renderer)
-        throw std::invalid_argument("Init: there is no application renderer to draw through");
+        throw std::invalid_argument("there is no application renderer to draw through");
     pass.Init(renderer);
 }
 void SetTargetSurface(CShaderDraw& pass, graphics::CRenderer* renderer, bool flag)

@@ -109,7 +109,8 @@ protected:
 };
 
 // Where the sample's objects are drawn (properties/quest.xml; the donut's
-// ring and the ball's body, where their pictures are opaque) and the inventory's six cells (properties/level.xml).
+// ring and the ball's body, where their pictures are opaque) and the inventory's six cells
+// (properties/level.xml).
 struct Spot
 {
     int x, y;
@@ -140,7 +141,8 @@ TEST_F(SampleLevelTest, ThePlayerFindsEveryObjectAndTheLevelEnds)
     // The donut leaves the hall for the first cell; nothing else changes.
     Click(kDonut.x, kDonut.y);
     const Frame donutFound = NextFrame();
-    EXPECT_TRUE(Holds("qe_level", "quest.box.EnumObjects() == 1 and quest.box.FindObjectInBox('hall/donut')"));
+    EXPECT_TRUE(
+        Holds("qe_level", "quest.box.EnumObjects() == 1 and quest.box.FindObjectInBox('hall/donut')"));
     EXPECT_GT(Differing(hall, donutFound, kDonut.x, kDonut.y, 8), 0u);
     EXPECT_GT(Differing(hall, donutFound, Cell(0).x, Cell(0).y, 24), 0u);
     EXPECT_EQ(Differing(hall, donutFound, Cell(1).x, Cell(1).y, 24), 0u);
@@ -154,11 +156,13 @@ TEST_F(SampleLevelTest, ThePlayerFindsEveryObjectAndTheLevelEnds)
         NextFrame();
     }
     EXPECT_TRUE(Holds("qe_level", "quest.misses == 1 and quest.box.EnumObjects() == 3"));
-    EXPECT_TRUE(Holds("qe_level", "__cast(quest.level.GetSceneById('hall').FindObjectById('chest', false, false), "
-                                  "'qe.CSceneGroup').IsCurrent('open')"));
+    EXPECT_TRUE(Holds("qe_level",
+                      "__cast(quest.level.GetSceneById('hall').FindObjectById('chest', false, false), "
+                      "'qe.CSceneGroup').IsCurrent('open')"));
     Click(kChest.x, kChest.y);
     const Frame hallEmptied = NextFrame();
-    EXPECT_TRUE(Holds("qe_level", "quest.box.EnumObjects() == 4 and quest.box.FindObjectInBox('hall/chest')"));
+    EXPECT_TRUE(
+        Holds("qe_level", "quest.box.EnumObjects() == 4 and quest.box.FindObjectInBox('hall/chest')"));
     for (int cell = 0; cell < 4; ++cell)
         EXPECT_GT(Differing(hall, hallEmptied, Cell(cell).x, Cell(cell).y, 24), 0u) << cell;
     EXPECT_EQ(Differing(hall, hallEmptied, Cell(4).x, Cell(4).y, 24), 0u);
