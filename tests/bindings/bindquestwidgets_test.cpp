@@ -22,22 +22,21 @@ namespace
 // Texts reach Lua as strings or as objects of their script class; T reads
 // both. A scene "hall" holds the group "chest" (a hidden state "shut", then
 // "__cur" and "__inv") and the object "donut".
-const char kPrelude[] =
-    "function T(v) if type(v) == 'userdata' then return v.c_str() end return v end\n"
-    "function V(x, y) return bw.misc.FloatVector(x, y) end\n"
-    "function Hall()\n"
-    "  local scene = qe.CScene(); scene.SetId('hall'); scene.SetSize(V(300, 200))\n"
-    "  local chest = qe.CSceneGroup(); chest.SetId('chest')\n"
-    "  local last = nil\n"
-    "  for _, id in ipairs({'shut', '__cur', '__inv'}) do\n"
-    "    local state = qe.CImageObject(); state.SetId(id)\n"
-    "    chest.InsertChild(state, last); last = state\n"
-    "  end\n"
-    "  chest.GetStateById('shut').RaiseObjectFlag(qe.CBaseSceneObject.ObjectFlagHidden)\n"
-    "  local donut = qe.CImageObject(); donut.SetId('donut')\n"
-    "  scene.InsertObject(chest, nil); scene.InsertObject(donut, chest)\n"
-    "  return scene, chest, donut\n"
-    "end\n";
+const char kPrelude[] = "function T(v) if type(v) == 'userdata' then return v.c_str() end return v end\n"
+                        "function V(x, y) return bw.misc.FloatVector(x, y) end\n"
+                        "function Hall()\n"
+                        "  local scene = qe.CScene(); scene.SetId('hall'); scene.SetSize(V(300, 200))\n"
+                        "  local chest = qe.CSceneGroup(); chest.SetId('chest')\n"
+                        "  local last = nil\n"
+                        "  for _, id in ipairs({'shut', '__cur', '__inv'}) do\n"
+                        "    local state = qe.CImageObject(); state.SetId(id)\n"
+                        "    chest.InsertChild(state, last); last = state\n"
+                        "  end\n"
+                        "  chest.GetStateById('shut').RaiseObjectFlag(qe.CBaseSceneObject.ObjectFlagHidden)\n"
+                        "  local donut = qe.CImageObject(); donut.SetId('donut')\n"
+                        "  scene.InsertObject(chest, nil); scene.InsertObject(donut, chest)\n"
+                        "  return scene, chest, donut\n"
+                        "end\n";
 
 class QuestWidgetApiTest : public ::testing::Test
 {
@@ -98,7 +97,10 @@ TEST_F(QuestWidgetApiTest, TheInventoryKeepsItsEntriesInOrderWithTheStatesTheySh
            "assert(T(box.GetObject(0).InventState.get().GetId()) == '__inv')\n"
            "box.RemoveObject('hall/chest')\n"
            "assert(box.EnumObjects() == 1 and not box.FindObjectInBox('hall/chest'))\n"
-           "box.Clear(); assert(box.EnumObjects() == 0)");
+           "box.Clear(); assert(box.EnumObjects() == 0)\n"
+           // A const inventory gives the const walk.
+           "assert(__get_typeex(__const(box).GetObjects()) == 'qe.CObjectsBox.ConstObjectsListIteratorT "
+           "owned')");
 }
 
 TEST_F(QuestWidgetApiTest, EntriesAreBuiltReadAndWrittenThroughTheirHolders)
@@ -156,38 +158,39 @@ TEST_F(QuestWidgetApiTest, TheSceneWidgetShowsItsSceneAndRunsTheClickProtocol)
     // The object's click script runs as a script thread between the
     // protocol's calls, in the state of the thread manager.
     qe::CLuaThreadManager::Instance()->SetLua(m_Lua);
-    Expect("calls = {}\n"
-           "local function note(text) calls[#calls + 1] = text end\n"
-           "local modified = false\n"
-           "quest = {SetModifyFlag = function(v) modified = v; note('modify ' .. tostring(v)) end,\n"
-           "         GetModifyFlag = function() return modified end,\n"
-           "         SetClickPos = function(p) note('at ' .. p.X .. ',' .. p.Y) end,\n"
-           "         SetScriptObject = function(o) note('object ' .. T(o.GetId())) end,\n"
-           "         right_click = function() note('right') end,\n"
-           "         take = function(o) note('take ' .. T(o.GetId())); quest.SetModifyFlag(true) end}\n"
-           "function IsClikThread() return false end\n"
-           "function CreateScript(name, o) note('thread ' .. name); _G[name](o) end\n"
-           "function pre_click_event() end\n"
-           "function post_click_event() end\n"
-           "function wrone_item_click() end\n"
-           "function wrong_click() note('wrong') end\n"
-           "function clear_cursor() note('clear') end\n"
-           "local donut = shown.GetScene().FindObjectById('donut', false, false)\n"
-           "donut.SetLuaScript('quest.take(self)', qe.CBaseSceneObject.ScriptMouseClick)\n"
-           "shown.RunMouseCickScript(donut, V(10, 20))\n"
-           "assert(table.concat(calls, ', ') == 'modify false, at 10,20, object donut, thread __object_script, '"
-           " .. 'take donut, modify true, right, clear', table.concat(calls, ', '))\n"
-           // While a script thread runs, a click does nothing.
-           "calls = {}\n"
-           "function IsClikThread() return true end\n"
-           "shown.RunMouseCickScript(donut, V(10, 20))\n"
-           "assert(#calls == 0)");
+    Expect(
+        "calls = {}\n"
+        "local function note(text) calls[#calls + 1] = text end\n"
+        "local modified = false\n"
+        "quest = {SetModifyFlag = function(v) modified = v; note('modify ' .. tostring(v)) end,\n"
+        "         GetModifyFlag = function() return modified end,\n"
+        "         SetClickPos = function(p) note('at ' .. p.X .. ',' .. p.Y) end,\n"
+        "         SetScriptObject = function(o) note('object ' .. T(o.GetId())) end,\n"
+        "         right_click = function() note('right') end,\n"
+        "         take = function(o) note('take ' .. T(o.GetId())); quest.SetModifyFlag(true) end}\n"
+        "function IsClikThread() return false end\n"
+        "function CreateScript(name, o) note('thread ' .. name); _G[name](o) end\n"
+        "function pre_click_event() end\n"
+        "function post_click_event() end\n"
+        "function wrone_item_click() end\n"
+        "function wrong_click() note('wrong') end\n"
+        "function clear_cursor() note('clear') end\n"
+        "local donut = shown.GetScene().FindObjectById('donut', false, false)\n"
+        "donut.SetLuaScript('quest.take(self)', qe.CBaseSceneObject.ScriptMouseClick)\n"
+        "shown.RunMouseCickScript(donut, V(10, 20))\n"
+        "assert(table.concat(calls, ', ') == 'modify false, at 10,20, object donut, thread __object_script, '"
+        " .. 'take donut, modify true, right, clear', table.concat(calls, ', '))\n"
+        // While a script thread runs, a click does nothing.
+        "calls = {}\n"
+        "function IsClikThread() return true end\n"
+        "shown.RunMouseCickScript(donut, V(10, 20))\n"
+        "assert(#calls == 0)");
     const std::vector<std::string> reports =
         Reported("shown.RunMouseCickScript(nil, V(1, 2)); shown.RunIventoryClickScript(nil); went_on = true");
-    EXPECT_EQ((std::vector<std::string>{
-                  "RunMouseCickScript: C++ exception: there is no object to click\n",
-                  "RunIventoryClickScript: C++ exception: there is no object to click\n"}),
-              reports);
+    EXPECT_EQ(
+        (std::vector<std::string>{"RunMouseCickScript: C++ exception: there is no object to click\n",
+                                  "RunIventoryClickScript: C++ exception: there is no object to click\n"}),
+        reports);
 }
 
 TEST_F(QuestWidgetApiTest, TheAlphaImageWidgetIsAWidgetForTheScripts)
@@ -211,13 +214,13 @@ TEST_F(QuestWidgetApiTest, TheShaderPassRefusesWhatItCannotDrawWith)
                  "pass.StartSurface(nil); pass.FlushSurface(nil); pass.SetTargetShaderSurface(nil, false)\n"
                  "assert(not pass.IsShadersEnabled())\n"
                  "went_on = true");
-    EXPECT_EQ((std::vector<std::string>{
-                  "Init: C++ exception: there is no application renderer to draw through\n",
-                  "StartSurface: C++ exception: a drawing method needs a renderer, not nil\n",
-                  "FlushSurface: C++ exception: a drawing method needs a renderer, not nil\n",
-                  "SetTargetShaderSurface: C++ exception: a drawing method needs a renderer, "
-                  "not nil\n"}),
-              reports);
+    EXPECT_EQ(
+        (std::vector<std::string>{"Init: C++ exception: there is no application renderer to draw through\n",
+                                  "StartSurface: C++ exception: a drawing method needs a renderer, not nil\n",
+                                  "FlushSurface: C++ exception: a drawing method needs a renderer, not nil\n",
+                                  "SetTargetShaderSurface: C++ exception: a drawing method needs a renderer, "
+                                  "not nil\n"}),
+        reports);
 }
 
 TEST_F(QuestWidgetApiTest, MismatchesNameTheWidgetsParameters)
@@ -227,7 +230,8 @@ TEST_F(QuestWidgetApiTest, MismatchesNameTheWidgetsParameters)
         const char* call;
         const char* candidate;
     } rows[] = {
-        {"qe.CObjectsBox().InsertObject(1, nil)", "InsertObject(qe.CBaseSceneObjectPtrT, qe.CBaseSceneObject*)"},
+        {"qe.CObjectsBox().InsertObject(1, nil)",
+         "InsertObject(qe.CBaseSceneObjectPtrT, qe.CBaseSceneObject*)"},
         {"qe.CSceneWidget().RunMouseCickScript(1)", "RunMouseCickScript(qe.CBaseSceneObject*, "},
         {"qe.CObjectsBoxWidget().SetObjectsBox(1)", "SetObjectsBox(qe.CObjectsBox*)"},
         {"qe.BoxItem(1, 2)", "BoxItem(qe.CBaseSceneObject*, qe.CSceneObject*)"},

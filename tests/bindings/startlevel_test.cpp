@@ -115,16 +115,18 @@ TEST_F(StartLevelTest, TheLevelStateIsPreparedThenItsQuestScriptAnswers)
         "loaded_with = {qe = qe ~= nil, init = __g_InitScript ~= nil, hooked = hook_saw_qe}\n"
         "function quest.StartLevel(window, level, id, settings, first, second, flag)\n"
         "  got = table.concat({__get_typeex(window), T(level.GetId()), T(id),\n"
-        "                      tostring(settings), T(first), T(second), tostring(flag)}, ' | ')\n"
+        "                      __get_typeex(settings), T(first), T(second), tostring(flag)}, ' | ')\n"
         "  return 2.9\n"
         "end\n");
     Expect("local window = bw.gui.CWindow()\n"
            "local level = qe.CLevel(); level.SetId('sample_level')\n"
-           "result = qe.StartLevel(bw.lua.CLua.GetLua('qe_level'), window, level, 'hall', nil,\n"
-           "                       'started = (started or 0) + 1', 'first', 'second', true)\n"
+           "result = qe.StartLevel(bw.lua.CLua.GetLua('qe_level'), window, level, 'hall',\n"
+           "                       bw.core.CSettings(), 'started = (started or 0) + 1', 'first', 'second', "
+           "true)\n"
            "assert(result == 2, tostring(result))\n"
            "assert(bminigames == nil and hook_saw_qe == nil)\n");
-    EXPECT_EQ("bw.gui.CWindow | sample_level | hall | nil | first | second | true", LevelGlobal("got"));
+    EXPECT_EQ("bw.gui.CWindow | sample_level | hall | bw.core.CSettings const | first | second | true",
+              LevelGlobal("got"));
     // qe and the program's level API come before the quest script; the init
     // script is defined there, not run.
     ASSERT_TRUE(m_Level.Run("assert(loaded_with.qe and loaded_with.init and loaded_with.hooked)\n"
@@ -258,4 +260,15 @@ TEST_F(StartLevelTest, MismatchesShowTheStartsParameters)
     ASSERT_EQ(1u, reports.size());
     EXPECT_NE(std::string::npos, reports[0].find("StartLevel(bw.lua.CLua*, bw.gui.CWindow*, qe.CLevel*, "))
         << reports[0];
+}
+
+TEST_F(StartLevelTest, AStateStartedAsItsOwnLevelKeepsWhatItHolds)
+{
+    WriteQuestScript("quest = {StartLevel = function(window, level) return level.EnumScenes() + 1 end}\n");
+    Expect("local level = qe.CLevel(); level.InsertScene(qe.CScene(), nil)\n"
+           "local walk = level.GetScenes()\n"
+           "assert(qe.StartLevel(bw.lua.CLua.GetLua('main'), nil, level, '', nil, '', '', '', false) == 2)\n"
+           "collectgarbage(); collectgarbage()\n"
+           "assert(not walk.IsEnd() and walk.Get().get().EnumObjects() == 0)\n"
+           "assert(qe.StartLevel ~= nil and level.EnumScenes() == 1)");
 }
