@@ -54,6 +54,22 @@ void RunInventoryClick(CSceneWidget& widget, CBaseSceneObject* object)
     widget.RunIventoryClickScript(object);
 }
 
+// The inventory finds its entries by full identifiers, which scripts give as
+// identifiers of the quest (StringA88).
+template <auto F> struct ByFullId;
+template <class B, class R, class... A, R (B::*F)(const std::string&, A...)> struct ByFullId<F>
+{
+    static R Call(B& box, const ObjectId& fullId, A... rest) { return (box.*F)(fullId.c_str(), rest...); }
+};
+template <class B, class R, class... A, R (B::*F)(const std::string&, A...) const> struct ByFullId<F>
+{
+    static R Call(const B& box, const ObjectId& fullId, A... rest)
+    {
+        return (box.*F)(fullId.c_str(), rest...);
+    }
+};
+template <auto F> constexpr auto FullIdCall = &ByFullId<F>::Call;
+
 // An entry names its object and the state shown for it; the holders count both.
 BoxItem MakeBoxItem(CBaseSceneObject* item, CSceneObject* state)
 {
@@ -133,13 +149,13 @@ ClassPart ObjectsBoxClass()
     typedef CObjectsBox B;
     return raderero::Class<B>("CObjectsBox")
         .Constructor<>()
-        .Method("RemoveObject", &B::RemoveObject)
+        .Method("RemoveObject", FullIdCall<&B::RemoveObject>)
         .Method("InsertObject", &InsertIntoBox)
         .Method("EnumObjects", &B::EnumObjects)
         .Method("Clear", &B::Clear)
-        .Method("FindObjectInBox", &B::FindObjectInBox)
-        .Method("SetItemNextState", &B::SetItemNextState)
-        .Method("SetItemStateById", &B::SetItemStateById)
+        .Method("FindObjectInBox", FullIdCall<&B::FindObjectInBox>)
+        .Method("SetItemNextState", FullIdCall<&B::SetItemNextState>)
+        .Method("SetItemStateById", FullIdCall<&B::SetItemStateById>)
         .Method("GetObject", &B::GetObject)
         .Method("GetObjects", &WalkOf<raderero::Overload<B::ItemList&()>(&B::GetObjects)>)
         .Method("GetObjects", &ConstWalkOf<raderero::Overload<const B::ItemList&() const>(&B::GetObjects)>);

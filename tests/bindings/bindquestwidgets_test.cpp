@@ -235,6 +235,9 @@ TEST_F(QuestWidgetApiTest, MismatchesNameTheWidgetsParameters)
         {"qe.CSceneWidget().RunMouseCickScript(1)", "RunMouseCickScript(qe.CBaseSceneObject*, "},
         {"qe.CObjectsBoxWidget().SetObjectsBox(1)", "SetObjectsBox(qe.CObjectsBox*)"},
         {"qe.BoxItem(1, 2)", "BoxItem(qe.CBaseSceneObject*, qe.CSceneObject*)"},
+        {"qe.CObjectsBox().SetItemStateById(1, 2)",
+         "SetItemStateById(const bw.StringA88&, const bw.StringA88&)"},
+        {"qe.CObjectsBox().FindObjectInBox({})", "FindObjectInBox(const bw.StringA88&) const"},
     };
     for (const auto& row : rows)
     {
