@@ -4,6 +4,7 @@
 #include "bindings/bindquest.h"
 #include "bindings/holders.h"
 #include "bindings/scriptformat.h"
+#include "bindings/questparts.h"
 #include "bindings/xmlelementtraits.h"
 
 #include "anim/clip.h"
@@ -18,6 +19,7 @@
 #include "core/xmlwriter.h"
 #include "graphics/renderer.h"
 #include "graphics/texture.h"
+#include "gui/window.h"
 #include "quest/area.h"
 #include "quest/childlist.h"
 #include "quest/clipobject.h"
@@ -131,6 +133,24 @@ CTreeNode* IntToIntTreeNode(int handle)
 bool OnClose(lua::CLua* lua)
 {
     return lua && lua->CallLuaFunction<bool>("quest.OnClose");
+}
+
+LevelStateApi g_LevelStateApi = nullptr;
+
+// Prepares the level's state and hands the level to its quest script; each
+// step goes on whatever the one before reported.
+int StartLevel(lua::CLua* lua, gui::CWindow* window, CLevel* level, const ObjectId& id,
+               const core::CSettings* settings, const std::string& initScript, const std::wstring& first,
+               const std::wstring& second, bool flag)
+{
+    if (!lua)
+        throw std::invalid_argument("there is no Lua state to start the level in");
+    BindQE(*lua);
+    if (g_LevelStateApi)
+        g_LevelStateApi(*lua);
+    lua->Run("__g_InitScript = function () " + initScript + " end");
+    lua->LoadScript("scripts/game_engine/quest.lua");
+    return lua->CallLuaFunction<int>("quest.StartLevel", window, level, id, settings, first, second, flag);
 }
 
 std::wstring ReplaceDollarByS(const std::wstring& text)
@@ -555,6 +575,11 @@ i::GenericClass* CursorClass()
 }
 } // namespace
 
+void SetLevelStateApi(LevelStateApi api)
+{
+    g_LevelStateApi = api;
+}
+
 void BindQE(lua::CLua& lua)
 {
     using namespace raderero;
@@ -571,6 +596,7 @@ void BindQE(lua::CLua& lua)
         .AddFunction(Function("ChangeCursorPos", &qe::ChangeCursorPos))
         .AddFunction(Function("PrepareProfileName", &PrepareProfileName))
         .AddFunction(Function("ReplaceDollarByS", &ReplaceDollarByS))
+        .AddFunction(Function("StartLevel", &StartLevel))
         .AddFunction(Function("TreeNodeToInt", &TreeNodeToInt))
         .AddFunction(Function("IntToIntTreeNode", &IntToIntTreeNode))
         .AddFunction(Function("SincSelection", &qe::SincSelection))
@@ -590,6 +616,10 @@ void BindQE(lua::CLua& lua)
                       .Method("Error", &CLuaThreadManager::Error)
                       .Method("GetElapsedTime", &CLuaThreadManager::GetElapsedTime))
         .AddNamespace(Singleton<CLuaThreadManager>("g_LuaThreadManager"))
+        .AddClass(questparts::SceneWidgetClass())
+        .AddClass(questparts::SceneWidgetHolder())
+        .AddClass(questparts::ObjectsBoxWidgetClass())
+        .AddClass(questparts::ObjectsBoxWidgetHolder())
         .AddClass(Class<CTreeNode>("CTreeNode"))
         .AddClass(BaseSceneObjectClass())
         .AddClass(Holder<CBaseSceneObject>("CBaseSceneObjectPtrT"))
@@ -647,6 +677,10 @@ void BindQE(lua::CLua& lua)
                       .Member("second", &BoolStringPair::second))
         .AddNamespace(IteratorScope<CScene::ObjectList>("CScene", "ObjectIteratorT", "ConstObjectIteratorT"))
         .AddClass(Holder<CScene>("CScenePtrT"))
+        .AddClass(questparts::ObjectsBoxClass())
+        .AddNamespace(questparts::ObjectsBoxScope())
+        .AddClass(questparts::ObjectsBoxHolder())
+        .AddClass(questparts::BoxItemClass())
         .AddClass(Class<CEffectsList>("CEffectsList")
                       .Constructor<>()
                       .Method("Update", &CEffectsList::Update)
@@ -661,7 +695,10 @@ void BindQE(lua::CLua& lua)
         .AddClass(Holder<CAlphaEffect>("CAlphaEffectPtrT"))
         .AddClass(CursorClass())
         .AddClass(Holder<CCursor>("CCursorPtrT"))
-        .AddNamespace(Singleton<CCursor>("g_Cursor"));
+        .AddNamespace(Singleton<CCursor>("g_Cursor"))
+        .AddClass(questparts::AlphaImageWidgetClass())
+        .AddClass(questparts::AlphaImageWidgetHolder())
+        .AddClass(questparts::ShaderDrawClass());
     lua.Declare(ns);
 }
 } // namespace bindings

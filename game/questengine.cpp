@@ -1,5 +1,6 @@
 #include "game/questengine.h"
 
+#include "bindings/bindquest.h"
 #include "quest/effects.h"
 #include "quest/quest.h"
 #include "quest/questdata.h"
@@ -16,7 +17,7 @@ std::wstring GetQuestEngineVersion()
 
 void BindQE(bw::lua::CLua& lua)
 {
-    (void)lua;
+    bw::bindings::BindQE(lua);
 }
 
 void LoadQuestData()

@@ -1,6 +1,4 @@
-// What the game layer asks of the quest engine and of its script API. The
-// quest engine's script table is not part of this build yet: BindQE adds
-// nothing until it is.
+// What the game layer asks of the quest engine and of its script API.
 #pragma once
 
 #include <string>

@@ -1,5 +1,6 @@
 #include "minigames/bindminigames.h"
 
+#include "bindings/bindquest.h"
 #include "minigames/minigamewidget.h"
 #include "script/lua.h"
 #include "script/raderero.h"
@@ -79,6 +80,12 @@ raderero::ClassDecl<WidgetPtrT> HolderClass()
         .Method("swap", &SwapHeld);
 }
 } // namespace
+
+// A program that links the mini-games gives every level state their API.
+const struct LevelStateApiInstaller
+{
+    LevelStateApiInstaller() { bw::bindings::SetLevelStateApi(&RegisterLua); }
+} kLevelStateApi;
 
 void RegisterLua(bw::lua::CLua& lua)
 {

@@ -5,6 +5,7 @@
 #include "graphics/renderer.h"
 #include "gui/attributes.h"
 #include "gui/widgetfactory.h"
+#include "quest/childlist.h"
 #include "quest/scenegroup.h"
 
 #include <cmath>
@@ -60,6 +61,8 @@ template <class Step> void CObjectsBox::ForEachItemOf(const std::string& fullId,
 
 void CObjectsBox::InsertObject(const SceneObjectPtrT& item, const CBaseSceneObject* after)
 {
+    if (RefusedAsEmpty(item.get(), "CObjectsBox::InsertObject"))
+        return;
     const BoxItem added(item, FindObjectInventCondition(item.get()));
     auto behind = m_Items.begin();
     if (after)

@@ -2,6 +2,7 @@
 -- when the loading window hands over (it opens the main menu), quest.OnClose
 -- when the window closes.
 quest = quest or {}
+bw.lua.CLua.GetLua('main').LoadScript('scripts/level.lua')
 
 function Init(app)
     sample = { app = app, state = app.GetState(), runs = 0 }

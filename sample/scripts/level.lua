@@ -1,0 +1,39 @@
+-- The sample's hidden-object level, started from "main": StartGame (the main
+-- menu's "play") prepares the state "qe_level" and hands it the quest's level
+-- "sample_level" through qe.StartLevel; the quest script there tells
+-- LevelEnded when every object is found.
+
+-- The level's layout (properties/level.xml) goes to the quest script as the
+-- level's settings.
+local function LoadLevelLayout()
+    local layout = bw.core.CSettings()
+    layout.LoadXml('properties/level.xml')
+    return layout
+end
+
+-- The level's state, made once: the engine's API, the game's where "main"
+-- has it; qe.StartLevel adds qe and the mini-games.
+local function LevelState()
+    local state = bw.lua.CLua.GetLua('qe_level')
+    if state then
+        return state
+    end
+    level_state = bw.lua.CLua('qe_level', true)
+    bw.lua.BindBW(level_state)
+    if __QEBindGame then
+        __QEBindGame(level_state)
+    end
+    return level_state
+end
+
+function StartGame()
+    level_result = nil
+    level_layout = LoadLevelLayout()
+    current_level = qe.CLevelPtrT(qe.g_QuestData.Instance().CreateLevel('sample_level'))
+    return qe.StartLevel(LevelState(), nil, current_level.get(), 'hall', level_layout, '', '', '', false)
+end
+
+-- found: the objects found; misses: the clicks on nothing.
+function LevelEnded(found, misses)
+    level_result = { found = found, misses = misses }
+end

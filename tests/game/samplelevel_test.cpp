@@ -1,0 +1,187 @@
+// The sample's hidden-object level played headless in this process: "main"
+// starts it through StartGame and qe.StartLevel, the player clicks the
+// objects where they are drawn, sees them leave the scene for the inventory
+// strip, and the level ends when the last one is found.
+#include "core/app/standaloneapplicationwindows.h"
+#include "core/log.h"
+#include "game/app.h"
+#include "game/gameclock.h"
+#include "game/profiles.h"
+#include "graphics/renderdevice.h"
+#include "platform/d3d9/d3d9seam.h"
+#include "script/lua.h"
+#include "tests/game/gamefolder.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+using game::CApp;
+
+typedef std::vector<uint32_t> Frame;
+
+class SampleLevelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        d3d9seam::KeepLastFrame(true);
+        char cwd[4096];
+        ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+        m_OldCwd = cwd;
+        ASSERT_EQ(chdir(m_Folder.Game("").c_str()), 0);
+        game::SetTimeSource([this] { return m_Time; });
+        m_App = new CApp();
+        m_App->SetCommandLine({"bwgame"});
+        ASSERT_TRUE(m_App->Init());
+        m_App->LimitFPS(0);
+    }
+    void TearDown() override
+    {
+        if (m_App)
+        {
+            m_App->DoShutdown();
+            delete m_App;
+        }
+        game::SetTimeSource(nullptr);
+        game::CProfileManager::Instance()->Clear();
+        bw::diag::CLog::GetInstance()->Close();
+        ASSERT_EQ(chdir(m_OldCwd.c_str()), 0);
+    }
+
+    // One tick and frame, 16 ms on; the frame is read back.
+    Frame NextFrame()
+    {
+        m_Time += 16;
+        m_App->Tick();
+        m_App->Render();
+        Frame pixels;
+        m_Width = m_Height = 0;
+        if (!d3d9seam::ReadLastFrame(bw::graphics::CRenderDevice::Instance().m_Device, &pixels, &m_Width,
+                                     &m_Height))
+            pixels.clear();
+        return pixels;
+    }
+    uint32_t At(const Frame& frame, int x, int y) const
+    {
+        return frame.empty() ? 0 : frame[size_t(y) * m_Width + size_t(x)] & 0xFFFFFF;
+    }
+    // Pixels that differ between the frames in the square of side 2r around (x, y).
+    unsigned Differing(const Frame& a, const Frame& b, int x, int y, int r) const
+    {
+        unsigned count = 0;
+        for (int j = y - r; j < y + r; ++j)
+            for (int i = x - r; i < x + r; ++i)
+                count += At(a, i, j) != At(b, i, j);
+        return count;
+    }
+    unsigned Lit(const Frame& frame, int x, int y, int r) const
+    {
+        unsigned count = 0;
+        for (int j = y - r; j < y + r; ++j)
+            for (int i = x - r; i < x + r; ++i)
+                count += At(frame, i, j) != 0;
+        return count;
+    }
+    void Click(int x, int y)
+    {
+        auto* platform = static_cast<bw::core::CStandaloneApplicationWindows*>(m_App->GetSystemIntegration());
+        const HWND window = platform->GetMainWindowHandle();
+        platform->WindowProc(window, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+        platform->WindowProc(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        platform->WindowProc(window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    }
+    // True when the script condition holds in the state.
+    static bool Holds(const char* state, const std::string& condition)
+    {
+        bw::lua::CLua* lua = bw::lua::CLua::GetLua(state);
+        return lua && lua->Run("assert(" + condition + ")");
+    }
+
+    bwtest::GameFolder m_Folder;
+    std::string m_OldCwd;
+    CApp* m_App = nullptr;
+    int m_Time = 0;
+    unsigned m_Width = 0, m_Height = 0;
+};
+
+// Where the sample's objects are drawn (properties/quest.xml; the donut's
+// ring and the ball's body, where their pictures are opaque) and the inventory's six cells
+// (properties/level.xml).
+struct Spot
+{
+    int x, y;
+};
+const Spot kDonut{250, 560}, kBlueGem{640, 250}, kPinkGem{860, 620}, kChest{480, 520}, kNothing{600, 60},
+    kToGarden{970, 400}, kYellowGem{760, 420}, kBall{300, 614};
+Spot Cell(int index)
+{
+    return {272 + 40 + 80 * index, 728};
+}
+} // namespace
+
+TEST_F(SampleLevelTest, ThePlayerFindsEveryObjectAndTheLevelEnds)
+{
+    ASSERT_TRUE(Holds("main", "StartGame() == 1"));
+    // The level's state has the quest's and the mini-games' APIs; "main" has
+    // no mini-games.
+    EXPECT_TRUE(Holds("qe_level", "qe.CSceneWidget and bminigames and bminigames.CMiniGameWidget"));
+    EXPECT_TRUE(Holds("main", "bminigames == nil"));
+    EXPECT_TRUE(Holds("qe_level", "quest.scene_id == 'hall' and quest.to_find == 6"));
+
+    const Frame hall = NextFrame();
+    ASSERT_EQ(m_Width, 1024u);
+    ASSERT_EQ(m_Height, 768u);
+    for (Spot spot : {kDonut, kBlueGem, kPinkGem, kChest})
+        EXPECT_GT(Lit(hall, spot.x, spot.y, 8), 0u) << spot.x << "," << spot.y;
+
+    // The donut leaves the hall for the first cell; nothing else changes.
+    Click(kDonut.x, kDonut.y);
+    const Frame donutFound = NextFrame();
+    EXPECT_TRUE(
+        Holds("qe_level", "quest.box.EnumObjects() == 1 and quest.box.FindObjectInBox('hall/donut')"));
+    EXPECT_GT(Differing(hall, donutFound, kDonut.x, kDonut.y, 8), 0u);
+    EXPECT_GT(Differing(hall, donutFound, Cell(0).x, Cell(0).y, 24), 0u);
+    EXPECT_EQ(Differing(hall, donutFound, Cell(1).x, Cell(1).y, 24), 0u);
+    EXPECT_EQ(Differing(hall, donutFound, kBlueGem.x, kBlueGem.y, 8), 0u);
+
+    // A click on nothing is a miss; the chest opens at the first click and is
+    // taken at the second.
+    for (Spot spot : {kBlueGem, kPinkGem, kNothing, kChest})
+    {
+        Click(spot.x, spot.y);
+        NextFrame();
+    }
+    EXPECT_TRUE(Holds("qe_level", "quest.misses == 1 and quest.box.EnumObjects() == 3"));
+    EXPECT_TRUE(Holds("qe_level",
+                      "__cast(quest.level.GetSceneById('hall').FindObjectById('chest', false, false), "
+                      "'qe.CSceneGroup').IsCurrent('open')"));
+    Click(kChest.x, kChest.y);
+    const Frame hallEmptied = NextFrame();
+    EXPECT_TRUE(
+        Holds("qe_level", "quest.box.EnumObjects() == 4 and quest.box.FindObjectInBox('hall/chest')"));
+    for (int cell = 0; cell < 4; ++cell)
+        EXPECT_GT(Differing(hall, hallEmptied, Cell(cell).x, Cell(cell).y, 24), 0u) << cell;
+    EXPECT_EQ(Differing(hall, hallEmptied, Cell(4).x, Cell(4).y, 24), 0u);
+
+    // Through the doorway to the garden and its two finds: the level ends.
+    Click(kToGarden.x, kToGarden.y);
+    NextFrame();
+    EXPECT_TRUE(Holds("qe_level", "quest.scene_id == 'garden'"));
+    EXPECT_TRUE(Holds("main", "level_result == nil"));
+    Click(kYellowGem.x, kYellowGem.y);
+    NextFrame();
+    Click(kBall.x, kBall.y);
+    const Frame ended = NextFrame();
+
+    EXPECT_TRUE(Holds("qe_level", "quest.done and quest.box.EnumObjects() == 6"));
+    EXPECT_TRUE(Holds("main", "level_result.found == 6 and level_result.misses == 1"));
+    // The scene is gone; the six finds stay in their cells.
+    EXPECT_EQ(Lit(ended, kNothing.x, kNothing.y, 8), 0u);
+    EXPECT_EQ(Lit(ended, kBall.x, kBall.y, 8), 0u);
+    for (int cell = 0; cell < 6; ++cell)
+        EXPECT_GT(Lit(ended, Cell(cell).x, Cell(cell).y, 24), 0u) << cell;
+}

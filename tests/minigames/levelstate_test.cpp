@@ -1,0 +1,60 @@
+// A level started from "main" through qe.StartLevel gets the mini-game API
+// in its own state; "main" never does. Linking the mini-games installs it.
+#include "bindings/bindings.h"
+#include "bindings/bindquest.h"
+#include "core/messagebox.h"
+#include "script/lua.h"
+#include "tests/support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace
+{
+using bw::lua::CLua;
+
+class LevelStateApiTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Previous = std::filesystem::current_path();
+        std::filesystem::current_path(m_Dir.Path());
+        std::filesystem::create_directories("scripts/game_engine");
+        bwtest::WriteFile("scripts/game_engine/quest.lua",
+                          "quest = {StartLevel = function() return bminigames and 1 or 0 end}\n");
+        bw::bindings::InstallScriptApi();
+        CLua::BindBW(m_Main);
+        bw::bindings::BindQE(m_Main);
+        CLua::BindBW(m_Level);
+    }
+    void TearDown() override
+    {
+        CLua::SetScriptApi(CLua::ScriptApi());
+        std::filesystem::current_path(m_Previous);
+    }
+
+    bwtest::TempDir m_Dir;
+    std::filesystem::path m_Previous;
+    bw::diag::message::CMessageBoxRecorder m_Boxes;
+    CLua m_Main{"main", false};
+    CLua m_Level{"qe_level", false};
+};
+} // namespace
+
+TEST_F(LevelStateApiTest, TheLevelStateGetsTheMiniGamesAndMainDoesNot)
+{
+    ASSERT_TRUE(
+        m_Main.Run("started = qe.StartLevel(bw.lua.CLua.GetLua('qe_level'), nil, nil, 'hall', nil, '', "
+                   "'', '', false)\n"
+                   "assert(started == 1, tostring(started))\n"
+                   "assert(bminigames == nil)"));
+    // g_MainLua is the level's own state, looked up when the level started.
+    ASSERT_TRUE(
+        m_Level.Run("assert(bminigames.CMiniGameWidget ~= nil and bminigames.CMiniGameWidgetPtrT ~= nil)\n"
+                    "local id = bminigames.g_MainLua.GetId()\n"
+                    "assert((type(id) == 'userdata' and id.c_str() or id) == 'qe_level')\n"
+                    "assert(qe.CSceneWidget ~= nil)"));
+    EXPECT_TRUE(m_Boxes.Boxes().empty()) << m_Boxes.Boxes().front().text;
+}
