@@ -610,6 +610,18 @@ TEST_F(SimpleWidgetApiTest, SlidersClampMoveTheirThumbAndFollowTheMouse)
     bwtest::Frame frame = Drawn();
     EXPECT_EQ(8u * 8, frame.Count(0xFFFF0000, 16, 0, 8, 16));
     EXPECT_EQ(0u, frame.Count(0xFFFF0000, 0, 0, 16, 16));
+    // The window takes the thumb at x 20 and drags it to the far end.
+    EXPECT_TRUE(RunLua("local w, left = test.Window(), bw.gui.CBaseWidget.LeftButton\n"
+                       "local s = child(test.Log(), 's', 'CSliderWidget')\n"
+                       "assert(w.OnMouseDown(bw.misc.IntVector(20, 8), left, 0, false))\n"
+                       "w.OnMouseMove(bw.misc.IntVector(30, 8), 0, false)\n"
+                       "near(s.GetValue(), 26 / 32)\n"
+                       "w.OnMouseUp(bw.misc.IntVector(39, 8), left, 0, false)\n"
+                       "same(s.GetValue(), 1)\n"
+                       "same(test.Actions(), 'value_changed s, value_changed s')"));
+    bwtest::Frame dragged = Drawn();
+    EXPECT_EQ(8u * 8, dragged.Count(0xFFFF0000, 32, 0, 8, 16));
+    EXPECT_EQ(8u * 8, dragged.Count(0xFFFF0000, 0, 0, 64, 64));
 }
 
 TEST_F(SimpleWidgetApiTest, ScrollBarsKeepTheirValueInsideThePage)
