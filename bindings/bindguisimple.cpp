@@ -23,6 +23,7 @@
 #include "script/raderero.h"
 
 #include <string>
+#include <type_traits>
 
 namespace bw
 {
@@ -35,6 +36,12 @@ using graphics::CFont;
 using graphics::CImage;
 using raderero::ClassDecl;
 using raderero::Overload;
+
+// A reader that scripts call on a modifiable widget only.
+template <auto F> auto OnModifiable(std::remove_const_t<OwnerOf<F>>& widget)
+{
+    return (widget.*F)();
+}
 
 // Every simple widget is a CWidget to scripts.
 template <class W> ClassDecl<W> WidgetKind(const char* name)
@@ -91,10 +98,10 @@ ClassDecl<CButtonWidget> ButtonWidgetClass()
         .Constant("StatePressed", W::StatePressed)
         .Constant("StateDisabled", W::StateDisabled)
         .Method("SetText", &W::SetText)
-        .Method("GetText", &W::GetText)
+        .Method("GetText", &OnModifiable<&W::GetText>)
         .Method("SetLabelColor", &W::SetLabelColor)
         .Method("GetButtonState", &W::GetButtonState)
-        .Method("GetButtonStateInt", &W::GetButtonStateInt)
+        .Method("GetButtonStateInt", &OnModifiable<&W::GetButtonStateInt>)
         .Method("DisableButton", &W::DisableButton)
         .Method("OnButtonPressed", &W::OnButtonPressed)
         .Method("OnMouseMove", &W::OnMouseMove);
@@ -170,7 +177,7 @@ ClassDecl<CRadioButtonGroupWidget> RadioGroupClass()
     return WidgetKind<W>("CRadioButtonGroupWidget")
         .Constructor<const std::wstring&, const std::wstring&, const CFont*, const Identifier&, unsigned,
                      int>()
-        .Method("GetChecked", &W::GetChecked)
+        .Method("GetChecked", &OnModifiable<&W::GetChecked>)
         .Method("Check", &W::Check)
         .Method("OnChangeChecked", &W::OnChangeChecked);
 }

@@ -93,7 +93,7 @@ const CFont* Font()
 {
     return g_Simple.font;
 }
-const bw::gui::CImageWidget* AsConst(bw::gui::CImageWidget* widget)
+const CWidget* AsConst(CWidget* widget)
 {
     return widget;
 }
@@ -103,6 +103,10 @@ const char* Selection(const bw::gui::CEditWidget& edit)
     g_Simple.actions = std::to_string(edit.GetSelectionStart()) + " " +
                        std::to_string(edit.GetSelectionEnd()) + " " + std::to_string(edit.GetCaret());
     return g_Simple.actions.c_str();
+}
+int TextFlags(const bw::gui::CEditWidget& edit)
+{
+    return static_cast<int>(edit.GetTextFlags());
 }
 int UndoEntries(const bw::gui::CEditWidget& edit)
 {
@@ -171,6 +175,7 @@ protected:
         Expose("AsConst", &AsConst);
         Expose("Selection", &Selection);
         Expose("UndoEntries", &UndoEntries);
+        Expose("TextFlags", &TextFlags);
         bw::gui::CCursor::Instance()->SetCursor(bw::gui::CCursor::CursorPointer);
         // same(actual, expected) and near(actual, expected) fail with both values; text(s) is the
         // text of a string object; child(parent, id, class) is a child as an object of its class.
@@ -338,15 +343,17 @@ TEST_F(SimpleWidgetApiTest, ImageWidgetsPlaceTheirImageByTheStretchType)
     EXPECT_EQ(64u, changed.Count(0xFFFF0000, 0, 0, 64, 64));
     // A const widget gives a const image, which takes no change; its widget takes no new image.
     EXPECT_FALSE(RunLua("local i = child(test.Window(), 'i', 'CImageWidget')\n"
-                        "test.AsConst(i).GetImage().SetColor(0)"));
+                        "__cast(test.AsConst(i), 'bw.gui.CImageWidget').GetImage().SetColor(0)"));
     EXPECT_EQ(0u, LastError().find("Can't match method to call 'bw.graphics.CImage.SetColor const'"))
         << LastError();
     EXPECT_FALSE(RunLua("local i = child(test.Window(), 'i', 'CImageWidget')\n"
-                        "test.AsConst(i).SetImage(test.AsConst(i).GetImage())"));
+                        "local c = __cast(test.AsConst(i), 'bw.gui.CImageWidget')\n"
+                        "c.SetImage(c.GetImage())"));
     EXPECT_EQ(0u, LastError().find("Can't match method to call 'bw.gui.CImageWidget.SetImage const'"))
         << LastError();
     EXPECT_TRUE(RunLua("local i = child(test.Window(), 'i', 'CImageWidget')\n"
-                       "bw.gui.CImageWidget('', 'copy', 0, 0).SetImage(test.AsConst(i).GetImage())"));
+                       "local c = __cast(test.AsConst(i), 'bw.gui.CImageWidget')\n"
+                       "bw.gui.CImageWidget('', 'copy', 0, 0).SetImage(c.GetImage())"));
 }
 
 TEST_F(SimpleWidgetApiTest, LabelsScaleFitAndShowTheirText)
@@ -497,6 +504,34 @@ TEST_F(SimpleWidgetApiTest, ARadioGroupFromXmlChecksOneButton)
                        "same(test.Actions(), 'change_checked g')"));
 }
 
+TEST_F(SimpleWidgetApiTest, EveryKindLoadsFromALayoutElement)
+{
+    bwtest::TempDir dir;
+    bwtest::WriteFile(dir.File("templates.xml"), "<?xml version=\"1.0\"?>\n<GUITemplates/>\n");
+    bwtest::WriteFile(dir.File("widget.xml"),
+                      "<?xml version=\"1.0\"?>\n<widget id=\"loaded\" x=\"3\" y=\"4\"/>\n");
+    EXPECT_TRUE(RunLua(
+        "local templates, layout = bw.core.CSettings(), bw.core.CSettings()\n"
+        "assert(templates.LoadXmlDirect('" +
+        dir.File("templates.xml") + "'))\nassert(layout.LoadXmlDirect('" + dir.File("widget.xml") +
+        "'))\n"
+        "local g, red = bw.gui, bw.graphics.CImage(test.Red())\n"
+        "local made = {\n"
+        "  g.CImageWidget(red, '', 0, 0), g.CLabelWidget(), g.CClipWidget('', 0, 0),\n"
+        "  g.CButtonWidget(red, g.CLabelWidgetPtrT(nil), '', 0, 0),\n"
+        "  g.CCheckboxWidget(red, red, nil, '', '', 0, 0),\n"
+        "  g.CEditWidget(red, red, '', nil, g.FloatInsets(), '', 0, 0),\n"
+        "  g.CScrollWidget(red, red, red, red, false, '', 0, 0), g.CSliderWidget(red, red, '', 0, 0),\n"
+        "  g.CFlashWidget('', 1, 1, '', '', 0, 0), g.CRadioButtonGroupWidget('', '', nil, '', 0, 0),\n"
+        "  g.CProgressBarWidget(), g.CToolTipHelperWidget()}\n"
+        "for n, w in ipairs(made) do\n"
+        "  test.Log().AddWidget(w)\n"
+        "  w.Load(layout.GetFirstChild(), templates.GetFirstChild())\n"
+        "  same(w.GetId().c_str(), 'loaded', n)\n"
+        "  same(w.GetOffset().X, 3, n); same(w.GetOffset().Y, 4, n)\n"
+        "end"));
+}
+
 TEST_F(SimpleWidgetApiTest, EditsTakeTextSelectionsAndLimits)
 {
     EXPECT_TRUE(
@@ -523,8 +558,13 @@ TEST_F(SimpleWidgetApiTest, EditsTakeTextSelectionsAndLimits)
                "same(text(e.GetText()), 'six')\n"
                "e.SetEditColors(3, bw.graphics.Color(1, 2, 3, 4))\n"
                "e.SetEditColors(-1, bw.graphics.Color(1, 2, 3, 4))\n"
-               "e.SetTextJustification(5)\n"
+               "e.SetTextJustification(bw.gui.JustifyLeft)\n"
+               "local left = test.TextFlags(e)\n"
                "e.SetTextJustification(bw.gui.JustifyRight)\n"
+               "local right = test.TextFlags(e)\n"
+               "assert(left ~= right)\n"
+               "e.SetTextJustification(5)\n"
+               "same(test.TextFlags(e), right, 'a justification outside the three is ignored')\n"
                "e.OnTextChanged()\n"
                "same(test.Actions(), 'text_changed e, text_changed e')"));
 }
@@ -570,6 +610,18 @@ TEST_F(SimpleWidgetApiTest, SlidersClampMoveTheirThumbAndFollowTheMouse)
     bwtest::Frame frame = Drawn();
     EXPECT_EQ(8u * 8, frame.Count(0xFFFF0000, 16, 0, 8, 16));
     EXPECT_EQ(0u, frame.Count(0xFFFF0000, 0, 0, 16, 16));
+    // The window takes the thumb at x 20 and drags it to the far end.
+    EXPECT_TRUE(RunLua("local w, left = test.Window(), bw.gui.CBaseWidget.LeftButton\n"
+                       "local s = child(test.Log(), 's', 'CSliderWidget')\n"
+                       "assert(w.OnMouseDown(bw.misc.IntVector(20, 8), left, 0, false))\n"
+                       "w.OnMouseMove(bw.misc.IntVector(30, 8), 0, false)\n"
+                       "near(s.GetValue(), 26 / 32)\n"
+                       "w.OnMouseUp(bw.misc.IntVector(39, 8), left, 0, false)\n"
+                       "same(s.GetValue(), 1)\n"
+                       "same(test.Actions(), 'value_changed s, value_changed s')"));
+    bwtest::Frame dragged = Drawn();
+    EXPECT_EQ(8u * 8, dragged.Count(0xFFFF0000, 32, 0, 8, 16));
+    EXPECT_EQ(8u * 8, dragged.Count(0xFFFF0000, 0, 0, 64, 64));
 }
 
 TEST_F(SimpleWidgetApiTest, ScrollBarsKeepTheirValueInsideThePage)
@@ -675,6 +727,39 @@ TEST_F(SimpleWidgetApiTest, OverloadsAreChosenByTheirArguments)
         "local w = test.Window().GetWidget('b').get()\n"
         "assert(__cast(w, 'bw.gui.CButtonWidget').GetButtonState() == g.CButtonWidget.StateNormal)\n"
         "assert(__cast(w, 'bw.gui.CLabelWidget') == nil, 'a button is no label')"));
+}
+
+TEST_F(SimpleWidgetApiTest, AConstWidgetAnswersItsConstMethodsOnly)
+{
+    const std::string make =
+        "local g = bw.gui\n"
+        "local red = bw.graphics.CImage(test.Red())\n"
+        "local b = g.CButtonWidget(red, g.CLabelWidgetPtrT(nil), 'b', 0, 0)\n"
+        "local r = g.CRadioButtonGroupWidget('', '', nil, 'r', 0, 0)\n"
+        "local k = g.CCheckboxWidget(red, red, nil, '', 'k', 0, 0)\n"
+        "test.Window().AddWidget(b); test.Window().AddWidget(r); test.Window().AddWidget(k)\n"
+        "local cb = __cast(test.AsConst(b), 'bw.gui.CButtonWidget')\n"
+        "local cr = __cast(test.AsConst(r), 'bw.gui.CRadioButtonGroupWidget')\n"
+        "local ck = __cast(test.AsConst(k), 'bw.gui.CCheckboxWidget')\n";
+    EXPECT_TRUE(RunLua(make + "same(cb.GetButtonState(), g.CButtonWidget.StateNormal)\n"
+                              "assert(not ck.IsChecked())"));
+    const struct
+    {
+        const char* call;
+        const char* report;
+    } refused[] = {
+        {"cb.GetText()", "Can't match method to call 'bw.gui.CButtonWidget.GetText const'"},
+        {"cb.GetButtonStateInt()",
+         "Can't match method to call 'bw.gui.CButtonWidget.GetButtonStateInt const'"},
+        {"cb.DisableButton(true)", "Can't match method to call 'bw.gui.CButtonWidget.DisableButton const'"},
+        {"cr.GetChecked()", "Can't match method to call 'bw.gui.CRadioButtonGroupWidget.GetChecked const'"},
+        {"ck.Check(true, true)", "Can't match method to call 'bw.gui.CCheckboxWidget.Check const'"},
+    };
+    for (const auto& c : refused)
+    {
+        EXPECT_FALSE(RunLua(make + c.call)) << c.call;
+        EXPECT_EQ(0u, LastError().find(c.report)) << LastError();
+    }
 }
 
 // The candidates of an unmatched call, for one script.
