@@ -611,6 +611,17 @@ TEST_F(GuiCompositeFrameTest, AScriptWidgetDrawsThroughItsHandler)
     EXPECT_EQ(64u * 64 - 128, frame.Count(0xFF000000, 0, 0, 64, 64));
 }
 
+TEST_F(GuiCompositeFrameTest, AHandlerAnsweringFalseIsDrawnByTheBaseAsWell)
+{
+    ASSERT_TRUE(m_Renderer->BeginScene());
+    EXPECT_TRUE(RunLua("local f = Make('f', 'Child')\n"
+                       "f.AddWidget(Make('c', 'Painter'))\n"
+                       "f.Draw(test.Renderer())"));
+    bwtest::Frame frame = Present();
+    EXPECT_EQ(64u, frame.Count(0xFF00FF00, 40, 40, 8, 8));
+    EXPECT_EQ(64u, frame.Count(0xFFFF0000, 4, 4, 8, 8));
+}
+
 TEST_F(GuiCompositeFrameTest, AHandlerAnsweringNothingIsReportedAndTheBaseDraws)
 {
     ASSERT_TRUE(m_Renderer->BeginScene());
