@@ -513,6 +513,10 @@ TEST_F(GuiCompositeApiTest, ScriptsEditTheTimeLinesBars)
         "  it.Next()\n"
         "end\n"
         "assert(table.concat(seen, ' ') == '2+label 0+label', table.concat(seen, ' '))\n"
+        "local copy = tl.GetAnimationBars().Get()\n"
+        "copy.first = T.CAnimationBarWidgetPtrT(nil)\n"
+        "assert(copy.first.get() == nil and tl.GetAnimationBars().Get().first.get() ~= nil,\n"
+        "  'a pair is given as a copy')\n"
         "assert(tl.RemoveAnimationBar(b) and not tl.RemoveAnimationBar(b))\n"
         "assert(tl.EnumAnimationBars() == 1)\n"
         "tl.Clear()\n"
@@ -545,6 +549,14 @@ TEST_F(GuiCompositeApiTest, TimeLinePartsAnswerOnlyTheirOwnMethods)
     EXPECT_EQ("Can't match method to call 'bw.gui.CTimeLineWidget.RemoveAnimationBar', candidates are:\n"
               "RemoveAnimationBar(bw.gui.CTimeLineWidget.CAnimationBarWidget&)\n"
               "Parameters are:\n* custom class: bw.gui.CTimeLineWidget.CKeyPointWidget\n"
+              "Caused by: no one can be used.\n",
+              LastError());
+    EXPECT_FALSE(RunLua("host.AddWidget(tl.GetAnimationBars().Get())"));
+    // The bar and label pair has no name of its own: reports give the type's.
+    EXPECT_EQ("Can't match method to call 'bw.gui.CBaseWidget.AddWidget', candidates are:\n"
+              "AddWidget(const bw.gui.CWidgetPtrT&)\n"
+              "Parameters are:\n"
+              "* custom class: bw.gui.CTimeLineWidget.raderero::i::CCl<bw::gui::CTimeLineWidget::Bar>\n"
               "Caused by: no one can be used.\n",
               LastError());
     EXPECT_TRUE(RunLua("assert(bar.EnumKeyPoints() == 2 and segment.GetRight().GetFrame() == 2)"));
@@ -597,6 +609,17 @@ TEST_F(GuiCompositeFrameTest, AScriptWidgetDrawsThroughItsHandler)
     EXPECT_EQ(64u, frame.Count(0xFFFF0000, 4, 4, 8, 8));
     EXPECT_EQ(64u, frame.Count(0xFF00FF00, 40, 40, 8, 8));
     EXPECT_EQ(64u * 64 - 128, frame.Count(0xFF000000, 0, 0, 64, 64));
+}
+
+TEST_F(GuiCompositeFrameTest, AHandlerAnsweringFalseIsDrawnByTheBaseAsWell)
+{
+    ASSERT_TRUE(m_Renderer->BeginScene());
+    EXPECT_TRUE(RunLua("local f = Make('f', 'Child')\n"
+                       "f.AddWidget(Make('c', 'Painter'))\n"
+                       "f.Draw(test.Renderer())"));
+    bwtest::Frame frame = Present();
+    EXPECT_EQ(64u, frame.Count(0xFF00FF00, 40, 40, 8, 8));
+    EXPECT_EQ(64u, frame.Count(0xFFFF0000, 4, 4, 8, 8));
 }
 
 TEST_F(GuiCompositeFrameTest, AHandlerAnsweringNothingIsReportedAndTheBaseDraws)
