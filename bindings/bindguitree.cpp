@@ -34,12 +34,14 @@ public:
     {
     }
 
+    // The function may replace this handler: the call keeps what it needs.
     bool operator()(Tree* tree, Tree::Events event, Node* node, Node* second) const
     {
         if (!m_Link->host)
             return WithoutHost(event);
-        return m_Link->host->CallLuaFunction<bool>(m_Name.c_str(), tree, static_cast<int>(event), node,
-                                                   second);
+        const std::shared_ptr<HostLink> link = m_Link;
+        const std::string name = m_Name;
+        return link->host->CallLuaFunction<bool>(name.c_str(), tree, static_cast<int>(event), node, second);
     }
 
 private:
