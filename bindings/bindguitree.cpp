@@ -8,6 +8,7 @@
 #include "gui/treewidget.h"
 #include "script/lua.h"
 #include "script/raderero.h"
+#include "script/statelink.h"
 #include "script/stlcontainer.h"
 
 #include <memory>
@@ -30,53 +31,43 @@ class LuaTreeEventHandler
 {
 public:
     LuaTreeEventHandler(CLua& host, const char* name)
-        : m_Link(std::make_shared<HostLink>(host)), m_Name(name ? name : "")
+        : m_Link(std::make_shared<Link>()), m_Name(name ? name : "")
     {
+        m_Link->state.Reset(&host);
     }
 
+    // The function may replace this handler: the call keeps what it needs.
     bool operator()(Tree* tree, Tree::Events event, Node* node, Node* second) const
     {
-        if (!m_Link->host)
-            return WithoutHost(event);
-        return m_Link->host->CallLuaFunction<bool>(m_Name.c_str(), tree, static_cast<int>(event), node,
-                                                   second);
+        const std::shared_ptr<Link> link = m_Link;
+        const std::string name = m_Name;
+        CLua* host = link->state.Get();
+        if (!host)
+            return WithoutHost(*link, name, event);
+        return host->CallLuaFunction<bool>(name.c_str(), tree, static_cast<int>(event), node, second);
     }
 
 private:
     // The host as long as it lives; shared by the copies of one handler.
-    struct HostLink
+    struct Link
     {
-        explicit HostLink(CLua& lua) : host(&lua) { host->AddDestroyListener(&Forget, this); }
-        ~HostLink()
-        {
-            if (host)
-                host->RemoveDestroyListener(&Forget, this);
-        }
-        HostLink(const HostLink&) = delete;
-        HostLink& operator=(const HostLink&) = delete;
-        static void Forget(raderero::CHost*, void* context)
-        {
-            HostLink* link = static_cast<HostLink*>(context);
-            link->host = nullptr;
-        }
-
-        CLua* host;
+        CStateLink state;
         bool told = false;
     };
 
     // Selections and moves go ahead, clicks are left to the tree.
-    bool WithoutHost(Tree::Events event) const
+    static bool WithoutHost(Link& link, const std::string& name, Tree::Events event)
     {
-        if (!m_Link->told)
+        if (!link.told)
         {
-            m_Link->told = true;
+            link.told = true;
             diag::CLog::GetInstance()->Write("lua", diag::LogWarning,
-                                             "tree event handler %s: its Lua state is gone", m_Name.c_str());
+                                             "tree event handler %s: its Lua state is gone", name.c_str());
         }
         return event == Tree::EventCheckNodeParent || event == Tree::EventOnNodeSelection;
     }
 
-    std::shared_ptr<HostLink> m_Link;
+    std::shared_ptr<Link> m_Link;
     std::string m_Name;
 };
 } // namespace

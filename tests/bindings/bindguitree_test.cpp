@@ -191,12 +191,18 @@ TEST_F(TreeApiTest, EventsReachTheLuaHandlerInOrder)
                        "  local moved = t.MoveNode(t.AddNode(icon, 'x', 0, 0), a, nil)\n"
                        "  assert(moved == r[2], tostring(r[1]))\n"
                        "end"));
-    // A second handler replaces the first.
-    EXPECT_TRUE(RunLua("other = 0; function Other() other = other + 1; return true end\n"
-                       "local count = #seen\n"
-                       "t.SetEventHandler(bw.lua.CLua.GetLua('main'), 'Other')\n"
-                       "t.AddNode(icon, 'y', 0, 0)\n"
-                       "assert(other == 1 and #seen == count)"));
+    // A second handler replaces the first, also from inside the first.
+    EXPECT_TRUE(RunLua(
+        "other = 0; function Other() other = other + 1; return true end\n"
+        "local count = #seen\n"
+        "t.SetEventHandler(bw.lua.CLua.GetLua('main'), 'Other')\n"
+        "t.AddNode(icon, 'y', 0, 0)\n"
+        "assert(other == 1 and #seen == count)\n"
+        "function Swap(tree) tree.SetEventHandler(bw.lua.CLua.GetLua('main'), 'Other'); return false end\n"
+        "t.SetEventHandler(bw.lua.CLua.GetLua('main'), 'Swap')\n"
+        "-- the add runs Swap, which hands the move over to Other\n"
+        "assert(t.MoveNode(t.AddNode(icon, 'z', 0, 0), a, nil) and other == 3, 'asked and told')\n"
+        "t.AddNode(icon, 'w', 0, 0); assert(other == 4)"));
 }
 
 TEST_F(TreeApiTest, AHandlerThatFailsIsReportedAndTheTreeGoesOn)
