@@ -419,3 +419,16 @@ TEST_F(GuiWindowApiTest, AWindowWhoseStateGoesKeepsItsOwnHandling)
     m_Window->Update();
     m_Window->OnChildAction("pressed", m_Child.get());
 }
+
+TEST_F(GuiWindowApiTest, HideToolTipHidesTheWindowsToolTip)
+{
+    m_Layout = bwtest::ParseXml("<gui><window id=\"tipped\" window_template=\"look\"/>"
+                                "<window_template id=\"look\" label_template=\"tip\"/>"
+                                "<label_template id=\"tip\"/></gui>");
+    Reload();
+    ASSERT_TRUE(m_Window->GetToolTipLabel());
+    m_Window->ShowToolTip(At(10, 10), L"Hello");
+    EXPECT_FALSE(m_Window->GetToolTipLabel()->HasFlag(bw::gui::CBaseWidget::FlagHidden));
+    EXPECT_TRUE(RunLua("test.Window().HideToolTip()"));
+    EXPECT_TRUE(m_Window->GetToolTipLabel()->HasFlag(bw::gui::CBaseWidget::FlagHidden));
+}
