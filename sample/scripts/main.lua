@@ -3,55 +3,17 @@
 -- when the window closes.
 quest = quest or {}
 bw.lua.CLua.GetLua('main').LoadScript('scripts/level.lua')
+bw.lua.CLua.GetLua('main').LoadScript('scripts/menu.lua')
 
 function Init(app)
     sample = { app = app, state = app.GetState(), runs = 0 }
 end
 
--- A window of properties/gui.xml, built through bw.gui.
-function OpenWindow(id)
-    local settings = bw.core.g_Application.GetSettings()
-    local window = bw.gui.CWindow()
-    window.Load(settings.GetChildByAttribute('window', 'id', id, true), settings.GetChild('GUITemplates', false))
-    return window
-end
-
 function Run()
     sample.runs = sample.runs + 1
-    local menu = OpenWindow('main_menu')
-    local design = bw.core.g_Application.GetRenderer().GetSourceResolution()
-    menu.SetOffset((design.X - menu.GetSize().X) / 2, (design.Y - menu.GetSize().Y) / 2)
-    bw.core.g_Application.SetMainWindow(menu)
-end
-
-local menuButtons = {
-    play = function() StartGame() end,
-    options = function(menu) menu.AddChildWindow(OpenWindow('options')) end,
-    exit = function() bw.core.g_Application.Stop() end,
-}
-
-function main_menu_action(menu, action, sender)
-    local press = action == 'pressed' and menuButtons[sender.GetId().c_str()]
-    if press then
-        press(menu)
-    end
-end
-
--- The options window goes at the parent's next update.
-function options_action(options, action, sender)
-    if action == 'pressed' and sender.GetId().c_str() == 'back' then
-        options.AddFlags(bw.gui.CBaseWidget.FlagDead)
-    end
+    OpenMainMenu()
 end
 
 function quest.OnClose()
     sample.closed = true
-end
-
--- The level's scripts define StartGame; until they do, the menu's "play"
--- only counts its presses.
-if not StartGame then
-    function StartGame()
-        sample.played = (sample.played or 0) + 1
-    end
 end

@@ -419,3 +419,32 @@ TEST_F(GuiWindowApiTest, AWindowWhoseStateGoesKeepsItsOwnHandling)
     m_Window->Update();
     m_Window->OnChildAction("pressed", m_Child.get());
 }
+
+TEST_F(GuiWindowApiTest, HideToolTipHidesTheWindowsToolTip)
+{
+    m_Layout = bwtest::ParseXml("<gui><window id=\"tipped\" window_template=\"look\"/>"
+                                "<window_template id=\"look\" label_template=\"tip\"/>"
+                                "<label_template id=\"tip\"/></gui>");
+    Reload();
+    ASSERT_TRUE(m_Window->GetToolTipLabel());
+    m_Window->ShowToolTip(At(10, 10), L"Hello");
+    EXPECT_FALSE(m_Window->GetToolTipLabel()->HasFlag(bw::gui::CBaseWidget::FlagHidden));
+    EXPECT_TRUE(RunLua("test.Window().HideToolTip()"));
+    EXPECT_TRUE(m_Window->GetToolTipLabel()->HasFlag(bw::gui::CBaseWidget::FlagHidden));
+}
+
+// A handler that calls its own window's handler again recurses until Lua's
+// call depth ends it with a report; the engine goes on.
+TEST_F(GuiWindowApiTest, AHandlerThatCallsItselfEndsInAReport)
+{
+    ASSERT_TRUE(RunLua("depth = 0\n"
+                       "function menu.OnMouseMove(w, p, mods, b)\n"
+                       "  depth = depth + 1\n"
+                       "  return w.OnMouseMove(p, mods, b)\n"
+                       "end"));
+    const size_t before = ErrorCount();
+    EXPECT_FALSE(m_Window->OnMouseMove(At(1, 1), 0, false));
+    EXPECT_GT(ErrorCount(), before);
+    EXPECT_TRUE(RunLua("assert(depth > 1 and depth < 1000, depth)"));
+    EXPECT_TRUE(m_Window->OnChar('a', 0, 0, false)) << "the window goes on";
+}
