@@ -67,14 +67,6 @@ Anchored<CProfile> CreateProfile(CProfileManager& manager, const std::wstring& n
 {
     return InManager(manager, manager.CreateProfile(name, makeCurrent));
 }
-void SetCurrentProfileNamed(CProfileManager& manager, const std::wstring& name)
-{
-    manager.SetCurrentProfile(name);
-}
-void SetCurrentProfileAt(CProfileManager& manager, unsigned index)
-{
-    manager.SetCurrentProfile(index);
-}
 
 // A profile of no list: its save files lie in the process's saves folder.
 CProfile* NewProfile()
@@ -169,8 +161,8 @@ ClassDecl<CProfileManager> ProfileManagerClass()
     typedef CProfileManager M;
     return Class<M>("CProfileManager")
         .Method("Save", &M::Save)
-        .Method("SetCurrentProfile", &SetCurrentProfileNamed)
-        .Method("SetCurrentProfile", &SetCurrentProfileAt)
+        .Method("SetCurrentProfile", Overload<void(const std::wstring&)>(&M::SetCurrentProfile))
+        .Method("SetCurrentProfile", Overload<void(unsigned)>(&M::SetCurrentProfile))
         .Method("EnumProfiles", &M::EnumProfiles)
         .Method("GetProfile", &ProfileAt)
         .Method("GetProfile", &ProfileNamed)
