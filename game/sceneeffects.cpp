@@ -37,9 +37,9 @@ void KeepNotNegative(float& value, const char* name)
 {
     if (value >= 0)
         return;
-    bw::diag::CLog::GetInstance()->Write("game", bw::diag::LogWarning,
-                                         "Constants/up_down_effects: \"%s\" is missing or negative; 0 is used",
-                                         name);
+    bw::diag::CLog::GetInstance()->Write(
+        "game", bw::diag::LogWarning, "Constants/up_down_effects: \"%s\" is missing or negative; 0 is used",
+        name);
     value = 0;
 }
 
@@ -108,7 +108,10 @@ void CDropEffect::UpdateWidget(CBaseWidget& widget)
     const double wobble = Sin(k * g);
     if (now >= start + m_Duration && (std::isnan(wobble) || std::fabs(wobble) < 0.1))
     {
+        // The end may come with the first update after the fall: the
+        // window takes input then too.
         widget.SetOffset(m_End.X, m_End.Y);
+        widget.RemFlags(CBaseWidget::FlagDisabled);
         SetDead(true);
         return;
     }
@@ -127,7 +130,8 @@ void CDropEffect::UpdateWidget(CBaseWidget& widget)
 
 // CGoUpEffectImpl
 
-CGoUpEffectImpl::CGoUpEffectImpl(float duration, float startTime) : m_StartTime(startTime), m_Duration(duration)
+CGoUpEffectImpl::CGoUpEffectImpl(float duration, float startTime)
+    : m_StartTime(startTime), m_Duration(duration)
 {
 }
 
@@ -178,7 +182,8 @@ void CGoUpEffect::InitWidget(CBaseWidget& window)
 
 CSimpleSceneEffect::CSimpleSceneEffect(float duration, const Vec2& position, const Vec2& beginScale,
                                        const Vec2& endScale)
-    : m_BeginScale(beginScale), m_EndScale(endScale), m_StartTime(0), m_Duration(duration), m_Position(position)
+    : m_BeginScale(beginScale), m_EndScale(endScale), m_StartTime(0), m_Duration(duration),
+      m_Position(position)
 {
 }
 

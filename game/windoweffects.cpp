@@ -101,7 +101,8 @@ bool CScaledPlacement::Advance(CBaseWidget& widget, const Vec2& begin, const Vec
         [&](float elapsed, float length)
         {
             Apply(widget,
-                  Vec2(begin.X + (end.X - begin.X) * elapsed / length, begin.Y + (end.Y - begin.Y) * elapsed / length),
+                  Vec2(begin.X + (end.X - begin.X) * elapsed / length,
+                       begin.Y + (end.Y - begin.Y) * elapsed / length),
                   pivot);
         });
     return ended;
@@ -213,7 +214,8 @@ void CWindowShowEffect::InitWidget(CBaseWidget& window)
     const WindowEffectSettings& s = Settings();
     if (!s.complete)
         return;
-    window.AddEffect(new CWindowChangeShadowEffect(s.noShadowColor, s.shadowColor, s.shiftTime, s.time, true));
+    window.AddEffect(
+        new CWindowChangeShadowEffect(s.noShadowColor, s.shadowColor, s.shiftTime, s.time, true));
     const Color shown = window.GetColor();
     window.SetColor(s.beginColor);
     window.AddEffect(new CColorChangeEffect(shown, s.time, s.shiftTime));
@@ -237,7 +239,8 @@ void CWindowHideEffect::InitWidget(CBaseWidget& window)
     if (!s.complete || !ParentWindowOf(window))
         return;
     boost::intrusive_ptr<CDrawWindowWidget> drawer(new CDrawWindowWidget(window));
-    drawer->AddEffect(new CWindowChangeShadowEffect(s.shadowColor, s.noShadowColor, s.shiftTime, s.time, false));
+    drawer->AddEffect(
+        new CWindowChangeShadowEffect(s.shadowColor, s.noShadowColor, s.shiftTime, s.time, false));
     drawer->AddEffect(new CWindowShowHideBaseEffect(s));
     drawer->AddEffect(new CRemoveWidgetEffect(s.shiftTime + s.time));
     drawer->AddEffect(new CColorChangeEffect(s.endColor, s.time, s.shiftTime));
@@ -308,8 +311,7 @@ void CWindowChangeShadowEffect::PreDrawWidget(const CBaseWidget&, bw::graphics::
 
 // CDrawWindowWidget
 
-CDrawWindowWidget::CDrawWindowWidget(CBaseWidget& window)
-    : CWidget(bw::Identifier(), 0, 0), m_Window(&window)
+CDrawWindowWidget::CDrawWindowWidget(CBaseWidget& window) : CWidget(bw::Identifier(), 0, 0), m_Window(&window)
 {
     SetOffset(window.GetOffset().X, window.GetOffset().Y);
     SetSize(window.GetSize().X, window.GetSize().Y);

@@ -57,8 +57,8 @@ public:
     // duration: while it runs, the widget at the scale between about the
     // pivot; at the end, at the end scale about its centre, taking input
     // again, and the result is true.
-    bool Advance(bw::gui::CBaseWidget& widget, const Vec2& begin, const Vec2& end, float start, float duration,
-                 const Vec2& pivot) const;
+    bool Advance(bw::gui::CBaseWidget& widget, const Vec2& begin, const Vec2& end, float start,
+                 float duration, const Vec2& pivot) const;
     const Vec2& GetOffset() const { return m_Offset; }
     const Vec2& GetSize() const { return m_Size; }
 

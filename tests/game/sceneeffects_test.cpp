@@ -139,8 +139,9 @@ TEST_F(SceneEffectTest, WithoutTheirTimesTheDropAndGoUpEndAtOnce)
     }
 }
 
-// Times of 0 leave no wobble to wait for; a negative wobble time would
-// divide by 0 half way through the fall.
+// Times of 0 leave no wobble to wait for, and the effect ends on its first
+// update (before it could have seen the fall over); a negative wobble time
+// would divide by 0 half way through the fall.
 TEST_F(SceneEffectTest, ADropWithoutTimesEndsAtOnceAndANegativeWobbleIsNone)
 {
     auto window = Window(70, 40, 60, 40, Color(0, 255, 0, 255));
@@ -149,6 +150,7 @@ TEST_F(SceneEffectTest, ADropWithoutTimesEndsAtOnceAndANegativeWobbleIsNone)
     FrameAt(0);
     EXPECT_TRUE(window->GetEffects()[0]->IsDead());
     EXPECT_EQ(window->GetOffset(), Vec2(70, 40));
+    EXPECT_FALSE(window->HasFlag(CBaseWidget::FlagDisabled)) << "it takes input";
 
     game::ResetUpDownEffectTimes();
     bwtest::LogCapture log;

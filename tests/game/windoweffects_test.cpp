@@ -13,18 +13,19 @@ namespace
 {
 using bw::gui::CBaseWidget;
 using bw::gui::EffectPtr;
-using game::Vec2;
 using game::Color;
+using game::Vec2;
 using namespace effecttest;
 
 // A shadow of alpha 128 over a white background; windows fade from or to
 // transparent white and scale between half and full size over a second.
-const char kEffects[] = "<gui_effect id=\"show_window_effect\" begin_scale=\"0.5 0.5\" end_scale=\"1 1\" "
-                        "time=\"1000\" shift_time=\"0\" begin_color=\"#0 255 255 255\"/>"
-                        "<group><gui_effect id=\"hide_window_effect\" begin_scale=\"1 1\" end_scale=\"0.5 0.5\" "
-                        "time=\"1000\" shift_time=\"0\" end_color=\"#0 255 255 255\"/></group>"
-                        "<gui_effect id=\"shadow_window_effect\" shadow_color=\"#128 0 0 0\" "
-                        "no_shadow_color=\"#0 0 0 0\"/>";
+const char kEffects[] =
+    "<gui_effect id=\"show_window_effect\" begin_scale=\"0.5 0.5\" end_scale=\"1 1\" "
+    "time=\"1000\" shift_time=\"0\" begin_color=\"#0 255 255 255\"/>"
+    "<group><gui_effect id=\"hide_window_effect\" begin_scale=\"1 1\" end_scale=\"0.5 0.5\" "
+    "time=\"1000\" shift_time=\"0\" end_color=\"#0 255 255 255\"/></group>"
+    "<gui_effect id=\"shadow_window_effect\" shadow_color=\"#128 0 0 0\" "
+    "no_shadow_color=\"#0 0 0 0\"/>";
 
 const uint32_t kWhite = 0xFFFFFFFFu, kRed = 0xFFFF0000u;
 
@@ -156,9 +157,9 @@ TEST_F(EffectWindowTest, WithoutShowSettingsTheWindowIsShownOnItsFirstUpdate)
 // offset and the rotation it had, here a rotation of its own.
 TEST_F(EffectWindowTest, TheWindowGrowsAboutItsCentreAndEndsExactlyWhereItWas)
 {
-    const auto& effects =
-        Effects("<gui_effect id=\"show_window_effect\" begin_scale=\"0.5 0.5\" end_scale=\"1 1\" time=\"300\" "
-                "shift_time=\"100\"/>");
+    const auto& effects = Effects(
+        "<gui_effect id=\"show_window_effect\" begin_scale=\"0.5 0.5\" end_scale=\"1 1\" time=\"300\" "
+        "shift_time=\"100\"/>");
     auto window = Window(10.3f, 20.7f, 60, 40, Color(255, 0, 0, 255));
     const bw::misc::FloatMatrix turned(0, 1, 0, -1, 0, 0, 0, 0, 1);
     window->SetRotation(turned);
@@ -238,8 +239,10 @@ TEST(WindowEffectFactory, TheGameNamesItsFourEffects)
         const wchar_t* name;
         bool (*is)(bw::gui::CEffect*);
     } names[] = {
-        {L"drop_window_effect", [](bw::gui::CEffect* e) { return dynamic_cast<game::CDropEffect*>(e) != nullptr; }},
-        {L"go_up_window_effect", [](bw::gui::CEffect* e) { return dynamic_cast<game::CGoUpEffect*>(e) != nullptr; }},
+        {L"drop_window_effect",
+         [](bw::gui::CEffect* e) { return dynamic_cast<game::CDropEffect*>(e) != nullptr; }},
+        {L"go_up_window_effect",
+         [](bw::gui::CEffect* e) { return dynamic_cast<game::CGoUpEffect*>(e) != nullptr; }},
         {L"hide_window_effect",
          [](bw::gui::CEffect* e) { return dynamic_cast<game::CWindowHideEffect*>(e) != nullptr; }},
         {L"show_window_effect",
