@@ -22,6 +22,7 @@
 #include "game/options.h"
 #include "game/profiles.h"
 #include "game/questengine.h"
+#include "game/windoweffects.h"
 #include "graphics/fontmanager.h"
 #include "graphics/particledecl.h"
 #include "graphics/renderer.h"
@@ -96,6 +97,7 @@ CApp::CApp()
       m_SavesDisabled(false), m_DesignWidth(1024), m_DesignHeight(768), m_ReplaySaved(false), m_KeysFps(60),
       m_Counter(new FrameCounter())
 {
+    RegisterWindowEffects();
 }
 
 CApp::~CApp()

@@ -5,11 +5,16 @@
 
 namespace game
 {
-const bw::core::CSettingsGroup& GetConstantsSettings()
+const bw::core::CSettingsGroup& GetApplicationSettings(const char* tag)
 {
     const bw::core::CSettings* root =
         bw::core::g_Application ? bw::core::g_Application->GetSettings() : nullptr;
-    return root ? root->GetChild("Constants") : bw::core::CSettingsGroup::GetEmptyGroup();
+    return root ? root->GetChild(tag) : bw::core::CSettingsGroup::GetEmptyGroup();
+}
+
+const bw::core::CSettingsGroup& GetConstantsSettings()
+{
+    return GetApplicationSettings("Constants");
 }
 
 const std::string* OptionValue(const bw::core::CSettingsGroup& group, const char* id)

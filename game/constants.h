@@ -14,8 +14,10 @@ class CSettingsGroup;
 
 namespace game
 {
-// Among the direct children of the application's settings root; the shared
-// empty group without an application or without the group.
+// The direct child of that tag of the application's settings root; the
+// shared empty group without an application or without the group.
+const bw::core::CSettingsGroup& GetApplicationSettings(const char* tag);
+// GetApplicationSettings("Constants").
 const bw::core::CSettingsGroup& GetConstantsSettings();
 
 // The "value" of the group's "option" child of that "id", or null when the

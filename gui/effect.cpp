@@ -12,6 +12,17 @@ namespace bw
 {
 namespace gui
 {
+graphics::Color InterpolateColor(const graphics::Color& from, const graphics::Color& to, float elapsed,
+                                 float duration)
+{
+    auto channel = [&](int16_t a, int16_t b)
+    { return static_cast<int>(std::trunc((static_cast<float>(b) - a) * elapsed / duration + a)); };
+    graphics::Color c(channel(from.Red, to.Red), channel(from.Green, to.Green), channel(from.Blue, to.Blue),
+                      channel(from.Alpha, to.Alpha));
+    c.Clamp();
+    return c;
+}
+
 void CEffect::InitWidget(CBaseWidget&) {}
 
 void CEffect::UpdateWidget(CBaseWidget&) {}
@@ -62,16 +73,7 @@ void CColorChangeEffect::UpdateWidget(CBaseWidget& widget)
             SetDead(true);
         },
         [&](float elapsed, float duration)
-        {
-            auto channel = [&](int16_t from, int16_t to) {
-                return static_cast<int>(
-                    std::trunc((static_cast<float>(to) - from) * elapsed / duration + from));
-            };
-            graphics::Color c(channel(m_Start.Red, m_Target.Red), channel(m_Start.Green, m_Target.Green),
-                              channel(m_Start.Blue, m_Target.Blue), channel(m_Start.Alpha, m_Target.Alpha));
-            c.Clamp();
-            widget.SetColor(c);
-        });
+        { widget.SetColor(InterpolateColor(m_Start, m_Target, elapsed, duration)); });
 }
 
 CPositionChangeEffect::CPositionChangeEffect(const misc::Vector<float>& target, float duration, float delay,

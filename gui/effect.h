@@ -29,6 +29,23 @@ namespace gui
 {
 class CBaseWidget;
 
+// One step of a change that starts at start and lasts duration (ms): at or
+// after the end runs atEnd; while it runs, between (time since the start,
+// duration); before the start nothing. A duration of 0 ends at the start.
+template <typename AtEnd, typename Between>
+void AdvanceTimed(float now, float start, float duration, AtEnd atEnd, Between between)
+{
+    if (now >= start + duration)
+        atEnd();
+    else if (duration != 0 && now >= start)
+        between(now - start, duration);
+}
+
+// Each channel from + (to - from) x elapsed / duration, truncated toward
+// zero and clamped to 0..255.
+graphics::Color InterpolateColor(const graphics::Color& from, const graphics::Color& to, float elapsed,
+                                 float duration);
+
 class CEffect : public misc::CRefCountedObj
 {
 public:
@@ -60,11 +77,7 @@ protected:
     // duration); in the delay nothing.
     template <typename AtEnd, typename Between> void Advance(AtEnd atEnd, Between between) const
     {
-        const float now = TimerTime();
-        if (now >= m_StartTime + m_Duration)
-            atEnd();
-        else if (m_Duration != 0 && now >= m_StartTime)
-            between(now - m_StartTime, m_Duration);
+        AdvanceTimed(TimerTime(), m_StartTime, m_Duration, atEnd, between);
     }
 
 private:

@@ -1,0 +1,174 @@
+// The sample game's windows with the effects their templates name, in a
+// headless game on a clock the test drives: the main menu grows and fades in
+// and shrinks out when it closes; the options window drops in and goes up.
+#include "core/log.h"
+#include "core/settings.h"
+#include "game/app.h"
+#include "game/gameclock.h"
+#include "game/profiles.h"
+#include "graphics/renderdevice.h"
+#include "gui/window.h"
+#include "platform/d3d9/d3d9seam.h"
+#include "tests/game/gamefolder.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+using bw::gui::CBaseWidget;
+
+class GameWindowEffectsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        d3d9seam::KeepLastFrame(true);
+        char cwd[4096];
+        ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+        m_OldCwd = cwd;
+        ASSERT_EQ(chdir(m_Folder.Game("").c_str()), 0);
+        game::SetTimeSource([this] { return m_Time; });
+        m_App = new game::CApp();
+        m_App->SetCommandLine({"bwgame"});
+        ASSERT_TRUE(m_App->Init());
+        m_App->LimitFPS(0);
+        m_Desktop = new bw::gui::CBaseWindow();
+        m_Desktop->SetSize(1024, 768);
+        m_App->SetMainWindow(m_Desktop);
+        FrameAt(0);
+    }
+    void TearDown() override
+    {
+        m_Desktop.reset();
+        if (m_App)
+        {
+            m_App->DoShutdown();
+            delete m_App;
+        }
+        game::SetTimeSource(nullptr);
+        game::CProfileManager::Instance()->Clear();
+        bw::diag::CLog::GetInstance()->Close();
+        ASSERT_EQ(chdir(m_OldCwd.c_str()), 0);
+    }
+    // The window of the sample's gui.xml, centred on the screen.
+    boost::intrusive_ptr<bw::gui::CWindow> Load(const char* id)
+    {
+        const bw::core::CSettings& settings = *m_App->GetSettings();
+        boost::intrusive_ptr<bw::gui::CWindow> window(new bw::gui::CWindow());
+        window->Load(settings.GetChildByAttribute("window", "id", id, true), settings.GetChild("GUITemplates"));
+        window->SetOffset(384, 288);
+        return window;
+    }
+    void FrameAt(int time)
+    {
+        m_Time = time;
+        m_App->Tick();
+        m_App->Render();
+        m_Width = m_Height = 0;
+        if (!d3d9seam::ReadLastFrame(bw::graphics::CRenderDevice::Instance().m_Device, &m_Pixels, &m_Width,
+                                     &m_Height))
+            m_Pixels.clear();
+    }
+    // The mean channel sum over the rectangle.
+    int Brightness(int x, int y, int width, int height) const
+    {
+        long sum = 0;
+        for (int row = y; row < y + height; ++row)
+            for (int column = x; column < x + width; ++column)
+            {
+                if (unsigned(column) >= m_Width || unsigned(row) >= m_Height)
+                    return -1;
+                const uint32_t p = m_Pixels[size_t(row) * m_Width + size_t(column)];
+                sum += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF);
+            }
+        return int(sum / (width * height));
+    }
+    // The middle of a centred 256 x 192 window, and a strip along its top
+    // left corner that a window at 0.9 of its size leaves out.
+    int Middle() const { return Brightness(496, 374, 32, 20); }
+    int Corner() const { return Brightness(386, 290, 8, 6); }
+    // Rows 30 to 40 across the window's width: inside a window whose top is
+    // above the screen.
+    int Top() const { return Brightness(400, 30, 224, 10); }
+    std::string Log()
+    {
+        bw::diag::CLog::GetInstance()->Flush();
+        return m_Folder.Log();
+    }
+
+    bwtest::GameFolder m_Folder;
+    std::string m_OldCwd;
+    game::CApp* m_App = nullptr;
+    bw::gui::BaseWindowPtr m_Desktop;
+    int m_Time = 0;
+    std::vector<uint32_t> m_Pixels;
+    unsigned m_Width = 0, m_Height = 0;
+};
+
+TEST_F(GameWindowEffectsTest, TheMainMenuGrowsAndFadesInAndShrinksOutWhenItCloses)
+{
+    auto menu = Load("main_menu");
+    m_Desktop->AddChildWindow(menu);
+    FrameAt(0);
+    EXPECT_EQ(Middle(), 0) << "transparent at first";
+    EXPECT_TRUE(menu->HasFlag(CBaseWidget::FlagDisabled));
+    FrameAt(125);
+    const int half = Middle();
+    EXPECT_EQ(Corner(), 0) << "at 0.9 of its size";
+    FrameAt(250);
+    const int shown = Middle();
+    const int corner = Corner();
+    EXPECT_GT(shown, 60);
+    EXPECT_GT(corner, 30);
+    EXPECT_NEAR(half, shown / 2, shown / 8) << "half faded in";
+    EXPECT_FALSE(menu->HasFlag(CBaseWidget::FlagDisabled));
+    FrameAt(1000);
+    EXPECT_EQ(Middle(), shown) << "the window stays";
+
+    m_Desktop->RemoveChildWindow();
+    FrameAt(1016);
+    EXPECT_NEAR(Middle(), shown, shown / 8) << "drawn on after it closed";
+    FrameAt(1125);
+    EXPECT_NEAR(Middle(), half, shown / 8) << "half faded out";
+    EXPECT_EQ(Corner(), 0) << "shrunk";
+    FrameAt(1250);
+    EXPECT_EQ(Middle(), 0);
+    FrameAt(1266);
+    EXPECT_TRUE(m_Desktop->GetWidgets().empty()) << "nothing keeps drawing it";
+    EXPECT_EQ(Middle(), 0);
+}
+
+TEST_F(GameWindowEffectsTest, TheOptionsDropInAndGoUp)
+{
+    auto options = Load("options");
+    m_Desktop->AddChildWindow(options);
+    FrameAt(0);
+    EXPECT_EQ(Middle(), 0) << "above the screen";
+    EXPECT_EQ(Top(), 0);
+    FrameAt(300);
+    EXPECT_EQ(Middle(), 0) << "half way down";
+    EXPECT_GT(Top(), 30);
+    EXPECT_TRUE(options->HasFlag(CBaseWidget::FlagDisabled));
+    FrameAt(600);
+    const int shown = Middle();
+    EXPECT_GT(shown, 60) << "landed";
+    EXPECT_EQ(Top(), 0);
+    EXPECT_FALSE(options->HasFlag(CBaseWidget::FlagDisabled));
+    EXPECT_EQ(options->GetOffset(), bw::misc::Vector<float>(384, 288));
+
+    m_Desktop->RemoveChildWindow();
+    FrameAt(600);
+    EXPECT_EQ(Middle(), shown) << "drawn on after it closed";
+    FrameAt(800);
+    EXPECT_EQ(Middle(), 0) << "half way up";
+    EXPECT_GT(Top(), 30);
+    FrameAt(1000);
+    EXPECT_EQ(Top(), 0);
+    FrameAt(1016);
+    EXPECT_TRUE(m_Desktop->GetWidgets().empty());
+    EXPECT_EQ(Log().find("up_down_effects"), std::string::npos) << "the sample has its timing";
+}
+} // namespace
