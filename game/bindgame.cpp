@@ -16,6 +16,7 @@
 #include "game/options.h"
 #include "game/profiles.h"
 #include "game/questwindow.h"
+#include "game/sceneeffects.h"
 #include "graphics/font.h"
 #include "graphics/renderer.h"
 #include "quest/quest.h"
@@ -345,7 +346,8 @@ void QEBindGame(bw::lua::CLua& lua)
         .AddFunction(Function("SetDificultyLevel", &SetDificultyLevel))
         .AddFunction(Function("GetSoundVolume", &GetSoundVolume))
         .AddFunction(Function("GetMusicVolume", &GetMusicVolume))
-        // AddEffectToWidget and AddRemoveEffectToWidget go here, over game/sceneeffects.h.
+        .AddFunction(Function("AddEffectToWidget", &AddEffectToWidget))
+        .AddFunction(Function("AddRemoveEffectToWidget", &AddRemoveEffectToWidget))
         .AddNamespace(NamespaceDeclaration::Create("misc").AddFunction(
             Function("RenderBorderedClip", &RenderBorderedClip)))
         .AddClass(GameOptionsConstants())

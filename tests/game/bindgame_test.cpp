@@ -117,7 +117,8 @@ TEST_F(GameApiTest, AStateGivenToQEBindGameHasExactlyTheBoundNames)
     Level();
     EXPECT_TRUE(RunLevel(std::string(R"(
         same(__QEBindGame, nil)
-        same(names(game), 'CApp CBackgroundSounds CGameOptions CGameQuest CProfile CProfileAchievementsStats ' ..
+        same(names(game), 'AddEffectToWidget AddRemoveEffectToWidget CApp CBackgroundSounds CGameOptions ' ..
+             'CGameQuest CProfile CProfileAchievementsStats ' ..
              'CProfileManager CQuestWindow CTrackManager GetDificultyLevel GetMusicVolume ' ..
              'GetNextClipPhraseTime GetSoundVolume IsValidProfileName MyStringFormatW SetDificultyLevel ' ..
              'g_BackgroundSounds g_ProfileManager g_TrackManager misc')
