@@ -3,8 +3,8 @@
 // the free functions of the quest scripts.
 #include "bindings/bindquest.h"
 #include "bindings/holders.h"
-#include "bindings/scriptformat.h"
 #include "bindings/questparts.h"
+#include "bindings/scriptformat.h"
 #include "bindings/xmlelementtraits.h"
 
 #include "anim/clip.h"

@@ -58,7 +58,8 @@ protected:
     {
         const bw::core::CSettings& settings = *m_App->GetSettings();
         boost::intrusive_ptr<bw::gui::CWindow> window(new bw::gui::CWindow());
-        window->Load(settings.GetChildByAttribute("window", "id", id, true), settings.GetChild("GUITemplates"));
+        window->Load(settings.GetChildByAttribute("window", "id", id, true),
+                     settings.GetChild("GUITemplates"));
         window->SetOffset(384, 288);
         return window;
     }
