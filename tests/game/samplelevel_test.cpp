@@ -4,6 +4,7 @@
 // strip, and the level ends when the last one is found.
 #include "core/app/standaloneapplicationwindows.h"
 #include "core/log.h"
+#include "core/messagebox.h"
 #include "game/app.h"
 #include "game/gameclock.h"
 #include "game/profiles.h"
@@ -102,6 +103,7 @@ protected:
     }
 
     bwtest::GameFolder m_Folder;
+    bw::diag::message::CMessageBoxRecorder m_Boxes;
     std::string m_OldCwd;
     CApp* m_App = nullptr;
     int m_Time = 0;
@@ -184,4 +186,7 @@ TEST_F(SampleLevelTest, ThePlayerFindsEveryObjectAndTheLevelEnds)
     EXPECT_EQ(Lit(ended, kBall.x, kBall.y, 8), 0u);
     for (int cell = 0; cell < 6; ++cell)
         EXPECT_GT(Lit(ended, Cell(cell).x, Cell(cell).y, 24), 0u) << cell;
+    // Nothing on the way was reported.
+    for (const auto& box : m_Boxes.Boxes())
+        ADD_FAILURE() << box.caption << ": " << box.text;
 }
