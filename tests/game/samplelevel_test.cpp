@@ -4,16 +4,20 @@
 // strip, and the level ends when the last one is found.
 #include "core/app/standaloneapplicationwindows.h"
 #include "core/log.h"
+#include "core/messagebox.h"
 #include "game/app.h"
 #include "game/gameclock.h"
 #include "game/profiles.h"
 #include "graphics/renderdevice.h"
+#include "graphics/renderer.h"
 #include "platform/d3d9/d3d9seam.h"
 #include "script/lua.h"
 #include "tests/game/gamefolder.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
@@ -102,6 +106,7 @@ protected:
     }
 
     bwtest::GameFolder m_Folder;
+    bw::diag::message::CMessageBoxRecorder m_Boxes;
     std::string m_OldCwd;
     CApp* m_App = nullptr;
     int m_Time = 0;
@@ -184,4 +189,52 @@ TEST_F(SampleLevelTest, ThePlayerFindsEveryObjectAndTheLevelEnds)
     EXPECT_EQ(Lit(ended, kBall.x, kBall.y, 8), 0u);
     for (int cell = 0; cell < 6; ++cell)
         EXPECT_GT(Lit(ended, Cell(cell).x, Cell(cell).y, 24), 0u) << cell;
+    // Nothing on the way was reported.
+    for (const auto& box : m_Boxes.Boxes())
+        ADD_FAILURE() << box.caption << ": " << box.text;
+}
+
+TEST_F(SampleLevelTest, AScriptDrawsThroughTheShaderPassOfTheApplicationsRenderer)
+{
+    std::filesystem::create_directories(m_Folder.Game("shaders"));
+    bwtest::WriteFile(m_Folder.Game("shaders/grey.hlsl"),
+                      "sampler2D image;\n"
+                      "float amount;\n"
+                      "float4 ps_main(float2 uv : TEXCOORD0) : COLOR\n"
+                      "{\n"
+                      "    float4 c = tex2D(image, uv);\n"
+                      "    float grey = dot(c.rgb, float3(0.299, 0.587, 0.114));\n"
+                      "    return float4(lerp(c.rgb, grey, amount), c.a);\n"
+                      "}\n");
+    bw::lua::CLua* main = bw::lua::CLua::GetLua("main");
+    ASSERT_TRUE(
+        main->Run("pass = qe.CShaderDraw()\n"
+                  "pass.Init()\n"
+                  "assert(pass.IsShadersEnabled() and pass.LoadShader('shaders/grey.hlsl'))\n"
+                  "gem = qe.CImageObject(); gem.SetTextureId('gem_green')\n"
+                  "gem.SetPos(bw.misc.FloatVector(100, 100)); gem.SetSize(bw.misc.FloatVector(64, 64))\n"
+                  "renderer = bw.core.g_Application.GetRenderer()"));
+    // The gem as drawn through the pass, at an amount of grey.
+    auto frameAt = [&](const char* amount)
+    {
+        bw::graphics::CRenderer* renderer = m_App->GetRenderer();
+        EXPECT_TRUE(renderer->BeginScene());
+        EXPECT_TRUE(
+            main->Run(std::string("pass.SetShaderValue('amount', ") + amount +
+                      ")\n"
+                      "pass.StartSurface(renderer); gem.DrawGame(renderer); pass.FlushSurface(renderer)"));
+        renderer->EndScene();
+        Frame pixels;
+        EXPECT_TRUE(d3d9seam::ReadLastFrame(bw::graphics::CRenderDevice::Instance().m_Device, &pixels,
+                                            &m_Width, &m_Height));
+        return At(pixels, 100, 100);
+    };
+    const uint32_t coloured = frameAt("0"), grey = frameAt("1");
+    const int r = (coloured >> 16) & 0xFF, g = (coloured >> 8) & 0xFF, b = coloured & 0xFF;
+    ASSERT_GT(g, r + 40) << std::hex << coloured;
+    const int expected = int(0.299 * r + 0.587 * g + 0.114 * b + 0.5);
+    for (int shift : {16, 8, 0})
+        EXPECT_NEAR(int((grey >> shift) & 0xFF), expected, 2) << std::hex << grey;
+    for (const auto& box : m_Boxes.Boxes())
+        ADD_FAILURE() << box.caption << ": " << box.text;
 }

@@ -122,32 +122,27 @@ end
 
 -- ---- The level.
 
+-- Visits what a walk of holders holds, in order.
+local function Each(walk, visit)
+    while not walk.IsEnd() do
+        visit(walk.Get().get())
+        walk.Next()
+    end
+end
+
 -- The objects a player must find: every object of the level's scenes that
 -- takes clicks and is needed, groups included.
 local function CountObjectsToFind(level)
     local count = 0
-    local scenes = level.GetScenes()
-    while not scenes.IsEnd() do
-        local objects = scenes.Get().get().GetObjects()
-        while not objects.IsEnd() do
-            local object = objects.Get().get()
+    Each(level.GetScenes(), function(scene)
+        Each(scene.GetObjects(), function(object)
             if not object.ReadObjectFlag(Flags.ObjectFlagDisable) and
                 not object.ReadObjectFlag(Flags.ObjectFlagDoNotNeed) then
                 count = count + 1
             end
-            objects.Next()
-        end
-        scenes.Next()
-    end
+        end)
+    end)
     return count
-end
-
-local function EachScene(level, visit)
-    local scenes = level.GetScenes()
-    while not scenes.IsEnd() do
-        visit(scenes.Get().get())
-        scenes.Next()
-    end
 end
 
 -- The window the level plays in: the one given, else a window of its own
@@ -195,7 +190,7 @@ function quest.StartLevel(window, level, id, settings, first, second, flag)
     quest.misses = 0
     quest.done = false
     quest.to_find = CountObjectsToFind(level)
-    EachScene(level, function(scene) scene.UpdateTotalChildList() end)
+    Each(level.GetScenes(), function(scene) scene.UpdateTotalChildList() end)
 
     quest.window = LevelWindow(window)
     quest.scene_widget = qe.CSceneWidget()
@@ -212,6 +207,10 @@ function quest.StartLevel(window, level, id, settings, first, second, flag)
     quest.first_scene = Text(id)
     level.RunLevelScript()
     level.RunStartLevelScript()
+    -- A level whose start script shows no scene starts in the one named.
+    if not quest.scene_widget.GetScene() then
+        quest.show_scene(quest.first_scene)
+    end
     return 1
 end
 
