@@ -9,12 +9,18 @@ function OpenWindow(id)
     return window
 end
 
--- The main menu becomes the application's window, in the middle of the screen.
+-- The main menu opens over an empty desktop that becomes the application's
+-- window (a main window that is disabled, as a window is while its show
+-- effect runs, would be neither updated nor drawn), in the middle of the
+-- screen.
 function OpenMainMenu()
-    local menu = OpenWindow('main_menu')
     local design = bw.core.g_Application.GetRenderer().GetSourceResolution()
+    local desktop = bw.gui.CWindow()
+    desktop.SetSize(design.X, design.Y)
+    local menu = OpenWindow('main_menu')
     menu.SetOffset((design.X - menu.GetSize().X) / 2, (design.Y - menu.GetSize().Y) / 2)
-    bw.core.g_Application.SetMainWindow(menu)
+    desktop.AddChildWindow(menu)
+    bw.core.g_Application.SetMainWindow(desktop)
 end
 
 local menuButtons = {

@@ -467,9 +467,11 @@ TEST_F(StartupTest, RunOpensTheScriptedMainMenuWhoseButtonsReachTheScript)
     FrameAt(16);
     FrameAt(16 + 3000);
     ASSERT_TRUE(m_Window->IsGameStarted());
+    // The menu grows and fades in over 250 ms.
     FrameAt(16 + 3016);
+    FrameAt(16 + 3300);
     ASSERT_TRUE(m_App->GetLua()->Run("collectgarbage(); collectgarbage()"));
-    ASSERT_TRUE(Script("bw.core.g_Application.GetMainWindow().GetId().c_str() == 'main_menu'"));
+    ASSERT_TRUE(Script("bw.core.g_Application.GetTopWindow().GetId().c_str() == 'main_menu'"));
     // The menu of 256 x 192 at (384, 288); black around it.
     EXPECT_GT(Brightness(Pixel(384 + 128, 288 + 8)), 0) << "the menu's backdrop";
     EXPECT_EQ(Brightness(Pixel(380, 288 + 8)), 0) << "left of the menu";
@@ -483,16 +485,19 @@ TEST_F(StartupTest, RunOpensTheScriptedMainMenuWhoseButtonsReachTheScript)
         Click(x, y);
         FrameAt(time);
     };
-    press(384 + 128, 288 + 80, 16 + 3032); // play
+    press(384 + 128, 288 + 80, 16 + 3316); // play
     EXPECT_TRUE(Script("played == 1"));
-    press(384 + 128, 288 + 144, 16 + 3048); // options
+    press(384 + 128, 288 + 144, 16 + 3332); // options
+    // The options drop in: 600 ms of fall, 600 ms of wobble.
+    FrameAt(16 + 4700);
     EXPECT_TRUE(Script("bw.core.g_Application.GetTopWindow().GetId().c_str() == 'options'"));
-    press(384 + 208, 288 + 144, 16 + 3064); // back
-    FrameAt(16 + 3080);
+    press(384 + 208, 288 + 144, 16 + 4716); // back
+    // They go up in 400 ms.
+    FrameAt(16 + 5200);
     EXPECT_TRUE(Script("bw.core.g_Application.GetTopWindow().GetId().c_str() == 'main_menu'"));
     EXPECT_TRUE(Script("played == 1"));
     EXPECT_TRUE(Script("sample.closed == nil"));
-    press(384 + 48, 288 + 144, 16 + 3096); // exit: the game closes as by its window
+    press(384 + 48, 288 + 144, 16 + 5216); // exit: the game closes as by its window
     EXPECT_TRUE(Script("sample.closed == true"));
     EXPECT_EQ(Log().find("[lua][3]"), std::string::npos) << Log();
 }
