@@ -107,6 +107,15 @@ WidgetPtr CurrentWidgetPtr()
 {
     return g_Widget;
 }
+// Raises a Lua error from inside the call, as a finalizer's error or a
+// memory error met there would.
+lua_State* g_RaisingState = nullptr;
+int RaiseInside(const Tracked& t)
+{
+    lua_pushstring(g_RaisingState, "raised inside");
+    lua_error(g_RaisingState);
+    return t.Get();
+}
 std::string Echo(const std::string& text)
 {
     return text + text;
@@ -217,6 +226,7 @@ protected:
             .AddFunction(Function("CurrentWidget", &CurrentWidget))
             .AddFunction(Function("CurrentWidgetPtr", &CurrentWidgetPtr))
             .AddFunction(Function("Echo", &Echo))
+            .AddFunction(Function("RaiseInside", &RaiseInside))
             .AddFunction(Function("EchoWide", &EchoWide))
             .AddFunction(Function("KeepWidget", &KeepWidget));
         host.Declare(ns);
@@ -543,4 +553,16 @@ TEST_F(OwnershipTest, AMemoryErrorAnywhereInACallLeavesNothingBehind)
     EXPECT_TRUE(completed);
     g_Widget.reset();
     EXPECT_EQ(0, Widget::alive);
+}
+
+TEST_F(OwnershipTest, AnErrorThatJumpsOutOfACallTakesItsTemporariesWithIt)
+{
+    g_RaisingState = host.GetState();
+    // The Tracked made from 5 for the call is a temporary of the call.
+    EXPECT_NE(std::string::npos, host.Run("t.RaiseInside(5)").find("raised inside"));
+    EXPECT_EQ(1, Tracked::alive); // g_Engine
+    EXPECT_EQ("", host.Run("x = t.ValueOf(8)"));
+    EXPECT_EQ("8", host.Eval("x"));
+    EXPECT_EQ(1, Tracked::alive);
+    EXPECT_TRUE(host.errors.empty());
 }
