@@ -6,6 +6,7 @@
 #include "script/genericclass.h"
 #include "script/scriptpool.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
@@ -25,14 +26,11 @@ CHost* g_Declaring = nullptr;
 
 const size_t BaseErrorSize = 4096;
 
-void* HostAlloc(void*, void* block, size_t, size_t size)
+// The memory a host keeps for its bound calls: a sixteenth of the arena, at
+// least 64 KiB.
+size_t ReserveSize()
 {
-    if (size == 0)
-    {
-        MyFree(block);
-        return nullptr;
-    }
-    return MyRealloc(block, size);
+    return std::max<size_t>(ScriptPoolGetSize() / 16, size_t(64) << 10);
 }
 
 int Panic(lua_State* L)
@@ -144,7 +142,7 @@ CHost::CHost()
 {
     if (!ScriptPoolIsReady())
         ScriptPoolInit(ScriptPoolGetSize());
-    m_State = lua_newstate(&HostAlloc, this);
+    m_State = lua_newstate(&CHost::Allocate, this);
     if (!m_State)
     {
         std::fprintf(stderr, "raderero: can't create a Lua state: the script memory is exhausted\n");
@@ -166,6 +164,8 @@ CHost::CHost()
                 host->m_KeepersRef = luaL_ref(L, LUA_REGISTRYINDEX);
                 lua_pushcfunction(L, &PathLookup);
                 host->m_PathLookupRef = luaL_ref(L, LUA_REGISTRYINDEX);
+                lua_pushcfunction(L, &CollectEntry);
+                host->m_CollectRef = luaL_ref(L, LUA_REGISTRYINDEX);
                 host->RegisterBuiltins();
                 return 0;
             },
@@ -174,7 +174,9 @@ CHost::CHost()
         std::fprintf(stderr, "raderero: can't set up a Lua state: the script memory is exhausted\n");
         lua_close(m_State);
         m_State = nullptr;
+        return;
     }
+    TakeReserve();
 }
 
 CHost::~CHost()
@@ -197,6 +199,8 @@ void CHost::CloseState()
         lua_close(m_State);
         m_State = nullptr;
     }
+    MyFree(m_Reserve);
+    m_Reserve = nullptr;
 }
 
 void CHost::NotifyDestroy()
@@ -260,6 +264,52 @@ int CHost::ReportException(const char* what)
     else
         ReportError("C++ exception of an unknown type\n");
     return 0;
+}
+
+void* CHost::Allocate(void* ud, void* block, size_t oldSize, size_t size)
+{
+    if (size == 0)
+    {
+        MyFree(block);
+        return nullptr;
+    }
+    void* p = MyRealloc(block, size);
+    CHost* host = static_cast<CHost*>(ud);
+    // Outside bound calls Lua raises its memory error: only Lua's frames are
+    // in between. A bound call gets the reserve instead.
+    if (p || size <= oldSize || host->m_CallDepth == 0 || !host->m_Reserve)
+        return p;
+    MyFree(host->m_Reserve);
+    host->m_Reserve = nullptr;
+    host->m_MemoryShort = true;
+    host->m_ShortDepth = host->m_CallDepth;
+    return MyRealloc(block, size);
+}
+
+int CHost::PushMemoryError(lua_State* L)
+{
+    m_MemoryShort = false;
+    m_HasPendingError = false;
+    m_PendingError.clear();
+    m_Recover = true;
+    lua_pushliteral(L, "not enough memory");
+    return -1;
+}
+
+void CHost::Unwind(const Unwinding& mark)
+{
+    m_CallDepth = mark.depth;
+    DestroyTemporaries(mark.temporaries);
+    if (!mark.pending)
+    {
+        m_HasPendingError = false;
+        m_PendingError.clear();
+    }
+    if (m_MemoryShort && m_ShortDepth > mark.depth)
+    {
+        m_MemoryShort = false;
+        m_Recover = true;
+    }
 }
 
 // The raising host's error, on the stack for lua_error; -1.
@@ -384,26 +434,49 @@ bool CHost::RunProtected(lua_CFunction fn, void* ud)
 {
     if (!m_State)
         return false;
+    const Unwinding mark = Mark();
     int status = lua_cpcall(m_State, fn, ud);
     if (status == 0)
         return true;
+    Failed(mark, status);
     ReportErrorValue(m_State);
-    if (status == LUA_ERRMEM)
-        RecoverMemory();
     return false;
+}
+
+int CHost::Collect(lua_State* L)
+{
+    // The function is made once: a full arena has no room for a new one.
+    lua_rawgeti(L, LUA_REGISTRYINDEX, m_CollectRef);
+    return lua_pcall(L, 0, 0, 0);
 }
 
 void CHost::CollectGarbage(lua_State* L)
 {
-    if (lua_cpcall(L, &CollectEntry, nullptr) != 0)
-        ReportErrorValue(L);
+    const Unwinding mark = Mark();
+    int status = Collect(L);
+    if (status == 0)
+        return;
+    Failed(mark, status);
+    ReportErrorValue(L);
+}
+
+void CHost::Failed(const Unwinding& mark, int status)
+{
+    Unwind(mark);
+    if (status == LUA_ERRMEM || m_Recover)
+    {
+        m_Recover = false;
+        RecoverMemory();
+        TakeReserve();
+    }
 }
 
 void CHost::RecoverMemory()
 {
     // What the failed call left behind is garbage now; without this a full
     // arena would refuse the next call as well.
-    lua_cpcall(m_State, &CollectEntry, nullptr);
+    if (Collect(m_State) != 0)
+        lua_pop(m_State, 1);
 }
 
 void CHost::ReportErrorValue(lua_State* L)
@@ -418,17 +491,25 @@ void CHost::ReportErrorValue(lua_State* L)
     lua_pop(L, 1);
 }
 
+void CHost::TakeReserve()
+{
+    if (!m_Reserve)
+        m_Reserve = MyAlloc(ReserveSize());
+}
+
 int CHost::ProtectedCall(int arguments, int results)
 {
+    TakeReserve();
     if (!EnterLua())
     {
         lua_pop(m_State, arguments + 1);
         return NotRun;
     }
+    const Unwinding mark = Mark();
     int status = lua_pcall(m_State, arguments, results, 0);
     LeaveLua();
-    if (status == LUA_ERRMEM)
-        RecoverMemory();
+    if (status != 0)
+        Failed(mark, status);
     return status;
 }
 

@@ -151,7 +151,11 @@ public:
         {
             results = ReportException(nullptr);
         }
-        --m_CallDepth;
+        const int depth = m_CallDepth--;
+        // Raised by the call that took the reserve, not by a finalizer run
+        // inside it: that error would jump over the call's frames.
+        if (m_MemoryShort && depth == m_ShortDepth)
+            return PushMemoryError(L);
         return m_HasPendingError ? PushPendingError(L) : results;
     }
 
@@ -195,6 +199,30 @@ private:
         void* context;
     };
 
+    // What a Lua error that jumps out of bound calls leaves undone: their
+    // call depth, their temporaries and an error they had not raised yet.
+    struct Unwinding
+    {
+        int depth;
+        size_t temporaries;
+        bool pending;
+    };
+    Unwinding Mark() const { return Unwinding{m_CallDepth, m_Temporaries.size(), m_HasPendingError}; }
+    void Unwind(const Unwinding& mark);
+    // After a protected call ended in an error of status: unwound, and the
+    // memory recovered after a memory error.
+    void Failed(const Unwinding& mark, int status);
+    // The state's allocator (ud is the host). A bound call that finds the
+    // arena full gets the host's reserve, and its memory error is raised once
+    // its body has returned, when no C++ object of the call is left for the
+    // error to jump over. The reserve is taken anew after the recovery.
+    static void* Allocate(void* ud, void* block, size_t oldSize, size_t size);
+    int PushMemoryError(lua_State* L);
+    // Takes the reserve when the host has none (and the arena has room).
+    void TakeReserve();
+    // A full collection in protected mode; the Lua status, with the error on top.
+    int Collect(lua_State* L);
+
     void RegisterBuiltins();
     bool TopResultNumber(double& number);
     void DestroyNewerTemporaries(size_t mark);
@@ -225,11 +253,16 @@ private:
     std::vector<void*> m_LargeDeclarations;
     int m_KeepersRef;
     int m_PathLookupRef;
+    int m_CollectRef = LUA_NOREF;
     int m_CallDepth;
     bool m_HasPendingError;
     std::string m_PendingError;
     bool m_Closing;
     bool m_Notified;
+    void* m_Reserve = nullptr;
+    bool m_MemoryShort = false; // a bound call used the reserve
+    int m_ShortDepth = 0;       // the call depth of that call
+    bool m_Recover = false;     // a memory error was raised by a bound call
 };
 
 // A declaration batch: classes, functions and constants under a namespace

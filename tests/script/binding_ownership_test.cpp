@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace raderero;
@@ -106,6 +107,23 @@ WidgetPtr CurrentWidgetPtr()
 {
     return g_Widget;
 }
+// Raises a Lua error from inside the call, as a finalizer's error or a
+// memory error met there would.
+lua_State* g_RaisingState = nullptr;
+int RaiseInside(const Tracked& t)
+{
+    lua_pushstring(g_RaisingState, "raised inside");
+    lua_error(g_RaisingState);
+    return t.Get();
+}
+std::string Echo(const std::string& text)
+{
+    return text + text;
+}
+std::wstring EchoWide(const std::wstring& text)
+{
+    return text + text;
+}
 void KeepWidget(const WidgetPtr& widget)
 {
     g_Widget = widget;
@@ -175,6 +193,12 @@ protected:
         Tracked::alive = 1; // g_Engine
         Tracked::destroyed = 0;
         Token::alive = 0;
+        Declare(host);
+    }
+
+    // The table "t" of the test's classes and functions.
+    static void Declare(RecordingHost& host)
+    {
         Registration scope(host);
         NamespaceDeclaration& ns = NamespaceDeclaration::Create("t");
         ns.AddClass(Class<Tracked>("Tracked").Constructor<int>().Method("Get", &Tracked::Get));
@@ -201,6 +225,9 @@ protected:
             .AddFunction(Function("ReadNested", &ReadNested))
             .AddFunction(Function("CurrentWidget", &CurrentWidget))
             .AddFunction(Function("CurrentWidgetPtr", &CurrentWidgetPtr))
+            .AddFunction(Function("Echo", &Echo))
+            .AddFunction(Function("RaiseInside", &RaiseInside))
+            .AddFunction(Function("EchoWide", &EchoWide))
             .AddFunction(Function("KeepWidget", &KeepWidget));
         host.Declare(ns);
     }
@@ -471,4 +498,71 @@ TEST_F(OwnershipTest, AHolderOfAFullCountIsRefused)
     engine.clear();
     g_Widget.reset();
     EXPECT_EQ(0, Widget::alive);
+}
+
+TEST_F(OwnershipTest, AMemoryErrorAnywhereInACallLeavesNothingBehind)
+{
+    // A fresh state each round fills the arena, then finds a little more
+    // room than in the round before, so that the memory runs out at every
+    // point of the calls in turn. What a call had made by then (results,
+    // argument texts, temporaries, the look-up tables of a class) goes with
+    // the error, which is the script's. The room is made through the C API:
+    // a chunk would not load in a full arena.
+    g_Widget = new Widget;
+    bool completed = false;
+    for (int room = 0; room < 2000 && !completed; ++room)
+    {
+        SCOPED_TRACE(room);
+        {
+            RecordingHost full;
+            Declare(full);
+            ASSERT_EQ("", full.Run("calls = loadstring([[\n"
+                                   "  local h = t.CurrentWidgetPtr(); local w = t.CurrentWidget()\n"
+                                   "  local e = t.Echo('a text long enough to live on the heap')\n"
+                                   "  local v = t.EchoWide('a wide text long enough to live on the heap')\n"
+                                   "  local n = t.ValueOf(7); local c = t.CopyOf(3); local l = t.Line()\n"
+                                   "  local p = l.start; p.x = 4]])\n"
+                                   "local count = 0\n"
+                                   "local function fillWith(size)\n"
+                                   "  while true do\n"
+                                   "    count = count + 1\n"
+                                   "    fill = {next = fill, text = string.rep('x', size) .. count}\n"
+                                   "  end\n"
+                                   "end\n"
+                                   "for _, size in ipairs({1048576, 4000, 1, 1}) do pcall(fillWith, size); "
+                                   "collectgarbage() end\n"
+                                   "pcall(fillWith, 1)"));
+            lua_State* L = full.GetState();
+            lua_getglobal(L, "fill");
+            for (int k = 0; k < room; ++k)
+                lua_getfield(L, -1, "next");
+            lua_setglobal(L, "fill");
+            lua_settop(L, 0);
+            full.CollectGarbage(L);
+            lua_getglobal(L, "calls");
+            const int status = full.Call(0, 0);
+            const std::string error = status != 0 && lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
+            completed = status == 0;
+            EXPECT_TRUE(completed || error == "not enough memory") << error;
+            EXPECT_TRUE(full.errors.empty());
+        }
+        EXPECT_EQ(1u, g_Widget->GetRefCount());
+        EXPECT_EQ(1, Tracked::alive); // g_Engine
+        EXPECT_EQ(0, Line::alive);
+    }
+    EXPECT_TRUE(completed);
+    g_Widget.reset();
+    EXPECT_EQ(0, Widget::alive);
+}
+
+TEST_F(OwnershipTest, AnErrorThatJumpsOutOfACallTakesItsTemporariesWithIt)
+{
+    g_RaisingState = host.GetState();
+    // The Tracked made from 5 for the call is a temporary of the call.
+    EXPECT_NE(std::string::npos, host.Run("t.RaiseInside(5)").find("raised inside"));
+    EXPECT_EQ(1, Tracked::alive); // g_Engine
+    EXPECT_EQ("", host.Run("x = t.ValueOf(8)"));
+    EXPECT_EQ("8", host.Eval("x"));
+    EXPECT_EQ(1, Tracked::alive);
+    EXPECT_TRUE(host.errors.empty());
 }

@@ -36,7 +36,7 @@ std::string RecordingHost::Run(const std::string& code)
     lua_State* L = GetState();
     int top = lua_gettop(L);
     std::string error;
-    if (luaL_loadstring(L, code.c_str()) != 0 || lua_pcall(L, 0, 0, 0) != 0)
+    if (luaL_loadstring(L, code.c_str()) != 0 || ProtectedCall(0, 0) != 0)
         error = lua_isstring(L, -1) ? lua_tostring(L, -1) : "(error object)";
     lua_settop(L, top);
     return error;
@@ -48,7 +48,7 @@ std::string RecordingHost::Eval(const std::string& expression)
     int top = lua_gettop(L);
     std::string result;
     std::string code = "return tostring((" + expression + "))";
-    if (luaL_loadstring(L, code.c_str()) != 0 || lua_pcall(L, 0, 1, 0) != 0)
+    if (luaL_loadstring(L, code.c_str()) != 0 || ProtectedCall(0, 1) != 0)
         result = std::string("error: ") + (lua_isstring(L, -1) ? lua_tostring(L, -1) : "?");
     else
         result = lua_tostring(L, -1) ? lua_tostring(L, -1) : "nil";

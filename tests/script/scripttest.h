@@ -20,6 +20,9 @@ public:
     std::string Run(const std::string& code);
     // Runs "return <expression>" and gives the result as tostring shows it.
     std::string Eval(const std::string& expression);
+    // Calls the function under its arguments on the stack as the host's own
+    // calls are made; the Lua status, with the error value on top.
+    int Call(int arguments, int results) { return ProtectedCall(arguments, results); }
 
     std::vector<std::string> errors;
 };

@@ -9,11 +9,12 @@
 #include "bindings/bindings.h"
 #include "core/messagebox.h"
 #include "script/lua.h"
-#include "script/textchunk.h"
+#include "tests/fuzz/fuzzsupport.h"
 #include "tests/fuzz/luasnapshot.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 namespace
 {
@@ -32,19 +33,30 @@ bw::lua::CLua* MakeState()
              "dofile = nil; loadfile = nil; print = nil; io = nil; os = nil; require = nil; package = nil");
     return lua;
 }
+
+bw::lua::CLua* g_Lua = nullptr;
+bwfuzz::LuaSnapshot g_Snapshot;
 } // namespace
+
+// The log goes to a file in a scratch folder: kept in memory, its lines
+// would look like a leak to libFuzzer at every input.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    if (!bwfuzz::EnterScratchFolderWithLog("apichunk"))
+        std::abort();
+    g_Lua = MakeState();
+    if (!g_Snapshot.Take(g_Lua->GetState()))
+        std::abort();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bw::lua::CLua* lua = MakeState();
-    static bwfuzz::LuaSnapshot snapshot;
-    static bool taken = snapshot.Take(lua->GetState()) || (std::abort(), false);
-    (void)taken;
-    lua_State* L = lua->GetState();
+    lua_State* L = g_Lua->GetState();
     lua_sethook(L, &Budget, LUA_MASKCOUNT, 100000);
-    if (raderero::LoadTextBuffer(L, reinterpret_cast<const char*>(data), size, "fuzz") == 0)
-        lua_pcall(L, 0, 0, 0);
+    // As the engine runs a script: loaded as text, called through the host.
+    g_Lua->Run(std::string(reinterpret_cast<const char*>(data), size));
     // Protected: a finalizer's error in the collection is the script's.
-    snapshot.Restore(L);
+    g_Snapshot.Restore(L);
     return 0;
 }

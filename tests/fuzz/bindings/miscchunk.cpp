@@ -23,7 +23,9 @@ void Budget(lua_State* L, lua_Debug*)
 
 bw::lua::CLua* MakeState()
 {
-    if (!bwfuzz::EnterScratchFolder("miscchunk"))
+    // The log goes to a file: kept in memory, its lines would look like a
+    // leak to libFuzzer at every input.
+    if (!bwfuzz::EnterScratchFolderWithLog("miscchunk"))
         std::abort();
     bw::diag::message::Supress(true);
     raderero::ScriptPoolSetSize(16u << 20);

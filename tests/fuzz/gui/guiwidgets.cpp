@@ -6,6 +6,7 @@
 #include "gui/keycodes.h"
 #include "gui/widgetfactory.h"
 #include "gui/window.h"
+#include "tests/fuzz/fuzzsupport.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -54,6 +55,10 @@ void Poke(bw::gui::CBaseWidget& widget)
         widget.OnChar(c, 0, 0, false);
 }
 } // namespace
+
+// The log goes to a file: kept in memory, its lines would look like a leak
+// to libFuzzer at every input.
+BWFUZZ_SCRATCH_FOLDER_WITH_LOG("guiwidgets")
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -5,6 +5,7 @@
 #include "gui/basewindow.h"
 #include "gui/widget.h"
 #include "gui/widgetfactory.h"
+#include "tests/fuzz/fuzzsupport.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +27,10 @@ bool RegisterKinds()
     return true;
 }
 } // namespace
+
+// The log goes to a file: kept in memory, its lines would look like a leak
+// to libFuzzer at every input.
+BWFUZZ_SCRATCH_FOLDER_WITH_LOG("guixml")
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
