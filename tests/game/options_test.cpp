@@ -3,6 +3,7 @@
 #include "core/atomicfile.h"
 #include "core/settings.h"
 #include "core/textutils.h"
+#include "tests/core/logcapture.h"
 #include "tests/sound/audiofixture.h"
 #include "tests/support/testsupport.h"
 
@@ -173,6 +174,29 @@ TEST_F(GameOptionsTest, AMalformedFileLeavesTheDefaults)
     EXPECT_TRUE(options->GetFullScreenMode());
     options->SelectProfile(L"g");
     EXPECT_FLOAT_EQ(options->GetSoundVolume(), 70.0f);
+}
+
+TEST_F(GameOptionsTest, AValueThatIsNoNumberKeepsTheDefaultAndIsNotSavedAgain)
+{
+    std::filesystem::create_directories(m_Folder);
+    bwtest::WriteFile(m_Folder + "/options.xml", R"(<?xml version="1.0"?><Options><Profiles_Options>
+<profile_options guid="g">
+  <option id="sound_volume" value="nan"/>
+  <option id="music_volume" value="-inf"/>
+  <option id="voice_volume" value="40"/>
+</profile_options></Profiles_Options></Options>)");
+    bwtest::LogCapture log;
+    auto options = Start();
+    EXPECT_TRUE(
+        log.HasLine("game", 2, "Option \"sound_volume\": \"nan\" is no number; it is left as it was"));
+    options->SelectProfile(L"g");
+    EXPECT_FLOAT_EQ(options->GetSoundVolume(), 70.0f);
+    EXPECT_FLOAT_EQ(options->GetMusicVolume(), 60.5f);
+    EXPECT_FLOAT_EQ(options->GetVoiceVolume(), 40.0f);
+    ASSERT_TRUE(options->Save());
+    EXPECT_NE(Saved().find("<option id=\"sound_volume\" value=\"70\" />"), std::string::npos);
+    EXPECT_EQ(Saved().find("nan"), std::string::npos);
+    EXPECT_EQ(Saved().find("inf"), std::string::npos);
 }
 
 TEST_F(GameOptionsTest, ChangesTakeEffectWhenAppliedAndAreStoredOnlyWhenUpdated)

@@ -128,4 +128,33 @@ TEST_F(OptionsOnTheApplicationTest, FullScreenTakesTheDesktopAndAWindowTheDesign
     EXPECT_EQ(width, 640);
     EXPECT_EQ(height, 480);
 }
+
+TEST_F(OptionsOnTheApplicationTest, TheProportionsDecideTheAreaTheGameIsDrawnIn)
+{
+    const char xml[] = R"(<?xml version="1.0"?><Constants/>)";
+    bw::core::CSettings settings;
+    ASSERT_TRUE(settings.MergeXml(xml, std::strlen(xml), "constants"));
+    CGameOptions options(settings.GetChild("Constants"), game::ApplicationDisplayOptions());
+    options.SetOptionsFolder(bwtest::Wide(m_Dir.File("saves")));
+    // A window wider than the 640 x 480 the game is made for.
+    options.SetDefaultResolution(800, 480);
+    options.Load();
+    const struct
+    {
+        bool keep;
+        float x, width;
+    } cases[] = {{true, 80, 640}, {false, 0, 800}, {true, 80, 640}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.keep);
+        options.SetProportionsMode(c.keep);
+        options.ApplyOptionsChanges();
+        EXPECT_EQ(options.GetProportionsMode(), c.keep);
+        const bw::misc::Rect<float> area = m_App->GetRenderer()->GetActiveRect();
+        EXPECT_FLOAT_EQ(area.X, c.x);
+        EXPECT_FLOAT_EQ(area.Width, c.width);
+        EXPECT_FLOAT_EQ(area.Y, 0);
+        EXPECT_FLOAT_EQ(area.Height, 480);
+    }
+}
 } // namespace
