@@ -168,7 +168,11 @@ void CTrackManager::InitTracks()
         group.initialised = true;
         ApplyGroupVolume(g);
         if (!group.loopTrack.empty())
-            Audio().Play(group.loopTrack, Declared, 100.0f, -2, -2, Declared);
+        {
+            // Started again, not a second time over itself.
+            Audio().Stop(group.loopHandle, 0.0f);
+            group.loopHandle = Audio().Play(group.loopTrack, Declared, 100.0f, -2, -2, Declared);
+        }
         else
             StartGroup(group);
     }

@@ -316,4 +316,21 @@ TEST_F(TrackCrossFadeTest, OneGroupFadesOutWhileTheOtherFadesInOverTheFadeTime)
     EXPECT_LT(after.first, 0.02);
     EXPECT_GT(after.second, 0.9);
 }
+
+TEST_F(TrackCrossFadeTest, InitialisingAgainRestartsALoopTrackInsteadOfAddingASecond)
+{
+    Declare(R"(
+  <sound id="low" file="sounds/low.ogg" group_template="menu" repeat="-1"/>)");
+    Configure(R"(<?xml version="1.0"?><Constants><tracks_options fade_time="100">
+  <track_group id="menu" loop_track="low"/>
+</tracks_options></Constants>)");
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE(round);
+        m_Tracks->InitTracks();
+        m_Tracks->SetActiveGroup(Identifier("menu"));
+        Play(200);
+        EXPECT_NEAR(Listen(100).first, 1.0, 0.08);
+    }
+}
 } // namespace
