@@ -131,12 +131,12 @@ void SetDificultyLevel(int level)
 
 int GetSoundVolume()
 {
-    return static_cast<int>(CGameOptions::Instance()->GetSoundVolume());
+    return bw::misc::SaturateToInt(CGameOptions::Instance()->GetSoundVolume());
 }
 
 int GetMusicVolume()
 {
-    return static_cast<int>(CGameOptions::Instance()->GetMusicVolume());
+    return bw::misc::SaturateToInt(CGameOptions::Instance()->GetMusicVolume());
 }
 
 void RenderBorderedClip(bw::graphics::CRenderer* renderer, const CClip* clip, float x, float y,

@@ -1,10 +1,12 @@
 #include "game/music.h"
 
+#include "core/log.h"
 #include "core/settings.h"
 #include "core/timemanager.h"
 #include "game/constants.h"
 #include "sound/audiomanager.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -22,6 +24,20 @@ bw::core::CAudioManager& Audio()
 unsigned PlayDeclared(const bw::Identifier& sound)
 {
     return Audio().Play(sound, Declared, Declared, -2, -2, Declared);
+}
+
+// A fade shorter than nothing (or no number) would leave its groups at the
+// wrong volume for ever: it takes no time instead.
+float ReadFadeTime(const std::string& text)
+{
+    const float time = std::strtof(text.c_str(), nullptr);
+    if (std::isfinite(time) && time >= 0)
+        return time;
+    bw::diag::CLog::GetInstance()->Write("game", bw::diag::LogWarning,
+                                         "Constants/tracks_options: \"fade_time\" \"%s\" is negative or no "
+                                         "number; 0 is used",
+                                         text.c_str());
+    return 0;
 }
 } // namespace
 
@@ -57,7 +73,7 @@ void CTrackManager::LoadTracksOptions(const bw::core::CSettingsGroup& constants)
 {
     const bw::core::CSettingsGroup& options = constants.GetChild("tracks_options");
     if (options.IsValue("fade_time"))
-        m_FadeTime = std::strtof(options.GetValue("fade_time").c_str(), nullptr);
+        m_FadeTime = ReadFadeTime(options.GetValue("fade_time"));
     m_GroupCount = 0;
     m_Ids.clear();
     for (const bw::core::CSettingsGroup* child = options.GetFirstChildRef();
@@ -152,7 +168,11 @@ void CTrackManager::InitTracks()
         group.initialised = true;
         ApplyGroupVolume(g);
         if (!group.loopTrack.empty())
-            Audio().Play(group.loopTrack, Declared, 100.0f, -2, -2, Declared);
+        {
+            // Started again, not a second time over itself.
+            Audio().Stop(group.loopHandle, 0.0f);
+            group.loopHandle = Audio().Play(group.loopTrack, Declared, 100.0f, -2, -2, Declared);
+        }
         else
             StartGroup(group);
     }

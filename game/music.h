@@ -80,6 +80,7 @@ private:
         Entry entries[MaxEntries];
         int entryCount = 0;
         bool initialised = false;
+        unsigned loopHandle = 0; // the loop track's instance, stopped when it starts again
     };
     struct Fade
     {

@@ -2,6 +2,7 @@
 
 #include "core/app/application.h"
 #include "core/fsutils.h"
+#include "core/log.h"
 #include "core/settings.h"
 #include "core/textutils.h"
 #include "core/xmlwriter.h"
@@ -51,9 +52,19 @@ private:
     }
 };
 
-float ParseFloat(const std::string& text)
+// A number as the options keep it; text that is no finite number ("nan",
+// "inf") leaves the field as it was.
+void ReadFloat(const std::string& text, const char* id, float& field)
 {
-    return std::strtof(text.c_str(), nullptr);
+    const float value = std::strtof(text.c_str(), nullptr);
+    if (std::isfinite(value))
+    {
+        field = value;
+        return;
+    }
+    bw::diag::CLog::GetInstance()->Write("game", bw::diag::LogWarning,
+                                         "Option \"%s\": \"%s\" is no number; it is left as it was", id,
+                                         text.c_str());
 }
 
 bool ParseBool(const std::string& text)
@@ -73,7 +84,7 @@ void ReadProfileOptions(const CSettingsGroup& group, ProfileOptions& options)
                   {"voice_volume", &ProfileOptions::voiceVolume}};
     for (const auto& option : floats)
         if (const std::string* value = OptionValue(group, option.id))
-            options.*option.field = ParseFloat(*value);
+            ReadFloat(*value, option.id, options.*option.field);
     if (const std::string* value = OptionValue(group, "custom_cursors"))
         options.customCursors = ParseBool(*value);
     if (const std::string* value = OptionValue(group, "dificulty_level"))

@@ -157,4 +157,27 @@ TEST_F(BackgroundSoundsTest, ARefusedSoundIsReportedAndTriedAgain)
     EXPECT_EQ(m_Sounds->GetCount(), 1);
     EXPECT_GT(m_Sounds->GetCountdown(slot), 99.0f);
 }
+
+TEST_F(BackgroundSoundsTest, ALoopingSoundPlaysOnPastItsLengthUntilItsSceneIsLeft)
+{
+    // The blip lasts 100 ms; looped, it is heard in every 50 ms after its
+    // first delay, for four times its length.
+    const int birds = m_Sounds->InsertSound(Identifier("birds"), 100, -1, -1, true);
+    m_Sounds->AddSceneInfoToSound(birds, Identifier("garden"), 2.0f);
+    m_Sounds->UpdateSoundsVolume(Identifier("garden"));
+    EXPECT_FALSE(Heard(90));
+    Tick(10);
+    m_Output.Take();
+    for (int window = 0; window < 8; ++window)
+    {
+        SCOPED_TRACE(window);
+        EXPECT_TRUE(Heard(50));
+    }
+    EXPECT_EQ(m_Sounds->GetCount(), 1);
+    m_Sounds->UpdateSoundsVolume(Identifier("hall"));
+    Tick(20);
+    m_Output.Take();
+    EXPECT_FALSE(Heard(200));
+    EXPECT_EQ(m_Sounds->GetCount(), 1);
+}
 } // namespace

@@ -337,6 +337,25 @@ TEST_F(GameApiTest, OptionsAreReadAndChangedFromScriptsAndSaved)
     EXPECT_EQ(CGameOptions::Instance()->GetDificultyLevel(), 0);
 }
 
+TEST_F(GameApiTest, TheLevelReadsVolumesBeyondAWholeNumberSaturated)
+{
+    const struct
+    {
+        const char* volume;
+        const char* whole;
+    } cases[] = {{"1e30", "2147483647"}, {"-1e30", "-2147483648"}, {"0/0", "0"}, {"-7.9", "-7"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.volume);
+        ASSERT_TRUE(RunLua(std::string("local o = game.g_GameOptions.Instance()\n"
+                                       "o.SetSoundVolume(") +
+                           c.volume + ")\no.SetMusicVolume(" + c.volume + ")"));
+        EXPECT_TRUE(RunLevel(std::string("same(game.GetSoundVolume(), ") + c.whole +
+                             ")\nsame(game.GetMusicVolume(), " + c.whole + ")"));
+    }
+    ASSERT_TRUE(RunLua("local o = game.g_GameOptions.Instance()\no.SetSoundVolume(0)\no.SetMusicVolume(0)"));
+}
+
 TEST_F(GameApiTest, HighScoresAreWalkedAndTheirRecordsChangedInPlace)
 {
     EXPECT_TRUE(RunLua(R"(

@@ -2,10 +2,13 @@
 
 #include "core/settings.h"
 #include "core/timemanager.h"
+#include "tests/core/logcapture.h"
 #include "tests/sound/audiofixture.h"
+#include "tests/sound/soundfixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -182,6 +185,38 @@ TEST_F(TrackManagerTest, CrossFadesMoveTheGroupVolumesLinearlyAndTurnBackWithout
     EXPECT_NEAR(GroupVolume("calm"), 80.0f, 1e-3);
 }
 
+TEST_F(TrackManagerTest, AFadeTimeBelowNothingOrNoNumberTakesNoTime)
+{
+    for (const char* text : {"-500", "nan", "inf"})
+    {
+        SCOPED_TRACE(text);
+        bwtest::LogCapture log;
+        Configure((std::string(R"(<?xml version="1.0"?><Constants><tracks_options fade_time=")") + text +
+                   R"(">
+  <track_group id="calm"><track track="c0" type="quiet"/></track_group>
+  <track_group id="action"><track track="long" type="x"/></track_group>
+</tracks_options></Constants>)")
+                      .c_str());
+        EXPECT_FLOAT_EQ(m_Tracks->GetFadeTime(), 0.0f);
+        EXPECT_TRUE(log.HasLine("game", 2,
+                                std::string("Constants/tracks_options: \"fade_time\" \"") + text +
+                                    "\" is negative or no number; 0 is used"));
+        m_Tracks->InitTracks();
+        m_Tracks->SetActiveGroup(Identifier("calm"));
+        Tick(10);
+        Tick(10);
+        EXPECT_FLOAT_EQ(m_Tracks->GetFadeFactor(0), 1.0f);
+        EXPECT_EQ(m_Tracks->GetActiveGroup(), 0);
+        m_Tracks->SetActiveGroup(Identifier("action"));
+        Tick(10);
+        Tick(10);
+        EXPECT_FLOAT_EQ(m_Tracks->GetFadeFactor(0), 0.0f);
+        EXPECT_FLOAT_EQ(m_Tracks->GetFadeFactor(1), 1.0f);
+        EXPECT_EQ(m_Tracks->GetActiveGroup(), 1);
+        EXPECT_NEAR(GroupVolume("action"), 100.0f, 1e-3);
+    }
+}
+
 TEST_F(TrackManagerTest, TheFadeInIsHeard)
 {
     Configure(Tracks);
@@ -199,5 +234,103 @@ TEST_F(TrackManagerTest, TheFadeInIsHeard)
     const int loud = soundtest::Peak(end, 0, 0, end.Frames());
     EXPECT_LT(quiet, loud / 2);
     EXPECT_GT(loud, 0.9 * 0.5 * 32768);
+}
+
+// Two groups of distinct tones: the output tells how loud each one is.
+class TrackCrossFadeTest : public TrackManagerTest
+{
+protected:
+    static constexpr double LowHz = 440;
+    static constexpr double HighHz = 1250;
+
+    void SetUp() override
+    {
+        TrackManagerTest::SetUp();
+        soundtest::WriteOgg("sounds/low.ogg", bwtools::SineTone(2, 44100, 44100 * 3, LowHz, 0.5));
+        soundtest::WriteOgg("sounds/high.ogg", bwtools::SineTone(2, 44100, 44100 * 3, HighHz, 0.5));
+        Declare(R"(
+  <sound id="low" file="sounds/low.ogg" group_template="low"/>
+  <sound id="high" file="sounds/high.ogg" group_template="high"/>)");
+        Configure(R"(<?xml version="1.0"?><Constants><tracks_options fade_time="1000">
+  <track_group id="low"><track track="low" type="t"/></track_group>
+  <track_group id="high"><track track="high" type="t"/></track_group>
+</tracks_options></Constants>)");
+    }
+    // The game's ticks, 10 ms apart, for ms.
+    void Play(int ms)
+    {
+        for (int done = 0; done < ms; done += 10)
+            Tick(10);
+    }
+    // Amplitude of one tone on the left channel, as a share of the full
+    // tone's (Goertzel over the whole record).
+    static double Level(const soundtest::WaveData& wave, double hz)
+    {
+        const double w = 2 * 3.14159265358979 * hz / soundtest::LoopbackOutput::Rate;
+        double s1 = 0, s2 = 0;
+        for (size_t i = 0; i < wave.Frames(); ++i)
+        {
+            const double s0 = wave.At(i, 0) / 32768.0 + 2 * std::cos(w) * s1 - s2;
+            s2 = s1;
+            s1 = s0;
+        }
+        const double power = s1 * s1 + s2 * s2 - 2 * std::cos(w) * s1 * s2;
+        return 2 * std::sqrt(power) / static_cast<double>(wave.Frames()) / 0.5;
+    }
+    // The levels of both tones over the next ms.
+    std::pair<double, double> Listen(int ms)
+    {
+        m_Output.Take();
+        Play(ms);
+        const soundtest::WaveData wave = m_Output.Take();
+        return {Level(wave, LowHz), Level(wave, HighHz)};
+    }
+};
+
+TEST_F(TrackCrossFadeTest, OneGroupFadesOutWhileTheOtherFadesInOverTheFadeTime)
+{
+    m_Tracks->InitTracks();
+    m_Tracks->SetActiveGroup(Identifier("low"));
+    Play(1100);
+    ASSERT_EQ(m_Tracks->GetActiveGroup(), 0);
+    const auto before = Listen(100);
+    EXPECT_GT(before.first, 0.9);
+    EXPECT_LT(before.second, 0.02);
+
+    m_Tracks->SetActiveGroup(Identifier("high"));
+    // Quarter by quarter of the fade, each tone at its average factor.
+    const struct
+    {
+        double low, high;
+    } quarters[] = {{0.875, 0.125}, {0.625, 0.375}, {0.375, 0.625}, {0.125, 0.875}};
+    for (const auto& expected : quarters)
+    {
+        const auto heard = Listen(250);
+        SCOPED_TRACE(::testing::Message() << "expected " << expected.low << " / " << expected.high);
+        EXPECT_NEAR(heard.first, expected.low, 0.08);
+        EXPECT_NEAR(heard.second, expected.high, 0.08);
+    }
+    Play(20);
+    EXPECT_EQ(m_Tracks->GetActiveGroup(), 1);
+    const auto after = Listen(200);
+    EXPECT_LT(after.first, 0.02);
+    EXPECT_GT(after.second, 0.9);
+}
+
+TEST_F(TrackCrossFadeTest, InitialisingAgainRestartsALoopTrackInsteadOfAddingASecond)
+{
+    Declare(R"(
+  <sound id="low" file="sounds/low.ogg" group_template="menu" repeat="-1"/>)");
+    Configure(R"(<?xml version="1.0"?><Constants><tracks_options fade_time="100">
+  <track_group id="menu" loop_track="low"/>
+</tracks_options></Constants>)");
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE(round);
+        m_Tracks->InitTracks();
+        m_Tracks->SetActiveGroup(Identifier("menu"));
+        Play(200);
+        EXPECT_NEAR(Listen(100).first, 1.0, 0.08);
+    }
 }
 } // namespace

@@ -1,15 +1,20 @@
 #include "game/options.h"
 
+#include "core/atomicfile.h"
 #include "core/settings.h"
 #include "core/textutils.h"
+#include "tests/core/logcapture.h"
 #include "tests/sound/audiofixture.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -171,6 +176,29 @@ TEST_F(GameOptionsTest, AMalformedFileLeavesTheDefaults)
     EXPECT_FLOAT_EQ(options->GetSoundVolume(), 70.0f);
 }
 
+TEST_F(GameOptionsTest, AValueThatIsNoNumberKeepsTheDefaultAndIsNotSavedAgain)
+{
+    std::filesystem::create_directories(m_Folder);
+    bwtest::WriteFile(m_Folder + "/options.xml", R"(<?xml version="1.0"?><Options><Profiles_Options>
+<profile_options guid="g">
+  <option id="sound_volume" value="nan"/>
+  <option id="music_volume" value="-inf"/>
+  <option id="voice_volume" value="40"/>
+</profile_options></Profiles_Options></Options>)");
+    bwtest::LogCapture log;
+    auto options = Start();
+    EXPECT_TRUE(
+        log.HasLine("game", 2, "Option \"sound_volume\": \"nan\" is no number; it is left as it was"));
+    options->SelectProfile(L"g");
+    EXPECT_FLOAT_EQ(options->GetSoundVolume(), 70.0f);
+    EXPECT_FLOAT_EQ(options->GetMusicVolume(), 60.5f);
+    EXPECT_FLOAT_EQ(options->GetVoiceVolume(), 40.0f);
+    ASSERT_TRUE(options->Save());
+    EXPECT_NE(Saved().find("<option id=\"sound_volume\" value=\"70\" />"), std::string::npos);
+    EXPECT_EQ(Saved().find("nan"), std::string::npos);
+    EXPECT_EQ(Saved().find("inf"), std::string::npos);
+}
+
 TEST_F(GameOptionsTest, ChangesTakeEffectWhenAppliedAndAreStoredOnlyWhenUpdated)
 {
     auto options = Start();
@@ -217,7 +245,8 @@ protected:
         AudioTest::SetUp();
         Declare(R"(
   <sound id="bgm" file="sounds/tone.ogg" group_template="music"/>
-  <sound id="click" file="sounds/tone.ogg" group_template="sound"/>)");
+  <sound id="click" file="sounds/tone.ogg" group_template="sound"/>
+  <sound id="speech" file="sounds/tone.ogg" group_template="voice"/>)");
         ASSERT_TRUE(m_Settings.MergeXml("<?xml version=\"1.0\"?><Constants/>", 33, "constants"));
         m_Options.reset(new CGameOptions(m_Settings.GetChild("Constants"), m_Display));
         m_Options->SetOptionsFolder(bwtest::Wide(m_Dir.File("options")));
@@ -259,5 +288,79 @@ TEST_F(OptionsVolumeTest, MusicAndSoundVolumesAreHeard)
     EXPECT_GT(quietMusic, 50);
     EXPECT_LT(quietMusic, loudMusic * 2 / 3);
     EXPECT_GT(PeakOf("click"), 3000);
+}
+
+TEST_F(OptionsVolumeTest, EachVolumeIsHeardOnlyInItsOwnGroup)
+{
+    m_Options->SelectProfile(L"p");
+    const struct
+    {
+        float music, sound, voice;
+        const char* loud;
+    } cases[] = {{100, 0, 0, "bgm"}, {0, 100, 0, "click"}, {0, 0, 100, "speech"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.loud);
+        m_Options->SetMusicVolume(c.music);
+        m_Options->SetSoundVolume(c.sound);
+        m_Options->SetVoiceVolume(c.voice);
+        m_Options->ApplyMusicChanges();
+        for (const char* sound : {"bgm", "click", "speech"})
+        {
+            SCOPED_TRACE(sound);
+            const int peak = PeakOf(sound);
+            if (std::strcmp(sound, c.loud) == 0)
+                EXPECT_GT(peak, 3000);
+            else
+                EXPECT_LT(peak, 50);
+        }
+    }
+    // Half the voice volume: about half as loud.
+    m_Options->SetVoiceVolume(100);
+    m_Options->ApplyMusicChanges();
+    const int full = PeakOf("speech");
+    m_Options->SetVoiceVolume(50);
+    m_Options->ApplyMusicChanges();
+    const int half = PeakOf("speech");
+    EXPECT_NEAR(half, full / 2, full / 10);
+}
+
+// The save ends just before it replaces the file.
+void StopBeforeReplacing(const std::string&)
+{
+    _exit(0);
+}
+
+TEST_F(GameOptionsTest, ASaveStoppedBeforeItsCommitLeavesTheOldFileWhole)
+{
+    {
+        auto options = Start();
+        options->SelectProfile(L"g");
+        options->SetSoundVolume(12);
+        options->UpdateLocalSettings();
+        ASSERT_TRUE(options->Save());
+    }
+    const std::string before = Saved();
+    ASSERT_NE(before.find("<option id=\"sound_volume\" value=\"12\" />"), std::string::npos);
+    // No audio thread runs in the parent while it forks; the child changes
+    // only what needs no profile (and so no audio).
+    bw::core::CAudioManager::DestroyInstance();
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        auto options = Start();
+        options->SetProportionsMode(!options->GetProportionsMode());
+        bw::core::CAtomicFile::SetCommitHook(&StopBeforeReplacing);
+        options->Save();
+        _exit(1);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(Saved(), before);
+    auto options = Start();
+    options->SelectProfile(L"g");
+    EXPECT_FLOAT_EQ(options->GetSoundVolume(), 12.0f);
 }
 } // namespace

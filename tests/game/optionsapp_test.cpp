@@ -97,4 +97,64 @@ TEST_F(OptionsOnTheApplicationTest, AProfilesOptionsSetTheWindowTheProportionsAn
     EXPECT_EQ(width, 800);
     EXPECT_EQ(m_App->GetRenderer()->GetHeight(), 600u);
 }
+
+TEST_F(OptionsOnTheApplicationTest, FullScreenTakesTheDesktopAndAWindowTheDesignSizeAgain)
+{
+    const char xml[] = R"(<?xml version="1.0"?><Constants><default_options>
+  <option id="full_screen" value="true"/>
+</default_options></Constants>)";
+    bw::core::CSettings settings;
+    ASSERT_TRUE(settings.MergeXml(xml, std::strlen(xml), "constants"));
+    CGameOptions options(settings.GetChild("Constants"), game::ApplicationDisplayOptions());
+    options.SetOptionsFolder(bwtest::Wide(m_Dir.File("saves")));
+    options.SetDefaultResolution(640, 480);
+    options.Load();
+    options.SelectProfile(L"guid");
+
+    int desktopWidth = 0, desktopHeight = 0;
+    m_Platform.GetDesktopSize(&desktopWidth, &desktopHeight);
+    ASSERT_GT(desktopWidth, 0);
+    EXPECT_TRUE(m_App->GetRenderer()->IsFullscreen());
+    EXPECT_TRUE(options.GetFullScreenMode());
+    EXPECT_EQ(m_App->GetRenderer()->GetWidth(), static_cast<unsigned>(desktopWidth));
+    EXPECT_EQ(m_App->GetRenderer()->GetHeight(), static_cast<unsigned>(desktopHeight));
+
+    options.SetFullScreenMode(false);
+    EXPECT_TRUE(options.ApplyOptionsChanges());
+    EXPECT_FALSE(m_App->GetRenderer()->IsFullscreen());
+    EXPECT_FALSE(options.GetFullScreenMode());
+    int width = 0, height = 0;
+    m_App->GetWindowSize(&width, &height);
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 480);
+}
+
+TEST_F(OptionsOnTheApplicationTest, TheProportionsDecideTheAreaTheGameIsDrawnIn)
+{
+    const char xml[] = R"(<?xml version="1.0"?><Constants/>)";
+    bw::core::CSettings settings;
+    ASSERT_TRUE(settings.MergeXml(xml, std::strlen(xml), "constants"));
+    CGameOptions options(settings.GetChild("Constants"), game::ApplicationDisplayOptions());
+    options.SetOptionsFolder(bwtest::Wide(m_Dir.File("saves")));
+    // A window wider than the 640 x 480 the game is made for.
+    options.SetDefaultResolution(800, 480);
+    options.Load();
+    const struct
+    {
+        bool keep;
+        float x, width;
+    } cases[] = {{true, 80, 640}, {false, 0, 800}, {true, 80, 640}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.keep);
+        options.SetProportionsMode(c.keep);
+        options.ApplyOptionsChanges();
+        EXPECT_EQ(options.GetProportionsMode(), c.keep);
+        const bw::misc::Rect<float> area = m_App->GetRenderer()->GetActiveRect();
+        EXPECT_FLOAT_EQ(area.X, c.x);
+        EXPECT_FLOAT_EQ(area.Width, c.width);
+        EXPECT_FLOAT_EQ(area.Y, 0);
+        EXPECT_FLOAT_EQ(area.Height, 480);
+    }
+}
 } // namespace
