@@ -401,6 +401,59 @@ TEST_F(BindQuestTest, MismatchesNameEveryCandidateWithItsTypes)
               reports[0]);
 }
 
+TEST_F(BindQuestTest, ResultsAreReferencesOrCopiesAsTheirKindSays)
+{
+    Expect(
+        "local image = qe.CImageObject(); image.SetId('first')\n"
+        "-- an identifier read by reference follows the object; a source id is a copy\n"
+        "local id, source = image.GetId(), image.GetSourceId()\n"
+        "image.SetId('second')\n"
+        "assert(T(id) == 'second' and T(source) == '')\n"
+        "assert(__get_typeex(id) == 'bw.StringA88 const' and __get_typeex(source) == 'bw.StringA88 owned')\n"
+        "image.SetLuaScript('click()', 0)\n"
+        "assert(__get_typeex(image.GetLuaScript(0)) == 'std.string const')\n"
+        "-- a copied quest shares its levels\n"
+        "local quest, level = qe.CQuest(), qe.CLevel(); level.SetId('x'); quest.InsertLevel(level, nil)\n"
+        "local copy = qe.CQuest(quest)\n"
+        "quest.GetLevelById('x').SetId('renamed')\n"
+        "assert(T(copy.GetLevelById('renamed').GetId()) == 'renamed')\n"
+        "-- SetPos of a picture is the drawable one; a group's or area's does nothing\n"
+        "local clip = qe.CClipObject(); clip.SetPos(V(3, 4)); assert(clip.GetPos().X == 3)\n"
+        "local area = qe.CArea(); __cast(area, 'qe.CBaseSceneObject').SetPos(V(3, 4))\n"
+        "assert(area.GetPos().X == 0)\n"
+        "-- a vector stands for a point, built for the call only\n"
+        "area.InsertPoint(qe.CAreaPoint(V(1, 1)), nil)\n"
+        "area.RemovePoint(V(1, 1))\n"
+        "assert(area.EnumPoints() == 1)");
+    const struct
+    {
+        const char* call;
+        const char* report;
+    } refused[] = {
+        // Text of a const reference: only its const methods.
+        {"local o = qe.CImageObject(); o.SetLuaScript('x', 0); o.GetLuaScript(0).clear()",
+         "Can't match method to call 'std.string.clear const'"},
+        // An output vector must be modifiable.
+        {"qe.CArea().GetNearestPointOnBorder(V(0, 0), __const(V(0, 0)))",
+         "GetNearestPointOnBorder(const bw.misc.FloatVector&, bw.misc.FloatVector&)\nParameters are:\n"
+         "* custom class: bw.misc.FloatVector\n* custom class: const bw.misc.FloatVector\n"},
+        // A number is no name.
+        {"qe.g_QuestData.Instance().CreateLevel(5)",
+         "CreateLevel(const char*) const\nParameters are:\n* number\n"},
+        // A holder is never built from what is itself built: a vector is no point holder.
+        {"qe.CArea().InsertPoint(V(1, 1), nil)", "InsertPoint(qe.CAreaPointPtrT, qe.CAreaPoint*)\nParameters "
+                                                 "are:\n* custom class: bw.misc.FloatVector\n"},
+        // A level is copied only when asked to.
+        {"qe.CQuest().InsertLevel(qe.CQuest(), nil)", "* custom class: qe.CQuest\n"},
+    };
+    for (const auto& row : refused)
+    {
+        const std::vector<std::string> reports = Reported(row.call);
+        ASSERT_EQ(1u, reports.size()) << row.call;
+        EXPECT_NE(std::string::npos, reports[0].find(row.report)) << reports[0];
+    }
+}
+
 TEST_F(BindQuestTest, ConstObjectsReachConstMethodsAndConstWalks)
 {
     std::vector<std::string> reports =

@@ -258,6 +258,16 @@ TEST_F(EffectsTest, AShortEffectOnlyEndsTheFade)
     EXPECT_EQ(m_Object->GetTransparency(), -1.0f);
 }
 
+// Effects step in the order they were added: on one object the last one
+// added sets the transparency that stays.
+TEST_F(EffectsTest, EffectsStepInTheOrderTheyWereAdded)
+{
+    CEffectsList::Instance()->AddEffect(new CAlphaEffect(m_Object, true, false, 500, nullptr));
+    CEffectsList::Instance()->AddEffect(new CAlphaEffect(m_Object, false, false, 500, nullptr));
+    Tick(100);
+    EXPECT_FLOAT_EQ(m_Object->GetTransparency(), 0.8f);
+}
+
 TEST_F(EffectsTest, DestroyingALevelEmptiesTheList)
 {
     CEffectsList::Instance()->AddEffect(new CAlphaEffect(m_Object, true, false, 500, nullptr));
