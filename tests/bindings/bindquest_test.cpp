@@ -623,6 +623,18 @@ TEST_F(BindQuestTest, DrawingWithoutARendererIsRefused)
     ASSERT_EQ(2u, reports.size());
     EXPECT_EQ("DrawGame: C++ exception: a drawing method needs a renderer, not nil\n", reports[0]);
     EXPECT_EQ("Draw: C++ exception: a drawing method needs a renderer, not nil\n", reports[1]);
+    // Drawing changes nothing: a read-only scene or object draws too.
+    reports = Reported("local scene = __const(qe.CScene())\n"
+                       "scene.Draw(nil); scene.DrawGame(nil); scene.DrawInEditor(nil)\n"
+                       "local image = __const(qe.CImageObject())\n"
+                       "image.DrawGame(nil); image.DoDrawForEditor(nil)\n"
+                       "qe.CScene().DrawGame(1)");
+    ASSERT_EQ(6u, reports.size());
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_NE(std::string::npos, reports[i].find(": C++ exception: a drawing method needs a renderer"))
+            << reports[i];
+    EXPECT_NE(std::string::npos, reports[5].find("candidates are:\nDrawGame(bw.graphics.CRenderer*) const\n"))
+        << reports[5];
 }
 
 TEST_F(BindQuestTest, TheThreadManagerStepsAStateAndForgetsItWhenItCloses)
