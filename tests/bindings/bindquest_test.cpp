@@ -391,6 +391,11 @@ TEST_F(BindQuestTest, MismatchesNameEveryCandidateWithItsTypes)
     EXPECT_NE(std::string::npos, reports[2].find("&, bool, bool) const\nParameters are:\n* number\n"))
         << reports[2];
     // Without parameters: empty parentheses; a const method says so after them.
+    // A holder taken by value is named as its class.
+    reports = Reported("qe.CEffectsList().AddEffect(1)");
+    ASSERT_EQ(1u, reports.size());
+    EXPECT_NE(std::string::npos, reports[0].find("candidates are:\nAddEffect(qe.CBaseEffectPtrT)\n"))
+        << reports[0];
     reports = Reported("qe.CScene().EnumObjects(5)");
     ASSERT_EQ(1u, reports.size());
     EXPECT_EQ("Can't match method to call 'qe.CScene.EnumObjects', candidates are:\n"
