@@ -126,7 +126,7 @@ TEST_F(BindQuestTest, TheTableHoldsClassesScopesConstantsAndSingletons)
 {
     Expect("for _, owner in ipairs({{'CScene', 'ObjectIteratorT'}, {'CLevel', 'SceneIteratorT'},\n"
            "    {'CQuest', 'LevelIteratorT'}, {'CArea', 'PointIteratorT'}, {'CSceneGroup', "
-           "'GroupChildIteratorT'}}) do\n"
+           "'GroupChildIteratorT'}, {'CObjectsBox', 'ObjectsListIteratorT'}}) do\n"
            "  local cls = qe[owner[1]]\n"
            "  assert(cls[owner[2]] ~= nil and cls['Const' .. owner[2]] ~= nil, owner[1])\n"
            "end\n"
@@ -424,6 +424,9 @@ TEST_F(BindQuestTest, ResultsAreReferencesOrCopiesAsTheirKindSays)
         "assert(T(copy.GetLevelById('renamed').GetId()) == 'renamed')\n"
         "-- SetPos of a picture is the drawable one; a group's or area's does nothing\n"
         "local clip = qe.CClipObject(); clip.SetPos(V(3, 4)); assert(clip.GetPos().X == 3)\n"
+        "-- a clip object answers its bases' methods and stands for them\n"
+        "clip.SetId('clip'); assert(T(clip.GetId()) == 'clip' and clip.GetSourceSize().X == 0)\n"
+        "assert(qe.TreeNodeToInt(clip) ~= 0 and qe.FindObjectInventCondition(clip) ~= nil)\n"
         "local area = qe.CArea(); __cast(area, 'qe.CBaseSceneObject').SetPos(V(3, 4))\n"
         "assert(area.GetPos().X == 0)\n"
         "-- a vector stands for a point, built for the call only\n"
