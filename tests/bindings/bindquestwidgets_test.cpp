@@ -212,6 +212,8 @@ TEST_F(QuestWidgetApiTest, TheAlphaImageWidgetIsAWidgetForTheScripts)
 {
     Expect("local widget = qe.CAlphaImageWidget('donut', 'ring', 0, 0)\n"
            "assert(__get_typeex(widget) == 'qe.CAlphaImageWidget owned')\n"
+           // It is the GUI's image widget for the scripts.
+           "assert(__get_typeex(widget.GetImage()) == 'bw.graphics.CImage')\n"
            "local window = bw.gui.CBaseWindow('level'); window.AddWidget(widget)\n"
            "assert(window.GetWidget('ring', false) ~= nil)\n"
            "held = qe.CAlphaImageWidgetPtrT(qe.CAlphaImageWidget('donut', 'other', 1, 0))\n"
