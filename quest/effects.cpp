@@ -3,6 +3,8 @@
 #include "core/timemanager.h"
 #include "quest/childlist.h"
 
+#include <utility>
+
 namespace qe
 {
 using bw::core::CTimeManager;
@@ -26,10 +28,10 @@ bw::core::CTimer* CAlphaEffect::LiveTimer() const
     return CTimeManager::GetInstance()->HasTimer(m_Timer) ? m_Timer : nullptr;
 }
 
-void CEffectsList::AddEffect(const EffectPtrT& effect)
+void CEffectsList::AddEffect(EffectPtrT effect)
 {
     if (!RefusedAsEmpty(effect.get(), "CEffectsList::AddEffect"))
-        m_Effects.push_back(effect);
+        m_Effects.push_back(std::move(effect));
 }
 
 bool CAlphaEffect::Update()

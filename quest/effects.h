@@ -63,7 +63,7 @@ public:
     static CEffectsList* Instance();
 
     // An empty holder is not added.
-    void AddEffect(const EffectPtrT& effect);
+    void AddEffect(EffectPtrT effect);
     // Steps every effect in order; one that is done leaves the list.
     void Update();
     void Clear() { m_Effects.clear(); }

@@ -191,7 +191,7 @@ void CScene::UpdateObjects()
             (*it)->Update();
 }
 
-void CScene::DrawGame(CRenderer* renderer)
+void CScene::DrawGame(CRenderer* renderer) const
 {
     renderer->PushState();
     for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
@@ -203,7 +203,7 @@ void CScene::DrawGame(CRenderer* renderer)
     renderer->PopState();
 }
 
-void CScene::Draw(CRenderer* renderer)
+void CScene::Draw(CRenderer* renderer) const
 {
     renderer->PushState();
     for (auto it = m_TotalChilds.rbegin(); it != m_TotalChilds.rend(); ++it)
@@ -211,7 +211,7 @@ void CScene::Draw(CRenderer* renderer)
     renderer->PopState();
 }
 
-void CScene::DrawInEditor(CRenderer* renderer)
+void CScene::DrawInEditor(CRenderer* renderer) const
 {
     renderer->PushState();
     renderer->ApplyMatrix(bw::misc::MatrixTranslation(m_Offset.X, m_Offset.Y));

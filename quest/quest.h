@@ -71,9 +71,9 @@ public:
     void UpdateTotalChildList();
     void Update();
     void UpdateObjects();
-    void Draw(CRenderer* renderer);
-    void DrawGame(CRenderer* renderer);
-    void DrawInEditor(CRenderer* renderer);
+    void Draw(CRenderer* renderer) const;
+    void DrawGame(CRenderer* renderer) const;
+    void DrawInEditor(CRenderer* renderer) const;
     CScene* Clone() const;
     void RunSceneScript();
 

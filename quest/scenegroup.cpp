@@ -52,7 +52,7 @@ void CSceneGroup::Update()
         (*it)->Update();
 }
 
-void CSceneGroup::DrawTransformed(CRenderer* renderer)
+void CSceneGroup::DrawTransformed(CRenderer* renderer) const
 {
     for (auto it = m_Children.rbegin(); it != m_Children.rend(); ++it)
         if (IsVisible(**it) || (*it)->GetTransparency() > -1)

@@ -34,7 +34,7 @@ public:
     // The average position of the visible states, else of all states.
     FloatVector GetPos() const override;
     void Update() override;
-    void DrawTransformed(CRenderer* renderer) override;
+    void DrawTransformed(CRenderer* renderer) const override;
     void SetParentScene(CScene* scene) override;
     void Save(CXmlElement& parent, bool stateOnly) override;
     void Load(const CSettingsGroup* node, bool stateOnly) override;

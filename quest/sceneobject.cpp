@@ -198,7 +198,7 @@ bool CBaseSceneObject::IsDrawnInGame() const
     return !ReadObjectFlag(ObjectFlagRemoved) && (!ReadObjectFlag(ObjectFlagHidden) || m_Transparency > -1);
 }
 
-void CBaseSceneObject::DrawTransformed(CRenderer* renderer)
+void CBaseSceneObject::DrawTransformed(CRenderer* renderer) const
 {
     renderer->PushMatrix();
     ApplyPlacement(renderer, GetPos(), GetAngle());
@@ -206,7 +206,7 @@ void CBaseSceneObject::DrawTransformed(CRenderer* renderer)
     renderer->PopMatrix();
 }
 
-void CBaseSceneObject::DrawGame(CRenderer* renderer)
+void CBaseSceneObject::DrawGame(CRenderer* renderer) const
 {
     renderer->PushColor();
     renderer->SetColor(FadedColor(GetColor(), m_Transparency, renderer->GetColor()));
@@ -214,7 +214,7 @@ void CBaseSceneObject::DrawGame(CRenderer* renderer)
     renderer->PopColor();
 }
 
-void CBaseSceneObject::DoDrawForEditor(CRenderer* renderer)
+void CBaseSceneObject::DoDrawForEditor(CRenderer* renderer) const
 {
     renderer->PushState();
     Color c = GetColor();

@@ -116,11 +116,11 @@ public:
     virtual void Update() {}
     // Draws the object around its own origin.
     virtual void Draw(CRenderer*) const {}
-    virtual void DoDrawForEditor(CRenderer* renderer);
+    virtual void DoDrawForEditor(CRenderer* renderer) const;
     // Places the object at its position and angle, then Draw.
-    virtual void DrawTransformed(CRenderer* renderer);
+    virtual void DrawTransformed(CRenderer* renderer) const;
     // In the object's colour, faded by its transparency.
-    virtual void DrawGame(CRenderer* renderer);
+    virtual void DrawGame(CRenderer* renderer) const;
 
     virtual bool RaiseFlag(int flag);
     virtual bool ClearFlag(int flag);

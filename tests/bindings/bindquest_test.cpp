@@ -126,7 +126,7 @@ TEST_F(BindQuestTest, TheTableHoldsClassesScopesConstantsAndSingletons)
 {
     Expect("for _, owner in ipairs({{'CScene', 'ObjectIteratorT'}, {'CLevel', 'SceneIteratorT'},\n"
            "    {'CQuest', 'LevelIteratorT'}, {'CArea', 'PointIteratorT'}, {'CSceneGroup', "
-           "'GroupChildIteratorT'}}) do\n"
+           "'GroupChildIteratorT'}, {'CObjectsBox', 'ObjectsListIteratorT'}}) do\n"
            "  local cls = qe[owner[1]]\n"
            "  assert(cls[owner[2]] ~= nil and cls['Const' .. owner[2]] ~= nil, owner[1])\n"
            "end\n"
@@ -391,6 +391,11 @@ TEST_F(BindQuestTest, MismatchesNameEveryCandidateWithItsTypes)
     EXPECT_NE(std::string::npos, reports[2].find("&, bool, bool) const\nParameters are:\n* number\n"))
         << reports[2];
     // Without parameters: empty parentheses; a const method says so after them.
+    // A holder taken by value is named as its class.
+    reports = Reported("qe.CEffectsList().AddEffect(1)");
+    ASSERT_EQ(1u, reports.size());
+    EXPECT_NE(std::string::npos, reports[0].find("candidates are:\nAddEffect(qe.CBaseEffectPtrT)\n"))
+        << reports[0];
     reports = Reported("qe.CScene().EnumObjects(5)");
     ASSERT_EQ(1u, reports.size());
     EXPECT_EQ("Can't match method to call 'qe.CScene.EnumObjects', candidates are:\n"
@@ -399,6 +404,62 @@ TEST_F(BindQuestTest, MismatchesNameEveryCandidateWithItsTypes)
               "* number\n"
               "Caused by: no one can be used.\n",
               reports[0]);
+}
+
+TEST_F(BindQuestTest, ResultsAreReferencesOrCopiesAsTheirKindSays)
+{
+    Expect(
+        "local image = qe.CImageObject(); image.SetId('first')\n"
+        "-- an identifier read by reference follows the object; a source id is a copy\n"
+        "local id, source = image.GetId(), image.GetSourceId()\n"
+        "image.SetId('second')\n"
+        "assert(T(id) == 'second' and T(source) == '')\n"
+        "assert(__get_typeex(id) == 'bw.StringA88 const' and __get_typeex(source) == 'bw.StringA88 owned')\n"
+        "image.SetLuaScript('click()', 0)\n"
+        "assert(__get_typeex(image.GetLuaScript(0)) == 'std.string const')\n"
+        "-- a copied quest shares its levels\n"
+        "local quest, level = qe.CQuest(), qe.CLevel(); level.SetId('x'); quest.InsertLevel(level, nil)\n"
+        "local copy = qe.CQuest(quest)\n"
+        "quest.GetLevelById('x').SetId('renamed')\n"
+        "assert(T(copy.GetLevelById('renamed').GetId()) == 'renamed')\n"
+        "-- SetPos of a picture is the drawable one; a group's or area's does nothing\n"
+        "local clip = qe.CClipObject(); clip.SetPos(V(3, 4)); assert(clip.GetPos().X == 3)\n"
+        "-- a clip object answers its bases' methods and stands for them\n"
+        "clip.SetId('clip'); assert(T(clip.GetId()) == 'clip' and clip.GetSourceSize().X == 0)\n"
+        "assert(qe.TreeNodeToInt(clip) ~= 0 and qe.FindObjectInventCondition(clip) ~= nil)\n"
+        "local area = qe.CArea(); __cast(area, 'qe.CBaseSceneObject').SetPos(V(3, 4))\n"
+        "assert(area.GetPos().X == 0)\n"
+        "-- a vector stands for a point, built for the call only\n"
+        "area.InsertPoint(qe.CAreaPoint(V(1, 1)), nil)\n"
+        "area.RemovePoint(V(1, 1))\n"
+        "assert(area.EnumPoints() == 1)");
+    const struct
+    {
+        const char* call;
+        const char* report;
+    } refused[] = {
+        // Text of a const reference: only its const methods.
+        {"local o = qe.CImageObject(); o.SetLuaScript('x', 0); o.GetLuaScript(0).clear()",
+         "Can't match method to call 'std.string.clear const'"},
+        // An output vector must be modifiable.
+        {"qe.CArea().GetNearestPointOnBorder(V(0, 0), __const(V(0, 0)))",
+         "GetNearestPointOnBorder(const bw.misc.FloatVector&, bw.misc.FloatVector&)\nParameters are:\n"
+         "* custom class: bw.misc.FloatVector\n* custom class: const bw.misc.FloatVector\n"},
+        // A number is no name.
+        {"qe.g_QuestData.Instance().CreateLevel(5)",
+         "CreateLevel(const char*) const\nParameters are:\n* number\n"},
+        // A holder is never built from what is itself built: a vector is no point holder.
+        {"qe.CArea().InsertPoint(V(1, 1), nil)", "InsertPoint(qe.CAreaPointPtrT, qe.CAreaPoint*)\nParameters "
+                                                 "are:\n* custom class: bw.misc.FloatVector\n"},
+        // A level is copied only when asked to.
+        {"qe.CQuest().InsertLevel(qe.CQuest(), nil)", "* custom class: qe.CQuest\n"},
+    };
+    for (const auto& row : refused)
+    {
+        const std::vector<std::string> reports = Reported(row.call);
+        ASSERT_EQ(1u, reports.size()) << row.call;
+        EXPECT_NE(std::string::npos, reports[0].find(row.report)) << reports[0];
+    }
 }
 
 TEST_F(BindQuestTest, ConstObjectsReachConstMethodsAndConstWalks)
@@ -570,6 +631,18 @@ TEST_F(BindQuestTest, DrawingWithoutARendererIsRefused)
     ASSERT_EQ(2u, reports.size());
     EXPECT_EQ("DrawGame: C++ exception: a drawing method needs a renderer, not nil\n", reports[0]);
     EXPECT_EQ("Draw: C++ exception: a drawing method needs a renderer, not nil\n", reports[1]);
+    // Drawing changes nothing: a read-only scene or object draws too.
+    reports = Reported("local scene = __const(qe.CScene())\n"
+                       "scene.Draw(nil); scene.DrawGame(nil); scene.DrawInEditor(nil)\n"
+                       "local image = __const(qe.CImageObject())\n"
+                       "image.DrawGame(nil); image.DoDrawForEditor(nil)\n"
+                       "qe.CScene().DrawGame(1)");
+    ASSERT_EQ(6u, reports.size());
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_NE(std::string::npos, reports[i].find(": C++ exception: a drawing method needs a renderer"))
+            << reports[i];
+    EXPECT_NE(std::string::npos, reports[5].find("candidates are:\nDrawGame(bw.graphics.CRenderer*) const\n"))
+        << reports[5];
 }
 
 TEST_F(BindQuestTest, TheThreadManagerStepsAStateAndForgetsItWhenItCloses)

@@ -121,6 +121,21 @@ TEST_F(QuestWidgetApiTest, EntriesAreBuiltReadAndWrittenThroughTheirHolders)
     EXPECT_TRUE(log.HasLine("quest", 2, "CObjectsBox::InsertObject: an empty holder is not added"));
 }
 
+// An object a script made and then assigns to an entry passes to the entry,
+// and the entry stays the script's own.
+TEST_F(QuestWidgetApiTest, AnEntryTakesOverTheObjectAssignedToIt)
+{
+    Expect("item = qe.BoxItem(nil, nil)\n"
+           "item.Item = qe.CImageObject(); item.Item.get().SetId('kept')\n"
+           "item.InventState = qe.CImageObject()\n"
+           "collectgarbage(); collectgarbage()\n"
+           "assert(T(item.Item.get().GetId()) == 'kept' and item.InventState.get().GetType() == 1)\n"
+           "assert(__get_typeex(item) == 'qe.BoxItem owned')\n"
+           "item.Item = nil\n"
+           "assert(item.Item.get() == nil)\n"
+           "item = nil; collectgarbage(); collectgarbage()");
+}
+
 TEST_F(QuestWidgetApiTest, TheInventoryWidgetAnswersTheEntryUnderItsCells)
 {
     Expect("local scene, chest, donut = Hall()\n"
@@ -197,6 +212,8 @@ TEST_F(QuestWidgetApiTest, TheAlphaImageWidgetIsAWidgetForTheScripts)
 {
     Expect("local widget = qe.CAlphaImageWidget('donut', 'ring', 0, 0)\n"
            "assert(__get_typeex(widget) == 'qe.CAlphaImageWidget owned')\n"
+           // It is the GUI's image widget for the scripts.
+           "assert(__get_typeex(widget.GetImage()) == 'bw.graphics.CImage')\n"
            "local window = bw.gui.CBaseWindow('level'); window.AddWidget(widget)\n"
            "assert(window.GetWidget('ring', false) ~= nil)\n"
            "held = qe.CAlphaImageWidgetPtrT(qe.CAlphaImageWidget('donut', 'other', 1, 0))\n"

@@ -260,6 +260,11 @@ TEST_F(StartLevelTest, MismatchesShowTheStartsParameters)
     ASSERT_EQ(1u, reports.size());
     EXPECT_NE(std::string::npos, reports[0].find("StartLevel(bw.lua.CLua*, bw.gui.CWindow*, qe.CLevel*, "))
         << reports[0];
+    // Seven of the nine values: no start, whatever the two left out would be.
+    const std::vector<std::string> shortOfTwo = Reported("qe.StartLevel(nil, nil, nil, '', nil, '', '')");
+    ASSERT_EQ(1u, shortOfTwo.size());
+    EXPECT_EQ(0u, shortOfTwo[0].find("Can't match function to call qe.StartLevel, candidates are:\n"))
+        << shortOfTwo[0];
 }
 
 TEST_F(StartLevelTest, AStateStartedAsItsOwnLevelKeepsWhatItHolds)

@@ -258,6 +258,31 @@ TEST_F(EffectsTest, AShortEffectOnlyEndsTheFade)
     EXPECT_EQ(m_Object->GetTransparency(), -1.0f);
 }
 
+// Effects step in the order they were added: on one object the last one
+// added sets the transparency that stays.
+TEST_F(EffectsTest, EffectsStepInTheOrderTheyWereAdded)
+{
+    CEffectsList::Instance()->AddEffect(new CAlphaEffect(m_Object, true, false, 500, nullptr));
+    CEffectsList::Instance()->AddEffect(new CAlphaEffect(m_Object, false, false, 500, nullptr));
+    Tick(100);
+    EXPECT_FLOAT_EQ(m_Object->GetTransparency(), 0.8f);
+}
+
+// Clearing lets every effect go: one held nowhere else is destroyed and so
+// lets go of its object.
+TEST_F(EffectsTest, ClearDestroysTheEffectsOnlyTheListHeld)
+{
+    const unsigned before = m_Object->GetRefCount();
+    EffectPtrT kept(new CAlphaEffect(m_Object, true, false, 500, nullptr));
+    CEffectsList::Instance()->AddEffect(kept);
+    CEffectsList::Instance()->AddEffect(new CAlphaEffect(m_Object, true, false, 500, nullptr));
+    EXPECT_EQ(m_Object->GetRefCount(), before + 2);
+    CEffectsList::Instance()->Clear();
+    EXPECT_EQ(Running(), 0u);
+    EXPECT_EQ(m_Object->GetRefCount(), before + 1);
+    EXPECT_EQ(kept->GetRefCount(), 1u);
+}
+
 TEST_F(EffectsTest, DestroyingALevelEmptiesTheList)
 {
     CEffectsList::Instance()->AddEffect(new CAlphaEffect(m_Object, true, false, 500, nullptr));
