@@ -9,6 +9,7 @@
 #include "gui/window.h"
 #include "script/lua.h"
 #include "script/raderero.h"
+#include "tests/bindings/boundlua.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -71,21 +72,9 @@ protected:
         bwtest::WriteFile("scripts/game_engine/quest.lua", text);
     }
 
-    // Runs the chunk in "main" and gives what was reported on the way.
-    std::vector<std::string> Reported(const std::string& code)
-    {
-        bw::diag::message::CMessageBoxRecorder boxes;
-        EXPECT_TRUE(m_Main.Run(code));
-        std::vector<std::string> texts;
-        for (const auto& box : boxes.Boxes())
-            texts.push_back(box.text);
-        return texts;
-    }
-    void Expect(const std::string& code)
-    {
-        const std::vector<std::string> reports = Reported(code);
-        EXPECT_TRUE(reports.empty()) << reports.front();
-    }
+    // Runs the chunk in "main" to its end and gives what was reported on the way.
+    std::vector<std::string> Reported(const std::string& code) { return bwtest::ReportedBy(m_Main, code); }
+    void Expect(const std::string& code) { bwtest::ExpectQuiet(m_Main, code); }
     // A global of the level state as text.
     std::string LevelGlobal(const char* name)
     {
