@@ -37,8 +37,6 @@ class StartLevelTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_Previous = std::filesystem::current_path();
-        std::filesystem::current_path(m_Dir.Path());
         std::filesystem::create_directories("scripts/game_engine");
         bw::bindings::InstallScriptApi();
         CLua::BindBW(m_Main);
@@ -52,7 +50,6 @@ protected:
     {
         bw::bindings::SetLevelStateApi(nullptr);
         CLua::SetScriptApi(CLua::ScriptApi());
-        std::filesystem::current_path(m_Previous);
     }
 
     // The GUI's window class, or a stand-in where bw.gui does not declare it.
@@ -85,8 +82,7 @@ protected:
         return text;
     }
 
-    bwtest::TempDir m_Dir;
-    std::filesystem::path m_Previous;
+    bwtest::WorkingDir m_Dir;
     CLua m_Main{"main", false};
     CLua m_Level{"qe_level", false};
 };
