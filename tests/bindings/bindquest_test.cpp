@@ -581,9 +581,7 @@ TEST_F(BindQuestTest, TheThreadManagerStepsAStateAndForgetsItWhenItCloses)
 TEST_F(BindQuestTest, TheSampleLevelRunsItsScriptsInTheLevelState)
 {
     const std::string sample = bwtest::ReadFile(bwtest::SourceDir() + "/sample/properties/quest.xml");
-    bwtest::TempDir dir;
-    const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(dir.Path());
+    bwtest::WorkingDir dir;
     std::filesystem::create_directories("properties");
     bwtest::WriteFile("properties/quest.xml", sample);
     {
@@ -625,7 +623,6 @@ TEST_F(BindQuestTest, TheSampleLevelRunsItsScriptsInTheLevelState)
                      lua_tostring(L, -1));
         lua_pop(L, 1);
     }
-    std::filesystem::current_path(previous);
 }
 
 namespace
@@ -642,9 +639,7 @@ TEST_F(BindQuestTest, ClipFunctionsOnTheSampleClips)
     using namespace raderero;
     namespace anim = bw::misc::anim;
     const std::string clips = bwtest::ReadFile(bwtest::SourceDir() + "/sample/properties/clips.xml");
-    bwtest::TempDir dir;
-    const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(dir.Path());
+    bwtest::WorkingDir dir;
     std::filesystem::create_directories("properties");
     bwtest::WriteFile("properties/clips.xml", clips);
     ASSERT_TRUE(anim::CClipsLoader::GetInstance()->Load());
@@ -690,7 +685,6 @@ TEST_F(BindQuestTest, ClipFunctionsOnTheSampleClips)
         EXPECT_EQ(expected.Points[i], part.GetKeyPointByTime(0)->Poly.Points[i]) << i;
     }
     g_EffectClip = nullptr;
-    std::filesystem::current_path(previous);
 }
 
 TEST_F(BindQuestTest, CallsWithNothingToWorkOnGoOn)
