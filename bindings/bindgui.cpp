@@ -16,7 +16,6 @@
 #include "script/lua.h"
 #include "script/raderero.h"
 
-#include <stdexcept>
 #include <string>
 
 namespace bw
@@ -48,9 +47,7 @@ template <class T> ClassDecl<misc::Insets<T>> InsetsClass(const char* name)
 // A kind outside the cursor's list is refused: the cursor would draw no image of it.
 void SetCursorKind(CCursor& cursor, int kind)
 {
-    if (kind < CCursor::CursorPointer || kind > CCursor::CursorNone)
-        throw std::invalid_argument("SetCursor: " + std::to_string(kind) + " is no cursor kind");
-    cursor.SetCursor(kind);
+    cursor.SetCursor(Enumerated<int>(kind, CCursor::CursorPointer, CCursor::CursorNone, "cursor kind"));
 }
 int CursorKind(CCursor& cursor)
 {
@@ -245,9 +242,8 @@ template <size_t N> void AddConstants(raderero::NamespaceDeclaration& ns, const 
 // The handlers take the button as their enumeration.
 CBaseWidget::MouseButtons MouseButtonOf(int button)
 {
-    if (button < CBaseWidget::LeftButton || button > CBaseWidget::MiddleButton)
-        throw std::invalid_argument(std::to_string(button) + " is no mouse button");
-    return static_cast<CBaseWidget::MouseButtons>(button);
+    return Enumerated<CBaseWidget::MouseButtons>(button, CBaseWidget::LeftButton, CBaseWidget::MiddleButton,
+                                                 "mouse button");
 }
 
 void BindGui(lua::CLua& lua)

@@ -16,7 +16,6 @@
 #include "gui/transformationwidget.h"
 #include "script/raderero.h"
 
-#include <stdexcept>
 #include <string>
 
 namespace bw
@@ -28,15 +27,6 @@ namespace
 using namespace gui;
 using raderero::ClassDecl;
 using raderero::Overload;
-
-// An enumeration comes from a script as a number; one that names none of its
-// values is refused, not stored.
-template <class E> E Enumerated(int value, int low, int high, const char* what)
-{
-    if (value < low || value > high)
-        throw std::invalid_argument(std::to_string(value) + " is no " + what);
-    return static_cast<E>(value);
-}
 
 void SetListColors(CListWidget& list, int role, const Color& color)
 {
@@ -53,11 +43,25 @@ void SetLineJustifications(CListWidget& list, int horizontal, int vertical)
         Enumerated<L::JustificationV>(vertical, L::JustifyTop, L::JustifyBottom, "vertical justification"));
 }
 
+// A list and a combo box keep their lines alike.
+template <class W> ClassDecl<W> LinesOf(const char* name)
+{
+    return WidgetKind<W>(name)
+        .Method("ClearLines", &W::ClearLines)
+        .Method("EnumLines", &W::EnumLines)
+        .Method("AddLine", &W::AddLine)
+        .Method("GetLine", &W::GetLine)
+        .Method("FindLine", &W::FindLine)
+        .Method("SetLine", &W::SetLine)
+        .Method("RemoveLine", &W::RemoveLine)
+        .Method("SelectLine", &W::SelectLine)
+        .Method("GetSelectedLine", &W::GetSelectedLine);
+}
+
 ClassDecl<CListWidget> ListClass()
 {
     typedef CListWidget W;
-    return raderero::Class<W>("CListWidget")
-        .Base<CWidget>()
+    return LinesOf<W>("CListWidget")
         .Constructor<const graphics::CImage&, ScrollWidgetPtr, const graphics::CFont*, const Identifier&,
                      unsigned, int>()
         .Constant("ListColorTextNormal", W::ListColorTextNormal)
@@ -66,15 +70,6 @@ ClassDecl<CListWidget> ListClass()
         .Constant("ListColorSelection", W::ListColorSelection)
         .Method("CalcHeightToFitLines", &W::CalcHeightToFitLines)
         .Method("SetListHeight", &W::SetListHeight)
-        .Method("EnumLines", &W::EnumLines)
-        .Method("ClearLines", &W::ClearLines)
-        .Method("AddLine", &W::AddLine)
-        .Method("GetLine", &W::GetLine)
-        .Method("FindLine", &W::FindLine)
-        .Method("SetLine", &W::SetLine)
-        .Method("RemoveLine", &W::RemoveLine)
-        .Method("SelectLine", &W::SelectLine)
-        .Method("GetSelectedLine", &W::GetSelectedLine)
         .Method("GetScrollWidth", &W::GetScrollWidth)
         .Method("SetLineJustifications", &SetLineJustifications)
         .Method("SetListColors", &SetListColors)
@@ -84,26 +79,15 @@ ClassDecl<CListWidget> ListClass()
 ClassDecl<CComboBoxWidget> ComboBoxClass()
 {
     typedef CComboBoxWidget W;
-    return raderero::Class<W>("CComboBoxWidget")
-        .Base<CWidget>()
+    return LinesOf<W>("CComboBoxWidget")
         .Constructor<const Identifier&, unsigned, int>()
-        .Method("ClearLines", &W::ClearLines)
-        .Method("EnumLines", &W::EnumLines)
-        .Method("AddLine", &W::AddLine)
-        .Method("GetLine", &W::GetLine)
-        .Method("FindLine", &W::FindLine)
-        .Method("SetLine", &W::SetLine)
-        .Method("RemoveLine", &W::RemoveLine)
-        .Method("SelectLine", &W::SelectLine)
-        .Method("GetSelectedLine", &W::GetSelectedLine)
         .Method("ShowList", &W::ShowList);
 }
 
 ClassDecl<CTabWidget> TabClass()
 {
     typedef CTabWidget W;
-    return raderero::Class<W>("CTabWidget")
-        .Base<CWidget>()
+    return WidgetKind<W>("CTabWidget")
         .Constructor<const Identifier&, unsigned, int>()
         .Method("EnumPanels", &W::EnumPanels)
         .Method("SelectPanel", &W::SelectPanel)
@@ -115,8 +99,7 @@ ClassDecl<CTabWidget> TabClass()
 ClassDecl<CTableWidget> TableClass()
 {
     typedef CTableWidget W;
-    return raderero::Class<W>("CTableWidget")
-        .Base<CWidget>()
+    return WidgetKind<W>("CTableWidget")
         .Constructor<const Identifier&, unsigned, int>()
         .Method("GetCell", &W::GetCell)
         .Method("LoadRow", &W::LoadRow)
@@ -130,8 +113,7 @@ ClassDecl<CTableWidget> TableClass()
 ClassDecl<CTransformationWidget> TransformationClass()
 {
     typedef CTransformationWidget W;
-    return raderero::Class<W>("CTransformationWidget")
-        .Base<CWidget>()
+    return WidgetKind<W>("CTransformationWidget")
         .Constructor<>()
         .Constructor<const Identifier&>()
         .Constant("FlagCanResize", W::FlagCanResize)
@@ -165,8 +147,7 @@ ClassDecl<CTransformationWidget> TransformationClass()
 ClassDecl<CLuaWidget> LuaWidgetClass()
 {
     typedef CLuaWidget W;
-    return raderero::Class<W>("CLuaWidget")
-        .Base<CWidget>()
+    return WidgetKind<W>("CLuaWidget")
         .Constructor<const Identifier&, unsigned, int>()
         .Method("SetLua", &W::SetLua)
         .Method("SetOverloadTable", &W::SetOverloadTable)
@@ -187,7 +168,7 @@ void BindGuiCompositeWidgets(raderero::NamespaceDeclaration& gui)
         .AddClass(TabClass())
         .AddClass(Holder<CTabWidget>("CTabWidgetPtrT"))
         .AddClass(TransformationClass())
-        .AddClass(raderero::Class<CToolbarWidget>("CToolbarWidget").Base<CWidget>())
+        .AddClass(WidgetKind<CToolbarWidget>("CToolbarWidget"))
         .AddClass(LuaWidgetClass());
 }
 } // namespace bindings

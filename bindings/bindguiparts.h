@@ -2,17 +2,19 @@
 // the namespace declaration it builds.
 #pragma once
 
-#include "gui/basewidget.h"
-
-namespace raderero
-{
-class NamespaceDeclaration;
-}
+#include "gui/widget.h"
+#include "script/raderero.h"
 
 namespace bw
 {
 namespace bindings
 {
+// Every widget class is a CWidget to scripts.
+template <class W> raderero::ClassDecl<W> WidgetKind(const char* name)
+{
+    return raderero::Class<W>(name).template Base<gui::CWidget>();
+}
+
 // A mouse button given by a script; one outside the three is refused.
 gui::CBaseWidget::MouseButtons MouseButtonOf(int button);
 

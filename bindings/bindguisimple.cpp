@@ -43,12 +43,6 @@ template <auto F> auto OnModifiable(std::remove_const_t<OwnerOf<F>>& widget)
     return (widget.*F)();
 }
 
-// Every simple widget is a CWidget to scripts.
-template <class W> ClassDecl<W> WidgetKind(const char* name)
-{
-    return raderero::Class<W>(name).template Base<CWidget>();
-}
-
 ClassDecl<CImageWidget> ImageWidgetClass()
 {
     typedef CImageWidget W;

@@ -42,8 +42,7 @@ void AddStateImage(KeyPoint& keyPoint, int state, const std::string& texture)
 ClassDecl<TimeLine> TimeLineClass()
 {
     typedef TimeLine W;
-    return raderero::Class<W>("CTimeLineWidget")
-        .Base<CWidget>()
+    return WidgetKind<W>("CTimeLineWidget")
         .Method("GetCurrentFrame", &W::GetCurrentFrame)
         .Method("SetCurrentFrame", &W::SetCurrentFrame)
         .Method("GetFramesPerSecond", &W::GetFramesPerSecond)

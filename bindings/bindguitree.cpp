@@ -139,8 +139,7 @@ void GetSelectedNodes(CTreeWidget& tree, SelectedNodesT& out)
 ClassDecl<CTreeWidget> TreeClass()
 {
     typedef CTreeWidget T;
-    return raderero::Class<T>("CTreeWidget")
-        .Base<gui::CWidget>()
+    return WidgetKind<T>("CTreeWidget")
         .Constructor<>()
         .Constant("EventNodeAdded", T::EventNodeAdded)
         .Constant("EventNodeMoved", T::EventNodeMoved)

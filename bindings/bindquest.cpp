@@ -9,9 +9,6 @@
 
 #include "anim/clip.h"
 #include "anim/clipobject.h"
-#include "anim/clipviewobject.h"
-#include "anim/imageobject.h"
-#include "anim/textobject.h"
 #include "core/fsutils.h"
 #include "core/genericiterator.h"
 #include "core/settings.h"
@@ -22,6 +19,7 @@
 #include "gui/window.h"
 #include "quest/area.h"
 #include "quest/childlist.h"
+#include "quest/clipfunctions.h"
 #include "quest/clipobject.h"
 #include "quest/cursor.h"
 #include "quest/effects.h"
@@ -178,115 +176,14 @@ std::wstring StringFormatNumbers(const std::wstring& format, int a, int b)
     return FormatScriptText(format, nullptr, numbers, 2, 1024);
 }
 
-// Clips: their top-level objects only.
-template <class Visit> bool EachObjectOf(const CClip& clip, const char* type, const char* id, Visit visit)
-{
-    bool found = false;
-    for (misc::anim::CClipObject* object : clip.GetObjects())
-        if ((!type || std::strcmp(object->GetType(), type) == 0) &&
-            std::strcmp(object->GetId().c_str(), id) == 0)
-        {
-            found = true;
-            if (!visit(object))
-                break;
-        }
-    return found;
-}
-
+// The first of the clip's top-level objects with that identifier.
 misc::anim::CClipObject* ClipGetObjectById(CClip* clip, const char* id)
 {
-    misc::anim::CClipObject* found = nullptr;
     if (clip)
-        EachObjectOf(*clip, nullptr, id,
-                     [&](misc::anim::CClipObject* object)
-                     {
-                         found = object;
-                         return false;
-                     });
-    return found;
-}
-
-CClip* FindChildClipById(CClip& clip, const ObjectId& id)
-{
-    CClip* found = nullptr;
-    EachObjectOf(clip, "clip", id.c_str(),
-                 [&](misc::anim::CClipObject* object)
-                 {
-                     found = &static_cast<misc::anim::CClipViewObject*>(object)->GetClip();
-                     return false;
-                 });
-    return found;
-}
-
-bool ReplaceTextInClip(CClip& clip, const ObjectId& id, const std::string& text)
-{
-    return EachObjectOf(clip, "text", id.c_str(),
-                        [&](misc::anim::CClipObject* object)
-                        {
-                            static_cast<misc::anim::CTextObject*>(object)->SetText(text);
-                            return true;
-                        });
-}
-
-bool ReplaceImageInClip(CClip& clip, const ObjectId& id, const ObjectId& image)
-{
-    return EachObjectOf(clip, "image", id.c_str(),
-                        [&](misc::anim::CClipObject* object)
-                        {
-                            static_cast<misc::anim::CImageObject*>(object)->SetImage(image.c_str());
-                            return true;
-                        });
-}
-
-// The box an effect clip is fitted to; false for a group without a visible
-// state.
-bool EffectBox(const CBaseSceneObject& object, FloatVector& low, FloatVector& high)
-{
-    if (const CArea* area = dynamic_cast<const CArea*>(&object))
-    {
-        low = FloatVector(5000, 5000);
-        high = FloatVector(-5000, -5000);
-        for (const AreaPointPtrT& point : area->GetPoints())
-        {
-            const FloatVector p = point->GetPos();
-            low = FloatVector(std::min(low.X, p.X), std::min(low.Y, p.Y));
-            high = FloatVector(std::max(high.X, p.X), std::max(high.Y, p.Y));
-        }
-        return true;
-    }
-    const CBaseSceneObject* shown = &object;
-    if (const CSceneGroup* group = dynamic_cast<const CSceneGroup*>(&object))
-        shown = group->GetStateById(group->GetFirstVisibleState());
-    if (!shown || shown->GetType() == CBaseSceneObject::GroupType)
-        return false;
-    const FloatVector pos = shown->GetPos(), half = shown->GetSize() * 0.5f;
-    low = pos - half;
-    high = pos + half;
-    return true;
-}
-
-void InitObjectEffectS14(CClip& clip, const CBaseSceneObject& object, const FloatVector& offset)
-{
-    FloatVector low, high;
-    if (!EffectBox(object, low, high))
-        return;
-    low = low + offset;
-    high = high + offset;
-    const FloatVector centre = (low + high) * 0.5f;
-    clip.SetPos(centre);
-    const misc::Poly4 poly(low - centre, FloatVector(high.X, low.Y) - centre, high - centre,
-                           FloatVector(low.X, high.Y) - centre);
-    for (misc::anim::CClipObject* part : clip.GetObjects())
-    {
-        part->SetPoly(poly);
-        if (misc::anim::KeyPoint* key = part->GetKeyPointByTime(0))
-            key->Poly = part->GetState().Poly;
-    }
-}
-
-void InitLeaveAreaEffectS15(CClip& clip, const CBaseSceneObject& object)
-{
-    InitObjectEffectS14(clip, object, FloatVector(0, 0));
+        for (misc::anim::CClipObject* object : clip->GetObjects())
+            if (std::strcmp(object->GetId().c_str(), id) == 0)
+                return object;
+    return nullptr;
 }
 
 // Parent links are plain pointers: a script may set only the link that the

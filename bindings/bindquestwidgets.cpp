@@ -90,9 +90,7 @@ void InitShaders(CShaderDraw& pass)
 }
 void SetTargetSurface(CShaderDraw& pass, graphics::CRenderer* renderer, bool flag)
 {
-    if (!renderer)
-        throw std::invalid_argument("a drawing method needs a renderer, not nil");
-    pass.SetTargetShaderSurface(renderer, flag);
+    pass.SetTargetShaderSurface(NeedRenderer(renderer), flag);
 }
 } // namespace
 

@@ -9,6 +9,7 @@
 #include <boost/intrusive_ptr.hpp>
 
 #include <stdexcept>
+#include <string>
 #include <type_traits>
 
 namespace bw
@@ -108,11 +109,24 @@ raderero::NamespaceDeclaration& IteratorScope(const char* owner, const char* wal
 }
 
 // Drawing needs a renderer: nil is refused, not drawn with.
-template <auto F> void Drawing(OwnerOf<F>& owner, graphics::CRenderer* renderer)
+inline graphics::CRenderer* NeedRenderer(graphics::CRenderer* renderer)
 {
     if (!renderer)
         throw std::invalid_argument("a drawing method needs a renderer, not nil");
-    (owner.*F)(renderer);
+    return renderer;
+}
+template <auto F> void Drawing(OwnerOf<F>& owner, graphics::CRenderer* renderer)
+{
+    (owner.*F)(NeedRenderer(renderer));
+}
+
+// An enumeration comes from a script as a number; one that names none of its
+// values, low to high, is refused, not stored.
+template <class E> E Enumerated(int value, int low, int high, const char* what)
+{
+    if (value < low || value > high)
+        throw std::invalid_argument(std::to_string(value) + " is no " + what);
+    return static_cast<E>(value);
 }
 
 // A scope with the one function Instance that answers the singleton.

@@ -11,34 +11,13 @@ namespace gui
 using misc::Vector;
 
 CLuaWidget::CLuaWidget(const Identifier& id, unsigned layer, int broadcastMask)
-    : CWidget(id, layer, broadcastMask), m_Lua(nullptr)
+    : CWidget(id, layer, broadcastMask)
 {
-}
-
-CLuaWidget::~CLuaWidget()
-{
-    Bind(nullptr);
-}
-
-void CLuaWidget::Bind(lua::CLua* lua)
-{
-    if (lua == m_Lua)
-        return;
-    if (m_Lua)
-        m_Lua->RemoveDestroyListener(&OnStateDestroyed, this);
-    m_Lua = lua;
-    if (m_Lua)
-        m_Lua->AddDestroyListener(&OnStateDestroyed, this);
-}
-
-void CLuaWidget::OnStateDestroyed(raderero::CHost*, void* context)
-{
-    static_cast<CLuaWidget*>(context)->m_Lua = nullptr;
 }
 
 void CLuaWidget::SetLua(const std::string& name)
 {
-    Bind(lua::CLua::GetLua(name));
+    m_Lua.Reset(lua::CLua::GetLua(name));
     m_Handlers.Reset();
 }
 
@@ -46,9 +25,10 @@ void CLuaWidget::SetOverloadTable(const std::string& table)
 {
     m_Table = table;
     m_Handlers.Reset();
-    if (!m_Lua || m_Table.empty())
+    if (!m_Lua.Get() || m_Table.empty())
         return;
-    const std::string instance = m_Lua->CallLuaFunction<std::string>((m_Table + ".__CreateInstance").c_str());
+    const std::string instance =
+        m_Lua.Get()->CallLuaFunction<std::string>((m_Table + ".__CreateInstance").c_str());
     if (!instance.empty())
         m_Table = instance;
 }
@@ -56,10 +36,10 @@ void CLuaWidget::SetOverloadTable(const std::string& table)
 // The handler's result, false when the table does not define it.
 template <class Self, class... A> bool CLuaWidget::Call(ScriptHandler handler, Self self, const A&... args)
 {
-    if (!m_Handlers.IsDefined(m_Lua, m_Table, handler))
+    if (!m_Handlers.IsDefined(m_Lua.Get(), m_Table, handler))
         return false;
     boost::intrusive_ptr<CLuaWidget> hold(this);
-    return m_Lua->CallLuaFunction<bool>(ScriptHandlerName(m_Table, handler).c_str(), self, args...);
+    return m_Lua.Get()->CallLuaFunction<bool>(ScriptHandlerName(m_Table, handler).c_str(), self, args...);
 }
 
 void CLuaWidget::OnChildAction(const char* action, CWidget* sender)
@@ -143,13 +123,13 @@ void CLuaWidget::Load(const core::CSettingsGroup& element, const core::CSettings
     CWidget::Load(element, templates);
     SetLua(element.GetValue("lua"));
     SetOverloadTable(element.GetValue("lua_overload_table"));
-    if (!m_Lua || m_Table.empty())
+    if (!m_Lua.Get() || m_Table.empty())
         return;
     const std::string load = m_Table + ".Load";
-    if (m_Lua->IsLuaNameDefined(load.c_str()))
+    if (m_Lua.Get()->IsLuaNameDefined(load.c_str()))
     {
         boost::intrusive_ptr<CLuaWidget> hold(this);
-        m_Lua->CallLuaFunction<void>(load.c_str(), this, &element, &templates);
+        m_Lua.Get()->CallLuaFunction<void>(load.c_str(), this, &element, &templates);
     }
 }
 } // namespace gui

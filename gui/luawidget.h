@@ -5,28 +5,18 @@
 
 #include "gui/scripthandlers.h"
 #include "gui/widget.h"
+#include "script/statelink.h"
 
 #include <string>
 
-namespace raderero
-{
-class CHost;
-}
-
 namespace bw
 {
-namespace lua
-{
-class CLua;
-}
-
 namespace gui
 {
 class CLuaWidget : public CWidget
 {
 public:
     explicit CLuaWidget(const Identifier& id = Identifier(), unsigned layer = 0, int broadcastMask = 0);
-    ~CLuaWidget() override;
 
     void OnChildAction(const char* action, CWidget* sender) override;
     bool OnChar(int character, int modifiers, int keyData, bool broadcast) override;
@@ -44,7 +34,7 @@ public:
     void DoUpdate() override;
 
     void SetLua(const std::string& name);
-    lua::CLua* GetLua() const { return m_Lua; }
+    lua::CLua* GetLua() const { return m_Lua.Get(); }
     // A table's "__CreateInstance" may name an instance table to use instead.
     void SetOverloadTable(const std::string& table);
     const char* GetOverloadTable() const { return m_Table.c_str(); }
@@ -54,10 +44,7 @@ public:
 private:
     template <class Self, class... A> bool Call(ScriptHandler handler, Self self, const A&... args);
     // A state that closes leaves its widgets without state rather than dangling.
-    void Bind(lua::CLua* lua);
-    static void OnStateDestroyed(raderero::CHost* host, void* context);
-
-    lua::CLua* m_Lua;
+    lua::CStateLink m_Lua;
     std::string m_Table;
     CScriptHandlerCache m_Handlers;
 };

@@ -27,39 +27,17 @@ float Positive(float value)
 CMiniGameWidget::CMiniGameWidget() : CMiniGameWidget(std::wstring()) {}
 
 CMiniGameWidget::CMiniGameWidget(const std::wstring& id)
-    : CWidget(bw::Identifier(bw::misc::WideToAnsi(id).c_str()), 0, 0), m_GameResult(0), m_Lua(nullptr)
+    : CWidget(bw::Identifier(bw::misc::WideToAnsi(id).c_str()), 0, 0), m_GameResult(0)
 {
-}
-
-CMiniGameWidget::~CMiniGameWidget()
-{
-    Bind(nullptr);
-}
-
-void CMiniGameWidget::Bind(bw::lua::CLua* lua)
-{
-    if (lua == m_Lua)
-        return;
-    if (m_Lua)
-        m_Lua->RemoveDestroyListener(&OnStateDestroyed, this);
-    m_Lua = lua;
-    if (m_Lua)
-        m_Lua->AddDestroyListener(&OnStateDestroyed, this);
-}
-
-// A state that goes away leaves its widgets unbound rather than dangling.
-void CMiniGameWidget::OnStateDestroyed(raderero::CHost*, void* context)
-{
-    static_cast<CMiniGameWidget*>(context)->m_Lua = nullptr;
 }
 
 template <class R, class Self, class... A>
 R CMiniGameWidget::CallHandler(const std::string& handler, Self self, const A&... args) const
 {
-    if (!m_Lua || handler.empty())
+    if (!m_Lua.Get() || handler.empty())
         return R();
     const std::string name = m_Group + handler;
-    return m_Lua->CallLuaFunction<R>(name.c_str(), self, args...);
+    return m_Lua.Get()->CallLuaFunction<R>(name.c_str(), self, args...);
 }
 
 bool CMiniGameWidget::OnChar(int character, int modifiers, int keyData, bool broadcast)
@@ -121,7 +99,7 @@ void CMiniGameWidget::DoUpdate()
 Vector<float> CMiniGameWidget::GetPreferredSize() const
 {
     Vector<float> size = CWidget::GetPreferredSize();
-    if (!m_Lua || m_OnPreferredSize.empty())
+    if (!m_Lua.Get() || m_OnPreferredSize.empty())
         return size;
     const Vector<float> wanted = CallHandler<Vector<float>>(m_OnPreferredSize, this);
     return Vector<float>(Positive(wanted.X), Positive(wanted.Y));
@@ -146,10 +124,10 @@ void CMiniGameWidget::Load(const bw::core::CSettingsGroup& element, const bw::co
 void CMiniGameWidget::SetOnLoadScriptName(const std::string& script, const std::string& lua)
 {
     m_OnLoad = script;
-    if (!m_Lua || m_Lua->GetId() != lua)
-        Bind(bw::lua::CLua::GetLua(lua));
-    if (m_Lua && !m_OnLoad.empty())
-        m_Lua->CallLuaFunction<void>(m_OnLoad.c_str(), this);
+    if (!m_Lua.Get() || m_Lua.Get()->GetId() != lua)
+        m_Lua.Reset(bw::lua::CLua::GetLua(lua));
+    if (m_Lua.Get() && !m_OnLoad.empty())
+        m_Lua.Get()->CallLuaFunction<void>(m_OnLoad.c_str(), this);
 }
 
 void CMiniGameWidget::OnEndGame()

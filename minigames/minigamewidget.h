@@ -4,21 +4,9 @@
 #pragma once
 
 #include "gui/widget.h"
+#include "script/statelink.h"
 
 #include <string>
-
-namespace bw
-{
-namespace lua
-{
-class CLua;
-}
-} // namespace bw
-
-namespace raderero
-{
-class CHost;
-}
 
 namespace bminigames
 {
@@ -27,7 +15,6 @@ class CMiniGameWidget : public bw::gui::CWidget
 public:
     CMiniGameWidget();
     explicit CMiniGameWidget(const std::wstring& id);
-    ~CMiniGameWidget() override;
     CMiniGameWidget(const CMiniGameWidget&) = delete;
     CMiniGameWidget& operator=(const CMiniGameWidget&) = delete;
 
@@ -57,7 +44,7 @@ public:
     std::string GetLuaTableName() const;
     float GetGameResult() const { return m_GameResult; }
     // The bound state, null while unbound.
-    bw::lua::CLua* GetLua() const { return m_Lua; }
+    bw::lua::CLua* GetLua() const { return m_Lua.Get(); }
 
     // The handler names: the function called is the group prefix followed by
     // the name; an empty name calls nothing.
@@ -92,8 +79,6 @@ private:
     // handler is called or the call fails.
     template <class R, class Self, class... A>
     R CallHandler(const std::string& handler, Self self, const A&... args) const;
-    void Bind(bw::lua::CLua* lua);
-    static void OnStateDestroyed(raderero::CHost* host, void* context);
 
     std::string m_OnChar;
     std::string m_OnKeyDown;
@@ -109,6 +94,7 @@ private:
     std::string m_OnChildAction;
     float m_GameResult;
     std::string m_OnLoad;
-    bw::lua::CLua* m_Lua;
+    // A state that goes away leaves its widgets unbound rather than dangling.
+    bw::lua::CStateLink m_Lua;
 };
 } // namespace bminigames

@@ -45,7 +45,7 @@ EffectBox CentredBox(const CBaseSceneObject& object)
 }
 } // namespace
 
-EffectBox GetEffectBox(const CBaseSceneObject& object)
+std::optional<EffectBox> GetEffectBox(const CBaseSceneObject& object)
 {
     if (const CArea* area = dynamic_cast<const CArea*>(&object))
     {
@@ -61,8 +61,10 @@ EffectBox GetEffectBox(const CBaseSceneObject& object)
     if (object.GetType() == CBaseSceneObject::GroupType)
     {
         const CSceneGroup& group = static_cast<const CSceneGroup&>(object);
-        if (const CBaseSceneObject* state = group.GetStateById(group.GetFirstVisibleState()))
-            return CentredBox(*state);
+        const CBaseSceneObject* state = group.GetStateById(group.GetFirstVisibleState());
+        if (!state)
+            return std::nullopt;
+        return CentredBox(*state);
     }
     return CentredBox(object);
 }
@@ -88,7 +90,10 @@ bool ReplaceImageInClip(CClip& clip, const ObjectId& id, const ObjectId& texture
 
 void InitObjectEffectS14(CClip& clip, const CBaseSceneObject& object, const FloatVector& offset)
 {
-    const EffectBox box = GetEffectBox(object);
+    const std::optional<EffectBox> found = GetEffectBox(object);
+    if (!found)
+        return;
+    const EffectBox& box = *found;
     const float left = box.Left + offset.X, top = box.Top + offset.Y, right = box.Right + offset.X,
                 bottom = box.Bottom + offset.Y;
     const FloatVector centre((left + right) / 2, (top + bottom) / 2);

@@ -6,6 +6,7 @@
 
 #include "quest/sceneobject.h"
 
+#include <optional>
 #include <string>
 
 namespace bw
@@ -30,7 +31,8 @@ bool ReplaceTextInClip(CClip& clip, const ObjectId& id, const std::string& text)
 // Every "image" object of that id shows the texture; true when one did.
 bool ReplaceImageInClip(CClip& clip, const ObjectId& id, const ObjectId& textureId);
 // The clip centred on the object's box moved by offset, each top-level
-// object taking the box as its contour, from time 0 on.
+// object taking the box as its contour, from time 0 on; a group without a
+// visible state leaves the clip as it is.
 void InitObjectEffectS14(CClip& clip, const CBaseSceneObject& object, const FloatVector& offset);
 void InitLeaveAreaEffectS15(CClip& clip, const CBaseSceneObject& object);
 
@@ -39,7 +41,7 @@ struct EffectBox
     float Left, Top, Right, Bottom;
 };
 // What the clip effects cover: an area's points (5000, 5000, -5000, -5000
-// without points), a group's first visible state, any other object's size
-// about its centre.
-EffectBox GetEffectBox(const CBaseSceneObject& object);
+// without points), a group's first visible state (none without one), any
+// other object's size about its centre.
+std::optional<EffectBox> GetEffectBox(const CBaseSceneObject& object);
 } // namespace qe

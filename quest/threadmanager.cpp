@@ -18,32 +18,17 @@ CLuaThreadManager* CLuaThreadManager::Instance()
     return manager;
 }
 
-CLuaThreadManager::~CLuaThreadManager()
-{
-    Clear();
-}
-
-void CLuaThreadManager::OnHostDestroyed(raderero::CHost*, void* context)
-{
-    CLuaThreadManager* manager = static_cast<CLuaThreadManager*>(context);
-    manager->m_Lua = nullptr;
-}
-
 void CLuaThreadManager::SetLua(bw::lua::CLua& lua)
 {
-    if (m_Lua == &lua)
+    if (m_Lua.Get() == &lua)
         return;
-    Clear();
-    m_Lua = &lua;
+    m_Lua.Reset(&lua);
     m_ReportedMissing = false;
-    m_Lua->AddDestroyListener(&OnHostDestroyed, this);
 }
 
 void CLuaThreadManager::Clear()
 {
-    if (m_Lua)
-        m_Lua->RemoveDestroyListener(&OnHostDestroyed, this);
-    m_Lua = nullptr;
+    m_Lua.Reset(nullptr);
 }
 
 bw::core::CGroupTimer* CLuaThreadManager::GetTimer() const
@@ -64,16 +49,17 @@ void CLuaThreadManager::Error(const std::string& text)
 
 void CLuaThreadManager::ManageThreads()
 {
-    if (!m_Lua)
+    bw::lua::CLua* lua = m_Lua.Get();
+    if (!lua)
         return;
-    if (!m_Lua->IsLuaNameDefined(kManageThreads))
+    if (!lua->IsLuaNameDefined(kManageThreads))
     {
         if (!m_ReportedMissing)
-            m_Lua->ReportError("CallLuaFunction: error - can't find function %s.", kManageThreads);
+            lua->ReportError("CallLuaFunction: error - can't find function %s.", kManageThreads);
         m_ReportedMissing = true;
         return;
     }
     m_ReportedMissing = false;
-    m_Lua->CallLuaFunction<void>(kManageThreads);
+    lua->CallLuaFunction<void>(kManageThreads);
 }
 } // namespace qe

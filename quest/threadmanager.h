@@ -3,6 +3,8 @@
 // them once per tick by calling the state's "ManageThreads".
 #pragma once
 
+#include "script/statelink.h"
+
 #include <string>
 
 namespace bw
@@ -11,16 +13,7 @@ namespace core
 {
 class CGroupTimer;
 }
-namespace lua
-{
-class CLua;
-}
 } // namespace bw
-
-namespace raderero
-{
-class CHost;
-}
 
 namespace qe
 {
@@ -30,14 +23,13 @@ public:
     static CLuaThreadManager* Instance();
 
     CLuaThreadManager() = default;
-    ~CLuaThreadManager();
     CLuaThreadManager(const CLuaThreadManager&) = delete;
     CLuaThreadManager& operator=(const CLuaThreadManager&) = delete;
 
     // The state is forgotten when it closes.
     void SetLua(bw::lua::CLua& lua);
     void Clear();
-    bw::lua::CLua* GetLua() const { return m_Lua; }
+    bw::lua::CLua* GetLua() const { return m_Lua.Get(); }
     // Null for none; a group removed later counts as none.
     void SetTimer(bw::core::CGroupTimer* timer) { m_Timer = timer; }
     bw::core::CGroupTimer* GetTimer() const;
@@ -50,9 +42,7 @@ public:
     void ManageThreads();
 
 private:
-    static void OnHostDestroyed(raderero::CHost* host, void* context);
-
-    bw::lua::CLua* m_Lua = nullptr;
+    bw::lua::CStateLink m_Lua;
     bw::core::CGroupTimer* m_Timer = nullptr;
     bool m_ReportedMissing = false;
 };

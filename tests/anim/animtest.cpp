@@ -35,9 +35,7 @@ class DataEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        m_Dir.reset(new bwtest::TempDir());
-        m_Previous = std::filesystem::current_path();
-        std::filesystem::current_path(m_Dir->Path());
+        m_Dir.reset(new bwtest::WorkingDir());
         std::string surfaces, images;
         for (const Picture& p : kPictures)
         {
@@ -67,16 +65,11 @@ public:
         bw::core::CFontManager::Instance()->Load(m_Fonts, nullptr);
         ASSERT_NE(bw::core::CFontManager::Instance()->GetItem("main"), nullptr);
     }
-    void TearDown() override
-    {
-        std::filesystem::current_path(m_Previous);
-        m_Dir.reset();
-    }
+    void TearDown() override { m_Dir.reset(); }
 
 private:
-    std::unique_ptr<bwtest::TempDir> m_Dir;
+    std::unique_ptr<bwtest::WorkingDir> m_Dir;
     bw::core::CResourceDeclarations m_Fonts;
-    std::filesystem::path m_Previous;
 };
 
 ::testing::Environment* const g_Environment = ::testing::AddGlobalTestEnvironment(new DataEnvironment());

@@ -30,22 +30,14 @@ class AnimApi : public ApiTest
 protected:
     void SetUp() override
     {
-        m_Previous = std::filesystem::current_path();
-        std::filesystem::current_path(m_Dir.Path());
         std::filesystem::create_directories("properties");
         bwtest::WriteFile("properties/clips.xml", kClips);
         ASSERT_TRUE(bw::misc::anim::CClipsLoader::GetInstance()->Load());
         ApiTest::SetUp();
     }
-    void TearDown() override
-    {
-        ApiTest::TearDown();
-        std::filesystem::current_path(m_Previous);
-    }
 
 private:
-    bwtest::TempDir m_Dir;
-    std::filesystem::path m_Previous;
+    bwtest::WorkingDir m_Dir;
 };
 
 TEST_F(AnimApi, ClipsLoadByIdentifierAndHandOutReadOnlyObjects)

@@ -99,7 +99,7 @@ TEST_F(GuiApiTest, TheCursorIsOneObjectAndRefusesUnknownKinds)
                        "assert(bw.gui.g_Cursor.Instance().GetCursor() == c.CursorHand)\n"
                        "assert(bw.gui.g_Cursor.GetCursor == nil, 'the scope holds Instance only')"));
     EXPECT_FALSE(RunLua("bw.gui.g_Cursor.Instance().SetCursor(6)"));
-    EXPECT_EQ("SetCursor: C++ exception: SetCursor: 6 is no cursor kind\n", LastError());
+    EXPECT_EQ("SetCursor: C++ exception: 6 is no cursor kind\n", LastError());
     EXPECT_FALSE(RunLua("bw.gui.g_Cursor.Instance().SetCursor(-1)"));
     EXPECT_EQ(bw::gui::CCursor::CursorHand, bw::gui::CCursor::Instance()->GetCursor());
     EXPECT_TRUE(RunLua("local c = bw.gui.g_Cursor.Instance()\n"

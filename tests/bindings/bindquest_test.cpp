@@ -16,6 +16,7 @@
 #include "quest/threadmanager.h"
 #include "script/lua.h"
 #include "script/raderero.h"
+#include "tests/bindings/boundlua.h"
 #include "tests/core/logcapture.h"
 #include "tests/support/testsupport.h"
 
@@ -90,32 +91,14 @@ protected:
         lua.Declare(ns);
     }
 
-    // Runs the chunk; every assert in it must hold and nothing be reported.
-    void Expect(const std::string& code)
-    {
-        bw::diag::message::CMessageBoxRecorder boxes;
-        EXPECT_TRUE(lua.Run(code)) << Reports(boxes);
-        EXPECT_TRUE(boxes.Boxes().empty()) << Reports(boxes);
-    }
-    // Runs the chunk to its end and gives what was reported on the way.
+    void Expect(const std::string& code) { bwtest::ExpectQuiet(lua, code); }
     std::vector<std::string> Reported(const std::string& code)
     {
-        bw::diag::message::CMessageBoxRecorder boxes;
-        EXPECT_TRUE(lua.Run(code)) << Reports(boxes);
-        std::vector<std::string> texts;
-        for (const auto& box : boxes.Boxes())
-        {
-            EXPECT_EQ("Lua Error", box.caption);
-            texts.push_back(box.text);
-        }
-        return texts;
+        return bwtest::ReportedBy(lua, code, "Lua Error");
     }
     static std::string Reports(const bw::diag::message::CMessageBoxRecorder& boxes)
     {
-        std::string text;
-        for (const auto& box : boxes.Boxes())
-            text += box.caption + ": " + box.text + "\n";
-        return text;
+        return bwtest::ReportLines(boxes);
     }
 
     CLua lua{"qe_test", false};
@@ -671,9 +654,7 @@ TEST_F(BindQuestTest, TheThreadManagerStepsAStateAndForgetsItWhenItCloses)
 TEST_F(BindQuestTest, TheSampleLevelRunsItsScriptsInTheLevelState)
 {
     const std::string sample = bwtest::ReadFile(bwtest::SourceDir() + "/sample/properties/quest.xml");
-    bwtest::TempDir dir;
-    const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(dir.Path());
+    bwtest::WorkingDir dir;
     std::filesystem::create_directories("properties");
     bwtest::WriteFile("properties/quest.xml", sample);
     {
@@ -715,7 +696,6 @@ TEST_F(BindQuestTest, TheSampleLevelRunsItsScriptsInTheLevelState)
                      lua_tostring(L, -1));
         lua_pop(L, 1);
     }
-    std::filesystem::current_path(previous);
 }
 
 namespace
@@ -732,9 +712,7 @@ TEST_F(BindQuestTest, ClipFunctionsOnTheSampleClips)
     using namespace raderero;
     namespace anim = bw::misc::anim;
     const std::string clips = bwtest::ReadFile(bwtest::SourceDir() + "/sample/properties/clips.xml");
-    bwtest::TempDir dir;
-    const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(dir.Path());
+    bwtest::WorkingDir dir;
     std::filesystem::create_directories("properties");
     bwtest::WriteFile("properties/clips.xml", clips);
     ASSERT_TRUE(anim::CClipsLoader::GetInstance()->Load());
@@ -780,7 +758,6 @@ TEST_F(BindQuestTest, ClipFunctionsOnTheSampleClips)
         EXPECT_EQ(expected.Points[i], part.GetKeyPointByTime(0)->Poly.Points[i]) << i;
     }
     g_EffectClip = nullptr;
-    std::filesystem::current_path(previous);
 }
 
 TEST_F(BindQuestTest, CallsWithNothingToWorkOnGoOn)

@@ -8,6 +8,7 @@
 #include "quest/cursor.h"
 #include "quest/threadmanager.h"
 #include "script/lua.h"
+#include "tests/bindings/boundlua.h"
 #include "tests/core/logcapture.h"
 
 #include <gtest/gtest.h>
@@ -55,20 +56,8 @@ protected:
     }
 
     // Runs the chunk to its end and gives what was reported on the way.
-    std::vector<std::string> Reported(const std::string& code)
-    {
-        bw::diag::message::CMessageBoxRecorder boxes;
-        EXPECT_TRUE(m_Lua.Run(code));
-        std::vector<std::string> texts;
-        for (const auto& box : boxes.Boxes())
-            texts.push_back(box.text);
-        return texts;
-    }
-    void Expect(const std::string& code)
-    {
-        const std::vector<std::string> reports = Reported(code);
-        EXPECT_TRUE(reports.empty()) << reports.front();
-    }
+    std::vector<std::string> Reported(const std::string& code) { return bwtest::ReportedBy(m_Lua, code); }
+    void Expect(const std::string& code) { bwtest::ExpectQuiet(m_Lua, code); }
 
     CLua m_Lua{"qe_level", false};
 };

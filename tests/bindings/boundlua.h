@@ -11,9 +11,46 @@
 
 #include <iostream>
 #include <string>
+#include <vector>
 
 namespace bwtest
 {
+// The reports as "caption: text" lines, for a failure's message.
+inline std::string ReportLines(const bw::diag::message::CMessageBoxRecorder& boxes)
+{
+    std::string text;
+    for (const auto& box : boxes.Boxes())
+        text += box.caption + ": " + box.text + "\n";
+    return text;
+}
+
+// Runs the chunk to its end and gives the texts of the reports made on the
+// way; with a caption, each report must have it.
+inline std::vector<std::string> ReportedBy(bw::lua::CLua& lua, const std::string& code,
+                                           const char* caption = nullptr)
+{
+    bw::diag::message::CMessageBoxRecorder boxes;
+    EXPECT_TRUE(lua.Run(code)) << ReportLines(boxes);
+    std::vector<std::string> texts;
+    for (const auto& box : boxes.Boxes())
+    {
+        if (caption)
+        {
+            EXPECT_EQ(caption, box.caption);
+        }
+        texts.push_back(box.text);
+    }
+    return texts;
+}
+
+// Runs the chunk: every assert in it must hold and nothing be reported.
+inline void ExpectQuiet(bw::lua::CLua& lua, const std::string& code)
+{
+    bw::diag::message::CMessageBoxRecorder boxes;
+    EXPECT_TRUE(lua.Run(code)) << ReportLines(boxes);
+    EXPECT_TRUE(boxes.Boxes().empty()) << ReportLines(boxes);
+}
+
 class BoundLua
 {
 public:

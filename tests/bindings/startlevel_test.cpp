@@ -9,6 +9,7 @@
 #include "gui/window.h"
 #include "script/lua.h"
 #include "script/raderero.h"
+#include "tests/bindings/boundlua.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -36,8 +37,6 @@ class StartLevelTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_Previous = std::filesystem::current_path();
-        std::filesystem::current_path(m_Dir.Path());
         std::filesystem::create_directories("scripts/game_engine");
         bw::bindings::InstallScriptApi();
         CLua::BindBW(m_Main);
@@ -51,7 +50,6 @@ protected:
     {
         bw::bindings::SetLevelStateApi(nullptr);
         CLua::SetScriptApi(CLua::ScriptApi());
-        std::filesystem::current_path(m_Previous);
     }
 
     // The GUI's window class, or a stand-in where bw.gui does not declare it.
@@ -71,21 +69,9 @@ protected:
         bwtest::WriteFile("scripts/game_engine/quest.lua", text);
     }
 
-    // Runs the chunk in "main" and gives what was reported on the way.
-    std::vector<std::string> Reported(const std::string& code)
-    {
-        bw::diag::message::CMessageBoxRecorder boxes;
-        EXPECT_TRUE(m_Main.Run(code));
-        std::vector<std::string> texts;
-        for (const auto& box : boxes.Boxes())
-            texts.push_back(box.text);
-        return texts;
-    }
-    void Expect(const std::string& code)
-    {
-        const std::vector<std::string> reports = Reported(code);
-        EXPECT_TRUE(reports.empty()) << reports.front();
-    }
+    // Runs the chunk in "main" to its end and gives what was reported on the way.
+    std::vector<std::string> Reported(const std::string& code) { return bwtest::ReportedBy(m_Main, code); }
+    void Expect(const std::string& code) { bwtest::ExpectQuiet(m_Main, code); }
     // A global of the level state as text.
     std::string LevelGlobal(const char* name)
     {
@@ -96,8 +82,7 @@ protected:
         return text;
     }
 
-    bwtest::TempDir m_Dir;
-    std::filesystem::path m_Previous;
+    bwtest::WorkingDir m_Dir;
     CLua m_Main{"main", false};
     CLua m_Level{"qe_level", false};
 };

@@ -45,16 +45,9 @@ class GameFunctionsTest : public bwtest::RendererTest
 protected:
     void SetUp() override
     {
-        m_Previous = std::filesystem::current_path();
-        std::filesystem::current_path(m_Dir.Path());
         std::filesystem::create_directories("properties");
         bwtest::WriteFile("properties/clips.xml", Clips);
         ASSERT_TRUE(anim::CClipsLoader::GetInstance()->Load());
-    }
-    void TearDown() override
-    {
-        std::filesystem::current_path(m_Previous);
-        RendererTest::TearDown();
     }
     // The clip held still at ms.
     void At(anim::CClip& clip, const char* id, int ms)
@@ -64,8 +57,7 @@ protected:
         clip.SetTime(ms);
     }
 
-    bwtest::TempDir m_Dir;
-    std::filesystem::path m_Previous;
+    bwtest::WorkingDir m_Dir;
 };
 
 TEST_F(GameFunctionsTest, PhraseStartsOfTheStepsTextAroundTheCurrentTime)

@@ -29,15 +29,11 @@ class GameQuestTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_Previous = std::filesystem::current_path();
-        std::filesystem::current_path(m_Dir.Path());
         std::filesystem::create_directories("properties");
         bwtest::WriteFile("properties/quest.xml", Quest);
     }
-    void TearDown() override { std::filesystem::current_path(m_Previous); }
 
-    bwtest::TempDir m_Dir;
-    std::filesystem::path m_Previous;
+    bwtest::WorkingDir m_Dir;
 };
 
 TEST_F(GameQuestTest, LevelsAreBuiltOnceOnFirstRequest)

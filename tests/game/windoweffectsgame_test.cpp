@@ -1,40 +1,24 @@
 // The sample game's windows with the effects their templates name, in a
 // headless game on a clock the test drives: the main menu grows and fades in
 // and shrinks out when it closes; the options window drops in and goes up.
-#include "core/log.h"
 #include "core/settings.h"
 #include "game/app.h"
-#include "game/gameclock.h"
-#include "game/profiles.h"
-#include "graphics/renderdevice.h"
 #include "gui/window.h"
-#include "platform/d3d9/d3d9seam.h"
-#include "tests/game/gamefolder.h"
+#include "tests/game/gameinprocess.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
-#include <vector>
 
 namespace
 {
 using bw::gui::CBaseWidget;
 
-class GameWindowEffectsTest : public ::testing::Test
+class GameWindowEffectsTest : public bwtest::GameInProcessTest
 {
 protected:
     void SetUp() override
     {
-        d3d9seam::KeepLastFrame(true);
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
-        m_OldCwd = cwd;
-        ASSERT_EQ(chdir(m_Folder.Game("").c_str()), 0);
-        game::SetTimeSource([this] { return m_Time; });
-        m_App = new game::CApp();
-        m_App->SetCommandLine({"bwgame"});
-        ASSERT_TRUE(m_App->Init());
-        m_App->LimitFPS(0);
+        ASSERT_NO_FATAL_FAILURE(GameInProcessTest::SetUp());
+        ASSERT_NO_FATAL_FAILURE(StartGame());
         m_Desktop = new bw::gui::CBaseWindow();
         m_Desktop->SetSize(1024, 768);
         m_App->SetMainWindow(m_Desktop);
@@ -43,15 +27,7 @@ protected:
     void TearDown() override
     {
         m_Desktop.reset();
-        if (m_App)
-        {
-            m_App->DoShutdown();
-            delete m_App;
-        }
-        game::SetTimeSource(nullptr);
-        game::CProfileManager::Instance()->Clear();
-        bw::diag::CLog::GetInstance()->Close();
-        ASSERT_EQ(chdir(m_OldCwd.c_str()), 0);
+        GameInProcessTest::TearDown();
     }
     // The window of the sample's gui.xml, centred on the screen.
     boost::intrusive_ptr<bw::gui::CWindow> Load(const char* id)
@@ -62,16 +38,6 @@ protected:
                      settings.GetChild("GUITemplates"));
         window->SetOffset(384, 288);
         return window;
-    }
-    void FrameAt(int time)
-    {
-        m_Time = time;
-        m_App->Tick();
-        m_App->Render();
-        m_Width = m_Height = 0;
-        if (!d3d9seam::ReadLastFrame(bw::graphics::CRenderDevice::Instance().m_Device, &m_Pixels, &m_Width,
-                                     &m_Height))
-            m_Pixels.clear();
     }
     // The mean channel sum over the rectangle.
     int Brightness(int x, int y, int width, int height) const
@@ -94,19 +60,8 @@ protected:
     // Rows 30 to 40 across the window's width: inside a window whose top is
     // above the screen.
     int Top() const { return Brightness(400, 30, 224, 10); }
-    std::string Log()
-    {
-        bw::diag::CLog::GetInstance()->Flush();
-        return m_Folder.Log();
-    }
 
-    bwtest::GameFolder m_Folder;
-    std::string m_OldCwd;
-    game::CApp* m_App = nullptr;
     bw::gui::BaseWindowPtr m_Desktop;
-    int m_Time = 0;
-    std::vector<uint32_t> m_Pixels;
-    unsigned m_Width = 0, m_Height = 0;
 };
 
 TEST_F(GameWindowEffectsTest, TheMainMenuGrowsAndFadesInAndShrinksOutWhenItCloses)

@@ -4,16 +4,6 @@
 
 namespace bwtest
 {
-DataFolder::DataFolder() : m_Previous(std::filesystem::current_path().string())
-{
-    std::filesystem::current_path(m_Dir.Path());
-}
-
-DataFolder::~DataFolder()
-{
-    std::filesystem::current_path(m_Previous);
-}
-
 void DataFolder::Write(const std::string& relative, const std::string& bytes) const
 {
     const std::filesystem::path path = m_Dir.File(relative);

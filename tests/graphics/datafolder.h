@@ -13,8 +13,7 @@ namespace bwtest
 class DataFolder
 {
 public:
-    DataFolder();
-    ~DataFolder();
+    DataFolder() = default;
     DataFolder(const DataFolder&) = delete;
     DataFolder& operator=(const DataFolder&) = delete;
 
@@ -28,8 +27,7 @@ public:
     std::string LogText() const { return m_Log.Text(); }
 
 private:
-    TempDir m_Dir;
+    WorkingDir m_Dir;
     LogCapture m_Log;
-    std::string m_Previous;
 };
 } // namespace bwtest

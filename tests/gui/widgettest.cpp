@@ -69,10 +69,8 @@ class DataEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        m_Dir.reset(new bwtest::TempDir());
-        m_Previous = std::filesystem::current_path();
+        m_Dir.reset(new bwtest::WorkingDir());
         std::filesystem::copy(SampleDir(), m_Dir->Path(), std::filesystem::copy_options::recursive);
-        std::filesystem::current_path(m_Dir->Path());
         // Without alpha masks the buttons test the pixels of their looks.
         std::filesystem::remove("properties/texturesalpha.bindump");
         std::string resources = ReadText("properties/resources.xml");
@@ -104,15 +102,10 @@ public:
         ASSERT_NE(bw::core::CFontManager::Instance()->GetItem("sans16"), nullptr);
         bw::gui::RegisterGuiWidgets();
     }
-    void TearDown() override
-    {
-        std::filesystem::current_path(m_Previous);
-        m_Dir.reset();
-    }
+    void TearDown() override { m_Dir.reset(); }
 
 private:
-    std::unique_ptr<bwtest::TempDir> m_Dir;
-    std::filesystem::path m_Previous;
+    std::unique_ptr<bwtest::WorkingDir> m_Dir;
     bw::core::CResourceDeclarations m_Fonts;
 };
 

@@ -19,8 +19,6 @@ class LevelStateApiTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_Previous = std::filesystem::current_path();
-        std::filesystem::current_path(m_Dir.Path());
         std::filesystem::create_directories("scripts/game_engine");
         bwtest::WriteFile("scripts/game_engine/quest.lua",
                           "quest = {StartLevel = function() return bminigames and 1 or 0 end}\n");
@@ -29,14 +27,9 @@ protected:
         bw::bindings::BindQE(m_Main);
         CLua::BindBW(m_Level);
     }
-    void TearDown() override
-    {
-        CLua::SetScriptApi(CLua::ScriptApi());
-        std::filesystem::current_path(m_Previous);
-    }
+    void TearDown() override { CLua::SetScriptApi(CLua::ScriptApi()); }
 
-    bwtest::TempDir m_Dir;
-    std::filesystem::path m_Previous;
+    bwtest::WorkingDir m_Dir;
     bw::diag::message::CMessageBoxRecorder m_Boxes;
     CLua m_Main{"main", false};
     CLua m_Level{"qe_level", false};

@@ -123,10 +123,30 @@ TEST_F(ClipFunctionsTest, AGroupUsesItsFirstVisibleStateAndAnAreaItsPoints)
 
     // Without points the box keeps its starting values.
     boost::intrusive_ptr<CArea> empty(new CArea());
-    const EffectBox box = GetEffectBox(*empty);
-    EXPECT_EQ(box.Left, 5000.0f);
-    EXPECT_EQ(box.Bottom, -5000.0f);
+    const std::optional<EffectBox> box = GetEffectBox(*empty);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->Left, 5000.0f);
+    EXPECT_EQ(box->Bottom, -5000.0f);
     InitLeaveAreaEffectS15(m_Clip, *empty);
     EXPECT_EQ(m_Clip.GetPos(), FloatVector(0, 0));
     ExpectContour(Box(-5000, -5000, 5000, 5000));
+}
+
+TEST_F(ClipFunctionsTest, AGroupWithoutAVisibleStateLeavesTheClipAsItIs)
+{
+    SceneObjectPtrT object = questtest::MakeImage("o", "red", FloatVector(100, 50), FloatVector(40, 20));
+    InitObjectEffectS14(m_Clip, *object, FloatVector(0, 0));
+    boost::intrusive_ptr<CSceneGroup> group(new CSceneGroup());
+    SceneObjectPtrT hidden = questtest::MakeImage("gone", "red", FloatVector(300, 300), FloatVector(8, 8));
+    hidden->RaiseObjectFlag(CBaseSceneObject::ObjectFlagHidden);
+    hidden->SetParentGroup(group.get());
+    group->InsertChild(hidden, nullptr);
+    const boost::intrusive_ptr<CSceneGroup> empty(new CSceneGroup());
+    for (const CSceneGroup* g : {group.get(), empty.get()})
+    {
+        EXPECT_FALSE(GetEffectBox(*g));
+        InitObjectEffectS14(m_Clip, *g, FloatVector(5, 5));
+        EXPECT_EQ(m_Clip.GetPos(), FloatVector(100, 50));
+        ExpectContour(Box(-20, -10, 20, 10));
+    }
 }

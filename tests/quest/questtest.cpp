@@ -71,9 +71,7 @@ class DataEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        m_Dir.reset(new bwtest::TempDir());
-        m_Previous = std::filesystem::current_path();
-        std::filesystem::current_path(m_Dir->Path());
+        m_Dir.reset(new bwtest::WorkingDir());
         std::filesystem::create_directories("textures");
         bw::tools::WritePng("textures/red.png", bw::tools::Canvas(16, 16, kRed));
         bw::tools::WritePng("textures/ring.png", Ring());
@@ -128,15 +126,10 @@ public:
         bw::core::CFontManager::Instance()->Load(m_Fonts, nullptr);
         ASSERT_NE(bw::core::CFontManager::Instance()->GetItem("main"), nullptr);
     }
-    void TearDown() override
-    {
-        std::filesystem::current_path(m_Previous);
-        m_Dir.reset();
-    }
+    void TearDown() override { m_Dir.reset(); }
 
 private:
-    std::unique_ptr<bwtest::TempDir> m_Dir;
-    std::filesystem::path m_Previous;
+    std::unique_ptr<bwtest::WorkingDir> m_Dir;
     bw::core::CResourceDeclarations m_Fonts;
 };
 

@@ -8,8 +8,6 @@ namespace soundtest
 {
 void AudioTest::SetUp()
 {
-    m_Previous = std::filesystem::current_path();
-    std::filesystem::current_path(m_Dir.Path());
     std::filesystem::create_directories("properties");
     std::filesystem::create_directories("sounds");
     using bwtools::SineTone;
@@ -23,7 +21,6 @@ void AudioTest::SetUp()
 void AudioTest::TearDown()
 {
     bw::core::CAudioManager::DestroyInstance();
-    std::filesystem::current_path(m_Previous);
 }
 
 void AudioTest::Declare(const std::string& sounds)

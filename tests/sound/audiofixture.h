@@ -38,8 +38,7 @@ protected:
 
     // Installed before the manager opens its device.
     soundtest::LoopbackOutput m_Output;
-    bwtest::TempDir m_Dir;
-    std::filesystem::path m_Previous;
+    bwtest::WorkingDir m_Dir;
     bw::core::CAudioManager* m_Audio = nullptr;
     bw::diag::message::CMessageBoxRecorder m_Boxes;
 };

@@ -46,9 +46,7 @@ TEST(AudioWithoutDevice, WarnsOnceAndPlaysSilently)
         EXPECT_EQ(0, RunInChildWithoutDevice("AudioWithoutDevice.WarnsOnceAndPlaysSilently"));
         return;
     }
-    bwtest::TempDir dir;
-    const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(dir.Path());
+    bwtest::WorkingDir dir;
     std::filesystem::create_directories("properties");
     soundtest::WriteOgg("tone.ogg", bwtools::SineTone(2, 44100, 4410, 440, 0.5));
     bwtest::WriteFile("properties/sounds.xml",
@@ -94,6 +92,5 @@ TEST(AudioWithoutDevice, WarnsOnceAndPlaysSilently)
     EXPECT_EQ("Cannot initialize audio subsystem.", boxes.Boxes()[1].text);
     EXPECT_EQ(0u, audio->Play(bw::sound::SoundId("tone"), -2, -2, -2, -2, -2));
     EXPECT_EQ(2u, boxes.Boxes().size());
-    std::filesystem::current_path(previous);
 }
 } // namespace

@@ -38,15 +38,11 @@ class SoundDeclarationsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_Previous = std::filesystem::current_path();
-        std::filesystem::current_path(m_Dir.Path());
         std::filesystem::create_directories("properties");
         bwtest::WriteFile("properties/sounds.xml", Declarations);
     }
-    void TearDown() override { std::filesystem::current_path(m_Previous); }
 
-    bwtest::TempDir m_Dir;
-    std::filesystem::path m_Previous;
+    bwtest::WorkingDir m_Dir;
 };
 
 void ExpectSameRecord(const SoundDeclaration& a, const SoundDeclaration& b)

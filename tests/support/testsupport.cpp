@@ -22,6 +22,17 @@ TempDir::~TempDir()
     std::filesystem::remove_all(m_Path, ec);
 }
 
+WorkingDir::WorkingDir() : m_Previous(std::filesystem::current_path().string())
+{
+    std::filesystem::current_path(Path());
+}
+
+WorkingDir::~WorkingDir()
+{
+    std::error_code ec;
+    std::filesystem::current_path(m_Previous, ec);
+}
+
 std::string SourceDir()
 {
     const char* dir = std::getenv("BW_SOURCE_DIR");

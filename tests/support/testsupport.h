@@ -23,6 +23,18 @@ private:
     std::string m_Path;
 };
 
+// A fresh folder that is the current folder while it lives, as the game runs
+// in its data folder; the folder of before is current again when it dies.
+class WorkingDir : public TempDir
+{
+public:
+    WorkingDir();
+    ~WorkingDir();
+
+private:
+    std::string m_Previous;
+};
+
 // The source tree's root (BW_SOURCE_DIR, set by CTest).
 std::string SourceDir();
 
