@@ -76,8 +76,8 @@ void LayChildInFront(CBaseWidget& widget, CWidget& child, const CWidget& other)
 }
 
 template <auto F>
-bool WithButton(CBaseWidget& widget, const misc::Vector<int>& point, int button, int modifiers,
-                bool broadcast)
+bool WithButton(CBaseWidget& widget, const misc::Vector<int>& point, CBaseWidget::MouseButtons button,
+                int modifiers, bool broadcast)
 {
     return (widget.*F)(point, MouseButtonOf(button), modifiers, broadcast);
 }
@@ -242,12 +242,12 @@ template <size_t N> void AddConstants(raderero::NamespaceDeclaration& ns, const 
 }
 } // namespace
 
-// The handlers take the button as their enumeration.
-CBaseWidget::MouseButtons MouseButtonOf(int button)
+// A script may give any number for a button; the handlers take only the three.
+CBaseWidget::MouseButtons MouseButtonOf(CBaseWidget::MouseButtons button)
 {
     if (button < CBaseWidget::LeftButton || button > CBaseWidget::MiddleButton)
         throw std::invalid_argument(std::to_string(button) + " is no mouse button");
-    return static_cast<CBaseWidget::MouseButtons>(button);
+    return button;
 }
 
 void BindGui(lua::CLua& lua)

@@ -16,9 +16,6 @@
 #include "gui/transformationwidget.h"
 #include "script/raderero.h"
 
-#include <stdexcept>
-#include <string>
-
 namespace bw
 {
 namespace bindings
@@ -28,30 +25,6 @@ namespace
 using namespace gui;
 using raderero::ClassDecl;
 using raderero::Overload;
-
-// An enumeration comes from a script as a number; one that names none of its
-// values is refused, not stored.
-template <class E> E Enumerated(int value, int low, int high, const char* what)
-{
-    if (value < low || value > high)
-        throw std::invalid_argument(std::to_string(value) + " is no " + what);
-    return static_cast<E>(value);
-}
-
-void SetListColors(CListWidget& list, int role, const Color& color)
-{
-    list.SetListColors(Enumerated<CListWidget::ListColors>(role, CListWidget::ListColorTextNormal,
-                                                           CListWidget::ListColorSelection, "list colour"),
-                       color);
-}
-void SetLineJustifications(CListWidget& list, int horizontal, int vertical)
-{
-    typedef CLabelWidget L;
-    list.SetLineJustifications(
-        Enumerated<L::JustificationH>(horizontal, L::JustifyLeft, L::JustifyRight,
-                                      "horizontal justification"),
-        Enumerated<L::JustificationV>(vertical, L::JustifyTop, L::JustifyBottom, "vertical justification"));
-}
 
 ClassDecl<CListWidget> ListClass()
 {
@@ -76,8 +49,8 @@ ClassDecl<CListWidget> ListClass()
         .Method("SelectLine", &W::SelectLine)
         .Method("GetSelectedLine", &W::GetSelectedLine)
         .Method("GetScrollWidth", &W::GetScrollWidth)
-        .Method("SetLineJustifications", &SetLineJustifications)
-        .Method("SetListColors", &SetListColors)
+        .Method("SetLineJustifications", &W::SetLineJustifications)
+        .Method("SetListColors", &W::SetListColors)
         .Method("OnLineSelected", &W::OnLineSelected);
 }
 

@@ -14,7 +14,7 @@ namespace bw
 namespace bindings
 {
 // A mouse button given by a script; one outside the three is refused.
-gui::CBaseWidget::MouseButtons MouseButtonOf(int button);
+gui::CBaseWidget::MouseButtons MouseButtonOf(gui::CBaseWidget::MouseButtons button);
 
 // CWindow and CWindowPtrT.
 void BindGuiWindows(raderero::NamespaceDeclaration& ns);

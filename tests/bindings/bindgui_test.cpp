@@ -276,6 +276,12 @@ TEST_F(GuiApiTest, WrongCallsAreReportedAndTheEngineGoesOn)
               "AddWidget(const bw.gui.CWidgetPtrT&)\n"
               "Parameters are:\n* custom class: bw.gui.CEffect\nCaused by: no one can be used.\n",
               LastError());
+    EXPECT_FALSE(RunLua("test.Window().OnMouseDown(bw.misc.IntVector(1, 1), 'left', 0, false)"));
+    EXPECT_EQ("Can't match method to call 'bw.gui.CBaseWidget.OnMouseDown', candidates are:\n"
+              "OnMouseDown(const bw.misc.IntVector&, enum bw::gui::CBaseWidget::MouseButtons, int, bool)\n"
+              "Parameters are:\n* custom class: bw.misc.IntVector\n* string\n* number\n* boolean\n"
+              "Caused by: no one can be used.\n",
+              LastError());
 }
 TEST_F(GuiApiTest, InputFedFromScriptsGoesToTheChildWindow)
 {
