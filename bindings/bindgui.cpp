@@ -16,6 +16,7 @@
 #include "script/lua.h"
 #include "script/raderero.h"
 
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -235,6 +236,44 @@ const NamedValue KeyCodes[] = {
     {"BW_F9", BW_F9},         {"BW_F10", BW_F10},       {"BW_F11", BW_F11},       {"BW_F12", BW_F12},
     {"BW_OEM_2", BW_OEM_2}};
 
+// The widget kinds in their order of declaration, each with the file that binds it.
+struct KindPlace
+{
+    const char* name;
+    bool (*add)(raderero::NamespaceDeclaration& ns, const char* name);
+};
+bool AddTimeLine(raderero::NamespaceDeclaration& ns, const char*)
+{
+    BindGuiTimeLine(ns);
+    return true;
+}
+bool AddTree(raderero::NamespaceDeclaration& ns, const char*)
+{
+    AddTreeApi(ns);
+    return true;
+}
+const KindPlace WidgetKinds[] = {{"CImageWidget", &AddSimpleWidget},
+                                 {"CLabelWidget", &AddSimpleWidget},
+                                 {"CClipWidget", &AddSimpleWidget},
+                                 {"CButtonWidget", &AddSimpleWidget},
+                                 {"CCheckboxWidget", &AddSimpleWidget},
+                                 {"CComboBoxWidget", &AddCompositeWidget},
+                                 {"CEditWidget", &AddSimpleWidget},
+                                 {"CListWidget", &AddCompositeWidget},
+                                 {"CScrollWidget", &AddSimpleWidget},
+                                 {"CSliderWidget", &AddSimpleWidget},
+                                 {"CTableWidget", &AddCompositeWidget},
+                                 {"CTabWidget", &AddCompositeWidget},
+                                 {"CFlashWidget", &AddSimpleWidget},
+                                 {"CRadioButtonGroupWidget", &AddSimpleWidget},
+                                 {"CProgressBarWidget", &AddSimpleWidget},
+                                 {"CTreeWidget", &AddTree},
+                                 {"CTransformationWidget", &AddCompositeWidget},
+                                 {"CTimeLineWidget", &AddTimeLine},
+                                 {"CToolbarWidget", &AddCompositeWidget},
+                                 {"CLuaWidget", &AddCompositeWidget},
+                                 {"CToolTipHelperWidget", &AddSimpleWidget}};
+
 template <size_t N> void AddConstants(raderero::NamespaceDeclaration& ns, const NamedValue (&table)[N])
 {
     for (const NamedValue& constant : table)
@@ -248,6 +287,17 @@ CBaseWidget::MouseButtons MouseButtonOf(CBaseWidget::MouseButtons button)
     if (button < CBaseWidget::LeftButton || button > CBaseWidget::MiddleButton)
         throw std::invalid_argument(std::to_string(button) + " is no mouse button");
     return button;
+}
+
+bool AddGuiKind(raderero::NamespaceDeclaration& ns, const GuiKind* kinds, size_t count, const char* name)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (std::strcmp(kinds[i].name, name) == 0)
+        {
+            kinds[i].add(ns);
+            return true;
+        }
+    return false;
 }
 
 void BindGui(lua::CLua& lua)
@@ -281,10 +331,9 @@ void BindGui(lua::CLua& lua)
         .AddClass(BaseWindowClass())
         .AddClass(Holder<CBaseWindow>("CBaseWindowPtrT"));
     BindGuiWindows(ns);
-    BindGuiSimpleWidgets(ns);
-    BindGuiCompositeWidgets(ns);
-    BindGuiTimeLine(ns);
-    AddTreeApi(ns);
+    for (const KindPlace& kind : WidgetKinds)
+        if (!kind.add(ns, kind.name))
+            lua.ReportError("BindGui: no file binds the widget kind %s.\n", kind.name);
     lua.Declare(ns);
 }
 } // namespace bindings

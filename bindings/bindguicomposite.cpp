@@ -16,6 +16,8 @@
 #include "gui/transformationwidget.h"
 #include "script/raderero.h"
 
+#include <iterator>
+
 namespace bw
 {
 namespace bindings
@@ -147,21 +149,25 @@ ClassDecl<CLuaWidget> LuaWidgetClass()
         .Method("BaseDoUpdate", &W::BaseDoUpdate)
         .Method("BaseDoDraw", &Drawing<&W::BaseDoDraw>);
 }
+const GuiKind CompositeKinds[] = {
+    {"CComboBoxWidget", [](raderero::NamespaceDeclaration& ns)
+     { ns.AddClass(ComboBoxClass()).AddClass(Holder<CComboBoxWidget>("CComboBoxWidgetPtrT")); }},
+    {"CListWidget", [](raderero::NamespaceDeclaration& ns)
+     { ns.AddClass(ListClass()).AddClass(Holder<CListWidget>("CListWidgetPtrT")); }},
+    {"CTableWidget", [](raderero::NamespaceDeclaration& ns)
+     { ns.AddClass(TableClass()).AddClass(Holder<CTableWidget>("CTableWidgetPtrT")); }},
+    {"CTabWidget", [](raderero::NamespaceDeclaration& ns)
+     { ns.AddClass(TabClass()).AddClass(Holder<CTabWidget>("CTabWidgetPtrT")); }},
+    {"CTransformationWidget", [](raderero::NamespaceDeclaration& ns) { ns.AddClass(TransformationClass()); }},
+    {"CToolbarWidget", [](raderero::NamespaceDeclaration& ns)
+     { ns.AddClass(raderero::Class<CToolbarWidget>("CToolbarWidget").Base<CWidget>()); }},
+    {"CLuaWidget", [](raderero::NamespaceDeclaration& ns) { ns.AddClass(LuaWidgetClass()); }},
+};
 } // namespace
 
-void BindGuiCompositeWidgets(raderero::NamespaceDeclaration& gui)
+bool AddCompositeWidget(raderero::NamespaceDeclaration& ns, const char* name)
 {
-    gui.AddClass(ComboBoxClass())
-        .AddClass(Holder<CComboBoxWidget>("CComboBoxWidgetPtrT"))
-        .AddClass(ListClass())
-        .AddClass(Holder<CListWidget>("CListWidgetPtrT"))
-        .AddClass(TableClass())
-        .AddClass(Holder<CTableWidget>("CTableWidgetPtrT"))
-        .AddClass(TabClass())
-        .AddClass(Holder<CTabWidget>("CTabWidgetPtrT"))
-        .AddClass(TransformationClass())
-        .AddClass(raderero::Class<CToolbarWidget>("CToolbarWidget").Base<CWidget>())
-        .AddClass(LuaWidgetClass());
+    return AddGuiKind(ns, CompositeKinds, std::size(CompositeKinds), name);
 }
 } // namespace bindings
 } // namespace bw

@@ -4,6 +4,8 @@
 
 #include "gui/basewidget.h"
 
+#include <cstddef>
+
 namespace raderero
 {
 class NamespaceDeclaration;
@@ -18,11 +20,24 @@ gui::CBaseWidget::MouseButtons MouseButtonOf(gui::CBaseWidget::MouseButtons butt
 
 // CWindow and CWindowPtrT.
 void BindGuiWindows(raderero::NamespaceDeclaration& ns);
+
+// A widget kind of bw.gui by its script name, with what adds it: its class,
+// followed by its pointer type and its scope where it has them.
+struct GuiKind
+{
+    const char* name;
+    void (*add)(raderero::NamespaceDeclaration& ns);
+};
+// Adds the kind of that name to ns from the kinds of one file; false when the
+// file binds no such kind.
+bool AddGuiKind(raderero::NamespaceDeclaration& ns, const GuiKind* kinds, size_t count, const char* name);
+
+// Each adds the kind of that name bound in its file; false for another name.
 // Images, labels, buttons, check boxes, radio groups, edits, sliders, scroll
 // and progress bars, clips, Flash movies and tool-tip helpers.
-void BindGuiSimpleWidgets(raderero::NamespaceDeclaration& ns);
+bool AddSimpleWidget(raderero::NamespaceDeclaration& ns, const char* name);
 // Lists, combo boxes, tables, tabs, transformation, tool bar and script widgets.
-void BindGuiCompositeWidgets(raderero::NamespaceDeclaration& gui);
+bool AddCompositeWidget(raderero::NamespaceDeclaration& ns, const char* name);
 // The time line with its bars, key points, animations and their iterators.
 void BindGuiTimeLine(raderero::NamespaceDeclaration& gui);
 // CTreeWidget with its pointer type and the scope holding CNode and

@@ -22,6 +22,7 @@
 #include "gui/tooltiphelperwidget.h"
 #include "script/raderero.h"
 
+#include <iterator>
 #include <string>
 #include <type_traits>
 
@@ -198,33 +199,41 @@ ClassDecl<CToolTipHelperWidget> ToolTipHelperClass()
         .Constructor<>()
         .Method("StopShowToolTip", &CToolTipHelperWidget::StopShowToolTip);
 }
+const GuiKind SimpleKinds[] = {
+    {"CImageWidget", [](raderero::NamespaceDeclaration& ns)
+     { ns.AddClass(ImageWidgetClass()).AddClass(Holder<CImageWidget>("CImageWidgetPtrT")); }},
+    {"CLabelWidget", [](raderero::NamespaceDeclaration& ns)
+     { ns.AddClass(LabelWidgetClass()).AddClass(Holder<CLabelWidget>("CLabelWidgetPtrT")); }},
+    {"CClipWidget", [](raderero::NamespaceDeclaration& ns)
+     { ns.AddClass(ClipWidgetClass()).AddClass(Holder<CClipWidget>("CClipWidgetPtrT")); }},
+    {"CButtonWidget", [](raderero::NamespaceDeclaration& ns)
+     { ns.AddClass(ButtonWidgetClass()).AddClass(Holder<CButtonWidget>("CButtonWidgetPtrT")); }},
+    {"CCheckboxWidget", [](raderero::NamespaceDeclaration& ns)
+     { ns.AddClass(CheckboxWidgetClass()).AddClass(Holder<CCheckboxWidget>("CCheckboxWidgetPtrT")); }},
+    {"CEditWidget", [](raderero::NamespaceDeclaration& ns)
+     { ns.AddClass(EditWidgetClass()).AddClass(Holder<CEditWidget>("CEditWidgetPtrT")); }},
+    {"CScrollWidget", [](raderero::NamespaceDeclaration& ns)
+     { ns.AddClass(ScrollWidgetClass()).AddClass(Holder<CScrollWidget>("CScrollWidgetPtrT")); }},
+    {"CSliderWidget", [](raderero::NamespaceDeclaration& ns)
+     { ns.AddClass(SliderWidgetClass()).AddClass(Holder<CSliderWidget>("CSliderWidgetPtrT")); }},
+    {"CFlashWidget", [](raderero::NamespaceDeclaration& ns) { ns.AddClass(FlashWidgetClass()); }},
+    {"CRadioButtonGroupWidget",
+     [](raderero::NamespaceDeclaration& ns) {
+         ns.AddClass(RadioGroupClass())
+             .AddClass(Holder<CRadioButtonGroupWidget>("CRadioButtonGroupWidgetPtrT"));
+     }},
+    {"CProgressBarWidget", [](raderero::NamespaceDeclaration& ns)
+     { ns.AddClass(ProgressBarClass()).AddClass(Holder<CProgressBarWidget>("CProgressBarWidgetPtrT")); }},
+    {"CToolTipHelperWidget",
+     [](raderero::NamespaceDeclaration& ns) {
+         ns.AddClass(ToolTipHelperClass()).AddClass(Holder<CToolTipHelperWidget>("CToolTipHelperWidgetPtrT"));
+     }},
+};
 } // namespace
 
-void BindGuiSimpleWidgets(raderero::NamespaceDeclaration& ns)
+bool AddSimpleWidget(raderero::NamespaceDeclaration& ns, const char* name)
 {
-    ns.AddClass(ImageWidgetClass())
-        .AddClass(Holder<CImageWidget>("CImageWidgetPtrT"))
-        .AddClass(LabelWidgetClass())
-        .AddClass(Holder<CLabelWidget>("CLabelWidgetPtrT"))
-        .AddClass(ClipWidgetClass())
-        .AddClass(Holder<CClipWidget>("CClipWidgetPtrT"))
-        .AddClass(ButtonWidgetClass())
-        .AddClass(Holder<CButtonWidget>("CButtonWidgetPtrT"))
-        .AddClass(CheckboxWidgetClass())
-        .AddClass(Holder<CCheckboxWidget>("CCheckboxWidgetPtrT"))
-        .AddClass(EditWidgetClass())
-        .AddClass(Holder<CEditWidget>("CEditWidgetPtrT"))
-        .AddClass(ScrollWidgetClass())
-        .AddClass(Holder<CScrollWidget>("CScrollWidgetPtrT"))
-        .AddClass(SliderWidgetClass())
-        .AddClass(Holder<CSliderWidget>("CSliderWidgetPtrT"))
-        .AddClass(FlashWidgetClass())
-        .AddClass(RadioGroupClass())
-        .AddClass(Holder<CRadioButtonGroupWidget>("CRadioButtonGroupWidgetPtrT"))
-        .AddClass(ProgressBarClass())
-        .AddClass(Holder<CProgressBarWidget>("CProgressBarWidgetPtrT"))
-        .AddClass(ToolTipHelperClass())
-        .AddClass(Holder<CToolTipHelperWidget>("CToolTipHelperWidgetPtrT"));
+    return AddGuiKind(ns, SimpleKinds, std::size(SimpleKinds), name);
 }
 } // namespace bindings
 } // namespace bw
