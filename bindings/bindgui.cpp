@@ -200,7 +200,8 @@ ClassDecl<CWidget> WidgetClass()
         .Method("LayInFront", &W::LayInFront)
         .Method("SetLayer", &W::SetLayer)
         .Method("GetAbsPos", &W::GetAbsPos)
-        .Method("GetParentWidget", &W::GetParentWidget);
+        .Method("GetParentWidget", &ConstMember<&W::GetParentWidget>::Writable)
+        .Method("GetParentWidget", &ConstMember<&W::GetParentWidget>::ReadOnly);
 }
 
 ClassDecl<CBaseWindow> BaseWindowClass()
@@ -214,7 +215,7 @@ ClassDecl<CBaseWindow> BaseWindowClass()
         .Method("AddChildWindow", &W::AddChildWindow)
         .Method("RemoveChildWindow", &W::RemoveChildWindow)
         .Method("GetAbsPos", &W::GetAbsPos)
-        .Method("GetParentWindow", &W::GetParentWindow)
+        .Method("GetParentWindow", &ConstMember<&W::GetParentWindow>::Writable)
         .Method("GetChildWindow", &W::GetChildWindow)
         .Method("OnMouseMove", &W::OnMouseMove);
 }

@@ -38,12 +38,6 @@ using graphics::CImage;
 using raderero::ClassDecl;
 using raderero::Overload;
 
-// A reader that scripts call on a modifiable widget only.
-template <auto F> auto OnModifiable(std::remove_const_t<OwnerOf<F>>& widget)
-{
-    return (widget.*F)();
-}
-
 // Every simple widget is a CWidget to scripts.
 template <class W> ClassDecl<W> WidgetKind(const char* name)
 {
@@ -99,10 +93,10 @@ ClassDecl<CButtonWidget> ButtonWidgetClass()
         .Constant("StatePressed", W::StatePressed)
         .Constant("StateDisabled", W::StateDisabled)
         .Method("SetText", &W::SetText)
-        .Method("GetText", &OnModifiable<&W::GetText>)
+        .Method("GetText", &ConstMember<&W::GetText>::Writable)
         .Method("SetLabelColor", &W::SetLabelColor)
         .Method("GetButtonState", &W::GetButtonState)
-        .Method("GetButtonStateInt", &OnModifiable<&W::GetButtonStateInt>)
+        .Method("GetButtonStateInt", &ConstMember<&W::GetButtonStateInt>::Writable)
         .Method("DisableButton", &W::DisableButton)
         .Method("OnButtonPressed", &W::OnButtonPressed)
         .Method("OnMouseMove", &W::OnMouseMove);
@@ -178,7 +172,7 @@ ClassDecl<CRadioButtonGroupWidget> RadioGroupClass()
     return WidgetKind<W>("CRadioButtonGroupWidget")
         .Constructor<const std::wstring&, const std::wstring&, const CFont*, const Identifier&, unsigned,
                      int>()
-        .Method("GetChecked", &OnModifiable<&W::GetChecked>)
+        .Method("GetChecked", &ConstMember<&W::GetChecked>::Writable)
         .Method("Check", &W::Check)
         .Method("OnChangeChecked", &W::OnChangeChecked);
 }

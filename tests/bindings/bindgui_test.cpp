@@ -25,6 +25,10 @@ bw::gui::CBaseWindow* Window()
 {
     return g_Window.get();
 }
+const bw::gui::CWidget* ReadOnlyWidget(bw::gui::CWidget* widget)
+{
+    return widget;
+}
 
 // A time manager on a clock that the test sets. It outlives the Lua state,
 // whose effects hold its timers.
@@ -53,6 +57,7 @@ protected:
         g_Window = new bw::gui::CBaseWindow("main");
         Expose("Group", &Group);
         Expose("Window", &Window);
+        Expose("ReadOnly", &ReadOnlyWidget);
         bw::gui::CCursor::Instance()->SetCursor(bw::gui::CCursor::CursorPointer);
     }
     void TearDown() override { g_Window.reset(); }
@@ -320,3 +325,17 @@ TEST_F(GuiApiTest, WidgetsLoadFromALayoutElement)
     EXPECT_STREQ("ok_button", g_Window->GetWidgets()[0]->GetId().c_str());
 }
 } // namespace
+
+TEST_F(GuiApiTest, AReadOnlyWidgetGivesItsParentReadOnly)
+{
+    EXPECT_TRUE(RunLua("local a = bw.gui.CWidget('a', 0, 0)\n"
+                       "test.Window().AddWidget(a)\n"
+                       "a.GetParentWidget().SetFlags(0)\n"
+                       "assert(test.ReadOnly(a).GetParentWidget().GetId().c_str() == 'main')"));
+    EXPECT_FALSE(RunLua("local a = test.Window().GetWidget('a').get()\n"
+                        "test.ReadOnly(a).GetParentWidget().SetFlags(0)"));
+    EXPECT_EQ("Can't match method to call 'bw.gui.CBaseWidget.SetFlags const', candidates are:\n"
+              "SetFlags(int)\n"
+              "Parameters are:\n* number\nCaused by: no one can be used.\n",
+              LastError());
+}
