@@ -1,5 +1,6 @@
 // Input injected into a window loaded from a layout reaches the widgets that
 // scripts built into it, and their actions reach the window's Lua table.
+#include "gui/widgetfactory.h"
 #include "gui/window.h"
 #include "tests/bindings/boundlua.h"
 #include "tests/graphics/fontfixture.h"
@@ -51,6 +52,15 @@ const char* const kMenuTable = "Menu = {heard = {}}\n"
                                "  local t = table.concat(Menu.heard, ', ') Menu.heard = {} return t\n"
                                "end\n";
 
+// A table of three rows of one cell 20 wide and 30 high.
+std::string Rows()
+{
+    std::string rows;
+    for (int i = 0; i < 3; ++i)
+        rows += "<row><cell><image_widget width=\"20\" height=\"30\"/></cell></row>";
+    return "<table_widget id=\"table\" enable_selection=\"true\"><rows>" + rows + "</rows></table_widget>";
+}
+
 class GuiInputApiTest : public bwtest::RendererTest, public bwtest::BoundLua
 {
 protected:
@@ -65,7 +75,9 @@ protected:
         Expose("Wide", &InputWide);
         Expose("Font", &InputFont);
         ASSERT_TRUE(RunLua(kMenuTable));
-        m_Layout = bwtest::ParseXml("<window id=\"menu\" lua=\"main\" lua_overload_table=\"Menu\"/>");
+        bw::gui::RegisterGuiWidgets();
+        m_Layout = bwtest::ParseXml("<window id=\"menu\" lua=\"main\" lua_overload_table=\"Menu\">" + Rows() +
+                                    "</window>");
         m_Templates = bwtest::ParseXml("<GUITemplates/>");
         g_Input.window = new bw::gui::CWindow();
         g_Input.window->Load(m_Layout->GetFirstChild(), m_Templates->GetFirstChild());
@@ -150,5 +162,26 @@ TEST_F(GuiInputApiTest, ClicksAndKeysOnScriptBuiltWidgetsReachTheWindowsTable)
     EXPECT_EQ("line_selected list", Heard());
     EXPECT_TRUE(RunLua("local l = __cast(test.Window().GetWidget('list').get(), 'bw.gui.CListWidget')\n"
                        "assert(l.GetSelectedLine() == 1, l.GetSelectedLine())"));
+}
+TEST_F(GuiInputApiTest, ClicksOnLoadedAndScriptBuiltPartsReachTheWindowsTable)
+{
+    ASSERT_TRUE(RunLua("local g, red = bw.gui, bw.graphics.CImage(test.Red())\n"
+                       "local s = g.CScrollWidget(red, red, red, red, true, 'scroll', 0, 0)\n"
+                       "s.SetOffset(150, 0); s.SetSize(8, 60); s.SetMaxValue(100); s.SetPageSize(10)\n"
+                       "s.SetButtonValue(5)\n"
+                       "test.Window().AddWidget(s)\n"
+                       "local t = __cast(test.Window().GetWidget('table').get(), 'bw.gui.CTableWidget')\n"
+                       "t.FitCells(); t.SetOffset(0, 120)\n"
+                       "Heard()"));
+    Click(154, 56);
+    // The arrow's own actions pass through the scroll bar: it has no id of its own.
+    EXPECT_EQ("overed , pressed , value_changed scroll", Heard()) << "the far arrow";
+    Click(5, 185);
+    EXPECT_EQ("row_selected table", Heard()) << "the third row";
+    EXPECT_TRUE(RunLua("local w = test.Window()\n"
+                       "local s = __cast(w.GetWidget('scroll').get(), 'bw.gui.CScrollWidget')\n"
+                       "assert(s.GetValue() == 5, s.GetValue())\n"
+                       "local t = __cast(w.GetWidget('table').get(), 'bw.gui.CTableWidget')\n"
+                       "assert(t.GetSelectedRow() == 2, t.GetSelectedRow())"));
 }
 } // namespace
