@@ -339,3 +339,30 @@ TEST_F(GuiApiTest, AReadOnlyWidgetGivesItsParentReadOnly)
               "Parameters are:\n* number\nCaused by: no one can be used.\n",
               LastError());
 }
+
+TEST_F(GuiApiTest, ExactlyTheTwentySixPointerTypesAndNoConstructorWhereNoneIsDeclared)
+{
+    EXPECT_TRUE(RunLua(
+        "local g, t = bw.gui, bw.gui.CTimeLineWidget\n"
+        "local held = {g.CToolTipHelperWidgetPtrT, t.CAnimationWidgetPtrT, t.CKeyPointWidgetPtrT,\n"
+        "  t.CAnimationBarWidgetPtrT, g.CTreeWidgetPtrT, g.CProgressBarWidgetPtrT,\n"
+        "  g.CRadioButtonGroupWidgetPtrT, g.CTabWidgetPtrT, g.CTableWidgetPtrT, g.CSliderWidgetPtrT,\n"
+        "  g.CScrollWidgetPtrT, g.CListWidgetPtrT, g.CEditWidgetPtrT, g.CComboBoxWidgetPtrT,\n"
+        "  g.CCheckboxWidgetPtrT, g.CButtonWidgetPtrT, g.CClipWidgetPtrT, g.CLabelWidgetPtrT,\n"
+        "  g.CImageWidgetPtrT, g.CWindowPtrT, g.CBaseWindowPtrT, g.CWidgetPtrT, g.CBaseWidgetPtrT,\n"
+        "  g.CColorChangeEffectPtrT, g.CPositionChangeEffectPtrT, g.CEffectPtrT}\n"
+        "local count = 0\n"
+        "for i = 1, 26 do assert(held[i], i); assert(held[i](nil).get() == nil, i); count = count + 1 end\n"
+        "assert(count == 26)\n"
+        "for _, n in ipairs{'CLuaWidget', 'CToolbarWidget', 'CTimeLineWidget', 'CTransformationWidget',\n"
+        "    'CFlashWidget', 'CWidgetManager', 'CCursor'} do\n"
+        "  assert(g[n] and g[n .. 'PtrT'] == nil and t[n .. 'PtrT'] == nil, n)\n"
+        "end\n"
+        "for _, c in ipairs{g.CBaseWidget, g.CWidgetManager, g.CCursor, g.CToolbarWidget, t,\n"
+        "    t.CKeyPointWidget, t.CAnimationWidget, t.CAnimationBarWidget, g.CTreeWidget.CNode,\n"
+        "    g.CBaseWidget.WidgetIteratorT, t.KeyPointIteratorT, t.ConstAnimationBarIteratorT} do\n"
+        "  assert(not pcall(c))\n"
+        "end\n"
+        "assert(g.CTreeWidget.EventNodeAdded == 0 and g.CTreeWidget.CNode.FlagGroup == 4)\n"
+        "assert(t.CKeyPointWidget and g.CBaseWidget.ConstWidgetIteratorT)"));
+}
