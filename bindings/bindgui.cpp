@@ -16,6 +16,8 @@
 #include "script/lua.h"
 #include "script/raderero.h"
 
+#include <cstring>
+#include <stdexcept>
 #include <string>
 
 namespace bw
@@ -73,8 +75,8 @@ void LayChildInFront(CBaseWidget& widget, CWidget& child, const CWidget& other)
 }
 
 template <auto F>
-bool WithButton(CBaseWidget& widget, const misc::Vector<int>& point, int button, int modifiers,
-                bool broadcast)
+bool WithButton(CBaseWidget& widget, const misc::Vector<int>& point, CBaseWidget::MouseButtons button,
+                int modifiers, bool broadcast)
 {
     return (widget.*F)(point, MouseButtonOf(button), modifiers, broadcast);
 }
@@ -196,7 +198,8 @@ ClassDecl<CWidget> WidgetClass()
         .Method("LayInFront", &W::LayInFront)
         .Method("SetLayer", &W::SetLayer)
         .Method("GetAbsPos", &W::GetAbsPos)
-        .Method("GetParentWidget", &W::GetParentWidget);
+        .Method("GetParentWidget", &ConstMember<&W::GetParentWidget>::Writable)
+        .Method("GetParentWidget", &ConstMember<&W::GetParentWidget>::ReadOnly);
 }
 
 ClassDecl<CBaseWindow> BaseWindowClass()
@@ -210,7 +213,7 @@ ClassDecl<CBaseWindow> BaseWindowClass()
         .Method("AddChildWindow", &W::AddChildWindow)
         .Method("RemoveChildWindow", &W::RemoveChildWindow)
         .Method("GetAbsPos", &W::GetAbsPos)
-        .Method("GetParentWindow", &W::GetParentWindow)
+        .Method("GetParentWindow", &ConstMember<&W::GetParentWindow>::Writable)
         .Method("GetChildWindow", &W::GetChildWindow)
         .Method("OnMouseMove", &W::OnMouseMove);
 }
@@ -232,6 +235,44 @@ const NamedValue KeyCodes[] = {
     {"BW_F9", BW_F9},         {"BW_F10", BW_F10},       {"BW_F11", BW_F11},       {"BW_F12", BW_F12},
     {"BW_OEM_2", BW_OEM_2}};
 
+// The widget kinds in their order of declaration, each with the file that binds it.
+struct KindPlace
+{
+    const char* name;
+    bool (*add)(raderero::NamespaceDeclaration& ns, const char* name);
+};
+bool AddTimeLine(raderero::NamespaceDeclaration& ns, const char*)
+{
+    BindGuiTimeLine(ns);
+    return true;
+}
+bool AddTree(raderero::NamespaceDeclaration& ns, const char*)
+{
+    AddTreeApi(ns);
+    return true;
+}
+const KindPlace WidgetKinds[] = {{"CImageWidget", &AddSimpleWidget},
+                                 {"CLabelWidget", &AddSimpleWidget},
+                                 {"CClipWidget", &AddSimpleWidget},
+                                 {"CButtonWidget", &AddSimpleWidget},
+                                 {"CCheckboxWidget", &AddSimpleWidget},
+                                 {"CComboBoxWidget", &AddCompositeWidget},
+                                 {"CEditWidget", &AddSimpleWidget},
+                                 {"CListWidget", &AddCompositeWidget},
+                                 {"CScrollWidget", &AddSimpleWidget},
+                                 {"CSliderWidget", &AddSimpleWidget},
+                                 {"CTableWidget", &AddCompositeWidget},
+                                 {"CTabWidget", &AddCompositeWidget},
+                                 {"CFlashWidget", &AddSimpleWidget},
+                                 {"CRadioButtonGroupWidget", &AddSimpleWidget},
+                                 {"CProgressBarWidget", &AddSimpleWidget},
+                                 {"CTreeWidget", &AddTree},
+                                 {"CTransformationWidget", &AddCompositeWidget},
+                                 {"CTimeLineWidget", &AddTimeLine},
+                                 {"CToolbarWidget", &AddCompositeWidget},
+                                 {"CLuaWidget", &AddCompositeWidget},
+                                 {"CToolTipHelperWidget", &AddSimpleWidget}};
+
 template <size_t N> void AddConstants(raderero::NamespaceDeclaration& ns, const NamedValue (&table)[N])
 {
     for (const NamedValue& constant : table)
@@ -239,11 +280,22 @@ template <size_t N> void AddConstants(raderero::NamespaceDeclaration& ns, const 
 }
 } // namespace
 
-// The handlers take the button as their enumeration.
-CBaseWidget::MouseButtons MouseButtonOf(int button)
+// A script may give any number for a button; the handlers take only the three.
+CBaseWidget::MouseButtons MouseButtonOf(CBaseWidget::MouseButtons button)
 {
     return Enumerated<CBaseWidget::MouseButtons>(button, CBaseWidget::LeftButton, CBaseWidget::MiddleButton,
                                                  "mouse button");
+}
+
+bool AddGuiKind(raderero::NamespaceDeclaration& ns, const GuiKind* kinds, size_t count, const char* name)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (std::strcmp(kinds[i].name, name) == 0)
+        {
+            kinds[i].add(ns);
+            return true;
+        }
+    return false;
 }
 
 void BindGui(lua::CLua& lua)
@@ -277,10 +329,9 @@ void BindGui(lua::CLua& lua)
         .AddClass(BaseWindowClass())
         .AddClass(Holder<CBaseWindow>("CBaseWindowPtrT"));
     BindGuiWindows(ns);
-    BindGuiSimpleWidgets(ns);
-    BindGuiCompositeWidgets(ns);
-    BindGuiTimeLine(ns);
-    AddTreeApi(ns);
+    for (const KindPlace& kind : WidgetKinds)
+        if (!kind.add(ns, kind.name))
+            lua.ReportError("BindGui: no file binds the widget kind %s.\n", kind.name);
     lua.Declare(ns);
 }
 } // namespace bindings

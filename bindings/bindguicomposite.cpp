@@ -16,6 +16,7 @@
 #include "gui/transformationwidget.h"
 #include "script/raderero.h"
 
+#include <iterator>
 #include <string>
 
 namespace bw
@@ -27,21 +28,6 @@ namespace
 using namespace gui;
 using raderero::ClassDecl;
 using raderero::Overload;
-
-void SetListColors(CListWidget& list, int role, const Color& color)
-{
-    list.SetListColors(Enumerated<CListWidget::ListColors>(role, CListWidget::ListColorTextNormal,
-                                                           CListWidget::ListColorSelection, "list colour"),
-                       color);
-}
-void SetLineJustifications(CListWidget& list, int horizontal, int vertical)
-{
-    typedef CLabelWidget L;
-    list.SetLineJustifications(
-        Enumerated<L::JustificationH>(horizontal, L::JustifyLeft, L::JustifyRight,
-                                      "horizontal justification"),
-        Enumerated<L::JustificationV>(vertical, L::JustifyTop, L::JustifyBottom, "vertical justification"));
-}
 
 // A list and a combo box keep their lines alike.
 template <class W> ClassDecl<W> LinesOf(const char* name)
@@ -68,11 +54,11 @@ ClassDecl<CListWidget> ListClass()
         .Constant("ListColorTextSelected", W::ListColorTextSelected)
         .Constant("ListColorTextOver", W::ListColorTextOver)
         .Constant("ListColorSelection", W::ListColorSelection)
-        .Method("CalcHeightToFitLines", &W::CalcHeightToFitLines)
+        .Method("CalcHeightToFitLines", &ConstMember<&W::CalcHeightToFitLines>::Writable)
         .Method("SetListHeight", &W::SetListHeight)
         .Method("GetScrollWidth", &W::GetScrollWidth)
-        .Method("SetLineJustifications", &SetLineJustifications)
-        .Method("SetListColors", &SetListColors)
+        .Method("SetLineJustifications", &W::SetLineJustifications)
+        .Method("SetListColors", &W::SetListColors)
         .Method("OnLineSelected", &W::OnLineSelected);
 }
 
@@ -101,7 +87,7 @@ ClassDecl<CTableWidget> TableClass()
     typedef CTableWidget W;
     return WidgetKind<W>("CTableWidget")
         .Constructor<const Identifier&, unsigned, int>()
-        .Method("GetCell", &W::GetCell)
+        .Method("GetCell", &ConstMember<&W::GetCell>::Writable)
         .Method("LoadRow", &W::LoadRow)
         .Method("FitCells", &W::FitCells)
         .Method("GetCellsCount", &W::GetCellsCount)
@@ -155,21 +141,25 @@ ClassDecl<CLuaWidget> LuaWidgetClass()
         .Method("BaseDoUpdate", &W::BaseDoUpdate)
         .Method("BaseDoDraw", &Drawing<&W::BaseDoDraw>);
 }
+const GuiKind CompositeKinds[] = {
+    {"CComboBoxWidget", [](raderero::NamespaceDeclaration& ns)
+     { ns.AddClass(ComboBoxClass()).AddClass(Holder<CComboBoxWidget>("CComboBoxWidgetPtrT")); }},
+    {"CListWidget", [](raderero::NamespaceDeclaration& ns)
+     { ns.AddClass(ListClass()).AddClass(Holder<CListWidget>("CListWidgetPtrT")); }},
+    {"CTableWidget", [](raderero::NamespaceDeclaration& ns)
+     { ns.AddClass(TableClass()).AddClass(Holder<CTableWidget>("CTableWidgetPtrT")); }},
+    {"CTabWidget", [](raderero::NamespaceDeclaration& ns)
+     { ns.AddClass(TabClass()).AddClass(Holder<CTabWidget>("CTabWidgetPtrT")); }},
+    {"CTransformationWidget", [](raderero::NamespaceDeclaration& ns) { ns.AddClass(TransformationClass()); }},
+    {"CToolbarWidget", [](raderero::NamespaceDeclaration& ns)
+     { ns.AddClass(raderero::Class<CToolbarWidget>("CToolbarWidget").Base<CWidget>()); }},
+    {"CLuaWidget", [](raderero::NamespaceDeclaration& ns) { ns.AddClass(LuaWidgetClass()); }},
+};
 } // namespace
 
-void BindGuiCompositeWidgets(raderero::NamespaceDeclaration& gui)
+bool AddCompositeWidget(raderero::NamespaceDeclaration& ns, const char* name)
 {
-    gui.AddClass(ComboBoxClass())
-        .AddClass(Holder<CComboBoxWidget>("CComboBoxWidgetPtrT"))
-        .AddClass(ListClass())
-        .AddClass(Holder<CListWidget>("CListWidgetPtrT"))
-        .AddClass(TableClass())
-        .AddClass(Holder<CTableWidget>("CTableWidgetPtrT"))
-        .AddClass(TabClass())
-        .AddClass(Holder<CTabWidget>("CTabWidgetPtrT"))
-        .AddClass(TransformationClass())
-        .AddClass(WidgetKind<CToolbarWidget>("CToolbarWidget"))
-        .AddClass(LuaWidgetClass());
+    return AddGuiKind(ns, CompositeKinds, std::size(CompositeKinds), name);
 }
 } // namespace bindings
 } // namespace bw

@@ -22,6 +22,7 @@
 #include "gui/tooltiphelperwidget.h"
 #include "script/raderero.h"
 
+#include <iterator>
 #include <string>
 #include <type_traits>
 
@@ -36,12 +37,6 @@ using graphics::CFont;
 using graphics::CImage;
 using raderero::ClassDecl;
 using raderero::Overload;
-
-// A reader that scripts call on a modifiable widget only.
-template <auto F> auto OnModifiable(std::remove_const_t<OwnerOf<F>>& widget)
-{
-    return (widget.*F)();
-}
 
 ClassDecl<CImageWidget> ImageWidgetClass()
 {
@@ -92,10 +87,10 @@ ClassDecl<CButtonWidget> ButtonWidgetClass()
         .Constant("StatePressed", W::StatePressed)
         .Constant("StateDisabled", W::StateDisabled)
         .Method("SetText", &W::SetText)
-        .Method("GetText", &OnModifiable<&W::GetText>)
+        .Method("GetText", &ConstMember<&W::GetText>::Writable)
         .Method("SetLabelColor", &W::SetLabelColor)
         .Method("GetButtonState", &W::GetButtonState)
-        .Method("GetButtonStateInt", &OnModifiable<&W::GetButtonStateInt>)
+        .Method("GetButtonStateInt", &ConstMember<&W::GetButtonStateInt>::Writable)
         .Method("DisableButton", &W::DisableButton)
         .Method("OnButtonPressed", &W::OnButtonPressed)
         .Method("OnMouseMove", &W::OnMouseMove);
@@ -171,7 +166,7 @@ ClassDecl<CRadioButtonGroupWidget> RadioGroupClass()
     return WidgetKind<W>("CRadioButtonGroupWidget")
         .Constructor<const std::wstring&, const std::wstring&, const CFont*, const Identifier&, unsigned,
                      int>()
-        .Method("GetChecked", &OnModifiable<&W::GetChecked>)
+        .Method("GetChecked", &ConstMember<&W::GetChecked>::Writable)
         .Method("Check", &W::Check)
         .Method("OnChangeChecked", &W::OnChangeChecked);
 }
@@ -192,33 +187,41 @@ ClassDecl<CToolTipHelperWidget> ToolTipHelperClass()
         .Constructor<>()
         .Method("StopShowToolTip", &CToolTipHelperWidget::StopShowToolTip);
 }
+const GuiKind SimpleKinds[] = {
+    {"CImageWidget", [](raderero::NamespaceDeclaration& ns)
+     { ns.AddClass(ImageWidgetClass()).AddClass(Holder<CImageWidget>("CImageWidgetPtrT")); }},
+    {"CLabelWidget", [](raderero::NamespaceDeclaration& ns)
+     { ns.AddClass(LabelWidgetClass()).AddClass(Holder<CLabelWidget>("CLabelWidgetPtrT")); }},
+    {"CClipWidget", [](raderero::NamespaceDeclaration& ns)
+     { ns.AddClass(ClipWidgetClass()).AddClass(Holder<CClipWidget>("CClipWidgetPtrT")); }},
+    {"CButtonWidget", [](raderero::NamespaceDeclaration& ns)
+     { ns.AddClass(ButtonWidgetClass()).AddClass(Holder<CButtonWidget>("CButtonWidgetPtrT")); }},
+    {"CCheckboxWidget", [](raderero::NamespaceDeclaration& ns)
+     { ns.AddClass(CheckboxWidgetClass()).AddClass(Holder<CCheckboxWidget>("CCheckboxWidgetPtrT")); }},
+    {"CEditWidget", [](raderero::NamespaceDeclaration& ns)
+     { ns.AddClass(EditWidgetClass()).AddClass(Holder<CEditWidget>("CEditWidgetPtrT")); }},
+    {"CScrollWidget", [](raderero::NamespaceDeclaration& ns)
+     { ns.AddClass(ScrollWidgetClass()).AddClass(Holder<CScrollWidget>("CScrollWidgetPtrT")); }},
+    {"CSliderWidget", [](raderero::NamespaceDeclaration& ns)
+     { ns.AddClass(SliderWidgetClass()).AddClass(Holder<CSliderWidget>("CSliderWidgetPtrT")); }},
+    {"CFlashWidget", [](raderero::NamespaceDeclaration& ns) { ns.AddClass(FlashWidgetClass()); }},
+    {"CRadioButtonGroupWidget",
+     [](raderero::NamespaceDeclaration& ns) {
+         ns.AddClass(RadioGroupClass())
+             .AddClass(Holder<CRadioButtonGroupWidget>("CRadioButtonGroupWidgetPtrT"));
+     }},
+    {"CProgressBarWidget", [](raderero::NamespaceDeclaration& ns)
+     { ns.AddClass(ProgressBarClass()).AddClass(Holder<CProgressBarWidget>("CProgressBarWidgetPtrT")); }},
+    {"CToolTipHelperWidget",
+     [](raderero::NamespaceDeclaration& ns) {
+         ns.AddClass(ToolTipHelperClass()).AddClass(Holder<CToolTipHelperWidget>("CToolTipHelperWidgetPtrT"));
+     }},
+};
 } // namespace
 
-void BindGuiSimpleWidgets(raderero::NamespaceDeclaration& ns)
+bool AddSimpleWidget(raderero::NamespaceDeclaration& ns, const char* name)
 {
-    ns.AddClass(ImageWidgetClass())
-        .AddClass(Holder<CImageWidget>("CImageWidgetPtrT"))
-        .AddClass(LabelWidgetClass())
-        .AddClass(Holder<CLabelWidget>("CLabelWidgetPtrT"))
-        .AddClass(ClipWidgetClass())
-        .AddClass(Holder<CClipWidget>("CClipWidgetPtrT"))
-        .AddClass(ButtonWidgetClass())
-        .AddClass(Holder<CButtonWidget>("CButtonWidgetPtrT"))
-        .AddClass(CheckboxWidgetClass())
-        .AddClass(Holder<CCheckboxWidget>("CCheckboxWidgetPtrT"))
-        .AddClass(EditWidgetClass())
-        .AddClass(Holder<CEditWidget>("CEditWidgetPtrT"))
-        .AddClass(ScrollWidgetClass())
-        .AddClass(Holder<CScrollWidget>("CScrollWidgetPtrT"))
-        .AddClass(SliderWidgetClass())
-        .AddClass(Holder<CSliderWidget>("CSliderWidgetPtrT"))
-        .AddClass(FlashWidgetClass())
-        .AddClass(RadioGroupClass())
-        .AddClass(Holder<CRadioButtonGroupWidget>("CRadioButtonGroupWidgetPtrT"))
-        .AddClass(ProgressBarClass())
-        .AddClass(Holder<CProgressBarWidget>("CProgressBarWidgetPtrT"))
-        .AddClass(ToolTipHelperClass())
-        .AddClass(Holder<CToolTipHelperWidget>("CToolTipHelperWidgetPtrT"));
+    return AddGuiKind(ns, SimpleKinds, std::size(SimpleKinds), name);
 }
 } // namespace bindings
 } // namespace bw

@@ -21,15 +21,6 @@ typedef TimeLine::CAnimationBarWidget Bar;
 typedef TimeLine::CKeyPointWidget KeyPoint;
 typedef TimeLine::CAnimationWidget Animation;
 
-// A look-up that the engine answers from a const object with a writable one:
-// a writable owner gets the object, a read-only owner a read-only object.
-template <auto F> struct Lookup;
-template <class R, class C, class... A, R* (C::*F)(A...) const> struct Lookup<F>
-{
-    static R* Writable(C& owner, A... args) { return (owner.*F)(args...); }
-    static const R* ReadOnly(const C& owner, A... args) { return (owner.*F)(args...); }
-};
-
 bool RemoveBar(TimeLine& timeLine, Bar& bar)
 {
     return timeLine.RemoveAnimationBar(&bar);
@@ -51,49 +42,49 @@ ClassDecl<TimeLine> TimeLineClass()
         .Method("SetDraggable", &W::SetDraggable)
         .Method("FrameToTime", &W::FrameToTime)
         .Method("TimeToFrame", &W::TimeToFrame)
-        .Method("GetFrameByPos", &W::GetFrameByPos)
-        .Method("GetPosByFrame", &W::GetPosByFrame)
+        .Method("GetFrameByPos", &ConstMember<&W::GetFrameByPos>::Writable)
+        .Method("GetPosByFrame", &ConstMember<&W::GetPosByFrame>::Writable)
         .Method("EnumAnimationBars", &W::EnumAnimationBars)
         .Method("AddAnimationBar", &W::AddAnimationBar)
-        .Method("GetAnimationBarByUserData", &Lookup<&W::GetAnimationBarByUserData>::Writable)
-        .Method("GetAnimationBarByUserData", &Lookup<&W::GetAnimationBarByUserData>::ReadOnly)
-        .Method("GetSelectedKeyPoint", &W::GetSelectedKeyPoint)
-        .Method("GetSelectedAnimation", &W::GetSelectedAnimation)
+        .Method("GetAnimationBarByUserData", &ConstMember<&W::GetAnimationBarByUserData>::Writable)
+        .Method("GetAnimationBarByUserData", &ConstMember<&W::GetAnimationBarByUserData>::ReadOnly)
+        .Method("GetSelectedKeyPoint", &ConstMember<&W::GetSelectedKeyPoint>::Writable)
+        .Method("GetSelectedAnimation", &ConstMember<&W::GetSelectedAnimation>::Writable)
         .Method("RemoveAnimationBar", &RemoveBar)
         .Method("Clear", &W::Clear)
         .Method("GetAnimationBars", &WalkOf<&W::GetAnimationBars>)
         .Method("GetAnimationBars", &ConstWalkOf<&W::GetAnimationBars>)
         .Method("SetScrollValue", &W::SetScrollValue)
-        .Method("GetScrollValue", &W::GetScrollValue);
+        .Method("GetScrollValue", &ConstMember<&W::GetScrollValue>::Writable);
 }
 
 ClassDecl<Bar> BarClass()
 {
     return raderero::Class<Bar>("CAnimationBarWidget")
-        .Method("EnumKeyPoints", &Bar::EnumKeyPoints)
+        .Method("EnumKeyPoints", &ConstMember<&Bar::EnumKeyPoints>::Writable)
         .Method("InsertKeyPoint", &Bar::InsertKeyPoint)
         .Method("RemoveKeyPoint", &Bar::RemoveKeyPoint)
         .Method("GetKeyPoints", &WalkOf<&Bar::GetKeyPoints>)
         .Method("GetKeyPoints", &ConstWalkOf<&Bar::GetKeyPoints>)
-        .Method("GetKeyPointByFrame", &Lookup<&Bar::GetKeyPointByFrame>::Writable)
-        .Method("GetKeyPointByFrame", &Lookup<&Bar::GetKeyPointByFrame>::ReadOnly)
-        .Method("GetNearestKeyPointByFrame", &Lookup<&Bar::GetNearestKeyPointByFrame>::Writable)
-        .Method("GetNearestKeyPointByFrame", &Lookup<&Bar::GetNearestKeyPointByFrame>::ReadOnly)
+        .Method("GetKeyPointByFrame", &ConstMember<&Bar::GetKeyPointByFrame>::Writable)
+        .Method("GetKeyPointByFrame", &ConstMember<&Bar::GetKeyPointByFrame>::ReadOnly)
+        .Method("GetNearestKeyPointByFrame", &ConstMember<&Bar::GetNearestKeyPointByFrame>::Writable)
+        .Method("GetNearestKeyPointByFrame", &ConstMember<&Bar::GetNearestKeyPointByFrame>::ReadOnly)
         .Method("IsKeyPointSelected", &Bar::IsKeyPointSelected)
         .Method("GetAnimations", &WalkOf<&Bar::GetAnimations>)
         .Method("GetAnimations", &ConstWalkOf<&Bar::GetAnimations>)
         .Method("Clear", &Bar::Clear)
-        .Method("GetSelectedKeyPoint", &Bar::GetSelectedKeyPoint)
-        .Method("GetSelectedAnimation", &Bar::GetSelectedAnimation)
-        .Method("GetUserData", &Bar::GetUserData);
+        .Method("GetSelectedKeyPoint", &ConstMember<&Bar::GetSelectedKeyPoint>::Writable)
+        .Method("GetSelectedAnimation", &ConstMember<&Bar::GetSelectedAnimation>::Writable)
+        .Method("GetUserData", &ConstMember<&Bar::GetUserData>::Writable);
 }
 
 ClassDecl<Animation> AnimationClass()
 {
     return raderero::Class<Animation>("CAnimationWidget")
         .Method("SetAssigned", &Animation::SetAssigned)
-        .Method("GetLeft", &Lookup<&Animation::GetLeft>::ReadOnly)
-        .Method("GetRight", &Lookup<&Animation::GetRight>::ReadOnly);
+        .Method("GetLeft", &ConstMember<&Animation::GetLeft>::ReadOnly)
+        .Method("GetRight", &ConstMember<&Animation::GetRight>::ReadOnly);
 }
 
 ClassDecl<KeyPoint> KeyPointClass()

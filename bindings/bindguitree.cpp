@@ -163,7 +163,7 @@ ClassDecl<CTreeWidget> TreeClass()
         .Method("GetSelectedNodes", &GetSelectedNodes)
         .Method("ClearSelection", &T::ClearSelection)
         .Method("SetScrollValue", &T::SetScrollValue)
-        .Method("GetScrollValue", &T::GetScrollValue);
+        .Method("GetScrollValue", &ConstMember<&T::GetScrollValue>::Writable);
 }
 
 // The node's links, as a node a script may change or as a const one.

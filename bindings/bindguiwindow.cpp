@@ -14,6 +14,7 @@ namespace bindings
 {
 namespace
 {
+using gui::CBaseWidget;
 using gui::CBaseWindow;
 using gui::CWindow;
 using misc::Vector;
@@ -34,11 +35,13 @@ bool SuperOnMouseMove(CWindow& window, const Vector<int>& point, int modifiers, 
 {
     return window.CBaseWindow::OnMouseMove(point, modifiers, broadcast);
 }
-bool SuperOnMouseDown(CWindow& window, const Vector<int>& point, int button, int modifiers, bool broadcast)
+bool SuperOnMouseDown(CWindow& window, const Vector<int>& point, CBaseWidget::MouseButtons button,
+                      int modifiers, bool broadcast)
 {
     return window.CBaseWindow::OnMouseDown(point, MouseButtonOf(button), modifiers, broadcast);
 }
-bool SuperOnMouseUp(CWindow& window, const Vector<int>& point, int button, int modifiers, bool broadcast)
+bool SuperOnMouseUp(CWindow& window, const Vector<int>& point, CBaseWidget::MouseButtons button,
+                    int modifiers, bool broadcast)
 {
     return window.CBaseWindow::OnMouseUp(point, MouseButtonOf(button), modifiers, broadcast);
 }

@@ -36,6 +36,15 @@ template <class R, class C, class... A> struct Owner<R (C::*)(A...) const>
 };
 template <auto F> using OwnerOf = typename Owner<decltype(F)>::Type;
 
+// A const member of the engine bound as scripts see it: Writable only for a
+// modifiable object; ReadOnly gives a pointer result as a read-only object.
+template <auto F> struct ConstMember;
+template <class R, class C, class... A, R (C::*F)(A...) const> struct ConstMember<F>
+{
+    static R Writable(C& owner, A... args) { return (owner.*F)(args...); }
+    static const std::remove_pointer_t<R>* ReadOnly(const C& owner, A... args) { return (owner.*F)(args...); }
+};
+
 // Holders: get, swap, a constructor that takes the object over.
 template <class X> X* Held(const Ptr<X>& holder)
 {

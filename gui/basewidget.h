@@ -44,7 +44,8 @@ public:
     class CLayoutBox;
     typedef boost::shared_ptr<CLayoutBox> LayoutBoxPtr;
 
-    enum MouseButtons
+    // Any number a script gives can be held; handlers see only the three.
+    enum MouseButtons : int
     {
         LeftButton = 0,
         RightButton = 1,

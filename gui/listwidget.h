@@ -20,7 +20,8 @@ namespace gui
 class CListWidget : public CWidget
 {
 public:
-    enum ListColors
+    // Any number a script gives is a key of its own.
+    enum ListColors : int
     {
         ListColorTextNormal = 0,
         ListColorTextSelected = 1,

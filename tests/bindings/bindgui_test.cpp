@@ -25,6 +25,10 @@ bw::gui::CBaseWindow* Window()
 {
     return g_Window.get();
 }
+const bw::gui::CWidget* ReadOnlyWidget(bw::gui::CWidget* widget)
+{
+    return widget;
+}
 
 // A time manager on a clock that the test sets. It outlives the Lua state,
 // whose effects hold its timers.
@@ -53,6 +57,7 @@ protected:
         g_Window = new bw::gui::CBaseWindow("main");
         Expose("Group", &Group);
         Expose("Window", &Window);
+        Expose("ReadOnly", &ReadOnlyWidget);
         bw::gui::CCursor::Instance()->SetCursor(bw::gui::CCursor::CursorPointer);
     }
     void TearDown() override { g_Window.reset(); }
@@ -276,6 +281,12 @@ TEST_F(GuiApiTest, WrongCallsAreReportedAndTheEngineGoesOn)
               "AddWidget(const bw.gui.CWidgetPtrT&)\n"
               "Parameters are:\n* custom class: bw.gui.CEffect\nCaused by: no one can be used.\n",
               LastError());
+    EXPECT_FALSE(RunLua("test.Window().OnMouseDown(bw.misc.IntVector(1, 1), 'left', 0, false)"));
+    EXPECT_EQ("Can't match method to call 'bw.gui.CBaseWidget.OnMouseDown', candidates are:\n"
+              "OnMouseDown(const bw.misc.IntVector&, enum bw::gui::CBaseWidget::MouseButtons, int, bool)\n"
+              "Parameters are:\n* custom class: bw.misc.IntVector\n* string\n* number\n* boolean\n"
+              "Caused by: no one can be used.\n",
+              LastError());
 }
 TEST_F(GuiApiTest, InputFedFromScriptsGoesToTheChildWindow)
 {
@@ -314,3 +325,44 @@ TEST_F(GuiApiTest, WidgetsLoadFromALayoutElement)
     EXPECT_STREQ("ok_button", g_Window->GetWidgets()[0]->GetId().c_str());
 }
 } // namespace
+
+TEST_F(GuiApiTest, AReadOnlyWidgetGivesItsParentReadOnly)
+{
+    EXPECT_TRUE(RunLua("local a = bw.gui.CWidget('a', 0, 0)\n"
+                       "test.Window().AddWidget(a)\n"
+                       "a.GetParentWidget().SetFlags(0)\n"
+                       "assert(test.ReadOnly(a).GetParentWidget().GetId().c_str() == 'main')"));
+    EXPECT_FALSE(RunLua("local a = test.Window().GetWidget('a').get()\n"
+                        "test.ReadOnly(a).GetParentWidget().SetFlags(0)"));
+    EXPECT_EQ("Can't match method to call 'bw.gui.CBaseWidget.SetFlags const', candidates are:\n"
+              "SetFlags(int)\n"
+              "Parameters are:\n* number\nCaused by: no one can be used.\n",
+              LastError());
+}
+
+TEST_F(GuiApiTest, ExactlyTheTwentySixPointerTypesAndNoConstructorWhereNoneIsDeclared)
+{
+    EXPECT_TRUE(RunLua(
+        "local g, t = bw.gui, bw.gui.CTimeLineWidget\n"
+        "local held = {g.CToolTipHelperWidgetPtrT, t.CAnimationWidgetPtrT, t.CKeyPointWidgetPtrT,\n"
+        "  t.CAnimationBarWidgetPtrT, g.CTreeWidgetPtrT, g.CProgressBarWidgetPtrT,\n"
+        "  g.CRadioButtonGroupWidgetPtrT, g.CTabWidgetPtrT, g.CTableWidgetPtrT, g.CSliderWidgetPtrT,\n"
+        "  g.CScrollWidgetPtrT, g.CListWidgetPtrT, g.CEditWidgetPtrT, g.CComboBoxWidgetPtrT,\n"
+        "  g.CCheckboxWidgetPtrT, g.CButtonWidgetPtrT, g.CClipWidgetPtrT, g.CLabelWidgetPtrT,\n"
+        "  g.CImageWidgetPtrT, g.CWindowPtrT, g.CBaseWindowPtrT, g.CWidgetPtrT, g.CBaseWidgetPtrT,\n"
+        "  g.CColorChangeEffectPtrT, g.CPositionChangeEffectPtrT, g.CEffectPtrT}\n"
+        "local count = 0\n"
+        "for i = 1, 26 do assert(held[i], i); assert(held[i](nil).get() == nil, i); count = count + 1 end\n"
+        "assert(count == 26)\n"
+        "for _, n in ipairs{'CLuaWidget', 'CToolbarWidget', 'CTimeLineWidget', 'CTransformationWidget',\n"
+        "    'CFlashWidget', 'CWidgetManager', 'CCursor'} do\n"
+        "  assert(g[n] and g[n .. 'PtrT'] == nil and t[n .. 'PtrT'] == nil, n)\n"
+        "end\n"
+        "for _, c in ipairs{g.CBaseWidget, g.CWidgetManager, g.CCursor, g.CToolbarWidget, t,\n"
+        "    t.CKeyPointWidget, t.CAnimationWidget, t.CAnimationBarWidget, g.CTreeWidget.CNode,\n"
+        "    g.CBaseWidget.WidgetIteratorT, t.KeyPointIteratorT, t.ConstAnimationBarIteratorT} do\n"
+        "  assert(not pcall(c))\n"
+        "end\n"
+        "assert(g.CTreeWidget.EventNodeAdded == 0 and g.CTreeWidget.CNode.FlagGroup == 4)\n"
+        "assert(t.CKeyPointWidget and g.CBaseWidget.ConstWidgetIteratorT)"));
+}

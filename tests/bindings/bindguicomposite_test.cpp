@@ -404,13 +404,21 @@ TEST_F(GuiCompositeApiTest, WrongCallsAreReportedWithTheirCandidates)
     EXPECT_FALSE(
         RunLua("local l = bw.gui.CListWidget(bw.graphics.CImage(''), bw.gui.CScrollWidgetPtrT(nil),\n"
                "  nil, 'x', 0, 0)\n"
-               "l.SetListColors(7, bw.graphics.Color())"));
-    EXPECT_EQ("SetListColors: C++ exception: 7 is no list colour\n", LastError());
+               "l.SetListColors(7, bw.graphics.Color())\n"
+               "l.SetLineJustifications(9, -7)\n"
+               "l.SetListColors('x', 1)"));
+    EXPECT_EQ("Can't match method to call 'bw.gui.CListWidget.SetListColors', candidates are:\n"
+              "SetListColors(enum bw::gui::CListWidget::ListColors, const bw.graphics.Color&)\n"
+              "Parameters are:\n* string\n* number\nCaused by: no one can be used.\n",
+              LastError());
     EXPECT_FALSE(
         RunLua("local l = bw.gui.CListWidget(bw.graphics.CImage(''), bw.gui.CScrollWidgetPtrT(nil),\n"
                "  nil, 'x', 0, 0)\n"
-               "l.SetLineJustifications(0, 2)"));
-    EXPECT_EQ("SetLineJustifications: C++ exception: 2 is no vertical justification\n", LastError());
+               "l.SetLineJustifications(0)"));
+    EXPECT_EQ("Can't match method to call 'bw.gui.CListWidget.SetLineJustifications', candidates are:\n"
+              "SetLineJustifications(enum bw::gui::JustificationH, enum bw::gui::JustificationV)\n"
+              "Parameters are:\n* number\nCaused by: no one can be used.\n",
+              LastError());
     EXPECT_FALSE(RunLua("bw.gui.CLuaWidget('w', 0, 0).BaseDoDraw(nil)"));
     EXPECT_NE(std::string::npos, LastError().find("a drawing method needs a renderer, not nil"));
 }

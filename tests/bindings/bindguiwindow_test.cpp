@@ -343,10 +343,11 @@ TEST_F(GuiWindowApiTest, AToolTipHelperTakesTheWidgetsSize)
 TEST_F(GuiWindowApiTest, WrongCallsAreReportedWithTheirTypes)
 {
     EXPECT_FALSE(RunLua("test.Window().SuperOnMouseDown('x')"));
-    EXPECT_EQ("Can't match method to call 'bw.gui.CWindow.SuperOnMouseDown', candidates are:\n"
-              "SuperOnMouseDown(const bw.misc.IntVector&, int, int, bool)\n"
-              "Parameters are:\n* string\nCaused by: no one can be used.\n",
-              LastError());
+    EXPECT_EQ(
+        "Can't match method to call 'bw.gui.CWindow.SuperOnMouseDown', candidates are:\n"
+        "SuperOnMouseDown(const bw.misc.IntVector&, enum bw::gui::CBaseWidget::MouseButtons, int, bool)\n"
+        "Parameters are:\n* string\nCaused by: no one can be used.\n",
+        LastError());
     EXPECT_FALSE(RunLua("test.Window().SuperOnMouseUp(bw.misc.IntVector(1, 1), 4, 0, false)"));
     EXPECT_EQ("SuperOnMouseUp: C++ exception: 4 is no mouse button\n", LastError());
     EXPECT_FALSE(RunLua("bw.gui.CBaseWindow('w').SuperOnChar(1, 0, 0, false)"));

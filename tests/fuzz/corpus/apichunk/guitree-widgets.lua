@@ -1,0 +1,15 @@
+local g = bw.gui
+local t = g.CTreeWidget()
+local top = t.AddNode(bw.graphics.CImage(''), 'top', nil, 0, 1)
+top.RaiseFlag(g.CTreeWidget.CNode.FlagGroup)
+local a = t.AddNode(bw.graphics.CImage(''), 'a', top, 0, 2)
+t.AddNode(bw.graphics.CImage(''), 'b', 0, 3).RaiseFlag(1)
+a.RaiseFlag(1)
+t.MoveNode(a, nil, nil); t.MoveNode(a, a, nil)
+local sel = g.CTreeWidget.SelectedNodesT(2)
+t.GetSelectedNodes(sel)
+local i = sel.begin() + 1
+print(sel.size(), i.value, sel.rbegin().value, sel.begin() + 9)
+sel.push_back(top); sel.insert(sel.begin(), nil)
+t.SetEventHandler(bw.lua.CLua.GetLua('fuzz'), 'no.such.handler')
+t.RemoveNode(top); t.Clear()

@@ -1,0 +1,18 @@
+local g = bw.gui
+local w = g.CWindow()
+local red = bw.graphics.CImage('')
+local b = g.CButtonWidget(red, g.CLabelWidgetPtrT(g.CLabelWidget()), 'b', 0, 0)
+b.SetOffset(2, 3); b.SetSize(10, 10)
+w.AddWidget(b)
+w.AddWidget(g.CCheckboxWidget(red, red, nil, 'c', 'k', 0, 0))
+w.AddWidget(g.CSliderWidget(red, red, 's', 0, 0))
+w.AddWidget(g.CEditWidget(red, red, 'x', nil, g.FloatInsets(1, 2, 3, 4), 'e', 0, 0))
+local list = g.CListWidget(red, g.CScrollWidgetPtrT(nil), nil, 'l', 0, 0)
+w.AddWidget(list); list.AddLine('a'); list.SelectLine(0, true)
+w.OnMouseDown(bw.misc.IntVector(4, 4), g.CBaseWidget.LeftButton, 0, false)
+w.OnMouseUp(bw.misc.IntVector(4, 4), 7, 0, false)
+local it = w.GetWidgets()
+while not it.IsEnd() do it.Get().get().SetFlags(g.CBaseWidget.FlagHidden); it.Next() end
+__cast(w.GetWidget('b').get(), 'bw.gui.CButtonWidget').DisableButton(true)
+w.RemoveWidget(b); w.Update(); w.Draw(nil)
+g.g_Cursor.Instance().SetCursor(9)
