@@ -63,8 +63,8 @@ protected:
     void Settle() { m_Play.FrameAt(m_Play.time + 300); }
     static bool TopWindowIs(const char* id)
     {
-        return SamplePlay::Holds("main", std::string("bw.core.g_Application.GetTopWindow().GetId().c_str() == '") +
-                                             id + "'");
+        return SamplePlay::Holds(
+            "main", std::string("bw.core.g_Application.GetTopWindow().GetId().c_str() == '") + id + "'");
     }
     std::string Saves(const char* name) const
     {
@@ -74,7 +74,8 @@ protected:
     void ExpectCompanionMatches() const
     {
         int32_t crc = 0;
-        ASSERT_TRUE(bw::misc::CalcFileCRC(bw::misc::Utf8ToWide(bwtest::SavesFolder(m_Folder) + "/saves.xml"), crc));
+        ASSERT_TRUE(
+            bw::misc::CalcFileCRC(bw::misc::Utf8ToWide(bwtest::SavesFolder(m_Folder) + "/saves.xml"), crc));
         EXPECT_EQ(Saves("saves.xml.crc"), std::to_string(crc));
     }
     std::string Log() const
@@ -143,8 +144,9 @@ TEST_F(PlaythroughTest, FromTheMenuThroughTheLevelToItsSaveAndBack)
     const bw::gui::BaseWindowPtr level = desktop->GetChildWindow();
     ASSERT_TRUE(level);
     EXPECT_EQ(level->GetWidgets().size(), 2u);
-    EXPECT_TRUE(SamplePlay::Holds("main", "game.g_ProfileManager.Instance().GetCurrentProfile().GetLevelState() == "
-                                          "game.CProfile.LevelStateTypeInGame"));
+    EXPECT_TRUE(SamplePlay::Holds("main",
+                                  "game.g_ProfileManager.Instance().GetCurrentProfile().GetLevelState() == "
+                                  "game.CProfile.LevelStateTypeInGame"));
     Settle();
     EXPECT_GT(m_Play.Brightness(bwtest::kDonut, 8), 0) << "the hall";
     EXPECT_EQ(Saves("saves.xml"), SavedProfile(guid, "", -1, 0, 0, "")) << "nothing saved while playing";

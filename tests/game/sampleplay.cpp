@@ -4,6 +4,7 @@
 #include "core/log.h"
 #include "core/replay.h"
 #include "core/textutils.h"
+#include "core/timemanager.h"
 #include "game/app.h"
 #include "game/entry.h"
 #include "game/gameclock.h"
@@ -26,8 +27,9 @@ const int kFrameTime = 16;
 bool SamplePlay::Start(const std::vector<std::string>& commandLine)
 {
     game::SetTimeSource([this] { return time; });
-    bw::replay::CRecord::CreateInstance()->SetAppTime([this] { return time; });
-    bw::replay::CPlayback::CreateInstance()->SetAppTime([this] { return time; });
+    bw::core::CTimeManager::GetInstance()->SetClock([this] { return double(time); });
+    bw::replay::CRecord::CreateInstance()->SetAppTime([this] { return m_ReplayTime; });
+    bw::replay::CPlayback::CreateInstance()->SetAppTime([this] { return m_ReplayTime; });
     d3d9seam::KeepLastFrame(true);
     m_App = new game::CApp();
     m_App->SetCommandLine(commandLine);
@@ -49,6 +51,7 @@ void SamplePlay::Finish(bool close)
     delete m_App;
     m_App = nullptr;
     game::SetTimeSource(nullptr);
+    bw::core::CTimeManager::GetInstance()->SetClock(nullptr);
     bw::replay::CRecord::CreateInstance()->SetAppTime(nullptr);
     bw::replay::CPlayback::CreateInstance()->SetAppTime(nullptr);
     game::CProfileManager::Instance()->Clear();
@@ -63,6 +66,7 @@ SamplePlay::~SamplePlay()
 void SamplePlay::FrameAt(int at)
 {
     time = at;
+    m_ReplayTime = at;
     m_App->Tick();
     m_App->Render();
     m_Width = m_Height = 0;

@@ -20,7 +20,11 @@ namespace bwtest
 class SamplePlay
 {
 public:
-    // Set time to move the game's clock (and the replay's) on.
+    // The game's clock. The replay's clock, which stamps the recorded input
+    // and times its playback, moves on with each frame only (as the root
+    // timer does): input that comes in after time moved on is stamped with
+    // the last frame's time, and played back before the next frame, at the
+    // game time it was recorded at.
     int time = 0;
 
     // The game in the current folder; false when Init fails.
@@ -56,6 +60,7 @@ private:
 
     game::CApp* m_App = nullptr;
     boost::intrusive_ptr<game::CLoadWindow> m_Window;
+    int m_ReplayTime = 0;
     std::vector<uint32_t> m_Pixels;
     unsigned m_Width = 0, m_Height = 0;
 };
