@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -125,6 +126,20 @@ TEST_F(PlaythroughTest, AFirstStartMakesThePlayersProfileAndSavesIt)
     EXPECT_EQ(Log().find("[lua][3]"), std::string::npos) << Log();
 }
 } // namespace
+
+// With saving disabled by the scripts the profile is made all the same, and
+// nothing is written: there is no saves folder, and the game's own folder
+// gets no "saves.xml".
+TEST_F(PlaythroughTest, WithSavesDisabledTheProfileIsMadeAndNothingIsWritten)
+{
+    bwtest::WriteFile(m_Folder.Game("scripts/init.lua"), "function ShoudDisableSaves() return true end\n");
+    StartToTheMenu();
+    ASSERT_EQ(game::CProfileManager::Instance()->EnumProfiles(), 1u);
+    EXPECT_EQ(game::CProfileManager::Instance()->GetCurrentProfile()->GetName(), L"Player");
+    EXPECT_FALSE(m_Folder.GameFileExists("saves.xml"));
+    EXPECT_FALSE(std::filesystem::exists(bwtest::SavesFolder(m_Folder) + "/saves.xml"));
+    EXPECT_EQ(Log().find("[lua][3]"), std::string::npos) << Log();
+}
 
 TEST_F(PlaythroughTest, FromTheMenuThroughTheLevelToItsSaveAndBack)
 {
