@@ -283,6 +283,13 @@ int CTimeManager::GetAppTime() const
     return m_Root->GetTime();
 }
 
+void CTimeManager::SetClock(ClockFunction clock)
+{
+    m_Source = CTimeSource(clock);
+    m_Source.Init();
+    m_PauseOffset = m_Source.Elapsed() - m_CurrentTime;
+}
+
 void CTimeManager::Pause(bool pause)
 {
     bool wasPaused = m_Root->IsPaused();

@@ -192,6 +192,9 @@ public:
     // Pauses or resumes the root group; a resume re-bases the clock so that
     // time spent without updates is not counted.
     void Pause(bool pause);
+    // The clock read from now on (null: the system's); the time goes on
+    // from where it is. Lets a test drive the process's manager.
+    void SetClock(ClockFunction clock);
 
 private:
     CTimeSource m_Source;

@@ -369,6 +369,13 @@ void CProfileManager::ReadProfiles()
 
 bool CProfileManager::Save()
 {
+    // Without a saves folder the names would point into the current folder.
+    if (m_SavesFolder.empty())
+    {
+        bw::diag::CLog::GetInstance()->Write(Channel, bw::diag::LogError,
+                                             "the profiles are not saved: there is no saves folder");
+        return false;
+    }
     bw::misc::CXmlWriter writer(true);
     CXmlElement root(writer, "Profiles");
     root.AttrW("current_profile_name", m_CurrentProfile ? m_CurrentProfile->GetName().c_str() : L"");

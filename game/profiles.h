@@ -168,7 +168,8 @@ public:
     // the corrupt flag is set and no profile is read; the files stay.
     void Load();
     // Replaces "saves.xml" and then "saves.xml.crc". False when saves.xml
-    // could not be written (the previous pair is then left as it was).
+    // could not be written (the previous pair is then left as it was) or no
+    // saves folder is set.
     bool Save();
 
     void SetCurrentProfile(const std::wstring& name);

@@ -1,7 +1,8 @@
--- The sample's hidden-object level, started from "main": StartGame (the main
--- menu's "play") prepares the state "qe_level" and hands it the quest's level
--- "sample_level" through qe.StartLevel; the quest script there tells
--- LevelEnded when every object is found.
+-- The sample's hidden-object level, started from "main": StartGame prepares
+-- the state "qe_level" and hands it the quest's level "sample_level" through
+-- qe.StartLevel, to play in the window given (the quest script makes a
+-- window of its own for nil); the quest script there tells LevelEnded when
+-- every object is found.
 
 -- The level's layout (properties/level.xml) goes to the quest script as the
 -- level's settings.
@@ -26,14 +27,9 @@ local function LevelState()
     return level_state
 end
 
-function StartGame()
+function StartGame(window)
     level_result = nil
     level_layout = LoadLevelLayout()
     current_level = qe.CLevelPtrT(qe.g_QuestData.Instance().CreateLevel('sample_level'))
-    return qe.StartLevel(LevelState(), nil, current_level.get(), 'hall', level_layout, '', '', '', false)
-end
-
--- found: the objects found; misses: the clicks on nothing.
-function LevelEnded(found, misses)
-    level_result = { found = found, misses = misses }
+    return qe.StartLevel(LevelState(), window, current_level.get(), 'hall', level_layout, '', '', '', false)
 end

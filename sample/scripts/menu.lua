@@ -1,5 +1,6 @@
--- The sample game's menus, built through bw.gui from their layouts in
--- properties/gui.xml: the main menu (play, options, exit) and the options.
+-- The sample game's windows, built through bw.gui from their layouts in
+-- properties/gui.xml: the main menu (play, options, exit), the options, the
+-- level's window and the window that tells the level is done.
 
 -- A window of properties/gui.xml.
 function OpenWindow(id)
@@ -9,22 +10,70 @@ function OpenWindow(id)
     return window
 end
 
--- The main menu opens over an empty desktop that becomes the application's
--- window (a main window that is disabled, as a window is while its show
--- effect runs, would be neither updated nor drawn), in the middle of the
--- screen.
+local function DesignSize()
+    return bw.core.g_Application.GetRenderer().GetSourceResolution()
+end
+
+-- The window in the middle of the screen.
+local function Centred(window)
+    local design = DesignSize()
+    window.SetOffset((design.X - window.GetSize().X) / 2, (design.Y - window.GetSize().Y) / 2)
+    return window
+end
+
+-- The empty desktop that is the application's window, made once; its child
+-- window is the menu or the level (a main window that is disabled, as a
+-- window is while its show effect runs, would be neither updated nor drawn).
+local function Desktop()
+    if not sample.desktop then
+        local design = DesignSize()
+        sample.desktop = bw.gui.CWindow()
+        sample.desktop.SetSize(design.X, design.Y)
+        bw.core.g_Application.SetMainWindow(sample.desktop)
+    end
+    return sample.desktop
+end
+
+-- The main menu opens in the middle of the screen, in place of what the
+-- desktop showed (a window opens once with its effects: each time a new one).
 function OpenMainMenu()
-    local design = bw.core.g_Application.GetRenderer().GetSourceResolution()
-    local desktop = bw.gui.CWindow()
-    desktop.SetSize(design.X, design.Y)
-    local menu = OpenWindow('main_menu')
-    menu.SetOffset((design.X - menu.GetSize().X) / 2, (design.Y - menu.GetSize().Y) / 2)
-    desktop.AddChildWindow(menu)
-    bw.core.g_Application.SetMainWindow(desktop)
+    Desktop().AddChildWindow(Centred(OpenWindow('main_menu')))
+end
+
+-- The menu closes (with its effect) and a window of the screen's size takes
+-- its place for the level.
+function OpenLevelWindow()
+    local desktop = Desktop()
+    desktop.RemoveChildWindow()
+    local design = DesignSize()
+    sample.level_window = bw.gui.CWindow()
+    sample.level_window.SetSize(design.X, design.Y)
+    desktop.AddChildWindow(sample.level_window)
+    return sample.level_window
+end
+
+-- Over the level's window: what was found; its button leads back to the menu.
+function ShowLevelDone(found, misses)
+    if not sample or not sample.level_window then
+        return
+    end
+    local done = Centred(OpenWindow('level_done'))
+    local score = __cast(done.GetWidget('score', true).get(), 'bw.gui.CLabelWidget')
+    if score then
+        score.SetText(string.format('%d found, %d missed', found, misses))
+        score.ResizeToFitText(false)
+    end
+    sample.level_window.AddChildWindow(done)
+end
+
+function ReturnToMenu()
+    sample.level_window = nil
+    bw.gui.g_Cursor.Instance().SetCursor(bw.gui.CCursor.CursorPointer)
+    OpenMainMenu()
 end
 
 local menuButtons = {
-    play = function() StartGame() end,
+    play = function() PlayLevel() end,
     options = function(menu) menu.AddChildWindow(OpenWindow('options')) end,
     exit = function() bw.core.g_Application.Stop() end,
 }
@@ -43,10 +92,8 @@ function options_action(options, action, sender)
     end
 end
 
--- The level's scripts define StartGame; until they do, "play" only counts
--- its presses.
-if not StartGame then
-    function StartGame()
-        sample.played = (sample.played or 0) + 1
+function level_done_action(done, action, sender)
+    if action == 'pressed' and sender.GetId().c_str() == 'menu' then
+        ReturnToMenu()
     end
 end

@@ -145,6 +145,26 @@ TEST_F(TimeManagerTest, UpdatesWhilePausedMoveTheClockButNotTheRoot)
     EXPECT_EQ(m_Manager->GetAppTime(), 60);
 }
 
+// A clock given later takes over where the time is: no frame jumps.
+TEST_F(TimeManagerTest, AClockGivenLaterGoesOnFromTheCurrentTime)
+{
+    Frame(40);
+    const int before = m_Manager->GetAppTime();
+    double other = 5000000.0;
+    m_Manager->SetClock([&other] { return other; });
+    m_Now += 1000; // no longer read
+    m_Manager->Update();
+    EXPECT_EQ(m_Manager->GetFrameDelta(), 0);
+    other += 16;
+    m_Manager->Update();
+    EXPECT_EQ(m_Manager->GetFrameDelta(), 16);
+    EXPECT_EQ(m_Manager->GetAppTime(), before + 16);
+    m_Manager->SetClock(nullptr);
+    m_Manager->Update();
+    EXPECT_GE(m_Manager->GetAppTime(), before + 16);
+    EXPECT_LT(m_Manager->GetAppTime(), before + 16 + 1000) << "the system clock goes on from there";
+}
+
 TEST_F(TimeManagerTest, RemovingAnOlderGroupKeepsTheNewerOneOfTheSameId)
 {
     CGroupTimer* older = m_Manager->AttachGroupTimer("music", nullptr);

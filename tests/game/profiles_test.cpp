@@ -233,6 +233,23 @@ TEST_F(ProfilesTest, AFirstStartReadsNothingAndDeletesNothing)
     EXPECT_EQ(Names(), std::vector<std::string>{"old.sav"});
 }
 
+// A manager that was given no saves folder (the scripts disabled saving)
+// writes nothing, not even into the current folder.
+TEST_F(ProfilesTest, WithoutASavesFolderNothingIsWritten)
+{
+    bwtest::LogCapture log;
+    std::filesystem::create_directories(m_Folder);
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(m_Folder);
+    CProfileManager manager;
+    manager.SetOptionsSelector(nullptr);
+    manager.CreateProfile(L"Player", true);
+    EXPECT_FALSE(manager.Save());
+    std::filesystem::current_path(previous);
+    EXPECT_TRUE(Names().empty());
+    EXPECT_TRUE(log.HasLine("game", 3, "the profiles are not saved: there is no saves folder")) << log.Text();
+}
+
 // The child process saves a second profile and ends just before the
 // commit that the hook counts to; -1 lets the save finish.
 int g_StopAt = -1;

@@ -1,7 +1,9 @@
 // "record" and "playback" from the command line (debug level 2): a session
 // recorded from the start through the logos to the hand-over plays back to
-// the same frames. Each run is a process of its own, on a clock the test
-// drives; the input of the recording comes through the window procedure.
+// the same frames, and so does a playthrough from the menu through the level
+// to its save and back to the menu, which also leaves the same "saves.xml".
+// Each run is a process of its own, on a clock the test drives; the input of
+// the recording comes through the window procedure.
 #include "core/app/standaloneapplicationwindows.h"
 #include "core/replay.h"
 #include "core/textutils.h"
@@ -9,12 +11,15 @@
 #include "game/entry.h"
 #include "game/gameclock.h"
 #include "game/loadwindow.h"
+#include "game/profiles.h"
 #include "graphics/renderdevice.h"
 #include "platform/d3d9/d3d9seam.h"
 #include "tests/game/gamefolder.h"
+#include "tests/game/sampleplay.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -92,14 +97,15 @@ int RunSession(const std::string& mode, const std::string& results)
     return 0;
 }
 
-int RunInChild(const bwtest::GameFolder& folder, const std::string& mode, const std::string& results)
+int RunInChild(const bwtest::GameFolder& folder, const std::string& mode, const std::string& results,
+               int (*session)(const std::string&, const std::string&) = &RunSession)
 {
     pid_t pid = fork();
     if (pid == 0)
     {
         if (chdir(folder.Game("").c_str()) != 0)
             _exit(127);
-        _exit(RunSession(mode, results));
+        _exit(session(mode, results));
     }
     return bwtest::GameFolder::ExitCode(pid);
 }
@@ -146,5 +152,142 @@ TEST(GameReplayTest, ARecordedStartPlaysBackToTheSameFrames)
     // The second ended the logos; in replay mode the game starts right after loading.
     EXPECT_EQ(recorded.at("started"), "312");
     EXPECT_EQ(played.at("started"), "312");
+}
+
+// The playthrough: each click (a move, a press, a release) comes in before
+// its frame. Two skip the logos (in replay mode the game starts right after
+// loading), then "play", the clicks that find every object, and the done
+// window's "menu".
+struct PlaythroughClick
+{
+    int frame;
+    bwtest::Spot spot;
+};
+const PlaythroughClick kPlaythrough[] = {
+    {10, {100, 100}},         {20, {100, 100}},          {60, bwtest::kMenuPlay}, {90, bwtest::kDonut},
+    {100, bwtest::kBlueGem},  {110, bwtest::kPinkGem},   {120, bwtest::kChest},   {130, bwtest::kChest},
+    {140, bwtest::kToGarden}, {150, bwtest::kYellowGem}, {160, bwtest::kBall},    {200, bwtest::kDoneMenu},
+};
+const int kPlaythroughFrames = 260;
+// The menu, the hall, the hall with the chest open, the garden, the done
+// window over the finds, the menu again.
+const int kPlaythroughShown[] = {50, 85, 125, 145, 190, 255};
+
+// The playthrough in this (child) process: every frame's checksum and what
+// the scripts hold at the end, written to the result file.
+int RunPlaythrough(const std::string& mode, const std::string& results)
+{
+    bwtest::SamplePlay play;
+    if (!play.Start({"bwgame", mode, "playthrough.rec"}))
+        return 2;
+    std::ofstream out(results);
+    out << "state " << play.App().GetState() << "\n";
+    int started = -1;
+    for (int frame = 0; frame < kPlaythroughFrames; ++frame)
+    {
+        for (const PlaythroughClick& click : kPlaythrough)
+            if (mode == "record" && frame == click.frame)
+            {
+                // The game's clock reads the frame's time already; the
+                // replay stamps the input with the last frame's.
+                play.time = frame * kFrameTime;
+                play.Click(click.spot);
+            }
+        play.FrameAt(frame * kFrameTime);
+        out << "frame " << frame << " " << play.FrameChecksum() << "\n";
+        if (started < 0 && play.LoadingWindow().IsGameStarted())
+            started = frame;
+    }
+    out << "started " << started << "\n";
+    out << "found " << bwtest::SamplePlay::Holds("main", "level_result.found == 6 and level_result.saved")
+        << "\n";
+    out << "menu "
+        << bwtest::SamplePlay::Holds("main",
+                                     "bw.core.g_Application.GetTopWindow().GetId().c_str() == 'main_menu'")
+        << "\n";
+    out.close();
+    play.Finish(true);
+    return 0;
+}
+
+// The saves folder as a first start left it: the profile "Player", current.
+void WritePlayersProfile(const std::string& saves)
+{
+    game::CProfileManager previous;
+    previous.SetOptionsSelector(nullptr);
+    previous.SetSavesFolder(bw::misc::Utf8ToWide(saves));
+    previous.CreateProfile(L"Player", true);
+    ASSERT_TRUE(previous.Save());
+}
+
+// The folder's files by name, with their bytes.
+std::map<std::string, std::string> FilesIn(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        files[entry.path().filename().string()] = bwtest::ReadFile(entry.path().string());
+    return files;
+}
+
+TEST(GameReplayTest, ARecordedPlaythroughPlaysBackToTheSameFramesAndTheSameSaves)
+{
+    bwtest::GameFolder folder;
+    bwtest::WriteFile(
+        folder.Game("game.xml"),
+        "<?xml version=\"1.0\"?>\n<settings company=\"BWEngine\" product=\"Sample Game\" debug=\"2\"/>\n");
+    const std::string saves = bwtest::SavesFolder(folder);
+    WritePlayersProfile(saves);
+    const std::map<std::string, std::string> before = FilesIn(saves);
+
+    ASSERT_EQ(RunInChild(folder, "record", folder.Path("recorded.txt"), &RunPlaythrough), 0);
+    const size_t events = 3 * (sizeof kPlaythrough / sizeof kPlaythrough[0]);
+    EXPECT_NE(folder.Log().find("[app][1]: recorded " + std::to_string(events) +
+                                " events to \"playthrough.rec\"\n"),
+              std::string::npos)
+        << folder.Log();
+    const std::map<std::string, std::string> recordedSaves = FilesIn(saves);
+
+    // The playback starts from the saves the recording started from.
+    std::filesystem::remove_all(saves);
+    std::filesystem::create_directories(saves);
+    for (const auto& file : before)
+        bwtest::WriteFile(saves + "/" + file.first, file.second);
+    ASSERT_EQ(RunInChild(folder, "playback", folder.Path("played.txt"), &RunPlaythrough), 0);
+    EXPECT_NE(folder.Log().find("[app][1]: playing back \"playthrough.rec\" (" + std::to_string(events) +
+                                " events)\n"),
+              std::string::npos)
+        << folder.Log();
+    const std::map<std::string, std::string> playedSaves = FilesIn(saves);
+
+    const std::map<std::string, std::string> recorded = Results(folder.Path("recorded.txt"));
+    const std::map<std::string, std::string> played = Results(folder.Path("played.txt"));
+    EXPECT_EQ(recorded.at("state"), "1");
+    EXPECT_EQ(played.at("state"), "2");
+    EXPECT_EQ(recorded.at("started"), "20");
+    EXPECT_EQ(played.at("started"), "20");
+    for (const char* key : {"found", "menu"})
+    {
+        EXPECT_EQ(recorded.at(key), "1") << key;
+        EXPECT_EQ(played.at(key), "1") << key;
+    }
+    for (int frame = 0; frame < kPlaythroughFrames; ++frame)
+    {
+        const std::string key = "frame " + std::to_string(frame);
+        ASSERT_NE(recorded.at(key), "0") << key;
+        EXPECT_EQ(recorded.at(key), played.at(key)) << key;
+    }
+    // What was shown changed along the way.
+    for (size_t i = 1; i < sizeof kPlaythroughShown / sizeof kPlaythroughShown[0]; ++i)
+        EXPECT_NE(recorded.at("frame " + std::to_string(kPlaythroughShown[i - 1])),
+                  recorded.at("frame " + std::to_string(kPlaythroughShown[i])))
+            << kPlaythroughShown[i];
+
+    // The level's end was saved, and the playback saved the same bytes.
+    ASSERT_EQ(recordedSaves.count("saves.xml"), 1u);
+    EXPECT_NE(recordedSaves.at("saves.xml"), before.at("saves.xml"));
+    EXPECT_NE(recordedSaves.at("saves.xml").find("level_state=\"2\""), std::string::npos)
+        << recordedSaves.at("saves.xml");
+    EXPECT_EQ(playedSaves, recordedSaves);
+    EXPECT_EQ(playedSaves.at("saves.xml.crc"), recordedSaves.at("saves.xml.crc"));
 }
 } // namespace

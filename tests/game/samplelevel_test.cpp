@@ -13,6 +13,7 @@
 #include "platform/d3d9/d3d9seam.h"
 #include "script/lua.h"
 #include "tests/game/gamefolder.h"
+#include "tests/game/samplespots.h"
 
 #include <gtest/gtest.h>
 
@@ -113,18 +114,18 @@ protected:
     unsigned m_Width = 0, m_Height = 0;
 };
 
-// Where the sample's objects are drawn (properties/quest.xml; the donut's
-// ring and the ball's body, where their pictures are opaque) and the inventory's six cells
-// (properties/level.xml).
-struct Spot
-{
-    int x, y;
-};
-const Spot kDonut{250, 560}, kBlueGem{640, 250}, kPinkGem{860, 620}, kChest{480, 520}, kNothing{600, 60},
-    kToGarden{970, 400}, kYellowGem{760, 420}, kBall{300, 614};
+using bwtest::kBall;
+using bwtest::kBlueGem;
+using bwtest::kChest;
+using bwtest::kDonut;
+using bwtest::kNothing;
+using bwtest::kPinkGem;
+using bwtest::kToGarden;
+using bwtest::kYellowGem;
+using bwtest::Spot;
 Spot Cell(int index)
 {
-    return {272 + 40 + 80 * index, 728};
+    return bwtest::InventoryCell(index);
 }
 } // namespace
 

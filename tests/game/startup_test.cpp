@@ -455,12 +455,12 @@ TEST_F(StartupTest, ActivationReachesTheLevelsScriptWhileALevelRuns)
 } // namespace
 
 // When loading is over, scripts/main.lua's Run opens the main menu through
-// bw.gui in the middle of the screen; its buttons call StartGame and open
+// bw.gui in the middle of the screen; its buttons call PlayLevel and open
 // the options, whose "back" closes them again, and close the game.
 TEST_F(StartupTest, RunOpensTheScriptedMainMenuWhoseButtonsReachTheScript)
 {
     Start();
-    ASSERT_TRUE(m_App->GetLua()->Run("played = 0 function StartGame() played = played + 1 end"));
+    ASSERT_TRUE(m_App->GetLua()->Run("played = 0 function PlayLevel() played = played + 1 end"));
     FrameAt(0);
     Click(100, 100);
     Click(100, 100);

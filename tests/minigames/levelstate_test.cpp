@@ -51,3 +51,23 @@ TEST_F(LevelStateApiTest, TheLevelStateGetsTheMiniGamesAndMainDoesNot)
                     "assert(qe.CSceneWidget ~= nil)"));
     EXPECT_TRUE(m_Boxes.Boxes().empty()) << m_Boxes.Boxes().front().text;
 }
+
+// A second level started in the same state finds each name of qe and of the
+// mini-games once: a second batch of declarations would make every call
+// ambiguous.
+TEST_F(LevelStateApiTest, ALevelStartedAgainInItsStateCallsItsApiAsBefore)
+{
+    for (int start = 0; start < 2; ++start)
+        ASSERT_TRUE(
+            m_Main.Run("assert(qe.StartLevel(bw.lua.CLua.GetLua('qe_level'), nil, nil, 'hall', nil, '', "
+                       "'', '', false) == 1)"));
+    ASSERT_TRUE(m_Level.Run("assert(qe.g_LuaThreadManager.Instance() ~= nil)\n"
+                            "assert(qe.StringFormat('%s!', 'found') ~= nil)\n"
+                            "assert(bminigames.CMiniGameWidget() ~= nil)\n"
+                            "assert(bminigames.g_MainLua ~= nil)"));
+    // "main" has qe bound once and keeps it when qe.StartLevel is given it.
+    ASSERT_TRUE(m_Main.Run("assert(qe.StartLevel(bw.lua.CLua.GetLua('main'), nil, nil, 'hall', nil, '', "
+                           "'', '', false) == 1)\n"
+                           "assert(qe.g_QuestData.Instance() ~= nil)"));
+    EXPECT_TRUE(m_Boxes.Boxes().empty()) << m_Boxes.Boxes().front().text;
+}

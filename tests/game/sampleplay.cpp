@@ -1,0 +1,147 @@
+#include "tests/game/sampleplay.h"
+
+#include "core/app/standaloneapplicationwindows.h"
+#include "core/log.h"
+#include "core/replay.h"
+#include "core/textutils.h"
+#include "core/timemanager.h"
+#include "game/app.h"
+#include "game/entry.h"
+#include "game/gameclock.h"
+#include "game/profiles.h"
+#include "graphics/renderdevice.h"
+#include "platform/d3d9/d3d9seam.h"
+#include "script/lua.h"
+#include "tests/game/gamefolder.h"
+
+namespace bwtest
+{
+namespace
+{
+// The replay's marks: a square of 50 while recording, a triangle while
+// playing back.
+const unsigned kMarkSide = 50;
+const int kFrameTime = 16;
+} // namespace
+
+bool SamplePlay::Start(const std::vector<std::string>& commandLine)
+{
+    game::SetTimeSource([this] { return time; });
+    bw::core::CTimeManager::GetInstance()->SetClock([this] { return double(time); });
+    bw::replay::CRecord::CreateInstance()->SetAppTime([this] { return m_ReplayTime; });
+    bw::replay::CPlayback::CreateInstance()->SetAppTime([this] { return m_ReplayTime; });
+    d3d9seam::KeepLastFrame(true);
+    m_App = new game::CApp();
+    m_App->SetCommandLine(commandLine);
+    if (!m_App->Init())
+        return false;
+    m_App->LimitFPS(0);
+    m_Window = game::OpenLoadingWindow(*m_App);
+    return true;
+}
+
+void SamplePlay::Finish(bool close)
+{
+    if (!m_App)
+        return;
+    if (close)
+        Close();
+    m_Window.reset();
+    m_App->DoShutdown();
+    delete m_App;
+    m_App = nullptr;
+    game::SetTimeSource(nullptr);
+    bw::core::CTimeManager::GetInstance()->SetClock(nullptr);
+    bw::replay::CRecord::CreateInstance()->SetAppTime(nullptr);
+    bw::replay::CPlayback::CreateInstance()->SetAppTime(nullptr);
+    game::CProfileManager::Instance()->Clear();
+    bw::diag::CLog::GetInstance()->Close();
+}
+
+SamplePlay::~SamplePlay()
+{
+    Finish(false);
+}
+
+void SamplePlay::FrameAt(int at)
+{
+    time = at;
+    m_ReplayTime = at;
+    m_App->Tick();
+    m_App->Render();
+    m_Width = m_Height = 0;
+    if (!d3d9seam::ReadLastFrame(bw::graphics::CRenderDevice::Instance().m_Device, &m_Pixels, &m_Width,
+                                 &m_Height))
+        m_Pixels.clear();
+}
+
+void SamplePlay::FramesUntil(int at)
+{
+    while (time + kFrameTime <= at)
+        FrameAt(time + kFrameTime);
+}
+
+void SamplePlay::Send(unsigned message, uintptr_t wparam, intptr_t lparam)
+{
+    auto* platform = static_cast<bw::core::CStandaloneApplicationWindows*>(m_App->GetSystemIntegration());
+    platform->WindowProc(platform->GetMainWindowHandle(), message, wparam, lparam);
+}
+
+void SamplePlay::Click(const Spot& spot)
+{
+    Send(WM_MOUSEMOVE, 0, MAKELPARAM(spot.x, spot.y));
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(spot.x, spot.y));
+    Send(WM_LBUTTONUP, 0, MAKELPARAM(spot.x, spot.y));
+}
+
+void SamplePlay::PressKey(unsigned key)
+{
+    Send(WM_KEYDOWN, key, 0x00490001);
+}
+
+void SamplePlay::Close()
+{
+    Send(WM_CLOSE, 0, 0);
+}
+
+uint32_t SamplePlay::Pixel(int x, int y) const
+{
+    if (unsigned(x) >= m_Width || unsigned(y) >= m_Height)
+        return 0;
+    return m_Pixels[size_t(y) * m_Width + size_t(x)] & 0xFFFFFF;
+}
+
+int SamplePlay::Brightness(const Spot& spot, int r) const
+{
+    long sum = 0;
+    for (int y = spot.y - r; y < spot.y + r; ++y)
+        for (int x = spot.x - r; x < spot.x + r; ++x)
+        {
+            const uint32_t p = Pixel(x, y);
+            sum += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF);
+        }
+    return int(sum / (4 * r * r));
+}
+
+uint32_t SamplePlay::FrameChecksum() const
+{
+    if (m_Pixels.empty())
+        return 0;
+    std::vector<uint32_t> pixels = m_Pixels;
+    for (unsigned y = 0; y < kMarkSide && y < m_Height; ++y)
+        for (unsigned x = 0; x < kMarkSide && x < m_Width; ++x)
+            pixels[size_t(y) * m_Width + x] = 0;
+    return bw::misc::Crc32(pixels.data(), pixels.size() * sizeof(uint32_t));
+}
+
+bool SamplePlay::Holds(const char* state, const std::string& condition)
+{
+    bw::lua::CLua* lua = bw::lua::CLua::GetLua(state);
+    return lua && lua->Run("assert(" + condition + ")");
+}
+
+std::string SavesFolder(const GameFolder& folder)
+{
+    return folder.Path("data/BWEngine/Sample Game/saves");
+}
+} // namespace bwtest

@@ -1,0 +1,71 @@
+// The sample game played headless in this process, on a clock the caller
+// drives: the application started with a command line, its loading window,
+// frames read back, and the player's input through the window procedure.
+#pragma once
+
+#include "game/loadwindow.h"
+#include "tests/game/samplespots.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace game
+{
+class CApp;
+}
+
+namespace bwtest
+{
+class SamplePlay
+{
+public:
+    // The game's clock. The replay's clock, which stamps the recorded input
+    // and times its playback, moves on with each frame only (as the root
+    // timer does): input that comes in after time moved on is stamped with
+    // the last frame's time, and played back before the next frame, at the
+    // game time it was recorded at.
+    int time = 0;
+
+    // The game in the current folder; false when Init fails.
+    bool Start(const std::vector<std::string>& commandLine = {"bwgame"});
+    // Closes the game as by its window (when asked), then shuts it down.
+    void Finish(bool close);
+    ~SamplePlay();
+
+    // One tick and frame at this time; the frame is read back.
+    void FrameAt(int at);
+    // Frames 16 ms apart until the time.
+    void FramesUntil(int at);
+    // The pointer moves to the spot and clicks there.
+    void Click(const Spot& spot);
+    void PressKey(unsigned key);
+    void Close();
+
+    // 0xRRGGBB; 0 outside the frame.
+    uint32_t Pixel(int x, int y) const;
+    // The channel sums' mean over the square of side 2r around the spot.
+    int Brightness(const Spot& spot, int r) const;
+    // The CRC-32 of the last frame, the replay's mark in the top left
+    // corner left out; 0 without a frame.
+    uint32_t FrameChecksum() const;
+    // True when the condition holds in the state.
+    static bool Holds(const char* state, const std::string& condition);
+
+    game::CApp& App() { return *m_App; }
+    game::CLoadWindow& LoadingWindow() { return *m_Window; }
+
+private:
+    void Send(unsigned message, uintptr_t wparam, intptr_t lparam);
+
+    game::CApp* m_App = nullptr;
+    boost::intrusive_ptr<game::CLoadWindow> m_Window;
+    int m_ReplayTime = 0;
+    std::vector<uint32_t> m_Pixels;
+    unsigned m_Width = 0, m_Height = 0;
+};
+
+class GameFolder;
+// The sample's saves folder ("saves.xml" and its companion) in the folder.
+std::string SavesFolder(const GameFolder& folder);
+} // namespace bwtest

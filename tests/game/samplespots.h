@@ -1,0 +1,30 @@
+// Where a player clicks in the sample game (1024 x 768): the buttons of its
+// windows (properties/gui.xml, each window centred), the objects of its level
+// where their pictures are opaque (properties/quest.xml; the donut's ring and
+// the ball's body) and the inventory's six cells (properties/level.xml).
+#pragma once
+
+namespace bwtest
+{
+struct Spot
+{
+    int x, y;
+};
+
+// The main menu, 256 x 192 at (384, 288); the level's done window has its
+// "menu" button where the main menu has "options".
+const Spot kMenuPlay{384 + 128, 288 + 80}, kMenuOptions{384 + 128, 288 + 144}, kMenuExit{384 + 48, 288 + 144},
+    kOptionsBack{384 + 208, 288 + 144}, kDoneMenu{384 + 128, 288 + 144};
+
+const Spot kDonut{250, 560}, kBlueGem{640, 250}, kPinkGem{860, 620}, kChest{480, 520}, kNothing{600, 60},
+    kToGarden{970, 400}, kYellowGem{760, 420}, kBall{300, 614};
+
+// The clicks that find every object: the chest opens at its first click and
+// is taken at the second; the doorway leads to the garden.
+const Spot kEveryFind[] = {kDonut, kBlueGem, kPinkGem, kChest, kChest, kToGarden, kYellowGem, kBall};
+
+inline Spot InventoryCell(int index)
+{
+    return {272 + 40 + 80 * index, 728};
+}
+} // namespace bwtest
