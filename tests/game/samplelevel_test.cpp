@@ -143,6 +143,10 @@ TEST_F(SampleLevelTest, ThePlayerFindsEveryObjectAndTheLevelEnds)
     ASSERT_EQ(m_Height, 768u);
     for (Spot spot : {kDonut, kBlueGem, kPinkGem, kChest})
         EXPECT_GT(Lit(hall, spot.x, spot.y, 8), 0u) << spot.x << "," << spot.y;
+    // The doorway to the garden is clickable but not outlined: its yellow
+    // edges and white corner marks are the editor's.
+    EXPECT_NE(At(hall, 930, 300), 0xFFFFFFu);
+    EXPECT_NE(At(hall, 970, 300), 0xFFFF00u);
 
     // The donut leaves the hall for the first cell; nothing else changes.
     Click(kDonut.x, kDonut.y);

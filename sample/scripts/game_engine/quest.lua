@@ -186,6 +186,8 @@ end
 function quest.StartLevel(window, level, id, settings, first, second, flag)
     qe.g_LuaThreadManager.Instance().SetLua(bw.lua.CLua.GetLua('qe_level'))
     quest.level = level
+    -- Area outlines are the editor's; a player sees only the scene.
+    level.SetShowChildSceneAreas(false)
     quest.found_count = 0
     quest.misses = 0
     quest.done = false
