@@ -61,16 +61,18 @@ TEST_F(ProxyTest, AFinalizerRunsOnceWithItsProxy)
     EXPECT_EQ("3", host.Eval("runs"));
     EXPECT_EQ("userdata", host.Eval("kind"));
     EXPECT_EQ("true", host.Eval("getmetatable(shared).__gc ~= nil"));
-    ASSERT_EQ("", host.Run("getmetatable(shared).__gc = nil; shared = nil; collectgarbage(); collectgarbage()"));
+    ASSERT_EQ("",
+              host.Run("getmetatable(shared).__gc = nil; shared = nil; collectgarbage(); collectgarbage()"));
     EXPECT_EQ("3", host.Eval("runs"));
     EXPECT_TRUE(host.errors.empty());
 }
 
 TEST_F(ProxyTest, AFinalizerErrorIsReportedAndDropped)
 {
-    ASSERT_EQ("", host.Run("getmetatable(newproxy(true)).__gc = function() error('in a finalizer') end\n"
-                           "local p = newproxy(true); getmetatable(p).__gc = function() error({}) end; p = nil\n"
-                           "collectgarbage(); after = 'ran on'"));
+    ASSERT_EQ("",
+              host.Run("getmetatable(newproxy(true)).__gc = function() error('in a finalizer') end\n"
+                       "local p = newproxy(true); getmetatable(p).__gc = function() error({}) end; p = nil\n"
+                       "collectgarbage(); after = 'ran on'"));
     EXPECT_EQ("ran on", host.Eval("after"));
     ASSERT_EQ(2u, host.errors.size());
     std::string all = host.errors[0] + "|" + host.errors[1];
