@@ -460,6 +460,18 @@ void CHost::CollectGarbage(lua_State* L)
     ReportErrorValue(L);
 }
 
+void CHost::CallFinalizer(lua_State* L, int arguments)
+{
+    const Unwinding mark = Mark();
+    if (lua_pcall(L, arguments, 0, 0) == 0)
+        return;
+    Unwind(mark);
+    const int depth = m_CallDepth;
+    m_CallDepth = 0;
+    ReportErrorValue(L);
+    m_CallDepth = depth;
+}
+
 void CHost::Failed(const Unwinding& mark, int status)
 {
     Unwind(mark);

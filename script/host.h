@@ -112,6 +112,10 @@ public:
     // A full collection on the running thread L in protected mode; an error
     // of a finalizer is reported.
     void CollectGarbage(lua_State* L);
+    // Calls the function under its arguments on L in protected mode, as a
+    // finalizer run by the collector: an error is reported at once, never
+    // raised by a bound call that the collector stepped in, and dropped.
+    void CallFinalizer(lua_State* L, int arguments);
 
     // The userdata at dependent keeps the value at owner alive.
     void KeepAlive(lua_State* L, int dependent, int owner);

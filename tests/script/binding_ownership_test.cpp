@@ -116,6 +116,12 @@ int RaiseInside(const Tracked& t)
     lua_error(g_RaisingState);
     return t.Get();
 }
+// A collection inside the call, as an allocation there may step into.
+std::string CollectInside(const std::string& text, const Tracked& t)
+{
+    lua_gc(g_RaisingState, LUA_GCCOLLECT, 0);
+    return text + std::to_string(t.Get());
+}
 std::string Echo(const std::string& text)
 {
     return text + text;
@@ -227,6 +233,7 @@ protected:
             .AddFunction(Function("CurrentWidgetPtr", &CurrentWidgetPtr))
             .AddFunction(Function("Echo", &Echo))
             .AddFunction(Function("RaiseInside", &RaiseInside))
+            .AddFunction(Function("CollectInside", &CollectInside))
             .AddFunction(Function("EchoWide", &EchoWide))
             .AddFunction(Function("KeepWidget", &KeepWidget));
         host.Declare(ns);
@@ -565,4 +572,43 @@ TEST_F(OwnershipTest, AnErrorThatJumpsOutOfACallTakesItsTemporariesWithIt)
     EXPECT_EQ("8", host.Eval("x"));
     EXPECT_EQ(1, Tracked::alive);
     EXPECT_TRUE(host.errors.empty());
+}
+
+TEST_F(OwnershipTest, AFinalizerThatRaisesInsideACallLeavesTheCallWhole)
+{
+    // The proxies' finalizers run during the collection inside the call;
+    // their errors are reported, and the call ends as if nothing happened.
+    g_RaisingState = host.GetState();
+    ASSERT_EQ("", host.Run("for i = 1, 20 do\n"
+                           "  getmetatable(newproxy(true)).__gc = function() error('in a finalizer') end\n"
+                           "end\n"
+                           "r = t.CollectInside('a text long enough to live on the heap ', 5)"));
+    EXPECT_EQ("a text long enough to live on the heap 5", host.Eval("r"));
+    EXPECT_EQ(1, Tracked::alive); // g_Engine
+    ASSERT_EQ(20u, host.errors.size());
+    EXPECT_NE(std::string::npos, host.errors[0].find(":2: in a finalizer")) << host.errors[0];
+}
+
+TEST_F(OwnershipTest, FinalizersThatRaiseWhileCallsAllocateLeaveNothingBehind)
+{
+    // The collector steps inside the calls as their results pile up.
+    g_Widget = new Widget;
+    ASSERT_EQ(
+        "",
+        host.Run("for k = 1, 50 do\n"
+                 "  for i = 1, 20 do\n"
+                 "    getmetatable(newproxy(true)).__gc = function() error('in a finalizer') end\n"
+                 "  end\n"
+                 "  for j = 1, 40 do\n"
+                 "    local h, e = t.CurrentWidgetPtr(), t.Echo('a text long enough to live on the heap')\n"
+                 "    local n, c = t.ValueOf(7), t.CopyOf(3)\n"
+                 "  end\n"
+                 "end\n"
+                 "collectgarbage(); collectgarbage(); done = true"));
+    EXPECT_EQ("true", host.Eval("done"));
+    EXPECT_EQ(1000u, host.errors.size());
+    EXPECT_EQ(1u, g_Widget->GetRefCount());
+    EXPECT_EQ(1, Tracked::alive); // g_Engine
+    g_Widget.reset();
+    EXPECT_EQ(0, Widget::alive);
 }

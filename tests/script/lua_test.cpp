@@ -132,6 +132,21 @@ TEST(Lua, ScriptErrorsAreReportedVerbatim)
     EXPECT_NE(std::string::npos, boxes.Boxes()[2].text.find("'=' expected near 'is'"));
 }
 
+TEST(Lua, AFinalizerErrorIsShownLoggedAndDropped)
+{
+    bwtest::LogCapture log;
+    CMessageBoxRecorder boxes;
+    CLua main("main", false);
+    EXPECT_TRUE(main.Run("local p = newproxy(true)\n"
+                         "getmetatable(p).__gc = function() error('gone wrong') end\n"
+                         "p = nil; collectgarbage(); after = 'ran on'"));
+    EXPECT_EQ("ran on", Text(main, "after"));
+    const std::string message = "[string \"local p = newproxy(true)...\"]:2: gone wrong";
+    ASSERT_EQ(1u, boxes.Boxes().size());
+    EXPECT_EQ(message, boxes.Boxes()[0].text);
+    EXPECT_NE(std::string::npos, log.Text().find("][lua][3]: " + message));
+}
+
 TEST(Lua, ChunkResultsDoNotPileUp)
 {
     CLua main("main", false);

@@ -1,5 +1,6 @@
 #include "tests/script/scripttest.h"
 
+#include "script/proxy.h"
 #include "script/scriptpool.h"
 
 #include <cstdarg>
@@ -19,6 +20,7 @@ struct ArenaSize
 RecordingHost::RecordingHost()
 {
     luaL_openlibs(GetState());
+    raderero::InstallProtectedProxies(GetState());
 }
 
 void RecordingHost::ReportError(const char* format, ...)
