@@ -72,11 +72,16 @@ SamplePlay::~SamplePlay()
 
 void SamplePlay::FrameAt(int at)
 {
+    DrawAt(at);
+    ReadFrame();
+}
+
+void SamplePlay::DrawAt(int at)
+{
     time = at;
     m_ReplayTime = at;
     m_App->Tick();
     m_App->Render();
-    ReadFrame();
 }
 
 bool SamplePlay::ReadFrame()

@@ -43,6 +43,8 @@ public:
 
     // One tick and frame at this time; the frame is read back.
     void FrameAt(int at);
+    // The same, the frame not read back.
+    void DrawAt(int at);
     // Frames 16 ms apart until the time.
     void FramesUntil(int at);
     // Reads the last frame drawn back; false (and no frame) without one.
