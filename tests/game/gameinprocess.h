@@ -1,5 +1,5 @@
-// The sample game started in this process, in a copy of its folder, on a
-// game clock the test sets; every frame is read back.
+// A test in a copy of the sample game's folder, with the game to play in
+// this process (m_Play, started by the test) on the clocks the test drives.
 #pragma once
 
 #include "tests/game/gamefolder.h"
