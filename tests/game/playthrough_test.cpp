@@ -3,41 +3,26 @@
 // the level plays in the desktop's window; the level's end is recorded in the
 // profile and saved; its window leads back to the menu, and the level can be
 // played again.
-#include "core/log.h"
 #include "core/messagebox.h"
 #include "core/textutils.h"
 #include "game/app.h"
 #include "game/profiles.h"
 #include "gui/basewindow.h"
-#include "tests/game/gamefolder.h"
-#include "tests/game/sampleplay.h"
+#include "tests/game/gameinprocess.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace
 {
 using bwtest::SamplePlay;
 using bwtest::Spot;
 
-class PlaythroughTest : public ::testing::Test
+class PlaythroughTest : public bwtest::GameInProcessTest
 {
 protected:
-    void SetUp() override
-    {
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
-        m_OldCwd = cwd;
-        ASSERT_EQ(chdir(m_Folder.Game("").c_str()), 0);
-    }
-    void TearDown() override
-    {
-        m_Play.Finish(false);
-        ASSERT_EQ(chdir(m_OldCwd.c_str()), 0);
-    }
     // Logos skipped, loading over, the story run to its end: the menu has
     // grown in.
     void StartToTheMenu()
@@ -79,16 +64,8 @@ protected:
             bw::misc::CalcFileCRC(bw::misc::Utf8ToWide(bwtest::SavesFolder(m_Folder) + "/saves.xml"), crc));
         EXPECT_EQ(Saves("saves.xml.crc"), std::to_string(crc));
     }
-    std::string Log() const
-    {
-        bw::diag::CLog::GetInstance()->Flush();
-        return m_Folder.Log();
-    }
 
-    bwtest::GameFolder m_Folder;
     bw::diag::message::CMessageBoxRecorder m_Boxes;
-    std::string m_OldCwd;
-    SamplePlay m_Play;
 };
 
 // "saves.xml" with the one profile "Player": its step, step type, level

@@ -4,16 +4,9 @@
 // to its save and back to the menu, which also leaves the same "saves.xml".
 // Each run is a process of its own, on a clock the test drives; the input of
 // the recording comes through the window procedure.
-#include "core/app/standaloneapplicationwindows.h"
-#include "core/replay.h"
 #include "core/textutils.h"
 #include "game/app.h"
-#include "game/entry.h"
-#include "game/gameclock.h"
-#include "game/loadwindow.h"
 #include "game/profiles.h"
-#include "graphics/renderdevice.h"
-#include "platform/d3d9/d3d9seam.h"
 #include "tests/game/gamefolder.h"
 #include "tests/game/sampleplay.h"
 
@@ -36,13 +29,12 @@ const int kComparedFrames[] = {75, 163, 188, 250};
 // The recording's clicks come in before these frames.
 const int kClickFrames[] = {94, 312};
 
-// The checksum of the logo area of the last frame.
-uint32_t LogoAreaChecksum()
+// The checksum of the logo area of the frame read back; 0 without one.
+uint32_t LogoAreaChecksum(const bwtest::SamplePlay& play)
 {
-    std::vector<uint32_t> pixels;
-    unsigned w = 0, h = 0;
-    if (!d3d9seam::ReadLastFrame(bw::graphics::CRenderDevice::Instance().m_Device, &pixels, &w, &h) ||
-        w < 712 || h < 484)
+    const std::vector<uint32_t>& pixels = play.Pixels();
+    const unsigned w = play.Width(), h = play.Height();
+    if (w < 712 || h < 484)
         return 0;
     std::vector<uint32_t> area;
     for (unsigned y = 284; y < 484; ++y)
@@ -54,46 +46,30 @@ uint32_t LogoAreaChecksum()
 // which the game started, written to the result file.
 int RunSession(const std::string& mode, const std::string& results)
 {
-    int time = 0;
-    game::SetTimeSource([&time] { return time; });
-    bw::replay::CRecord::CreateInstance()->SetAppTime([&time] { return time; });
-    bw::replay::CPlayback::CreateInstance()->SetAppTime([&time] { return time; });
-    d3d9seam::KeepLastFrame(true);
-    game::CApp* app = new game::CApp();
-    app->SetCommandLine({"bwgame", mode, "session.rec"});
-    if (!app->Init())
+    bwtest::SamplePlay play;
+    if (!play.Start({"bwgame", mode, "session.rec"}))
         return 2;
-    app->LimitFPS(0);
-    boost::intrusive_ptr<game::CLoadWindow> window = game::OpenLoadingWindow(*app);
-    auto* platform = static_cast<bw::core::CStandaloneApplicationWindows*>(app->GetSystemIntegration());
     std::ofstream out(results);
-    out << "state " << app->GetState() << "\n";
+    out << "state " << play.App().GetState() << "\n";
     int started = -1;
     for (int frame = 0; frame < kFrames; ++frame)
     {
         for (int click : kClickFrames)
             if (mode == "record" && frame == click)
-            {
-                // Between frames: the time of the last one.
-                platform->WindowProc(platform->GetMainWindowHandle(), WM_LBUTTONDOWN, MK_LBUTTON,
-                                     MAKELPARAM(200, 200));
-                platform->WindowProc(platform->GetMainWindowHandle(), WM_LBUTTONUP, 0, MAKELPARAM(200, 200));
-            }
-        time = frame * kFrameTime;
-        app->Tick();
-        app->Render();
+                play.PressAndRelease({200, 200}); // between frames: the time of the last one
+        play.DrawAt(frame * kFrameTime);
         for (int compared : kComparedFrames)
             if (frame == compared)
-                out << "frame " << frame << " " << LogoAreaChecksum() << "\n";
-        if (started < 0 && window->IsGameStarted())
+            {
+                play.ReadFrame();
+                out << "frame " << frame << " " << LogoAreaChecksum(play) << "\n";
+            }
+        if (started < 0 && play.LoadingWindow().IsGameStarted())
             started = frame;
     }
     out << "started " << started << "\n";
     out.close();
-    platform->WindowProc(platform->GetMainWindowHandle(), WM_CLOSE, 0, 0);
-    window.reset();
-    app->DoShutdown();
-    delete app;
+    play.Finish(true);
     return 0;
 }
 

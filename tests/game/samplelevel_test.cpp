@@ -2,77 +2,41 @@
 // starts it through StartGame and qe.StartLevel, the player clicks the
 // objects where they are drawn, sees them leave the scene for the inventory
 // strip, and the level ends when the last one is found.
-#include "core/app/standaloneapplicationwindows.h"
-#include "core/log.h"
 #include "core/messagebox.h"
 #include "game/app.h"
-#include "game/gameclock.h"
-#include "game/profiles.h"
-#include "graphics/renderdevice.h"
 #include "graphics/renderer.h"
-#include "platform/d3d9/d3d9seam.h"
 #include "script/lua.h"
-#include "tests/game/gamefolder.h"
+#include "tests/game/gameinprocess.h"
 #include "tests/game/samplespots.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace
 {
-using game::CApp;
-
 typedef std::vector<uint32_t> Frame;
 
-class SampleLevelTest : public ::testing::Test
+class SampleLevelTest : public bwtest::GameInProcessTest
 {
 protected:
     void SetUp() override
     {
-        d3d9seam::KeepLastFrame(true);
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
-        m_OldCwd = cwd;
-        ASSERT_EQ(chdir(m_Folder.Game("").c_str()), 0);
-        game::SetTimeSource([this] { return m_Time; });
-        m_App = new CApp();
-        m_App->SetCommandLine({"bwgame"});
-        ASSERT_TRUE(m_App->Init());
-        m_App->LimitFPS(0);
-    }
-    void TearDown() override
-    {
-        if (m_App)
-        {
-            m_App->DoShutdown();
-            delete m_App;
-        }
-        game::SetTimeSource(nullptr);
-        game::CProfileManager::Instance()->Clear();
-        bw::diag::CLog::GetInstance()->Close();
-        ASSERT_EQ(chdir(m_OldCwd.c_str()), 0);
+        ASSERT_NO_FATAL_FAILURE(GameInProcessTest::SetUp());
+        ASSERT_TRUE(m_Play.StartApp());
     }
 
     // One tick and frame, 16 ms on; the frame is read back.
     Frame NextFrame()
     {
-        m_Time += 16;
-        m_App->Tick();
-        m_App->Render();
-        Frame pixels;
-        m_Width = m_Height = 0;
-        if (!d3d9seam::ReadLastFrame(bw::graphics::CRenderDevice::Instance().m_Device, &pixels, &m_Width,
-                                     &m_Height))
-            pixels.clear();
-        return pixels;
+        m_Play.FrameAt(m_Play.time + 16);
+        return m_Play.Pixels();
     }
     uint32_t At(const Frame& frame, int x, int y) const
     {
-        return frame.empty() ? 0 : frame[size_t(y) * m_Width + size_t(x)] & 0xFFFFFF;
+        return frame.empty() ? 0 : frame[size_t(y) * m_Play.Width() + size_t(x)] & 0xFFFFFF;
     }
     // Pixels that differ between the frames in the square of side 2r around (x, y).
     unsigned Differing(const Frame& a, const Frame& b, int x, int y, int r) const
@@ -91,27 +55,13 @@ protected:
                 count += At(frame, i, j) != 0;
         return count;
     }
-    void Click(int x, int y)
-    {
-        auto* platform = static_cast<bw::core::CStandaloneApplicationWindows*>(m_App->GetSystemIntegration());
-        const HWND window = platform->GetMainWindowHandle();
-        platform->WindowProc(window, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
-        platform->WindowProc(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-        platform->WindowProc(window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
-    }
-    // True when the script condition holds in the state.
+    void Click(int x, int y) { m_Play.Click({x, y}); }
     static bool Holds(const char* state, const std::string& condition)
     {
-        bw::lua::CLua* lua = bw::lua::CLua::GetLua(state);
-        return lua && lua->Run("assert(" + condition + ")");
+        return bwtest::SamplePlay::Holds(state, condition);
     }
 
-    bwtest::GameFolder m_Folder;
     bw::diag::message::CMessageBoxRecorder m_Boxes;
-    std::string m_OldCwd;
-    CApp* m_App = nullptr;
-    int m_Time = 0;
-    unsigned m_Width = 0, m_Height = 0;
 };
 
 using bwtest::kBall;
@@ -139,8 +89,8 @@ TEST_F(SampleLevelTest, ThePlayerFindsEveryObjectAndTheLevelEnds)
     EXPECT_TRUE(Holds("qe_level", "quest.scene_id == 'hall' and quest.to_find == 6"));
 
     const Frame hall = NextFrame();
-    ASSERT_EQ(m_Width, 1024u);
-    ASSERT_EQ(m_Height, 768u);
+    ASSERT_EQ(m_Play.Width(), 1024u);
+    ASSERT_EQ(m_Play.Height(), 768u);
     for (Spot spot : {kDonut, kBlueGem, kPinkGem, kChest})
         EXPECT_GT(Lit(hall, spot.x, spot.y, 8), 0u) << spot.x << "," << spot.y;
     // The doorway to the garden is clickable but not outlined: its yellow
@@ -222,17 +172,15 @@ TEST_F(SampleLevelTest, AScriptDrawsThroughTheShaderPassOfTheApplicationsRendere
     // The gem as drawn through the pass, at an amount of grey.
     auto frameAt = [&](const char* amount)
     {
-        bw::graphics::CRenderer* renderer = m_App->GetRenderer();
+        bw::graphics::CRenderer* renderer = m_Play.App().GetRenderer();
         EXPECT_TRUE(renderer->BeginScene());
         EXPECT_TRUE(
             main->Run(std::string("pass.SetShaderValue('amount', ") + amount +
                       ")\n"
                       "pass.StartSurface(renderer); gem.DrawGame(renderer); pass.FlushSurface(renderer)"));
         renderer->EndScene();
-        Frame pixels;
-        EXPECT_TRUE(d3d9seam::ReadLastFrame(bw::graphics::CRenderDevice::Instance().m_Device, &pixels,
-                                            &m_Width, &m_Height));
-        return At(pixels, 100, 100);
+        EXPECT_TRUE(m_Play.ReadFrame());
+        return At(m_Play.Pixels(), 100, 100);
     };
     const uint32_t coloured = frameAt("0"), grey = frameAt("1");
     const int r = (coloured >> 16) & 0xFF, g = (coloured >> 8) & 0xFF, b = coloured & 0xFF;

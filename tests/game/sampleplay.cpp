@@ -26,6 +26,14 @@ const int kFrameTime = 16;
 
 bool SamplePlay::Start(const std::vector<std::string>& commandLine)
 {
+    if (!StartApp(commandLine))
+        return false;
+    m_Window = game::OpenLoadingWindow(*m_App);
+    return true;
+}
+
+bool SamplePlay::StartApp(const std::vector<std::string>& commandLine)
+{
     game::SetTimeSource([this] { return time; });
     bw::core::CTimeManager::GetInstance()->SetClock([this] { return double(time); });
     bw::replay::CRecord::CreateInstance()->SetAppTime([this] { return m_ReplayTime; });
@@ -36,7 +44,6 @@ bool SamplePlay::Start(const std::vector<std::string>& commandLine)
     if (!m_App->Init())
         return false;
     m_App->LimitFPS(0);
-    m_Window = game::OpenLoadingWindow(*m_App);
     return true;
 }
 
@@ -65,14 +72,26 @@ SamplePlay::~SamplePlay()
 
 void SamplePlay::FrameAt(int at)
 {
+    DrawAt(at);
+    ReadFrame();
+}
+
+void SamplePlay::DrawAt(int at)
+{
     time = at;
     m_ReplayTime = at;
     m_App->Tick();
     m_App->Render();
+}
+
+bool SamplePlay::ReadFrame()
+{
     m_Width = m_Height = 0;
-    if (!d3d9seam::ReadLastFrame(bw::graphics::CRenderDevice::Instance().m_Device, &m_Pixels, &m_Width,
-                                 &m_Height))
-        m_Pixels.clear();
+    if (d3d9seam::ReadLastFrame(bw::graphics::CRenderDevice::Instance().m_Device, &m_Pixels, &m_Width,
+                                &m_Height))
+        return true;
+    m_Pixels.clear();
+    return false;
 }
 
 void SamplePlay::FramesUntil(int at)
@@ -90,6 +109,11 @@ void SamplePlay::Send(unsigned message, uintptr_t wparam, intptr_t lparam)
 void SamplePlay::Click(const Spot& spot)
 {
     Send(WM_MOUSEMOVE, 0, MAKELPARAM(spot.x, spot.y));
+    PressAndRelease(spot);
+}
+
+void SamplePlay::PressAndRelease(const Spot& spot)
+{
     Send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(spot.x, spot.y));
     Send(WM_LBUTTONUP, 0, MAKELPARAM(spot.x, spot.y));
 }
@@ -97,6 +121,11 @@ void SamplePlay::Click(const Spot& spot)
 void SamplePlay::PressKey(unsigned key)
 {
     Send(WM_KEYDOWN, key, 0x00490001);
+}
+
+void SamplePlay::Activate(bool active)
+{
+    Send(WM_ACTIVATEAPP, active, 0);
 }
 
 void SamplePlay::Close()
@@ -111,16 +140,31 @@ uint32_t SamplePlay::Pixel(int x, int y) const
     return m_Pixels[size_t(y) * m_Width + size_t(x)] & 0xFFFFFF;
 }
 
+Rgb SamplePlay::Colour(int x, int y) const
+{
+    if (unsigned(x) >= m_Width || unsigned(y) >= m_Height)
+        return {-1, -1, -1};
+    const uint32_t p = Pixel(x, y);
+    return {int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF)};
+}
+
 int SamplePlay::Brightness(const Spot& spot, int r) const
 {
+    return Brightness(spot.x - r, spot.y - r, 2 * r, 2 * r);
+}
+
+int SamplePlay::Brightness(int x, int y, int width, int height) const
+{
     long sum = 0;
-    for (int y = spot.y - r; y < spot.y + r; ++y)
-        for (int x = spot.x - r; x < spot.x + r; ++x)
+    for (int row = y; row < y + height; ++row)
+        for (int column = x; column < x + width; ++column)
         {
-            const uint32_t p = Pixel(x, y);
-            sum += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF);
+            const Rgb p = Colour(column, row);
+            if (p.r < 0)
+                return -1;
+            sum += p.r + p.g + p.b;
         }
-    return int(sum / (4 * r * r));
+    return int(sum / (width * height));
 }
 
 uint32_t SamplePlay::FrameChecksum() const

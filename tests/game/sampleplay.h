@@ -17,6 +17,11 @@ class CApp;
 
 namespace bwtest
 {
+struct Rgb
+{
+    int r, g, b;
+};
+
 class SamplePlay
 {
 public:
@@ -27,31 +32,48 @@ public:
     // game time it was recorded at.
     int time = 0;
 
-    // The game in the current folder; false when Init fails.
+    // The game in the current folder with its loading window; false when
+    // Init fails.
     bool Start(const std::vector<std::string>& commandLine = {"bwgame"});
+    // The game in the current folder without a loading window.
+    bool StartApp(const std::vector<std::string>& commandLine = {"bwgame"});
     // Closes the game as by its window (when asked), then shuts it down.
     void Finish(bool close);
     ~SamplePlay();
 
     // One tick and frame at this time; the frame is read back.
     void FrameAt(int at);
+    // The same, the frame not read back.
+    void DrawAt(int at);
     // Frames 16 ms apart until the time.
     void FramesUntil(int at);
+    // Reads the last frame drawn back; false (and no frame) without one.
+    bool ReadFrame();
     // The pointer moves to the spot and clicks there.
     void Click(const Spot& spot);
+    // The button goes down and up at the spot, the pointer not moved first.
+    void PressAndRelease(const Spot& spot);
     void PressKey(unsigned key);
+    void Activate(bool active);
     void Close();
 
     // 0xRRGGBB; 0 outside the frame.
     uint32_t Pixel(int x, int y) const;
+    // The channels; -1 each outside the frame.
+    Rgb Colour(int x, int y) const;
     // The channel sums' mean over the square of side 2r around the spot.
     int Brightness(const Spot& spot, int r) const;
+    // The channel sums' mean over the rectangle; -1 when it leaves the frame.
+    int Brightness(int x, int y, int width, int height) const;
     // The CRC-32 of the last frame, the replay's mark in the top left
     // corner left out; 0 without a frame.
     uint32_t FrameChecksum() const;
     // True when the condition holds in the state.
     static bool Holds(const char* state, const std::string& condition);
 
+    const std::vector<uint32_t>& Pixels() const { return m_Pixels; }
+    unsigned Width() const { return m_Width; }
+    unsigned Height() const { return m_Height; }
     game::CApp& App() { return *m_App; }
     game::CLoadWindow& LoadingWindow() { return *m_Window; }
 

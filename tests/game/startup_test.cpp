@@ -2,20 +2,15 @@
 // drives: the start-up sequence, the logos and their fades as drawn, the
 // loading clips, the hand-over to the script's Run, clicks, and the close.
 #include "core/app/standaloneapplicationwindows.h"
-#include "core/log.h"
 #include "core/textutils.h"
 #include "game/app.h"
-#include "game/entry.h"
-#include "game/gameclock.h"
 #include "game/loadwindow.h"
 #include "game/options.h"
 #include "game/profiles.h"
-#include "graphics/renderdevice.h"
-#include "platform/d3d9/d3d9seam.h"
 #include "script/lua.h"
 #include "script/scriptpool.h"
 #include "sound/audiomanager.h"
-#include "tests/game/gamefolder.h"
+#include "tests/game/gameinprocess.h"
 
 #include <gtest/gtest.h>
 
@@ -32,73 +27,16 @@ namespace
 using game::CApp;
 using game::CLoadWindow;
 
-struct Rgb
-{
-    int r, g, b;
-};
+using bwtest::Rgb;
 
-class StartupTest : public ::testing::Test
+class StartupTest : public bwtest::GameInProcessTest
 {
 protected:
-    void SetUp() override
-    {
-        d3d9seam::KeepLastFrame(true);
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
-        m_OldCwd = cwd;
-        ASSERT_EQ(chdir(m_Folder.Game("").c_str()), 0);
-        game::SetTimeSource([this] { return m_Time; });
-    }
-    void TearDown() override
-    {
-        m_Window.reset();
-        if (m_App)
-        {
-            m_App->DoShutdown();
-            delete m_App;
-        }
-        game::SetTimeSource(nullptr);
-        game::CProfileManager::Instance()->Clear();
-        bw::diag::CLog::GetInstance()->Close();
-        ASSERT_EQ(chdir(m_OldCwd.c_str()), 0);
-    }
-    void Start()
-    {
-        m_App = new CApp();
-        m_App->SetCommandLine({"bwgame"});
-        ASSERT_TRUE(m_App->Init());
-        m_App->LimitFPS(0);
-        m_Window = game::OpenLoadingWindow(*m_App);
-    }
-    // One tick and frame at this time of the game clock; the frame is read back.
-    void FrameAt(int time)
-    {
-        m_Time = time;
-        m_App->Tick();
-        m_App->Render();
-        m_Width = m_Height = 0;
-        if (!d3d9seam::ReadLastFrame(bw::graphics::CRenderDevice::Instance().m_Device, &m_Pixels, &m_Width,
-                                     &m_Height))
-            m_Pixels.clear();
-    }
-    Rgb Pixel(int x, int y) const
-    {
-        if (unsigned(x) >= m_Width || unsigned(y) >= m_Height)
-            return {-1, -1, -1};
-        const uint32_t p = m_Pixels[size_t(y) * m_Width + size_t(x)];
-        return {int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF)};
-    }
-    void Click(int x, int y)
-    {
-        auto* platform = static_cast<bw::core::CStandaloneApplicationWindows*>(m_App->GetSystemIntegration());
-        platform->WindowProc(platform->GetMainWindowHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-        platform->WindowProc(platform->GetMainWindowHandle(), WM_LBUTTONUP, 0, MAKELPARAM(x, y));
-    }
-    void Key(unsigned key)
-    {
-        auto* platform = static_cast<bw::core::CStandaloneApplicationWindows*>(m_App->GetSystemIntegration());
-        platform->WindowProc(platform->GetMainWindowHandle(), WM_KEYDOWN, key, 0x00490001);
-    }
+    void Start() { ASSERT_TRUE(m_Play.Start()); }
+    void FrameAt(int time) { m_Play.FrameAt(time); }
+    Rgb Pixel(int x, int y) const { return m_Play.Colour(x, y); }
+    void Click(int x, int y) { m_Play.PressAndRelease({x, y}); }
+    void Key(unsigned key) { m_Play.PressKey(key); }
     // The brightest channel sum in the top left corner, where the frame
     // counter is drawn.
     int CornerBrightness()
@@ -118,26 +56,11 @@ protected:
                           "<?xml version=\"1.0\"?>\n<settings company=\"BWEngine\" product=\"Sample Game\" " +
                               attributes + "/>\n");
     }
-    void Close()
-    {
-        auto* platform = static_cast<bw::core::CStandaloneApplicationWindows*>(m_App->GetSystemIntegration());
-        platform->WindowProc(platform->GetMainWindowHandle(), WM_CLOSE, 0, 0);
-    }
+    void Close() { m_Play.Close(); }
     // True when the script expression holds in "main".
-    bool Script(const std::string& condition) { return m_App->GetLua()->Run("assert(" + condition + ")"); }
-    std::string Log()
-    {
-        bw::diag::CLog::GetInstance()->Flush();
-        return m_Folder.Log();
-    }
-
-    bwtest::GameFolder m_Folder;
-    std::string m_OldCwd;
-    CApp* m_App = nullptr;
-    boost::intrusive_ptr<CLoadWindow> m_Window;
-    int m_Time = 0;
-    std::vector<uint32_t> m_Pixels;
-    unsigned m_Width = 0, m_Height = 0;
+    bool Script(const std::string& condition) { return App().GetLua()->Run("assert(" + condition + ")"); }
+    CApp& App() { return m_Play.App(); }
+    CLoadWindow& Window() { return m_Play.LoadingWindow(); }
 };
 
 // The logo's bar lies right of the logo's centre; (600, 384) is inside it.
@@ -163,8 +86,8 @@ TEST_F(StartupTest, TheLogosFadeInTurnThenLoadingRunsAndTheGameIsHandedOver)
     Start();
     EXPECT_EQ(raderero::ScriptPoolGetSize(), 20u * 1048576u) << "no lua_memory: 20 MB";
     ASSERT_TRUE(Script("sample.state == game.CApp.StateNormal"));
-    ASSERT_NE(m_Window->GetBranch(), nullptr);
-    EXPECT_EQ(m_Window->GetBranch()->GetLogoCount(), 2u);
+    ASSERT_NE(Window().GetBranch(), nullptr);
+    EXPECT_EQ(Window().GetBranch()->GetLogoCount(), 2u);
 
     const Rgb logo1 = {240, 180, 40}, logo2 = {60, 200, 230}, half1 = {120, 90, 20}, black = {0, 0, 0};
     const struct
@@ -184,25 +107,25 @@ TEST_F(StartupTest, TheLogosFadeInTurnThenLoadingRunsAndTheGameIsHandedOver)
     {
         FrameAt(step.time);
         ExpectNear(Pixel(kBarX, kBarY), step.colour, 20, step.what);
-        EXPECT_FALSE(m_Window->IsLoadingStarted()) << step.what;
+        EXPECT_FALSE(Window().IsLoadingStarted()) << step.what;
     }
     FrameAt(8000); // the last logo is over
     EXPECT_EQ(Brightness(Pixel(kBarX, kBarY)), 0);
     FrameAt(8016); // the sequence ends and loading runs in the same update
-    EXPECT_TRUE(m_Window->GetBranch()->IsFinished());
-    EXPECT_TRUE(m_Window->IsLoadingStarted());
-    EXPECT_EQ(m_Window->GetProgressLength(), 1000);
-    EXPECT_EQ(m_Window->GetStoryLength(), 3000.0f);
+    EXPECT_TRUE(Window().GetBranch()->IsFinished());
+    EXPECT_TRUE(Window().IsLoadingStarted());
+    EXPECT_EQ(Window().GetProgressLength(), 1000);
+    EXPECT_EQ(Window().GetStoryLength(), 3000.0f);
     EXPECT_GT(Brightness(Pixel(kGemX, kGemY)), 150) << "the progress clip shows";
 
     FrameAt(8016 + 1000); // faded out over a second
-    EXPECT_TRUE(m_Window->IsProgressFaded());
+    EXPECT_TRUE(Window().IsProgressFaded());
     EXPECT_EQ(Brightness(Pixel(kGemX, kGemY)), 0);
     FrameAt(8016 + 2999);
-    EXPECT_FALSE(m_Window->IsGameStarted());
+    EXPECT_FALSE(Window().IsGameStarted());
     EXPECT_TRUE(Script("sample.runs == 0"));
     FrameAt(8016 + 3000); // the story has run its length
-    EXPECT_TRUE(m_Window->IsGameStarted());
+    EXPECT_TRUE(Window().IsGameStarted());
     EXPECT_TRUE(Script("sample.runs == 1"));
     FrameAt(8016 + 4000);
     EXPECT_TRUE(Script("sample.runs == 1")) << "the game is started once";
@@ -242,13 +165,13 @@ TEST_F(StartupTest, ClicksSkipTheLogos)
     FrameAt(1000);
     Click(100, 100);
     FrameAt(1016);
-    EXPECT_EQ(m_Window->GetBranch()->GetLogoCount(), 1u);
+    EXPECT_EQ(Window().GetBranch()->GetLogoCount(), 1u);
     FrameAt(3016); // logo 2, shown since the click
     ExpectNear(Pixel(kBarX, kBarY), {60, 200, 230}, 20, "logo 2 after the click");
     Click(100, 100);
     FrameAt(3032);
-    EXPECT_TRUE(m_Window->GetBranch()->IsFinished());
-    EXPECT_TRUE(m_Window->IsLoadingStarted());
+    EXPECT_TRUE(Window().GetBranch()->IsFinished());
+    EXPECT_TRUE(Window().IsLoadingStarted());
 }
 
 // Once the progress clip has faded, a click starts the game at once, but
@@ -260,15 +183,15 @@ TEST_F(StartupTest, AClickAfterTheProgressFadedStartsTheGameOnlyWithAProfile)
     Click(100, 100);
     Click(100, 100);
     FrameAt(16);
-    ASSERT_TRUE(m_Window->IsLoadingStarted());
+    ASSERT_TRUE(Window().IsLoadingStarted());
     FrameAt(16 + 1200);
-    ASSERT_TRUE(m_Window->IsProgressFaded());
+    ASSERT_TRUE(Window().IsProgressFaded());
     Click(100, 100);
     FrameAt(16 + 1216);
-    EXPECT_FALSE(m_Window->IsGameStarted()) << "no profile";
+    EXPECT_FALSE(Window().IsGameStarted()) << "no profile";
     game::CProfileManager::Instance()->CreateProfile(L"Player", false);
     Click(100, 100);
-    EXPECT_TRUE(m_Window->IsGameStarted());
+    EXPECT_TRUE(Window().IsGameStarted());
     EXPECT_TRUE(Script("sample.runs == 1"));
     FrameAt(16 + 3100);
     EXPECT_TRUE(Script("sample.runs == 1"));
@@ -311,16 +234,16 @@ TEST_F(StartupTest, TheSavedProfilesAndOptionsOfTheLastRunAreRead)
     EXPECT_EQ(audio->GetGroupVolume("sound"), 70.0f);
     EXPECT_EQ(audio->GetGroupVolume("music"), 40.0f);
     EXPECT_EQ(audio->GetGroupVolume("voice"), 30.0f);
-    EXPECT_EQ(game::CGameOptions::Instance()->GetOptionsFolder(), m_App->GetSavesFolder());
+    EXPECT_EQ(game::CGameOptions::Instance()->GetOptionsFolder(), App().GetSavesFolder());
 
     FrameAt(0);
     Click(100, 100);
     Click(100, 100);
     FrameAt(16);
     FrameAt(16 + 1200);
-    ASSERT_TRUE(m_Window->IsProgressFaded());
+    ASSERT_TRUE(Window().IsProgressFaded());
     Click(100, 100);
-    EXPECT_TRUE(m_Window->IsGameStarted());
+    EXPECT_TRUE(Window().IsGameStarted());
 }
 
 // A script that disables saving: a window of 1024 x 768 whatever the design
@@ -337,7 +260,7 @@ TEST_F(StartupTest, DisabledSavesSkipTheSavedStateAndTheCloseHook)
     bwtest::WriteFile(m_Folder.Game("game.xml"), "<?xml version=\"1.0\"?>\n<settings company=\"BWEngine\" "
                                                  "product=\"Sample Game\" lua_memory=\"0\"/>\n");
     Start();
-    EXPECT_TRUE(m_App->AreSavesDisabled());
+    EXPECT_TRUE(App().AreSavesDisabled());
     EXPECT_EQ(game::CProfileManager::Instance()->EnumProfiles(), 0u) << "the saved profiles stay unread";
     EXPECT_EQ(raderero::ScriptPoolGetSize(), 20u * 1048576u);
     FrameAt(0);
@@ -364,10 +287,10 @@ TEST_F(StartupTest, WithoutLogosAndStoryTheGameStartsRightAfterLoading)
                       "<GUI><window id=\"loading\"><clip_widget id=\"loading_progress\" clip=\"progress\"/>"
                       "</window></GUI>\n");
     Start();
-    EXPECT_EQ(m_Window->GetBranch()->GetLogoCount(), 0u);
+    EXPECT_EQ(Window().GetBranch()->GetLogoCount(), 0u);
     FrameAt(0);
-    EXPECT_TRUE(m_Window->IsLoadingStarted());
-    EXPECT_TRUE(m_Window->IsGameStarted());
+    EXPECT_TRUE(Window().IsLoadingStarted());
+    EXPECT_TRUE(Window().IsGameStarted());
     EXPECT_TRUE(Script("sample.runs == 1"));
 }
 // Debug level 2: Page Down and Page Up move the frame limit in steps of 5
@@ -393,19 +316,19 @@ TEST_F(StartupTest, DebugKeysMoveTheFrameLimitAndTheCounterIsDrawn)
     bw::core::CFrameLimiter& limiter = bw::core::CFrameLimiter::Global();
     ASSERT_FALSE(limiter.IsRunning());
     Key(VK_PRIOR);
-    EXPECT_EQ(m_App->GetKeysFrameLimit(), 60u);
+    EXPECT_EQ(App().GetKeysFrameLimit(), 60u);
     EXPECT_EQ(limiter.GetPeriod(), 1000u / 60u) << "restarted at 60";
     for (unsigned expected = 55; expected >= 5; expected -= 5)
     {
         Key(VK_NEXT);
-        EXPECT_EQ(m_App->GetKeysFrameLimit(), expected);
+        EXPECT_EQ(App().GetKeysFrameLimit(), expected);
     }
     Key(VK_NEXT);
-    EXPECT_EQ(m_App->GetKeysFrameLimit(), 5u);
+    EXPECT_EQ(App().GetKeysFrameLimit(), 5u);
     EXPECT_EQ(limiter.GetPeriod(), 200u);
     Key(VK_PRIOR);
-    EXPECT_EQ(m_App->GetKeysFrameLimit(), 10u);
-    m_App->LimitFPS(0);
+    EXPECT_EQ(App().GetKeysFrameLimit(), 10u);
+    App().LimitFPS(0);
 
     FrameAt(0); // finds the font
     EXPECT_EQ(CornerBrightness(), 0);
@@ -438,18 +361,17 @@ TEST_F(StartupTest, AFrameCounterFontThatIsNoFontDrawsNothing)
 TEST_F(StartupTest, ActivationReachesTheLevelsScriptWhileALevelRuns)
 {
     Start();
-    auto* platform = static_cast<bw::core::CStandaloneApplicationWindows*>(m_App->GetSystemIntegration());
-    platform->WindowProc(platform->GetMainWindowHandle(), WM_ACTIVATEAPP, 0, 0);
-    platform->WindowProc(platform->GetMainWindowHandle(), WM_ACTIVATEAPP, 1, 0);
+    m_Play.Activate(false);
+    m_Play.Activate(true);
     {
         bw::lua::CLua level("qe_level", false);
         ASSERT_TRUE(level.Run("game = { calls = {} } function game.OnActivate(active) "
                               "table.insert(game.calls, tostring(active)) end"));
-        platform->WindowProc(platform->GetMainWindowHandle(), WM_ACTIVATEAPP, 0, 0);
-        platform->WindowProc(platform->GetMainWindowHandle(), WM_ACTIVATEAPP, 1, 0);
+        m_Play.Activate(false);
+        m_Play.Activate(true);
         EXPECT_TRUE(level.Run("assert(table.concat(game.calls, ' ') == 'false true')"));
     }
-    platform->WindowProc(platform->GetMainWindowHandle(), WM_ACTIVATEAPP, 0, 0);
+    m_Play.Activate(false);
     EXPECT_EQ(Log().find("[lua][3]"), std::string::npos) << Log();
 }
 } // namespace
@@ -460,17 +382,17 @@ TEST_F(StartupTest, ActivationReachesTheLevelsScriptWhileALevelRuns)
 TEST_F(StartupTest, RunOpensTheScriptedMainMenuWhoseButtonsReachTheScript)
 {
     Start();
-    ASSERT_TRUE(m_App->GetLua()->Run("played = 0 function PlayLevel() played = played + 1 end"));
+    ASSERT_TRUE(App().GetLua()->Run("played = 0 function PlayLevel() played = played + 1 end"));
     FrameAt(0);
     Click(100, 100);
     Click(100, 100);
     FrameAt(16);
     FrameAt(16 + 3000);
-    ASSERT_TRUE(m_Window->IsGameStarted());
+    ASSERT_TRUE(Window().IsGameStarted());
     // The menu grows and fades in over 250 ms.
     FrameAt(16 + 3016);
     FrameAt(16 + 3300);
-    ASSERT_TRUE(m_App->GetLua()->Run("collectgarbage(); collectgarbage()"));
+    ASSERT_TRUE(App().GetLua()->Run("collectgarbage(); collectgarbage()"));
     ASSERT_TRUE(Script("bw.core.g_Application.GetTopWindow().GetId().c_str() == 'main_menu'"));
     // The menu of 256 x 192 at (384, 288); black around it.
     EXPECT_GT(Brightness(Pixel(384 + 128, 288 + 8)), 0) << "the menu's backdrop";
@@ -480,9 +402,7 @@ TEST_F(StartupTest, RunOpensTheScriptedMainMenuWhoseButtonsReachTheScript)
     // A button tells its press at the next update.
     auto press = [this](int x, int y, int time)
     {
-        auto* platform = static_cast<bw::core::CStandaloneApplicationWindows*>(m_App->GetSystemIntegration());
-        platform->WindowProc(platform->GetMainWindowHandle(), WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
-        Click(x, y);
+        m_Play.Click({x, y});
         FrameAt(time);
     };
     press(384 + 128, 288 + 80, 16 + 3316); // play

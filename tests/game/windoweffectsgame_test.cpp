@@ -18,11 +18,11 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(GameInProcessTest::SetUp());
-        ASSERT_NO_FATAL_FAILURE(StartGame());
+        ASSERT_TRUE(m_Play.StartApp());
         m_Desktop = new bw::gui::CBaseWindow();
         m_Desktop->SetSize(1024, 768);
-        m_App->SetMainWindow(m_Desktop);
-        FrameAt(0);
+        m_Play.App().SetMainWindow(m_Desktop);
+        m_Play.FrameAt(0);
     }
     void TearDown() override
     {
@@ -32,34 +32,20 @@ protected:
     // The window of the sample's gui.xml, centred on the screen.
     boost::intrusive_ptr<bw::gui::CWindow> Load(const char* id)
     {
-        const bw::core::CSettings& settings = *m_App->GetSettings();
+        const bw::core::CSettings& settings = *m_Play.App().GetSettings();
         boost::intrusive_ptr<bw::gui::CWindow> window(new bw::gui::CWindow());
         window->Load(settings.GetChildByAttribute("window", "id", id, true),
                      settings.GetChild("GUITemplates"));
         window->SetOffset(384, 288);
         return window;
     }
-    // The mean channel sum over the rectangle.
-    int Brightness(int x, int y, int width, int height) const
-    {
-        long sum = 0;
-        for (int row = y; row < y + height; ++row)
-            for (int column = x; column < x + width; ++column)
-            {
-                if (unsigned(column) >= m_Width || unsigned(row) >= m_Height)
-                    return -1;
-                const uint32_t p = m_Pixels[size_t(row) * m_Width + size_t(column)];
-                sum += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF);
-            }
-        return int(sum / (width * height));
-    }
     // The middle of a centred 256 x 192 window, and a strip along its top
     // left corner that a window at 0.9 of its size leaves out.
-    int Middle() const { return Brightness(496, 374, 32, 20); }
-    int Corner() const { return Brightness(386, 290, 8, 6); }
+    int Middle() const { return m_Play.Brightness(496, 374, 32, 20); }
+    int Corner() const { return m_Play.Brightness(386, 290, 8, 6); }
     // Rows 30 to 40 across the window's width: inside a window whose top is
     // above the screen.
-    int Top() const { return Brightness(400, 30, 224, 10); }
+    int Top() const { return m_Play.Brightness(400, 30, 224, 10); }
 
     bw::gui::BaseWindowPtr m_Desktop;
 };
@@ -68,31 +54,31 @@ TEST_F(GameWindowEffectsTest, TheMainMenuGrowsAndFadesInAndShrinksOutWhenItClose
 {
     auto menu = Load("main_menu");
     m_Desktop->AddChildWindow(menu);
-    FrameAt(0);
+    m_Play.FrameAt(0);
     EXPECT_EQ(Middle(), 0) << "transparent at first";
     EXPECT_TRUE(menu->HasFlag(CBaseWidget::FlagDisabled));
-    FrameAt(125);
+    m_Play.FrameAt(125);
     const int half = Middle();
     EXPECT_EQ(Corner(), 0) << "at 0.9 of its size";
-    FrameAt(250);
+    m_Play.FrameAt(250);
     const int shown = Middle();
     const int corner = Corner();
     EXPECT_GT(shown, 60);
     EXPECT_GT(corner, 30);
     EXPECT_NEAR(half, shown / 2, shown / 8) << "half faded in";
     EXPECT_FALSE(menu->HasFlag(CBaseWidget::FlagDisabled));
-    FrameAt(1000);
+    m_Play.FrameAt(1000);
     EXPECT_EQ(Middle(), shown) << "the window stays";
 
     m_Desktop->RemoveChildWindow();
-    FrameAt(1016);
+    m_Play.FrameAt(1016);
     EXPECT_NEAR(Middle(), shown, shown / 8) << "drawn on after it closed";
-    FrameAt(1125);
+    m_Play.FrameAt(1125);
     EXPECT_NEAR(Middle(), half, shown / 8) << "half faded out";
     EXPECT_EQ(Corner(), 0) << "shrunk";
-    FrameAt(1250);
+    m_Play.FrameAt(1250);
     EXPECT_EQ(Middle(), 0);
-    FrameAt(1266);
+    m_Play.FrameAt(1266);
     EXPECT_TRUE(m_Desktop->GetWidgets().empty()) << "nothing keeps drawing it";
     EXPECT_EQ(Middle(), 0);
 }
@@ -101,14 +87,14 @@ TEST_F(GameWindowEffectsTest, TheOptionsDropInAndGoUp)
 {
     auto options = Load("options");
     m_Desktop->AddChildWindow(options);
-    FrameAt(0);
+    m_Play.FrameAt(0);
     EXPECT_EQ(Middle(), 0) << "above the screen";
     EXPECT_EQ(Top(), 0);
-    FrameAt(300);
+    m_Play.FrameAt(300);
     EXPECT_EQ(Middle(), 0) << "half way down";
     EXPECT_GT(Top(), 30);
     EXPECT_TRUE(options->HasFlag(CBaseWidget::FlagDisabled));
-    FrameAt(600);
+    m_Play.FrameAt(600);
     const int shown = Middle();
     EXPECT_GT(shown, 60) << "landed";
     EXPECT_EQ(Top(), 0);
@@ -116,14 +102,14 @@ TEST_F(GameWindowEffectsTest, TheOptionsDropInAndGoUp)
     EXPECT_EQ(options->GetOffset(), bw::misc::Vector<float>(384, 288));
 
     m_Desktop->RemoveChildWindow();
-    FrameAt(600);
+    m_Play.FrameAt(600);
     EXPECT_EQ(Middle(), shown) << "drawn on after it closed";
-    FrameAt(800);
+    m_Play.FrameAt(800);
     EXPECT_EQ(Middle(), 0) << "half way up";
     EXPECT_GT(Top(), 30);
-    FrameAt(1000);
+    m_Play.FrameAt(1000);
     EXPECT_EQ(Top(), 0);
-    FrameAt(1016);
+    m_Play.FrameAt(1016);
     EXPECT_TRUE(m_Desktop->GetWidgets().empty());
     EXPECT_EQ(Log().find("up_down_effects"), std::string::npos) << "the sample has its timing";
 }
