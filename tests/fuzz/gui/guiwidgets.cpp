@@ -2,18 +2,17 @@
 // kinds: every element under the file's root becomes a window loaded with the
 // file's "GUITemplates", then updated, drawn nowhere, and given moves, clicks,
 // a wheel step, keys and characters.
-#include "core/settings.h"
 #include "gui/keycodes.h"
 #include "gui/widgetfactory.h"
 #include "gui/window.h"
 #include "tests/fuzz/fuzzsupport.h"
+#include "tests/fuzz/gui/loadwindows.h"
 
 #include <cstddef>
 #include <cstdint>
 
 namespace
 {
-using bw::Identifier;
 using bw::gui::CBaseWidget;
 using bw::misc::Vector;
 
@@ -54,6 +53,17 @@ void Poke(bw::gui::CBaseWidget& widget)
     for (int c : {int('a'), int(' '), int('\n'), 0x10041})
         widget.OnChar(c, 0, 0, false);
 }
+// Pokes the window, then again with each child focused in turn.
+void PokeWithEachChildFocused(bw::gui::CWindow& window)
+{
+    Poke(window);
+    for (const bw::gui::WidgetPtr& child : bw::gui::WidgetList(window.GetWidgets()))
+    {
+        window.SetChildFocused(child.get());
+        Poke(window);
+    }
+    window.Update();
+}
 } // namespace
 
 // The log goes to a file: kept in memory, its lines would look like a leak
@@ -64,26 +74,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static bool registered = Register();
     (void)registered;
-    bw::core::CSettings settings;
-    settings.MergeXml(data, size, "fuzz");
-    const bw::core::CSettingsGroup* root = settings.GetFirstChildRef();
-    if (!root)
-        return 0;
-    const bw::core::CSettingsGroup& templates = root->GetChild(Identifier("GUITemplates"));
-    for (const bw::core::CSettingsGroup* element = root->GetFirstChildRef(); element;
-         element = element->GetNextSiblingRef())
-    {
-        bw::gui::WindowPtr window(new bw::gui::CWindow());
-        window->Load(*element, templates);
-        window->UpdateLayout();
-        window->Update();
-        Poke(*window);
-        for (const bw::gui::WidgetPtr& child : bw::gui::WidgetList(window->GetWidgets()))
-        {
-            window->SetChildFocused(child.get());
-            Poke(*window);
-        }
-        window->Update();
-    }
+    bwfuzz::ForEachLoadedWindow<bw::gui::CWindow>(data, size, &PokeWithEachChildFocused);
     return 0;
 }

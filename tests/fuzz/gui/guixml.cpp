@@ -1,11 +1,11 @@
 // Reads arbitrary bytes as a GUI description: every element under the file's
 // root becomes a window loaded with the file's "GUITemplates", then laid out,
 // updated and given a click, a move and a key.
-#include "core/settings.h"
 #include "gui/basewindow.h"
 #include "gui/widget.h"
 #include "gui/widgetfactory.h"
 #include "tests/fuzz/fuzzsupport.h"
+#include "tests/fuzz/gui/loadwindows.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -36,23 +36,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static bool registered = RegisterKinds();
     (void)registered;
-    bw::core::CSettings settings;
-    settings.MergeXml(data, size, "fuzz");
-    const bw::core::CSettingsGroup* root = settings.GetFirstChildRef();
-    if (!root)
-        return 0;
-    const bw::core::CSettingsGroup& templates = root->GetChild(Identifier("GUITemplates"));
-    for (const bw::core::CSettingsGroup* element = root->GetFirstChildRef(); element;
-         element = element->GetNextSiblingRef())
-    {
-        boost::intrusive_ptr<bw::gui::CBaseWindow> window(new bw::gui::CBaseWindow());
-        window->Load(*element, templates);
-        window->UpdateLayout();
-        window->Update();
-        const bw::misc::Vector<int> point(5, 5);
-        window->OnMouseDown(point, bw::gui::CBaseWidget::LeftButton, 0, false);
-        window->OnMouseUp(point, bw::gui::CBaseWidget::LeftButton, 0, true);
-        window->OnKeyDown('A', 0, 0, false);
-    }
+    bwfuzz::ForEachLoadedWindow<bw::gui::CBaseWindow>(
+        data, size,
+        [](bw::gui::CBaseWindow& window)
+        {
+            const bw::misc::Vector<int> point(5, 5);
+            window.OnMouseDown(point, bw::gui::CBaseWidget::LeftButton, 0, false);
+            window.OnMouseUp(point, bw::gui::CBaseWidget::LeftButton, 0, true);
+            window.OnKeyDown('A', 0, 0, false);
+        });
     return 0;
 }
