@@ -1,7 +1,7 @@
 // The script namespace bw.core: the engine core (application, timers, settings, managers).
 #include "bindings/bindings.h"
 
-#include "core/app/application.h"
+#include "app/application.h"
 #include "core/resources.h"
 #include "core/settings.h"
 #include "core/timemanager.h"

@@ -3,7 +3,7 @@
 #include "bindings/holders.h"
 #include "bindings/questparts.h"
 
-#include "core/app/application.h"
+#include "app/application.h"
 #include "core/settings.h"
 #include "graphics/image.h"
 #include "graphics/renderer.h"

@@ -3,7 +3,7 @@
 #include "anim/clip.h"
 #include "anim/clipsloader.h"
 #include "bindings/bindings.h"
-#include "core/app/standaloneapplicationwindows.h"
+#include "app/standaloneapplicationwindows.h"
 #include "core/filewatcher.h"
 #include "core/fsutils.h"
 #include "core/gamepack.h"

@@ -4,7 +4,7 @@
 // tick, window messages, activation and closing.
 #pragma once
 
-#include "core/app/application.h"
+#include "app/application.h"
 #include "core/bwstring.h"
 
 #include <memory>

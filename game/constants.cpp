@@ -1,6 +1,6 @@
 #include "game/constants.h"
 
-#include "core/app/application.h"
+#include "app/application.h"
 #include "core/settings.h"
 
 namespace game

@@ -1,7 +1,7 @@
 #include "game/loadwindow.h"
 
 #include "anim/clipobject.h"
-#include "core/app/application.h"
+#include "app/application.h"
 #include "core/log.h"
 #include "core/settings.h"
 #include "game/app.h"

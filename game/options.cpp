@@ -1,6 +1,6 @@
 #include "game/options.h"
 
-#include "core/app/application.h"
+#include "app/application.h"
 #include "core/fsutils.h"
 #include "core/log.h"
 #include "core/settings.h"

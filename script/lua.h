@@ -81,7 +81,7 @@ public:
         BindFunction diag = nullptr;
     };
     static void SetScriptApi(const ScriptApi& api);
-    // The application's OnBindLua, last step of BindBW (core/app installs it).
+    // The application's OnBindLua, last step of BindBW (app/ installs it).
     static void SetApplicationBindHook(BindFunction hook);
 
     // Shows the text in a "Lua Error" box, logs it on "lua" at level 3 and

@@ -20,7 +20,6 @@ import sys
 # Lowest first; folders that share a number are siblings on one floor.
 FLOORS = [
     ("platform", 0),
-    ("core/app", 6),
     ("core", 1),
     ("script", 2),
     ("graphics", 2),
@@ -28,6 +27,7 @@ FLOORS = [
     ("anim", 3),
     ("gui", 4),
     ("quest", 5),
+    ("app", 6),
     ("bindings", 7),
     ("game", 8),
     ("minigames", 8),

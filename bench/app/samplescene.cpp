@@ -6,8 +6,8 @@
 // only: the application starts once a process.
 #include "anim/clip.h"
 #include "anim/clipsloader.h"
-#include "core/app/application.h"
-#include "core/app/standaloneapplicationwindows.h"
+#include "app/application.h"
+#include "app/standaloneapplicationwindows.h"
 #include "core/resources.h"
 #include "core/timemanager.h"
 #include "graphics/fontmanager.h"

@@ -1,6 +1,6 @@
-#include "core/app/application.h"
+#include "app/application.h"
 
-#include "core/app/standaloneapplicationwindows.h"
+#include "app/standaloneapplicationwindows.h"
 #include "core/atomicfile.h"
 #include "core/framelimiter.h"
 #include "core/fsutils.h"

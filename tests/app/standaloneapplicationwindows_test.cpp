@@ -1,6 +1,6 @@
-#include "core/app/standaloneapplicationwindows.h"
+#include "app/standaloneapplicationwindows.h"
 
-#include "core/app/applicationhost.h"
+#include "app/applicationhost.h"
 #include "core/log.h"
 #include "tests/core/logcapture.h"
 #include "tests/support/testsupport.h"

@@ -1,6 +1,6 @@
 #include "tests/bindings/boundlua.h"
 
-#include "core/app/application.h"
+#include "app/application.h"
 #include "core/log.h"
 #include "core/settings.h"
 #include "gui/basewindow.h"

@@ -2,8 +2,8 @@
 // proportions and the cursor.
 #include "game/options.h"
 
-#include "core/app/application.h"
-#include "core/app/standaloneapplicationwindows.h"
+#include "app/application.h"
+#include "app/standaloneapplicationwindows.h"
 #include "core/log.h"
 #include "core/settings.h"
 #include "graphics/renderer.h"

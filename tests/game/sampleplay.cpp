@@ -1,6 +1,6 @@
 #include "tests/game/sampleplay.h"
 
-#include "core/app/standaloneapplicationwindows.h"
+#include "app/standaloneapplicationwindows.h"
 #include "core/log.h"
 #include "core/replay.h"
 #include "core/textutils.h"

@@ -1,7 +1,7 @@
 // A headless start of the sample game in this process, on a clock the test
 // drives: the start-up sequence, the logos and their fades as drawn, the
 // loading clips, the hand-over to the script's Run, clicks, and the close.
-#include "core/app/standaloneapplicationwindows.h"
+#include "app/standaloneapplicationwindows.h"
 #include "core/textutils.h"
 #include "game/app.h"
 #include "game/loadwindow.h"

@@ -25,8 +25,8 @@ CLEAN_TREE = {
     "gui/widget.cpp": '#include "widget.h"\n#include "anim/clip.h"\n',
     "gui/widget.h": "",
     "quest/quest.cpp": '#include "gui/widget.h"\n',
-    "core/app/application.cpp": '#include "quest/quest.h"\n',
-    "bindings/bindcore.cpp": '#include "core/app/application.h"\n',
+    "app/application.cpp": '#include "quest/quest.h"\n',
+    "bindings/bindcore.cpp": '#include "app/application.h"\n',
     "game/entry/main.cpp": '#include "bindings/bindings.h"\n',
     "minigames/puzzle.cpp": '#include "bindings/bindings.h"\n',
     "tests/gui/widget_test.cpp": '#include "gui/widget.h"\n#include "tests/support/tempdir.h"\n#include <unistd.h>\n',
@@ -37,8 +37,8 @@ CLEAN_TREE = {
 # (file, the line added to it, the words the check must print or None).
 CASES = [
     ("core/log.h", '#include "gui/widget.h"', "includes gui, a floor above core"),
-    ("core/fsutils.cpp", '#include "core/app/application.h"', "includes core/app, a floor above core"),
-    ("core/app/application.cpp", '#include "bindings/bindings.h"', "includes bindings, a floor above core/app"),
+    ("core/fsutils.cpp", '#include "app/application.h"', "includes app, a floor above core"),
+    ("app/application.cpp", '#include "bindings/bindings.h"', "includes bindings, a floor above app"),
     ("platform/window/window.cpp", '#include "core/log.h"', "includes core, a floor above platform"),
     ("graphics/image.h", '#include "sound/openalpool.h"', "includes sound, a sibling of graphics"),
     ("script/host.cpp", '#include "graphics/image.h"', "includes graphics, a sibling of script"),

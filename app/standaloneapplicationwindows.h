@@ -4,8 +4,8 @@
 // single-instance guard.
 #pragma once
 
-#include "core/app/iconbitmapsetter.h"
-#include "core/app/systemintegration.h"
+#include "app/iconbitmapsetter.h"
+#include "app/systemintegration.h"
 #include "platform/window/eventtranslator.h"
 #include "platform/window/messagepump.h"
 #include "platform/window/sdlwindow.h"

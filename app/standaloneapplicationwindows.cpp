@@ -1,6 +1,6 @@
-#include "core/app/standaloneapplicationwindows.h"
+#include "app/standaloneapplicationwindows.h"
 
-#include "core/app/applicationhost.h"
+#include "app/applicationhost.h"
 #include "core/log.h"
 #include "core/textutils.h"
 #include "core/thread.h"

@@ -1,4 +1,4 @@
-#include "core/app/mediasoundlink.h"
+#include "app/mediasoundlink.h"
 
 #include "sound/audiomanager.h"
 

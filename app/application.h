@@ -5,8 +5,8 @@
 // OnWindowMessage. The game derives its own application from it.
 #pragma once
 
-#include "core/app/applicationhost.h"
-#include "core/app/systemintegration.h"
+#include "app/applicationhost.h"
+#include "app/systemintegration.h"
 #include "core/geometry.h"
 #include "graphics/rendererhost.h"
 #include "gui/basewindow.h"

@@ -1,5 +1,5 @@
-#include "core/app/application.h"
-#include "core/app/mediasoundlink.h"
+#include "app/application.h"
+#include "app/mediasoundlink.h"
 
 #include "core/atomicfile.h"
 #include "core/framelimiter.h"
