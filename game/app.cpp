@@ -2,8 +2,8 @@
 
 #include "anim/clip.h"
 #include "anim/clipsloader.h"
-#include "bindings/bindings.h"
 #include "app/standaloneapplicationwindows.h"
+#include "bindings/bindings.h"
 #include "core/filewatcher.h"
 #include "core/fsutils.h"
 #include "core/gamepack.h"

@@ -6,10 +6,10 @@
 // Main thread only.
 #pragma once
 
+#include "backends/flash/modules.h"
+#include "backends/flash/shockwaveflash.h"
 #include "core/bwstring.h"
 #include "core/geometry.h"
-#include "platform/flash/modules.h"
-#include "platform/flash/shockwaveflash.h"
 
 #include <string>
 

@@ -4,7 +4,7 @@
 // so a control that lets go of them later touches no freed host.
 #pragma once
 
-#include "platform/flash/shockwaveflash.h"
+#include "backends/flash/shockwaveflash.h"
 #include "platform/win32/comrefcount.h"
 
 namespace bw

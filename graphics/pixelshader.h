@@ -5,7 +5,7 @@
 // again from its kept code on the next device. Main thread only.
 #pragma once
 
-#include "platform/d3dx/d3dx9shader.h"
+#include "backends/hlsl/d3dx9shader.h"
 
 namespace bw
 {

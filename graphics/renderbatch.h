@@ -9,11 +9,11 @@
 // without waiting and given fresh storage when it wraps. Main thread only.
 #pragma once
 
+#include "backends/d3d9/d3d9.h"
 #include "core/color.h"
 #include "graphics/rendersnapshot.h"
 #include "graphics/rendervertex.h"
 #include "graphics/resolution.h"
-#include "platform/d3d9/d3d9.h"
 
 #include <cstdint>
 #include <list>

@@ -3,7 +3,7 @@
 // capabilities and the back-buffer reference. Main thread only.
 #pragma once
 
-#include "platform/d3d9/d3d9.h"
+#include "backends/d3d9/d3d9.h"
 
 namespace bw
 {

@@ -7,11 +7,11 @@
 // batch. Main thread only.
 #pragma once
 
+#include "backends/d3d9/d3d9.h"
 #include "core/color.h"
 #include "core/geometry.h"
 #include "graphics/resolution.h"
 #include "graphics/texture.h"
-#include "platform/d3d9/d3d9.h"
 
 #include <list>
 #include <string>

@@ -9,8 +9,8 @@
 // recently used first, from which the texture manager evicts.
 #pragma once
 
+#include "backends/d3d9/d3d9.h"
 #include "graphics/surfaceformat.h"
-#include "platform/d3d9/d3d9.h"
 
 #include <cstddef>
 #include <cstdint>

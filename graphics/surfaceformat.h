@@ -2,7 +2,7 @@
 // that map to them and, where this platform has one, the device format.
 #pragma once
 
-#include "platform/d3d9/d3d9types.h"
+#include "backends/d3d9/d3d9types.h"
 
 #include <cstdint>
 

@@ -2,9 +2,9 @@
 // the layout walk that it overrides.
 #pragma once
 
+#include "backends/d3d9/d3d9.h"
 #include "graphics/rendervertex.h"
 #include "graphics/textrender.h"
-#include "platform/d3d9/d3d9.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #include "graphics/videoaudio.h"
 
-#include "platform/video/theoravideoclip.h"
+#include "backends/video/theoravideoclip.h"
 
 namespace bw
 {

@@ -3,8 +3,8 @@
 // play, and clips keep running on the kit's own timers.
 #pragma once
 
-#include "platform/video/theoraaudiointerface.h"
-#include "platform/video/theoratimer.h"
+#include "backends/video/theoraaudiointerface.h"
+#include "backends/video/theoratimer.h"
 
 #include <vector>
 

@@ -1,5 +1,6 @@
 #include "graphics/videoplayer.h"
 
+#include "backends/video/theoravideomanager.h"
 #include "core/gamepack.h"
 #include "core/geometry.h"
 #include "core/log.h"
@@ -9,7 +10,6 @@
 #include "graphics/texturemanager.h"
 #include "graphics/videoaudio.h"
 #include "graphics/videosource.h"
-#include "platform/video/theoravideomanager.h"
 
 #include <memory>
 #include <vector>

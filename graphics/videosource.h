@@ -3,7 +3,7 @@
 // (with its clip).
 #pragma once
 
-#include "platform/video/theoradatasource.h"
+#include "backends/video/theoradatasource.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 // a time.
 #pragma once
 
-#include "platform/video/yuvconvert.h"
+#include "backends/video/yuvconvert.h"
 
 #include <ogg/ogg.h>
 #include <theora/theora.h>

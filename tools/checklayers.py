@@ -6,8 +6,8 @@ above it, nor a sibling on its own floor (script, graphics and sound do not
 include each other; neither do game and minigames). tests/, bench/ and tools/
 stand apart: they may include any floor, and no floor includes them.
 
-SDL, GL, OpenAL and POSIX headers belong to platform/; OpenAL's also to its
-backend in sound/openal/.
+SDL, GL, OpenAL and POSIX headers belong to platform/ and backends/; OpenAL's
+also to its backend in sound/openal/.
 
 Usage: checklayers.py [ROOT]   (ROOT defaults to the tree this script is in)
 Prints one line per offending include; exits 1 when there is any.
@@ -20,6 +20,7 @@ import sys
 # Lowest first; folders that share a number are siblings on one floor.
 FLOORS = [
     ("platform", 0),
+    ("backends", 1),
     ("core", 1),
     ("script", 2),
     ("graphics", 2),
@@ -47,7 +48,7 @@ SYSTEM_HEADER_FAMILIES = {
         "spawn.h", "utime.h", "syslog.h", "aio.h", "mqueue.h", "ftw.h",
     ),
 }
-SYSTEM_HEADER_HOMES = ("platform/", "sound/openal/")
+SYSTEM_HEADER_HOMES = ("platform/", "backends/", "sound/openal/")
 
 # Files elsewhere that may include such a header, and the families each may
 # include. Remove an entry as soon as its file stops needing it: the check

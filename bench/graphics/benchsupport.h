@@ -2,9 +2,9 @@
 // the engine's random generator on a seed of their own.
 #pragma once
 
+#include "backends/d3d9/d3d9seam.h"
 #include "graphics/renderer.h"
 #include "graphics/rendererhost.h"
-#include "platform/d3d9/d3d9seam.h"
 
 #include <cstdint>
 

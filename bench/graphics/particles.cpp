@@ -4,13 +4,13 @@
 // (BM_Particles_baseline). Both count the quads drawn. The argument is the
 // number of systems of 512 particles; one iteration is one frame, presented
 // and waited for.
+#include "backends/d3d9/d3d9seam.h"
 #include "bench/graphics/benchsupport.h"
 #include "core/timemanager.h"
 #include "graphics/particlesystem.h"
 #include "graphics/renderer.h"
 #include "graphics/texturedecl.h"
 #include "graphics/texturemanager.h"
-#include "platform/d3d9/d3d9seam.h"
 #include "tools/samplepictures/picturefile.h"
 
 #include <benchmark/benchmark.h>

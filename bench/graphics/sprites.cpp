@@ -14,14 +14,14 @@
 // whether glibc hands that back to the system (and faults it in again) each
 // time depends on the heap's layout, and so differs between the two sides by
 // chance. The heap is never trimmed here, for both alike.
+#include "backends/d3d9/d3d9seam.h"
+#include "backends/d3d9/glapi.h"
 #include "bench/graphics/benchsupport.h"
 #include "graphics/renderbatch.h"
 #include "graphics/renderer.h"
 #include "graphics/surface.h"
 #include "graphics/texture.h"
 #include "graphics/texturemanager.h"
-#include "platform/d3d9/d3d9seam.h"
-#include "platform/d3d9/glapi.h"
 
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>

@@ -6,6 +6,7 @@
 // the layout walk. The frame pair includes the present and its wait; the
 // submit pair (BM_TextPageSubmit) times only the same layout and batching,
 // the scene's begin and end (with the present) left out of the clock.
+#include "backends/d3d9/d3d9seam.h"
 #include "bench/graphics/benchsupport.h"
 #include "graphics/font.h"
 #include "graphics/fontxml.h"
@@ -16,7 +17,6 @@
 #include "graphics/textrender.h"
 #include "graphics/texture.h"
 #include "graphics/texturemanager.h"
-#include "platform/d3d9/d3d9seam.h"
 
 #include <benchmark/benchmark.h>
 

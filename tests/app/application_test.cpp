@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "app/standaloneapplicationwindows.h"
+#include "backends/d3d9/d3d9seam.h"
 #include "core/atomicfile.h"
 #include "core/framelimiter.h"
 #include "core/fsutils.h"
@@ -12,7 +13,6 @@
 #include "graphics/renderer.h"
 #include "graphics/texturemanager.h"
 #include "gui/widgetmanager.h"
-#include "platform/d3d9/d3d9seam.h"
 #include "platform/window/keystate.h"
 #include "script/lua.h"
 #include "tests/support/testsupport.h"

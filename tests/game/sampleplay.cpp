@@ -1,6 +1,7 @@
 #include "tests/game/sampleplay.h"
 
 #include "app/standaloneapplicationwindows.h"
+#include "backends/d3d9/d3d9seam.h"
 #include "core/log.h"
 #include "core/replay.h"
 #include "core/textutils.h"
@@ -10,7 +11,6 @@
 #include "game/gameclock.h"
 #include "game/profiles.h"
 #include "graphics/renderdevice.h"
-#include "platform/d3d9/d3d9seam.h"
 #include "script/lua.h"
 #include "tests/game/gamefolder.h"
 

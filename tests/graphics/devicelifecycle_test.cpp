@@ -1,9 +1,9 @@
 // Creation, loss, reset and release of the device as the renderer drives
 // them, with failures forced through the device's seam.
+#include "backends/d3d9/d3d9seam.h"
 #include "graphics/renderbatch.h"
 #include "graphics/renderdevice.h"
 #include "graphics/texturemanager.h"
-#include "platform/d3d9/d3d9seam.h"
 #include "tests/core/logcapture.h"
 #include "tests/graphics/rendertestsupport.h"
 

@@ -1,6 +1,6 @@
 #include "tests/graphics/fakeflashcontrol.h"
 
-#include "platform/flash/modules.h"
+#include "backends/flash/modules.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 // as a class registered in the process.
 #pragma once
 
-#include "platform/flash/shockwaveflash.h"
+#include "backends/flash/shockwaveflash.h"
 
 #include <map>
 #include <string>

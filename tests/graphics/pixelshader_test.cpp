@@ -1,11 +1,11 @@
 // Pixel shaders loaded from files through the pack, drawn on the process's
 // device, and kept across a full release of the device.
+#include "backends/d3d9/d3d9seam.h"
 #include "graphics/pixelshader.h"
 #include "graphics/renderdevice.h"
-#include "platform/d3d9/d3d9seam.h"
+#include "tests/backends/shaderrow.h"
 #include "tests/core/logcapture.h"
 #include "tests/graphics/rendertestsupport.h"
-#include "tests/platform/shaderrow.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Grouping of draws into DrawPrimitiveUP calls, and the state cache.
+#include "backends/d3d9/d3d9seam.h"
 #include "graphics/renderbatch.h"
 #include "graphics/renderdevice.h"
-#include "platform/d3d9/d3d9seam.h"
 #include "tests/core/logcapture.h"
 #include "tests/graphics/rendertestsupport.h"
 

@@ -1,9 +1,9 @@
 // The renderer drawing real frames on a hidden window, read back.
+#include "backends/d3d9/d3d9seam.h"
 #include "graphics/renderbatch.h"
 #include "graphics/renderdevice.h"
 #include "graphics/renderstatestack.h"
 #include "graphics/texturemanager.h"
-#include "platform/d3d9/d3d9seam.h"
 #include "tests/core/logcapture.h"
 #include "tests/graphics/rendertestsupport.h"
 

@@ -1,8 +1,8 @@
 #include "tests/graphics/rendertestsupport.h"
 
+#include "backends/d3d9/d3d9seam.h"
 #include "graphics/renderdevice.h"
 #include "graphics/texturemanager.h"
-#include "platform/d3d9/d3d9seam.h"
 
 namespace bwtest
 {

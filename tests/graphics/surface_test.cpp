@@ -1,10 +1,10 @@
 // Surfaces, the surface pool and PowerVR files (plain and LZO-compressed).
+#include "backends/d3d9/d3d9seam.h"
 #include "core/timemanager.h"
 #include "graphics/pvrfile.h"
 #include "graphics/renderdevice.h"
 #include "graphics/surfacepool.h"
 #include "graphics/texturemanager.h"
-#include "platform/d3d9/d3d9seam.h"
 #include "tests/core/logcapture.h"
 #include "tests/graphics/rendertestsupport.h"
 #include "tools/samplepictures/picturefile.h"

@@ -1,8 +1,8 @@
 // Text drawn into real frames on a hidden window and read back.
 #include "graphics/textrender.h"
 
+#include "backends/d3d9/d3d9seam.h"
 #include "graphics/renderstatestack.h"
-#include "platform/d3d9/d3d9seam.h"
 #include "tests/core/logcapture.h"
 #include "tests/graphics/fontfixture.h"
 #include "tests/graphics/rendertestsupport.h"

@@ -1,13 +1,13 @@
 // The video player over the video kit: generated videos decoded on the kit's
 // worker thread, frames read back from the texture as the player's timer
 // group reaches them.
+#include "backends/video/theoravideomanager.h"
 #include "core/gamepack.h"
 #include "core/timemanager.h"
 #include "graphics/surface.h"
 #include "graphics/videoaudio.h"
 #include "graphics/videoplayer.h"
 #include "graphics/videosource.h"
-#include "platform/video/theoravideomanager.h"
 #include "tests/core/logcapture.h"
 #include "tests/graphics/rendertestsupport.h"
 #include "tests/graphics/videotestsupport.h"

@@ -57,7 +57,7 @@ CASES = [
     ("sound/openalpool.h", "#include <AL/al.h>", "the OpenAL header <AL/al.h> outside platform/"),
     ("core/atomicfile.cpp", "#include <fcntl.h>", "the POSIX header <fcntl.h> outside platform/"),
     ("sound/openal/openaloutput.cpp", "#include <AL/alext.h>", None),
-    ("platform/d3d9/device.cpp", "#include <EGL/egl.h>", None),
+    ("backends/d3d9/device.cpp", "#include <EGL/egl.h>", None),
     ("tests/core/log_test.cpp", '#include "game/entry/main.h"', None),
     ("graphics/image.h", "#include <cstdio>", None),
 ]

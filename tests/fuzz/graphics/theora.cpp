@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "backends/video/theorastreamdecoder.h"
 #include "core/log.h"
 #include "core/timemanager.h"
 #include "graphics/theoravideo.h"
-#include "platform/video/theorastreamdecoder.h"
 #include "tests/fuzz/fuzzsupport.h"
 
 using namespace bw::graphics;

@@ -1,0 +1,76 @@
+// What the device offers beyond Direct3D 9, for tests, benchmarks and people
+// looking at frames: failure injection, a readback of the last presented
+// frame, hidden windows and draw counters.
+//
+// BW_CAPTURE_DIR: when set to a folder, presented frames are kept and written
+// there as "frame_NNNNN.png", at most one a second and MaxCapturedFrames per
+// process.
+#pragma once
+
+#include "backends/d3d9/d3d9.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace d3d9seam
+{
+// The calls whose next results can be forced.
+enum class Call
+{
+    Direct3DCreate, // Direct3DCreate9 returns null
+    CreateDevice,
+    Reset,
+    TestCooperativeLevel,
+    CreateTexture,
+    LockRect,
+    CreateQuery,
+    BeginScene,
+    Present,
+    CreatePixelShader,
+    CreateVertexBuffer,
+    Count
+};
+
+// The next `times` calls of `call` fail with `result` (a failure code).
+// TestCooperativeLevel failing with D3DERR_DEVICELOST or
+// D3DERR_DEVICENOTRESET, and any forced Reset failure, leave the device lost:
+// it then answers D3DERR_DEVICENOTRESET, draws nothing and fails Present with
+// D3DERR_DEVICELOST until a Reset succeeds.
+void FailNext(Call call, HRESULT result, unsigned times = 1);
+void ClearFailures();
+
+// Frames are kept for ReadLastFrame only when asked (and while BW_CAPTURE_DIR
+// is set): without that the device draws straight into the window, with no
+// copy per frame. Takes effect at the next frame.
+void KeepLastFrame(bool keep);
+// The frame last presented by the device: rows from the top, 0xFFRRGGBB.
+// False (and nothing changed) when no frame was kept.
+bool ReadLastFrame(IDirect3DDevice9* device, std::vector<uint32_t>* pixels, unsigned* width,
+                   unsigned* height);
+
+// The size of the device's back buffer.
+void GetBackBufferSize(IDirect3DDevice9* device, unsigned* width, unsigned* height);
+
+// A hidden window usable as a device's focus window (tests stand in for the
+// platform window with it).
+HWND CreateHiddenWindow(int width, int height);
+void ResizeHiddenWindow(HWND window, int width, int height);
+void DestroyHiddenWindow(HWND window);
+// Client size of a window (a platform window or a hidden one).
+void GetWindowSize(HWND window, int* width, int* height);
+
+// Frames the device presented that no event query has yet seen finished,
+// now and at the most right after any present of the device.
+unsigned FramesInFlight(IDirect3DDevice9* device);
+unsigned MostFramesInFlight(IDirect3DDevice9* device);
+
+// Process-wide count of the DrawPrimitiveUP calls that reached the GPU.
+uint64_t DrawCallCount();
+
+// The GL compiler's text for the last pixel shader that CreatePixelShader
+// refused.
+std::string LastShaderError();
+
+const unsigned MaxCapturedFrames = 600;
+} // namespace d3d9seam

@@ -1,0 +1,240 @@
+// The video kit's picture conversion (13-bit fixed-point tables) against the
+// same BT.601 formula in floating point, and against libyuv's I420 to ARGB;
+// the kit's decoding of a frame into 32-bit pixels against libtheora's
+// decoding with libyuv's conversion on the same video.
+#include <benchmark/benchmark.h>
+#include <libyuv/convert_argb.h>
+
+#include <ogg/ogg.h>
+#include <theora/theoradec.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "backends/video/theorastreamdecoder.h"
+#include "backends/video/yuvconvert.h"
+#include "tools/videogen/theoraencoder.h"
+#include "tools/videogen/videopatterns.h"
+
+namespace
+{
+const int Width = 640;
+const int Height = 480;
+
+struct Planes
+{
+    Planes() : y(Width * Height), cb(Width * Height / 4), cr(Width * Height / 4)
+    {
+        for (size_t i = 0; i < y.size(); ++i)
+            y[i] = static_cast<unsigned char>(16 + i * 7 % 220);
+        for (size_t i = 0; i < cb.size(); ++i)
+        {
+            cb[i] = static_cast<unsigned char>(16 + i * 3 % 225);
+            cr[i] = static_cast<unsigned char>(240 - i * 5 % 225);
+        }
+    }
+    YuvPicture Picture() const
+    {
+        return {y.data(), cb.data(), cr.data(), Width, Width / 2, 1, 1, 0, 0, Width, Height};
+    }
+    std::vector<unsigned char> y, cb, cr;
+};
+
+unsigned char Channel(double value)
+{
+    return static_cast<unsigned char>(std::min(255.0, std::max(0.0, value)));
+}
+
+void BM_ConvertYuvToRgb(benchmark::State& state)
+{
+    Planes planes;
+    std::vector<uint32_t> pixels(Width * Height, 0xFF000000u);
+    YuvPicture picture = planes.Picture();
+    for (auto _ : state)
+    {
+        ConvertYuvToRgb(picture, pixels.data(), Width);
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    state.SetItemsProcessed(state.iterations() * Width * Height);
+}
+BENCHMARK(BM_ConvertYuvToRgb);
+
+void BM_ConvertYuvToRgb_baseline(benchmark::State& state)
+{
+    Planes planes;
+    std::vector<uint32_t> pixels(Width * Height, 0xFF000000u);
+    for (auto _ : state)
+    {
+        for (int row = 0; row < Height; ++row)
+        {
+            for (int x = 0; x < Width; ++x)
+            {
+                double y = 1.164 * (planes.y[row * Width + x] - 16);
+                double u = planes.cb[(row / 2) * (Width / 2) + x / 2] - 128;
+                double v = planes.cr[(row / 2) * (Width / 2) + x / 2] - 128;
+                uint32_t r = Channel(y + 1.596 * v), g = Channel(y - 0.813 * v - 0.391 * u),
+                         b = Channel(y + 2.018 * u);
+                pixels[row * Width + x] = 0xFF000000u | r << 16 | g << 8 | b;
+            }
+        }
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    state.SetItemsProcessed(state.iterations() * Width * Height);
+}
+BENCHMARK(BM_ConvertYuvToRgb_baseline);
+
+void BM_ConvertYuvToRgbLibyuv(benchmark::State& state)
+{
+    BM_ConvertYuvToRgb(state);
+}
+BENCHMARK(BM_ConvertYuvToRgbLibyuv);
+
+// The largest difference of one channel between libyuv's pixels and the
+// kit's on the same planes (libyuv's blue coefficient is 2.0, not 2.018).
+int LargestChannelStep(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+{
+    int largest = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        for (int shift : {0, 8, 16})
+            largest = std::max(largest, std::abs(int(a[i] >> shift & 0xFF) - int(b[i] >> shift & 0xFF)));
+    return largest;
+}
+
+void BM_ConvertYuvToRgbLibyuv_baseline(benchmark::State& state)
+{
+    Planes planes;
+    std::vector<uint32_t> pixels(Width * Height, 0xFF000000u), kit(pixels);
+    ConvertYuvToRgb(planes.Picture(), kit.data(), Width);
+    for (auto _ : state)
+    {
+        libyuv::I420ToARGB(planes.y.data(), Width, planes.cb.data(), Width / 2, planes.cr.data(), Width / 2,
+                           reinterpret_cast<uint8_t*>(pixels.data()), Width * 4, Width, Height);
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    state.SetItemsProcessed(state.iterations() * Width * Height);
+    state.counters["largest_step_from_kit"] = LargestChannelStep(pixels, kit);
+}
+BENCHMARK(BM_ConvertYuvToRgbLibyuv_baseline);
+
+// 60 frames of 320 x 240, encoded once.
+const std::string& Video()
+{
+    static const std::string video = []
+    {
+        bwtools::TheoraVideoSpec spec;
+        spec.width = 320;
+        spec.height = 240;
+        spec.frames = 60;
+        spec.quality = 48;
+        return bwtools::EncodeTheoraVideo(spec, [](int i, std::vector<uint32_t>& p)
+                                          { bwtools::PaintColourFrame(i, 320, 240, p); });
+    }();
+    return video;
+}
+
+class MemorySource : public TheoraDataSource
+{
+public:
+    explicit MemorySource(const std::string& bytes) : m_Bytes(bytes), m_Position(0) {}
+    int read(void* output, int count) override
+    {
+        size_t n = m_Position < m_Bytes.size() ? std::min<size_t>(count, m_Bytes.size() - m_Position) : 0;
+        std::memcpy(output, m_Bytes.data() + m_Position, n);
+        m_Position += n;
+        return static_cast<int>(n);
+    }
+    std::string repr() override { return "memory"; }
+    void seek(uint64_t position) override { m_Position = position; }
+    uint64_t size() override { return m_Bytes.size(); }
+    uint64_t tell() override { return m_Position; }
+
+private:
+    const std::string& m_Bytes;
+    size_t m_Position;
+};
+
+void BM_DecodeFrame(benchmark::State& state)
+{
+    const std::string& video = Video();
+    std::vector<uint32_t> pixels(320 * 240, 0xFF000000u);
+    int64_t frames = 0;
+    for (auto _ : state)
+    {
+        MemorySource source(video);
+        TheoraStreamDecoder decoder(&source);
+        decoder.open();
+        long number = 0;
+        while (decoder.decodeFrame(pixels.data(), number))
+            ++frames;
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    state.SetItemsProcessed(frames);
+}
+BENCHMARK(BM_DecodeFrame);
+
+// libtheora's own shortest road: pages, packets, decoding, and libyuv's
+// conversion of each frame into the same 32-bit pixels.
+void BM_DecodeFrame_baseline(benchmark::State& state)
+{
+    const std::string& video = Video();
+    std::vector<uint32_t> pixels(320 * 240, 0xFF000000u);
+    int64_t frames = 0;
+    for (auto _ : state)
+    {
+        ogg_sync_state sync;
+        ogg_sync_init(&sync);
+        char* buffer = ogg_sync_buffer(&sync, static_cast<long>(video.size()));
+        std::memcpy(buffer, video.data(), video.size());
+        ogg_sync_wrote(&sync, static_cast<long>(video.size()));
+        ogg_stream_state stream;
+        th_info info;
+        th_comment comment;
+        th_setup_info* setup = nullptr;
+        th_dec_ctx* decoder = nullptr;
+        th_info_init(&info);
+        th_comment_init(&comment);
+        ogg_page page;
+        bool started = false;
+        while (ogg_sync_pageout(&sync, &page) == 1)
+        {
+            if (!started)
+            {
+                ogg_stream_init(&stream, ogg_page_serialno(&page));
+                started = true;
+            }
+            ogg_stream_pagein(&stream, &page);
+            ogg_packet packet;
+            while (ogg_stream_packetout(&stream, &packet) == 1)
+            {
+                if (!decoder && th_decode_headerin(&info, &comment, &setup, &packet) > 0)
+                    continue;
+                if (!decoder)
+                    decoder = th_decode_alloc(&info, setup);
+                ogg_int64_t granule;
+                if (th_decode_packetin(decoder, &packet, &granule) == 0)
+                {
+                    th_ycbcr_buffer ycbcr;
+                    th_decode_ycbcr_out(decoder, ycbcr);
+                    libyuv::I420ToARGB(ycbcr[0].data, ycbcr[0].stride, ycbcr[1].data, ycbcr[1].stride,
+                                       ycbcr[2].data, ycbcr[2].stride,
+                                       reinterpret_cast<uint8_t*>(pixels.data()), 320 * 4, 320, 240);
+                    benchmark::DoNotOptimize(pixels.data());
+                    ++frames;
+                }
+            }
+        }
+        th_decode_free(decoder);
+        th_setup_free(setup);
+        th_comment_clear(&comment);
+        th_info_clear(&info);
+        ogg_stream_clear(&stream);
+        ogg_sync_clear(&sync);
+    }
+    state.SetItemsProcessed(frames);
+}
+BENCHMARK(BM_DecodeFrame_baseline);
+} // namespace
