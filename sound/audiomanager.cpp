@@ -10,7 +10,7 @@
 #include "core/singleton.h"
 
 #include "sound/audiomessages.h"
-#include "sound/openalpool.h"
+#include "sound/openal/openalpool.h"
 #include "sound/sounddeclarations.h"
 
 namespace bw

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "sound/openalpool.h"
+#include "sound/openal/openalpool.h"
 #include "sound/soundtype.h"
 
 namespace bw

@@ -1,7 +1,7 @@
 #include "sound/soundtype.h"
 
 #include "core/gamepack.h"
-#include "sound/openalpool.h"
+#include "sound/openal/openalpool.h"
 
 namespace bw
 {

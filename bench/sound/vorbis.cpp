@@ -13,7 +13,7 @@
 #include <vorbis/vorbisfile.h>
 
 #include "sound/oggvorbisstream.h"
-#include "sound/openalpool.h"
+#include "sound/openal/openalpool.h"
 #include "tools/soundgen/oggencoder.h"
 
 namespace

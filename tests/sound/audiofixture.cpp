@@ -1,6 +1,6 @@
 #include "tests/sound/audiofixture.h"
 
-#include "sound/openalpool.h"
+#include "sound/openal/openalpool.h"
 #include "sound/sounddeclarations.h"
 #include "tests/sound/soundfixtures.h"
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "sound/openalpool.h"
+#include "sound/openal/openalpool.h"
 #include "tests/sound/audiofixture.h"
 
 namespace

@@ -12,7 +12,7 @@
 #include "core/messagebox.h"
 #include "sound/audiomanager.h"
 #include "sound/devicechangenotifier.h"
-#include "sound/openalpool.h"
+#include "sound/openal/openalpool.h"
 #include "sound/sounddeclarations.h"
 #include "tests/sound/soundfixtures.h"
 #include "tests/support/testsupport.h"

@@ -1,4 +1,4 @@
-#include "sound/openalpool.h"
+#include "sound/openal/openalpool.h"
 
 #include <atomic>
 #include <chrono>

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "sound/openalpool.h"
+#include "sound/openal/openalpool.h"
 #include "sound/soundtype.h"
 #include "tests/sound/audiofixture.h"
 
