@@ -5,6 +5,7 @@
 #include "core/framelimiter.h"
 #include "core/fsutils.h"
 #include "core/log.h"
+#include "core/messagebox.h"
 #include "core/replay.h"
 #include "core/resources.h"
 #include "core/settings.h"
@@ -22,6 +23,7 @@
 #include "gui/widgetfactory.h"
 #include "gui/widgetmanager.h"
 #include "platform/window/keystate.h"
+#include "platform/window/systemmessagebox.h"
 #include "script/lua.h"
 #include "sound/audiomanager.h"
 
@@ -126,6 +128,7 @@ CApplication::CApplication()
       m_ShutDownDone(false), m_ShutdownRequested(false), m_LoadStepsTotal(0), m_LoadStepsDone(0),
       m_WindowWidth(1024), m_WindowHeight(768), m_RepaintOnce(false)
 {
+    diag::message::SetPresenter(platform::ShowSystemMessageBox);
     m_Settings = new CSettings();
     m_ResourceDeclarations = new CResourceDeclarations();
     m_Renderer = new graphics::CRenderer();

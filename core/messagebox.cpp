@@ -2,7 +2,6 @@
 
 #include "core/log.h"
 #include "core/textutils.h"
-#include "platform/window/systemmessagebox.h"
 
 #include <atomic>
 #include <cstdarg>
@@ -18,6 +17,7 @@ namespace
 {
 std::atomic<bool> g_Suppressed(false);
 CMessageBoxRecorder* g_Recorder = nullptr;
+std::atomic<Presenter> g_Presenter(nullptr);
 
 void Present(const std::string& caption, const std::string& text)
 {
@@ -28,7 +28,8 @@ void Present(const std::string& caption, const std::string& text)
         g_Recorder->Add(caption, text);
         return;
     }
-    if (!platform::ShowSystemMessageBox(caption.c_str(), text.c_str()))
+    const Presenter presenter = g_Presenter;
+    if (!presenter || !presenter(caption.c_str(), text.c_str()))
         fprintf(stderr, "caption: %s\nmessage: %s\n", caption.c_str(), text.c_str());
 }
 
@@ -77,6 +78,11 @@ void ShowFormatted(const char* caption, const char* format, ...)
         va_end(args);
     }
     ShowA(caption, text);
+}
+
+void SetPresenter(Presenter presenter)
+{
+    g_Presenter = presenter;
 }
 
 void Supress(bool suppress)

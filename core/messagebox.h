@@ -1,7 +1,8 @@
 // Message boxes (script namespace bw.diag.message): the text always goes to
-// the log first; the box is shown unless boxes are suppressed. Without a
-// display (or with BW_HEADLESS set) caption and text go to standard error and
-// the call returns at once.
+// the log first; the box is shown unless boxes are suppressed. The box itself
+// is the presenter's (the application installs the desktop's); without one,
+// or when it shows nothing (no display, BW_HEADLESS set), caption and text go
+// to standard error and the call returns at once.
 #pragma once
 
 #include <string>
@@ -19,6 +20,11 @@ void ShowW(const wchar_t* caption, const wchar_t* message);
 void ShowW(const wchar_t* message);
 // The engine's error box: the text formatted into at most 2047 bytes.
 void ShowFormatted(const char* caption, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Shows a modal box (UTF-8 texts) and returns when it closes; false when no
+// box was shown.
+using Presenter = bool (*)(const char* caption, const char* text);
+void SetPresenter(Presenter presenter);
 
 void Supress(bool suppress);
 bool IsSuppressed();

@@ -15,6 +15,7 @@
 #include "graphics/fontmanager.h"
 #include "graphics/particledecl.h"
 #include "graphics/texturedecl.h"
+#include "platform/window/systemmessagebox.h"
 #include "quest/questdata.h"
 #include "sound/sounddeclarations.h"
 
@@ -223,6 +224,7 @@ int RunGame(const std::vector<std::string>& arguments)
 
 int GameMain(int argc, char** argv)
 {
+    bw::diag::message::SetPresenter(bw::platform::ShowSystemMessageBox);
     const std::vector<std::string> arguments(argv, argv + argc);
     if (HasOption(arguments, "--version"))
     {

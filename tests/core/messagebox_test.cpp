@@ -23,6 +23,7 @@ protected:
     }
     void TearDown() override
     {
+        SetPresenter(nullptr);
         Supress(false);
         CLog::GetInstance()->Close();
     }
@@ -89,5 +90,35 @@ TEST_F(MessageBoxTest, HeadlessBoxGoesToStandardErrorAndReturns)
     EXPECT_EQ(err, "caption: Warning\nmessage: Cannot initialize audio subsystem.\n");
     EXPECT_NE(LogText().find("caption: Warning\nmessage: Cannot initialize audio subsystem.\n"),
               std::string::npos);
+}
+std::string g_Shown;
+
+bool ShowingPresenter(const char* caption, const char* text)
+{
+    g_Shown += std::string(caption) + "|" + text + ";";
+    return true;
+}
+
+bool RefusingPresenter(const char*, const char*)
+{
+    return false;
+}
+
+// The application installs the desktop's box; the core only calls what it is
+// given, and falls back to standard error when that shows nothing.
+TEST_F(MessageBoxTest, TheInstalledPresenterShowsTheBoxOrHandsItToStandardError)
+{
+    g_Shown.clear();
+    SetPresenter(ShowingPresenter);
+    ::testing::internal::CaptureStderr();
+    ShowA("Title", "shown");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(g_Shown, "Title|shown;");
+
+    SetPresenter(RefusingPresenter);
+    ::testing::internal::CaptureStderr();
+    ShowA("Title", "refused");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "caption: Title\nmessage: refused\n");
+    EXPECT_EQ(g_Shown, "Title|shown;");
 }
 } // namespace
