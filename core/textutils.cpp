@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace bw
 {
@@ -128,6 +129,11 @@ bool EqualsIgnoringCase(const char* text, size_t length, const char* word)
         if (!word[i] || fold(text[i]) != fold(word[i]))
             return false;
     return word[length] == 0;
+}
+
+bool EqualsIgnoringCase(const char* text, const char* word)
+{
+    return text && EqualsIgnoringCase(text, std::strlen(text), word);
 }
 
 std::string EscapeXml(const std::string& utf8)

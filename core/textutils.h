@@ -35,6 +35,9 @@ char* PutUtf8(char* out, char32_t value);
 // The first length bytes of text equal the whole of word, ASCII letters
 // matching either case (tags and attribute names of the loaders).
 bool EqualsIgnoringCase(const char* text, size_t length, const char* word);
+// The whole of text equals word, ASCII letters matching either case; a null
+// text equals nothing.
+bool EqualsIgnoringCase(const char* text, const char* word);
 
 // XML attribute and text escaping: & < > " ' as named entities, bytes below
 // 0x20 as "&#x%02X;", every other byte unchanged (UTF-8 passes through).

@@ -1,10 +1,10 @@
 #include "gui/comboboxwidget.h"
 
 #include "core/settings.h"
+#include "core/textutils.h"
 #include "gui/attributes.h"
 
 #include <algorithm>
-#include <strings.h>
 
 namespace bw
 {
@@ -112,13 +112,13 @@ void CComboBoxWidget::OnChildAction(const char* action, CWidget* sender)
     CWidget::OnChildAction(action, sender);
     if (!sender)
         return;
-    if (sender == m_List.get() && strcasecmp(action, "line_selected") == 0)
+    if (sender == m_List.get() && misc::EqualsIgnoringCase(action, "line_selected"))
     {
         CloseList();
         ShowSelectedText();
         OnLineSelected();
     }
-    else if (sender == m_Button.get() && strcasecmp(action, "pressed") == 0)
+    else if (sender == m_Button.get() && misc::EqualsIgnoringCase(action, "pressed"))
         ShowList(!IsListOpen());
 }
 

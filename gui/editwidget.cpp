@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cwctype>
 #include <locale>
-#include <strings.h>
 
 namespace bw
 {
@@ -642,7 +641,7 @@ void CEditWidget::SetFocused(bool focused)
 void CEditWidget::OnChildAction(const char* action, CWidget* sender)
 {
     CWidget::OnChildAction(action, sender);
-    if (action && strcasecmp(action, "value_changed") == 0 && sender &&
+    if (action && misc::EqualsIgnoringCase(action, "value_changed") && sender &&
         (sender == m_HorzScroll.get() || sender == m_VertScroll.get()))
         SetCaretPos(m_Caret, false);
 }

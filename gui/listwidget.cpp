@@ -2,13 +2,13 @@
 
 #include "core/fsutils.h"
 #include "core/settings.h"
+#include "core/textutils.h"
 #include "graphics/fontmanager.h"
 #include "graphics/renderer.h"
 #include "gui/attributes.h"
 
 #include <algorithm>
 #include <cstring>
-#include <strings.h>
 
 namespace bw
 {
@@ -360,7 +360,7 @@ bool CListWidget::OnMouseWheel(const Vector<int>& point, int steps, int modifier
 void CListWidget::OnChildAction(const char* action, CWidget* sender)
 {
     CWidget::OnChildAction(action, sender);
-    if (strcasecmp(action, "value_changed") != 0 || !sender || sender != m_Scroll.get() || !m_Font)
+    if (!misc::EqualsIgnoringCase(action, "value_changed") || !sender || sender != m_Scroll.get() || !m_Font)
         return;
     m_ScrollOffset = std::max(0.0f, LineHeight() * m_Scroll->GetValue());
     LayoutLines();

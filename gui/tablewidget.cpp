@@ -1,6 +1,7 @@
 #include "gui/tablewidget.h"
 
 #include "core/settings.h"
+#include "core/textutils.h"
 #include "graphics/renderer.h"
 #include "gui/attributes.h"
 #include "gui/layoutbox.h"
@@ -8,7 +9,6 @@
 #include <algorithm>
 #include <cstring>
 #include <numeric>
-#include <strings.h>
 
 namespace bw
 {
@@ -311,7 +311,7 @@ bool CTableWidget::OnMouseWheel(const Vector<int>& point, int steps, int modifie
 void CTableWidget::OnChildAction(const char* action, CWidget* sender)
 {
     CWidget::OnChildAction(action, sender);
-    if (sender && sender == m_Scroll.get() && strcasecmp(action, "value_changed") == 0)
+    if (sender && sender == m_Scroll.get() && misc::EqualsIgnoringCase(action, "value_changed"))
         PlaceCells();
 }
 

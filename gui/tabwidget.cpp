@@ -2,11 +2,11 @@
 
 #include "core/fsutils.h"
 #include "core/settings.h"
+#include "core/textutils.h"
 #include "gui/attributes.h"
 
 #include <algorithm>
 #include <cstring>
-#include <strings.h>
 
 namespace bw
 {
@@ -80,7 +80,7 @@ void CTabWidget::OnPanelSelected()
 void CTabWidget::OnChildAction(const char* action, CWidget* sender)
 {
     CWidget::OnChildAction(action, sender);
-    if (strcasecmp(action, "pressed") != 0)
+    if (!misc::EqualsIgnoringCase(action, "pressed"))
         return;
     for (size_t i = 0; i < m_Panels.size(); ++i)
         if (sender && m_Panels[i].first.get() == sender)

@@ -14,7 +14,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <strings.h>
 
 namespace qe
 {
@@ -329,7 +328,7 @@ void CSceneWidget::CloseChildSceneById(const ObjectId& sceneId, bool flag)
 void CSceneWidget::OnChildAction(const char* action, CWidget* sender)
 {
     CWidget::OnChildAction(action, sender);
-    if (!sender || sender != m_CloseButton.get() || strcasecmp(action, "pressed") != 0)
+    if (!sender || sender != m_CloseButton.get() || !bw::misc::EqualsIgnoringCase(action, "pressed"))
         return;
     if (CBaseWidget* parent = GetParentWidget())
         parent->OnChildAction("close_button_pressed", this);

@@ -25,6 +25,7 @@ CLEAN_TREE = {
     "gui/widget.cpp": '#include "widget.h"\n#include "anim/clip.h"\n',
     "gui/widget.h": "",
     "quest/quest.cpp": '#include "gui/widget.h"\n',
+    "backends/d3d9/device.cpp": '#include "platform/win32/utf8.h"\n#include <GL/glcorearb.h>\n#include <SDL2/SDL.h>\n',
     "app/application.cpp": '#include "quest/quest.h"\n',
     "bindings/bindcore.cpp": '#include "app/application.h"\n',
     "game/entry/main.cpp": '#include "bindings/bindings.h"\n',
@@ -39,6 +40,11 @@ CASES = [
     ("core/log.h", '#include "gui/widget.h"', "includes gui, a floor above core"),
     ("core/fsutils.cpp", '#include "app/application.h"', "includes app, a floor above core"),
     ("app/application.cpp", '#include "bindings/bindings.h"', "includes bindings, a floor above app"),
+    ("core/log.h", '#include "backends/d3d9/device.h"', "includes backends, a sibling of core"),
+    ("backends/video/clip.cpp", '#include "core/log.h"', "includes core, a sibling of backends"),
+    ("graphics/image.h", '#include "backends/d3d9/device.h"', None),
+    ("gui/widget.cpp", "#include <strings.h>", "the POSIX header <strings.h> outside platform/"),
+    ("sound/openal/openaloutput.cpp", "#include <unistd.h>", "the POSIX header <unistd.h> outside platform/"),
     ("platform/window/window.cpp", '#include "core/log.h"', "includes core, a floor above platform"),
     ("graphics/image.h", '#include "sound/openal/openalpool.h"', "includes sound, a sibling of graphics"),
     ("script/host.cpp", '#include "graphics/image.h"', "includes graphics, a sibling of script"),
@@ -64,6 +70,27 @@ CASES = [
 ]
 
 
+# Libraries whose links all run downward, and no window system below platform.
+CLEAN_LINKS = {
+    "platform/window/CMakeLists.txt": "bw_library(bw_platform_window DEPS PkgConfig::SDL2)\n",
+    "platform/system/CMakeLists.txt": "bw_library(bw_platform_system)\n",
+    "core/CMakeLists.txt": "# The foundations.\nbw_library(bw_core DEPS bw_platform_system ZLIB::ZLIB)\n",
+    "gui/CMakeLists.txt": "bw_library(bw_gui DEPS bw_core bw_platform_window)\n",
+    "app/CMakeLists.txt": "bw_library(bw_core_app DEPS bw_gui\n    bw_core)\n",
+}
+
+# (CMakeLists, text appended to it, the words the check must print or None).
+LINK_CASES = [
+    ("core/CMakeLists.txt", "bw_library(bw_core_extra DEPS bw_core_app)\n",
+     "bw_core_extra links bw_core_app, which is in app, a floor above core"),
+    ("core/CMakeLists.txt", "bw_library(bw_core_box DEPS bw_platform_window)\n",
+     "bw_core_box links the window system's PkgConfig::SDL2 (through bw_platform_window)"),
+    ("core/CMakeLists.txt", "bw_library(bw_core_gl DEPS OpenGL::GL)\n", "bw_core_gl links the window system's OpenGL::GL"),
+    ("gui/CMakeLists.txt", "bw_library(bw_gui_sdl DEPS PkgConfig::SDL2)\n", None),
+    ("core/CMakeLists.txt", "# bw_library(bw_core_old DEPS bw_platform_window)\n", None),
+]
+
+
 def write_tree(root, files):
     for path, text in files.items():
         full = os.path.join(root, path)
@@ -83,7 +110,7 @@ class ScratchTrees(unittest.TestCase):
             write_tree(root, CLEAN_TREE)
             code, out = run_check(root)
             self.assertEqual(code, 0, out)
-            self.assertIn("every include runs downward", out)
+            self.assertIn("every include and link runs downward", out)
 
     def test_each_include(self):
         for path, line, fault in CASES:
@@ -99,7 +126,7 @@ class ScratchTrees(unittest.TestCase):
                 self.assertEqual(len(lines), 2, out)
                 self.assertTrue(lines[0].startswith(path + ":"), out)
                 self.assertIn(fault, lines[0])
-                self.assertEqual(lines[1], "layering check: 1 wrong include(s)")
+                self.assertEqual(lines[1], "layering check: 1 wrong include(s) or link(s)")
 
     def test_every_wrong_include_is_listed(self):
         with tempfile.TemporaryDirectory() as root:
@@ -109,7 +136,20 @@ class ScratchTrees(unittest.TestCase):
             self.assertEqual(code, 1, out)
             self.assertIn("core/log.h:3: includes gui", out)
             self.assertIn("sound/sound.cpp:2: includes the GL header", out)
-            self.assertIn("2 wrong include(s)", out)
+            self.assertIn("2 wrong include(s) or link(s)", out)
+
+    def test_each_link(self):
+        for lists, text, fault in LINK_CASES:
+            with self.subTest(lists=lists, text=text), tempfile.TemporaryDirectory() as root:
+                write_tree(root, CLEAN_TREE)
+                write_tree(root, CLEAN_LINKS)
+                write_tree(root, {lists: text})
+                code, out = run_check(root)
+                if fault is None:
+                    self.assertEqual(code, 0, out)
+                    continue
+                self.assertEqual(code, 1, out)
+                self.assertIn(lists + ": " + fault, out)
 
 
 if __name__ == "__main__":
