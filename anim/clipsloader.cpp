@@ -2,11 +2,13 @@
 
 #include "anim/clipcompiler.h"
 #include "core/atomicfile.h"
+#include "core/fsutils.h"
 #include "core/gamepack.h"
 #include "core/littleendian.h"
 #include "core/log.h"
 #include "core/mappedfile.h"
 #include "core/messagebox.h"
+#include "core/textconvert.h"
 #include "core/textutils.h"
 #include "graphics/stringimage.h"
 
@@ -111,7 +113,7 @@ void CClipsLoader::Compile()
     if (!LoadClipFile(L"properties/clips.xml", context))
     {
         std::vector<std::wstring> files;
-        ListFiles(files, L"clips/*.xml");
+        core::ListFilesByMask(files, L"clips/*.xml");
         diag::CLog::GetInstance()->Write(kChannel, diag::LogTrace, "Found %i clips", int(files.size()));
         for (const std::wstring& file : files)
             if (!IsGroupsFile(file))

@@ -10,7 +10,7 @@
 #include "core/resources.h"
 #include "core/settings.h"
 #include "core/stringtable.h"
-#include "core/textutils.h"
+#include "core/textconvert.h"
 #include "core/timemanager.h"
 #include "graphics/flash.h"
 #include "graphics/fontmanager.h"
@@ -111,7 +111,7 @@ const wchar_t* const UnnamedGameFolder = L"Unnamed game";
 // user's data folder is left out.
 std::wstring FolderName(const char* setting, const std::wstring& name)
 {
-    if (misc::IsPlainFolderName(name))
+    if (core::IsPlainFolderName(name))
         return name;
     diag::CLog::GetInstance()->WriteW(
         "app", LogWarning,
@@ -200,10 +200,10 @@ void CApplication::CreateAppDataFolder()
     const std::wstring company = FolderName("company", m_CompanyName);
     const std::wstring product = FolderName("product", m_ProductName);
     const std::wstring folder = company.empty() && product.empty() ? UnnamedGameFolder : company;
-    m_AppDataFolder = misc::AppendPath(misc::AppendPath(misc::GetAppDataPath(), folder), product);
+    m_AppDataFolder = core::AppendPath(core::AppendPath(core::GetAppDataPath(), folder), product);
     // The folder keeps the user's default permissions: nothing is opened to
     // other accounts.
-    if (!m_AppDataFolder.empty() && !misc::CheckExistPath(m_AppDataFolder))
+    if (!m_AppDataFolder.empty() && !core::IsPathExists(m_AppDataFolder))
         CreateDirectoryTree(m_AppDataFolder);
 }
 

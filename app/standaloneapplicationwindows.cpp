@@ -2,7 +2,7 @@
 
 #include "app/applicationhost.h"
 #include "core/log.h"
-#include "core/textutils.h"
+#include "core/textconvert.h"
 #include "core/thread.h"
 #include "platform/window/registeredmessages.h"
 #include "platform/window/systemmessagebox.h"

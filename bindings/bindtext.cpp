@@ -7,7 +7,7 @@
 #include "bindings/bindmisc.h"
 
 #include "core/bwstring.h"
-#include "core/fsutils.h"
+#include "core/textconvert.h"
 
 #include <climits>
 #include <cstdint>
@@ -157,7 +157,7 @@ std::wstring FormatText(const std::wstring& f, const std::wstring& a)
 
 std::string NarrowOfWide(const std::wstring& text)
 {
-    return core::WideToNarrow(text.c_str());
+    return bw::misc::WideToAnsi(text.c_str());
 }
 std::string NarrowCopy(const std::string& text)
 {
@@ -165,11 +165,11 @@ std::string NarrowCopy(const std::string& text)
 }
 std::wstring WideOfText(const char* text)
 {
-    return core::ConvertAnsiToWide(text);
+    return bw::misc::AnsiToWide(text);
 }
 std::wstring WideOfNarrow(const std::string& text)
 {
-    return core::ConvertAnsiToWide(text.c_str());
+    return bw::misc::AnsiToWide(text.c_str());
 }
 std::wstring WideCopy(const std::wstring& text)
 {

@@ -4,6 +4,7 @@
 #include "core/gamepack.h"
 #include "core/log.h"
 #include "core/mappedfile.h"
+#include "core/textconvert.h"
 #include "core/textutils.h"
 #include "core/xml.h"
 

@@ -7,6 +7,7 @@
 #include "core/log.h"
 #include "core/messagebox.h"
 #include "core/singleton.h"
+#include "core/textconvert.h"
 #include "core/textutils.h"
 #include "core/xml.h"
 

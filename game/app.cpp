@@ -12,7 +12,7 @@
 #include "core/replay.h"
 #include "core/resources.h"
 #include "core/settings.h"
-#include "core/textutils.h"
+#include "core/textconvert.h"
 #include "core/timemanager.h"
 #include "game/bindgame.h"
 #include "game/constants.h"
@@ -236,8 +236,8 @@ void CApp::PrepareSavesFolder()
         m_SavesDisabled = true;
         return;
     }
-    m_SavesFolder = bw::misc::AppendPath(GetAppDataFolder(), L"saves");
-    if (!bw::misc::CheckExistPath(m_SavesFolder) && !bw::core::CreateDirectoryTree(m_SavesFolder))
+    m_SavesFolder = bw::core::AppendPath(GetAppDataFolder(), L"saves");
+    if (!bw::core::IsPathExists(m_SavesFolder) && !bw::core::CreateDirectoryTree(m_SavesFolder))
         CLog::GetInstance()->Write(kChannel, bw::diag::LogError, "the saves folder \"%s\" cannot be made",
                                    bw::misc::WideToUtf8(m_SavesFolder).c_str());
 }

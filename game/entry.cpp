@@ -8,7 +8,7 @@
 #include "core/messagebox.h"
 #include "core/settings.h"
 #include "core/stringtable.h"
-#include "core/textutils.h"
+#include "core/textconvert.h"
 #include "game/app.h"
 #include "game/loadwindow.h"
 #include "game/questengine.h"

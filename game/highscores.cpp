@@ -3,7 +3,7 @@
 #include "core/fsutils.h"
 #include "core/settings.h"
 #include "core/stringtable.h"
-#include "core/textutils.h"
+#include "core/textconvert.h"
 #include "game/constants.h"
 #include "game/profiles.h"
 

@@ -3,8 +3,9 @@
 #include "app/application.h"
 #include "core/fsutils.h"
 #include "core/log.h"
+#include "core/numbers.h"
 #include "core/settings.h"
-#include "core/textutils.h"
+#include "core/textconvert.h"
 #include "core/xmlwriter.h"
 #include "game/constants.h"
 #include "game/music.h"
@@ -147,7 +148,7 @@ void CGameOptions::SetDefaultResolution(int width, int height)
 
 std::wstring CGameOptions::FilePath() const
 {
-    return bw::misc::AppendPath(m_Folder, L"options.xml");
+    return bw::core::AppendPath(m_Folder, L"options.xml");
 }
 
 ProfileOptions CGameOptions::NewProfileOptions(const std::wstring& guid) const

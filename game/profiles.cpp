@@ -1,10 +1,12 @@
 #include "game/profiles.h"
 
 #include "core/atomicfile.h"
+#include "core/crc.h"
 #include "core/fsutils.h"
 #include "core/log.h"
+#include "core/numbers.h"
 #include "core/settings.h"
-#include "core/textutils.h"
+#include "core/textconvert.h"
 #include "core/xmlwriter.h"
 #include "game/options.h"
 
@@ -151,7 +153,7 @@ void CProfile::SetSaveGameType(int type)
 std::wstring CProfile::GetSaveFileName(int type) const
 {
     const wchar_t* suffix = type == SaveGameTypeBonus ? L"_bonus.sav" : L".sav";
-    return bw::misc::AppendPath(m_Manager->GetSavesFolder(), m_Guid + suffix);
+    return bw::core::AppendPath(m_Manager->GetSavesFolder(), m_Guid + suffix);
 }
 
 bool CProfile::CheckSaveFileCRC() const
@@ -306,17 +308,17 @@ void CProfileManager::SetSavesFolder(const std::wstring& folder)
 
 std::wstring CProfileManager::SavesXmlPath() const
 {
-    return bw::misc::AppendPath(m_SavesFolder, L"saves.xml");
+    return bw::core::AppendPath(m_SavesFolder, L"saves.xml");
 }
 
 std::wstring CProfileManager::CrcPath() const
 {
-    return bw::misc::AppendPath(m_SavesFolder, L"saves.xml.crc");
+    return bw::core::AppendPath(m_SavesFolder, L"saves.xml.crc");
 }
 
 std::wstring CProfileManager::PendingCrcPath() const
 {
-    return bw::misc::AppendPath(m_SavesFolder, L"saves.xml.crc.new");
+    return bw::core::AppendPath(m_SavesFolder, L"saves.xml.crc.new");
 }
 
 bool CProfileManager::ReadStoredCrc(const std::wstring& path, int32_t& crc) const
@@ -449,7 +451,7 @@ void CProfileManager::DeleteProfile(const std::wstring& name)
         return;
     // Only the profile's own save files, and only when its GUID names a file
     // of the saves folder.
-    if (bw::misc::IsPlainFolderName(profile->GetGUID()))
+    if (bw::core::IsPlainFolderName(profile->GetGUID()))
         for (int slot : {CProfile::SaveGameTypeBase, CProfile::SaveGameTypeBonus})
             bw::core::RemoveFile(profile->GetSaveFileName(slot));
     if (m_CurrentProfile && m_CurrentProfile->GetName() == profile->GetName())

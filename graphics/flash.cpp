@@ -82,15 +82,12 @@ IOleObject* CreateFlashObject()
     return object;
 }
 
+// False, path unchanged, when the working folder cannot be told or the join
+// does not fit.
 bool MakeAbsolute(std::wstring& path)
 {
-    if (!core::IsPathRelative(path))
-        return true;
-    std::wstring folder;
-    if (!core::GetWorkingDirectory(folder) || !core::AppendPathInPlace(folder, path))
-        return false;
-    path = folder;
-    return true;
+    path = core::MakeAbsolutePath(path);
+    return !core::IsPathRelative(path);
 }
 } // namespace
 

@@ -13,7 +13,7 @@
 #include "core/loggedsave.h"
 #include "core/mappedfile.h"
 #include "core/messagebox.h"
-#include "core/textutils.h"
+#include "core/numbers.h"
 #include "core/xml.h"
 #include "graphics/stringimage.h"
 
@@ -386,7 +386,7 @@ void CParticlesBindump::LoadXml()
     if (!ParseFile(kXmlPath, records))
     {
         std::vector<std::wstring> files;
-        misc::ListFiles(files, kXmlMask);
+        core::ListFilesByMask(files, kXmlMask);
         for (const std::wstring& file : files)
             ParseFile(file, records);
     }

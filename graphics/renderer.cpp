@@ -1,7 +1,7 @@
 #include "graphics/renderer.h"
 
+#include "core/geometry.h"
 #include "core/log.h"
-#include "core/textutils.h"
 #include "graphics/pixelshader.h"
 #include "graphics/renderbatch.h"
 #include "graphics/renderdevice.h"

@@ -1,7 +1,8 @@
 #include "gui/basewidget.h"
 
+#include "core/numbers.h"
 #include "core/settings.h"
-#include "core/textutils.h"
+#include "core/textconvert.h"
 #include "graphics/renderer.h"
 #include "gui/attributes.h"
 #include "gui/effect.h"

@@ -1,7 +1,7 @@
 #include "gui/buttonwidget.h"
 
 #include "core/settings.h"
-#include "core/textutils.h"
+#include "core/textconvert.h"
 #include "core/timemanager.h"
 #include "graphics/alphamask.h"
 #include "graphics/surface.h"

@@ -1,7 +1,7 @@
 #include "gui/checkboxwidget.h"
 
 #include "core/settings.h"
-#include "core/textutils.h"
+#include "core/textconvert.h"
 #include "core/timemanager.h"
 #include "graphics/fontmanager.h"
 #include "gui/attributes.h"

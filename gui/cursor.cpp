@@ -1,6 +1,6 @@
 #include "gui/cursor.h"
 
-#include "core/textutils.h"
+#include "core/numbers.h"
 #include "graphics/image.h"
 #include "graphics/renderer.h"
 #include "graphics/texturemanager.h"

@@ -1,6 +1,7 @@
 #include "gui/editwidget.h"
 
 #include "core/settings.h"
+#include "core/textconvert.h"
 #include "core/textutils.h"
 #include "graphics/font.h"
 #include "graphics/fontmanager.h"

@@ -1,7 +1,6 @@
 #include "gui/effect.h"
 
 #include "core/log.h"
-#include "core/textutils.h"
 #include "core/timemanager.h"
 #include "gui/basewidget.h"
 

@@ -1,7 +1,7 @@
 #include "gui/labelwidget.h"
 
 #include "core/settings.h"
-#include "core/textutils.h"
+#include "core/textconvert.h"
 #include "graphics/fontmanager.h"
 #include "graphics/renderer.h"
 #include "graphics/textrender.h"

@@ -1,7 +1,7 @@
 #include "gui/listwidget.h"
 
-#include "core/fsutils.h"
 #include "core/settings.h"
+#include "core/textconvert.h"
 #include "core/textutils.h"
 #include "graphics/fontmanager.h"
 #include "graphics/renderer.h"
@@ -126,7 +126,7 @@ void CListWidget::AddLinesOf(const core::CSettingsGroup& element)
     const core::CSettingsGroup& strings = element.GetChild(Identifier("strings"));
     for (const core::CSettingsGroup* s = strings.GetFirstChildRef(); s; s = s->GetNextSiblingRef())
         if (std::strcmp(s->GetId().c_str(), "string") == 0)
-            AddLine(core::ConvertAnsiToWide(s->GetValue("text")));
+            AddLine(misc::AnsiToWide(s->GetValue("text")));
 }
 
 void CListWidget::ClearLines()

@@ -1,7 +1,7 @@
 #include "gui/tabwidget.h"
 
-#include "core/fsutils.h"
 #include "core/settings.h"
+#include "core/textconvert.h"
 #include "core/textutils.h"
 #include "gui/attributes.h"
 
@@ -166,7 +166,7 @@ void CTabWidget::Load(const core::CSettingsGroup& element, const core::CSettings
         ButtonWidgetPtr button(new CButtonWidget(graphics::CImage(), LabelWidgetPtr(), Identifier(), 0, 0));
         button->Load(look, templates);
         button->SetAnchors(AnchorLeft | AnchorTop);
-        button->SetText(core::ConvertAnsiToWide(tab->GetValue("caption")));
+        button->SetText(misc::AnsiToWide(tab->GetValue("caption")));
         const Vector<float> preferred = button->GetPreferredSize();
         button->SetSize(preferred.X, preferred.Y);
         if (m_Panels.empty())

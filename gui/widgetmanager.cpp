@@ -1,6 +1,6 @@
 #include "gui/widgetmanager.h"
 
-#include "core/textutils.h"
+#include "core/numbers.h"
 #include "graphics/renderer.h"
 #include "gui/cursor.h"
 #include "gui/guihost.h"

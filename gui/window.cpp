@@ -1,7 +1,7 @@
 #include "gui/window.h"
 
 #include "core/settings.h"
-#include "core/textutils.h"
+#include "core/textconvert.h"
 #include "graphics/renderer.h"
 #include "gui/attributes.h"
 #include "gui/effect.h"

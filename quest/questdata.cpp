@@ -6,7 +6,7 @@
 #include "core/log.h"
 #include "core/messagebox.h"
 #include "core/settings.h"
-#include "core/textutils.h"
+#include "core/textconvert.h"
 #include "quest/clipobject.h"
 #include "quest/imageobject.h"
 #include "quest/quest.h"

@@ -1,8 +1,8 @@
 #include "quest/questxml.h"
 
 #include "core/log.h"
+#include "core/numbers.h"
 #include "core/settings.h"
-#include "core/textutils.h"
 #include "core/xmlwriter.h"
 #include "quest/clipobject.h"
 #include "quest/imageobject.h"

@@ -1,5 +1,6 @@
 #include "quest/scenewidget.h"
 
+#include "core/numbers.h"
 #include "core/settings.h"
 #include "core/textutils.h"
 #include "graphics/renderer.h"

@@ -4,7 +4,7 @@
 #include "core/gamepack.h"
 #include "core/log.h"
 #include "core/messagebox.h"
-#include "core/textutils.h"
+#include "core/textconvert.h"
 #include "core/timemanager.h"
 #include "script/proxy.h"
 #include "script/textchunk.h"

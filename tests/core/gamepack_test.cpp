@@ -1,7 +1,7 @@
 #include "core/gamepack.h"
 
 #include "core/mappedfile.h"
-#include "core/textutils.h"
+#include "core/textconvert.h"
 #include "tests/core/logcapture.h"
 #include "tests/core/packwriter.h"
 

@@ -3,7 +3,7 @@
 #include "core/fsutils.h"
 #include "core/littleendian.h"
 #include "core/messagebox.h"
-#include "core/textutils.h"
+#include "core/textconvert.h"
 #include "tests/core/logcapture.h"
 #include "tests/core/packwriter.h"
 

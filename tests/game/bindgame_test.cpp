@@ -5,7 +5,8 @@
 
 #include "bindings/bindquest.h"
 
-#include "core/textutils.h"
+#include "core/crc.h"
+#include "core/textconvert.h"
 #include "game/ambient.h"
 #include "game/highscores.h"
 #include "game/options.h"

@@ -2,7 +2,6 @@
 
 #include "core/atomicfile.h"
 #include "core/settings.h"
-#include "core/textutils.h"
 #include "tests/core/logcapture.h"
 #include "tests/sound/audiofixture.h"
 #include "tests/support/testsupport.h"

@@ -3,8 +3,9 @@
 // the level plays in the desktop's window; the level's end is recorded in the
 // profile and saved; its window leads back to the menu, and the level can be
 // played again.
+#include "core/crc.h"
 #include "core/messagebox.h"
-#include "core/textutils.h"
+#include "core/textconvert.h"
 #include "game/app.h"
 #include "game/profiles.h"
 #include "gui/basewindow.h"

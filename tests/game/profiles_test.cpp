@@ -1,7 +1,9 @@
 #include "game/profiles.h"
 
 #include "core/atomicfile.h"
-#include "core/textutils.h"
+#include "core/crc.h"
+#include "core/fsutils.h"
+#include "core/textconvert.h"
 #include "tests/core/logcapture.h"
 #include "tests/support/testsupport.h"
 
@@ -381,7 +383,7 @@ TEST_F(ProfilesTest, SaveFileCrcsAreCheckedAndRecordedPerSlot)
     CProfile* profile = manager->CreateProfile(L"P", true);
     const std::string base = File(GuidOf(profile) + ".sav");
     EXPECT_EQ(profile->GetSaveFileName(),
-              bw::misc::AppendPath(bwtest::Wide(m_Folder), profile->GetGUID() + L".sav"));
+              bw::core::AppendPath(bwtest::Wide(m_Folder), profile->GetGUID() + L".sav"));
     // No file and no CRC yet: both -1.
     EXPECT_TRUE(profile->CheckSaveFileCRC());
     bwtest::WriteFile(base, "abc");
@@ -394,7 +396,7 @@ TEST_F(ProfilesTest, SaveFileCrcsAreCheckedAndRecordedPerSlot)
 
     profile->SetSaveGameType(CProfile::SaveGameTypeBonus);
     EXPECT_EQ(profile->GetSaveFileName(),
-              bw::misc::AppendPath(bwtest::Wide(m_Folder), profile->GetGUID() + L"_bonus.sav"));
+              bw::core::AppendPath(bwtest::Wide(m_Folder), profile->GetGUID() + L"_bonus.sav"));
     EXPECT_TRUE(profile->CheckSaveFileCRC());
     profile->SetSaveGameType(7);
     EXPECT_EQ(profile->GetSaveGameType(), CProfile::SaveGameTypeBonus);

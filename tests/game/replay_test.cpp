@@ -4,7 +4,8 @@
 // to its save and back to the menu, which also leaves the same "saves.xml".
 // Each run is a process of its own, on a clock the test drives; the input of
 // the recording comes through the window procedure.
-#include "core/textutils.h"
+#include "core/crc.h"
+#include "core/textconvert.h"
 #include "game/app.h"
 #include "game/profiles.h"
 #include "tests/game/gamefolder.h"

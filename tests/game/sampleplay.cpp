@@ -2,9 +2,9 @@
 
 #include "app/standaloneapplicationwindows.h"
 #include "backends/d3d9/d3d9seam.h"
+#include "core/crc.h"
 #include "core/log.h"
 #include "core/replay.h"
-#include "core/textutils.h"
 #include "core/timemanager.h"
 #include "game/app.h"
 #include "game/entry.h"

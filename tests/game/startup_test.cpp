@@ -2,7 +2,7 @@
 // drives: the start-up sequence, the logos and their fades as drawn, the
 // loading clips, the hand-over to the script's Run, clicks, and the close.
 #include "app/standaloneapplicationwindows.h"
-#include "core/textutils.h"
+#include "core/textconvert.h"
 #include "game/app.h"
 #include "game/loadwindow.h"
 #include "game/options.h"

@@ -3,6 +3,7 @@
 // widget once closed, and a closed window without effect settings gone at once.
 #include "game/windoweffects.h"
 
+#include "core/textconvert.h"
 #include "game/gameclock.h"
 #include "game/sceneeffects.h"
 #include "tests/game/effectwindows.h"

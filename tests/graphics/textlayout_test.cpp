@@ -1,6 +1,6 @@
 #include "graphics/textrender.h"
 
-#include "core/textutils.h"
+#include "core/textconvert.h"
 #include "tests/core/logcapture.h"
 #include "tests/graphics/fontfixture.h"
 

@@ -8,7 +8,7 @@
 
 #include "anim/clipsloader.h"
 #include "core/resources.h"
-#include "core/textutils.h"
+#include "core/textconvert.h"
 #include "graphics/alphamask.h"
 #include "graphics/fontmanager.h"
 #include "graphics/texturedecl.h"

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "core/settings.h"
-#include "core/textutils.h"
 #include "core/xmlwriter.h"
 #include "quest/clipobject.h"
 #include "quest/quest.h"
