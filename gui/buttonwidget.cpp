@@ -21,8 +21,6 @@ using misc::Vector;
 
 namespace
 {
-const int AllAnchors =
-    CWidget::AnchorLeft | CWidget::AnchorRight | CWidget::AnchorTop | CWidget::AnchorBottom;
 const int NoState = 4;
 const char* const LabelColorNames[CButtonWidget::StateCount] = {"color_normal", "color_over", "color_pressed",
                                                                 "color_disabled"};
@@ -75,7 +73,7 @@ bool CButtonWidget::SetStateImages(const graphics::CImage& image)
             RemoveWidget(m_StateImages[state]);
         ImageWidgetPtr look(new CImageWidget(image, Identifier(), 0, 0));
         look->SetSize(GetSize().X, GetSize().Y);
-        look->SetAnchors(AllAnchors);
+        look->SetAnchors(AnchorAll);
         look->GetImage().SetSourceRect(source);
         look->GetImage().SetFlags(look->GetImage().GetFlags() | graphics::CImage::FlagBoxImage |
                                   graphics::CImage::FlagIntDest);
@@ -313,7 +311,7 @@ void CButtonWidget::Load(const core::CSettingsGroup& element, const core::CSetti
             RemoveWidget(m_Label);
         m_Label.reset(new CLabelWidget());
         m_Label->Load(look, templates);
-        m_Label->SetAnchors(AllAnchors);
+        m_Label->SetAnchors(AnchorAll);
         m_Label->SetText(misc::AnsiToWide(element.GetValue("text")));
         m_Label->ResizeToFitText(true);
     }

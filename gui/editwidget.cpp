@@ -25,8 +25,6 @@ using misc::Vector;
 
 namespace
 {
-const int AllAnchors =
-    CWidget::AnchorLeft | CWidget::AnchorRight | CWidget::AnchorTop | CWidget::AnchorBottom;
 const wchar_t Newline = L'\n';
 const int KeyA = 65, KeyC = 67, KeyV = 86, KeyX = 88, KeyY = 89, KeyZ = 90;
 
@@ -142,7 +140,7 @@ CEditWidget::CEditWidget(const graphics::CImage& back, const graphics::CImage& c
     m_BackImage->GetImage().SetFlags(m_BackImage->GetImage().GetFlags() | graphics::CImage::FlagBoxImage |
                                      graphics::CImage::FlagIntDest);
     m_BackImage->SetSize(0, 0);
-    m_BackImage->SetAnchors(AllAnchors);
+    m_BackImage->SetAnchors(AnchorAll);
     AddWidget(m_BackImage);
     CBaseWidget::SetSize(size.X, size.Y);
     AddWidget(m_CaretImage);
@@ -768,7 +766,7 @@ void CEditWidget::Load(const core::CSettingsGroup& element, const core::CSetting
     m_BackImage->GetImage().SetFlags(m_BackImage->GetImage().GetFlags() | graphics::CImage::FlagBoxImage |
                                      graphics::CImage::FlagIntDest);
     m_BackImage->SetSize(GetSize().X, GetSize().Y);
-    m_BackImage->SetAnchors(AllAnchors);
+    m_BackImage->SetAnchors(AnchorAll);
     AddWidget(m_BackImage);
     AddWidget(m_CaretImage);
     AddScrolls(element, look, templates);

@@ -18,7 +18,6 @@ using misc::Vector;
 
 namespace
 {
-const int kAllSides = CWidget::AnchorLeft | CWidget::AnchorRight | CWidget::AnchorTop | CWidget::AnchorBottom;
 const int kRightSide = CWidget::AnchorRight | CWidget::AnchorTop | CWidget::AnchorBottom;
 
 void MarkAsBox(CImageWidget& widget)
@@ -76,7 +75,7 @@ CListWidget::~CListWidget() = default;
 void CListWidget::AttachParts()
 {
     MarkAsBox(*m_Background);
-    m_Background->SetAnchors(kAllSides);
+    m_Background->SetAnchors(AnchorAll);
     m_Background->SetSize(GetSize().X - GetScrollWidth(), GetSize().Y);
     AddWidget(m_Background);
     if (!m_Scroll)
@@ -405,7 +404,7 @@ void CListWidget::Load(const core::CSettingsGroup& element, const core::CSetting
     const Vector<float> preferred = GetPreferredSize();
     SetSize(preferred.X, preferred.Y);
     MarkAsBox(*m_Background);
-    m_Background->SetAnchors(kAllSides);
+    m_Background->SetAnchors(AnchorAll);
     m_Background->SetSize(GetSize().X - GetScrollWidth(), GetSize().Y);
     AddWidget(m_Background);
     if (m_Scroll)

@@ -26,8 +26,6 @@ using misc::Vector;
 
 namespace
 {
-const int kAllAnchors =
-    CWidget::AnchorLeft | CWidget::AnchorRight | CWidget::AnchorTop | CWidget::AnchorBottom;
 const int kMoveAndUp = CWidget::BroadcastOnMouseMove | CWidget::BroadcastOnMouseUp;
 const unsigned kSegmentLayers = 100;
 const unsigned kKeyPointLayers = 200;
@@ -800,7 +798,7 @@ void CTimeLineWidget::Load(const core::CSettingsGroup& element, const core::CSet
         SetImage(image.key, FindTexture(element.GetValue(Identifier(image.attribute))));
 
     WidgetPtr background(new CPictureWidget(FindTexture(element.GetValue(Identifier("back_image")))));
-    background->SetAnchors(kAllAnchors);
+    background->SetAnchors(AnchorAll);
     AddWidget(background);
     CWidget::Load(element, templates);
     background->SetSize(GetSize().X, GetSize().Y);

@@ -28,8 +28,6 @@ namespace
 {
 const int kVerticalAnchors = CWidget::AnchorRight | CWidget::AnchorTop | CWidget::AnchorBottom;
 const int kHorizontalAnchors = CWidget::AnchorLeft | CWidget::AnchorRight | CWidget::AnchorBottom;
-const int kAllAnchors =
-    CWidget::AnchorLeft | CWidget::AnchorRight | CWidget::AnchorTop | CWidget::AnchorBottom;
 const Color kUnset(0, 0, 0, 0);
 
 bool IsSet(const Color& color)
@@ -758,7 +756,7 @@ void CTreeWidget::Load(const core::CSettingsGroup& element, const core::CSetting
     }
     WidgetPtr background(new CPictureWidget(
         core::CTextureManager::Instance()->GetItem(look.GetValue(Identifier("background")).c_str())));
-    background->SetAnchors(kAllAnchors);
+    background->SetAnchors(AnchorAll);
     background->SetSize(preferred.X, preferred.Y);
     SetSize(preferred.X, preferred.Y);
     AddWidget(background);

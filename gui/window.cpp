@@ -22,9 +22,6 @@ using misc::Vector;
 
 namespace
 {
-const int AllAnchors =
-    CWidget::AnchorLeft | CWidget::AnchorRight | CWidget::AnchorTop | CWidget::AnchorBottom;
-
 ImageWidgetPtr MakeBackground(const graphics::CImage& image)
 {
     return ImageWidgetPtr(new CImageWidget(image, Identifier(), 0, 0));
@@ -119,7 +116,7 @@ void CWindow::SetBackground(const ImageWidgetPtr& background)
     m_Background = background;
     SetSize(background->GetSize().X, background->GetSize().Y);
     background->SetSize(GetSize().X, GetSize().Y);
-    background->SetAnchors(AllAnchors);
+    background->SetAnchors(CWidget::AnchorAll);
     MakeBoxImage(*background, graphics::CImage::FlagBoxImage | graphics::CImage::FlagIntDest);
     AddWidget(background);
 }
