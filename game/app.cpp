@@ -37,9 +37,9 @@
 #include "sound/sounddeclarations.h"
 
 #include "platform/system/process.h"
+#include "platform/window/systemmessagebox.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace game
 {
@@ -63,7 +63,7 @@ const char* const kPropertyFiles[] = {"properties/constants.xml", "properties/ef
 void ShowReport(const std::string& path)
 {
     CLog::GetInstance()->Write(kChannel, bw::diag::LogInfo, "render statistics written to %s", path.c_str());
-    if (std::getenv("BW_HEADLESS") || !std::getenv("DISPLAY"))
+    if (bw::platform::IsHeadless())
         return;
     if (!bw::platform::StartProgram("xdg-open", {path}))
         CLog::GetInstance()->Write(kChannel, bw::diag::LogWarning, "no viewer for %s", path.c_str());
