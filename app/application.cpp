@@ -155,8 +155,8 @@ CApplication::~CApplication()
     diag::CLog::GetInstance()->Flush();
     // The owned services go with the application (their users are gone by
     // now; nothing at exit reaches them).
-    if (gui::GetGuiHost() == m_GuiHost.get())
-        gui::SetGuiHost(nullptr);
+    if (gui::GuiHost::Get() == m_GuiHost.get())
+        gui::GuiHost::Set(nullptr);
     lua::CLua::SetApplicationBindHook(nullptr);
     replay::CPlayback::CreateInstance()->SetPointerMover(nullptr);
     delete m_WidgetManager;
@@ -230,7 +230,7 @@ void CApplication::WireServices()
                 g_Application->OnBindLua(lua);
         });
     m_GuiHost.reset(new GuiHost(*this));
-    gui::SetGuiHost(m_GuiHost.get());
+    gui::GuiHost::Set(m_GuiHost.get());
     replay::CPlayback::CreateInstance()->SetPointerMover(
         [this](const misc::Vector<int>& point)
         {

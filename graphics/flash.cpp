@@ -221,7 +221,7 @@ void CFlash::DropTexture()
 
 void CFlash::StartSound()
 {
-    CMediaSounds* sounds = GetMediaSounds();
+    CMediaSounds* sounds = MediaSounds::Get();
     if (!sounds || m_SoundId.Length() == 0)
         return;
     m_SoundHandle = sounds->Play(m_SoundId, -2, -2, -2, -2, -2);
@@ -231,7 +231,7 @@ void CFlash::StartSound()
 
 void CFlash::StopSound()
 {
-    CMediaSounds* sounds = GetMediaSounds();
+    CMediaSounds* sounds = MediaSounds::Get();
     if (sounds && m_SoundHandle)
         sounds->Stop(m_SoundHandle, 0);
     m_SoundHandle = 0;
@@ -239,7 +239,7 @@ void CFlash::StopSound()
 
 void CFlash::PauseSound(bool pause)
 {
-    CMediaSounds* sounds = GetMediaSounds();
+    CMediaSounds* sounds = MediaSounds::Get();
     if (sounds && m_SoundHandle)
         sounds->Pause(m_SoundHandle, pause);
 }

@@ -52,7 +52,7 @@ bool DebugRender()
     static int state = -1;
     if (state < 0)
     {
-        IGuiHost* host = GetGuiHost();
+        IGuiHost* host = GuiHost::Get();
         const core::CSettingsGroup* settings = host ? host->GetSettings() : nullptr;
         state = settings && settings->GetChild("settings").GetValue("debug_render") == "true" ? 1 : 0;
     }

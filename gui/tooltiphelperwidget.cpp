@@ -26,7 +26,7 @@ unsigned Now()
 
 CWindow* TopWindow()
 {
-    IGuiHost* host = GetGuiHost();
+    IGuiHost* host = GuiHost::Get();
     return host ? dynamic_cast<CWindow*>(host->GetTopWindow()) : nullptr;
 }
 

@@ -179,7 +179,7 @@ void CWidgetManager::ProcessMessage(UINT message, WPARAM wparam, LPARAM lparam)
     case WM_MOUSEWHEEL:
     {
         Vector<int> point = LparamPoint(lparam);
-        if (IGuiHost* host = GetGuiHost())
+        if (IGuiHost* host = GuiHost::Get())
             host->ScreenToClient(&point);
         SendMouseWheel(ScreenToGui(point), GET_WHEEL_DELTA_WPARAM(wparam) / WHEEL_DELTA,
                        GetMouseModifiers(LOWORD(wparam)));
@@ -216,7 +216,7 @@ void CWidgetManager::MouseMove(WPARAM wparam, LPARAM lparam)
     if (known)
         point = Vector<int>(static_cast<int>(std::min(std::max(x, m_View.X), m_View.X + m_View.Width)),
                             static_cast<int>(std::min(std::max(y, m_View.Y), m_View.Y + m_View.Height)));
-    IGuiHost* host = GetGuiHost();
+    IGuiHost* host = GuiHost::Get();
     graphics::CRenderer* renderer = host ? host->GetRenderer() : nullptr;
     if (outside && renderer && renderer->IsFullscreen())
     {

@@ -213,7 +213,7 @@ void CWindow::DragTo(const Vector<int>& point)
     const Vector<float> movement = Vector<float>(point) - m_DragAnchor;
     const Vector<float> absolute = GetAbsPos(true);
     Vector<float> target = absolute + movement;
-    IGuiHost* host = GetGuiHost();
+    IGuiHost* host = GuiHost::Get();
     if (graphics::CRenderer* renderer = host ? host->GetRenderer() : nullptr)
     {
         const Vector<int> source = renderer->GetSourceResolution();

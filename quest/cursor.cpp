@@ -15,8 +15,6 @@ using bw::misc::Vector;
 
 namespace
 {
-IMousePointer* g_Pointer = nullptr;
-
 float ClampTo(float value, float low, float high)
 {
     return value < low ? low : value > high ? high : value;
@@ -36,16 +34,6 @@ CCursor::CCursor()
       m_DisableHints(false), m_ShowCursorObjectHint(false), m_HintFont(nullptr), m_CursorObjectScale(1, 1),
       m_ObjectWidth(100)
 {
-}
-
-void CCursor::SetMousePointer(IMousePointer* pointer)
-{
-    g_Pointer = pointer;
-}
-
-IMousePointer* CCursor::GetMousePointer()
-{
-    return g_Pointer;
 }
 
 void CCursor::SetCursorObject(CBaseSceneObject* object)
@@ -93,7 +81,8 @@ void CCursor::SetPreObject(const ObjectId& textureId)
 
 Vector<int> CCursor::GetMousePos(CRenderer* renderer) const
 {
-    const Vector<int> client = g_Pointer ? g_Pointer->GetClientPos() : Vector<int>();
+    IMousePointer* pointer = MousePointer::Get();
+    const Vector<int> client = pointer ? pointer->GetClientPos() : Vector<int>();
     const bw::misc::Rect<float> rect = renderer->GetActiveRect();
     const FloatVector scale = renderer->GetScale();
     const float x = ClampTo(float(client.X), rect.X, rect.X + rect.Width);
@@ -147,14 +136,14 @@ void CCursor::Draw(CRenderer* renderer) const
 
 void ChangeCursorPos(int x, int y)
 {
-    CRenderer* renderer = g_Pointer ? g_Pointer->GetRenderer() : nullptr;
+    IMousePointer* pointer = MousePointer::Get();
+    CRenderer* renderer = pointer ? pointer->GetRenderer() : nullptr;
     if (!renderer)
         return;
     const bw::misc::Rect<float> r = renderer->GetActiveRect();
     const Vector<int> source = renderer->GetSourceResolution();
     if (source.X == 0 || source.Y == 0)
         return;
-    g_Pointer->SetClientPos(
-        Vector<int>(int(r.Width / source.X * x + r.X), int(r.Height / source.Y * y + r.Y)));
+    pointer->SetClientPos(Vector<int>(int(r.Width / source.X * x + r.X), int(r.Height / source.Y * y + r.Y)));
 }
 } // namespace qe
