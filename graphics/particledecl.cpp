@@ -198,26 +198,26 @@ void ReadFloats(const char* text, float* out, int count)
 // Sets the field the attribute names; unknown names are ignored.
 void SetAttribute(Decl& record, const core::XmlSpan& name, const char* value)
 {
-    if (const TextAttribute* a = FindAttribute(kTextAttributes, name))
+    if (const TextAttribute* text = FindAttribute(kTextAttributes, name))
     {
-        (record.*a->field).Assign(value);
-        (record.*a->field).GetHash();
+        (record.*text->field).Assign(value);
+        (record.*text->field).GetHash();
     }
-    else if (const PairAttribute* a = FindAttribute(kPairAttributes, name))
+    else if (const PairAttribute* pair = FindAttribute(kPairAttributes, name))
     {
-        float pair[2] = {record.*a->first, record.*a->second};
-        ReadFloats(value, pair, 2);
-        record.*a->first = pair[0];
-        record.*a->second = pair[1];
+        float values[2] = {record.*pair->first, record.*pair->second};
+        ReadFloats(value, values, 2);
+        record.*pair->first = values[0];
+        record.*pair->second = values[1];
     }
-    else if (const CurveAttribute* a = FindAttribute(kCurveAttributes, name))
-        ReadFloats(value, record.*a->field, 5);
-    else if (const ColorAttribute* a = FindAttribute(kColorAttributes, name))
-        record.*a->field = Color::FromARGB(ParseColorBits(value));
-    else if (const IntAttribute* a = FindAttribute(kIntAttributes, name))
-        record.*a->field = misc::ParseSaturatedInt(value);
-    else if (const FloatAttribute* a = FindAttribute(kFloatAttributes, name))
-        record.*a->field = float(std::atof(value));
+    else if (const CurveAttribute* curve = FindAttribute(kCurveAttributes, name))
+        ReadFloats(value, record.*curve->field, 5);
+    else if (const ColorAttribute* color = FindAttribute(kColorAttributes, name))
+        record.*color->field = Color::FromARGB(ParseColorBits(value));
+    else if (const IntAttribute* integer = FindAttribute(kIntAttributes, name))
+        record.*integer->field = misc::ParseSaturatedInt(value);
+    else if (const FloatAttribute* real = FindAttribute(kFloatAttributes, name))
+        record.*real->field = float(std::atof(value));
 }
 
 struct ParseState

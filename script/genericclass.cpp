@@ -141,11 +141,11 @@ int IndexBody(CHost& host, lua_State* L)
         return 0;
     switch (entry->kind)
     {
-    case GenericClass::LookupEntry::Method:
+    case GenericClass::LookupEntry::FoundMethod:
         return PushMethod(L, entry);
-    case GenericClass::LookupEntry::Constant:
+    case GenericClass::LookupEntry::FoundConstant:
         return entry->constant->Push(host, L);
-    case GenericClass::LookupEntry::Member:
+    case GenericClass::LookupEntry::FoundMember:
         break;
     }
     void* object = MemberObject(host, L, *entry, *record, "MetaOperatorIndex");
@@ -490,8 +490,9 @@ void GenericClass::CollectInto(LookupBuild& build, std::vector<ClassConvertAdapt
             size_t last = first + 1;
             while (last < m_Methods.size() && std::strcmp(m_Methods[last].name, m_Methods[first].name) == 0)
                 ++last;
-            AddEntry(build, m_Methods[first].name,
-                     LookupEntry{LookupEntry::Method, this, first, last - first, nullptr, nullptr, path});
+            AddEntry(
+                build, m_Methods[first].name,
+                LookupEntry{LookupEntry::FoundMethod, this, first, last - first, nullptr, nullptr, path});
             first = last;
         }
     }
@@ -499,11 +500,11 @@ void GenericClass::CollectInto(LookupBuild& build, std::vector<ClassConvertAdapt
     {
         for (const MemberEntry& entry : m_Members)
             AddEntry(build, entry.name,
-                     LookupEntry{LookupEntry::Member, this, 0, 0, entry.member, nullptr, path});
+                     LookupEntry{LookupEntry::FoundMember, this, 0, 0, entry.member, nullptr, path});
         if (mode == CollectFieldNames)
             for (const ConstantEntry& entry : m_Constants)
                 AddEntry(build, entry.name,
-                         LookupEntry{LookupEntry::Constant, this, 0, 0, nullptr, entry.constant, path});
+                         LookupEntry{LookupEntry::FoundConstant, this, 0, 0, nullptr, entry.constant, path});
     }
     for (const auto& adapter : m_Adapters)
     {

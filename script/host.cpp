@@ -635,8 +635,8 @@ bool CHost::IsLuaNameDefined(const char* path)
     RunProtected(
         [](lua_State* L) -> int
         {
-            Job* job = static_cast<Job*>(lua_touserdata(L, 1));
-            job->defined = PushLuaValueByPath(L, job->path);
+            Job* asked = static_cast<Job*>(lua_touserdata(L, 1));
+            asked->defined = PushLuaValueByPath(L, asked->path);
             return 0;
         },
         &job);

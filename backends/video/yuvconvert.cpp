@@ -230,8 +230,8 @@ const SplitTables& GetSplitTables()
 // The chroma terms of one chroma row, one int32 per sample.
 struct SplitChromaRow
 {
-    SplitChromaRow(int first, int count)
-        : first(first), red(size_t(count)), green(red.size()), blue(red.size())
+    SplitChromaRow(int firstSample, int count)
+        : first(firstSample), red(size_t(count)), green(red.size()), blue(red.size())
     {
     }
 

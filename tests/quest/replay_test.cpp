@@ -62,8 +62,8 @@ struct Playthrough
         g_Current = this;
         quest.Load();
         level = quest.GetLevelById(ObjectId("sample_level"));
-        for (const ScenePtrT& scene : level->GetScenes())
-            scene->UpdateTotalChildList();
+        for (const ScenePtrT& each : level->GetScenes())
+            each->UpdateTotalChildList();
         Declare();
         EXPECT_TRUE(lua.Run(kScripts));
         CLuaThreadManager::Instance()->SetLua(lua);
