@@ -92,8 +92,8 @@ std::wstring KeepRefusedFiles(const std::wstring& folder, const std::vector<std:
                         Shown(from).c_str(), Shown(to).c_str());
             return std::wstring();
         }
-        log->WriteW(Channel, bw::diag::LogWarning, L"The refused \"%ls\" is kept as \"%ls\"", Shown(from).c_str(),
-                    Shown(to).c_str());
+        log->WriteW(Channel, bw::diag::LogWarning, L"The refused \"%ls\" is kept as \"%ls\"",
+                    Shown(from).c_str(), Shown(to).c_str());
         if (first.empty())
             first = Shown(to);
     }
