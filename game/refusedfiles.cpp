@@ -41,20 +41,39 @@ int FreeSet(const std::wstring& folder, const std::vector<std::wstring>& names)
     return 0;
 }
 
-bool CopyFile(const std::wstring& from, const std::wstring& to)
+bool ReadBytes(const std::wstring& path, std::string& bytes)
 {
-    bw::core::FilePtr file(bw::core::OpenFileW(from, "rb"));
+    bw::core::FilePtr file(bw::core::OpenFileW(path, "rb"));
     if (!file)
         return false;
-    std::string bytes;
+    bytes.clear();
     char buffer[65536];
     size_t n;
     while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
         bytes.append(buffer, n);
-    if (std::ferror(file.get()))
-        return false;
+    return !std::ferror(file.get());
+}
+
+bool CopyFile(const std::wstring& from, const std::wstring& to)
+{
+    std::string bytes;
     bw::core::CAtomicFile copy;
-    return copy.Save(bw::core::ToSystemPath(to), bytes.data(), bytes.size());
+    return ReadBytes(from, bytes) && copy.Save(bw::core::ToSystemPath(to), bytes.data(), bytes.size());
+}
+
+// The set that holds a copy of the document already (a document read again
+// before a save replaced it), or 0.
+int SetHolding(const std::wstring& folder, const std::vector<std::wstring>& names)
+{
+    std::string document;
+    if (!ReadBytes(bw::misc::AppendPath(folder, names.front()), document))
+        return 0;
+    std::string kept;
+    for (int set = 1; set <= MaxKeptSets && !SetIsFree(folder, names, set); ++set)
+        if (ReadBytes(bw::misc::AppendPath(folder, KeptName(names.front(), names.front(), set)), kept) &&
+            kept == document)
+            return set;
+    return 0;
 }
 
 // A path as the system names it, for the log and the player.
@@ -72,6 +91,9 @@ bool Keep(const std::wstring& from, const std::wstring& to, KeepBy how)
 std::wstring KeepRefusedFiles(const std::wstring& folder, const std::vector<std::wstring>& names, KeepBy how)
 {
     bw::diag::CLog* log = bw::diag::CLog::GetInstance();
+    if (how == KeepBy::Copying && !names.empty())
+        if (const int held = SetHolding(folder, names))
+            return Shown(bw::misc::AppendPath(folder, KeptName(names.front(), names.front(), held)));
     const int set = names.empty() ? 0 : FreeSet(folder, names);
     if (set == 0)
     {

@@ -20,7 +20,8 @@ enum class KeepBy
 
 // names: the document's file name, then its companions' (each the document's
 // name and an ending); missing files are passed over. Logs where each file
-// went. The full path of the first file kept, in the system's form (for the
+// went. A copy is made once: a set that holds the same document already is
+// taken as it is. The full path of the first file kept, in the system's form (for the
 // player); empty when a file could not be kept (logged) or there was none.
 std::wstring KeepRefusedFiles(const std::wstring& folder, const std::vector<std::wstring>& names, KeepBy how);
 } // namespace game

@@ -506,6 +506,12 @@ TEST_F(ProfilesTest, HostileListsReachNothingOutsideTheSavesFolder)
         }
         const bool keepsList = row.refused || row.companionWrong;
         EXPECT_EQ(manager->GetRefusedFileName(), keepsList ? bwtest::Wide(File("saves.xml.refused")) : L"");
+        // A second start before any save keeps no second copy.
+        if (row.refused)
+        {
+            EXPECT_EQ(Start()->GetRefusedFileName(), bwtest::Wide(File("saves.xml.refused")));
+            EXPECT_FALSE(std::filesystem::exists(File("saves.xml.refused-2")));
+        }
 
         // What the scripts do with the save files of each profile.
         for (unsigned i = 0; i < manager->EnumProfiles(); ++i)

@@ -108,8 +108,9 @@ int main(int argc, char** argv)
 {
     const long rounds = argc > 1 ? std::atol(argv[1]) : 1000;
     const unsigned longest = argc > 2 ? static_cast<unsigned>(std::atol(argv[2])) : 20000u;
-    const unsigned seed = argc > 3 ? static_cast<unsigned>(std::atol(argv[3]))
-                                   : static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
+    const unsigned seed =
+        argc > 3 ? static_cast<unsigned>(std::atol(argv[3]))
+                 : static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/bw_savekill.XXXXXX";
     if (!mkdtemp(&pattern[0]))
@@ -140,16 +141,17 @@ int main(int argc, char** argv)
         if (generation < previous)
         {
             ++lost;
-            std::printf("round %ld (kill after %u us): read list %ld after list %ld%s\n", round, delay, generation,
-                        previous, manager->GetCorruptFlag() ? " (found damaged)" : "");
+            std::printf("round %ld (kill after %u us): read list %ld after list %ld%s\n", round, delay,
+                        generation, previous, manager->GetCorruptFlag() ? " (found damaged)" : "");
             if (generation < 0)
                 return 1; // the folder holds no list to go on from
         }
         previous = generation;
     }
-    std::printf("%ld rounds, %ld lost lists, %ld saves made, %ld children not killed by the signal (seed %u, kills "
-                "within %u us)\n",
-                rounds, lost, previous, failedKills, seed, longest);
+    std::printf(
+        "%ld rounds, %ld lost lists, %ld saves made, %ld children not killed by the signal (seed %u, kills "
+        "within %u us)\n",
+        rounds, lost, previous, failedKills, seed, longest);
     std::error_code error;
     std::filesystem::remove_all(pattern, error);
     return lost == 0 && failedKills == 0 ? 0 : 1;
