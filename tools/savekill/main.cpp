@@ -4,10 +4,10 @@
 //
 //   bw_savekill [rounds [longest delay in microseconds [seed]]]
 //
-// Defaults: 1000 rounds, kills up to 20000 us after the saving starts, a
-// seed from the clock. The saves folder is a fresh one in TMPDIR (or /tmp),
-// removed at the end. Prints each lost list and a summary; exit 1 when a
-// list was lost.
+// Defaults: 1000 rounds, kills up to three times as long after the saving
+// starts as one save takes here (measured first), a seed from the clock.
+// The saves folder is a fresh one in TMPDIR (or /tmp), removed at the end.
+// Prints each lost list and a summary; exit 1 when a list was lost.
 #include "core/textutils.h"
 #include "game/profiles.h"
 
@@ -107,7 +107,6 @@ bool KillDuringSaves(const std::string& folder, unsigned delay)
 int main(int argc, char** argv)
 {
     const long rounds = argc > 1 ? std::atol(argv[1]) : 1000;
-    const unsigned longest = argc > 2 ? static_cast<unsigned>(std::atol(argv[2])) : 20000u;
     const unsigned seed =
         argc > 3 ? static_cast<unsigned>(std::atol(argv[3]))
                  : static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
@@ -119,12 +118,21 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string folder = pattern + "/saves";
+    const int timedSaves = 5;
+    const auto before = std::chrono::steady_clock::now();
     {
         std::unique_ptr<game::CProfileManager> manager = Start(folder);
         MakeList(*manager, 0);
-        if (!manager->Save())
-            return 2;
+        for (int i = 0; i < timedSaves; ++i)
+            if (!manager->Save())
+                return 2;
     }
+    const long saveTime =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - before)
+            .count() /
+        timedSaves;
+    const unsigned longest =
+        argc > 2 ? static_cast<unsigned>(std::atol(argv[2])) : static_cast<unsigned>(3 * saveTime);
 
     std::mt19937 random(seed);
     std::uniform_int_distribution<unsigned> delays(0, longest);
@@ -149,9 +157,9 @@ int main(int argc, char** argv)
         previous = generation;
     }
     std::printf(
-        "%ld rounds, %ld lost lists, %ld saves made, %ld children not killed by the signal (seed %u, kills "
-        "within %u us)\n",
-        rounds, lost, previous, failedKills, seed, longest);
+        "%ld rounds, %ld lost lists, %ld lists written whole, %ld children not killed by the signal (seed "
+        "%u, kills within %u us, a save takes %ld us)\n",
+        rounds, lost, previous, failedKills, seed, longest, saveTime);
     std::error_code error;
     std::filesystem::remove_all(pattern, error);
     return lost == 0 && failedKills == 0 ? 0 : 1;
