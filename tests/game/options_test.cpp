@@ -350,7 +350,7 @@ TEST_F(GameOptionsTest, AfterAnySequenceOfInterruptedSavesTheNewestWholeFileOrTh
 {
     bw::core::CSettings none;
     ASSERT_TRUE(none.MergeXml("<?xml version=\"1.0\"?><Constants/>", 33, "constants"));
-    const auto start = [&](bool read)
+    const auto startOptions = [&](bool read)
     {
         std::unique_ptr<CGameOptions> options(new CGameOptions(none.GetChild("Constants"), m_Display));
         options->SetOptionsFolder(bwtest::Wide(m_Folder));
@@ -358,13 +358,13 @@ TEST_F(GameOptionsTest, AfterAnySequenceOfInterruptedSavesTheNewestWholeFileOrTh
             options->Load();
         return options;
     };
-    const auto write = [&](CGameOptions& options, int n)
+    const auto saveFile = [&](CGameOptions& options, int n)
     {
         options.SetFullScreenMode((n & 1) != 0);
         options.SetProportionsMode((n & 2) != 0);
         return options.Save();
     };
-    ASSERT_TRUE(write(*start(false), 0));
+    ASSERT_TRUE(saveFile(*startOptions(false), 0));
     // No audio thread runs in the parent while it forks: the saves select no
     // profile (and so start no audio).
     bw::core::CAudioManager::DestroyInstance();
@@ -377,7 +377,7 @@ TEST_F(GameOptionsTest, AfterAnySequenceOfInterruptedSavesTheNewestWholeFileOrTh
             const int before = bwtest::SaveWalker::WholeBefore(sequence, newest);
             bwtest::LogCapture log;
             EXPECT_TRUE(std::filesystem::is_regular_file(m_Folder + "/options.xml"));
-            auto options = start(true);
+            auto options = startOptions(true);
             const int read = (options->GetFullScreenMode() ? 1 : 0) + (options->GetProportionsMode() ? 2 : 0);
             EXPECT_TRUE(read == newest || read == before)
                 << "read file " << read << ", newest " << newest << " of " << sequence.size();
@@ -386,7 +386,7 @@ TEST_F(GameOptionsTest, AfterAnySequenceOfInterruptedSavesTheNewestWholeFileOrTh
         };
         bwtest::SaveWalker walker(m_Folder, "options.xml");
         EXPECT_GE(walker.Walk(
-                      3, [&](int n) { return write(*start(readFirst), n); }, check),
+                      3, [&](int n) { return saveFile(*startOptions(readFirst), n); }, check),
                   2 + 2 * 2 + 2 * 2 * 2);
     }
 }
