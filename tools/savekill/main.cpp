@@ -152,7 +152,11 @@ int main(int argc, char** argv)
             std::printf("round %ld (kill after %u us): read list %ld after list %ld%s\n", round, delay,
                         generation, previous, manager->GetCorruptFlag() ? " (found damaged)" : "");
             if (generation < 0)
-                return 1; // the folder holds no list to go on from
+            {
+                // No list to go on from: the folder stays for a look.
+                std::printf("the saves are kept in %s\n", folder.c_str());
+                return 1;
+            }
         }
         previous = generation;
     }
