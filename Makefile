@@ -3,12 +3,15 @@
 #              run every test, replay the fuzz corpora, fuzz briefly
 # make fuzz  : build the fuzzers, replay, fuzz each for FUZZ_LONG_SECONDS
 # make bench : build (release) and run every benchmark
-.PHONY: deps layers format build-debug build-release build-fuzz test unit fuzz-check fuzz run bench clean
+# make savekill : build (release), kill a saving game SAVEKILL_ROUNDS times at random, check every list
+.PHONY: deps layers format build-debug build-release build-fuzz test unit fuzz-check fuzz run bench savekill clean
 
 JOBS ?= $(shell nproc)
 # Per harness: a short bound in make test, a longer one in make fuzz.
 FUZZ_SECONDS ?= 20
 FUZZ_LONG_SECONDS ?= 600
+# Rounds of make savekill (about 20 s per 1000).
+SAVEKILL_ROUNDS ?= 1000
 
 deps:
 	@tools/install-deps.sh
@@ -47,6 +50,9 @@ run: build-release
 
 bench: build-release
 	tools/run-benchmarks.sh build/release
+
+savekill: build-release
+	build/release/tools/savekill/bw_savekill $(SAVEKILL_ROUNDS)
 
 clean:
 	rm -rf build

@@ -354,6 +354,11 @@ bool RemoveFile(const std::wstring& path)
     return !fs::is_directory(system, error) && fs::remove(system, error);
 }
 
+bool MoveFileNoReplace(const std::wstring& from, const std::wstring& to)
+{
+    return platform::MoveFileNameNoReplace(ToSystemPath(from), ToSystemPath(to));
+}
+
 FILE* OpenFile(const char* path, const char* mode)
 {
     if (!path || !mode)

@@ -33,6 +33,9 @@ bool IsPathSeparator(wchar_t c);
 int CheckFileAccess(const char* path, int mode);
 int CheckFileAccessW(const std::wstring& path, int mode);
 bool RemoveFile(const std::wstring& path);
+// Renames a file within its file system; false, and nothing changes, when to
+// exists already.
+bool MoveFileNoReplace(const std::wstring& from, const std::wstring& to);
 // C stdio modes; "t" (text) is accepted and writes plain LF line ends.
 FILE* OpenFile(const char* path, const char* mode);
 FILE* OpenFileW(const std::wstring& path, const char* mode);

@@ -243,6 +243,40 @@ TEST_F(GameApiTest, ProfilesMadeRenamedAndDeletedByAScriptAreSaved)
     EXPECT_EQ(Saved("saves.xml.crc"), std::to_string(crc));
 }
 
+// What the sample tells the player: the list was refused and kept there; a
+// save failed.
+TEST_F(GameApiTest, AScriptLearnsThatTheListWasRefusedAndWhereItWasKeptAndThatASaveFailed)
+{
+    CProfileManager& profiles = *CProfileManager::Instance();
+    std::filesystem::create_directories(m_Saves);
+    bwtest::WriteFile(m_Saves + "/saves.xml", "<Profiles><profile name=\"Lost\"/></Profiles>");
+    bwtest::WriteFile(m_Saves + "/saves.xml.crc", "1");
+    profiles.Load();
+    EXPECT_TRUE(RunLua(R"(
+        pm = game.g_ProfileManager.Instance()
+        same(pm.GetCorruptFlag(), true)
+        same(pm.EnumProfiles(), 0)
+        same(pm.GetRefusedFileName().c_str(), ')" +
+                       m_Saves + R"(/saves.xml.refused')
+        pm.CreateProfile('Player', true)
+        same(pm.Save(), true)
+    )"));
+    EXPECT_EQ(Saved("saves.xml.refused"), "<Profiles><profile name=\"Lost\"/></Profiles>");
+
+    // A saves folder inside a file cannot be written.
+    bwtest::WriteFile(m_Dir.File("file"), "not a folder");
+    profiles.SetSavesFolder(bwtest::Wide(m_Dir.File("file/saves")));
+    EXPECT_TRUE(RunLua("same(pm.Save(), false)"));
+    EXPECT_TRUE(m_Log.HasLine(
+        "game", 3, "Cannot save \"" + m_Dir.File("file/saves") + "\\saves.xml.crc.new\": Not a directory"))
+        << m_Log.Text();
+
+    profiles.SetSavesFolder(bwtest::Wide(m_Saves));
+    profiles.Load();
+    profiles.SetCorruptFlag(false);
+    EXPECT_EQ(profiles.GetRefusedFileName(), L"");
+}
+
 TEST_F(GameApiTest, ListedProfilesAreConstAndAProfileGoneFromTheListIsReported)
 {
     EXPECT_TRUE(RunLua("local pm = game.g_ProfileManager.Instance()\n"

@@ -158,6 +158,20 @@ TEST(FoldersTest, KindsAndAccessOfNames)
     EXPECT_TRUE(fs::exists(dir.File("file")));
 }
 
+TEST(FoldersTest, AMoveNeverReplacesAName)
+{
+    bwtest::TempDir dir;
+    bwtest::WriteFile(dir.File("a"), "a");
+    bwtest::WriteFile(dir.File("b"), "b");
+    EXPECT_FALSE(bw::platform::MoveFileNameNoReplace(dir.File("a"), dir.File("b")));
+    EXPECT_EQ(bwtest::ReadFile(dir.File("a")), "a");
+    EXPECT_EQ(bwtest::ReadFile(dir.File("b")), "b");
+    EXPECT_TRUE(bw::platform::MoveFileNameNoReplace(dir.File("a"), dir.File("c")));
+    EXPECT_FALSE(fs::exists(dir.File("a")));
+    EXPECT_EQ(bwtest::ReadFile(dir.File("c")), "a");
+    EXPECT_FALSE(bw::platform::MoveFileNameNoReplace(dir.File("missing"), dir.File("d")));
+}
+
 TEST(ProcessTest, AReapedChildIsGoneAndThisProcessIsNot)
 {
     const pid_t child = fork();
