@@ -20,7 +20,8 @@ function(bw_library target)
 endfunction()
 
 # bw_tests(<name> DEPS ...): a GoogleTest binary from every .cpp of the
-# calling folder, each test registered with CTest.
+# calling folder (its main from tests/support), each test registered with
+# CTest.
 function(bw_tests name)
     cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
     if(NOT BW_BUILD_TESTS)
@@ -31,7 +32,7 @@ function(bw_tests name)
         return()
     endif()
     add_executable(${name} ${sources})
-    target_link_libraries(${name} PRIVATE ${ARG_DEPS} bw_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} bw_testsupport GTest::gtest GTest::gmock)
     target_compile_options(${name} PRIVATE ${BW_WARNINGS})
     # The environment goes through a launcher: a list-valued ENVIRONMENT
     # property loses all but its first variable on the way through test
