@@ -2,6 +2,7 @@
 
 #include "core/fsutils.h"
 
+#include "tests/support/isolation.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 namespace
 {
 using namespace bw::misc;
+using bwtest::ScopedEnv;
 
 struct ConversionCase
 {
@@ -174,35 +176,6 @@ TEST(CheckExistPath, FilesAndFolders)
     EXPECT_FALSE(CheckExistPath(root + L"/missing.txt"));
     EXPECT_FALSE(CheckExistPath(L""));
 }
-
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char* name, const char* value) : m_Name(name)
-    {
-        const char* old = std::getenv(name);
-        m_HadValue = old != nullptr;
-        if (old)
-            m_Old = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (m_HadValue)
-            setenv(m_Name.c_str(), m_Old.c_str(), 1);
-        else
-            unsetenv(m_Name.c_str());
-    }
-
-private:
-    std::string m_Name;
-    std::string m_Old;
-    bool m_HadValue;
-};
 
 TEST(GetAppDataPath, XdgDataHomeThenHome)
 {
