@@ -4,6 +4,7 @@
 
 #include "core/filewatcher.h"
 #include "core/messagebox.h"
+#include "tests/support/secondprocess.h"
 
 using bwtest::ApiTest;
 
@@ -243,8 +244,15 @@ TEST_F(MiscFunctions, MessageBoxesLogAndShow)
     EXPECT_EQ("wide text", boxes.Boxes()[1].text);
 }
 
+// The video system, once up, stays up for the process: the test runs again
+// in a process of its own, where nothing started it.
 TEST_F(MiscFunctions, ClipboardWithoutAVideoSystemFails)
 {
+    if (!bwtest::IsRunAlone())
+    {
+        EXPECT_EQ(bwtest::RunThisTestAlone(), 0);
+        return;
+    }
     EXPECT_TRUE(Run("local s = std.wstring('old')\n"
                     "same(bw.misc.ReadWindowsClipboardAsText(s), false)\n"
                     "same(text(s), '')\n"

@@ -97,7 +97,8 @@ public:
         const std::string folder = CurrentFolder();
         if (folder != m_Folder)
         {
-            ADD_FAILURE_AT(test.file(), test.line()) << "the test left the working folder at " << folder << " (was " << m_Folder << ")";
+            ADD_FAILURE_AT(test.file(), test.line())
+                << "the test left the working folder at " << folder << " (was " << m_Folder << ")";
             std::error_code ec;
             std::filesystem::current_path(m_Folder, ec);
         }

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
@@ -19,6 +20,7 @@ namespace bwtest
 namespace
 {
 const char kChildFlag[] = "--bw-child=";
+const char kAloneMark[] = "BW_TEST_RUN_ALONE";
 
 std::map<std::string, ChildAction>& Actions()
 {
@@ -58,7 +60,8 @@ std::string ThisProgram()
 }
 } // namespace
 
-pid_t Spawn(const std::string& program, const std::vector<std::string>& arguments, const SpawnOptions& options)
+pid_t Spawn(const std::string& program, const std::vector<std::string>& arguments,
+            const SpawnOptions& options)
 {
     std::vector<std::string> argv = arguments, envp = EnvironmentWith(options.environment);
     posix_spawn_file_actions_t actions;
@@ -66,7 +69,8 @@ pid_t Spawn(const std::string& program, const std::vector<std::string>& argument
     if (!options.folder.empty())
         posix_spawn_file_actions_addchdir_np(&actions, options.folder.c_str());
     if (!options.errors.empty())
-        posix_spawn_file_actions_addopen(&actions, 2, options.errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, options.errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
     pid_t pid = 0;
     const int error =
         posix_spawn(&pid, program.c_str(), &actions, nullptr, Pointers(argv).data(), Pointers(envp).data());
@@ -115,17 +119,34 @@ bool RegisterChildAction(const char* name, ChildAction action)
     return true;
 }
 
-pid_t StartChild(const std::string& action, const std::vector<std::string>& arguments, const SpawnOptions& options)
+pid_t StartChild(const std::string& action, const std::vector<std::string>& arguments,
+                 const SpawnOptions& options)
 {
     std::vector<std::string> argv = {ThisProgram(), kChildFlag + action};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     return Spawn(argv[0], argv, options);
 }
 
-int RunChild(const std::string& action, const std::vector<std::string>& arguments, const SpawnOptions& options,
-             int seconds)
+int RunChild(const std::string& action, const std::vector<std::string>& arguments,
+             const SpawnOptions& options, int seconds)
 {
     return WaitForExit(StartChild(action, arguments, options), seconds);
+}
+
+int RunThisTestAlone(const std::map<std::string, std::string>& environment, int seconds)
+{
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    SpawnOptions options;
+    options.environment = environment;
+    options.environment[kAloneMark] = "1";
+    const std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
+    const std::string program = ThisProgram();
+    return WaitForExit(Spawn(program, {program, filter}, options), seconds);
+}
+
+bool IsRunAlone()
+{
+    return std::getenv(kAloneMark) != nullptr;
 }
 
 bool RunChildActionIfAsked(int argc, char** argv, int* exitCode)

@@ -16,8 +16,8 @@ namespace bwtest
 {
 struct SpawnOptions
 {
-    std::string folder;                         // working folder; empty: this one
-    std::string errors;                         // file for standard error; empty: this one's
+    std::string folder;                             // working folder; empty: this one
+    std::string errors;                             // file for standard error; empty: this one's
     std::map<std::string, std::string> environment; // set on top of this one's
 };
 
@@ -48,6 +48,13 @@ pid_t StartChild(const std::string& action, const std::vector<std::string>& argu
 // Starts it and waits for its exit code (as WaitForExit).
 int RunChild(const std::string& action, const std::vector<std::string>& arguments = {},
              const SpawnOptions& options = {}, int seconds = 60);
+
+// Runs the current test again, alone, in a fresh start of this binary with
+// the variables set on top (a test of what holds only in a process where
+// nothing ran before it); its exit code, as RunChild's.
+int RunThisTestAlone(const std::map<std::string, std::string>& environment = {}, int seconds = 60);
+// True in that fresh start.
+bool IsRunAlone();
 
 // In main: when the command line asks for a child action, runs it and stores
 // its exit code; false otherwise (the tests run).
