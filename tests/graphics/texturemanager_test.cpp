@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
+#include "core/gamepack.h"
 #include "core/timemanager.h"
 #include "graphics/image.h"
 #include "graphics/texturedecl.h"
@@ -81,6 +83,27 @@ protected:
     CSurface* SurfaceOf(const char* id) { return Manager()->GetItem(id)->GetSurface(); }
 
     DataFolder m_Data;
+};
+
+// The process's pack takes the language of the locale while this lives, and
+// the environment's again after: it asks when it is made, which an earlier
+// test may have done.
+class PackLanguage
+{
+public:
+    explicit PackLanguage(const char* locale)
+    {
+        m_Locale.emplace("LC_ALL", locale);
+        bw::core::CGamePack::GetInstance()->SetUpLanguage();
+    }
+    ~PackLanguage()
+    {
+        m_Locale.reset();
+        bw::core::CGamePack::GetInstance()->SetUpLanguage();
+    }
+
+private:
+    std::optional<bwtest::ScopedEnv> m_Locale;
 };
 
 bool IsLoaded(const CSurface* s)
@@ -268,7 +291,7 @@ TEST_F(TextureManagerTest, PreloadingLoadsTheSurfacesUnderAPrefix)
 // for "_2!" pictures).
 TEST_F(TextureManagerTest, LocalizedSurfacesTakeTheLanguageFoldersPicture)
 {
-    const bwtest::ScopedEnv german("LC_ALL", "de_DE.UTF-8");
+    const PackLanguage german("de_DE.UTF-8");
     Open(64, 64, 64, 64);
     m_Data.Picture("!langs/de/map.png", 100, 50, {0, 255, 0, 255});
     m_Data.Picture("!langs/de/map_2!.png", 100, 50, {0, 0, 255, 255});
