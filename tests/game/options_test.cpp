@@ -5,6 +5,7 @@
 #include "core/textutils.h"
 #include "tests/core/logcapture.h"
 #include "tests/sound/audiofixture.h"
+#include "tests/support/secondprocess.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,6 @@
 #include <filesystem>
 #include <sstream>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -57,6 +57,17 @@ const char* const Defaults = R"(<?xml version="1.0"?><Constants><default_options
   <option id="screen_width" value="800"/>
 </default_options></Constants>)";
 
+// The options of the folder, loaded over the defaults of the settings.
+std::unique_ptr<CGameOptions> LoadOptions(const bw::core::CSettings& settings, FakeDisplay& display,
+                                          const std::string& folder)
+{
+    std::unique_ptr<CGameOptions> options(new CGameOptions(settings.GetChild("Constants"), display));
+    options->SetOptionsFolder(bwtest::Wide(folder));
+    options->SetDefaultResolution(1366, 768);
+    options->Load();
+    return options;
+}
+
 class GameOptionsTest : public ::testing::Test
 {
 protected:
@@ -67,14 +78,7 @@ protected:
     }
     // Applying the volumes opened the audio manager.
     void TearDown() override { bw::core::CAudioManager::DestroyInstance(); }
-    std::unique_ptr<CGameOptions> Start()
-    {
-        std::unique_ptr<CGameOptions> options(new CGameOptions(m_Settings.GetChild("Constants"), m_Display));
-        options->SetOptionsFolder(bwtest::Wide(m_Folder));
-        options->SetDefaultResolution(1366, 768);
-        options->Load();
-        return options;
-    }
+    std::unique_ptr<CGameOptions> Start() { return LoadOptions(m_Settings, m_Display, m_Folder); }
     std::string Saved() const { return bwtest::ReadFile(m_Folder + "/options.xml"); }
 
     bwtest::TempDir m_Dir;
@@ -331,6 +335,22 @@ void StopBeforeReplacing(const std::string&)
     _exit(0);
 }
 
+// In a second process: a change that needs no profile (and so no audio),
+// saved and stopped before the file is replaced (exit code 0; 1 when the save
+// went through).
+int StoppedSaveInChild(const std::vector<std::string>& arguments)
+{
+    bw::core::CSettings settings;
+    settings.MergeXml(Defaults, std::strlen(Defaults), "constants");
+    FakeDisplay display;
+    auto options = LoadOptions(settings, display, arguments.at(0));
+    options->SetProportionsMode(!options->GetProportionsMode());
+    bw::core::CAtomicFile::SetCommitHook(&StopBeforeReplacing);
+    options->Save();
+    _exit(1);
+}
+const bool g_StoppedSave = bwtest::RegisterChildAction("stopped-options-save", &StoppedSaveInChild);
+
 TEST_F(GameOptionsTest, ASaveStoppedBeforeItsCommitLeavesTheOldFileWhole)
 {
     {
@@ -342,22 +362,7 @@ TEST_F(GameOptionsTest, ASaveStoppedBeforeItsCommitLeavesTheOldFileWhole)
     }
     const std::string before = Saved();
     ASSERT_NE(before.find("<option id=\"sound_volume\" value=\"12\" />"), std::string::npos);
-    // No audio thread runs in the parent while it forks; the child changes
-    // only what needs no profile (and so no audio).
-    bw::core::CAudioManager::DestroyInstance();
-    const pid_t child = fork();
-    if (child == 0)
-    {
-        auto options = Start();
-        options->SetProportionsMode(!options->GetProportionsMode());
-        bw::core::CAtomicFile::SetCommitHook(&StopBeforeReplacing);
-        options->Save();
-        _exit(1);
-    }
-    int status = -1;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(bwtest::RunChild("stopped-options-save", {m_Folder}), 0);
     EXPECT_EQ(Saved(), before);
     auto options = Start();
     options->SelectProfile(L"g");

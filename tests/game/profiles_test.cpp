@@ -3,6 +3,7 @@
 #include "core/atomicfile.h"
 #include "core/textutils.h"
 #include "tests/core/logcapture.h"
+#include "tests/support/secondprocess.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -25,6 +25,16 @@ void RecordSelection(const std::wstring& guid)
     g_Selected.push_back(guid);
 }
 
+// A manager over the saves folder, as the game starts one.
+std::unique_ptr<CProfileManager> StartManager(const std::string& folder)
+{
+    std::unique_ptr<CProfileManager> manager(new CProfileManager);
+    manager->SetOptionsSelector(&RecordSelection);
+    manager->SetSavesFolder(bwtest::Wide(folder));
+    manager->Load();
+    return manager;
+}
+
 class ProfilesTest : public ::testing::Test
 {
 protected:
@@ -33,15 +43,7 @@ protected:
         g_Selected.clear();
         m_Folder = m_Dir.File("saves");
     }
-    // A manager over the test's saves folder, as the game starts one.
-    std::unique_ptr<CProfileManager> Start()
-    {
-        std::unique_ptr<CProfileManager> manager(new CProfileManager);
-        manager->SetOptionsSelector(&RecordSelection);
-        manager->SetSavesFolder(bwtest::Wide(m_Folder));
-        manager->Load();
-        return manager;
-    }
+    std::unique_ptr<CProfileManager> Start() { return StartManager(m_Folder); }
     std::string File(const std::string& name) const { return m_Folder + "/" + name; }
     std::vector<std::string> Names() const
     {
@@ -250,8 +252,8 @@ TEST_F(ProfilesTest, WithoutASavesFolderNothingIsWritten)
     EXPECT_TRUE(log.HasLine("game", 3, "the profiles are not saved: there is no saves folder")) << log.Text();
 }
 
-// The child process saves a second profile and ends just before the
-// commit that the hook counts to; -1 lets the save finish.
+// A second process saves a second profile in the folder and ends just before
+// the commit that the hook counts to (exit code 0); 1 when the save finished.
 int g_StopAt = -1;
 int g_Commits = 0;
 
@@ -260,6 +262,17 @@ void StopAtCommit(const std::string&)
     if (g_Commits++ == g_StopAt)
         _exit(0);
 }
+
+int StoppedSaveInChild(const std::vector<std::string>& arguments)
+{
+    g_StopAt = std::stoi(arguments.at(1));
+    bw::core::CAtomicFile::SetCommitHook(&StopAtCommit);
+    auto manager = StartManager(arguments.at(0));
+    manager->CreateProfile(L"second", true);
+    manager->Save();
+    _exit(1);
+}
+const bool g_StoppedSave = bwtest::RegisterChildAction("stopped-profiles-save", &StoppedSaveInChild);
 
 TEST_F(ProfilesTest, ASaveStoppedAtAnyWriteLosesNoEarlierSave)
 {
@@ -279,21 +292,9 @@ TEST_F(ProfilesTest, ASaveStoppedAtAnyWriteLosesNoEarlierSave)
         bwtest::WriteFile(File("saves.xml.crc"), std::to_string(crc));
         std::filesystem::remove(File("saves.xml.crc.new"));
 
-        const pid_t child = fork();
-        if (child == 0)
-        {
-            g_StopAt = stop;
-            bw::core::CAtomicFile::SetCommitHook(&StopAtCommit);
-            auto manager = Start();
-            manager->CreateProfile(L"second", true);
-            manager->Save();
-            _exit(1);
-        }
-        int status = -1;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        const bool finished = WEXITSTATUS(status) == 1;
-        EXPECT_EQ(finished, stop == 3);
+        const int exitCode = bwtest::RunChild("stopped-profiles-save", {m_Folder, std::to_string(stop)});
+        ASSERT_TRUE(exitCode == 0 || exitCode == 1) << exitCode;
+        EXPECT_EQ(exitCode == 1, stop == 3);
 
         auto manager = Start();
         EXPECT_FALSE(manager->GetCorruptFlag());
