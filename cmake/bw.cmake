@@ -41,6 +41,18 @@ function(bw_tests name)
     gtest_discover_tests(${name}
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
         DISCOVERY_MODE PRE_TEST)
+    set_property(GLOBAL APPEND PROPERTY BW_TEST_BINARIES "${CMAKE_CURRENT_BINARY_DIR}\t$<TARGET_FILE:${name}>")
+endfunction()
+
+# Writes what tools/run-tests.sh needs to run each test binary whole: one line
+# per binary ("folder<TAB>program") in tests/binaries.txt, and the tests'
+# environment (one NAME=VALUE a line) in tests/environment.txt.
+function(bw_write_test_manifest)
+    get_property(binaries GLOBAL PROPERTY BW_TEST_BINARIES)
+    list(JOIN binaries "\n" lines)
+    file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/tests/binaries.txt CONTENT "${lines}\n")
+    list(JOIN BW_TEST_ENV "\n" variables)
+    file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/tests/environment.txt CONTENT "${variables}\n")
 endfunction()
 
 # bw_benchmarks(DEPS ...): one Google Benchmark binary per .cpp of the folder.
