@@ -23,9 +23,9 @@ TEST(AudioWithoutDevice, WarnsOnceAndPlaysSilently)
 {
     if (!bwtest::IsRunAlone())
     {
-        EXPECT_EQ(
-            bwtest::RunThisTestAlone({{"BW_SOUND_KEEP_DRIVERS", "1"}, {"ALSOFT_DRIVERS", "no-such-backend"}}),
-            0);
+        bwtest::SpawnOptions options;
+        options.environment = {{"BW_SOUND_KEEP_DRIVERS", "1"}, {"ALSOFT_DRIVERS", "no-such-backend"}};
+        EXPECT_EQ(bwtest::RunThisTestAlone(options), 0);
         return;
     }
     bwtest::WorkingDir dir;

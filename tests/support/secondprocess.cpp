@@ -71,6 +71,12 @@ pid_t Spawn(const std::string& program, const std::vector<std::string>& argument
     if (!options.errors.empty())
         posix_spawn_file_actions_addopen(&actions, 2, options.errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0644);
+    if (!options.output.empty())
+    {
+        posix_spawn_file_actions_addopen(&actions, 1, options.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    }
     pid_t pid = 0;
     const int error =
         posix_spawn(&pid, program.c_str(), &actions, nullptr, Pointers(argv).data(), Pointers(envp).data());
@@ -133,11 +139,10 @@ int RunChild(const std::string& action, const std::vector<std::string>& argument
     return WaitForExit(StartChild(action, arguments, options), seconds);
 }
 
-int RunThisTestAlone(const std::map<std::string, std::string>& environment, int seconds)
+int RunThisTestAlone(const SpawnOptions& alone, int seconds)
 {
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    SpawnOptions options;
-    options.environment = environment;
+    SpawnOptions options = alone;
     options.environment[kAloneMark] = "1";
     const std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
     const std::string program = ThisProgram();

@@ -18,6 +18,7 @@ struct SpawnOptions
 {
     std::string folder;                             // working folder; empty: this one
     std::string errors;                             // file for standard error; empty: this one's
+    std::string output;                             // file for standard output and error; empty: this one's
     std::map<std::string, std::string> environment; // set on top of this one's
 };
 
@@ -49,10 +50,10 @@ pid_t StartChild(const std::string& action, const std::vector<std::string>& argu
 int RunChild(const std::string& action, const std::vector<std::string>& arguments = {},
              const SpawnOptions& options = {}, int seconds = 60);
 
-// Runs the current test again, alone, in a fresh start of this binary with
-// the variables set on top (a test of what holds only in a process where
-// nothing ran before it); its exit code, as RunChild's.
-int RunThisTestAlone(const std::map<std::string, std::string>& environment = {}, int seconds = 60);
+// Runs the current test again, alone, in a fresh start of this binary (a
+// test of what holds only in a process where nothing ran before it); its
+// exit code, as RunChild's.
+int RunThisTestAlone(const SpawnOptions& options = {}, int seconds = 60);
 // True in that fresh start.
 bool IsRunAlone();
 
