@@ -27,11 +27,12 @@ run_one() {
         echo "passed $name ($(cat "$logs/$name.seconds") s)"
         return 0
     fi
-    local seed
+    local seed why="exit status $status"
+    [ "$status" -eq 124 ] && why="stopped after $seconds s"
     seed="$(sed -n 's/^Note: Randomizing tests. orders with a seed of \([0-9]*\).*/\1/p' "$logs/$name.log")"
     {
         cat "$logs/$name.log"
-        echo "FAILED $name (exit status $status); again in the same order:"
+        echo "FAILED $name ($why); again in the same order:"
         echo "  cd $folder && env ${environment[*]} $program --gtest_shuffle --gtest_random_seed=$seed"
     } >"$logs/$name.failed"
     echo "FAILED $name ($(cat "$logs/$name.seconds") s)"
