@@ -1,6 +1,7 @@
 # make run   : install what is missing, build (release), start the sample game
 # make test  : install what is missing, check the layering and the format, build (debug, sanitizers),
-#              run every test, replay the fuzz corpora, fuzz briefly
+#              run every test binary whole and shuffled (tools/run-tests.sh), replay the fuzz corpora,
+#              fuzz briefly; `ctest --preset debug` runs the tests one process each
 # make fuzz  : build the fuzzers, replay, fuzz each for FUZZ_LONG_SECONDS
 # make bench : build (release) and run every benchmark
 # make savekill : build (release), kill a saving game SAVEKILL_ROUNDS times at random, check every list
@@ -35,7 +36,7 @@ build-fuzz: deps
 	cmake --build --preset fuzz -j $(JOBS)
 
 unit: build-debug
-	ctest --preset debug -j $(JOBS)
+	tools/run-tests.sh build/debug $(JOBS)
 
 fuzz-check: build-fuzz
 	tools/run-fuzzers.sh build/fuzz $(FUZZ_SECONDS)

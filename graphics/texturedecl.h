@@ -164,6 +164,7 @@ public:
 
     // Textures and surfaces point into the table from now on.
     void MarkInUse() { m_InUse = true; }
+    void MarkUnused() { m_InUse = false; }
     bool IsInUse() const { return m_InUse; }
 
     bool IsEmpty() const { return m_Table == nullptr; }

@@ -3,6 +3,7 @@
 #include "backends/d3d9/d3d9.h"
 #include "backends/d3d9/d3d9seam.h"
 #include "backends/d3d9/framecapture.h"
+#include "tests/support/isolation.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -568,13 +569,13 @@ TEST_F(DeviceTest, WithoutKeepingNoFrameIsReadBackUnlessCaptured)
     for (bool capture : {false, true})
     {
         bwtest::TempDir folder;
-        if (capture)
-            setenv("BW_CAPTURE_DIR", folder.Path().c_str(), 1);
-        Begin(0xFF102030); // the way of the frame is chosen here
-        Draw(Quad(0, 0, 4, 4, 0xFFFFFFFF));
-        m_Device->EndScene();
-        ASSERT_EQ(m_Device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-        unsetenv("BW_CAPTURE_DIR");
+        {
+            const bwtest::ScopedEnv captured("BW_CAPTURE_DIR", capture ? folder.Path().c_str() : nullptr);
+            Begin(0xFF102030); // the way of the frame is chosen here
+            Draw(Quad(0, 0, 4, 4, 0xFFFFFFFF));
+            m_Device->EndScene();
+            ASSERT_EQ(m_Device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        }
         EXPECT_EQ(d3d9seam::ReadLastFrame(m_Device, &pixels, &width, &height), capture);
     }
     EXPECT_EQ(pixels[0], 0xFFFFFFFFu);
@@ -584,12 +585,13 @@ TEST_F(DeviceTest, WithoutKeepingNoFrameIsReadBackUnlessCaptured)
 TEST_F(DeviceTest, PresentedFramesAreCapturedAsPngWhenAsked)
 {
     bwtest::TempDir folder;
-    setenv("BW_CAPTURE_DIR", folder.Path().c_str(), 1);
-    Begin(0xFF102030);
-    End();
-    Begin(0xFF405060);
-    End(); // within the same second: not written
-    unsetenv("BW_CAPTURE_DIR");
+    {
+        const bwtest::ScopedEnv captured("BW_CAPTURE_DIR", folder.Path().c_str());
+        Begin(0xFF102030);
+        End();
+        Begin(0xFF405060);
+        End(); // within the same second: not written
+    }
     const std::string png = bwtest::ReadFile(folder.File("frame_00000.png"));
     ASSERT_GE(png.size(), 8u);
     EXPECT_EQ(png.substr(1, 3), "PNG");

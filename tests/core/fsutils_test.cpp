@@ -1,6 +1,7 @@
 #include "core/fsutils.h"
 
 #include "core/textconvert.h"
+#include "tests/support/isolation.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 
 namespace
 {
+using bwtest::ScopedEnv;
 using namespace bw::core;
 using bw::misc::Utf8ToWide;
 
@@ -167,35 +169,6 @@ TEST(IsPathExists, FilesAndFolders)
     EXPECT_FALSE(IsPathExists(root + L"/missing.txt"));
     EXPECT_FALSE(IsPathExists(L""));
 }
-
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char* name, const char* value) : m_Name(name)
-    {
-        const char* old = std::getenv(name);
-        m_HadValue = old != nullptr;
-        if (old)
-            m_Old = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (m_HadValue)
-            setenv(m_Name.c_str(), m_Old.c_str(), 1);
-        else
-            unsetenv(m_Name.c_str());
-    }
-
-private:
-    std::string m_Name;
-    std::string m_Old;
-    bool m_HadValue;
-};
 
 TEST(GetAppDataPath, XdgDataHomeThenHome)
 {

@@ -1,11 +1,11 @@
 #include "core/log.h"
 
+#include "tests/support/secondprocess.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -153,6 +153,16 @@ TEST_F(LogFileTest, LongLinesAreWrittenWhole)
 
 namespace
 {
+// 0 when the log could not be opened, 1 when it could.
+int OpenLogInChild(const std::vector<std::string>& arguments)
+{
+    const std::string& path = arguments.at(0);
+    bw::diag::CLog second;
+    second.Open(std::wstring(path.begin(), path.end()).c_str());
+    return second.IsOpen() ? 1 : 0;
+}
+const bool g_OpenLog = bwtest::RegisterChildAction("open-log", &OpenLogInChild);
+
 TEST(LogOwnership, ALogHeldByAnotherProcessIsNotTruncated)
 {
     bwtest::TempDir dir;
@@ -162,18 +172,8 @@ TEST(LogOwnership, ALogHeldByAnotherProcessIsNotTruncated)
     first.SetTickSource([]() -> uint32_t { return 0; });
     first.Open(wide.c_str());
     first.Write("app", 3, "first instance");
-    pid_t pid = fork();
-    if (pid == 0)
-    {
-        // A fresh process: the parent's lock is held by another open file.
-        bw::diag::CLog second;
-        second.Open(wide.c_str());
-        _exit(second.IsOpen() ? 1 : 0);
-    }
-    int status = -1;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // Another process: the lock is held by another open file.
+    EXPECT_EQ(bwtest::RunChild("open-log", {path}), 0);
     first.Write("app", 3, "still here");
     EXPECT_EQ(bwtest::ReadFile(path), "[00:00:00:000][log][1]: log created\n"
                                       "[00:00:00:000][app][3]: first instance\n"

@@ -51,11 +51,13 @@ protected:
         profiles.Clear();
         profiles.SetSavesFolder(bwtest::Wide(m_Saves));
         CGameOptions::Instance()->SetOptionsFolder(bwtest::Wide(m_Saves));
+        m_ScreenMode = CGameOptions::Instance()->GetScreenMode();
         game::CRecordTable::Instance()->Clear();
     }
     void TearDown() override
     {
         CProfileManager::Instance()->Clear();
+        CGameOptions::Instance()->SetScreenMode(m_ScreenMode);
         game::CRecordTable::Instance()->Clear();
     }
 
@@ -85,6 +87,7 @@ protected:
     bwtest::LogCapture m_Log;
     bwtest::TempDir m_Dir;
     std::string m_Saves;
+    game::ScreenModeInfo m_ScreenMode;
     std::unique_ptr<bw::lua::CLua> m_Level;
 };
 

@@ -2,6 +2,7 @@
 // and run-time folders of its own, and the game's program started on it.
 #pragma once
 
+#include "tests/support/isolation.h"
 #include "tests/support/testsupport.h"
 
 #include <string>
@@ -14,7 +15,7 @@ class GameFolder
 {
 public:
     // The sample's data in Path("game"); XDG_DATA_HOME and XDG_RUNTIME_DIR
-    // point into the folder.
+    // point into the folder while it lives.
     GameFolder();
 
     std::string Path(const std::string& relative) const { return m_Dir.File(relative); }
@@ -32,9 +33,12 @@ public:
             const std::string& program = BW_GAME_BINARY) const;
     // Waits until a started game listens for later starts.
     bool WaitUntilListening() const;
+    // Waits (a minute at most) for a started game's exit code.
     static int ExitCode(pid_t pid);
 
 private:
     TempDir m_Dir;
+    ScopedEnv m_DataHome{"XDG_DATA_HOME", m_Dir.File("data").c_str()};
+    ScopedEnv m_Runtime{"XDG_RUNTIME_DIR", m_Dir.File("run").c_str()};
 };
 } // namespace bwtest

@@ -364,9 +364,6 @@ TEST_F(GameOptionsTest, AfterAnySequenceOfInterruptedSavesTheNewestWholeFileOrTh
         return options.Save();
     };
     ASSERT_TRUE(saveFile(*startOptions(false), 0));
-    // No audio thread runs in the parent while it forks: the saves select no
-    // profile (and so start no audio).
-    bw::core::CAudioManager::DestroyInstance();
     for (bool readFirst : {false, true})
     {
         SCOPED_TRACE(readFirst ? "each save after a start" : "saves without a start");

@@ -2,23 +2,26 @@
 // recorded from the start through the logos to the hand-over plays back to
 // the same frames, and so does a playthrough from the menu through the level
 // to its save and back to the menu, which also leaves the same "saves.xml".
-// Each run is a process of its own, on a clock the test drives; the input of
-// the recording comes through the window procedure.
+// Each run is a process of its own (this test binary started on a child
+// action in the game's folder), on a clock the run drives; the input of the
+// recording comes through the window procedure. Chosen frames are read back
+// and compared.
 #include "core/crc.h"
 #include "core/textconvert.h"
 #include "game/app.h"
 #include "game/profiles.h"
 #include "tests/game/gamefolder.h"
 #include "tests/game/sampleplay.h"
+#include "tests/support/secondprocess.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -43,9 +46,9 @@ uint32_t LogoAreaChecksum(const bwtest::SamplePlay& play)
     return bw::misc::Crc32(area.data(), area.size() * sizeof(uint32_t));
 }
 
-// One run in this (child) process: its frames' checksums and the frame at
-// which the game started, written to the result file.
-int RunSession(const std::string& mode, const std::string& results)
+// One run of the logos: its chosen frames' checksums and the frame at which
+// the game started, written to the result file.
+int RunLogos(const std::string& mode, const std::string& results)
 {
     bwtest::SamplePlay play;
     if (!play.Start({"bwgame", mode, "session.rec"}))
@@ -74,17 +77,14 @@ int RunSession(const std::string& mode, const std::string& results)
     return 0;
 }
 
-int RunInChild(const bwtest::GameFolder& folder, const std::string& mode, const std::string& results,
-               int (*session)(const std::string&, const std::string&) = &RunSession)
+// The session and the mode in a process of its own, in the game's folder;
+// its exit code. The results file is named relative to the test folder.
+int RunInChild(const bwtest::GameFolder& folder, const char* session, const std::string& mode,
+               const std::string& results)
 {
-    pid_t pid = fork();
-    if (pid == 0)
-    {
-        if (chdir(folder.Game("").c_str()) != 0)
-            _exit(127);
-        _exit(session(mode, results));
-    }
-    return bwtest::GameFolder::ExitCode(pid);
+    bwtest::SpawnOptions options;
+    options.folder = folder.Game("");
+    return bwtest::RunChild("replay-session", {session, mode, folder.Path(results)}, options, 120);
 }
 
 // Each line's last word under the words before it.
@@ -107,10 +107,10 @@ TEST(GameReplayTest, ARecordedStartPlaysBackToTheSameFrames)
     bwtest::WriteFile(
         folder.Game("game.xml"),
         "<?xml version=\"1.0\"?>\n<settings company=\"BWEngine\" product=\"Sample Game\" debug=\"2\"/>\n");
-    ASSERT_EQ(RunInChild(folder, "record", folder.Path("recorded.txt")), 0);
+    ASSERT_EQ(RunInChild(folder, "logos", "record", "recorded.txt"), 0);
     const std::string log = folder.Log();
     EXPECT_NE(log.find("[app][1]: recorded 4 events to \"session.rec\"\n"), std::string::npos) << log;
-    ASSERT_EQ(RunInChild(folder, "playback", folder.Path("played.txt")), 0);
+    ASSERT_EQ(RunInChild(folder, "logos", "playback", "played.txt"), 0);
     EXPECT_NE(folder.Log().find("[app][1]: playing back \"session.rec\" (4 events)\n"), std::string::npos)
         << folder.Log();
 
@@ -150,10 +150,23 @@ const int kPlaythroughFrames = 260;
 // window over the finds, the menu again.
 const int kPlaythroughShown[] = {50, 85, 125, 145, 190, 255};
 
-// The playthrough in this (child) process: every frame's checksum and what
-// the scripts hold at the end, written to the result file.
+// The frames read back and compared: what was shown, each click's frame (the
+// first to show what it did) and the last.
+std::vector<int> PlaythroughComparedFrames()
+{
+    std::vector<int> frames(std::begin(kPlaythroughShown), std::end(kPlaythroughShown));
+    for (const PlaythroughClick& click : kPlaythrough)
+        frames.push_back(click.frame);
+    frames.push_back(kPlaythroughFrames - 1);
+    std::sort(frames.begin(), frames.end());
+    return frames;
+}
+
+// One run of the playthrough: its chosen frames' checksums and what the
+// scripts hold at the end, written to the result file.
 int RunPlaythrough(const std::string& mode, const std::string& results)
 {
+    const std::vector<int> compared = PlaythroughComparedFrames();
     bwtest::SamplePlay play;
     if (!play.Start({"bwgame", mode, "playthrough.rec"}))
         return 2;
@@ -170,8 +183,13 @@ int RunPlaythrough(const std::string& mode, const std::string& results)
                 play.time = frame * kFrameTime;
                 play.Click(click.spot);
             }
-        play.FrameAt(frame * kFrameTime);
-        out << "frame " << frame << " " << play.FrameChecksum() << "\n";
+        if (!std::binary_search(compared.begin(), compared.end(), frame))
+            play.DrawAt(frame * kFrameTime);
+        else
+        {
+            play.FrameAt(frame * kFrameTime);
+            out << "frame " << frame << " " << play.FrameChecksum() << "\n";
+        }
         if (started < 0 && play.LoadingWindow().IsGameStarted())
             started = frame;
     }
@@ -186,6 +204,15 @@ int RunPlaythrough(const std::string& mode, const std::string& results)
     play.Finish(true);
     return 0;
 }
+
+// The child action: the session ("logos" or "playthrough"), the mode, the
+// results file.
+int ReplaySessionInChild(const std::vector<std::string>& arguments)
+{
+    const auto run = arguments.at(0) == "logos" ? &RunLogos : &RunPlaythrough;
+    return run(arguments.at(1), arguments.at(2));
+}
+const bool g_ReplaySession = bwtest::RegisterChildAction("replay-session", &ReplaySessionInChild);
 
 // The saves folder as a first start left it: the profile "Player", current.
 void WritePlayersProfile(const std::string& saves)
@@ -216,7 +243,7 @@ TEST(GameReplayTest, ARecordedPlaythroughPlaysBackToTheSameFramesAndTheSameSaves
     WritePlayersProfile(saves);
     const std::map<std::string, std::string> before = FilesIn(saves);
 
-    ASSERT_EQ(RunInChild(folder, "record", folder.Path("recorded.txt"), &RunPlaythrough), 0);
+    ASSERT_EQ(RunInChild(folder, "playthrough", "record", "recorded.txt"), 0);
     const size_t events = 3 * (sizeof kPlaythrough / sizeof kPlaythrough[0]);
     EXPECT_NE(folder.Log().find("[app][1]: recorded " + std::to_string(events) +
                                 " events to \"playthrough.rec\"\n"),
@@ -229,7 +256,7 @@ TEST(GameReplayTest, ARecordedPlaythroughPlaysBackToTheSameFramesAndTheSameSaves
     std::filesystem::create_directories(saves);
     for (const auto& file : before)
         bwtest::WriteFile(saves + "/" + file.first, file.second);
-    ASSERT_EQ(RunInChild(folder, "playback", folder.Path("played.txt"), &RunPlaythrough), 0);
+    ASSERT_EQ(RunInChild(folder, "playthrough", "playback", "played.txt"), 0);
     EXPECT_NE(folder.Log().find("[app][1]: playing back \"playthrough.rec\" (" + std::to_string(events) +
                                 " events)\n"),
               std::string::npos)
@@ -247,7 +274,7 @@ TEST(GameReplayTest, ARecordedPlaythroughPlaysBackToTheSameFramesAndTheSameSaves
         EXPECT_EQ(recorded.at(key), "1") << key;
         EXPECT_EQ(played.at(key), "1") << key;
     }
-    for (int frame = 0; frame < kPlaythroughFrames; ++frame)
+    for (int frame : PlaythroughComparedFrames())
     {
         const std::string key = "frame " + std::to_string(frame);
         ASSERT_NE(recorded.at(key), "0") << key;

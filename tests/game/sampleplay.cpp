@@ -1,5 +1,6 @@
 #include "tests/game/sampleplay.h"
 
+#include "anim/clip.h"
 #include "app/standaloneapplicationwindows.h"
 #include "backends/d3d9/d3d9seam.h"
 #include "core/crc.h"
@@ -10,9 +11,12 @@
 #include "game/entry.h"
 #include "game/gameclock.h"
 #include "game/profiles.h"
+#include "game/sceneeffects.h"
 #include "graphics/renderdevice.h"
+#include "gui/cursor.h"
 #include "script/lua.h"
 #include "tests/game/gamefolder.h"
+#include "tests/graphics/rendertestsupport.h"
 
 namespace bwtest
 {
@@ -39,6 +43,8 @@ bool SamplePlay::StartApp(const std::vector<std::string>& commandLine)
     bw::replay::CRecord::CreateInstance()->SetAppTime([this] { return m_ReplayTime; });
     bw::replay::CPlayback::CreateInstance()->SetAppTime([this] { return m_ReplayTime; });
     d3d9seam::KeepLastFrame(true);
+    m_LoadedInvisibleObjects = bw::misc::anim::CClip::IsLoadInvisibleObjects();
+    m_CustomCursors = bw::gui::CCursor::Instance()->IsCustomCursorsEnabled();
     m_App = new game::CApp();
     m_App->SetCommandLine(commandLine);
     if (!m_App->Init())
@@ -58,10 +64,18 @@ void SamplePlay::Finish(bool close)
     delete m_App;
     m_App = nullptr;
     game::SetTimeSource(nullptr);
-    bw::core::CTimeManager::GetInstance()->SetClock(nullptr);
+    // A game shut down while deactivated leaves the process's time paused.
+    bw::core::CTimeManager* times = bw::core::CTimeManager::GetInstance();
+    while (times->GetRootGroup()->IsPaused())
+        times->Pause(false);
+    times->SetClock(nullptr);
     bw::replay::CRecord::CreateInstance()->SetAppTime(nullptr);
     bw::replay::CPlayback::CreateInstance()->SetAppTime(nullptr);
     game::CProfileManager::Instance()->Clear();
+    bw::misc::anim::CClip::SetLoadInvisibleObjects(m_LoadedInvisibleObjects);
+    bw::gui::CCursor::Instance()->EnableCustomCursors(m_CustomCursors);
+    game::ResetUpDownEffectTimes();
+    ForgetTextureInfo(); // the next start builds its own, as a new process does
     bw::diag::CLog::GetInstance()->Close();
 }
 

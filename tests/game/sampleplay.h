@@ -83,6 +83,9 @@ private:
     game::CApp* m_App = nullptr;
     boost::intrusive_ptr<game::CLoadWindow> m_Window;
     int m_ReplayTime = 0;
+    // What the game sets for the whole process, put back by Finish.
+    bool m_LoadedInvisibleObjects = true;
+    bool m_CustomCursors = false;
     std::vector<uint32_t> m_Pixels;
     unsigned m_Width = 0, m_Height = 0;
 };

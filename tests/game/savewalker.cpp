@@ -6,29 +6,28 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace bwtest
 {
 namespace
 {
-// The child's stop: the commit to stop before, those counted so far, and
+// The save's stop: the commit to stop before, those counted so far, and
 // whether the document's commit was among them.
 int g_StopAt = -1;
 int g_Commits = 0;
 bool g_WroteWhole = false;
 std::string g_Document;
 
-// Exit codes of the child.
-const int ExitStopped = 10;
-const int ExitCompleted = 20;
-const int ExitFailed = 30;
+// Thrown from the commit hook: the save ends there, its files left as a kill
+// would leave them but for its own unfinished temporary.
+struct SaveStopped
+{
+};
 
 void CountCommit(const std::string& target)
 {
     if (g_Commits++ == g_StopAt)
-        _exit(ExitStopped + (g_WroteWhole ? 1 : 0));
+        throw SaveStopped();
     if (std::filesystem::path(target).filename() == g_Document)
         g_WroteWhole = true;
 }
@@ -63,22 +62,25 @@ void SaveWalker::Restore(const Snapshot& snapshot) const
 
 WalkedSave SaveWalker::Run(int number, int stopAt, const std::function<bool(int)>& save) const
 {
-    const pid_t child = fork();
-    if (child == 0)
+    g_StopAt = stopAt;
+    g_Commits = 0;
+    g_WroteWhole = false;
+    g_Document = m_Document;
+    bw::core::CAtomicFile::SetCommitHook(&CountCommit);
+    bool stopped = false;
+    bool saved = false;
+    try
     {
-        g_StopAt = stopAt;
-        g_Document = m_Document;
-        bw::core::CAtomicFile::SetCommitHook(&CountCommit);
-        const bool saved = save(number);
-        _exit(saved ? ExitCompleted + (g_WroteWhole ? 1 : 0) : ExitFailed);
+        saved = save(number);
     }
-    int status = -1;
-    const bool waited = child > 0 && waitpid(child, &status, 0) == child;
-    const int code = waited && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (code != ExitStopped && code != ExitStopped + 1 && code != ExitCompleted && code != ExitCompleted + 1)
-        ADD_FAILURE() << "save " << number << " stopped at commit " << stopAt << " ended with " << code;
-    const bool completed = code >= ExitCompleted;
-    return WalkedSave{number, completed ? -1 : stopAt, code % 10 == 1};
+    catch (const SaveStopped&)
+    {
+        stopped = true;
+    }
+    bw::core::CAtomicFile::SetCommitHook(nullptr);
+    if (!stopped && !saved)
+        ADD_FAILURE() << "save " << number << " failed";
+    return WalkedSave{number, stopped ? stopAt : -1, g_WroteWhole};
 }
 
 int SaveWalker::WalkFrom(const SaveSequence& prefix, int remaining, const std::function<bool(int)>& save,

@@ -1,7 +1,7 @@
 // Walks every sequence of a few saves, each either completed or stopped just
 // before one of its commits (CAtomicFile's commit hook), as a kill at that
-// point would leave the folder. Each save runs in a child process that ends
-// at the stop; the checks run in the test's process.
+// point would leave the folder. The stop unwinds the save out of its commit;
+// nothing forks, so the walk runs in a process that runs threads too.
 #pragma once
 
 #include <functional>
@@ -26,8 +26,8 @@ public:
     // name of that folder) marks a whole new document.
     SaveWalker(const std::string& folder, const std::string& document);
 
-    // save(n) makes save number n of a sequence in a child process: true
-    // when it reported success. check(sequence) runs after every sequence
+    // save(n) makes save number n of a sequence: true when it reported
+    // success; it must hold nothing that outlives the call. check(sequence) runs after every sequence
     // with the folder as the sequence left it; what it changes there is
     // undone before the walk goes on. The number of sequences walked.
     int Walk(int maxSaves, const std::function<bool(int)>& save,

@@ -254,5 +254,7 @@ TEST(WindowEffectFactory, TheGameNamesItsFourEffects)
         EffectPtr effect(bw::gui::CEffectFactory::Instance()->CreateObject(n.name));
         EXPECT_TRUE(effect && n.is(effect.get())) << bw::misc::WideToUtf8(n.name);
     }
+    // The drop and the go-up kept the times of no settings.
+    game::ResetUpDownEffectTimes();
 }
 } // namespace

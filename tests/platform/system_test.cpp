@@ -2,6 +2,7 @@
 #include "platform/system/process.h"
 #include "platform/system/systemfile.h"
 
+#include "tests/support/secondprocess.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,6 @@
 #include <cerrno>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -174,12 +174,9 @@ TEST(FoldersTest, AMoveNeverReplacesAName)
 
 TEST(ProcessTest, AReapedChildIsGoneAndThisProcessIsNot)
 {
-    const pid_t child = fork();
-    if (child == 0)
-        _exit(0);
+    const pid_t child = bwtest::Spawn("/bin/true", {"true"});
     ASSERT_GT(child, 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_EQ(bwtest::WaitForExit(child), 0);
     EXPECT_TRUE(bw::platform::IsProcessGone(static_cast<int>(child)));
     EXPECT_FALSE(bw::platform::IsProcessGone(bw::platform::CurrentProcessId()));
     EXPECT_EQ(bw::platform::CurrentProcessId(), static_cast<int>(getpid()));

@@ -14,6 +14,7 @@
 #include "graphics/texturedecl.h"
 #include "graphics/texturemanager.h"
 #include "quest/clipobject.h"
+#include "quest/scripthooks.h"
 #include "script/callluafunction.h"
 #include "tests/graphics/fontfixture.h"
 #include "tests/support/testsupport.h"
@@ -162,6 +163,12 @@ void UnloadMasks()
 {
     bw::graphics::CTexturesAlpha::Instance()->Unload();
     ASSERT_FALSE(bw::graphics::CTexturesAlpha::Instance()->IsLoaded());
+}
+
+void ForgetLevelStateReport()
+{
+    bw::lua::CLua level("qe_level", false);
+    qe::GetLevelLua();
 }
 
 boost::intrusive_ptr<qe::CImageObject> MakeImage(const char* id, const char* texture, qe::FloatVector pos,

@@ -36,6 +36,9 @@ void RemoveQuestFiles();
 // "red" and loads it; UnloadMasks goes back to the texture pixels.
 void LoadMasks();
 void UnloadMasks();
+// A missing level state is reported once until the state exists: one made
+// and gone again lets the test see its own report.
+void ForgetLevelStateReport();
 
 // A picture of the texture, centred on pos at that size.
 boost::intrusive_ptr<qe::CImageObject> MakeImage(const char* id, const char* texture, qe::FloatVector pos,
