@@ -129,13 +129,14 @@ TEST_F(PlaythroughTest, FromTheMenuThroughTheLevelToItsSaveAndBack)
     EXPECT_EQ(m_Play.Brightness(bwtest::kDonut, 8), 0) << "no scene behind the menu";
 
     // "play": the menu shrinks out and the level plays in the desktop's
-    // child window: the scene and the inventory.
+    // child window: the scene, the inventory and the widget that steps the
+    // ambient sounds.
     Press(bwtest::kMenuPlay);
     EXPECT_TRUE(SamplePlay::Holds("qe_level", "quest.scene_id == 'hall' and quest.to_find == 6"));
     EXPECT_EQ(m_Play.App().GetMainWindow(), desktop);
     const bw::gui::BaseWindowPtr level = desktop->GetChildWindow();
     ASSERT_TRUE(level);
-    EXPECT_EQ(level->GetWidgets().size(), 2u);
+    EXPECT_EQ(level->GetWidgets().size(), 3u);
     EXPECT_TRUE(SamplePlay::Holds("main",
                                   "game.g_ProfileManager.Instance().GetCurrentProfile().GetLevelState() == "
                                   "game.CProfile.LevelStateTypeInGame"));

@@ -9,6 +9,7 @@
 #include "game/app.h"
 #include "game/entry.h"
 #include "game/gameclock.h"
+#include "game/options.h"
 #include "game/profiles.h"
 #include "graphics/renderdevice.h"
 #include "script/lua.h"
@@ -61,7 +62,12 @@ void SamplePlay::Finish(bool close)
     bw::core::CTimeManager::GetInstance()->SetClock(nullptr);
     bw::replay::CRecord::CreateInstance()->SetAppTime(nullptr);
     bw::replay::CPlayback::CreateInstance()->SetAppTime(nullptr);
-    game::CProfileManager::Instance()->Clear();
+    // The profiles and options of this game leave with it.
+    game::CProfileManager* profiles = game::CProfileManager::Instance();
+    profiles->Clear();
+    profiles->SetSavesFolder(std::wstring());
+    profiles->SetCorruptFlag(false);
+    game::CGameOptions::Instance()->SetOptionsFolder(std::wstring());
     bw::diag::CLog::GetInstance()->Close();
 }
 
