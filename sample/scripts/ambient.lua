@@ -27,14 +27,15 @@ function ambient.Stop()
     ambient.scene = nil
 end
 
--- A loop that stops (the audio manager wanted its channel) plays again after
--- a pause of half a second to two seconds.
+-- A sound starts when a scene gives it volume; a loop that stops (the audio
+-- manager wanted its channel) plays again after a pause of half a second to
+-- two seconds.
 function ambient.Start()
     ambient.Stop()
     local background = Sounds()
     background.Init()
     for _, sound in ipairs(sounds) do
-        local slot = background.InsertSound(sound.id, 0, 500, 2000, true)
+        local slot = background.InsertSound(sound.id, -1, 500, 2000, true)
         for scene, factor in pairs(sound.scenes) do
             background.AddSceneInfoToSound(slot, scene, factor)
         end

@@ -32,23 +32,13 @@ function SaveProfiles()
     return Profiles().Save()
 end
 
--- The name under which the profile manager kept a refused list, when it
--- says (GetRefusedFileName: the file's name in the saves folder, empty when
--- nothing was kept); nil when it does not.
-local function RefusedFileName(profiles)
-    local ok, name = pcall(function()
-        return profiles.GetRefusedFileName().c_str()
-    end)
-    if ok and name ~= '' then
-        return name
-    end
-    return nil
-end
+-- The profile manager keeps a refused list beside the new one under this
+-- name; the player is told so when the file is there.
+local refusedList = 'saves.xml.refused'
 
 local function RefusedListNotice(profiles)
-    local kept = RefusedFileName(profiles)
-    if kept then
-        return 'The saved games could not be read. They are kept, untouched, as "' .. kept
+    if bw.misc.CheckExistPath(bw.misc.AppendPath(profiles.GetSavesFolder(), refusedList)) then
+        return 'The saved games could not be read. Their list is kept, untouched, as "' .. refusedList
             .. '" in the saves folder. A new player starts.'
     end
     return 'The saved games could not be read. A new player starts.'

@@ -35,10 +35,6 @@ local function CheckBox(window, id)
     return Widget(window, id, 'bw.gui.CCheckboxWidget')
 end
 
-local function Difficulty(window)
-    return Widget(window, 'difficulty', 'bw.gui.CRadioButtonGroupWidget')
-end
-
 -- The widgets take the options' values; nothing is told to the script.
 local function ShowOptions(window)
     local options = Options()
@@ -53,7 +49,6 @@ end
 function OpenOptions(parent)
     local window = OpenWindow('options')
     ShowOptions(window)
-    Difficulty(window).Check(Options().GetDificultyLevel())
     parent.AddChildWindow(window)
     return window
 end
@@ -75,13 +70,6 @@ local function ApplySwitch(window, id)
     ShowOptions(window)
 end
 
-local function ApplyDifficulty(window)
-    local level = Difficulty(window).GetChecked()
-    if level >= 0 then
-        Options().SetDificultyLevel(level)
-    end
-end
-
 -- The options shown become the profile's and are written; the window goes
 -- at the parent's next update, or the notice that they could not be written
 -- takes its place.
@@ -97,32 +85,17 @@ local function KeepOptions(window)
     ShowNotices(sample.menu)
 end
 
+-- Each action: the widgets it is heard from, and what it does.
 local actions = {
-    value_changed = function(window, id)
-        if volumes[id] then
-            ApplyVolume(window, id)
-        end
-    end,
-    check_changed = function(window, id)
-        if switches[id] then
-            ApplySwitch(window, id)
-        end
-    end,
-    change_checked = function(window, id)
-        if id == 'difficulty' then
-            ApplyDifficulty(window)
-        end
-    end,
-    pressed = function(window, id)
-        if id == 'back' then
-            KeepOptions(window)
-        end
-    end,
+    value_changed = { from = volumes, apply = ApplyVolume },
+    check_changed = { from = switches, apply = ApplySwitch },
+    pressed = { from = { back = true }, apply = KeepOptions },
 }
 
 function options_action(window, action, sender)
-    local handle = actions[action]
-    if handle then
-        handle(window, sender.GetId().c_str())
+    local handler = actions[action]
+    local id = sender.GetId().c_str()
+    if handler and handler.from[id] then
+        handler.apply(window, id)
     end
 end

@@ -23,34 +23,10 @@ using bwtest::Spot;
 class PlaythroughTest : public bwtest::GameInProcessTest
 {
 protected:
-    // Logos skipped, loading over, the story run to its end: the menu has
-    // grown in.
     void StartToTheMenu()
     {
-        ASSERT_TRUE(m_Play.Start());
-        m_Play.FrameAt(0);
-        m_Play.Click({100, 100});
-        m_Play.Click({100, 100});
-        m_Play.FrameAt(16);
-        m_Play.FrameAt(16 + 3000);
-        ASSERT_TRUE(m_Play.LoadingWindow().IsGameStarted());
-        m_Play.FrameAt(m_Play.time + 16);
-        m_Play.FrameAt(m_Play.time + 300);
+        GameInProcessTest::StartToTheMenu();
         ASSERT_TRUE(TopWindowIs("main_menu"));
-    }
-    // A click, then the frame of the next update (which hands a button's
-    // press to the script).
-    void Press(const Spot& spot)
-    {
-        m_Play.Click(spot);
-        m_Play.FrameAt(m_Play.time + 16);
-    }
-    // The effects of windows opening and closing run their 250 ms.
-    void Settle() { m_Play.FrameAt(m_Play.time + 300); }
-    static bool TopWindowIs(const char* id)
-    {
-        return SamplePlay::Holds(
-            "main", std::string("bw.core.g_Application.GetTopWindow().GetId().c_str() == '") + id + "'");
     }
     std::string Saves(const char* name) const
     {
