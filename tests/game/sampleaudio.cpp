@@ -40,6 +40,10 @@ void SampleAudioTest::SetUp()
 {
     bw::core::CAudioManager::DestroyInstance();
     GameInProcessTest::SetUp();
+    const std::string saves = SavesFolder(m_Folder);
+    const std::string guid = WritePlayersProfile(saves);
+    ASSERT_FALSE(guid.empty());
+    WritePlayersOptions(saves, guid);
 }
 
 void SampleAudioTest::TearDown()

@@ -12,7 +12,8 @@ namespace bwtest
 class SampleAudioTest : public GameInProcessTest
 {
 protected:
-    // The audio manager opens again over the loopback output.
+    // The audio manager opens again over the loopback output. The player
+    // has played before: "Player" with the sample's default options.
     void SetUp() override;
     void TearDown() override;
 

@@ -148,8 +148,9 @@ protected:
     std::string NoticeText()
     {
         bw::lua::CLua* lua = m_Play.App().GetLua();
-        lua->Run("function notice_text() return __cast(bw.core.g_Application.GetTopWindow().GetWidget('text', "
-                 "true).get(), 'bw.gui.CLabelWidget').GetText().c_str() end");
+        lua->Run(
+            "function notice_text() return __cast(bw.core.g_Application.GetTopWindow().GetWidget('text', "
+            "true).get(), 'bw.gui.CLabelWidget').GetText().c_str() end");
         return lua->CallLuaFunction<std::string>("notice_text");
     }
     // The notice drops in; its "ok" closes it.
@@ -167,7 +168,8 @@ protected:
     bw::diag::message::CMessageBoxRecorder m_Boxes;
 };
 
-const char* const kNotSaved = "The game could not be saved. The game goes on, and what was saved before is kept.";
+const char* const kNotSaved =
+    "The game could not be saved. The game goes on, and what was saved before is kept.";
 
 // The list's companion does not match it: the list is refused. The notice
 // says where the list was kept when it is there under the name the profile
@@ -175,8 +177,9 @@ const char* const kNotSaved = "The game could not be saved. The game goes on, an
 TEST_F(SampleNoticeTest, ARefusedListIsToldInTheGamesOwnWindowAndANewPlayerStarts)
 {
     std::filesystem::create_directories(Saves());
-    bwtest::WriteFile(Saves() + "/saves.xml", "<?xml version=\"1.0\"?>\n<Profiles current_profile_name=\"Ann\">\n"
-                                              "<profile name=\"Ann\" guid=\"a\"/>\n</Profiles>\n");
+    bwtest::WriteFile(Saves() + "/saves.xml",
+                      "<?xml version=\"1.0\"?>\n<Profiles current_profile_name=\"Ann\">\n"
+                      "<profile name=\"Ann\" guid=\"a\"/>\n</Profiles>\n");
     bwtest::WriteFile(Saves() + "/saves.xml.crc", "12345");
     StartToTheMenu();
     m_Play.FrameAt(m_Play.time + 1300);

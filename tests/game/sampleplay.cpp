@@ -194,4 +194,27 @@ std::string SavesFolder(const GameFolder& folder)
 {
     return folder.Path("data/BWEngine/Sample Game/saves");
 }
+
+std::string WritePlayersProfile(const std::string& saves)
+{
+    game::CProfileManager previous;
+    previous.SetOptionsSelector(nullptr);
+    previous.SetSavesFolder(bw::misc::Utf8ToWide(saves));
+    const game::CProfile* player = previous.CreateProfile(L"Player", true);
+    return previous.Save() ? bw::misc::WideToUtf8(player->GetGUID()) : std::string();
+}
+
+void WritePlayersOptions(const std::string& saves, const std::string& guid)
+{
+    WriteFile(
+        saves + "/options.xml",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Options>\n<Common_Options>\n"
+        "<option id=\"full_screen\" value=\"false\"/>\n<option id=\"save_proportions\" value=\"true\"/>\n"
+        "</Common_Options>\n<Profiles_Options>\n<profile_options guid=\"" +
+            guid +
+            "\">\n<option id=\"sound_volume\" value=\"100\"/>\n<option id=\"music_volume\" value=\"100\"/>\n"
+            "<option id=\"voice_volume\" value=\"100\"/>\n<option id=\"brightness\" value=\"0\"/>\n"
+            "<option id=\"custom_cursors\" value=\"true\"/>\n<option id=\"dificulty_level\" value=\"0\"/>\n"
+            "</profile_options>\n</Profiles_Options>\n</Options>\n");
+}
 } // namespace bwtest

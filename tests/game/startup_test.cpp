@@ -388,6 +388,8 @@ TEST_F(StartupTest, ActivationReachesTheLevelsScriptWhileALevelRuns)
     }
     m_Play.Activate(false);
     EXPECT_EQ(Log().find("[lua][3]"), std::string::npos) << Log();
+    // Time and sound go on for the next test.
+    m_Play.Activate(true);
 }
 } // namespace
 

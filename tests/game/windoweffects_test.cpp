@@ -253,5 +253,8 @@ TEST(WindowEffectFactory, TheGameNamesItsFourEffects)
         EffectPtr effect(bw::gui::CEffectFactory::Instance()->CreateObject(n.name));
         EXPECT_TRUE(effect && n.is(effect.get())) << bw::misc::WideToUtf8(n.name);
     }
+    // The drop and go-up effects read their times here, without a game's
+    // settings: a later game reads its own.
+    game::ResetUpDownEffectTimes();
 }
 } // namespace

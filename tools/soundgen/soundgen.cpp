@@ -241,7 +241,8 @@ PcmSignal GardenLoop()
     const double seconds = 8.0;
     PcmSignal pcm = Silence(2, seconds);
     const int frames = pcm.Frames();
-    const std::vector<double> left = LoopedWind(frames, Rate / 2, 11), right = LoopedWind(frames, Rate / 2, 23);
+    const std::vector<double> left = LoopedWind(frames, Rate / 2, 11),
+                              right = LoopedWind(frames, Rate / 2, 23);
     for (int i = 0; i < frames; ++i)
     {
         const double swell = 0.75 + 0.25 * std::sin(2.0 * M_PI * 2.0 * i / frames);
@@ -251,8 +252,8 @@ PcmSignal GardenLoop()
     const struct
     {
         double at, hz, pan;
-    } chirps[] = {{0.6, 3200, -0.6}, {0.75, 3400, -0.6}, {2.9, 2700, 0.5},  {3.05, 2900, 0.5},
-                  {3.2, 2800, 0.5},  {5.1, 3600, -0.2}, {6.4, 3000, 0.7},  {6.55, 3300, 0.7}};
+    } chirps[] = {{0.6, 3200, -0.6}, {0.75, 3400, -0.6}, {2.9, 2700, 0.5}, {3.05, 2900, 0.5},
+                  {3.2, 2800, 0.5},  {5.1, 3600, -0.2},  {6.4, 3000, 0.7}, {6.55, 3300, 0.7}};
     for (const auto& chirp : chirps)
         AddChirp(pcm, chirp.at, chirp.hz, chirp.pan);
     return pcm;
