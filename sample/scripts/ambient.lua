@@ -29,7 +29,8 @@ end
 
 -- A sound starts when a scene gives it volume; a loop that stops (the audio
 -- manager wanted its channel) plays again after a pause of half a second to
--- two seconds.
+-- two seconds. The widget that steps them goes into the window the level
+-- plays in (quest.window).
 function ambient.Start()
     ambient.Stop()
     local background = Sounds()
@@ -40,6 +41,10 @@ function ambient.Start()
             background.AddSceneInfoToSound(slot, scene, factor)
         end
     end
+    local stepper = bw.gui.CLuaWidget('ambient', 0, 0)
+    stepper.SetLua('qe_level')
+    stepper.SetOverloadTable('ambient')
+    quest.window.AddWidget(stepper)
 end
 
 function ambient.DoUpdate(widget)

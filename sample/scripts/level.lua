@@ -28,17 +28,11 @@ local function LevelState()
     return level_state
 end
 
--- The ambient sounds start, and a widget of the window steps them.
-local function StartAmbientSounds(window)
+-- The ambient sounds start in the level's window.
+local function StartAmbientSounds()
     local state = LevelState()
     state.LoadScript('scripts/ambient.lua')
     state.Run('ambient.Start()')
-    if window then
-        local stepper = bw.gui.CLuaWidget('ambient', 0, 0)
-        stepper.SetLua('qe_level')
-        stepper.SetOverloadTable('ambient')
-        window.AddWidget(stepper)
-    end
 end
 
 function StartGame(window)
@@ -47,7 +41,7 @@ function StartGame(window)
     current_level = qe.CLevelPtrT(qe.g_QuestData.Instance().CreateLevel('sample_level'))
     local started = qe.StartLevel(LevelState(), window, current_level.get(), 'hall', level_layout, '', '', '',
         false)
-    StartAmbientSounds(window)
+    StartAmbientSounds()
     return started
 end
 

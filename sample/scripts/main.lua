@@ -33,7 +33,8 @@ function SaveProfiles()
 end
 
 -- The profile manager keeps a refused list beside the new one under this
--- name; the player is told so when the file is there.
+-- name (by the time the new list is saved); the player is told so when the
+-- file is there.
 local refusedList = 'saves.xml.refused'
 
 local function RefusedListNotice(profiles)
@@ -54,10 +55,11 @@ function EnsurePlayerProfile()
     if profiles.EnumProfiles() == 0 then
         local refused = profiles.GetCorruptFlag()
         profiles.CreateProfile('Player', true)
+        local saved = SaveProfiles()
         if refused then
             TellPlayer(RefusedListNotice(profiles))
         end
-        if SaveProfiles() == false then
+        if saved == false then
             TellPlayer(notSaved)
         end
     elseif not profiles.GetCurrentProfile() then
