@@ -2,7 +2,8 @@
 -- the state "qe_level" and hands it the quest's level "sample_level" through
 -- qe.StartLevel, to play in the window given (the quest script makes a
 -- window of its own for nil); the quest script there tells LevelEnded when
--- every object is found.
+-- every object is found. The level's ambient sounds (scripts/ambient.lua)
+-- play in the same state, stepped by a widget of the window.
 
 -- The level's layout (properties/level.xml) goes to the quest script as the
 -- level's settings.
@@ -27,9 +28,27 @@ local function LevelState()
     return level_state
 end
 
+-- The ambient sounds start in the level's window.
+local function StartAmbientSounds()
+    local state = LevelState()
+    state.LoadScript('scripts/ambient.lua')
+    state.Run('ambient.Start()')
+end
+
 function StartGame(window)
     level_result = nil
     level_layout = LoadLevelLayout()
     current_level = qe.CLevelPtrT(qe.g_QuestData.Instance().CreateLevel('sample_level'))
-    return qe.StartLevel(LevelState(), window, current_level.get(), 'hall', level_layout, '', '', '', false)
+    local started = qe.StartLevel(LevelState(), window, current_level.get(), 'hall', level_layout, '', '', '',
+        false)
+    StartAmbientSounds()
+    return started
+end
+
+-- The level is left: its sounds stop.
+function StopLevelSounds()
+    local state = bw.lua.CLua.GetLua('qe_level')
+    if state then
+        state.Run('if ambient then ambient.Stop() end')
+    end
 end

@@ -22,6 +22,17 @@ protected:
     // The game's log so far.
     std::string Log() const;
 
+    // Logos skipped, loading over, the story run to its end: the menu has
+    // grown in.
+    void StartToTheMenu();
+    // A click, then the frame of the next update (which hands a button's
+    // press to the script).
+    void Press(const Spot& spot);
+    // The effects of windows opening and closing run their 250 ms.
+    void Settle();
+    // The id of the top window of the chain of child windows is this one.
+    bool TopWindowIs(const char* id);
+
     GameFolder m_Folder;
     SamplePlay m_Play;
 

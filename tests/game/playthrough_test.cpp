@@ -24,34 +24,10 @@ using bwtest::Spot;
 class PlaythroughTest : public bwtest::GameInProcessTest
 {
 protected:
-    // Logos skipped, loading over, the story run to its end: the menu has
-    // grown in.
     void StartToTheMenu()
     {
-        ASSERT_TRUE(m_Play.Start());
-        m_Play.FrameAt(0);
-        m_Play.Click({100, 100});
-        m_Play.Click({100, 100});
-        m_Play.FrameAt(16);
-        m_Play.FrameAt(16 + 3000);
-        ASSERT_TRUE(m_Play.LoadingWindow().IsGameStarted());
-        m_Play.FrameAt(m_Play.time + 16);
-        m_Play.FrameAt(m_Play.time + 300);
+        GameInProcessTest::StartToTheMenu();
         ASSERT_TRUE(TopWindowIs("main_menu"));
-    }
-    // A click, then the frame of the next update (which hands a button's
-    // press to the script).
-    void Press(const Spot& spot)
-    {
-        m_Play.Click(spot);
-        m_Play.FrameAt(m_Play.time + 16);
-    }
-    // The effects of windows opening and closing run their 250 ms.
-    void Settle() { m_Play.FrameAt(m_Play.time + 300); }
-    static bool TopWindowIs(const char* id)
-    {
-        return SamplePlay::Holds(
-            "main", std::string("bw.core.g_Application.GetTopWindow().GetId().c_str() == '") + id + "'");
     }
     std::string Saves(const char* name) const
     {
@@ -130,13 +106,14 @@ TEST_F(PlaythroughTest, FromTheMenuThroughTheLevelToItsSaveAndBack)
     EXPECT_EQ(m_Play.Brightness(bwtest::kDonut, 8), 0) << "no scene behind the menu";
 
     // "play": the menu shrinks out and the level plays in the desktop's
-    // child window: the scene and the inventory.
+    // child window: the scene, the inventory and the widget that steps the
+    // ambient sounds.
     Press(bwtest::kMenuPlay);
     EXPECT_TRUE(SamplePlay::Holds("qe_level", "quest.scene_id == 'hall' and quest.to_find == 6"));
     EXPECT_EQ(m_Play.App().GetMainWindow(), desktop);
     const bw::gui::BaseWindowPtr level = desktop->GetChildWindow();
     ASSERT_TRUE(level);
-    EXPECT_EQ(level->GetWidgets().size(), 2u);
+    EXPECT_EQ(level->GetWidgets().size(), 3u);
     EXPECT_TRUE(SamplePlay::Holds("main",
                                   "game.g_ProfileManager.Instance().GetCurrentProfile().GetLevelState() == "
                                   "game.CProfile.LevelStateTypeInGame"));

@@ -1,7 +1,8 @@
 // "record" and "playback" from the command line (debug level 2): a session
 // recorded from the start through the logos to the hand-over plays back to
-// the same frames, and so does a playthrough from the menu through the level
-// to its save and back to the menu, which also leaves the same "saves.xml".
+// the same frames, and so does a playthrough from the menu through the
+// options and the level to its save and back to the menu, which also leaves
+// the same "options.xml" and "saves.xml".
 // Each run is a process of its own (this test binary started on a child
 // action in the game's folder), on a clock the run drives; the input of the
 // recording comes through the window procedure. Chosen frames are read back
@@ -133,22 +134,37 @@ TEST(GameReplayTest, ARecordedStartPlaysBackToTheSameFrames)
 
 // The playthrough: each click (a move, a press, a release) comes in before
 // its frame. Two skip the logos (in replay mode the game starts right after
-// loading), then "play", the clicks that find every object, and the done
-// window's "menu".
+// loading); the options drop in, the music goes to half, the sound to three
+// quarters, the custom cursors off, and "back" keeps them; then "play", the
+// clicks that find every object, and the done window's "menu".
 struct PlaythroughClick
 {
     int frame;
     bwtest::Spot spot;
 };
 const PlaythroughClick kPlaythrough[] = {
-    {10, {100, 100}},         {20, {100, 100}},          {60, bwtest::kMenuPlay}, {90, bwtest::kDonut},
-    {100, bwtest::kBlueGem},  {110, bwtest::kPinkGem},   {120, bwtest::kChest},   {130, bwtest::kChest},
-    {140, bwtest::kToGarden}, {150, bwtest::kYellowGem}, {160, bwtest::kBall},    {200, bwtest::kDoneMenu},
+    {10, {100, 100}},
+    {20, {100, 100}},
+    {40, bwtest::kMenuOptions},
+    {125, bwtest::OptionsSlider(0, 0.5)},
+    {130, bwtest::OptionsSlider(1, 0.75)},
+    {135, bwtest::kOptionsCursors},
+    {140, bwtest::kOptionsBack},
+    {170, bwtest::kMenuPlay},
+    {200, bwtest::kDonut},
+    {210, bwtest::kBlueGem},
+    {220, bwtest::kPinkGem},
+    {230, bwtest::kChest},
+    {240, bwtest::kChest},
+    {250, bwtest::kToGarden},
+    {260, bwtest::kYellowGem},
+    {270, bwtest::kBall},
+    {310, bwtest::kDoneMenu},
 };
-const int kPlaythroughFrames = 260;
-// The menu, the hall, the hall with the chest open, the garden, the done
-// window over the finds, the menu again.
-const int kPlaythroughShown[] = {50, 85, 125, 145, 190, 255};
+const int kPlaythroughFrames = 370;
+// The menu, the options, the options changed, the hall, the hall with the
+// chest open, the garden, the done window over the finds, the menu again.
+const int kPlaythroughShown[] = {38, 124, 138, 195, 235, 255, 300, 365};
 
 // The frames read back and compared: what was shown, each click's frame (the
 // first to show what it did) and the last.
@@ -214,16 +230,6 @@ int ReplaySessionInChild(const std::vector<std::string>& arguments)
 }
 const bool g_ReplaySession = bwtest::RegisterChildAction("replay-session", &ReplaySessionInChild);
 
-// The saves folder as a first start left it: the profile "Player", current.
-void WritePlayersProfile(const std::string& saves)
-{
-    game::CProfileManager previous;
-    previous.SetOptionsSelector(nullptr);
-    previous.SetSavesFolder(bw::misc::Utf8ToWide(saves));
-    previous.CreateProfile(L"Player", true);
-    ASSERT_TRUE(previous.Save());
-}
-
 // The folder's files by name, with their bytes.
 std::map<std::string, std::string> FilesIn(const std::string& folder)
 {
@@ -240,7 +246,7 @@ TEST(GameReplayTest, ARecordedPlaythroughPlaysBackToTheSameFramesAndTheSameSaves
         folder.Game("game.xml"),
         "<?xml version=\"1.0\"?>\n<settings company=\"BWEngine\" product=\"Sample Game\" debug=\"2\"/>\n");
     const std::string saves = bwtest::SavesFolder(folder);
-    WritePlayersProfile(saves);
+    ASSERT_FALSE(bwtest::WritePlayersProfile(saves).empty());
     const std::map<std::string, std::string> before = FilesIn(saves);
 
     ASSERT_EQ(RunInChild(folder, "playthrough", "record", "recorded.txt"), 0);
@@ -286,7 +292,14 @@ TEST(GameReplayTest, ARecordedPlaythroughPlaysBackToTheSameFramesAndTheSameSaves
                   recorded.at("frame " + std::to_string(kPlaythroughShown[i])))
             << kPlaythroughShown[i];
 
-    // The level's end was saved, and the playback saved the same bytes.
+    // The options were kept, the level's end was saved, and the playback
+    // saved the same bytes.
+    ASSERT_EQ(recordedSaves.count("options.xml"), 1u);
+    for (const char* option :
+         {"<option id=\"music_volume\" value=\"50\" />\n", "<option id=\"sound_volume\" value=\"75\" />\n",
+          "<option id=\"custom_cursors\" value=\"false\" />\n"})
+        EXPECT_NE(recordedSaves.at("options.xml").find(option), std::string::npos)
+            << option << recordedSaves.at("options.xml");
     ASSERT_EQ(recordedSaves.count("saves.xml"), 1u);
     EXPECT_NE(recordedSaves.at("saves.xml"), before.at("saves.xml"));
     EXPECT_NE(recordedSaves.at("saves.xml").find("level_state=\"2\""), std::string::npos)

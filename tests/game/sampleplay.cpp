@@ -6,10 +6,12 @@
 #include "core/crc.h"
 #include "core/log.h"
 #include "core/replay.h"
+#include "core/textconvert.h"
 #include "core/timemanager.h"
 #include "game/app.h"
 #include "game/entry.h"
 #include "game/gameclock.h"
+#include "game/options.h"
 #include "game/profiles.h"
 #include "game/sceneeffects.h"
 #include "graphics/renderdevice.h"
@@ -71,7 +73,12 @@ void SamplePlay::Finish(bool close)
     times->SetClock(nullptr);
     bw::replay::CRecord::CreateInstance()->SetAppTime(nullptr);
     bw::replay::CPlayback::CreateInstance()->SetAppTime(nullptr);
-    game::CProfileManager::Instance()->Clear();
+    // The profiles and options of this game leave with it.
+    game::CProfileManager* profiles = game::CProfileManager::Instance();
+    profiles->Clear();
+    profiles->SetSavesFolder(std::wstring());
+    profiles->SetCorruptFlag(false);
+    game::CGameOptions::Instance()->SetOptionsFolder(std::wstring());
     bw::misc::anim::CClip::SetLoadInvisibleObjects(m_LoadedInvisibleObjects);
     bw::gui::CCursor::Instance()->EnableCustomCursors(m_CustomCursors);
     game::ResetUpDownEffectTimes();
@@ -201,5 +208,28 @@ bool SamplePlay::Holds(const char* state, const std::string& condition)
 std::string SavesFolder(const GameFolder& folder)
 {
     return folder.Path("data/BWEngine/Sample Game/saves");
+}
+
+std::string WritePlayersProfile(const std::string& saves)
+{
+    game::CProfileManager previous;
+    previous.SetOptionsSelector(nullptr);
+    previous.SetSavesFolder(bw::misc::Utf8ToWide(saves));
+    const game::CProfile* player = previous.CreateProfile(L"Player", true);
+    return previous.Save() ? bw::misc::WideToUtf8(player->GetGUID()) : std::string();
+}
+
+void WritePlayersOptions(const std::string& saves, const std::string& guid)
+{
+    WriteFile(
+        saves + "/options.xml",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Options>\n<Common_Options>\n"
+        "<option id=\"full_screen\" value=\"false\"/>\n<option id=\"save_proportions\" value=\"true\"/>\n"
+        "</Common_Options>\n<Profiles_Options>\n<profile_options guid=\"" +
+            guid +
+            "\">\n<option id=\"sound_volume\" value=\"100\"/>\n<option id=\"music_volume\" value=\"100\"/>\n"
+            "<option id=\"voice_volume\" value=\"100\"/>\n<option id=\"brightness\" value=\"0\"/>\n"
+            "<option id=\"custom_cursors\" value=\"true\"/>\n<option id=\"dificulty_level\" value=\"0\"/>\n"
+            "</profile_options>\n</Profiles_Options>\n</Options>\n");
 }
 } // namespace bwtest

@@ -93,4 +93,11 @@ private:
 class GameFolder;
 // The sample's saves folder ("saves.xml" and its companion) in the folder.
 std::string SavesFolder(const GameFolder& folder);
+// The saves folder as a first start left it: the profile "Player", current;
+// its GUID.
+std::string WritePlayersProfile(const std::string& saves);
+// "options.xml" with the sample's default options for the profile: full
+// volumes, custom cursors, a window that keeps the proportions (whatever
+// defaults the process's options took when they were made).
+void WritePlayersOptions(const std::string& saves, const std::string& guid);
 } // namespace bwtest

@@ -1,7 +1,8 @@
-// Where a player clicks in the sample game (1024 x 768): the buttons of its
-// windows (properties/gui.xml, each window centred), the objects of its level
-// where their pictures are opaque (properties/quest.xml; the donut's ring and
-// the ball's body) and the inventory's six cells (properties/level.xml).
+// Where a player clicks in the sample game (1024 x 768): the buttons and
+// options of its windows (properties/gui.xml, each window centred), the
+// objects of its level where their pictures are opaque (properties/quest.xml;
+// the donut's ring and the ball's body) and the inventory's six cells
+// (properties/level.xml).
 #pragma once
 
 namespace bwtest
@@ -17,11 +18,24 @@ const Spot kMenuPlay{384 + 128, 288 + 80}, kMenuOptions{384 + 128, 288 + 144}, k
     kOptionsBack{384 + 208, 288 + 144}, kDoneMenu{384 + 128, 288 + 144};
 
 const Spot kDonut{250, 560}, kBlueGem{640, 250}, kPinkGem{860, 620}, kChest{480, 520}, kNothing{600, 60},
-    kToGarden{970, 400}, kYellowGem{760, 420}, kBall{300, 614};
+    kToGarden{970, 400}, kYellowGem{760, 420}, kBall{300, 614}, kToHall{45, 430};
 
 // The clicks that find every object: the chest opens at its first click and
 // is taken at the second; the doorway leads to the garden.
 const Spot kEveryFind[] = {kDonut, kBlueGem, kPinkGem, kChest, kChest, kToGarden, kYellowGem, kBall};
+
+// The options window over the main menu: a volume slider's bar (music 0,
+// sound 1, voice 2; 128 wide, its thumb 16) where it sets the value 0..1,
+// the check boxes (24 x 24) and the second button of the difficulty.
+inline Spot OptionsSlider(int row, double value)
+{
+    return {384 + 104 + 8 + int(112 * value), 288 + 14 + 26 * row + 4};
+}
+const Spot kOptionsFullScreen{384 + 28, 288 + 96}, kOptionsProportions{384 + 28, 288 + 122},
+    kOptionsCursors{384 + 28, 288 + 148};
+
+// The notice's "ok".
+const Spot kNoticeOk{384 + 128, 288 + 152};
 
 inline Spot InventoryCell(int index)
 {
