@@ -6,7 +6,7 @@
 #include "core/messagebox.h"
 #include "core/textutils.h"
 #include "core/timemanager.h"
-#include "script/proxy.h"
+#include "script/metaguard.h"
 #include "script/textchunk.h"
 
 #include <lfs.h>
@@ -47,9 +47,9 @@ int OpenLibraries(lua_State* L)
 {
     luaL_openlibs(L);
     raderero::InstallTextOnlyLoaders(L);
-    raderero::InstallProtectedProxies(L);
     lua_pushcfunction(L, &luaopen_lfs);
     lua_call(L, 0, 0);
+    raderero::InstallProtectedFinalizers(L);
     return 0;
 }
 

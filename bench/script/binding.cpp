@@ -1,6 +1,7 @@
 // The binding library against the same operations written on the raw Lua C
 // API: each BM_X runs a Lua loop of Calls operations through the library,
 // BM_X_baseline the same loop through hand-written C functions.
+#include "script/metaguard.h"
 #include "script/raderero.h"
 
 #include <benchmark/benchmark.h>
@@ -121,7 +122,9 @@ public:
     Bench()
     {
         lua_State* L = m_Host.GetState();
+        // The libraries as the engine's states open them.
         luaL_openlibs(L);
+        InstallProtectedFinalizers(L);
         Registration scope(m_Host);
         NamespaceDeclaration& ns = NamespaceDeclaration::Create("bound");
         ns.AddClass(Class<Counter>("Counter")
