@@ -70,12 +70,15 @@ void CScriptPool::Link(Block* b)
         m_Top = b;
         return;
     }
-    Block** head = ListFor(SizeOf(b));
+    const size_t size = SizeOf(b);
+    Block** head = ListFor(size);
     b->prevFree = nullptr;
     b->nextFree = *head;
     if (*head)
         (*head)->prevFree = b;
     *head = b;
+    if (size < SmallLimit)
+        m_SmallUsed[size / 512] |= uint64_t(1) << (size / 8 % 64);
 }
 
 void CScriptPool::Unlink(Block* b)
@@ -85,11 +88,14 @@ void CScriptPool::Unlink(Block* b)
         m_Top = nullptr;
         return;
     }
-    Block** head = ListFor(SizeOf(b));
+    const size_t size = SizeOf(b);
+    Block** head = ListFor(size);
     if (b->prevFree)
         b->prevFree->nextFree = b->nextFree;
     else
         *head = b->nextFree;
+    if (!*head && size < SmallLimit)
+        m_SmallUsed[size / 512] &= ~(uint64_t(1) << (size / 8 % 64));
     if (b->nextFree)
         b->nextFree->prevFree = b->prevFree;
     b->nextFree = b->prevFree = nullptr;
@@ -159,9 +165,16 @@ void* CScriptPool::Hand(Block* b)
 // The head of the first non-empty small list from first to last, unlinked.
 CScriptPool::Block* CScriptPool::TakeFirstSmall(size_t first, size_t last)
 {
-    for (size_t list = first; list <= last && list < SmallLists; ++list)
-        if (m_Small[list])
-            return TakeHead(list);
+    for (size_t word = first / 64; word < SmallLists / 64 && word * 64 <= last; ++word)
+    {
+        uint64_t bits = m_SmallUsed[word];
+        if (word == first / 64)
+            bits &= ~uint64_t(0) << (first % 64);
+        if (!bits)
+            continue;
+        const size_t list = word * 64 + static_cast<size_t>(__builtin_ctzll(bits));
+        return list <= last ? TakeHead(list) : nullptr;
+    }
     return nullptr;
 }
 

@@ -86,6 +86,7 @@ private:
     size_t m_Size = 0;
     Block* m_Sentinel = nullptr;
     Block* m_Small[SmallLists] = {};
+    uint64_t m_SmallUsed[SmallLists / 64] = {}; // a bit for each non-empty small list
     Block* m_Large = nullptr;
     Block* m_Top = nullptr; // the free block right below the sentinel
     size_t m_Used = 0;
