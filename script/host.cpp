@@ -4,6 +4,7 @@
 #include "script/convert.h"
 #include "script/dispatch.h"
 #include "script/genericclass.h"
+#include "script/interrupt.h"
 #include "script/scriptpool.h"
 
 #include <algorithm>
@@ -149,6 +150,7 @@ CHost::CHost()
         return;
     }
     lua_atpanic(m_State, &Panic);
+    InstallInterruptHook(m_State);
     if (lua_cpcall(
             m_State,
             [](lua_State* L) -> int
@@ -348,11 +350,13 @@ bool CHost::EnterLua()
     if (!PushHost())
         return false;
     g_Declaring = g_SavedDeclaring[g_HostDepth];
+    EnterScript();
     return true;
 }
 
 void CHost::LeaveLua()
 {
+    LeaveScript();
     PopHost();
 }
 
@@ -494,7 +498,9 @@ void CHost::RecoverMemory()
 void CHost::ReportErrorValue(lua_State* L)
 {
     int type = lua_type(L, -1);
-    if (type == LUA_TSTRING)
+    if (IsInterruption(L, -1))
+        ; // logged where the script was stopped
+    else if (type == LUA_TSTRING)
         ReportError("%s", lua_tostring(L, -1));
     else if (type == LUA_TNUMBER)
         ReportError("%.14g", lua_tonumber(L, -1));
