@@ -21,6 +21,7 @@
 
 #include <cstdlib>
 #include <dirent.h>
+#include <filesystem>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -294,11 +295,14 @@ TEST_F(ApplicationTest, TheStartRemovesTemporariesOfInterruptedSaves)
     WriteGameXml("company=\"Co\" product=\"Prod\"");
     ASSERT_TRUE(bw::core::CreateDirectoryTree(bwtest::Wide(m_Dir.File("data/Co/Prod/saves"))));
     ASSERT_TRUE(bw::core::CreateDirectoryTree(bwtest::Wide(m_Dir.File("game/properties"))));
-    // Saves killed mid-write, in the user's folder and in the game's.
+    ASSERT_TRUE(bw::core::CreateDirectoryTree(bwtest::Wide(m_Dir.File("game/music/old"))));
+    // Saves killed mid-write, in the user's folder and in the game's; and a
+    // temporary where the engine saves nothing, which the start leaves alone.
     pid_t pid = fork();
     if (pid == 0)
     {
-        for (const char* target : {"data/Co/Prod/saves/profile.xml", "game/properties/strings.bindump"})
+        for (const char* target :
+             {"data/Co/Prod/saves/profile.xml", "game/properties/strings.bindump", "game/music/old/x.ogg"})
             if (!(new bw::core::CAtomicFile)->Open(m_Dir.File(target)))
                 _exit(1);
         _exit(0);
@@ -320,6 +324,9 @@ TEST_F(ApplicationTest, TheStartRemovesTemporariesOfInterruptedSaves)
         closedir(dir);
         EXPECT_EQ(entries, 2) << folder << ": only \".\" and \"..\" are left";
     }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_Dir.File("game/music/old")),
+                            std::filesystem::directory_iterator()),
+              1);
 }
 
 TEST_F(ApplicationTest, AllOnDemandIsOnUnlessTheSettingSaysOtherwise)
