@@ -5,6 +5,7 @@
 #include "script/dispatch.h"
 #include "script/genericclass.h"
 #include "script/interrupt.h"
+#include "script/metaguard.h"
 #include "script/scriptpool.h"
 
 #include <algorithm>
@@ -158,11 +159,7 @@ CHost::CHost()
                 CHost* host = static_cast<CHost*>(lua_touserdata(L, 1));
                 // Values that depend on an owner (member references,
                 // iterators) keep it alive: weak keys, strong values.
-                lua_newtable(L);
-                lua_newtable(L);
-                lua_pushstring(L, "k");
-                lua_setfield(L, -2, "__mode");
-                lua_setmetatable(L, -2);
+                NewWeakTable(L, "k");
                 host->m_KeepersRef = luaL_ref(L, LUA_REGISTRYINDEX);
                 lua_pushcfunction(L, &PathLookup);
                 host->m_PathLookupRef = luaL_ref(L, LUA_REGISTRYINDEX);

@@ -151,22 +151,25 @@ void PushShared(lua_State* L, const char& key, void (*make)(lua_State* L))
 
 void MakeStandIns(lua_State* L)
 {
+    NewWeakTable(L, "v");
+}
+
+// A metatable that reads and writes through index and newIndex, and that
+// scripts cannot get hold of.
+void NewLockedMetatable(lua_State* L, lua_CFunction index, lua_CFunction newIndex)
+{
     lua_newtable(L);
-    lua_newtable(L);
-    lua_pushliteral(L, "v");
-    lua_setfield(L, -2, "__mode");
-    lua_setmetatable(L, -2);
+    lua_pushcfunction(L, index);
+    lua_setfield(L, -2, "__index");
+    lua_pushcfunction(L, newIndex);
+    lua_setfield(L, -2, "__newindex");
+    lua_pushboolean(L, 0);
+    lua_setfield(L, -2, "__metatable");
 }
 
 void MakeStandInMeta(lua_State* L)
 {
-    lua_newtable(L);
-    lua_pushcfunction(L, &StandInIndex);
-    lua_setfield(L, -2, "__index");
-    lua_pushcfunction(L, &StandInNewIndex);
-    lua_setfield(L, -2, "__newindex");
-    lua_pushboolean(L, 0);
-    lua_setfield(L, -2, "__metatable");
+    NewLockedMetatable(L, &StandInIndex, &StandInNewIndex);
 }
 
 // The function a library wrapper wraps: its upvalue 1.
@@ -269,13 +272,7 @@ int RegistryWrite(lua_State* L)
 void MakeRegistryView(lua_State* L)
 {
     lua_newtable(L);
-    lua_newtable(L);
-    lua_pushcfunction(L, &RegistryRead);
-    lua_setfield(L, -2, "__index");
-    lua_pushcfunction(L, &RegistryWrite);
-    lua_setfield(L, -2, "__newindex");
-    lua_pushboolean(L, 0);
-    lua_setfield(L, -2, "__metatable");
+    NewLockedMetatable(L, &RegistryRead, &RegistryWrite);
     lua_setmetatable(L, -2);
 }
 
@@ -340,6 +337,15 @@ void WrapLibraries(lua_State* L)
     lua_pop(L, 1);
 }
 } // namespace
+
+void NewWeakTable(lua_State* L, const char* mode)
+{
+    lua_newtable(L);
+    lua_newtable(L);
+    lua_pushstring(L, mode);
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+}
 
 bool IsGuardedMetatable(lua_State* L, int index)
 {

@@ -23,6 +23,9 @@ bool IsGuardedMetatable(lua_State* L, int index);
 // metatable, any other value unchanged.
 void PushScriptView(lua_State* L, int index);
 
+// Pushes a new table with weak keys ("k") or values ("v").
+void NewWeakTable(lua_State* L, const char* mode);
+
 // Guards the metatables that the standard libraries and LuaFileSystem keep
 // in the registry (every named one with a "__gc": open files, directory
 // iterators, locks), installs the protected newproxy, and closes the roads

@@ -41,11 +41,7 @@ int NewProxy(lua_State* L)
 
 void InstallProtectedProxies(lua_State* L)
 {
-    lua_newtable(L);
-    lua_newtable(L);
-    lua_pushliteral(L, "k");
-    lua_setfield(L, -2, "__mode");
-    lua_setmetatable(L, -2);
+    NewWeakTable(L, "k");
     lua_pushcclosure(L, &NewProxy, 1);
     lua_setglobal(L, "newproxy");
 }
