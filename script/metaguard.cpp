@@ -107,32 +107,28 @@ int StandInNewIndex(lua_State* L)
     return 0;
 }
 
-// The __gc of every guarded table. Upvalue 1 is the native finalizer (or
-// nil), upvalue 2 whether it is trusted never to raise.
+// The __gc of every guarded table. Upvalue 1 is the table, upvalue 2 its
+// native finalizer (or nil), upvalue 3 whether that is trusted never to
+// raise: a trusted one is called directly, on this call's stack.
 int ProtectedFinalizer(lua_State* L)
 {
-    CHost* host = CHost::FromState(L);
-    if (lua_getmetatable(L, 1))
-    {
-        PushKey(L, g_FinalizerKey);
-        lua_rawget(L, -2);
-        lua_remove(L, -2);
-        if (lua_isnil(L, -1))
-            lua_pop(L, 1);
-        else
-        {
-            lua_pushvalue(L, 1);
-            host->CallFinalizer(L, 1);
-        }
-    }
-    if (lua_isnil(L, lua_upvalueindex(1)))
-        return 0;
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_pushvalue(L, 1);
-    if (lua_toboolean(L, lua_upvalueindex(2)))
-        lua_call(L, 1, 0);
+    lua_settop(L, 1);
+    PushKey(L, g_FinalizerKey);
+    lua_rawget(L, lua_upvalueindex(1));
+    if (lua_isnil(L, -1))
+        lua_pop(L, 1);
     else
-        host->CallFinalizer(L, 1);
+    {
+        lua_pushvalue(L, 1);
+        CHost::FromState(L)->CallFinalizer(L, 1);
+    }
+    if (lua_toboolean(L, lua_upvalueindex(3)))
+        return lua_tocfunction(L, lua_upvalueindex(2))(L);
+    if (lua_isnil(L, lua_upvalueindex(2)))
+        return 0;
+    lua_pushvalue(L, lua_upvalueindex(2));
+    lua_pushvalue(L, 1);
+    CHost::FromState(L)->CallFinalizer(L, 1);
     return 0;
 }
 
@@ -205,7 +201,7 @@ bool HasNativeFinalizer(lua_State* L, int index)
     {
         lua_pushliteral(L, "__gc");
         lua_rawget(L, -2);
-        native = lua_getupvalue(L, -1, 1) != nullptr && !lua_isnil(L, -1);
+        native = lua_getupvalue(L, -1, 2) != nullptr && !lua_isnil(L, -1);
     }
     lua_settop(L, top);
     return native;
@@ -392,12 +388,13 @@ void GuardMetatable(lua_State* L, int index, int native, bool trusted)
         lua_rawset(L, index);
     }
     lua_pushliteral(L, "__gc");
+    lua_pushvalue(L, index);
     if (native)
         lua_pushvalue(L, native);
     else
         lua_pushnil(L);
-    lua_pushboolean(L, trusted);
-    lua_pushcclosure(L, &ProtectedFinalizer, 2);
+    lua_pushboolean(L, trusted && native && lua_iscfunction(L, native));
+    lua_pushcclosure(L, &ProtectedFinalizer, 3);
     lua_rawset(L, index);
 
     lua_newtable(L); // the stand-in
