@@ -220,11 +220,15 @@ std::wstring CStringTable::FormatByStringsID(const std::wstring& text) const
             i += 2;
             continue;
         }
-        // Digits beyond int range wrap, as the decimal value would in 32 bits.
-        uint32_t id = 0;
-        for (++i; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i)
-            id = id * 10 + static_cast<uint32_t>(text[i] - L'0');
-        out += GetString(static_cast<int32_t>(id));
+        const size_t digits = ++i;
+        int64_t id = 0;
+        for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i)
+            id = std::min<int64_t>(id * 10 + (text[i] - L'0'), int64_t(INT_MAX) + 1);
+        // An id beyond int range names no string: it is shown as written.
+        if (id > INT_MAX)
+            out += L"String \"$" + text.substr(digits, i - digits) + L"\" has not found!";
+        else
+            out += GetString(static_cast<int32_t>(id));
     }
     return out;
 }

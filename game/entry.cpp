@@ -21,6 +21,7 @@
 
 #include "platform/system/folders.h"
 #include "platform/system/process.h"
+#include "platform/system/quitrequest.h"
 
 #include <cstdio>
 
@@ -232,6 +233,8 @@ int GameMain(int argc, char** argv)
         return 0;
     }
     bw::misc::CFileWatcher::SetWatchingDisabled(true);
+    // A termination request ends the game even while a script runs.
+    bw::platform::InstallQuitSignals();
     EnterProgramFolder();
     return RunGame(arguments);
 }

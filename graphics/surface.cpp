@@ -166,7 +166,7 @@ void CSurface::Unlink()
     m_Next = m_Prev = nullptr;
 }
 
-bool CreateD3DTexture(CSurface* surface)
+bool CreateD3DTexture(CSurface* surface, bool report)
 {
     const unsigned width = surface->m_Width, height = surface->m_Height;
     const uint8_t flags = surface->m_Flags;
@@ -174,8 +174,9 @@ bool CreateD3DTexture(CSurface* surface)
     const D3DFORMAT format = FormatToD3D(surface->m_Format);
     if (format == D3DFMT_UNKNOWN)
     {
-        diag::CLog::GetInstance()->Write("texman", diag::LogError, "unknown format for windows texture: %d",
-                                         surface->m_Format);
+        if (report)
+            diag::CLog::GetInstance()->Write("texman", diag::LogError,
+                                             "unknown format for windows texture: %d", surface->m_Format);
         surface->m_Memory = 0;
         return false;
     }
@@ -190,8 +191,10 @@ bool CreateD3DTexture(CSurface* surface)
     surface->m_Memory = static_cast<uint32_t>(static_cast<uint64_t>(height) *
                                               FormatBitsPerPixel(surface->m_Format) * width / 8);
     core::CTextureManager::Instance()->AddMemoryUse(surface->m_Memory);
-    if (!CheckResult(result, "Create texture", diag::LogError))
+    if (!FAILED(result))
         return true;
+    if (report)
+        CheckResult(result, "Create texture", diag::LogError);
     // No texture holds the memory: it is not counted, or it would never be
     // given back.
     surface->m_Texture = nullptr;

@@ -93,7 +93,7 @@ public:
     bool IsInRecencyList() const { return m_Prev || m_Next || s_Head == this; }
 
 private:
-    friend bool CreateD3DTexture(CSurface* surface);
+    friend bool CreateD3DTexture(CSurface* surface, bool report);
 
     void LoadIfMissing();
     void Touch();
@@ -118,7 +118,8 @@ private:
 };
 
 // Creates the surface's texture in its format (render targets in the default
-// pool, everything else managed) and counts its memory; logs on failure.
-bool CreateD3DTexture(CSurface* surface);
+// pool, everything else managed) and counts its memory; a failure is logged
+// when report is set.
+bool CreateD3DTexture(CSurface* surface, bool report = true);
 } // namespace graphics
 } // namespace bw

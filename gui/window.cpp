@@ -1,5 +1,6 @@
 #include "gui/window.h"
 
+#include "core/log.h"
 #include "core/settings.h"
 #include "core/textconvert.h"
 #include "graphics/renderer.h"
@@ -344,6 +345,12 @@ Vector<float> CWindow::GetPreferredSize() const
 
 void CWindow::Load(const core::CSettingsGroup& element, const core::CSettingsGroup& templates)
 {
+    // The empty group is what a look-up of a window by its id gives when the
+    // GUI's files hold none.
+    if (&element == &core::CSettingsGroup::GetEmptyGroup())
+        diag::CLog::GetInstance()->Write("gui", diag::LogWarning,
+                                         "a window is loaded from no element: the GUI's files hold no such "
+                                         "window, it stays empty");
     const core::CSettingsGroup& look = FindTemplate(templates, "window_template", element);
     m_OpenSound = SoundName(look.GetValue("open_sound").c_str());
     m_CloseSound = SoundName(look.GetValue("close_sound").c_str());

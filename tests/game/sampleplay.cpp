@@ -99,10 +99,15 @@ void SamplePlay::FrameAt(int at)
 
 void SamplePlay::DrawAt(int at)
 {
+    TickAt(at);
+    m_App->Render();
+}
+
+void SamplePlay::TickAt(int at)
+{
     time = at;
     m_ReplayTime = at;
     m_App->Tick();
-    m_App->Render();
 }
 
 bool SamplePlay::ReadFrame()
@@ -129,8 +134,13 @@ void SamplePlay::Send(unsigned message, uintptr_t wparam, intptr_t lparam)
 
 void SamplePlay::Click(const Spot& spot)
 {
-    Send(WM_MOUSEMOVE, 0, MAKELPARAM(spot.x, spot.y));
+    Move(spot);
     PressAndRelease(spot);
+}
+
+void SamplePlay::Move(const Spot& spot)
+{
+    Send(WM_MOUSEMOVE, 0, MAKELPARAM(spot.x, spot.y));
 }
 
 void SamplePlay::PressAndRelease(const Spot& spot)

@@ -45,12 +45,16 @@ public:
     void FrameAt(int at);
     // The same, the frame not read back.
     void DrawAt(int at);
+    // One tick at this time, nothing drawn.
+    void TickAt(int at);
     // Frames 16 ms apart until the time.
     void FramesUntil(int at);
     // Reads the last frame drawn back; false (and no frame) without one.
     bool ReadFrame();
     // The pointer moves to the spot and clicks there.
     void Click(const Spot& spot);
+    // The pointer moves to the spot.
+    void Move(const Spot& spot);
     // The button goes down and up at the spot, the pointer not moved first.
     void PressAndRelease(const Spot& spot);
     void PressKey(unsigned key);

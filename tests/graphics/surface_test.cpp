@@ -152,6 +152,18 @@ TEST_F(SurfaceTest, APvrtcSurfaceCannotBeATextureHere)
     EXPECT_EQ(PvrtcDataSize(24, 64, 32), 8u * 8u * 8u);
 }
 
+// A surface whose texture cannot be made is asked for it on every frame that
+// draws it: its failure is logged once.
+TEST_F(SurfaceTest, ASurfaceThatCannotBeMadeIsReportedOnce)
+{
+    bwtest::LogCapture log;
+    CSurface* surface = Surface(4, 4, 0, FormatPVRTC4);
+    for (int frame = 0; frame < 5; ++frame)
+        EXPECT_EQ(surface->GetD3DTexture(), nullptr);
+    EXPECT_EQ(log.CountLines("texman", 3, "unknown format for windows texture: 8"), 1u) << log.Text();
+    EXPECT_EQ(log.CountLines("texman", 3, "Can't create surface"), 1u) << log.Text();
+}
+
 TEST_F(SurfaceTest, TheRecencyListIsTouchedOncePerApplicationTime)
 {
     CSurface* a = Surface(4, 4);

@@ -1,6 +1,7 @@
 #include "gui/attributes.h"
 #include "gui/layoutbox.h"
 #include "gui/widgetfactory.h"
+#include "gui/window.h"
 #include "tests/core/logcapture.h"
 #include "tests/gui/guitestsupport.h"
 
@@ -112,6 +113,23 @@ TEST(Loading, AMalformedNumberKeepsTheDefaultAndSaysWhere)
     EXPECT_TRUE(capture.HasLine(
         "gui", 2, "root/window[w]/look_widget[bad]: attribute \"flex\" is not a number: \"1.5\""));
     EXPECT_EQ(capture.Text().find("\"y\""), std::string::npos); // empty reads as 0
+}
+
+// A window looked up by an id the GUI's files do not hold loads empty, and
+// the log says so; one that is there loads without the line.
+TEST(Loading, AMissingWindowIsLogged)
+{
+    LogCapture capture;
+    auto settings = ParseXml(R"(<root><window id="there"/></root>)");
+    const std::string line =
+        "a window is loaded from no element: the GUI's files hold no such window, it stays empty";
+    for (const char* id : {"there", "missing"})
+    {
+        boost::intrusive_ptr<CWindow> window(new CWindow());
+        window->Load(settings->GetChildByAttribute(Identifier("window"), Identifier("id"), id, true),
+                     bw::core::CSettingsGroup::GetEmptyGroup());
+        EXPECT_EQ(capture.CountLines("gui", 2, line), std::string(id) == "missing" ? 1u : 0u) << id;
+    }
 }
 
 TEST(Loading, NumbersConvertAsAWhole)

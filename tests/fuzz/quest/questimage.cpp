@@ -4,26 +4,22 @@
 // size and any broken link between the nodes shows.
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/littleendian.h"
-#include "core/log.h"
 #include "core/messagebox.h"
 #include "quest/quest.h"
 #include "quest/questdata.h"
+#include "tests/fuzz/fuzzsupport.h"
 
 using namespace qe;
 
+// The log goes to the run's own scratch folder.
+BWFUZZ_SCRATCH_FOLDER_WITH_LOG("questimage")
+
 namespace
 {
-void OpenLog()
-{
-    const std::string path = (std::filesystem::temp_directory_path() / "bw_fuzz_questimage.bwlog").string();
-    bw::diag::CLog::GetInstance()->Open(std::wstring(path.begin(), path.end()).c_str());
-}
-
 void CheckLinks(const CLevel& level)
 {
     for (const ScenePtrT& scene : level.GetScenes())
@@ -67,8 +63,8 @@ void Exercise(CLevel& level)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // No boxes, and lines to a file: kept in memory they would grow with every run.
-    static const bool quiet = (bw::diag::message::Supress(true), OpenLog(), true);
+    // No boxes.
+    static const bool quiet = (bw::diag::message::Supress(true), true);
     (void)quiet;
     CQuestData quest;
     // A copy of exactly the input's size, so that reading one byte past it is caught.
