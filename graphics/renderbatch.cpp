@@ -188,15 +188,7 @@ RenderVertex* CRenderBatch::QuadStream()
     m_QuadOut = reinterpret_cast<RenderVertex*>(m_Buffer);
     if (!HasDeviceBuffers())
         return m_QuadOut;
-    const unsigned bytes = QuadSlots * QuadBytes;
-    DWORD flags = D3DLOCK_NOOVERWRITE;
-    if (m_RingOffset + bytes > RingBytes)
-    {
-        flags = D3DLOCK_DISCARD;
-        m_RingOffset = 0;
-    }
-    void* memory = nullptr;
-    if (SUCCEEDED(m_Ring->Lock(m_RingOffset, bytes, &memory, flags)))
+    if (void* memory = LockRing(QuadSlots * QuadBytes))
     {
         m_QuadOut = static_cast<RenderVertex*>(memory);
         m_QuadsInRing = true;
@@ -252,7 +244,7 @@ void CRenderBatch::AddTriangles(const RenderVertex* vertices, unsigned count)
     }
 }
 
-int CRenderBatch::Upload(const void* data, unsigned bytes)
+void* CRenderBatch::LockRing(unsigned bytes)
 {
     DWORD flags = D3DLOCK_NOOVERWRITE;
     if (m_RingOffset + bytes > RingBytes)
@@ -261,7 +253,13 @@ int CRenderBatch::Upload(const void* data, unsigned bytes)
         m_RingOffset = 0;
     }
     void* memory = nullptr;
-    if (FAILED(m_Ring->Lock(m_RingOffset, bytes, &memory, flags)))
+    return SUCCEEDED(m_Ring->Lock(m_RingOffset, bytes, &memory, flags)) ? memory : nullptr;
+}
+
+int CRenderBatch::Upload(const void* data, unsigned bytes)
+{
+    void* memory = LockRing(bytes);
+    if (!memory)
         return -1;
     std::memcpy(memory, data, bytes);
     m_Ring->Unlock();

@@ -145,6 +145,9 @@ private:
     void AddTriangles(const RenderVertex* vertices, unsigned count);
     void AddRaw(const unsigned char* vertices, unsigned count);
     void Draw(IDirect3DDevice9* device, const PrimitiveInfo& primitive);
+    // bytes of the ring from its offset on, or from its start on fresh
+    // storage when they do not fit; null when the lock fails.
+    void* LockRing(unsigned bytes);
     // Copies bytes into the ring; the vertex the copy starts at, or -1.
     int Upload(const void* data, unsigned bytes);
     // The buffered quads as a plain triangle list (in m_Expanded).
