@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace bw
 {
@@ -101,7 +102,17 @@ struct BoxStrip
     }
 };
 
-const Color kOpaqueWhite(255, 255, 255, 255);
+// The four channels of a colour as one value.
+uint64_t ChannelBits(const Color& color)
+{
+    uint64_t bits;
+    static_assert(sizeof(Color) == sizeof(bits), "four 16-bit channels");
+    std::memcpy(&bits, &color, sizeof bits);
+    return bits;
+}
+
+// Each channel 255.
+const uint64_t kOpaqueWhiteBits = 0x00FF00FF00FF00FFull;
 
 // trunc(a * b / 255), clamped to 0..255.
 uint32_t Modulate(int a, int b)
@@ -433,13 +444,23 @@ void CRenderer::SetClipPoly(const Poly4& poly)
     m_StateStack->IntersectClipPoly(poly);
 }
 
-inline bool CRenderer::ModulatedColor(const Color& color, uint32_t* packed) const
+// Opaque white on top, the usual case, leaves the colour as it is; the last
+// colour packed that way is kept, so that a run of draws in one colour packs
+// it once.
+inline bool CRenderer::ModulatedColor(const Color& color, uint32_t* packed)
 {
     const Color& top = m_StateStack->GetColor();
     if (color.Alpha == 0 || top.Alpha == 0)
         return false;
-    // Opaque white on top, the usual case, leaves the colour as it is.
-    *packed = top == kOpaqueWhite ? color.ToARGB() : Modulated(color, top);
+    if (ChannelBits(top) != kOpaqueWhiteBits)
+        *packed = Modulated(color, top);
+    else if (ChannelBits(color) == m_PackedColorBits)
+        *packed = m_PackedColor;
+    else
+    {
+        m_PackedColorBits = ChannelBits(color);
+        *packed = m_PackedColor = color.ToARGB();
+    }
     return true;
 }
 

@@ -140,7 +140,7 @@ private:
     void ReleaseAllDeviceObjects();
     // The draw colour modulated by the top colour, packed 0xAARRGGBB; false
     // when either is transparent.
-    bool ModulatedColor(const Color& color, uint32_t* packed) const;
+    bool ModulatedColor(const Color& color, uint32_t* packed);
     void DrawTexturedRect(const CTexture* texture, const misc::Rect<float>& rect, const UVRect& uv,
                           const Color& color);
     bool DrawRectangleQuad(CSurface* surface, const misc::Rect<float>& rect, const UVRect& uv,
@@ -182,6 +182,9 @@ private:
     IRendererHost* m_Host;
     // A box too wide to draw is logged once.
     bool m_BoxLimitLogged = false;
+    // The last colour packed as it is, and its channels.
+    uint32_t m_PackedColor = 0xFFFFFFFF;
+    uint64_t m_PackedColorBits = 0x00FF00FF00FF00FFull; // opaque white
     // The texture DeviceTexture found last, of this surface, at this count
     // of texture changes.
     CSurface* m_TextureOf = nullptr;
