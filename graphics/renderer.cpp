@@ -466,7 +466,9 @@ inline bool CRenderer::ModulatedColor(const Color& color, uint32_t* packed)
 
 bool CRenderer::LeavesFrameAsItIs(uint32_t colour) const
 {
-    return (colour & 0xFFFFFFu) == 0 && !m_StateStack->GetShader() && m_Batch->IsTargetClearBlack();
+    // An armed snapshot still lists the primitive.
+    return (colour & 0xFFFFFFu) == 0 && !m_StateStack->GetShader() && m_Batch->IsTargetClearBlack() &&
+           !m_Batch->IsSnapshotArmed();
 }
 
 void CRenderer::RenderLine(const Vector<float>& from, const Vector<float>& to, const Color& color)
