@@ -119,6 +119,30 @@ TEST_F(PlaythroughTest, WithSavesDisabledTheProfileIsMadeAndNothingIsWritten)
     EXPECT_EQ(Log().find("[lua][3]"), std::string::npos) << Log();
 }
 
+// A double click on "play" opens the level; its second click is no miss,
+// whether it comes as a double click or, after a slow frame, as a press.
+TEST_F(PlaythroughTest, ADoubleClickOnPlayOpensTheLevelWithoutAMiss)
+{
+    StartToTheMenu();
+    m_Play.DoubleClick(bwtest::kMenuPlay);
+    Settle();
+    EXPECT_TRUE(SamplePlay::Holds("qe_level", "quest.scene_id == 'hall' and quest.misses == 0"));
+    for (const Spot& spot : bwtest::kEveryFind)
+        Press(spot);
+    Settle();
+    EXPECT_TRUE(SamplePlay::Holds("main", "level_result.found == 6 and level_result.misses == 0"));
+
+    Press(bwtest::kDoneMenu);
+    Settle();
+    ASSERT_TRUE(TopWindowIs("main_menu"));
+    m_Play.Click(bwtest::kMenuPlay);
+    m_Play.FrameAt(m_Play.time + 600);
+    m_Play.Click(bwtest::kMenuPlay);
+    Settle();
+    EXPECT_TRUE(SamplePlay::Holds("qe_level", "quest.scene_id == 'hall' and quest.misses == 0"));
+    EXPECT_EQ(Log().find("[lua][3]"), std::string::npos) << Log();
+}
+
 TEST_F(PlaythroughTest, FromTheMenuThroughTheLevelToItsSaveAndBack)
 {
     StartToTheMenu();
