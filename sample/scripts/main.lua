@@ -72,6 +72,7 @@ function LevelEnded(found, misses)
         profile.SetLevelStepAvailable(sample_level_id)
         local stats = profile.GetAchievementsStats()
         stats.HogObjectsFoundInSuccess = stats.HogObjectsFoundInSuccess + found
+        level_result.position = AddLevelRecord(profile, found, misses)
         level_result.saved = SaveProfiles()
     end
     ShowLevelDone(found, misses)

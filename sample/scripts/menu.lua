@@ -45,14 +45,13 @@ end
 function OpenLevelWindow()
     local desktop = Desktop()
     desktop.RemoveChildWindow()
-    local design = DesignSize()
-    sample.level_window = bw.gui.CWindow()
-    sample.level_window.SetSize(design.X, design.Y)
+    sample.level_window = NewLevelWindow('level', DesignSize())
     desktop.AddChildWindow(sample.level_window)
     return sample.level_window
 end
 
--- Over the level's window: what was found; its button leads back to the menu.
+-- Over the level's window: what was found and the high scores; its button
+-- leads back to the menu.
 function ShowLevelDone(found, misses)
     if not sample or not sample.level_window then
         return
@@ -63,6 +62,7 @@ function ShowLevelDone(found, misses)
         score.SetText(string.format('%d found, %d missed', found, misses))
         score.ResizeToFitText(false)
     end
+    ShowRecords(done, level_result and level_result.position)
     sample.level_window.AddChildWindow(done)
 end
 
