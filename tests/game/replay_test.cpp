@@ -133,22 +133,41 @@ TEST(GameReplayTest, ARecordedStartPlaysBackToTheSameFrames)
 
 // The playthrough: each click (a move, a press, a release) comes in before
 // its frame. Two skip the logos (in replay mode the game starts right after
-// loading), then "play", the clicks that find every object, and the done
-// window's "menu".
+// loading), then "play", the clicks that find every object (the chest's
+// first opens its lock, whose three dials open it), and the done window's
+// "menu".
 struct PlaythroughClick
 {
     int frame;
     bwtest::Spot spot;
 };
 const PlaythroughClick kPlaythrough[] = {
-    {10, {100, 100}},         {20, {100, 100}},          {60, bwtest::kMenuPlay}, {90, bwtest::kDonut},
-    {100, bwtest::kBlueGem},  {110, bwtest::kPinkGem},   {120, bwtest::kChest},   {130, bwtest::kChest},
-    {140, bwtest::kToGarden}, {150, bwtest::kYellowGem}, {160, bwtest::kBall},    {200, bwtest::kDoneMenu},
+    {10, {100, 100}},          {20, {100, 100}},          {60, bwtest::kMenuPlay},
+    {90, bwtest::kDonut},      {100, bwtest::kBlueGem},   {110, bwtest::kPinkGem},
+    {120, bwtest::kChest},     {145, bwtest::kLockDials[0]}, {155, bwtest::kLockDials[1]},
+    {165, bwtest::kLockDials[2]}, {185, bwtest::kChest},  {195, bwtest::kToGarden},
+    {205, bwtest::kYellowGem}, {215, bwtest::kBall},      {270, bwtest::kDoneMenu},
 };
-const int kPlaythroughFrames = 260;
-// The menu, the hall, the hall with the chest open, the garden, the done
-// window over the finds, the menu again.
-const int kPlaythroughShown[] = {50, 85, 125, 145, 190, 255};
+const int kPlaythroughFrames = 330;
+// The menu, the hall, three finds struck off, the chest's lock, a dial
+// turned, the chest open, the garden, the done window with the high scores,
+// the menu again.
+const int kPlaythroughShown[] = {50, 85, 115, 140, 150, 180, 200, 260, 325};
+
+// Three lines of the list are struck through at this frame; the high-score
+// table shows the player's row, highlighted, at the other.
+const int kStruckFrame = 115, kScoresFrame = 260;
+const uint32_t kStrikeColour = 0xE0542C, kPlayersRowColour = 0xFFDC78;
+
+// The pixels of the colour in the rectangle of the frame read back.
+int PixelsOf(const bwtest::SamplePlay& play, uint32_t colour, int x, int y, int width, int height)
+{
+    int count = 0;
+    for (int j = y; j < y + height; ++j)
+        for (int i = x; i < x + width; ++i)
+            count += play.Pixel(i, j) == colour;
+    return count;
+}
 
 // The playthrough in this (child) process: every frame's checksum and what
 // the scripts hold at the end, written to the result file.
@@ -172,12 +191,19 @@ int RunPlaythrough(const std::string& mode, const std::string& results)
             }
         play.FrameAt(frame * kFrameTime);
         out << "frame " << frame << " " << play.FrameChecksum() << "\n";
+        if (frame == kStruckFrame)
+            out << "struck " << PixelsOf(play, kStrikeColour, 8, 688, 256, 76) << "\n";
+        if (frame == kScoresFrame)
+            out << "players row " << PixelsOf(play, kPlayersRowColour, 344, 264, 336, 24) << "\n";
         if (started < 0 && play.LoadingWindow().IsGameStarted())
             started = frame;
     }
     out << "started " << started << "\n";
-    out << "found " << bwtest::SamplePlay::Holds("main", "level_result.found == 6 and level_result.saved")
+    out << "found "
+        << bwtest::SamplePlay::Holds("main", "level_result.found == 6 and level_result.misses == 0 and "
+                                             "level_result.saved and level_result.position == 1")
         << "\n";
+    out << "chest " << bwtest::SamplePlay::Holds("qe_level", "quest.box.FindObjectInBox('hall/chest')") << "\n";
     out << "menu "
         << bwtest::SamplePlay::Holds("main",
                                      "bw.core.g_Application.GetTopWindow().GetId().c_str() == 'main_menu'")
@@ -242,10 +268,16 @@ TEST(GameReplayTest, ARecordedPlaythroughPlaysBackToTheSameFramesAndTheSameSaves
     EXPECT_EQ(played.at("state"), "2");
     EXPECT_EQ(recorded.at("started"), "20");
     EXPECT_EQ(played.at("started"), "20");
-    for (const char* key : {"found", "menu"})
+    for (const char* key : {"found", "chest", "menu"})
     {
         EXPECT_EQ(recorded.at(key), "1") << key;
         EXPECT_EQ(played.at(key), "1") << key;
+    }
+    // The list struck through, the player's row in the high-score table.
+    for (const char* key : {"struck", "players row"})
+    {
+        EXPECT_GT(std::stoi(recorded.at(key)), 40) << key;
+        EXPECT_EQ(recorded.at(key), played.at(key)) << key;
     }
     for (int frame = 0; frame < kPlaythroughFrames; ++frame)
     {

@@ -106,9 +106,14 @@ void SamplePlay::Send(unsigned message, uintptr_t wparam, intptr_t lparam)
     platform->WindowProc(platform->GetMainWindowHandle(), message, wparam, lparam);
 }
 
-void SamplePlay::Click(const Spot& spot)
+void SamplePlay::MoveTo(const Spot& spot)
 {
     Send(WM_MOUSEMOVE, 0, MAKELPARAM(spot.x, spot.y));
+}
+
+void SamplePlay::Click(const Spot& spot)
+{
+    MoveTo(spot);
     PressAndRelease(spot);
 }
 

@@ -49,6 +49,8 @@ public:
     void FramesUntil(int at);
     // Reads the last frame drawn back; false (and no frame) without one.
     bool ReadFrame();
+    // The pointer moves to the spot.
+    void MoveTo(const Spot& spot);
     // The pointer moves to the spot and clicks there.
     void Click(const Spot& spot);
     // The button goes down and up at the spot, the pointer not moved first.

@@ -66,6 +66,27 @@ bw::tools::MaskPicture Mask(const char* id, const bw::tools::Canvas& canvas)
     return mask;
 }
 
+const char* const kSampleFiles[] = {"donut.png", "gems.png",  "ball.png",  "backdrop.jpg",
+                                    "hall.jpg",  "garden.jpg", "hidden.png"};
+
+// The sample level's pictures as the sample declares them: its lines that
+// name the level's files (one declaration a line).
+struct SampleLevelDeclarations
+{
+    std::string surfaces, images;
+};
+
+SampleLevelDeclarations SampleLevelResources()
+{
+    SampleLevelDeclarations found;
+    std::istringstream in(bwtest::ReadFile(bwtest::SourceDir() + "/sample/properties/resources.xml"));
+    for (std::string line; std::getline(in, line);)
+        for (const char* file : {"textures/hall.jpg", "textures/garden.jpg", "textures/hidden.png"})
+            if (line.find(file) != std::string::npos)
+                (line.find("<surface") != std::string::npos ? found.surfaces : found.images) += line;
+    return found;
+}
+
 class DataEnvironment : public ::testing::Environment
 {
 public:
@@ -80,9 +101,10 @@ public:
         bw::tools::WritePng("textures/halves.png", halves);
         bw::tools::WritePng("textures/glyphs.png",
                             bw::tools::Canvas(512, 64, bw::tools::Rgba{255, 255, 255, 255}));
-        for (const char* sample : {"donut.png", "gems.png", "ball.png", "backdrop.jpg"})
+        for (const char* sample : kSampleFiles)
             bwtest::WriteFile(std::string("textures/") + sample,
                               bwtest::ReadFile(bwtest::SourceDir() + "/sample/textures/" + sample));
+        const SampleLevelDeclarations level = SampleLevelResources();
         WriteDataFile("properties/resources.xml",
                       "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<resources><surfaces>"
                       "<surface path=\"textures/red.png\" width=\"16\" height=\"16\"/>"
@@ -92,8 +114,9 @@ public:
                       "<surface path=\"textures/donut.png\" width=\"128\" height=\"128\"/>"
                       "<surface path=\"textures/gems.png\" width=\"128\" height=\"128\"/>"
                       "<surface path=\"textures/ball.png\" width=\"256\" height=\"64\"/>"
-                      "<surface path=\"textures/backdrop.jpg\" width=\"256\" height=\"192\"/>"
-                      "</surfaces><group id=\"g\">"
+                      "<surface path=\"textures/backdrop.jpg\" width=\"256\" height=\"192\"/>" +
+                          level.surfaces +
+                          "</surfaces><group id=\"g\">"
                       "<image id=\"red\" path=\"textures/red.png\" cols=\"1\" rows=\"1\"/>"
                       "<image id=\"ring\" path=\"textures/ring.png\" cols=\"1\" rows=\"1\"/>"
                       "<image id=\"glyphs\" path=\"textures/glyphs.png\" cols=\"1\" rows=\"1\"/>"
@@ -112,8 +135,8 @@ public:
                       "<image id=\"gem_pink\" path=\"textures/gems.png\"><part rect_x=\"0\" rect_y=\"64\""
                       " rect_w=\"64\" rect_h=\"64\"/></image>"
                       "<image id=\"gem_yellow\" path=\"textures/gems.png\"><part rect_x=\"64\" rect_y=\"64\""
-                      " rect_w=\"64\" rect_h=\"64\"/></image>"
-                      "</group></resources>\n");
+                      " rect_w=\"64\" rect_h=\"64\"/></image>" +
+                          level.images + "</group></resources>\n");
         ASSERT_TRUE(bw::graphics::CTexturesBindump::Instance()->Load());
         bw::core::CTextureManager::Instance()->SetAllOnDemand(false);
         bw::core::CTextureManager::Instance()->CreateTextureInfo(bw::graphics::CTexturesBindump::Instance());
