@@ -142,11 +142,21 @@ struct PlaythroughClick
     bwtest::Spot spot;
 };
 const PlaythroughClick kPlaythrough[] = {
-    {10, {100, 100}},          {20, {100, 100}},          {60, bwtest::kMenuPlay},
-    {90, bwtest::kDonut},      {100, bwtest::kBlueGem},   {110, bwtest::kPinkGem},
-    {120, bwtest::kChest},     {145, bwtest::kLockDials[0]}, {155, bwtest::kLockDials[1]},
-    {165, bwtest::kLockDials[2]}, {185, bwtest::kChest},  {195, bwtest::kToGarden},
-    {205, bwtest::kYellowGem}, {215, bwtest::kBall},      {270, bwtest::kDoneMenu},
+    {10, {100, 100}},
+    {20, {100, 100}},
+    {60, bwtest::kMenuPlay},
+    {90, bwtest::kDonut},
+    {100, bwtest::kBlueGem},
+    {110, bwtest::kPinkGem},
+    {120, bwtest::kChest},
+    {145, bwtest::kLockDials[0]},
+    {155, bwtest::kLockDials[1]},
+    {165, bwtest::kLockDials[2]},
+    {185, bwtest::kChest},
+    {195, bwtest::kToGarden},
+    {205, bwtest::kYellowGem},
+    {215, bwtest::kBall},
+    {270, bwtest::kDoneMenu},
 };
 const int kPlaythroughFrames = 330;
 // The menu, the hall, three finds struck off, the chest's lock, a dial
@@ -203,7 +213,8 @@ int RunPlaythrough(const std::string& mode, const std::string& results)
         << bwtest::SamplePlay::Holds("main", "level_result.found == 6 and level_result.misses == 0 and "
                                              "level_result.saved and level_result.position == 1")
         << "\n";
-    out << "chest " << bwtest::SamplePlay::Holds("qe_level", "quest.box.FindObjectInBox('hall/chest')") << "\n";
+    out << "chest " << bwtest::SamplePlay::Holds("qe_level", "quest.box.FindObjectInBox('hall/chest')")
+        << "\n";
     out << "menu "
         << bwtest::SamplePlay::Holds("main",
                                      "bw.core.g_Application.GetTopWindow().GetId().c_str() == 'main_menu'")

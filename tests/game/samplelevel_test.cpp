@@ -21,10 +21,10 @@ namespace
 typedef std::vector<uint32_t> Frame;
 
 using bwtest::kBall;
-using bwtest::kLockDials;
 using bwtest::kBlueGem;
 using bwtest::kChest;
 using bwtest::kDonut;
+using bwtest::kLockDials;
 using bwtest::kNothing;
 using bwtest::kPinkGem;
 using bwtest::kToGarden;
@@ -298,8 +298,9 @@ TEST_F(SampleLevelTest, TheChestOpensOnlyByItsLock)
 
     OpenLock();
     EXPECT_TRUE(Holds("qe_level", "chest_lock.dials[1] == 1")) << "the dials as they were left";
-    const std::string tutorialHidden = "math.floor(quest.Child(chest_lock.window, 'tutorial_widget', "
-                                       "'bw.gui.CLabelWidget').GetFlags() / bw.gui.CBaseWidget.FlagHidden) % 2 == 1";
+    const std::string tutorialHidden =
+        "math.floor(quest.Child(chest_lock.window, 'tutorial_widget', "
+        "'bw.gui.CLabelWidget').GetFlags() / bw.gui.CBaseWidget.FlagHidden) % 2 == 1";
     EXPECT_TRUE(Holds("qe_level", tutorialHidden));
     // Eight turns bring the first dial round to its mark twice; the sixth
     // shows the tutorial line.

@@ -28,8 +28,8 @@ const Spot kLockLeave{352 + 160, 272 + 200};
 // The clicks that find every object: the chest's first click opens its lock
 // (whose window takes its opening time), the three dials open it and the
 // chest is taken at the next click; the doorway leads to the garden.
-const Spot kEveryFind[] = {kDonut,        kBlueGem,      kPinkGem,  kChest,     kLockDials[0], kLockDials[1],
-                           kLockDials[2], kChest,        kToGarden, kYellowGem, kBall};
+const Spot kEveryFind[] = {kDonut,        kBlueGem, kPinkGem,  kChest,     kLockDials[0], kLockDials[1],
+                           kLockDials[2], kChest,   kToGarden, kYellowGem, kBall};
 
 inline Spot InventoryCell(int index)
 {

@@ -34,9 +34,11 @@ const Rect kChestClosed = {0, 0, 112, 104}, kChestOpen = {112, 0, 112, 104}, kDo
 const Point kBallAt = {302, 610}, kGemYellowAt = {776, 424};
 // The covers: the parts of the scenes painted over the objects, placed in
 // quest.xml at the centres of their scene rectangles.
-const AtlasPart kLeg = {{0, 128, 14, 66}, {196, 555, 14, 66}}, kBook = {{16, 128, 40, 78}, {704, 212, 40, 78}},
+const AtlasPart kLeg = {{0, 128, 14, 66}, {196, 555, 14, 66}},
+                kBook = {{16, 128, 40, 78}, {704, 212, 40, 78}},
                 kPetals = {{60, 128, 26, 28}, {840, 472, 26, 28}},
-                kTulips = {{90, 128, 50, 42}, {280, 598, 50, 42}}, kLeaf = {{144, 128, 32, 30}, {774, 398, 32, 30}};
+                kTulips = {{90, 128, 50, 42}, {280, 598, 50, 42}},
+                kLeaf = {{144, 128, 32, 30}, {774, 398, 32, 30}};
 
 Rgba Rgb(int r, int g, int b)
 {
@@ -130,7 +132,8 @@ void PaintWindow(Canvas& c)
 {
     const Rect glass = {74, 102, 164, 216};
     c.ShadeRect(glass.x, glass.y, glass.w, glass.h,
-                [&](int, int y, Rgba& p) { p = Lerp(Rgb(98, 150, 210), Rgb(190, 214, 236), (y - 102) / 216.0); });
+                [&](int, int y, Rgba& p)
+                { p = Lerp(Rgb(98, 150, 210), Rgb(190, 214, 236), (y - 102) / 216.0); });
     c.FillEllipse(130, 170, 40, 14, Rgb(236, 240, 246));
     c.FillEllipse(160, 160, 30, 16, Rgb(244, 246, 250));
     c.FillPolygon({{74, 318}, {74, 270}, {140, 240}, {238, 280}, {238, 318}}, Rgb(70, 120, 76));
@@ -152,8 +155,8 @@ void PaintBookshelf(Canvas& c, Canvas& bookLayer)
     c.FillRect(652, 122, 216, 344, Rgb(36, 22, 14));
     for (int board : {200, 290, 380})
         Wood(c, {652, board, 216, 10}, Rgb(92, 58, 32), 32 + uint32_t(board));
-    const Rgba colours[] = {Rgb(56, 76, 150), Rgb(150, 42, 40), Rgb(44, 110, 62), Rgb(178, 138, 60),
-                            Rgb(98, 60, 120), Rgb(40, 58, 118)};
+    const Rgba colours[] = {Rgb(56, 76, 150),  Rgb(150, 42, 40), Rgb(44, 110, 62),
+                            Rgb(178, 138, 60), Rgb(98, 60, 120), Rgb(40, 58, 118)};
     const int tops[] = {122, 210, 300, 390}, bottoms[] = {200, 290, 380, 466};
     for (int row = 0; row < 4; ++row)
     {
@@ -218,7 +221,8 @@ void PaintRug(Canvas& c)
 void PaintDoorway(Canvas& c)
 {
     c.ShadeRect(928, 228, 74, 248,
-                [&](int, int y, Rgba& p) { p = Lerp(Rgb(110, 170, 228), Rgb(196, 222, 246), (y - 228) / 140.0); });
+                [&](int, int y, Rgba& p)
+                { p = Lerp(Rgb(110, 170, 228), Rgb(196, 222, 246), (y - 228) / 140.0); });
     c.FillRect(928, 360, 74, 116, Rgb(74, 140, 56));
     c.FillPolygon({{950, 476}, {982, 476}, {968, 380}, {962, 380}}, Rgb(196, 176, 130));
     c.FillDisc(948, 330, 26, Rgb(50, 110, 46));
@@ -244,8 +248,8 @@ void PaintVase(Canvas& c, Canvas& petalLayer)
     }
     const Point front = {852, 486};
     for (int i = 0; i < 5; ++i)
-        petalLayer.FillDisc(front.x + 7 * std::cos(i * 1.2566 + 0.3), front.y + 7 * std::sin(i * 1.2566 + 0.3), 6,
-                            Scale(pink, 1.08));
+        petalLayer.FillDisc(front.x + 7 * std::cos(i * 1.2566 + 0.3),
+                            front.y + 7 * std::sin(i * 1.2566 + 0.3), 6, Scale(pink, 1.08));
     petalLayer.FillDisc(front.x, front.y, 4, heart);
     c.FillEllipse(860, 566, 26, 44, Rgb(60, 90, 120));
     c.FillEllipse(860, 526, 14, 8, Rgb(44, 68, 94));
@@ -284,8 +288,8 @@ void PaintBasket(Canvas& c)
     {
         c.FillDisc(balls[i].x, balls[i].y, 17, yarns[i]);
         for (int turn = -2; turn <= 2; ++turn)
-            c.FillLine({balls[i].x - 14, balls[i].y + turn * 6}, {balls[i].x + 14, balls[i].y + turn * 6 - 8}, 1.2,
-                       Scale(yarns[i], 0.75));
+            c.FillLine({balls[i].x - 14, balls[i].y + turn * 6}, {balls[i].x + 14, balls[i].y + turn * 6 - 8},
+                       1.2, Scale(yarns[i], 0.75));
     }
     c.FillPolygon({{50, 560}, {160, 560}, {148, 616}, {62, 616}}, Rgb(150, 110, 60));
     for (int y = 566; y < 616; y += 8)
@@ -314,9 +318,10 @@ void PaintSky(Canvas& c)
 
 void PaintLawn(Canvas& c)
 {
-    c.ShadeRect(0, 360, kSceneWidth, kSceneHeight - 360,
-                [&](int x, int y, Rgba& p)
-                { p = Vary(Rgb(74, 140, 56), 0.5 * SmoothNoise(x, y, 18, 71) + 0.5 * CellNoise(x, y, 72), 0.10); });
+    c.ShadeRect(
+        0, 360, kSceneWidth, kSceneHeight - 360,
+        [&](int x, int y, Rgba& p)
+        { p = Vary(Rgb(74, 140, 56), 0.5 * SmoothNoise(x, y, 18, 71) + 0.5 * CellNoise(x, y, 72), 0.10); });
     for (int i = 0; i < 260; ++i)
     {
         const double x = CellNoise(i, 0, 73) * kSceneWidth, y = 380 + CellNoise(i, 1, 73) * 388;
@@ -369,7 +374,8 @@ void Tulip(Canvas& c, Point head, Rgba colour)
     c.FillEllipse(head.x, head.y, 8, 10, colour);
     c.FillPolygon({{head.x - 8, head.y - 2}, {head.x - 6, head.y - 14}, {head.x - 2, head.y - 4}}, colour);
     c.FillPolygon({{head.x + 8, head.y - 2}, {head.x + 6, head.y - 14}, {head.x + 2, head.y - 4}}, colour);
-    c.FillPolygon({{head.x - 2, head.y - 4}, {head.x, head.y - 16}, {head.x + 2, head.y - 4}}, Scale(colour, 1.15));
+    c.FillPolygon({{head.x - 2, head.y - 4}, {head.x, head.y - 16}, {head.x + 2, head.y - 4}},
+                  Scale(colour, 1.15));
 }
 
 // The bed of red tulips; the leaves and stalks in front of the ball are the
@@ -424,7 +430,8 @@ void PaintWateringCan(Canvas& c)
 // atlas; the layer goes onto the scene as well.
 void CutCover(Canvas& atlas, const Canvas& layer, const AtlasPart& part)
 {
-    atlas.Paste(layer.Cut(part.scene.x, part.scene.y, part.scene.w, part.scene.h), part.atlas.x, part.atlas.y);
+    atlas.Paste(layer.Cut(part.scene.x, part.scene.y, part.scene.w, part.scene.h), part.atlas.x,
+                part.atlas.y);
 }
 
 Canvas SceneCanvas()
@@ -605,8 +612,10 @@ Canvas DrawLevelBar()
 {
     Canvas c(1024, 96, kClear);
     c.ShadeRect(0, 0, 1024, 88,
-                [&](int x, int y, Rgba& p)
-                { p = Vary(Lerp(Rgb(84, 54, 32), Rgb(52, 32, 18), y / 88.0), SmoothNoise(x * 0.2, y * 3, 4, 141), 0.1); });
+                [&](int x, int y, Rgba& p) {
+                    p = Vary(Lerp(Rgb(84, 54, 32), Rgb(52, 32, 18), y / 88.0),
+                             SmoothNoise(x * 0.2, y * 3, 4, 141), 0.1);
+                });
     c.FillRect(0, 0, 1024, 3, Rgb(150, 110, 64));
     for (int cell = 0; cell < 6; ++cell)
     {
@@ -627,8 +636,10 @@ Canvas DrawLockPanel()
 {
     Canvas c(320, 224, kClear);
     c.ShadeRect(0, 0, 320, 224,
-                [&](int x, int y, Rgba& p)
-                { p = Vary(Lerp(Rgb(92, 98, 110), Rgb(58, 62, 72), y / 224.0), SmoothNoise(x * 4, y * 0.3, 6, 151), 0.05); });
+                [&](int x, int y, Rgba& p) {
+                    p = Vary(Lerp(Rgb(92, 98, 110), Rgb(58, 62, 72), y / 224.0),
+                             SmoothNoise(x * 4, y * 0.3, 6, 151), 0.05);
+                });
     Frame(c, {0, 0, 320, 224}, 6, Rgb(130, 136, 148));
     Frame(c, {6, 6, 308, 212}, 2, Rgb(40, 44, 52));
     for (Point rivet : {Point{16, 16}, Point{304, 16}, Point{16, 208}, Point{304, 208}})

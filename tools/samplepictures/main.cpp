@@ -142,12 +142,12 @@ int main(int argc, char** argv)
         bool jpeg;
     };
     const Output outputs[] = {
-        {"textures/title.png", DrawTitle, false},      {"textures/donut.png", DrawDonut, false},
-        {"textures/ball.png", DrawBall, false},        {"textures/gems.png", DrawGems, false},
-        {"textures/backdrop.jpg", DrawBackdrop, true}, {"branch/logo1.jpg", DrawLogo1, true},
-        {"branch/logo2.jpg", DrawLogo2, true},     {"textures/hall.jpg", DrawHall, true},
-        {"textures/garden.jpg", DrawGarden, true}, {"textures/hidden.png", DrawHiddenObjects, false},
-        {"textures/levelbar.png", DrawLevelBar, false}, {"textures/lock.png", DrawLockPanel, false},
+        {"textures/title.png", DrawTitle, false},        {"textures/donut.png", DrawDonut, false},
+        {"textures/ball.png", DrawBall, false},          {"textures/gems.png", DrawGems, false},
+        {"textures/backdrop.jpg", DrawBackdrop, true},   {"branch/logo1.jpg", DrawLogo1, true},
+        {"branch/logo2.jpg", DrawLogo2, true},           {"textures/hall.jpg", DrawHall, true},
+        {"textures/garden.jpg", DrawGarden, true},       {"textures/hidden.png", DrawHiddenObjects, false},
+        {"textures/levelbar.png", DrawLevelBar, false},  {"textures/lock.png", DrawLockPanel, false},
         {"textures/scores.png", DrawScoresPanel, false},
     };
     int failures = 0;

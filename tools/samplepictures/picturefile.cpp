@@ -79,8 +79,8 @@ void Canvas::FillPolygon(const std::vector<Point>& points, Rgba c)
         }
         std::sort(crossings.begin(), crossings.end());
         for (size_t i = 0; i + 1 < crossings.size(); i += 2)
-            for (int x = std::max(0, int(std::ceil(crossings[i] - 0.5))); x < width && x + 0.5 < crossings[i + 1];
-                 ++x)
+            for (int x = std::max(0, int(std::ceil(crossings[i] - 0.5)));
+                 x < width && x + 0.5 < crossings[i + 1]; ++x)
                 At(x, y) = c;
     }
 }
