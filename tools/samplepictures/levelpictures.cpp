@@ -70,6 +70,18 @@ void Wood(Canvas& c, Rect r, Rgba base, uint32_t seed)
                 });
 }
 
+// A panel of a window: a gradient from top to bottom, grained by noise
+// stretched by the grain's factors along x and y.
+void Panel(Canvas& c, Rect r, Rgba top, Rgba bottom, Point grain, double cell, uint32_t seed, double spread)
+{
+    c.ShadeRect(r.x, r.y, r.w, r.h,
+                [&](int x, int y, Rgba& p)
+                {
+                    p = Vary(Lerp(top, bottom, double(y - r.y) / r.h),
+                             SmoothNoise(x * grain.x, y * grain.y, cell, seed), spread);
+                });
+}
+
 // A cut gem seen from the side, in a square of side s at (x, y): the
 // table, the crown and the pavilion in three shades.
 void Gem(Canvas& c, double x, double y, double s, Rgba colour)
@@ -611,11 +623,7 @@ Canvas DrawHiddenObjects()
 Canvas DrawLevelBar()
 {
     Canvas c(1024, 96, kClear);
-    c.ShadeRect(0, 0, 1024, 88,
-                [&](int x, int y, Rgba& p) {
-                    p = Vary(Lerp(Rgb(84, 54, 32), Rgb(52, 32, 18), y / 88.0),
-                             SmoothNoise(x * 0.2, y * 3, 4, 141), 0.1);
-                });
+    Panel(c, {0, 0, 1024, 88}, Rgb(84, 54, 32), Rgb(52, 32, 18), {0.2, 3}, 4, 141, 0.1);
     c.FillRect(0, 0, 1024, 3, Rgb(150, 110, 64));
     for (int cell = 0; cell < 6; ++cell)
     {
@@ -635,11 +643,7 @@ Canvas DrawLevelBar()
 Canvas DrawLockPanel()
 {
     Canvas c(320, 224, kClear);
-    c.ShadeRect(0, 0, 320, 224,
-                [&](int x, int y, Rgba& p) {
-                    p = Vary(Lerp(Rgb(92, 98, 110), Rgb(58, 62, 72), y / 224.0),
-                             SmoothNoise(x * 4, y * 0.3, 6, 151), 0.05);
-                });
+    Panel(c, {0, 0, 320, 224}, Rgb(92, 98, 110), Rgb(58, 62, 72), {4, 0.3}, 6, 151, 0.05);
     Frame(c, {0, 0, 320, 224}, 6, Rgb(130, 136, 148));
     Frame(c, {6, 6, 308, 212}, 2, Rgb(40, 44, 52));
     for (Point rivet : {Point{16, 16}, Point{304, 16}, Point{16, 208}, Point{304, 208}})
@@ -660,8 +664,7 @@ Canvas DrawLockPanel()
 Canvas DrawScoresPanel()
 {
     Canvas c(384, 432, kClear);
-    c.ShadeRect(0, 0, 384, 432,
-                [&](int x, int y, Rgba& p) { p = Vary(Rgb(34, 40, 62), SmoothNoise(x, y, 30, 161), 0.08); });
+    Panel(c, {0, 0, 384, 432}, Rgb(34, 40, 62), Rgb(34, 40, 62), {1, 1}, 30, 161, 0.08);
     for (int row = 0; row < 10; ++row)
         if (row % 2 == 0)
             c.FillRect(24, 96 + 24 * row, 336, 24, Rgb(44, 52, 80));
