@@ -128,6 +128,7 @@ function LevelEnded(found, misses)
         profile.SetLevelStepAvailable(sample_level_id)
         local stats = profile.GetAchievementsStats()
         stats.HogObjectsFoundInSuccess = stats.HogObjectsFoundInSuccess + found
+        level_result.position = AddLevelRecord(profile, found, misses)
         level_result.saved = SaveProfiles()
         if level_result.saved == false then
             TellPlayer(notSaved)

@@ -49,14 +49,13 @@ end
 function OpenLevelWindow()
     local desktop = Desktop()
     desktop.RemoveChildWindow()
-    local design = DesignSize()
-    sample.level_window = bw.gui.CWindow()
-    sample.level_window.SetSize(design.X, design.Y)
+    sample.level_window = NewLevelWindow('level', DesignSize())
     desktop.AddChildWindow(sample.level_window)
     return sample.level_window
 end
 
--- Over the level's window: what was found; its button leads back to the menu.
+-- Over the level's window: what was found and the high scores; its button
+-- leads back to the menu.
 function ShowLevelDone(found, misses)
     if not sample or not sample.level_window then
         return
@@ -67,6 +66,7 @@ function ShowLevelDone(found, misses)
         score.SetText(string.format('%d found, %d missed', found, misses))
         score.ResizeToFitText(false)
     end
+    ShowRecords(done, level_result and level_result.position)
     sample.level_window.AddChildWindow(done)
     ShowNotices(done)
 end
@@ -80,7 +80,7 @@ end
 
 -- What the player is to be told goes into the notice over the next window
 -- that opens; the notice becomes that window's child window (in place of
--- one it had).
+-- one it had), in the middle of the screen.
 function TellPlayer(text)
     sample.notices[#sample.notices + 1] = text
 end
@@ -95,6 +95,10 @@ function ShowNotices(window)
     label.SetText(table.concat(sample.notices, ' '))
     label.ResizeToFitText(false)
     sample.notices = {}
+    -- A child window's offset is its parent's: the notice stands in the
+    -- middle of the screen over whichever window it opens on.
+    local design, parent = DesignSize(), window.GetOffset()
+    notice.SetOffset((design.X - notice.GetSize().X) / 2 - parent.X, (design.Y - notice.GetSize().Y) / 2 - parent.Y)
     window.AddChildWindow(notice)
 end
 

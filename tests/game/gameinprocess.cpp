@@ -1,4 +1,5 @@
 #include "tests/game/gameinprocess.h"
+#include "tests/game/samplespots.h"
 
 #include "core/log.h"
 #include "game/app.h"
@@ -52,6 +53,18 @@ void GameInProcessTest::Press(const Spot& spot)
 void GameInProcessTest::Settle()
 {
     m_Play.FrameAt(m_Play.time + 300);
+}
+
+void GameInProcessTest::FindEverything(const std::function<void()>& wait)
+{
+    for (const Spot& spot : kEveryFind)
+    {
+        Press(spot);
+        if (wait)
+            wait();
+        else
+            Settle();
+    }
 }
 
 bool GameInProcessTest::TopWindowIs(const char* id)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace bwtest
@@ -30,6 +31,10 @@ protected:
     void Press(const Spot& spot);
     // The effects of windows opening and closing run their 250 ms.
     void Settle();
+    // Every object of the level found (the chest by its lock, whose window
+    // takes its time): a press at each spot, then the wait (Settle unless
+    // given).
+    void FindEverything(const std::function<void()>& wait = {});
     // The id of the top window of the chain of child windows is this one.
     bool TopWindowIs(const char* id);
 

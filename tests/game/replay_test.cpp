@@ -136,7 +136,8 @@ TEST(GameReplayTest, ARecordedStartPlaysBackToTheSameFrames)
 // its frame. Two skip the logos (in replay mode the game starts right after
 // loading); the options drop in, the music goes to half, the sound to three
 // quarters, the custom cursors off, and "back" keeps them; then "play", the
-// clicks that find every object, and the done window's "menu".
+// clicks that find every object (the chest's first opens its lock, whose
+// three dials open it), and the done window's "menu".
 struct PlaythroughClick
 {
     int frame;
@@ -155,16 +156,35 @@ const PlaythroughClick kPlaythrough[] = {
     {210, bwtest::kBlueGem},
     {220, bwtest::kPinkGem},
     {230, bwtest::kChest},
-    {240, bwtest::kChest},
-    {250, bwtest::kToGarden},
-    {260, bwtest::kYellowGem},
-    {270, bwtest::kBall},
-    {310, bwtest::kDoneMenu},
+    {255, bwtest::kLockDials[0]},
+    {265, bwtest::kLockDials[1]},
+    {275, bwtest::kLockDials[2]},
+    {295, bwtest::kChest},
+    {305, bwtest::kToGarden},
+    {315, bwtest::kYellowGem},
+    {325, bwtest::kBall},
+    {380, bwtest::kDoneMenu},
 };
-const int kPlaythroughFrames = 370;
-// The menu, the options, the options changed, the hall, the hall with the
-// chest open, the garden, the done window over the finds, the menu again.
-const int kPlaythroughShown[] = {38, 124, 138, 195, 235, 255, 300, 365};
+const int kPlaythroughFrames = 440;
+// The menu, the options, the options changed, the menu again, the hall,
+// three finds struck off, the chest's lock, a dial turned, the chest open,
+// the garden, the done window with the high scores, the menu again.
+const int kPlaythroughShown[] = {38, 124, 138, 160, 195, 225, 250, 260, 290, 310, 370, 435};
+
+// Three lines of the list are struck through at this frame; the high-score
+// table shows the player's row, highlighted, at the other.
+const int kStruckFrame = 225, kScoresFrame = 370;
+const uint32_t kStrikeColour = 0xE0542C, kPlayersRowColour = 0xFFDC78;
+
+// The pixels of the colour in the rectangle of the frame read back.
+int PixelsOf(const bwtest::SamplePlay& play, uint32_t colour, int x, int y, int width, int height)
+{
+    int count = 0;
+    for (int j = y; j < y + height; ++j)
+        for (int i = x; i < x + width; ++i)
+            count += play.Pixel(i, j) == colour;
+    return count;
+}
 
 // The frames read back and compared: what was shown, each click's frame (the
 // first to show what it did) and the last.
@@ -206,11 +226,19 @@ int RunPlaythrough(const std::string& mode, const std::string& results)
             play.FrameAt(frame * kFrameTime);
             out << "frame " << frame << " " << play.FrameChecksum() << "\n";
         }
+        if (frame == kStruckFrame)
+            out << "struck " << PixelsOf(play, kStrikeColour, 8, 688, 256, 76) << "\n";
+        if (frame == kScoresFrame)
+            out << "players row " << PixelsOf(play, kPlayersRowColour, 344, 264, 336, 24) << "\n";
         if (started < 0 && play.LoadingWindow().IsGameStarted())
             started = frame;
     }
     out << "started " << started << "\n";
-    out << "found " << bwtest::SamplePlay::Holds("main", "level_result.found == 6 and level_result.saved")
+    out << "found "
+        << bwtest::SamplePlay::Holds("main", "level_result.found == 6 and level_result.misses == 0 and "
+                                             "level_result.saved and level_result.position == 1")
+        << "\n";
+    out << "chest " << bwtest::SamplePlay::Holds("qe_level", "quest.box.FindObjectInBox('hall/chest')")
         << "\n";
     out << "menu "
         << bwtest::SamplePlay::Holds("main",
@@ -275,10 +303,16 @@ TEST(GameReplayTest, ARecordedPlaythroughPlaysBackToTheSameFramesAndTheSameSaves
     EXPECT_EQ(played.at("state"), "2");
     EXPECT_EQ(recorded.at("started"), "20");
     EXPECT_EQ(played.at("started"), "20");
-    for (const char* key : {"found", "menu"})
+    for (const char* key : {"found", "chest", "menu"})
     {
         EXPECT_EQ(recorded.at(key), "1") << key;
         EXPECT_EQ(played.at(key), "1") << key;
+    }
+    // The list struck through, the player's row in the high-score table.
+    for (const char* key : {"struck", "players row"})
+    {
+        EXPECT_GT(std::stoi(recorded.at(key)), 40) << key;
+        EXPECT_EQ(recorded.at(key), played.at(key)) << key;
     }
     for (int frame : PlaythroughComparedFrames())
     {

@@ -28,11 +28,7 @@ protected:
     // window over.
     void FinishTheLevel()
     {
-        for (const bwtest::Spot& spot : bwtest::kEveryFind)
-        {
-            Press(spot);
-            Play(100);
-        }
+        FindEverything([this] { Play(300); });
         Play(1500);
         ASSERT_TRUE(TopWindowIs("level_done"));
     }

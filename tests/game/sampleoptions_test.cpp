@@ -255,8 +255,7 @@ TEST_F(SampleNoticeTest, EveryFailedSaveIsToldAndTheGameGoesOn)
 
     Press(bwtest::kMenuPlay);
     Settle();
-    for (const bwtest::Spot& spot : bwtest::kEveryFind)
-        Press(spot);
+    FindEverything();
     EXPECT_TRUE(SamplePlay::Holds("main", "level_result.found == 6 and level_result.saved == false"));
     ExpectNotice(kNotSaved);
     EXPECT_TRUE(TopWindowIs("level_done"));

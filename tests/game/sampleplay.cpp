@@ -149,6 +149,13 @@ void SamplePlay::PressAndRelease(const Spot& spot)
     Send(WM_LBUTTONUP, 0, MAKELPARAM(spot.x, spot.y));
 }
 
+void SamplePlay::DoubleClick(const Spot& spot)
+{
+    Click(spot);
+    Send(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(spot.x, spot.y));
+    Send(WM_LBUTTONUP, 0, MAKELPARAM(spot.x, spot.y));
+}
+
 void SamplePlay::PressKey(unsigned key)
 {
     Send(WM_KEYDOWN, key, 0x00490001);

@@ -57,6 +57,9 @@ public:
     void Move(const Spot& spot);
     // The button goes down and up at the spot, the pointer not moved first.
     void PressAndRelease(const Spot& spot);
+    // The pointer moves to the spot and clicks twice there, the second press
+    // a double click (as the window sends it).
+    void DoubleClick(const Spot& spot);
     void PressKey(unsigned key);
     void Activate(bool active);
     void Close();
