@@ -1,6 +1,7 @@
 // The clips table of the game: built once at start-up from the cache
-// "properties/clips.bindump" or, without one, compiled from
-// "properties/clips.xml" or else from every "clips/*.xml" but "groups.xml".
+// "properties/clips.bindump" or, without one (or when it is refused),
+// compiled from "properties/clips.xml" or else from every "clips/*.xml" but
+// "groups.xml".
 // Clip instances keep pointers into the table, so it outlives them all.
 // Messages go to the log channel "anim".
 #pragma once

@@ -8,7 +8,8 @@ namespace core
 {
 void LogReadFromCache(const TableFiles& files)
 {
-    diag::CLog::GetInstance()->Write(files.channel, diag::LogInfo, "%s read from %s", files.table, files.cache);
+    diag::CLog::GetInstance()->Write(files.channel, diag::LogInfo, "%s read from %s", files.table,
+                                     files.cache);
 }
 
 void LogCompiled(const TableFiles& files, bool cacheRefused, bool compiled)
@@ -18,8 +19,8 @@ void LogCompiled(const TableFiles& files, bool cacheRefused, bool compiled)
         log->Write(files.channel, diag::LogError, "%s refused: %s compiled from %s instead", files.cache,
                    files.table, files.xml);
     else if (cacheRefused)
-        log->Write(files.channel, diag::LogError, "%s refused and no %s could be compiled from %s", files.cache,
-                   files.table, files.xml);
+        log->Write(files.channel, diag::LogError, "%s refused and no %s could be compiled from %s",
+                   files.cache, files.table, files.xml);
     else if (compiled)
         log->Write(files.channel, diag::LogInfo, "%s compiled from %s", files.table, files.xml);
     else
