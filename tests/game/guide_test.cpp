@@ -54,8 +54,8 @@ std::vector<Snippet> GuideSnippets()
 // gold, blue and red in the order of the declarations.
 void DrawSurfaces(const bwtest::GameFolder& folder)
 {
-    const bw::tools::Rgba colours[] = {{60, 160, 60, 255}, {230, 190, 40, 255}, {40, 60, 160, 255},
-                                       {200, 40, 40, 255}};
+    const bw::tools::Rgba colours[] = {
+        {60, 160, 60, 255}, {230, 190, 40, 255}, {40, 60, 160, 255}, {200, 40, 40, 255}};
     const std::string resources = bwtest::ReadFile(folder.Game("properties/resources.xml"));
     const std::regex surface("<surface path=\"([^\"]+)\" width=\"([0-9]+)\" height=\"([0-9]+)\"");
     size_t index = 0;
@@ -136,7 +136,8 @@ protected:
         ASSERT_TRUE(Holds("main", "desktop ~= nil"));
         NextFrame();
         // The test hears the game end.
-        ASSERT_TRUE(Holds("main", "(function() quest.OnClose = function() closed = true end return true end)()"));
+        ASSERT_TRUE(
+            Holds("main", "(function() quest.OnClose = function() closed = true end return true end)()"));
     }
     void NextFrame() { m_Play.FrameAt(m_Play.time + 16); }
     void Click(const Spot& spot)
@@ -175,12 +176,7 @@ protected:
         Click(Where(m_Folder, "coin3"));
         EXPECT_FALSE(IsColour(Where(m_Folder, "coin3"), kGold));
         EXPECT_FALSE(IsColour(kGrass, kGreen));
-        ++m_Results;
-        const std::string result = "results[" + std::to_string(m_Results) + "]";
-        EXPECT_TRUE(Holds("main", "#results == " + std::to_string(m_Results) + " and " + result +
-                                      ".level == 'meadow' and " + result + ".found == 3 and " + result +
-                                      ".misses == 1"));
-        NextFrame();
+        ExpectLevelEnded("meadow", 3, 1);
         EXPECT_TRUE(IsColour(kNext, kRed));
     }
 
@@ -191,17 +187,26 @@ protected:
         ASSERT_TRUE(Holds("qe_level", "quest.to_find == 2 and quest.found == 0"));
         const Spot chest = Where(m_Folder, "chest"), coin = Where(m_Folder, "coin");
         Click(chest);
-        EXPECT_TRUE(Holds("qe_level", "quest.found == 0 and __cast(quest.level.GetSceneById('vault')"
-                                      ".FindObjectById('chest', false, false), 'qe.CSceneGroup').IsCurrent('open')"));
+        EXPECT_TRUE(Holds("qe_level",
+                          "quest.found == 0 and __cast(quest.level.GetSceneById('vault')"
+                          ".FindObjectById('chest', false, false), 'qe.CSceneGroup').IsCurrent('open')"));
         Click(chest);
         EXPECT_TRUE(Holds("qe_level", "quest.found == 1"));
         EXPECT_TRUE(IsColour(coin, kGold));
         Click(coin);
+        ExpectLevelEnded("cellar", 2, 0);
+    }
+
+    // "main" heard of one more level's end.
+    void ExpectLevelEnded(const std::string& level, int found, int misses)
+    {
         ++m_Results;
         const std::string result = "results[" + std::to_string(m_Results) + "]";
         EXPECT_TRUE(Holds("main", "#results == " + std::to_string(m_Results) + " and " + result +
-                                      ".level == 'cellar' and " + result + ".found == 2 and " + result +
-                                      ".misses == 0"));
+                                      ".level == '" + level + "' and " + result +
+                                      ".found == " + std::to_string(found) + " and " + result +
+                                      ".misses == " + std::to_string(misses)))
+            << level;
         NextFrame();
     }
 
@@ -246,9 +251,10 @@ TEST_F(GuideGameTest, TheGuidesGameIsPlayedAndItsAddedLevelToo)
     // Adding the level: until its cache is deleted, the quest comes from it.
     ASSERT_NO_FATAL_FAILURE(WriteSnippets(m_Folder, false));
     ASSERT_EQ(RunProgram({"--create-dumps"}), 0) << m_Folder.Log();
-    EXPECT_TRUE(Has(m_Folder.Log(), "[app][1]: --create-dumps: quest read from its cache properties/quest.bindump, "
-                                    "so nothing was written (a cache is written only from its XML): delete the "
-                                    "cache to rebuild it from properties/quest.xml\n"));
+    EXPECT_TRUE(Has(m_Folder.Log(),
+                    "[app][1]: --create-dumps: quest read from its cache properties/quest.bindump, "
+                    "so nothing was written (a cache is written only from its XML): delete the "
+                    "cache to rebuild it from properties/quest.xml\n"));
     EXPECT_FALSE(Has(bwtest::ReadFile(m_Folder.Game("properties/quest.bindump")), "cellar"));
     ASSERT_TRUE(std::filesystem::remove(m_Folder.Game("properties/quest.bindump")));
     ASSERT_EQ(RunProgram({"--create-dumps"}), 0) << m_Folder.Log();
@@ -287,8 +293,9 @@ TEST_F(GuideGameTest, ADamagedQuestCacheGivesWayToItsXml)
     Next();
     EXPECT_TRUE(Holds("main", "closed"));
     const std::string log = Log();
-    EXPECT_TRUE(Has(log, "[quest][3]: properties/quest.bindump refused: quest compiled from properties/quest.xml "
-                         "instead\n"))
+    EXPECT_TRUE(Has(log,
+                    "[quest][3]: properties/quest.bindump refused: quest compiled from properties/quest.xml "
+                    "instead\n"))
         << log;
     ASSERT_EQ(m_Boxes.Boxes().size(), 1u);
     EXPECT_EQ(m_Boxes.Boxes()[0].text, "quest.bindump has incompatible version.");
