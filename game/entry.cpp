@@ -149,7 +149,8 @@ void WriteFonts(Outcomes& outcomes)
 void WriteQuest(Outcomes& outcomes)
 {
     qe::CQuestData& quest = *qe::CQuestData::Instance();
-    if (!quest.GetData())
+    const CApp* app = dynamic_cast<const CApp*>(bw::core::g_Application);
+    if (app && app->AreSavesDisabled())
         quest.Load();
     CacheResult result = NotLoaded(quest.Files());
     if (quest.GetData())

@@ -173,6 +173,17 @@ TEST(GameEntryTest, RefusedCachesAreCompiledFromTheirXmlAndWrittenAfresh)
     EXPECT_FALSE(Has(log, "[app][3]")) << log;
 }
 
+// With saving off the start reads no quest; the run reads it to write it.
+TEST(GameEntryTest, TheQuestCacheIsWrittenWithSavingOff)
+{
+    GameFolder folder;
+    bwtest::WriteFile(folder.Game("scripts/init.lua"), "function ShoudDisableSaves() return true end\n");
+    ASSERT_EQ(folder.Run({"--create-dumps"}), 0) << folder.Log();
+    EXPECT_TRUE(Has(folder.Log(), "[app][1]: --create-dumps: quest written to properties/quest.bindump\n"))
+        << folder.Log();
+    EXPECT_TRUE(folder.GameFileExists("properties/quest.bindump"));
+}
+
 // A damaged cache without its XML: nothing can be read or written.
 TEST(GameEntryTest, ARefusedCacheWithoutItsXmlFailsTheRun)
 {
