@@ -6,6 +6,7 @@
 #include "core/log.h"
 #include "core/messagebox.h"
 #include "core/settings.h"
+#include "core/tablefiles.h"
 #include "core/textconvert.h"
 #include "quest/clipobject.h"
 #include "quest/imageobject.h"
@@ -530,6 +531,8 @@ namespace qe
 {
 namespace
 {
+const char* const kXmlPath = "properties/quest.xml";
+
 void ShowIncompatible()
 {
     bw::diag::message::ShowA("Error", "quest.bindump has incompatible version.");
@@ -555,23 +558,37 @@ void CQuestData::Load()
     bw::core::CGamePack* pack = bw::core::CGamePack::GetInstance();
     uint32_t size = 0;
     const void* file = pack->LoadFile(kBindumpPath, &size);
+    const bool refused = file != nullptr;
     if (file)
     {
-        if (!HasMagic(static_cast<const uint8_t*>(file), size))
+        if (HasMagic(static_cast<const uint8_t*>(file), size))
         {
-            pack->FreeFile(file);
-            ShowIncompatible();
+            m_Image = static_cast<const uint8_t*>(file);
+            m_Size = size;
+            m_Compiled = false;
+            bw::core::LogReadFromCache(Files());
             return;
         }
-        m_Image = static_cast<const uint8_t*>(file);
-        m_Size = size;
-        m_Compiled = false;
-        return;
+        pack->FreeFile(file);
+        ShowIncompatible();
     }
-    const std::vector<uint8_t> image = CompileQuestImage();
-    m_Image = CopyImage(image.data(), image.size());
-    m_Size = static_cast<uint32_t>(image.size());
-    m_Compiled = true;
+    // A refused cache gives way to the XML when there is one; without a
+    // cache the image holds at least the magic.
+    const bool xmlFound = pack->IsFileExist(kXmlPath);
+    if (!refused || xmlFound)
+    {
+        const std::vector<uint8_t> image = CompileQuestImage();
+        m_Image = CopyImage(image.data(), image.size());
+        m_Size = static_cast<uint32_t>(image.size());
+        m_Compiled = true;
+    }
+    bw::core::LogCompiled(Files(), refused, xmlFound);
+}
+
+const bw::core::TableFiles& CQuestData::Files()
+{
+    static const bw::core::TableFiles files{"quest", "quest", kBindumpPath, kXmlPath};
+    return files;
 }
 
 void CQuestData::LoadFromMemory(const uint8_t* data, size_t size)

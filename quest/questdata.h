@@ -24,6 +24,14 @@
 #include <cstdint>
 #include <vector>
 
+namespace bw
+{
+namespace core
+{
+struct TableFiles;
+}
+} // namespace bw
+
 namespace qe
 {
 class CLevel;
@@ -62,8 +70,9 @@ public:
     CQuestData(const CQuestData&) = delete;
     CQuestData& operator=(const CQuestData&) = delete;
 
-    // The file when present (refused with an "Error" box for another magic),
-    // else the XML compiled here.
+    // The file when present, else the XML compiled here; also the XML when
+    // the file is refused (an "Error" box for another magic) and the XML is
+    // there.
     void Load();
     // An image in memory, copied; for tests and tools.
     void LoadFromMemory(const uint8_t* data, size_t size);
@@ -76,6 +85,8 @@ public:
     const uint8_t* GetData() const { return m_Image; }
     uint32_t GetSize() const { return m_Size; }
     bool IsCompiled() const { return m_Compiled; }
+    // The cache and the XML, as the log names them.
+    static const bw::core::TableFiles& Files();
 
 private:
     void Free();

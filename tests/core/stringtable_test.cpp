@@ -220,6 +220,11 @@ TEST_F(StringTableTest, ADamagedCacheIsReportedAndTheXmlIsRead)
         EXPECT_EQ(m_Boxes.Boxes().back().text, Corrupt) << c.what;
         EXPECT_EQ(Get(1), L"from xml") << c.what;
         EXPECT_EQ(m_Table.GetCount(), 1u) << c.what;
+        EXPECT_TRUE(m_Log.HasLine("StringTable", 3,
+                                  std::string(c.path) +
+                                      " refused: strings compiled from properties/strings.xml instead"))
+            << c.what;
+        EXPECT_EQ(m_Table.GetCachePath(), nullptr) << c.what;
     }
 }
 

@@ -15,6 +15,8 @@ namespace bwtest
 class GameInProcessTest : public ::testing::Test
 {
 protected:
+    explicit GameInProcessTest(GameFolder::Contents contents = GameFolder::SampleGame) : m_Folder(contents) {}
+
     // In the game's folder.
     void SetUp() override;
     // Shuts a started game down and goes back to the folder of before.

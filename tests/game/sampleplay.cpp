@@ -14,6 +14,7 @@
 #include "game/options.h"
 #include "game/profiles.h"
 #include "game/sceneeffects.h"
+#include "graphics/alphamask.h"
 #include "graphics/renderdevice.h"
 #include "gui/cursor.h"
 #include "script/lua.h"
@@ -45,6 +46,9 @@ bool SamplePlay::StartApp(const std::vector<std::string>& commandLine)
     bw::replay::CRecord::CreateInstance()->SetAppTime([this] { return m_ReplayTime; });
     bw::replay::CPlayback::CreateInstance()->SetAppTime([this] { return m_ReplayTime; });
     d3d9seam::KeepLastFrame(true);
+    // The masks of this game's folder, read at the first hit test of a new
+    // process.
+    bw::graphics::CTexturesAlpha::Instance()->Load("properties/texturesalpha.bindump");
     m_LoadedInvisibleObjects = bw::misc::anim::CClip::IsLoadInvisibleObjects();
     m_CustomCursors = bw::gui::CCursor::Instance()->IsCustomCursorsEnabled();
     m_App = new game::CApp();
@@ -83,6 +87,7 @@ void SamplePlay::Finish(bool close)
     bw::gui::CCursor::Instance()->EnableCustomCursors(m_CustomCursors);
     game::ResetUpDownEffectTimes();
     ForgetTextureInfo(); // the next start builds its own, as a new process does
+    bw::graphics::CTexturesAlpha::Instance()->Unload();
     bw::diag::CLog::GetInstance()->Close();
 }
 

@@ -129,16 +129,42 @@ TEST_F(QuestDataTest, SavedImageIsReadBackAndNotSavedAgain)
     EXPECT_EQ(Describe("house"), XmlDescribe("house", false));
 }
 
-TEST_F(QuestDataTest, AnotherMagicIsRefusedWithAMessage)
+// A refused cache gives way to the XML beside it; the image compiled from
+// it is written over the refused cache.
+TEST_F(QuestDataTest, AnotherMagicIsRefusedWithAMessageAndTheXmlCompiledInstead)
 {
+    bwtest::LogCapture log;
     questtest::WriteDataFile("properties/quest.bindump", std::string("\x01\xA6\xBC\xE8rest", 8));
     questtest::WriteDataFile("properties/quest.xml", questtest::kQuestXml);
     m_Data.Load();
     ASSERT_EQ(m_Boxes.Boxes().size(), 1u);
     EXPECT_EQ(m_Boxes.Boxes()[0].caption, "Error");
     EXPECT_EQ(m_Boxes.Boxes()[0].text, "quest.bindump has incompatible version.");
+    EXPECT_EQ(
+        log.CountLines("quest", 3,
+                       "properties/quest.bindump refused: quest compiled from properties/quest.xml instead"),
+        1u);
+    EXPECT_TRUE(m_Data.IsCompiled());
+    EXPECT_EQ(Describe("house"), XmlDescribe("house", false));
+    const std::vector<uint8_t> image = Image();
+    ASSERT_TRUE(m_Data.SaveBindump());
+    EXPECT_EQ(bwtest::ReadFile("properties/quest.bindump"), std::string(image.begin(), image.end()));
+}
+
+// Without the XML a refused cache leaves no image.
+TEST_F(QuestDataTest, AnotherMagicWithoutTheXmlLeavesNoImage)
+{
+    bwtest::LogCapture log;
+    questtest::WriteDataFile("properties/quest.bindump", std::string("\x01\xA6\xBC\xE8rest", 8));
+    m_Data.Load();
+    ASSERT_EQ(m_Boxes.Boxes().size(), 1u);
     EXPECT_EQ(m_Data.GetData(), nullptr);
     EXPECT_EQ(Describe("house"), "none");
+    EXPECT_FALSE(m_Data.SaveBindump());
+    EXPECT_EQ(log.CountLines("quest", 3,
+                             "properties/quest.bindump refused and no quest could be compiled from "
+                             "properties/quest.xml"),
+              1u);
 }
 
 TEST_F(QuestDataTest, NeitherFileGivesOnlyTheMagic)
