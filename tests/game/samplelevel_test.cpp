@@ -204,6 +204,16 @@ TEST_F(SampleLevelTest, ThePlayerFindsEveryObjectAndTheLevelEnds)
 
 // The list names what to find by its hints, in the bar's left panel; a find
 // strikes its line through, and the bar's right panel counts the finds.
+// The player leaves the game's window and comes back in the level: the
+// level's script hears it, and nothing is reported missing.
+TEST_F(SampleLevelTest, LeavingTheWindowInTheLevelIsNoError)
+{
+    StartLevel();
+    m_Play.Activate(false);
+    m_Play.Activate(true);
+    EXPECT_EQ(Log().find("[lua][3]"), std::string::npos) << Log();
+}
+
 TEST_F(SampleLevelTest, TheListStrikesOffEachFindAndTheBarCountsThem)
 {
     StartLevel();

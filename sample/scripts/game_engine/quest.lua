@@ -219,6 +219,11 @@ function quest.OnClose()
     return true
 end
 
+-- The game's window lost or took the focus; the engine pauses the time and
+-- the sounds itself.
+function game.OnActivate(active)
+end
+
 -- ---- The level.
 
 -- Visits what a walk of holders holds, in order.
