@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -133,6 +134,52 @@ uint32_t Expected(uint32_t old, int y, int u, int v)
     return (old & 0xFF000000u) | uint32_t(red) << 16 | uint32_t(green) << 8 | uint32_t(blue);
 }
 
+// Where a picture lies in its planes.
+struct Layout
+{
+    int xShift, yShift, originX, originY, width, height;
+    bool bottomUp;
+};
+
+// Planes of lumaWidth x lumaHeight samples in a layout, each sample i of
+// plane k (0 luma, 1 Cb, 2 Cr) from sample(k, i), and the picture over them;
+// bottom-up, the first row in memory is the picture's last.
+struct LaidOutPlanes
+{
+    template <class Sample> LaidOutPlanes(const Layout& l, int lumaWidth, int lumaHeight, Sample sample)
+    {
+        const int chromaWidth = lumaWidth >> l.xShift, chromaHeight = lumaHeight >> l.yShift;
+        planes[0].resize(static_cast<size_t>(lumaWidth) * lumaHeight);
+        planes[1].resize(static_cast<size_t>(chromaWidth) * chromaHeight);
+        planes[2].resize(planes[1].size());
+        for (int k = 0; k < 3; ++k)
+            for (size_t i = 0; i < planes[k].size(); ++i)
+                planes[k][i] = static_cast<unsigned char>(sample(k, i));
+        auto first = [&l](std::vector<unsigned char>& p, int w, int h)
+        { return l.bottomUp ? p.data() + static_cast<size_t>(w) * (h - 1) : p.data(); };
+        const int sign = l.bottomUp ? -1 : 1;
+        picture = {first(planes[0], lumaWidth, lumaHeight),
+                   first(planes[1], chromaWidth, chromaHeight),
+                   first(planes[2], chromaWidth, chromaHeight),
+                   sign * lumaWidth,
+                   sign * chromaWidth,
+                   l.xShift,
+                   l.yShift,
+                   l.originX,
+                   l.originY,
+                   l.width,
+                   l.height};
+        fits = PictureFitsPlanes(picture, lumaWidth, lumaHeight, chromaWidth, chromaHeight);
+    }
+
+    LaidOutPlanes(const LaidOutPlanes&) = delete;
+    LaidOutPlanes& operator=(const LaidOutPlanes&) = delete;
+
+    std::vector<unsigned char> planes[3];
+    YuvPicture picture;
+    bool fits;
+};
+
 const YuvConversionForm Forms[] = {YuvConversionForm::Scalar, YuvConversionForm::Sse2,
                                    YuvConversionForm::Avx2, YuvConversionForm::Avx512};
 
@@ -141,7 +188,16 @@ const char* FormName(YuvConversionForm form)
     static const char* const names[] = {"Scalar", "Sse2", "Avx2", "Avx512"};
     return names[static_cast<int>(form)];
 }
+} // namespace
 
+// A form in test messages (found by argument lookup, so beside the type).
+static void PrintTo(YuvConversionForm form, std::ostream* out)
+{
+    *out << FormName(form);
+}
+
+namespace
+{
 // Each form of the conversion, skipped where the processor lacks it.
 class YuvConversionFormTest : public testing::TestWithParam<YuvConversionForm>
 {
@@ -212,41 +268,17 @@ TEST_P(YuvConversionFormTest, WholeFramesMatchTheScalarForm)
     // Planes of noise in each layout, cut at origins and sizes that leave
     // part groups at both ends and rows alone on a chroma row, converted over
     // pixels of noise with a wider stride.
-    struct Layout
-    {
-        int xShift, yShift, originX, originY, width, height;
-        bool bottomUp;
-    };
     const Layout layouts[] = {
         {1, 1, 0, 0, 640, 480, false}, {1, 1, 1, 1, 637, 479, false}, {1, 1, 2, 3, 97, 31, true},
         {1, 0, 3, 2, 333, 100, true},  {0, 0, 5, 1, 700, 50, false},  {0, 0, 0, 0, 64, 8, true},
         {1, 1, 0, 0, 96, 2, false},    {1, 1, 6, 0, 7, 5, false},
     };
-    const int lumaWidth = 720, lumaHeight = 484;
     std::mt19937 random(7);
     for (const Layout& l : layouts)
     {
-        const int chromaWidth = lumaWidth >> l.xShift, chromaHeight = lumaHeight >> l.yShift;
-        std::vector<unsigned char> y(lumaWidth * lumaHeight), cb(chromaWidth * chromaHeight),
-            cr(chromaWidth * chromaHeight);
-        for (std::vector<unsigned char>* plane : {&y, &cb, &cr})
-            for (unsigned char& sample : *plane)
-                sample = static_cast<unsigned char>(random());
-        auto first = [&l](std::vector<unsigned char>& p, int w, int h)
-        { return l.bottomUp ? p.data() + static_cast<size_t>(w) * (h - 1) : p.data(); };
-        const int sign = l.bottomUp ? -1 : 1;
-        const YuvPicture picture = {first(y, lumaWidth, lumaHeight),
-                                    first(cb, chromaWidth, chromaHeight),
-                                    first(cr, chromaWidth, chromaHeight),
-                                    sign * lumaWidth,
-                                    sign * chromaWidth,
-                                    l.xShift,
-                                    l.yShift,
-                                    l.originX,
-                                    l.originY,
-                                    l.width,
-                                    l.height};
-        ASSERT_TRUE(PictureFitsPlanes(picture, lumaWidth, lumaHeight, chromaWidth, chromaHeight));
+        const LaidOutPlanes planes(l, 720, 484, [&random](int, size_t) { return random(); });
+        ASSERT_TRUE(planes.fits);
+        const YuvPicture& picture = planes.picture;
         const int stride = l.width + 5;
         std::vector<uint32_t> expected(static_cast<size_t>(stride) * l.height);
         for (uint32_t& pixel : expected)
@@ -264,43 +296,21 @@ TEST_P(YuvConversionFormTest, WholeFramesMatchTheScalarForm)
 
 TEST_P(YuvConversionFormTest, OddOriginsAndBottomUpPlanesMatchTheFormula)
 {
-    struct Layout
-    {
-        int xShift, yShift, originX, originY, width, height;
-        bool bottomUp;
-    };
     const Layout layouts[] = {
         {1, 1, 0, 0, 38, 20, false}, {1, 1, 3, 1, 37, 21, false}, {1, 1, 1, 3, 40, 19, true},
         {1, 0, 5, 2, 33, 20, true},  {0, 0, 2, 1, 41, 22, false}, {2, 1, 3, 1, 30, 20, false},
         {1, 1, 2, 1, 46, 23, true},  {1, 0, 0, 0, 48, 24, false}, {0, 0, 0, 3, 48, 21, true},
     };
-    const int lumaWidth = 48, lumaHeight = 24;
+    auto sample = [](int plane, size_t i)
+    {
+        const int n = static_cast<int>(i);
+        return plane == 0 ? n * 37 % 256 : plane == 1 ? n * 53 % 256 : 255 - n * 29 % 256;
+    };
     for (const Layout& l : layouts)
     {
-        const int chromaWidth = lumaWidth >> l.xShift, chromaHeight = lumaHeight >> l.yShift;
-        std::vector<unsigned char> y(lumaWidth * lumaHeight), cb(chromaWidth * chromaHeight),
-            cr(chromaWidth * chromaHeight);
-        for (size_t i = 0; i < y.size(); ++i)
-            y[i] = static_cast<unsigned char>(i * 37 % 256);
-        for (size_t i = 0; i < cb.size(); ++i)
-            cb[i] = static_cast<unsigned char>(i * 53 % 256),
-            cr[i] = static_cast<unsigned char>(255 - i * 29 % 256);
-        // Bottom-up: the first row in memory is the picture's last.
-        auto plane = [&l](std::vector<unsigned char>& p, int w, int h)
-        { return l.bottomUp ? p.data() + static_cast<size_t>(w) * (h - 1) : p.data(); };
-        const int sign = l.bottomUp ? -1 : 1;
-        const YuvPicture picture = {plane(y, lumaWidth, lumaHeight),
-                                    plane(cb, chromaWidth, chromaHeight),
-                                    plane(cr, chromaWidth, chromaHeight),
-                                    sign * lumaWidth,
-                                    sign * chromaWidth,
-                                    l.xShift,
-                                    l.yShift,
-                                    l.originX,
-                                    l.originY,
-                                    l.width,
-                                    l.height};
-        ASSERT_TRUE(PictureFitsPlanes(picture, lumaWidth, lumaHeight, chromaWidth, chromaHeight));
+        const LaidOutPlanes planes(l, 48, 24, sample);
+        ASSERT_TRUE(planes.fits);
+        const YuvPicture& picture = planes.picture;
         const int stride = l.width + 3;
         std::vector<uint32_t> pixels(static_cast<size_t>(stride) * l.height, 0x5A000000u);
         ConvertYuvToRgb(picture, pixels.data(), stride, GetParam());
