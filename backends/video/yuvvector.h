@@ -1,8 +1,8 @@
 // The vector forms of the Y'CbCr conversion, one per instruction set. Each
-// converts the picture's columns from its left edge in whole groups of
-// pixels (16 bytes, 32 or 64 of luma at a time) and tells how many columns
-// it converted; the caller converts the rest. Chroma must be halved across
-// (from an even origin) or not subsampled across.
+// converts the picture's columns from its left edge in whole groups of pixels
+// (8, 16 or 32) and tells how many columns it converted; the caller converts
+// the rest. Chroma must be halved across (from an even origin) or not
+// subsampled across.
 #pragma once
 
 #include "backends/video/yuvconvert.h"
