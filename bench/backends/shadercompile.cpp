@@ -14,7 +14,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
@@ -23,63 +22,20 @@
 
 #include "backends/d3d9/d3d9.h"
 #include "backends/hlsl/d3dx9shader.h"
-#include "platform/win32/littleendian.h"
+#include "backends/hlsl/hlsltranslator.h"
+#include "tests/backends/hlslcases.h"
 
 namespace
 {
-const char kGreyscale[] = "sampler2D image : register(s0);\n"
-                          "float amount;\n"
-                          "float4 ps_main(float2 uv : TEXCOORD0) : COLOR0\n"
-                          "{\n"
-                          "    float4 c = tex2D(image, uv);\n"
-                          "    float grey = dot(c.rgb, float3(0.299, 0.587, 0.114));\n"
-                          "    return float4(lerp(c.rgb, grey, amount), c.a);\n"
-                          "}\n";
-
 // The effects the pixel tests draw: greyscale, a blur written out and as a
 // loop over a weight array, an alpha test, colour and texel through structures.
-const char* const kEffects[] = {
-    kGreyscale,
-    "sampler2D image;\n"
-    "float texel;\n"
-    "float4 ps_main(float2 uv : TEXCOORD0) : COLOR0\n"
-    "{\n"
-    "    return 0.25 * tex2D(image, uv - float2(texel, 0)) + 0.5 * tex2D(image, uv) +\n"
-    "           0.25 * tex2D(image, uv + float2(texel, 0));\n"
-    "}\n",
-    "#define TAPS 3\n"
-    "sampler2D image;\n"
-    "float texel;\n"
-    "static const float W[TAPS] = {0.25, 0.5, 0.25};\n"
-    "struct PS_IN { float2 uv : TEXCOORD0; };\n"
-    "struct PS_OUT { float4 colour : COLOR0; };\n"
-    "PS_OUT ps_main(PS_IN input)\n"
-    "{\n"
-    "    PS_OUT o = (PS_OUT)0;\n"
-    "    for (int i = 0; i < TAPS; i++)\n"
-    "        o.colour += W[i] * tex2D(image, input.uv + float2((i - 1) * texel, 0));\n"
-    "    return o;\n"
-    "}\n",
-    "sampler2D image;\n"
-    "void Drop(float alpha) { if (alpha < 0.5) discard; }\n"
-    "float4 ps_main(float2 uv : TEXCOORD0) : COLOR0\n"
-    "{\n"
-    "    float4 c = tex2D(image, uv);\n"
-    "    clip(c.a - 0.5);\n"
-    "    Drop(c.a);\n"
-    "    return c;\n"
-    "}\n",
-    "sampler2D image;\n"
-    "struct In { float4 colour : COLOR; float2 uv : TEXCOORD; };\n"
-    "struct Out { float4 c : SV_Target; };\n"
-    "float3 Invert(In i) { return 1 - tex2D(image, i.uv).bgr * i.colour.rgb; }\n"
-    "Out ps_main(In i)\n"
-    "{\n"
-    "    Out o;\n"
-    "    o.c = float4(Invert(i), 1);\n"
-    "    return o;\n"
-    "}\n",
-};
+const std::vector<std::string>& Effects()
+{
+    static const std::vector<std::string> kEffects = {
+        bwtest::kGreyscale, bwtest::kBlurByHand, bwtest::kBlurWithLoop,
+        bwtest::AlphaTestEffect("clip(c.a - 0.5);\n    Drop(c.a);"), bwtest::kInvertWithStructures};
+    return kEffects;
+}
 
 // ---- the glslang and SPIRV-Cross road ----
 
@@ -204,16 +160,6 @@ void PlaceConstants(spirv_cross::CompilerGLSL& compiler, const spirv_cross::Shad
     }
 }
 
-std::vector<unsigned char> CodeBytes(const std::string& glsl)
-{
-    std::vector<unsigned char> bytes(BWPS_MAGIC, BWPS_MAGIC + sizeof BWPS_MAGIC);
-    bytes.resize(bytes.size() + 4);
-    bw::platform::WriteU32LE(&bytes[sizeof BWPS_MAGIC], BWPS_VERSION);
-    bytes.insert(bytes.end(), glsl.begin(), glsl.end());
-    bytes.push_back(0);
-    return bytes;
-}
-
 PeerResult CompileWithGlslang(const char* source)
 {
     PeerResult result;
@@ -240,8 +186,8 @@ PeerResult CompileWithGlslang(const char* source)
     PlaceConstants(compiler, resources, source, &result.registers);
     const std::string glsl = compiler.compile();
     const std::string version = "#version 330\n";
-    result.code = CodeBytes(BWPS_GLSL_INTERFACE + defines +
-                            glsl.substr(glsl.rfind(version, 0) == 0 ? version.size() : 0));
+    result.code = bw::platform::hlsl::PackCode(BWPS_GLSL_INTERFACE + defines +
+                                               glsl.substr(glsl.rfind(version, 0) == 0 ? version.size() : 0));
     return result;
 }
 
@@ -257,14 +203,14 @@ void BM_CompileEffects(benchmark::State& state)
 {
     glslang::InitializeProcess();
     for (auto _ : state)
-        for (const char* effect : kEffects)
+        for (const std::string& effect : Effects())
         {
-            PeerResult result = CompileWithGlslang(effect);
+            PeerResult result = CompileWithGlslang(effect.c_str());
             CheckCompiled(!result.code.empty(), state);
             benchmark::DoNotOptimize(result.code.data());
         }
     glslang::FinalizeProcess();
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(std::size(kEffects)));
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(Effects().size()));
 }
 BENCHMARK(BM_CompileEffects)->Unit(benchmark::kMicrosecond);
 
@@ -285,9 +231,9 @@ bool CompileWithOurs(const char* effect)
 void BM_CompileEffects_baseline(benchmark::State& state)
 {
     for (auto _ : state)
-        for (const char* effect : kEffects)
-            CheckCompiled(CompileWithOurs(effect), state);
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(std::size(kEffects)));
+        for (const std::string& effect : Effects())
+            CheckCompiled(CompileWithOurs(effect.c_str()), state);
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(Effects().size()));
 }
 BENCHMARK(BM_CompileEffects_baseline)->Unit(benchmark::kMicrosecond);
 
@@ -298,7 +244,7 @@ void BM_FirstCompile(benchmark::State& state)
     for (auto _ : state)
     {
         glslang::InitializeProcess();
-        PeerResult result = CompileWithGlslang(kGreyscale);
+        PeerResult result = CompileWithGlslang(bwtest::kGreyscale);
         CheckCompiled(!result.code.empty(), state);
         glslang::FinalizeProcess();
     }
@@ -310,7 +256,7 @@ BENCHMARK(BM_FirstCompile)->Unit(benchmark::kMicrosecond);
 void BM_FirstCompile_baseline(benchmark::State& state)
 {
     for (auto _ : state)
-        CheckCompiled(CompileWithOurs(kGreyscale), state);
+        CheckCompiled(CompileWithOurs(bwtest::kGreyscale), state);
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_FirstCompile_baseline)->Unit(benchmark::kMicrosecond);
