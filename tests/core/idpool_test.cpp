@@ -71,18 +71,19 @@ TEST(IdentifierPool, CopiesKeepTheGivenHashField)
 
 TEST(IdentifierPool, RecordsTakeTheirOwnSize)
 {
-    // A fresh process pool: the empty identifier takes 10 bytes (header,
-    // one unit of room, terminator) and the next record follows it.
+    // The empty identifier has one unit of room and its terminator.
     const bw::Identifier* empty = bw::InternString(bw::Identifier(""));
     EXPECT_EQ(empty->CapacityField(), 2);
     EXPECT_TRUE(empty->empty());
     EXPECT_EQ(bw::InternString(bw::Identifier("")), empty);
-    const bw::Identifier* next = bw::InternString(bw::Identifier("q"));
-    EXPECT_EQ(reinterpret_cast<const char*>(next) - reinterpret_cast<const char*>(empty), 10);
-    // Odd record sizes are rounded up so that the next record stays aligned.
-    const bw::Identifier* odd = bw::InternString(bw::Identifier("ab"));
-    const bw::Identifier* after = bw::InternString(bw::Identifier("after"));
-    EXPECT_EQ(reinterpret_cast<const char*>(after) - reinterpret_cast<const char*>(odd), 12);
+    // A record is its 8-byte header, its units and terminator, rounded up
+    // so that the next record stays aligned; texts no other test interns
+    // follow each other, whatever ran before.
+    const bw::Identifier* even = bw::InternString(bw::Identifier("pool_size_a"));
+    const bw::Identifier* odd = bw::InternString(bw::Identifier("pool_size_ab"));
+    const bw::Identifier* after = bw::InternString(bw::Identifier("pool_size_after"));
+    EXPECT_EQ(reinterpret_cast<const char*>(odd) - reinterpret_cast<const char*>(even), 20);
+    EXPECT_EQ(reinterpret_cast<const char*>(after) - reinterpret_cast<const char*>(odd), 22);
 }
 
 TEST(IdentifierPool, PooledViewsCopyAndCompareAsStrings)
