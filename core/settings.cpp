@@ -405,6 +405,26 @@ const std::string& CSettingsGroup::GetSourceFile() const
     return none;
 }
 
+std::string CSettingsGroup::GetPath() const
+{
+    std::string path;
+    for (const CSettingsGroup* group = this; group && group->GetParent(); group = group->GetParent())
+    {
+        std::string step = group->GetId().c_str();
+        const std::string& id = group->GetValue("id");
+        if (!id.empty())
+            step += "[" + id + "]";
+        path = path.empty() ? step : step + "/" + path;
+    }
+    return path.empty() ? std::string(GetId().c_str()) : path;
+}
+
+std::string CSettingsGroup::GetLocation() const
+{
+    const std::string& file = GetSourceFile();
+    return file.empty() ? GetPath() : file + ": " + GetPath();
+}
+
 const CSettingsGroup* CSettingsGroup::GetFirstChildRef() const
 {
     return m_Children.empty() ? nullptr : m_Children.front().get();

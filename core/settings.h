@@ -70,6 +70,12 @@ public:
     // built in code.
     const std::string& GetSourceFile() const;
     void SetSourceFile(const char* source);
+    // Where the group sits in the tree: its tags from the top, each with its
+    // "id" when it has one ("window[loading]/button_widget[ok]").
+    std::string GetPath() const;
+    // The file and the path, as log lines name a group ("gui.xml:
+    // window[loading]/button_widget[ok]"); the path alone without a file.
+    std::string GetLocation() const;
 
     // Appends child; a non-empty name also registers it as a named child.
     void AddChild(const SettingsGroupPtrT& child, const Identifier& name);

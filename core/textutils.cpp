@@ -258,6 +258,11 @@ int32_t SaturatedAdd(int32_t a, int32_t b)
     return ClampToInt(static_cast<long long>(a) + b);
 }
 
+int32_t SaturatedSub(int32_t a, int32_t b)
+{
+    return ClampToInt(static_cast<long long>(a) - b);
+}
+
 int32_t SaturatedMul(int32_t a, int32_t b)
 {
     return ClampToInt(static_cast<long long>(a) * b);

@@ -91,6 +91,7 @@ int32_t SaturateToInt(double value);
 // A wider integer clamped to the 32-bit range.
 int32_t ClampToInt(long long value);
 int32_t SaturatedAdd(int32_t a, int32_t b);
+int32_t SaturatedSub(int32_t a, int32_t b);
 int32_t SaturatedMul(int32_t a, int32_t b);
 
 // Geometry helpers of the scripts (float values).

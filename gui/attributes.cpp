@@ -24,24 +24,17 @@ enum class Parsed
     Malformed
 };
 
-// "file: element path" of an element, as the log names it.
-std::string Where(const core::CSettingsGroup& element)
-{
-    const std::string& file = element.GetSourceFile();
-    return file.empty() ? ElementPath(element) : file + ": " + ElementPath(element);
-}
-
 void LogParsed(Parsed parsed, const core::CSettingsGroup& element, const char* name, const std::string& text,
                const std::string& used)
 {
     if (parsed == Parsed::Malformed)
         diag::CLog::GetInstance()->Write("gui", diag::LogWarning,
                                          "%s: attribute \"%s\" is not a number: \"%s\"",
-                                         Where(element).c_str(), name, text.c_str());
+                                         element.GetLocation().c_str(), name, text.c_str());
     else if (parsed == Parsed::Clamped)
         diag::CLog::GetInstance()->Write("gui", diag::LogWarning,
                                          "%s: attribute \"%s\" is out of range: \"%s\", %s is used",
-                                         Where(element).c_str(), name, text.c_str(), used.c_str());
+                                         element.GetLocation().c_str(), name, text.c_str(), used.c_str());
 }
 
 bool IsWholeNumberText(const std::string& text, const char* end)
@@ -85,7 +78,7 @@ Parsed ParseWholeFloat(const std::string& text, float* value)
 std::string Shown(float value)
 {
     char text[32];
-    std::snprintf(text, sizeof text, "%g", double(value));
+    std::snprintf(text, sizeof text, "%.9g", double(value));
     return text;
 }
 std::string Shown(long long value)
@@ -167,17 +160,7 @@ const core::CSettingsGroup& FindTemplate(const core::CSettingsGroup& templates, 
 
 std::string ElementPath(const core::CSettingsGroup& element)
 {
-    std::string path;
-    for (const core::CSettingsGroup* group = &element; group && group->GetParent();
-         group = group->GetParent())
-    {
-        std::string step = group->GetId().c_str();
-        const std::string& id = group->GetValue("id");
-        if (!id.empty())
-            step += "[" + id + "]";
-        path = path.empty() ? step : step + "/" + path;
-    }
-    return path.empty() ? std::string(element.GetId().c_str()) : path;
+    return element.GetPath();
 }
 } // namespace gui
 } // namespace bw

@@ -376,6 +376,8 @@ TEST(SaturatedNumbers, ConversionsAndArithmeticStopAtTheIntegerRange)
     EXPECT_EQ(bw::misc::SaturatedAdd(INT32_MAX, INT32_MAX), INT32_MAX);
     EXPECT_EQ(bw::misc::SaturatedAdd(INT32_MIN, -1), INT32_MIN);
     EXPECT_EQ(bw::misc::SaturatedAdd(INT32_MAX, INT32_MIN), -1);
+    EXPECT_EQ(bw::misc::SaturatedSub(0, INT32_MIN), INT32_MAX);
+    EXPECT_EQ(bw::misc::SaturatedSub(INT32_MIN, 1), INT32_MIN);
     EXPECT_EQ(bw::misc::SaturatedMul(100000000, 100000), INT32_MAX);
     EXPECT_EQ(bw::misc::SaturatedMul(-65536, 65536), INT32_MIN);
     EXPECT_EQ(bw::misc::SaturatedMul(-46341, -46341), INT32_MAX);

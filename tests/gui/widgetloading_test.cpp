@@ -111,8 +111,8 @@ TEST(Loading, AMalformedNumberKeepsTheDefaultAndSaysWhere)
         "look_widget[bad]: attribute \"layer\" is not a number: \"top\"",
         "look_widget[bad]: attribute \"flex\" is not a number: \"1.5\"",
         // Beyond their range numbers are clamped to it.
-        "look_widget[bad]: attribute \"width\" is out of range: \"1e999\", 3.40282e+38 is used",
-        "look_widget[far]: attribute \"x\" is out of range: \"-1e39\", -3.40282e+38 is used",
+        "look_widget[bad]: attribute \"width\" is out of range: \"1e999\", 3.40282347e+38 is used",
+        "look_widget[far]: attribute \"x\" is out of range: \"-1e39\", -3.40282347e+38 is used",
         "look_widget[far]: attribute \"flex\" is out of range: \"99999999999\", 4294967295 is used",
         "look_widget[far]: attribute \"layer\" is out of range: \"-4294967296\", -2147483648 is used",
     };
