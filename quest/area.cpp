@@ -1,6 +1,7 @@
 #include "quest/area.h"
 
 #include "core/settings.h"
+#include "core/textutils.h"
 #include "core/xmlwriter.h"
 #include "graphics/renderer.h"
 #include "quest/childlist.h"
@@ -146,7 +147,7 @@ bool CArea::GetNearestPointOnBorder(const FloatVector& pos, FloatVector& out)
             const float df = Distance(pos, f);
             if (!IsPosBetween(f, p, n) || !(best < 0 || best > df))
                 return false;
-            const FloatVector foot(float(int(f.X)), float(int(f.Y)));
+            const FloatVector foot(std::trunc(f.X), std::trunc(f.Y));
             if (IsContains(foot))
             {
                 out = foot;

@@ -12,6 +12,7 @@
 #include "quest/quest.h"
 #include "quest/questxml.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -445,6 +446,8 @@ const char* const DoesNotFit = "does not fit the image";
 const char* const DoesNotFitItsRecord = "does not fit the record that holds it";
 const char* const UnreadableId = "has an id that cannot be read";
 const char* const WrongType = "is of a type that does not belong there";
+// The compiler writes only finite numbers (the XML form clamps and refuses).
+const char* const NotFinite = "holds a number that is no finite float";
 
 class CLevelReader
 {
@@ -538,6 +541,15 @@ private:
         return std::wstring(text, text + n);
     }
 
+    // The count floats from at on are all finite.
+    bool Finite(size_t at, size_t count) const
+    {
+        for (size_t i = 0; i < count; ++i)
+            if (!std::isfinite(ReadF32LE(m_Image + at + 4 * i)))
+                return false;
+        return true;
+    }
+
     FloatVector Vector(size_t at) const
     {
         return FloatVector(ReadF32LE(m_Image + at), ReadF32LE(m_Image + at + 4));
@@ -561,6 +573,8 @@ private:
         const size_t script = ReadU32LE(m_Image + at + 116);
         if (!Fits(at + SceneHeader, script, end))
             return Fail<ScenePtrT>("scene", at, "does not fit its script");
+        if (!Finite(at + 100, 4))
+            return Fail<ScenePtrT>("scene", at, NotFinite);
         ScenePtrT scene(new CScene());
         scene->SetId(id);
         scene->SetFlags(static_cast<int>(ReadU32LE(m_Image + at + 96)));
@@ -638,6 +652,8 @@ private:
             return nullptr;
         if (!Fits(data, size, end))
             return Fail("object", at, "does not fit its data");
+        if (!Finite(data + 104, 5))
+            return Fail("object", at, NotFinite);
         ObjectId resource;
         if (!ReadId(resource, data))
             return Fail("object", at, "names a resource that cannot be read");
@@ -699,6 +715,8 @@ private:
         const size_t points = ReadU32LE(m_Image + data + 20);
         if (points > (end - data - AreaData) / PointSize)
             return Fail("area", at, "does not fit its points");
+        if (!Finite(data + AreaData, 2 * points))
+            return Fail("area", at, NotFinite);
         // An area's shape is its points: these three do nothing.
         area->SetPos(Vector(data));
         area->SetSize(Vector(data + 8));

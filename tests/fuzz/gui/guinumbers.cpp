@@ -35,10 +35,10 @@ namespace
 using bw::gui::CBaseWidget;
 using bw::misc::Vector;
 
-const char* const kExtremes[] = {"0",          "-1",         "1",      "2147483647", "-2147483648", "4294967295",
-                                 "2147483648", "1e30",       "-1e30",  "nan",        "inf",         "-inf",
-                                 "1e-45",      "0.5",        "-0.5",   "100",        "65536",       "16777217",
-                                 "3.4e38",     "1e39",       "1e-300", "",           "7x",          "-2147483647"};
+const char* const kExtremes[] = {"0",          "-1",   "1",      "2147483647", "-2147483648", "4294967295",
+                                 "2147483648", "1e30", "-1e30",  "nan",        "inf",         "-inf",
+                                 "1e-45",      "0.5",  "-0.5",   "100",        "65536",       "16777217",
+                                 "3.4e38",     "1e39", "1e-300", "",           "7x",          "-2147483647"};
 const size_t kExtremeCount = sizeof(kExtremes) / sizeof(kExtremes[0]);
 
 // "@name" is a numeric attribute; "%name" a colour of four numbers. Every
@@ -185,10 +185,17 @@ void AppendEscaped(std::string& out, const std::string& text)
     for (char c : text)
         switch (c)
         {
-        case '"': out += "&quot;"; break;
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        default: out += c >= ' ' && c <= '~' ? c : ' ';
+        case '"':
+            out += "&quot;";
+            break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        default:
+            out += c >= ' ' && c <= '~' ? c : ' ';
         }
 }
 
@@ -249,7 +256,8 @@ private:
 bw::graphics::CRenderer* Start()
 {
     std::filesystem::copy(BW_SAMPLE_DIR, ".",
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing);
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::skip_existing);
     bw::graphics::CTexturesBindump::Instance()->Load();
     bw::core::CTextureManager::Instance()->CreateTextureInfo(bw::graphics::CTexturesBindump::Instance());
     // Kept for good, as the renderer and its host: the engine's singletons
@@ -290,7 +298,8 @@ void Mouse(CBaseWidget& widget)
 // Keys and a character to the focused child.
 void Keys(CBaseWidget& widget)
 {
-    for (int key : {int(bw::gui::BW_LEFT), int(bw::gui::BW_DOWN), int(bw::gui::BW_END), int(bw::gui::BW_BACK), int('A')})
+    for (int key : {int(bw::gui::BW_LEFT), int(bw::gui::BW_DOWN), int(bw::gui::BW_END), int(bw::gui::BW_BACK),
+                    int('A')})
         widget.OnKeyDown(key, 0, 0, false);
     widget.OnChar('x', 0, 0, false);
 }
