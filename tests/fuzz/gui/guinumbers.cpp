@@ -11,6 +11,7 @@
 #include "backends/d3d9/d3d9seam.h"
 #include "core/resources.h"
 #include "core/settings.h"
+#include "core/textutils.h"
 #include "graphics/fontmanager.h"
 #include "graphics/renderer.h"
 #include "graphics/rendererhost.h"
@@ -22,6 +23,7 @@
 #include "gui/widgetfactory.h"
 #include "gui/window.h"
 #include "tests/fuzz/fuzzsupport.h"
+#include "tests/fuzz/gui/loadwindows.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -177,26 +179,14 @@ private:
     const uint8_t* m_End;
 };
 
-// Quotes and markup in a number's text would change the description, not
-// the number: they are written as references, bytes outside printable ASCII
-// as blanks.
-void AppendEscaped(std::string& out, const std::string& text)
+// Bytes outside printable ASCII become blanks, and quotes and markup are
+// escaped: they would change the description, not the number.
+std::string Escaped(std::string text)
 {
-    for (char c : text)
-        switch (c)
-        {
-        case '"':
-            out += "&quot;";
-            break;
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        default:
-            out += c >= ' ' && c <= '~' ? c : ' ';
-        }
+    for (char& c : text)
+        if (c < ' ' || c > '~')
+            c = ' ';
+    return bw::misc::EscapeXml(text);
 }
 
 // The description with its numbers filled in from the input.
@@ -219,9 +209,7 @@ std::string Fill(const char* skeleton, Numbers& numbers)
             value += (i ? " " : count == 4 ? "#" : "") + text;
         if (value.empty())
             continue;
-        out += std::string(name, p) + "=\"";
-        AppendEscaped(out, value);
-        out += "\"";
+        out += std::string(name, p) + "=\"" + Escaped(value) + "\"";
     }
     return out;
 }
@@ -274,25 +262,6 @@ bw::graphics::CRenderer* Start()
     if (!renderer->InitWindow(false, true, Host::kWidth, Host::kHeight))
         std::abort();
     return renderer;
-}
-
-// Moves, clicks, drags, double clicks and wheel steps routed through the
-// window to whatever lies under each point.
-void Mouse(CBaseWidget& widget)
-{
-    const Vector<int> points[] = {Vector<int>(5, 5), Vector<int>(60, 40), Vector<int>(150, 120),
-                                  Vector<int>(-3, 200), Vector<int>(1 << 20, -(1 << 20))};
-    for (const Vector<int>& p : points)
-        for (bool broadcast : {false, true})
-        {
-            widget.OnMouseMove(p, 0, broadcast);
-            widget.OnMouseDown(p, CBaseWidget::LeftButton, 0, broadcast);
-            widget.OnMouseMove(p + Vector<int>(37, 23), 0, broadcast);
-            widget.OnMouseUp(p, CBaseWidget::LeftButton, 0, broadcast);
-            widget.OnDoubleClick(p, 0, broadcast);
-            widget.OnMouseWheel(p, 3, 0, broadcast);
-            widget.OnMouseWheel(p, -2147483647, 0, broadcast);
-        }
 }
 
 // Keys and a character to the focused child.
@@ -358,7 +327,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FillTrees(*loaded);
     loaded->UpdateLayout();
     loaded->Update();
-    Mouse(*loaded);
+    // Moves, clicks, drags, double clicks and wheel steps go to whatever lies
+    // under each point.
+    bwfuzz::RouteMouse(*loaded,
+                       {Vector<int>(5, 5), Vector<int>(60, 40), Vector<int>(150, 120), Vector<int>(-3, 200),
+                        Vector<int>(1 << 20, -(1 << 20))},
+                       Vector<int>(37, 23), {3, -2147483647});
     for (const bw::gui::WidgetPtr& child : bw::gui::WidgetList(loaded->GetWidgets()))
     {
         loaded->SetChildFocused(child.get());
