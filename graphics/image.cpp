@@ -218,7 +218,7 @@ void CImage::DrawTransformed(CRenderer* renderer, const misc::FloatMatrix& matri
 void CImage::DrawTransformed(CRenderer* renderer, const misc::Rect<float>& rect,
                              const misc::FloatMatrix& matrix) const
 {
-    if (!m_Texture)
+    if (!m_Texture || !renderer)
         return;
     misc::Rect<float> dest = rect;
     dest.Width *= m_Scale;

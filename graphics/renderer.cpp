@@ -2,6 +2,7 @@
 
 #include "core/geometry.h"
 #include "core/log.h"
+#include "core/numbers.h"
 #include "graphics/pixelshader.h"
 #include "graphics/renderbatch.h"
 #include "graphics/renderdevice.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace bw
 {
@@ -718,7 +720,10 @@ void CRenderer::RenderTextureBox(const CTexture* texture, const Rect<float>& rec
 void CRenderer::RenderTextureBox(const CTexture* texture, const Rect<float>& d, const UVRect& uv,
                                  const Color& color)
 {
-    if (!texture)
+    // A box with a side or a source that is no finite number draws nothing.
+    const float sides[] = {d.Width, d.Height, uv.u1, uv.u2, uv.v1, uv.v2};
+    if (!texture ||
+        !std::all_of(std::begin(sides), std::end(sides), [](float v) { return std::isfinite(v); }))
         return;
     const UVRect b = texture->GetSurfaceRect();
     const float bw = b.u2 - b.u1, bh = b.v2 - b.v1;
@@ -736,7 +741,7 @@ void CRenderer::RenderTextureBox(const CTexture* texture, const Rect<float>& d, 
     // A box at most 2^15 cells wide keeps the draw bounded.
     const float cw = pw / 3, ch = ph / 3;
     const float maxCells = 32768;
-    if (d.Width / cw > maxCells || d.Height / ch > maxCells)
+    if (!(std::fabs(d.Width / cw) <= maxCells && std::fabs(d.Height / ch) <= maxCells))
     {
         if (!m_BoxLimitLogged)
             Log()->Write("renderer", diag::LogWarning,
@@ -777,7 +782,7 @@ bool CRenderer::RenderString(const CFont* font, const std::wstring& text, float 
         y -= 500, flags |= TextAlignCenterV;
     else if (vAlign == 1)
         y -= 1000, flags |= TextAlignBottom;
-    const Rect<int> box(static_cast<int>(x), static_cast<int>(y), 1000, 1000);
+    const Rect<int> box(misc::SaturateToInt(x), misc::SaturateToInt(y), 1000, 1000);
     const Color none(0, 0, 0, 0);
     return RenderText(font, text.c_str(), box, flags, 0, textColor, backColor, none, none, -1, -1);
 }

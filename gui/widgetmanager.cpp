@@ -220,8 +220,8 @@ void CWidgetManager::MouseMove(WPARAM wparam, LPARAM lparam)
     const bool outside = known && (x < m_View.X || x > m_View.X + m_View.Width || y < m_View.Y ||
                                    y > m_View.Y + m_View.Height);
     if (known)
-        point = Vector<int>(static_cast<int>(std::min(std::max(x, m_View.X), m_View.X + m_View.Width)),
-                            static_cast<int>(std::min(std::max(y, m_View.Y), m_View.Y + m_View.Height)));
+        point = Vector<int>(misc::SaturateToInt(std::min(std::max(x, m_View.X), m_View.X + m_View.Width)),
+                            misc::SaturateToInt(std::min(std::max(y, m_View.Y), m_View.Y + m_View.Height)));
     IGuiHost* host = GuiHost::Get();
     graphics::CRenderer* renderer = host ? host->GetRenderer() : nullptr;
     if (outside && renderer && renderer->IsFullscreen())

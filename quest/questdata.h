@@ -57,8 +57,13 @@ inline size_t StoredLength(size_t length)
 }
 } // namespace questimage
 
-// Compiles "properties/quest.xml" (through the pack) into an image.
+// Compiles "properties/quest.xml" (through the pack) into an image. A scene
+// that the binary form cannot count (more than 65535 objects or areas) is
+// left out with a log line naming it.
 std::vector<uint8_t> CompileQuestImage();
+// The image of built levels, written as the compiler writes the XML: what
+// CreateLevel made of a record comes back from the written image unchanged.
+std::vector<uint8_t> WriteQuestImage(const std::vector<const CLevel*>& levels);
 
 class CQuestData
 {
@@ -77,7 +82,8 @@ public:
     // An image in memory, copied; for tests and tools.
     void LoadFromMemory(const uint8_t* data, size_t size);
     // A new level from the record of that id, or null (also for a record
-    // that does not fit the image, which is logged).
+    // that does not fit the image, which is logged). A record that does not
+    // fit its scene leaves that scene out, logged with its byte offset.
     CLevel* CreateLevel(const char* id) const;
     // Writes a compiled image to "properties/quest.bindump".
     bool SaveBindump() const;

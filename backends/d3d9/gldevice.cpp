@@ -254,11 +254,12 @@ void CGLDevice::PointAttributes(GLuint buffer, UINT offset)
     if (buffer == m_AttributeBuffer && offset == m_AttributeOffset)
         return;
     gl.BindBuffer(GL_ARRAY_BUFFER, buffer);
-    const char* base = nullptr;
-    gl.VertexAttribPointer(AttributePosition, 4, GL_FLOAT, GL_FALSE, g_VertexStride, base + offset);
-    gl.VertexAttribPointer(AttributeDiffuse, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, g_VertexStride,
-                           base + offset + 16);
-    gl.VertexAttribPointer(AttributeTexCoord, 2, GL_FLOAT, GL_FALSE, g_VertexStride, base + offset + 24);
+    // Offsets into the bound buffer, passed as GL takes them: as pointers
+    // (arithmetic on a null pointer would be undefined).
+    auto at = [offset](uintptr_t field) { return reinterpret_cast<const void*>(uintptr_t(offset) + field); };
+    gl.VertexAttribPointer(AttributePosition, 4, GL_FLOAT, GL_FALSE, g_VertexStride, at(0));
+    gl.VertexAttribPointer(AttributeDiffuse, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, g_VertexStride, at(16));
+    gl.VertexAttribPointer(AttributeTexCoord, 2, GL_FLOAT, GL_FALSE, g_VertexStride, at(24));
     m_AttributeBuffer = buffer;
     m_AttributeOffset = offset;
 }

@@ -1,16 +1,24 @@
 // The quest's binary form over arbitrary bytes: every level record that the
-// walk reaches is built into a level, which is then searched, updated,
-// cloned and taken apart, so that any read outside the bytes, any hang on a
-// size and any broken link between the nodes shows.
+// walk reaches is built into a level, written back and read again (the same
+// level must come back, so that a record misread into a garbage object shows,
+// not only a crash), then searched, updated, cloned and taken apart, so that
+// any read outside the bytes, any hang on a size and any broken link between
+// the nodes shows.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/littleendian.h"
 #include "core/messagebox.h"
+#include "quest/area.h"
+#include "quest/clipobject.h"
+#include "quest/imageobject.h"
 #include "quest/quest.h"
 #include "quest/questdata.h"
+#include "quest/scenegroup.h"
 #include "tests/fuzz/fuzzsupport.h"
 
 using namespace qe;
@@ -20,6 +28,97 @@ BWFUZZ_SCRATCH_FOLDER_WITH_LOG("questimage")
 
 namespace
 {
+// Everything of a level that the binary form holds, floats by their bits.
+class CDump
+{
+public:
+    std::string Of(const CLevel& level)
+    {
+        Id(level.GetId());
+        for (int i = 0; i < CLevel::ScriptCount; ++i)
+            Text(level.GetLuaScript(i));
+        for (const ScenePtrT& scene : level.GetScenes())
+        {
+            Id(scene->GetId());
+            Number(static_cast<uint32_t>(scene->GetFlags()));
+            Vector(scene->GetSize());
+            Vector(scene->GetOffset());
+            Text(scene->GetScript());
+            for (const SceneObjectPtrT& object : scene->GetObjects())
+                Object(*object);
+            m_Text += "areas ";
+            for (const SceneObjectPtrT& area : scene->GetAreas())
+                Object(*area);
+        }
+        return m_Text;
+    }
+
+private:
+    void Number(uint32_t value) { m_Text += std::to_string(value) + " "; }
+    void Float(float value)
+    {
+        uint32_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        Number(bits);
+    }
+    void Vector(const FloatVector& v)
+    {
+        Float(v.X);
+        Float(v.Y);
+    }
+    void Text(const std::string& text) { m_Text += std::to_string(text.size()) + ":" + text + " "; }
+    void Id(const ObjectId& id) { Text(std::string(id.c_str(), id.Length())); }
+    void Object(const CBaseSceneObject& object)
+    {
+        Id(object.GetId());
+        Number(static_cast<uint32_t>(object.GetObjectFlags()));
+        for (wchar_t c : object.GetHint())
+            Number(static_cast<uint32_t>(c));
+        for (int i = 0; i < CBaseSceneObject::ScriptCount; ++i)
+            Text(object.GetLuaScript(i));
+        if (const CImageObject* image = dynamic_cast<const CImageObject*>(&object))
+            Picture("image", image->GetTextureId(), object, false);
+        else if (const CClipObject* clip = dynamic_cast<const CClipObject*>(&object))
+            Picture("clip", clip->GetClipId(), object, clip->IsUsingAlpha());
+        else if (const CSceneGroup* group = dynamic_cast<const CSceneGroup*>(&object))
+        {
+            m_Text += "group ";
+            for (const SceneObjectPtrT& state : group->GetChilds())
+                Object(*state);
+            m_Text += "end ";
+        }
+        else if (const CArea* area = dynamic_cast<const CArea*>(&object))
+            for (const AreaPointPtrT& point : area->GetPoints())
+                Vector(point->GetPos());
+    }
+    void Picture(const char* kind, const ObjectId& resource, const CBaseSceneObject& object, bool useAlpha)
+    {
+        m_Text += kind;
+        m_Text += " ";
+        Id(resource);
+        const Color c = object.GetColor();
+        for (int16_t channel : {c.Red, c.Green, c.Blue, c.Alpha})
+            Number(static_cast<uint16_t>(channel));
+        Vector(object.GetPos());
+        Vector(object.GetSize());
+        Float(object.GetAngle());
+        Number(useAlpha);
+    }
+
+    std::string m_Text;
+};
+
+// Written back and read again, the level is the same.
+void CheckRoundTrip(const CLevel& level)
+{
+    const std::vector<uint8_t> image = WriteQuestImage({&level});
+    CQuestData again;
+    again.LoadFromMemory(image.data(), image.size());
+    boost::intrusive_ptr<CLevel> read(again.CreateLevel(level.GetId().c_str()));
+    if (!read || CDump().Of(*read) != CDump().Of(level))
+        __builtin_trap();
+}
+
 void CheckLinks(const CLevel& level)
 {
     for (const ScenePtrT& scene : level.GetScenes())
@@ -35,6 +134,7 @@ void CheckLinks(const CLevel& level)
 void Exercise(CLevel& level)
 {
     CheckLinks(level);
+    CheckRoundTrip(level);
     for (const ScenePtrT& scene : level.GetScenes())
     {
         scene->Update();
