@@ -860,6 +860,18 @@ UINT CGLDevice::StreamVertices() const
     return (m_StreamSource->Storage().Length() - m_StreamOffset) / g_VertexStride;
 }
 
+bool CGLDevice::StreamDrawGoesAhead(HRESULT& result)
+{
+    result = D3D_OK;
+    if (m_NeedsReset)
+        return false;
+    result = PrepareDraw();
+    if (FAILED(result))
+        return false;
+    PointAttributes(m_StreamSource->Storage().Name(), m_StreamOffset);
+    return true;
+}
+
 HRESULT CGLDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount)
 {
     const PrimitiveInfo* primitive = FindPrimitive(type);
@@ -868,12 +880,9 @@ HRESULT CGLDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT p
     const uint64_t count = uint64_t(primitive->perPrimitive) * primitiveCount + primitive->extra;
     if (startVertex + count > StreamVertices())
         return D3DERR_INVALIDCALL;
-    if (m_NeedsReset)
-        return D3D_OK;
-    const HRESULT prepared = PrepareDraw();
-    if (FAILED(prepared))
-        return prepared;
-    PointAttributes(m_StreamSource->Storage().Name(), m_StreamOffset);
+    HRESULT result;
+    if (!StreamDrawGoesAhead(result))
+        return result;
     gl.DrawArrays(primitive->mode, static_cast<GLint>(startVertex), static_cast<GLsizei>(count));
     d3d9seam::CountDrawCall();
     return D3D_OK;
@@ -892,12 +901,9 @@ HRESULT CGLDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, U
     const UINT highest = m_Indices->HighestIndex(startIndex, static_cast<UINT>(count));
     if (uint64_t(baseVertex) + highest >= StreamVertices())
         return D3DERR_INVALIDCALL;
-    if (m_NeedsReset)
-        return D3D_OK;
-    const HRESULT prepared = PrepareDraw();
-    if (FAILED(prepared))
-        return prepared;
-    PointAttributes(m_StreamSource->Storage().Name(), m_StreamOffset);
+    HRESULT result;
+    if (!StreamDrawGoesAhead(result))
+        return result;
     // The element binding belongs to the vertex array, which stays bound.
     gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_Indices->Storage().Name());
     const char* base = nullptr;

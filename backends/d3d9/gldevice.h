@@ -120,6 +120,9 @@ private:
     void ApplySampler();
     // Everything a draw needs sent; fails for a draw that must not happen.
     HRESULT PrepareDraw();
+    // Whether a draw from the stream source goes ahead, everything sent; when
+    // not, result is what the draw returns (D3D_OK while a reset is due).
+    bool StreamDrawGoesAhead(HRESULT& result);
     // The vertex attributes read from buffer at offset.
     void PointAttributes(GLuint buffer, UINT offset);
     // Vertices of the stream source from startVertex on; 0 without one.
