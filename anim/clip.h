@@ -5,6 +5,7 @@
 // their own.
 #pragma once
 
+#include "core/liveobject.h"
 #include <vector>
 
 #include "anim/cliptable.h"
@@ -26,7 +27,7 @@ namespace anim
 class CClipObject;
 class CClipViewObject;
 
-class CClip
+class CClip : public CLiveObject
 {
 public:
     enum FlipFlags

@@ -8,6 +8,7 @@
 // manager's time less the start time; milliseconds throughout.
 #pragma once
 
+#include "core/liveobject.h"
 #include <vector>
 
 #include "anim/cliptable.h"
@@ -32,7 +33,7 @@ namespace anim
 {
 class CPathObject;
 
-class CClipObject
+class CClipObject : public CLiveObject
 {
 public:
     enum AnimationStates

@@ -4,6 +4,7 @@
 // Drawing with a nil renderer draws nothing. An object or path that its clip
 // let go of is reported at its next use.
 #include "bindings/bindmisc.h"
+#include "bindings/lifetimes.h"
 
 #include "anim/clip.h"
 #include "anim/clipobject.h"

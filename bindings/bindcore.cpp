@@ -1,5 +1,6 @@
 // The script namespace bw.core: the engine core (application, timers, settings, managers).
 #include "bindings/bindings.h"
+#include "bindings/lifetimes.h"
 
 #include "app/application.h"
 #include "core/resources.h"

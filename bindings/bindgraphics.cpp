@@ -1,6 +1,7 @@
 // The script namespace bw.graphics: images, textures, surfaces, the renderer, fonts, particles, videos,
 // Flash.
 #include "bindings/bindings.h"
+#include "bindings/lifetimes.h"
 
 #include "core/timemanager.h"
 #include "graphics/flash.h"

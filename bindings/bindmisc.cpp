@@ -9,6 +9,7 @@
 // beyond its text.
 #include "bindings/bindmisc.h"
 #include "bindings/bindings.h"
+#include "bindings/lifetimes.h"
 #include "bindings/xmlelementtraits.h"
 
 #include "core/filewatcher.h"

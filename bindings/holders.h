@@ -3,6 +3,7 @@
 // that refuse a nil renderer and singleton scopes.
 #pragma once
 
+#include "bindings/lifetimes.h"
 #include "core/genericiterator.h"
 #include "script/raderero.h"
 

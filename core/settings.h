@@ -7,6 +7,7 @@
 // texts. The tree is used from the main thread.
 #pragma once
 
+#include "core/liveobject.h"
 #include "core/color.h"
 #include "core/geometry.h"
 #include "core/idpool.h"
@@ -50,7 +51,7 @@ private:
 class CSettingsGroup;
 typedef boost::shared_ptr<CSettingsGroup> SettingsGroupPtrT;
 
-class CSettingsGroup
+class CSettingsGroup : public misc::CLiveObject
 {
 public:
     CSettingsGroup();

@@ -15,6 +15,7 @@
 #include "core/textutils.h"
 #include "core/timemanager.h"
 #include "game/bindgame.h"
+#include "game/lifetimes.h"
 #include "game/constants.h"
 #include "game/highscores.h"
 #include "game/music.h"

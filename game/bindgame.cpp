@@ -3,6 +3,7 @@
 // quest window and the game's free functions. The main state has one part,
 // a level's state another; both share the rest.
 #include "game/bindgame.h"
+#include "game/lifetimes.h"
 
 #include "anim/clip.h"
 #include "bindings/holders.h"

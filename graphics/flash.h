@@ -6,6 +6,7 @@
 // Main thread only.
 #pragma once
 
+#include "core/liveobject.h"
 #include "backends/flash/modules.h"
 #include "backends/flash/shockwaveflash.h"
 #include "core/bwstring.h"
@@ -21,7 +22,7 @@ class CControlSite;
 class CFlashSink;
 class CTexture;
 
-class CFlash
+class CFlash : public misc::CLiveObject
 {
 public:
     typedef String<char, 88> SoundId;

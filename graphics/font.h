@@ -2,6 +2,7 @@
 // and colour, the texture that holds its glyph cells and the line metrics.
 #pragma once
 
+#include "core/liveobject.h"
 #include "core/color.h"
 #include "core/idpool.h"
 #include "graphics/fontdata.h"
@@ -14,7 +15,7 @@ namespace graphics
 {
 class CTexture;
 
-class CFont
+class CFont : public misc::CLiveObject
 {
 public:
     // No data, an empty name, opaque white, no texture, zero metrics.

@@ -2,6 +2,7 @@
 // transformation, scale, colour, flags and an animation timer.
 #pragma once
 
+#include "core/liveobject.h"
 #include "core/bwstring.h"
 #include "core/color.h"
 #include "core/geometry.h"
@@ -17,7 +18,7 @@ namespace graphics
 {
 class CRenderer;
 
-class CImage
+class CImage : public misc::CLiveObject
 {
 public:
     enum Flags

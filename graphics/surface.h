@@ -9,6 +9,7 @@
 // recently used first, from which the texture manager evicts.
 #pragma once
 
+#include "core/liveobject.h"
 #include "backends/d3d9/d3d9.h"
 #include "graphics/surfaceformat.h"
 
@@ -28,7 +29,7 @@ enum SurfaceFlagBits : uint8_t
     SurfaceRenderTarget = 8 // a default-pool render-target texture
 };
 
-class CSurface
+class CSurface : public misc::CLiveObject
 {
 public:
     CSurface(unsigned width, unsigned height, uint8_t flags);

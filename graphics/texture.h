@@ -2,6 +2,7 @@
 // record of the declaration table describes it.
 #pragma once
 
+#include "core/liveobject.h"
 #include <cstdint>
 #include <vector>
 
@@ -13,7 +14,7 @@ namespace graphics
 {
 class CSurface;
 
-class CTexture
+class CTexture : public misc::CLiveObject
 {
 public:
     CTexture();

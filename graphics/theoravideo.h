@@ -7,6 +7,7 @@
 // pause, seek and looping. Main thread only.
 #pragma once
 
+#include "core/liveobject.h"
 #include "core/bwstring.h"
 #include "graphics/texture.h"
 #include "graphics/videostreamstate.h"
@@ -21,7 +22,7 @@ namespace graphics
 class CRenderer;
 class CSurface;
 
-class CTheoraVideo
+class CTheoraVideo : public misc::CLiveObject
 {
 public:
     typedef String<char, 88> SoundId;

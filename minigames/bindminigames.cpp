@@ -1,4 +1,5 @@
 #include "minigames/bindminigames.h"
+#include "bindings/lifetimes.h"
 
 #include "bindings/bindquest.h"
 #include "minigames/minigamewidget.h"

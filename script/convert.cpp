@@ -82,7 +82,48 @@ void KeepOwner(CallContext& call)
     if (call.ownerIndex != 0)
         call.host.KeepAlive(call.L, -1, call.ownerIndex);
 }
+
+bool IsPartOfCallObject(const CallContext& call, const void* object, size_t size)
+{
+    if (!call.self || !call.self->object)
+        return false;
+    const uintptr_t base = reinterpret_cast<uintptr_t>(call.self->object);
+    const uintptr_t part = reinterpret_cast<uintptr_t>(object);
+    const size_t whole = call.self->cls->Hooks().size;
+    return part >= base && size <= whole && part - base <= whole - size;
+}
+
+int PushPart(CallContext& call, const ClassKey& key, const void* object, bool isConst)
+{
+    int pushed = PushObjectPointer(call.host, call.L, key, object, isConst, AnchorOf(call.record));
+    if (pushed)
+        KeepOwner(call);
+    return pushed;
+}
+int RefuseForeignPart(CallContext& call, const ClassKey& key)
+{
+    call.host.ReportError("CreateCustomLuaVariable<ByPtr>: error - a %s is handed out only as a part of the "
+                          "object a call runs on.\n",
+                          DescribeClassType(call.host, key, false).c_str());
+    return 0;
+}
 } // namespace detail
+
+static_assert(sizeof(const void*) >= sizeof(uint64_t), "a live object's serial travels as a pointer");
+
+bool LiveObjectHolds(const void* serial, const void* live)
+{
+    return bw::misc::CLiveObject::IsLive(static_cast<const bw::misc::CLiveObject*>(live),
+                                         static_cast<uint64_t>(reinterpret_cast<uintptr_t>(serial)));
+}
+
+int PushLiveObject(CHost& host, lua_State* L, const ClassKey& key, const void* object, bool isConst,
+                   const bw::misc::CLiveObject* live)
+{
+    const void* serial = reinterpret_cast<const void*>(static_cast<uintptr_t>(live->GetLiveSerial()));
+    ElementAnchor anchor{&LiveObjectHolds, serial, live, nullptr};
+    return PushObjectPointer(host, L, key, object, isConst, &anchor);
+}
 
 int MatchClass(lua_State* L, int index, bool implicit, bool acceptConst, const ClassKey& key)
 {

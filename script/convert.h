@@ -10,6 +10,7 @@
 #pragma once
 
 #include "core/bwstring.h"
+#include "core/liveobject.h"
 #include "core/refcounted.h"
 #include "script/dispatch.h"
 #include "script/genericclass.h"
@@ -150,6 +151,53 @@ template <class T> struct Anchored
     bool (*holds)(const void* container, const void* element);
     const void* container;
 };
+
+// How an object of a bound class that a call hands out by reference or
+// pointer stays safe for the script:
+// - counted classes (RefCountTraits): the script holds a counted reference;
+// - live objects (bw::misc::CLiveObject): the script's handle is checked at
+//   every use and reports once the engine let the object go;
+// - a part of the object the call ran on (a member, the object itself):
+//   a reference that lives as that object does;
+// - any other class says which rule it takes:
+//     template <> struct raderero::Lifetime<CApplication> : raderero::LivesWithTheEngine {};
+//     template <> struct raderero::Lifetime<Color> : raderero::CopiedOut {};
+//     template <> struct raderero::Lifetime<Stats> : raderero::PartOfItsOwner {};
+//   the first for objects that live as long as the engine's states (the
+//   application and its managers), the second for small values (a copy),
+//   the third for objects only ever handed out as parts (anything else is
+//   refused).
+// Holders of counted objects are copied (a copy holds a reference). A class
+// without a rule does not compile as such a result.
+enum class ResultRule
+{
+    Undeclared,
+    Counted,
+    Checked,
+    Engine,
+    Copied,
+    Part
+};
+template <class T, class Enable = void> struct Lifetime
+{
+    static constexpr ResultRule Rule = ResultRule::Undeclared;
+};
+struct LivesWithTheEngine
+{
+    static constexpr ResultRule Rule = ResultRule::Engine;
+};
+struct CopiedOut
+{
+    static constexpr ResultRule Rule = ResultRule::Copied;
+};
+struct PartOfItsOwner
+{
+    static constexpr ResultRule Rule = ResultRule::Part;
+};
+
+// A live object by its handle: checked at every use.
+int PushLiveObject(CHost& host, lua_State* L, const ClassKey& key, const void* object, bool isConst,
+                   const bw::misc::CLiveObject* live);
 
 namespace detail
 {
@@ -604,6 +652,80 @@ template <class T> bool RoomForHolderCopy(CallContext& call, const T& holder)
                           DescribeClassType(call.host, KeyOf<typename Held::Type>(), false).c_str());
     return false;
 }
+
+// Whether object (of size bytes) lies within the object the call runs on: a
+// member, or that object itself.
+bool IsPartOfCallObject(const CallContext& call, const void* object, size_t size);
+// A part of the call's object, by reference: it lives as that object does.
+int PushPart(CallContext& call, const ClassKey& key, const void* object, bool isConst);
+// Reports an object of a class that is handed out only as a part, given out
+// as none; 0.
+int RefuseForeignPart(CallContext& call, const ClassKey& key);
+
+template <class T> constexpr ResultRule RuleOf()
+{
+    if constexpr (RefCountTraits<T>::Counted)
+        return ResultRule::Counted;
+    else if constexpr (std::is_base_of<bw::misc::CLiveObject, T>::value)
+        return ResultRule::Checked;
+    else if constexpr (CountedHeld<T>::Value || CountedPointer<T>::Is)
+        return ResultRule::Copied;
+    else
+        return Lifetime<T>::Rule;
+}
+
+// An owned copy for the script.
+template <class T, class V> int PushCopy(CallContext& call, V&& value, bool isConst)
+{
+    if constexpr (CountedHeld<T>::Value)
+        if (!RoomForHolderCopy(call, value))
+            return 0;
+    CustomLuaVariable* record = BeginOwnedPush(call.host, call.L, KeyOf<T>(), call.record);
+    if (!record)
+        return 0;
+    FinishOwnedPush(record, new T(std::forward<V>(value)), isConst);
+    if (record->cls->KeepsOwner())
+        KeepOwner(call);
+    return 1;
+}
+
+// An object a call hands out by reference or pointer, as its class's rule
+// says; null is nil.
+template <class T> int PushHandedOut(CallContext& call, const T* object, bool isConst, bool isReference)
+{
+    constexpr ResultRule Rule = RuleOf<T>();
+    static_assert(Rule != ResultRule::Undeclared,
+                  "a call hands out an object by reference or pointer whose class has no lifetime rule: "
+                  "make it counted or a bw::misc::CLiveObject, or specialise raderero::Lifetime for it");
+    if (!object)
+    {
+        lua_pushnil(call.L);
+        return 1;
+    }
+    if constexpr (Rule == ResultRule::Counted)
+    {
+        // A reference read from a container's element lives as long as the element.
+        const ElementAnchor* anchor = isReference ? AnchorOf(call.record) : nullptr;
+        int pushed = PushObjectPointer(call.host, call.L, KeyOf<T>(), object, isConst, anchor);
+        if (pushed)
+            KeepOwner(call);
+        return pushed;
+    }
+    else
+    {
+        if (IsPartOfCallObject(call, object, sizeof(T)))
+            return PushPart(call, KeyOf<T>(), object, isConst);
+        if constexpr (Rule == ResultRule::Checked)
+            return PushLiveObject(call.host, call.L, KeyOf<T>(), object, isConst,
+                                  static_cast<const bw::misc::CLiveObject*>(object));
+        else if constexpr (Rule == ResultRule::Engine)
+            return PushObjectPointer(call.host, call.L, KeyOf<T>(), object, isConst);
+        else if constexpr (Rule == ResultRule::Copied)
+            return PushCopy<T>(call, *object, isConst);
+        else
+            return RefuseForeignPart(call, KeyOf<T>());
+    }
+}
 } // namespace detail
 
 template <class R> struct Ret<R, std::enable_if_t<std::is_same<Bare<R>, bool>::value>>
@@ -669,7 +791,7 @@ struct Ret<R, std::enable_if_t<std::is_same<Bare<R>, const wchar_t*>::value ||
 };
 
 // A bound class: by value an owned copy (const when the declared result is);
-// by reference or pointer the engine's object, not owned.
+// by reference or pointer as its class's lifetime rule says (ResultRuleOf).
 template <class R>
 struct Ret<R, std::enable_if_t<detail::IsBoundClass<Bare<std::remove_pointer_t<Bare<R>>>> &&
                                !std::is_pointer<std::remove_pointer_t<Bare<R>>>::value>>
@@ -693,26 +815,10 @@ struct Ret<R, std::enable_if_t<detail::IsBoundClass<Bare<std::remove_pointer_t<B
                 object = value;
             else
                 object = &value;
-            // A reference read from a container's element lives as long as the element.
-            const ElementAnchor* anchor = IsReference ? AnchorOf(call.record) : nullptr;
-            int pushed = PushObjectPointer(call.host, call.L, KeyOf<T>(), object, IsConst, anchor);
-            if (pushed && object)
-                detail::KeepOwner(call);
-            return pushed;
+            return detail::PushHandedOut<T>(call, object, IsConst, IsReference);
         }
         else
-        {
-            if constexpr (detail::CountedHeld<T>::Value)
-                if (!detail::RoomForHolderCopy(call, value))
-                    return 0;
-            CustomLuaVariable* record = BeginOwnedPush(call.host, call.L, KeyOf<T>(), call.record);
-            if (!record)
-                return 0;
-            FinishOwnedPush(record, new T(std::forward<V>(value)), IsConst);
-            if (record->cls->KeepsOwner())
-                detail::KeepOwner(call);
-            return 1;
-        }
+            return detail::PushCopy<T>(call, std::forward<V>(value), IsConst);
     }
 
 private:
@@ -769,14 +875,10 @@ struct Ret<R, std::enable_if_t<detail::IsText<Bare<std::remove_pointer_t<Bare<R>
             TextTraits<S>::ToLua(call.L, *text);
             return 1;
         }
-        if (IsPointer || IsReference)
-        {
-            const ElementAnchor* anchor = IsReference ? AnchorOf(call.record) : nullptr;
-            int pushed = PushObjectPointer(call.host, call.L, KeyOf<S>(), text, IsConst, anchor);
-            if (pushed)
-                detail::KeepOwner(call);
-            return pushed;
-        }
+        // A text handed out by reference is copied unless it is the call's
+        // object or a member of it: anything else may go with its owner.
+        if ((IsPointer || IsReference) && detail::IsPartOfCallObject(call, text, sizeof(S)))
+            return detail::PushPart(call, KeyOf<S>(), text, IsConst);
         CustomLuaVariable* record = BeginOwnedPush(call.host, call.L, KeyOf<S>());
         if (!record)
             return 0;
@@ -829,7 +931,7 @@ template <class T> void DeleteTemporary(void* object)
 template <class T> i::ObjectHooks MakeHooks()
 {
     typedef RefCountTraits<T> Counting;
-    i::ObjectHooks hooks{nullptr, nullptr, nullptr, nullptr, Counting::Limit};
+    i::ObjectHooks hooks{nullptr, nullptr, nullptr, nullptr, Counting::Limit, sizeof(T)};
     if constexpr (std::is_destructible<T>::value)
         hooks.destroy = [](void* p) { DestroyTraits<T>::Destroy(static_cast<T*>(p)); };
     if constexpr (Counting::Counted)

@@ -77,8 +77,11 @@ void CheckAnchor(CustomLuaVariable* record);
 // The anchor of a live element's record, else null: references into the
 // element share it.
 const ElementAnchor* AnchorOf(const CustomLuaVariable* record);
-// "is null", or "no longer exists in its container" for an element gone.
+// "is null", "no longer exists" for a live object the engine let go, or "no
+// longer exists in its container" for an element gone.
 const char* NullObjectText(const CustomLuaVariable& record);
+// The check of a live object's handle (convert.cpp): serial and the object.
+bool LiveObjectHolds(const void* serial, const void* live);
 
 // Per-argument and per-call scores.
 const int ScoreExact = 1;

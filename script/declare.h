@@ -354,9 +354,14 @@ public:
     int PerformIndexOperator(CallContext& call, CustomLuaVariable* owner) const override
     {
         T* object = static_cast<T*>(owner->object);
-        if (owner->isConst)
+        // A member of a class without a rule of its own is a part of the object.
+        if constexpr (IsBoundClass<Bare<M>> && RuleOf<Bare<M>>() == ResultRule::Undeclared)
+            return PushPart(call, KeyOf<Bare<M>>(), &(object->*m_Member),
+                            owner->isConst || std::is_const<M>::value);
+        else if (owner->isConst)
             return Ret<const M&>::Push(call, object->*m_Member);
-        return Ret<M&>::Push(call, object->*m_Member);
+        else
+            return Ret<M&>::Push(call, object->*m_Member);
     }
     int PerformNewIndexOperator(CallContext& call, CustomLuaVariable* owner, int valueIndex) const override
     {

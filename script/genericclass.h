@@ -43,6 +43,7 @@ struct ObjectHooks
     void (*release)(void* object);
     unsigned (*refCount)(const void* object);
     unsigned refLimit; // the count never goes beyond this
+    size_t size;       // sizeof the class: what lies within is a part of the object
 
     bool IsCounted() const { return addRef != nullptr; }
     // Takes a counted reference unless the count is full; whether it did.

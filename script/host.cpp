@@ -133,7 +133,10 @@ const ElementAnchor* AnchorOf(const CustomLuaVariable* record)
 
 const char* NullObjectText(const CustomLuaVariable& record)
 {
-    return record.anchor == AnchorGone ? "no longer exists in its container" : "is null";
+    if (record.anchor != AnchorGone)
+        return "is null";
+    const ElementAnchor& anchor = reinterpret_cast<const AnchoredLuaVariable&>(record).anchor;
+    return anchor.holds == &LiveObjectHolds ? "no longer exists" : "no longer exists in its container";
 }
 
 CHost::CHost()

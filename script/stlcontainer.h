@@ -217,9 +217,9 @@ template <class C, bool Const> struct Ret<ElementRef<C, Const>>
     {
         if constexpr (detail::IsBoundClass<E> || detail::IsText<E>::value)
         {
-            if ((detail::IsText<E>::value && !IsClassDeclared(call.host, KeyOf<E>())) ||
-                detail::CrossesAsPointee<E>(call.host))
-                return Ret<const E&>::Push(call, *ref.element);
+            if constexpr (detail::IsText<E>::value || detail::CountedPointer<E>::Is)
+                if (!IsClassDeclared(call.host, KeyOf<E>()))
+                    return Ret<const E&>::Push(call, *ref.element);
             ElementAnchor anchor{&detail::ContainerHolds<C>, ref.container, ref.element,
                                  AnchorOf(call.record)};
             int pushed = PushObjectPointer(call.host, call.L, KeyOf<E>(), ref.element, Const, &anchor);

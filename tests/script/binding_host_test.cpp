@@ -46,6 +46,11 @@ void Declare(CHost& host)
 }
 } // namespace
 
+// The engine's item of a test outlives the state.
+template <> struct raderero::Lifetime<Item> : raderero::LivesWithTheEngine
+{
+};
+
 TEST(Host, NamespacesAndClassesShareTables)
 {
     RecordingHost host;

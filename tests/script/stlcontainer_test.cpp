@@ -389,6 +389,10 @@ SharedPtr FirstShared()
 }
 } // namespace
 
+template <> struct raderero::Lifetime<SharedsT> : raderero::LivesWithTheEngine
+{
+};
+
 TEST(Containers, CountedPointersWithoutAClassCrossAsTheirObjects)
 {
     {
