@@ -188,7 +188,8 @@ bool ExtractClass(CallContext& call, int index, bool acceptConst, bool implicit,
         return false;
     }
     object = record->cls->ConvertPointer(host, key, record->object);
-    if (!object && !nullable)
+    // An object that is gone is no nil: the call would take it for none.
+    if (!object && (!nullable || record->anchor == AnchorGone))
     {
         host.ReportError("PM::ExtractParam: error - the object of a %s %s.\n",
                          record->cls->m_FullName.c_str(), NullObjectText(*record));

@@ -716,8 +716,14 @@ template <class T> int PushHandedOut(CallContext& call, const T* object, bool is
         if (IsPartOfCallObject(call, object, sizeof(T)))
             return PushPart(call, KeyOf<T>(), object, isConst);
         if constexpr (Rule == ResultRule::Checked)
-            return PushLiveObject(call.host, call.L, KeyOf<T>(), object, isConst,
-                                  static_cast<const bw::misc::CLiveObject*>(object));
+        {
+            // A script's own owner stays as long as the handle: its parts with it.
+            int pushed = PushLiveObject(call.host, call.L, KeyOf<T>(), object, isConst,
+                                        static_cast<const bw::misc::CLiveObject*>(object));
+            if (pushed)
+                KeepOwner(call);
+            return pushed;
+        }
         else if constexpr (Rule == ResultRule::Engine)
             return PushObjectPointer(call.host, call.L, KeyOf<T>(), object, isConst);
         else if constexpr (Rule == ResultRule::Copied)

@@ -147,6 +147,27 @@ TEST_F(GraphicsApiTest, AnImagesColourIsALiveReadOnlyReference)
               LastError());
 }
 
+// Textures, surfaces and images are live objects; parts of a script's own
+// object keep that object.
+TEST_F(GraphicsApiTest, HandlesOfTexturesAndImagesOutliveTheirObjectsSafely)
+{
+    const bwtest::LifetimeCase cases[] = {
+        // The image hands out the texture it was given; the script lets go of it.
+        {"t = bw.graphics.CTexture(); image = bw.graphics.CImage(t); got = image.GetTexture()\n"
+         "image.SetTexture(nil, false)",
+         "t = nil", "got.GetWidth()",
+         "GenericClass::LuaMethodCallProxieFunction: error - the object of GetWidth no longer exists.\n"},
+        {"", "", "image.Draw(nil)", ""},
+        // A video's texture is a part of it: it keeps the script's video.
+        {"v = bw.graphics.COpaqueVideo(); vt = v.GetTexture()", "v = nil",
+         "assert(vt.GetWidth() == 0 and vt.GetSurface() == nil)", ""},
+        // A colour read from a script's image keeps the image.
+        {"i = bw.graphics.CImage(nil); i.SetColor(bw.graphics.Color(1, 2, 3)); c = i.GetColor()", "i = nil",
+         "assert(c.Green == 2)", ""},
+    };
+    bwtest::ExpectSafeAfterRelease(lua, cases);
+}
+
 TEST_F(GraphicsApiTest, AnEmptyTextureAnswersAsAnEmptyRegion)
 {
     EXPECT_TRUE(RunLua("local t = bw.graphics.CTexture()\n"

@@ -138,6 +138,25 @@ TEST_F(GuiApiTest, ScriptsBuildAndWalkAWidgetTree)
     EXPECT_EQ(2u, g_Window->GetWidgets().size());
 }
 
+// Widgets are counted: what a script holds of one (the widget, its image,
+// its colour) keeps it when the engine drops it from its parent.
+TEST_F(GuiApiTest, HandlesOfWidgetsAndTheirPartsOutliveTheirParentsSafely)
+{
+    const bwtest::LifetimeCase cases[] = {
+        {"w = test.Window(); w.AddWidget(bw.gui.CImageWidget('no such texture', 'i', 0, 0))\n"
+         "i = w.GetWidget('i').get(); image = __cast(i, bw.gui.CImageWidget).GetImage()\n"
+         "offset = i.GetOffset(); walk = w.GetWidgets()",
+         "w.RemoveAllWidgets()", "assert(image.GetTexture() == nil and offset.X == 0 and i.GetId().c_str() == 'i')",
+         ""},
+        // A walk over children the parent let go of is refused.
+        {"", "", "walk.Get()", "Get: C++ exception: the iterator is at the end\n"},
+        {"w.AddWidget(bw.gui.CWidget('p', 0, 0)); p = w.GetWidget('p').get(); p.AddWidget(bw.gui.CWidget('c', 0, 0))\n"
+         "c = p.GetWidget('c').get(); parent = c.GetParentWidget()",
+         "w.RemoveWidget(p); w.Update(); p = nil", "assert(parent.GetId().c_str() == 'p')", ""},
+    };
+    bwtest::ExpectSafeAfterRelease(lua, cases);
+}
+
 TEST_F(GuiApiTest, RemovedWidgetsStayUntilTheNextUpdate)
 {
     EXPECT_TRUE(RunLua("local g = bw.gui\n"

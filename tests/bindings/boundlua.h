@@ -93,4 +93,32 @@ public:
 class BoundApiTest : public ::testing::Test, public BoundLua
 {
 };
+
+// A script gets an object the engine owns (or a part of it), the engine lets
+// the owner go or replaces it, the collector runs, the script uses what it
+// got: the use is refused with report, never undefined, and the script goes on.
+struct LifetimeCase
+{
+    const char* get;
+    const char* release;
+    const char* use;
+    const char* report;
+};
+template <size_t N> void ExpectSafeAfterRelease(bw::lua::CLua& lua, const LifetimeCase (&cases)[N])
+{
+    for (const LifetimeCase& c : cases)
+    {
+        SCOPED_TRACE(c.get);
+        ExpectQuiet(lua, c.get);
+        ExpectQuiet(lua, std::string(c.release) + "\ncollectgarbage(); collectgarbage()");
+        std::vector<std::string> reports = ReportedBy(lua, c.use);
+        if (*c.report)
+        {
+            ASSERT_EQ(1u, reports.size()) << c.use;
+            EXPECT_EQ(c.report, reports[0]) << c.use;
+        }
+        else
+            EXPECT_TRUE(reports.empty()) << c.use << ": " << (reports.empty() ? "" : reports[0]);
+    }
+}
 } // namespace bwtest
