@@ -7,6 +7,10 @@
 #include "script/lua.h"
 #include "script/raderero.h"
 
+template <> struct raderero::EnumValues<bw::diag::LogLevel> : EnumRange<bw::diag::LogTrace, bw::diag::LogError>
+{
+};
+
 namespace bw
 {
 namespace bindings

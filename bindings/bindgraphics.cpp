@@ -22,6 +22,11 @@
 
 namespace raderero
 {
+template <> struct EnumValues<bw::graphics::BlendModes>
+    : EnumRange<bw::graphics::BlendNone, bw::graphics::BlendAdditive>
+{
+};
+
 // Display modes in a list compare field by field (remove).
 template <> struct ElementEquals<bw::graphics::Resolution>
 {

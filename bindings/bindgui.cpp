@@ -74,13 +74,6 @@ void LayChildInFront(CBaseWidget& widget, CWidget& child, const CWidget& other)
     widget.LayChildWidgetInFront(&child, const_cast<CWidget*>(&other));
 }
 
-template <auto F>
-bool WithButton(CBaseWidget& widget, const misc::Vector<int>& point, CBaseWidget::MouseButtons button,
-                int modifiers, bool broadcast)
-{
-    return (widget.*F)(point, MouseButtonOf(button), modifiers, broadcast);
-}
-
 ClassDecl<CCursor> CursorClass()
 {
     typedef CCursor C;
@@ -163,8 +156,8 @@ ClassDecl<CBaseWidget> BaseWidgetClass()
         .Method("AdaptPos", &W::AdaptPos)
         .Method("OnChildAction", &W::OnChildAction)
         .Method("Load", &W::Load)
-        .Method("OnMouseDown", &WithButton<&W::OnMouseDown>)
-        .Method("OnMouseUp", &WithButton<&W::OnMouseUp>)
+        .Method("OnMouseDown", &W::OnMouseDown)
+        .Method("OnMouseUp", &W::OnMouseUp)
         .Method("AddToolTip", &W::AddToolTip);
 }
 
@@ -279,13 +272,6 @@ template <size_t N> void AddConstants(raderero::NamespaceDeclaration& ns, const 
         ns.AddConstant(raderero::Constant(constant.name, constant.value));
 }
 } // namespace
-
-// A script may give any number for a button; the handlers take only the three.
-CBaseWidget::MouseButtons MouseButtonOf(CBaseWidget::MouseButtons button)
-{
-    return Enumerated<CBaseWidget::MouseButtons>(button, CBaseWidget::LeftButton, CBaseWidget::MiddleButton,
-                                                 "mouse button");
-}
 
 bool AddGuiKind(raderero::NamespaceDeclaration& ns, const GuiKind* kinds, size_t count, const char* name)
 {

@@ -39,6 +39,32 @@
 #include <stdexcept>
 #include <utility>
 
+// The values scripts may give for the quest's enumeration parameters: any
+// set of a flag enumeration's bits, one of the enumerators otherwise.
+namespace raderero
+{
+typedef qe::CBaseSceneObject SceneObject;
+template <> struct EnumValues<SceneObject::Flags>
+    : EnumRange<0, SceneObject::FlagSelected | SceneObject::FlagNoDrag | SceneObject::FlagInvisible |
+                       SceneObject::FlagExpanded>
+{
+};
+template <> struct EnumValues<SceneObject::SceneObjectFlags>
+    : EnumRange<0, SceneObject::ObjectFlagDisable | SceneObject::ObjectFlagHidden | SceneObject::ObjectFlagRemoved |
+                       SceneObject::ObjectFlagDoNotNeed | SceneObject::ObjectCanAlwaysTake |
+                       SceneObject::ObjectFlagSavePos>
+{
+};
+template <> struct EnumValues<SceneObject::Scripts>
+    : EnumRange<SceneObject::ScriptMouseClick, SceneObject::ScriptCount>
+{
+};
+template <> struct EnumValues<qe::CScene::Flags>
+    : EnumRange<0, qe::CScene::FlagMainScene | qe::CScene::FlagSceneInNewWindow>
+{
+};
+} // namespace raderero
+
 namespace bw
 {
 namespace bindings

@@ -26,6 +26,11 @@
 
 #include <stdexcept>
 
+template <> struct raderero::EnumValues<game::CProfile::SaveGameType>
+    : EnumRange<game::CProfile::SaveGameTypeBase, game::CProfile::SaveGameTypeBonus>
+{
+};
+
 namespace game
 {
 namespace

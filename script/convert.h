@@ -199,6 +199,59 @@ struct PartOfItsOwner
 int PushLiveObject(CHost& host, lua_State* L, const ClassKey& key, const void* object, bool isConst,
                    const bw::misc::CLiveObject* live);
 
+// The values an enumeration parameter takes from a script: every enumeration
+// that a call takes says which, where it is registered, as a range, a list
+// or open (any value of its fixed underlying type):
+//   template <> struct raderero::EnumValues<LogLevel> : raderero::EnumRange<LogTrace, LogError> {};
+//   template <> struct raderero::EnumValues<Edge> : raderero::EnumList<Left, Right, Top> {};
+//   template <> struct raderero::EnumValues<Stretch> : raderero::OpenEnum<Stretch> {};
+// A number outside them matches no overload: the call reports the mismatch,
+// and no enumeration is ever loaded from a value it does not have.
+template <class E, class Enable = void> struct EnumValues
+{
+    static constexpr bool Declared = false;
+    static bool Holds(double) { return false; }
+};
+template <auto Low, auto High> struct EnumRange
+{
+    static_assert(Low <= High, "an enumeration's range runs from low to high");
+    static constexpr bool Declared = true;
+    static bool Holds(double v)
+    {
+        return v >= static_cast<double>(static_cast<long long>(Low)) &&
+               v <= static_cast<double>(static_cast<long long>(High));
+    }
+};
+template <auto... Values> struct EnumList
+{
+    static constexpr bool Declared = true;
+    static bool Holds(double v) { return ((v == static_cast<double>(static_cast<long long>(Values))) || ...); }
+};
+namespace detail
+{
+// Only an enumeration of a fixed underlying type has every value of it.
+template <class E, class = void> struct HasFixedUnderlyingType : std::false_type
+{
+};
+template <class E>
+struct HasFixedUnderlyingType<E, std::void_t<decltype(E{std::declval<std::underlying_type_t<E>>()})>>
+    : std::true_type
+{
+};
+} // namespace detail
+template <class E> struct OpenEnum
+{
+    static_assert(detail::HasFixedUnderlyingType<E>::value,
+                  "an open enumeration has a fixed underlying type (enum E : int)");
+    static constexpr bool Declared = true;
+    static bool Holds(double v)
+    {
+        typedef std::underlying_type_t<E> U;
+        return v >= static_cast<double>(std::numeric_limits<U>::min()) &&
+               v <= static_cast<double>(std::numeric_limits<U>::max());
+    }
+};
+
 namespace detail
 {
 template <class T> struct IsText : std::integral_constant<bool, TextTraits<T>::IsText>
@@ -275,6 +328,27 @@ inline int MatchWideText(lua_State* L, int index)
     return type == LUA_TSTRING || type == LUA_TNIL ? ScoreConversion : ScoreUnusable;
 }
 
+// An enumeration's value from a number, truncated toward zero (NaN stays
+// NaN: no value); the declared values decide whether it is one.
+inline double EnumNumber(double d)
+{
+    return std::trunc(d);
+}
+template <class E> int MatchEnum(lua_State* L, int index)
+{
+    static_assert(EnumValues<E>::Declared,
+                  "an enumeration parameter declares the values scripts may give: specialise "
+                  "raderero::EnumValues for it (EnumRange, EnumList or OpenEnum)");
+    int type = lua_type(L, index);
+    if (type != LUA_TNUMBER && type != LUA_TBOOLEAN)
+        return ScoreUnusable;
+    double value = type == LUA_TBOOLEAN ? (lua_toboolean(L, index) ? 1.0 : 0.0)
+                                        : EnumNumber(lua_tonumber(L, index));
+    if (!EnumValues<E>::Holds(value))
+        return ScoreUnusable;
+    return type == LUA_TNUMBER ? ScoreExact : ScoreConversion;
+}
+
 // A number, a boolean as 0 or 1, anything else 0.
 inline double ToNumber(lua_State* L, int index)
 {
@@ -311,20 +385,25 @@ inline const char* ToText(lua_State* L, int index, size_t* length)
 // Argument traits by category; the default is a bound class type.
 template <class P, class Enable = void> struct Arg;
 
-// Numbers and enumerations, by value or const reference: a number 1, a
-// boolean 2.
+// Numbers, by value or const reference: a number 1, a boolean 2.
 template <class P>
 struct Arg<
     P, std::enable_if_t<(detail::IsNumber<Bare<P>> || std::is_enum<Bare<P>>::value) &&
                         (!std::is_reference<P>::value || std::is_const<std::remove_reference_t<P>>::value)>>
 {
     typedef Bare<P> Holder;
-    static int Match(lua_State* L, int index, bool) { return detail::MatchNumber(L, index); }
+    static int Match(lua_State* L, int index, bool)
+    {
+        if constexpr (std::is_enum<Holder>::value)
+            return detail::MatchEnum<Holder>(L, index);
+        else
+            return detail::MatchNumber(L, index);
+    }
     static bool Extract(CallContext& call, int index, Holder& value)
     {
         double d = detail::ToNumber(call.L, index);
         if constexpr (std::is_enum<Holder>::value)
-            value = static_cast<Holder>(SaturatedInteger<std::underlying_type_t<Holder>>(d));
+            value = static_cast<Holder>(SaturatedInteger<std::underlying_type_t<Holder>>(detail::EnumNumber(d)));
         else if constexpr (std::is_floating_point<Holder>::value)
             value = sizeof(Holder) == sizeof(float) ? static_cast<Holder>(SaturatedFloat(d))
                                                     : static_cast<Holder>(d);

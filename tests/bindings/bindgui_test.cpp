@@ -321,7 +321,10 @@ TEST_F(GuiApiTest, InputFedFromScriptsGoesToTheChildWindow)
     {
         EXPECT_FALSE(RunLua(std::string("test.Window().OnMouseDown(bw.misc.IntVector(1, 1), ") + button +
                             ", 0, false)"));
-        EXPECT_EQ(std::string("OnMouseDown: C++ exception: ") + button + " is no mouse button\n",
+        EXPECT_EQ("Can't match method to call 'bw.gui.CBaseWidget.OnMouseDown', candidates are:\n"
+                  "OnMouseDown(const bw.misc.IntVector&, enum bw::gui::CBaseWidget::MouseButtons, int, bool)\n"
+                  "Parameters are:\n* custom class: bw.misc.IntVector\n* number\n* number\n* boolean\n"
+                  "Caused by: no one can be used.\n",
                   LastError());
     }
 }

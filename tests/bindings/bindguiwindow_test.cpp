@@ -349,7 +349,12 @@ TEST_F(GuiWindowApiTest, WrongCallsAreReportedWithTheirTypes)
         "Parameters are:\n* string\nCaused by: no one can be used.\n",
         LastError());
     EXPECT_FALSE(RunLua("test.Window().SuperOnMouseUp(bw.misc.IntVector(1, 1), 4, 0, false)"));
-    EXPECT_EQ("SuperOnMouseUp: C++ exception: 4 is no mouse button\n", LastError());
+    EXPECT_EQ(
+        "Can't match method to call 'bw.gui.CWindow.SuperOnMouseUp', candidates are:\n"
+        "SuperOnMouseUp(const bw.misc.IntVector&, enum bw::gui::CBaseWidget::MouseButtons, int, bool)\n"
+        "Parameters are:\n* custom class: bw.misc.IntVector\n* number\n* number\n* boolean\n"
+        "Caused by: no one can be used.\n",
+        LastError());
     EXPECT_FALSE(RunLua("bw.gui.CBaseWindow('w').SuperOnChar(1, 0, 0, false)"));
     EXPECT_TRUE(RunLua("assert(test.Window().OnMouseMove(bw.misc.IntVector(1, 1), 0, false) ~= nil)"));
 }

@@ -243,10 +243,12 @@ TEST_F(MiscFunctions, MessageBoxesLogAndShow)
     EXPECT_EQ("wide text", boxes.Boxes()[1].text);
 }
 
-TEST_F(MiscFunctions, ClipboardWithoutAVideoSystemFails)
+// Without a video system both fail; a test before this one in the same
+// process may have started it (it stays up), and then the text goes round.
+TEST_F(MiscFunctions, ClipboardRoundTripsOrFailsWithoutAVideoSystem)
 {
-    EXPECT_TRUE(Run("local s = std.wstring('old')\n"
-                    "same(bw.misc.ReadWindowsClipboardAsText(s), false)\n"
-                    "same(text(s), '')\n"
-                    "same(bw.misc.WriteWindowsClipboardAsText('x'), false)"));
+    EXPECT_TRUE(Run("local wrote = bw.misc.WriteWindowsClipboardAsText('x')\n"
+                    "local s = std.wstring('old')\n"
+                    "same(bw.misc.ReadWindowsClipboardAsText(s), wrote)\n"
+                    "same(text(s), wrote and 'x' or '')"));
 }
