@@ -85,6 +85,14 @@ int ConstructorBody(CHost& host, lua_State* L)
 }
 } // namespace
 
+CHost* CHost::s_Calling = nullptr;
+
+size_t CHost::ContainerElementLimit(size_t elementSize)
+{
+    const size_t bytes = s_Calling ? s_Calling->m_ContainerBytes : DefaultContainerBytes;
+    return std::max<size_t>(1, bytes / std::max<size_t>(1, elementSize));
+}
+
 unsigned NextClassIndex()
 {
     static std::atomic<unsigned> next{0};

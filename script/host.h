@@ -142,6 +142,8 @@ public:
     template <class Body> int Guard(lua_State* L, Body body)
     {
         ++m_CallDepth;
+        CHost* const calling = s_Calling;
+        s_Calling = this;
         int results;
         try
         {
@@ -155,6 +157,7 @@ public:
         {
             results = ReportException(nullptr);
         }
+        s_Calling = calling;
         const int depth = m_CallDepth--;
         // Raised by the call that took the reserve, not by a finalizer run
         // inside it: that error would jump over the call's frames.
@@ -162,6 +165,18 @@ public:
             return PushMemoryError(L);
         return m_HasPendingError ? PushPendingError(L) : results;
     }
+
+    // The host whose bound call runs now (the innermost), or null.
+    static CHost* GetCallingHost() { return s_Calling; }
+
+    // What one container (or string) that a script sizes may hold at most,
+    // in bytes of its elements: a count from a script never allocates
+    // without bound. 64 MiB unless set.
+    static constexpr size_t DefaultContainerBytes = size_t(64) << 20;
+    void SetContainerByteLimit(size_t bytes) { m_ContainerBytes = bytes; }
+    size_t GetContainerByteLimit() const { return m_ContainerBytes; }
+    // The elements of that size that the calling host's containers hold at most.
+    static size_t ContainerElementLimit(size_t elementSize);
 
     // The overloads of each global function, by full name.
     struct OverloadSet
@@ -259,6 +274,8 @@ private:
     int m_PathLookupRef;
     int m_CollectRef = LUA_NOREF;
     int m_CallDepth;
+    size_t m_ContainerBytes = DefaultContainerBytes;
+    static CHost* s_Calling;
     bool m_HasPendingError;
     std::string m_PendingError;
     bool m_Closing;

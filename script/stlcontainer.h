@@ -259,13 +259,14 @@ template <class C> struct StlOps
     }
     static void Swap(C& c, C& other) { c.swap(other); }
 
-    // What a script call may make a container hold at most: a count from a
-    // script never allocates without bound.
-    static constexpr size_t MaxElements = std::max<size_t>(1, (size_t(64) << 20) / sizeof(T));
+    // What a script call may make a container hold at most (the calling
+    // state's limit): a count from a script never allocates without bound.
+    static size_t MaxElements() { return CHost::ContainerElementLimit(sizeof(T)); }
     static size_t Room(const C& c, size_t more)
     {
-        if (more > MaxElements || c.size() > MaxElements - more)
-            throw std::length_error("a container of a script holds at most " + std::to_string(MaxElements) +
+        const size_t most = MaxElements();
+        if (more > most || c.size() > most - more)
+            throw std::length_error("a container of a script holds at most " + std::to_string(most) +
                                     " elements");
         return more;
     }
@@ -350,8 +351,16 @@ template <class C> struct StlOps
             throw std::out_of_range("pop_front of an empty container");
         c.pop_front();
     }
-    static void PushBack(C& c, const T& value) { c.push_back(value); }
-    static void PushFront(C& c, const T& value) { c.push_front(value); }
+    static void PushBack(C& c, const T& value)
+    {
+        Room(c, 1);
+        c.push_back(value);
+    }
+    static void PushFront(C& c, const T& value)
+    {
+        Room(c, 1);
+        c.push_front(value);
+    }
     static void InsertCount(C& c, const It& position, unsigned n, const T& value)
     {
         typename C::iterator at = At(c, position, false);
@@ -359,13 +368,17 @@ template <class C> struct StlOps
     }
     static It InsertOne(C& c, const It& position, const T& value)
     {
-        return It(c, c.insert(At(c, position, false), value));
+        typename C::iterator at = At(c, position, false);
+        Room(c, 1);
+        return It(c, c.insert(at, value));
     }
     // Everything of other goes to the end, in order; other is left empty.
     static void Merge(C& c, C& other)
     {
-        if (&c != &other)
-            c.splice(c.end(), other);
+        if (&c == &other)
+            return;
+        Room(c, other.size());
+        c.splice(c.end(), other);
     }
     static void Remove(C& c, const T& value)
     {
@@ -377,7 +390,7 @@ template <class C> struct StlOps
     static Ref AtIndex(C& c, unsigned n) { return Ref{&c, &c.at(n)}; }
     static ConstRef AtIndexConst(const C& c, unsigned n) { return ConstRef{&c, &c.at(n)}; }
     static unsigned Capacity(const C& c) { return static_cast<unsigned>(c.capacity()); }
-    static void Reserve(C& c, unsigned n) { c.reserve(n); }
+    static void Reserve(C& c, unsigned n) { c.reserve(Room(C(), n)); }
 
     template <class H> static void IteratorInc(H& it) { it.Inc(); }
     template <class H> static void IteratorDec(H& it) { it.Dec(); }

@@ -148,6 +148,15 @@ TEST_F(StdString, HugeCountsAreRefusedBeforeAllocating)
                      "C++ exception: string too long");
     }
     EXPECT_TRUE(Run("same(std.string(3, 'x').append(1000, 'y').size(), 1003)"));
+    // A string that doubles itself stops at the limit.
+    ExpectReport("local s = std.string('ab')\n"
+                 "for i = 1, 40 do local t = s + s; if not t then break end; s = t end\n"
+                 "same(s.size(), 2 ^ 24)",
+                 "C++ exception: string too long");
+    ExpectReport("local s = std.string('ab')\n"
+                 "for i = 1, 40 do s.append(s) end\n"
+                 "same(s.size(), 2 ^ 24)",
+                 "C++ exception: string too long");
 }
 
 TEST_F(StdString, SwapCapacityAndSizes)

@@ -339,15 +339,24 @@ TEST(Containers, StringsAsContainers)
 
 TEST_F(ContainerTest, CountsFromScriptsAreBounded)
 {
+    // 64 KiB of elements for this state: 5461 modes, 16384 numbers.
+    host.SetContainerByteLimit(64 << 10);
     // Each would allocate far beyond any script's memory, or never finish.
     const char* calls[] = {
         "g.ModesT(4000000000)",
         "g.ModesT(4000000000, g.Mode(1, 1))",
         "l.resize(4000000000)",
+        "l.resize(4000000000, g.Mode(1, 1))",
         "l.assign(4000000000, g.Mode(1, 1))",
         "l.insert(l.begin(), 4000000000, g.Mode(1, 1))",
-        "g.NumbersT(4000000000)",
         "for i = 1, 40 do l.insert(l._end(), l.begin(), l._end()) end",
+        "a = g.ModesT(3000); b = g.ModesT(3000); a.merge(b)",
+        "a = g.ModesT(5461); a.push_back(g.Mode(1, 1))",
+        "a.push_front(g.Mode(1, 1))",
+        "a.insert(a.begin(), g.Mode(1, 1))",
+        "g.NumbersT(4000000000)",
+        "v = g.NumbersT(); v.reserve(4294967295)",
+        "v = g.NumbersT(16384); v.push_back(1)",
     };
     for (const char* call : calls)
     {
@@ -359,8 +368,11 @@ TEST_F(ContainerTest, CountsFromScriptsAreBounded)
                   host.errors[0].find("C++ exception: a container of a script holds at most "))
             << host.errors[0];
     }
-    EXPECT_EQ("", host.Run("m = g.ModesT(1000)"));
+    EXPECT_NE(std::string::npos, host.errors[0].find("at most 16384 elements")) << host.errors[0];
+    host.errors.clear();
+    EXPECT_EQ("", host.Run("m = g.ModesT(1000); v = g.NumbersT(); v.reserve(16384)"));
     EXPECT_EQ("1000", host.Eval("m.size()"));
+    EXPECT_TRUE(host.errors.empty());
 }
 
 namespace
