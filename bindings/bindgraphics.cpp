@@ -129,12 +129,17 @@ void RenderText(const CRenderer& renderer, const CFont& font, const std::wstring
     const_cast<CRenderer&>(renderer).RenderText(&font, text, rect, flags, count, color, background, none,
                                                 none, -1, -1);
 }
+// A sound id as a narrow text.
+bool AttachSound(graphics::CTheoraVideo& video, const char* id)
+{
+    return video.AttachSound(graphics::CTheoraVideo::SoundId(id));
+}
 // What the two Theora players share.
 template <class V> raderero::ClassDecl<V>& BindTheoraVideo(raderero::ClassDecl<V>& cls)
 {
     using graphics::CTheoraVideo;
     using raderero::Overload;
-    return cls.Method("AttachSound", &CTheoraVideo::AttachSound)
+    return cls.Method("AttachSound", &AttachSound)
         .Method("GetTexture", &CTheoraVideo::GetTexture)
         .Method("Draw", Overload<void(CRenderer*, float, float)>(&CTheoraVideo::Draw))
         .Method("Draw", Overload<void(CRenderer*, float, float, float, float)>(&CTheoraVideo::Draw))

@@ -65,9 +65,32 @@ int KeyboardState(const CWidgetManager&)
     return CWidgetManager::GetKeyboardState();
 }
 
-WidgetPtr ChildById(const CBaseWidget& widget, const Identifier& id)
+// A const widget hands out its children as const pointers (of its direct
+// children by name alone: a plain pointer).
+WidgetPtr Child(CBaseWidget& widget, const Identifier& id, bool recursive)
+{
+    return widget.GetWidget(id, recursive);
+}
+const WidgetPtr ConstChild(const CBaseWidget& widget, const Identifier& id, bool recursive)
+{
+    return widget.GetWidget(id, recursive);
+}
+WidgetPtr ChildById(CBaseWidget& widget, const Identifier& id)
 {
     return widget.GetWidget(id, false);
+}
+WidgetPtr ConstChildById(const CBaseWidget& widget, const Identifier& id)
+{
+    return widget.GetWidget(id, false);
+}
+BaseWindowPtr ChildWindow(CBaseWindow& window)
+{
+    return window.GetChildWindow();
+}
+// Drawing changes nothing a script reads back: a const widget draws too.
+void DrawWidget(const CBaseWidget& widget, graphics::CRenderer* renderer)
+{
+    const_cast<CBaseWidget&>(widget).Draw(NeedRenderer(renderer));
 }
 void LayChildInFront(CBaseWidget& widget, CWidget& child, const CWidget& other)
 {
@@ -123,7 +146,7 @@ ClassDecl<CBaseWidget> BaseWidgetClass()
         .Method("UpdateLayout", &W::UpdateLayout)
         .Method("UpdateLayoutOffsets", &W::UpdateLayoutOffsets)
         .Method("Update", &W::Update)
-        .Method("Draw", &Drawing<&W::Draw>)
+        .Method("Draw", &DrawWidget)
         .Method("SetOffset", &W::SetOffset)
         .Method("GetOffset", &W::GetOffset)
         .Method("SetSize", &W::SetSize)
@@ -139,10 +162,13 @@ ClassDecl<CBaseWidget> BaseWidgetClass()
         .Method("SetChildFocused", &W::SetChildFocused)
         .Method("AddWidget", &W::AddWidget)
         .Method("RemoveWidget", raderero::Overload<bool(CWidget*)>(&W::RemoveWidget))
-        .Method("RemoveWidget", raderero::Overload<bool(const WidgetPtr&)>(&W::RemoveWidget))
+        .Method("RemoveWidget",
+                &HoldersByValue<raderero::Overload<bool(const WidgetPtr&)>(&W::RemoveWidget)>::Call)
         .Method("RemoveAllWidgets", &W::RemoveAllWidgets)
-        .Method("GetWidget", &W::GetWidget)
+        .Method("GetWidget", &Child)
+        .Method("GetWidget", &ConstChild)
         .Method("GetWidget", &ChildById)
+        .Method("GetWidget", &ConstChildById)
         .Method("GetWidgets", &ConstWalkOf<&W::GetWidgets>)
         .Method("GetWidgets", &WalkOf<&W::GetWidgets>)
         .Method("LayChildWidgetInFront", &LayChildInFront)
@@ -201,12 +227,13 @@ ClassDecl<CBaseWindow> BaseWindowClass()
     return raderero::Class<W>("CBaseWindow")
         .Base<CBaseWidget>()
         .Constructor<const Identifier&>()
-        .Method("DoModal", &W::DoModal)
+        .Method("DoModal", &HoldersByValue<&W::DoModal>::Call)
         .Method("EndModal", &W::EndModal)
-        .Method("AddChildWindow", &W::AddChildWindow)
+        .Method("AddChildWindow", &HoldersByValue<&W::AddChildWindow>::Call)
         .Method("RemoveChildWindow", &W::RemoveChildWindow)
         .Method("GetAbsPos", &W::GetAbsPos)
         .Method("GetParentWindow", &ConstMember<&W::GetParentWindow>::Writable)
+        .Method("GetChildWindow", &ChildWindow)
         .Method("GetChildWindow", &W::GetChildWindow)
         .Method("OnMouseMove", &W::OnMouseMove);
 }

@@ -138,15 +138,11 @@ int MatchClass(lua_State* L, int index, bool implicit, bool acceptConst, const C
     if (!implicit)
         return ScoreUnusable;
     CHost* host = CHost::FromState(L);
+    // A class the state does not declare matches nothing: its overloads are
+    // listed with "unknown type" when nothing else fits, and the others
+    // are still chosen among.
     i::GenericClass* cls = host->FindGenericClassByType(key);
-    if (!cls)
-    {
-        host->ReportError(
-            "ParameterMatcherForClasses::MatchParam: panic - can't find generic class for '%s'.",
-            ReadableTypeName(*key.info).c_str());
-        return ScoreUnusable;
-    }
-    return cls->CanConstructFrom(*host, L, index) ? ScoreConstruction : ScoreUnusable;
+    return cls && cls->CanConstructFrom(*host, L, index) ? ScoreConstruction : ScoreUnusable;
 }
 
 bool ExtractClass(CallContext& call, int index, bool acceptConst, bool implicit, bool nullable,

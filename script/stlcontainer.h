@@ -3,10 +3,10 @@
 //
 //   ns.AddNamespace(BindStlList<std::list<Resolution>>("ResolutionsT"));
 //
-// declares ResolutionsT with ResolutionsT.iterator, .const_iterator,
-// .reverse_iterator and .const_reverse_iterator (BindStlVector and
-// BindStlString alike; their iterators also compare with < and <= and move
-// by + n and - n). Iterators keep their container alive; stepping past an
+// declares ResolutionsT with ResolutionsT.iterator, .const_iterator and
+// .reverse_iterator (BindStlVector and BindStlString alike, with
+// .const_reverse_iterator too; their iterators also compare with < and <=
+// and move by + n and - n). Iterators keep their container alive; stepping past an
 // end, reading an end, using an iterator of another container and the
 // element operations of an empty container are reported, never undefined.
 // A random-access iterator holds an index, so growing a vector never leaves
@@ -512,9 +512,11 @@ template <class C> void AddEndOperations(ClassDecl<C>& cls)
         .Method("resize", &Ops::Resize);
 }
 
-// const_reverse_iterator too: the const overloads of rbegin and rend and the
-// range operations name it.
-template <class C> NamespaceDeclaration& WithIterators(ClassDecl<C>& cls, const char* name)
+// The iterator classes in a scope of the container's name; the const
+// reverse one where the container has it as a class (a list has none: its
+// const rbegin and rend report that no class is declared for what they give).
+template <class C>
+NamespaceDeclaration& WithIterators(ClassDecl<C>& cls, const char* name, bool constReverse = true)
 {
     typedef StlOps<C> Ops;
     NamespaceDeclaration& declaration = NamespaceDeclaration::Create("");
@@ -522,8 +524,9 @@ template <class C> NamespaceDeclaration& WithIterators(ClassDecl<C>& cls, const 
     NamespaceDeclaration& iterators = NamespaceDeclaration::Create(name);
     iterators.AddClass(IteratorClass<typename Ops::It>("iterator"))
         .AddClass(IteratorClass<typename Ops::CIt>("const_iterator"))
-        .AddClass(IteratorClass<typename Ops::RIt>("reverse_iterator"))
-        .AddClass(IteratorClass<typename Ops::CRIt>("const_reverse_iterator"));
+        .AddClass(IteratorClass<typename Ops::RIt>("reverse_iterator"));
+    if (constReverse)
+        iterators.AddClass(IteratorClass<typename Ops::CRIt>("const_reverse_iterator"));
     return declaration.AddNamespace(iterators);
 }
 } // namespace detail
@@ -540,7 +543,7 @@ template <class C> NamespaceDeclaration& BindStlList(const char* name)
         .Method("push_front", &Ops::PushFront)
         .Method("remove", &Ops::Remove)
         .Method("reverse", &Ops::ReverseAll);
-    return detail::WithIterators(cls, name);
+    return detail::WithIterators(cls, name, false);
 }
 
 // A std::string or std::wstring: the sequence part and the iterator classes.

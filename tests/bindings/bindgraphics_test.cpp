@@ -168,6 +168,17 @@ TEST_F(GraphicsApiTest, HandlesOfTexturesAndImagesOutliveTheirObjectsSafely)
     bwtest::ExpectSafeAfterRelease(lua, cases);
 }
 
+// A video's sound is named by a narrow text; without a video it starts none.
+TEST_F(GraphicsApiTest, AVideosSoundIsNamedByAText)
+{
+    EXPECT_TRUE(RunLua("assert(bw.graphics.COpaqueVideo().AttachSound('no video') == false)\n"
+                       "assert(bw.graphics.CTranslucentVideo().AttachSound('no video') == false)"));
+    EXPECT_FALSE(RunLua("bw.graphics.COpaqueVideo().AttachSound(1)"));
+    EXPECT_EQ("Can't match method to call 'bw.graphics.COpaqueVideo.AttachSound', candidates are:\n"
+              "AttachSound(const char*)\nParameters are:\n* number\nCaused by: no one can be used.\n",
+              LastError());
+}
+
 TEST_F(GraphicsApiTest, AnEmptyTextureAnswersAsAnEmptyRegion)
 {
     EXPECT_TRUE(RunLua("local t = bw.graphics.CTexture()\n"
@@ -192,6 +203,8 @@ TEST_F(GraphicsApiTest, AFontsTextureIsConst)
 TEST_F(GraphicsApiTest, ResolutionListsMadeByScripts)
 {
     EXPECT_TRUE(RunLua("local L = bw.graphics.CRenderer.ResolutionsT\n"
+                       "assert(L.iterator and L.const_iterator and L.reverse_iterator)\n"
+                       "assert(L.const_reverse_iterator == nil, 'a list has no const reverse iterator class')\n"
                        "local empty = L()\n"
                        "assert(empty.size() == 0 and empty.empty())\n"
                        "local three = L(3)\n"

@@ -157,6 +157,40 @@ TEST_F(GuiApiTest, HandlesOfWidgetsAndTheirPartsOutliveTheirParentsSafely)
     bwtest::ExpectSafeAfterRelease(lua, cases);
 }
 
+// Holders by value show their plain class; a const widget draws and gives
+// const pointers to its children.
+TEST_F(GuiApiTest, MismatchReportsNameTheParameterTypes)
+{
+    struct Case
+    {
+        const char* call;
+        const char* candidates;
+    };
+    const Case cases[] = {
+        {"test.Window().RemoveWidget({})", "RemoveWidget(bw.gui.CWidget*)\nRemoveWidget(bw.gui.CWidgetPtrT)\n"},
+        {"test.Window().DoModal({})", "DoModal(bw.gui.CBaseWindowPtrT)\n"},
+        {"test.Window().AddChildWindow({})", "AddChildWindow(bw.gui.CBaseWindowPtrT)\n"},
+        {"test.Window().AddWidget({})", "AddWidget(const bw.gui.CWidgetPtrT&)\n"},
+        {"test.Window().Draw({})", "Draw(bw.graphics.CRenderer*) const\n"},
+        {"test.Window().GetWidget({})",
+         "GetWidget(const bw.StringA88&, bool)\nGetWidget(const bw.StringA88&, bool) const\n"
+         "GetWidget(const bw.StringA88&)\nGetWidget(const bw.StringA88&) const\n"},
+        {"test.Window().GetChildWindow({})", "GetChildWindow()\nGetChildWindow() const\n"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::vector<std::string> reports = bwtest::ReportedBy(lua, c.call);
+        ASSERT_EQ(1u, reports.size()) << c.call;
+        EXPECT_NE(std::string::npos, reports[0].find(std::string("candidates are:\n") + c.candidates))
+            << reports[0];
+    }
+    EXPECT_TRUE(RunLua("local w = test.Window(); w.AddWidget(bw.gui.CWidget('c', 0, 0))\n"
+                       "assert(__get_typeex(w.GetWidget('c', false)) == 'bw.gui.CWidgetPtrT owned')\n"
+                       "assert(__get_typeex(__const(w).GetWidget('c', false)) == 'bw.gui.CWidgetPtrT const owned')\n"
+                       "assert(__get_typeex(w.GetWidget('c')) == 'bw.gui.CWidgetPtrT owned')\n"
+                       "__const(w, false)"));
+}
+
 TEST_F(GuiApiTest, RemovedWidgetsStayUntilTheNextUpdate)
 {
     EXPECT_TRUE(RunLua("local g = bw.gui\n"

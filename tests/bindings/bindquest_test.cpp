@@ -808,3 +808,18 @@ TEST_F(BindQuestTest, CallsWithNothingToWorkOnGoOn)
         << log.Text();
     Expect("assert(done == 1)");
 }
+
+// The copy constructors take the object by value.
+TEST_F(BindQuestTest, CopyConstructorsNameTheirClassPlainly)
+{
+    const std::vector<std::string> level = Reported("qe.CLevel(1)");
+    ASSERT_EQ(1u, level.size());
+    EXPECT_EQ(0u, level[0].find("Can't match constructor to create qe.CLevel, candidates are:\n"
+                                "CLevel()\nCLevel(qe.CLevel)\n"))
+        << level[0];
+    const std::vector<std::string> quest = Reported("qe.CQuest(1)");
+    ASSERT_EQ(1u, quest.size());
+    EXPECT_EQ(0u, quest[0].find("Can't match constructor to create qe.CQuest, candidates are:\n"
+                                "CQuest()\nCQuest(qe.CQuest)\n"))
+        << quest[0];
+}

@@ -64,8 +64,12 @@ TEST_F(ContainerTest, WalksForwardAndBackward)
     EXPECT_EQ("g.ModesT.iterator", host.Eval("__get_type(l.begin())"));
     // __const marks the object itself const from here on.
     EXPECT_EQ("g.ModesT.const_iterator", host.Eval("__get_type(__const(l).begin())"));
-    EXPECT_EQ("g.ModesT.const_reverse_iterator", host.Eval("__get_type(l.rbegin())"));
     EXPECT_TRUE(host.errors.empty());
+    // A list has no class for its const reverse iterator.
+    EXPECT_EQ("nil", host.Eval("l.rbegin()"));
+    ASSERT_EQ(1u, host.errors.size());
+    EXPECT_EQ(0u, host.errors[0].find("CreateCustomLuaVariable<ByVal> can't find GenericClass for "))
+        << host.errors[0];
 }
 
 TEST_F(ContainerTest, IteratorsWriteThroughExceptConstOnes)
