@@ -506,9 +506,6 @@ void SetLevelStateApi(LevelStateApi api)
 void BindQE(lua::CLua& lua)
 {
     using namespace raderero;
-    // A state bound already is left as it is (a second batch would make every name ambiguous).
-    if (lua.IsLuaNameDefined("qe.StartLevel"))
-        return;
     Registration scope(lua);
     NamespaceDeclaration& ns = NamespaceDeclaration::Create("qe");
     ns.AddNamespace(NamespaceDeclaration::Create("misc")

@@ -341,9 +341,6 @@ void BindGame(bw::lua::CLua& lua)
 void QEBindGame(bw::lua::CLua& lua)
 {
     RefuseMainState(lua);
-    // A state bound already is left as it is (a second batch would make every name ambiguous).
-    if (lua.IsLuaNameDefined("game.g_BackgroundSounds"))
-        return;
     Registration scope(lua);
     BindGameCommon(lua);
     NamespaceDeclaration& ns = NamespaceDeclaration::Create("game");

@@ -59,8 +59,11 @@ public:
     const ClassKey& GetTypeInfo() const { return m_Key; }
     const ObjectHooks& Hooks() const { return m_Hooks; }
 
+    // Methods and operators are sorted once, by Seal, when the class is
+    // declared; a second declaration of an overload is dropped there.
     GenericClass& AddMethod(const char* name, GenericMethod* method);
     GenericClass& AddOperator(int op, GenericMethod* method);
+    void Seal();
     GenericClass& AddConstructor(GenericConstructor* constructor);
     GenericClass& AddMember(const char* name, GenericMember* member);
     GenericClass& AddConstant(const char* name, GenericConstant* constant);
@@ -192,6 +195,7 @@ private:
     int m_MetatableRef;
     bool m_KeepsOwner;
     bool m_Holder = false;
+    bool m_Sealed = true;
 };
 
 // The class declaration type of T; its type information is T's identity.

@@ -799,6 +799,7 @@ void CHost::DeclareClass(i::GenericClass* cls)
     std::string leaf;
     if (!WalkToParent(cls->m_FullName, leaf))
         return;
+    cls->Seal();
     cls->BuildConversionTable(*this);
     RegisterClass(cls);
     CreateClassTable(cls, leaf);
@@ -847,6 +848,13 @@ void CHost::DeclareFunctionInLua(i::GenericFunction* function)
         return;
     OverloadSet& overloads = m_Functions[function->m_FullName];
     overloads.host = this;
+    // A second declaration of an overload leaves the first in place.
+    for (const i::GenericFunction* declared : overloads.functions)
+        if (declared->m_Matcher == function->m_Matcher)
+        {
+            lua_pop(m_State, 1);
+            return;
+        }
     overloads.functions.push_back(function);
     lua_pushlightuserdata(m_State, &overloads);
     lua_pushcclosure(m_State, &i::LuaGlobalFunctionDispatcher, 1);
