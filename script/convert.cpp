@@ -109,6 +109,21 @@ int RefuseForeignPart(CallContext& call, const ClassKey& key)
 }
 } // namespace detail
 
+namespace
+{
+uint64_t g_ContainerChanges = 0;
+} // namespace
+
+uint64_t ContainerChanges()
+{
+    return g_ContainerChanges;
+}
+
+void NoteContainerChange()
+{
+    ++g_ContainerChanges;
+}
+
 static_assert(sizeof(const void*) >= sizeof(uint64_t), "a live object's serial travels as a pointer");
 
 bool LiveObjectHolds(const void* serial, const void* live)
@@ -184,6 +199,9 @@ bool ExtractClass(CallContext& call, int index, bool acceptConst, bool implicit,
         return false;
     }
     object = record->cls->ConvertPointer(host, key, record->object);
+    // The engine may change a container it gets to change.
+    if (!acceptConst && record->cls->IsContainer())
+        NoteContainerChange();
     // An object that is gone is no nil: the call would take it for none.
     if (!object && (!nullable || record->anchor == AnchorGone))
     {

@@ -195,6 +195,13 @@ struct PartOfItsOwner
     static constexpr ResultRule Rule = ResultRule::Part;
 };
 
+// How many times a container that scripts reach may have let go of
+// elements: a position found in a list since the last change is still in it.
+// Every erasing operation of the container classes counts, and so does a
+// container handed to the engine to change.
+uint64_t ContainerChanges();
+void NoteContainerChange();
+
 // A live object by its handle: checked at every use.
 int PushLiveObject(CHost& host, lua_State* L, const ClassKey& key, const void* object, bool isConst,
                    const bw::misc::CLiveObject* live);

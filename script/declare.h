@@ -613,6 +613,12 @@ public:
         m_Class->SetKeepsOwner();
         return *this;
     }
+    // A container: positions into it are checked after the engine changed it.
+    ClassDecl& Container()
+    {
+        m_Class->SetContainer();
+        return *this;
+    }
 
     i::GenericClass* Get() const { return m_Class; }
     operator i::GenericClass*() const { return m_Class; }

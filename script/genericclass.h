@@ -77,6 +77,9 @@ public:
     // Holders (smart pointers): what they hold is reached through them.
     void SetHolder() { m_Holder = true; }
     bool IsHolder() const { return m_Holder; }
+    // Containers: the engine may erase from one it takes as non-const.
+    void SetContainer() { m_Container = true; }
+    bool IsContainer() const { return m_Container; }
 
     bool HasConstructors() const { return !m_Constructors.empty(); }
     bool HasOperator(int op) const;
@@ -195,6 +198,7 @@ private:
     int m_MetatableRef;
     bool m_KeepsOwner;
     bool m_Holder = false;
+    bool m_Container = false;
     bool m_Sealed = true;
 };
 

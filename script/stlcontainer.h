@@ -152,12 +152,20 @@ private:
         return static_cast<size_t>(std::distance(c.begin(), p));
     }
     // Compares positions only: a stale list position is never followed.
-    static bool Holds(Container& c, Iterator p)
+    // A list is walked only when some container may have let go of elements
+    // since this position was last found in it: a check is O(1) otherwise.
+    bool Holds(Container& c, Iterator p) const
     {
+        const uint64_t changes = ContainerChanges();
+        if (m_Found == changes)
+            return true;
         for (Iterator q = c.begin();; ++q)
         {
             if (q == p)
+            {
+                m_Found = changes;
                 return true;
+            }
             if (q == c.end())
                 return false;
         }
@@ -170,11 +178,13 @@ private:
             ++m_Iterator;
         else
             --m_Iterator;
+        // The neighbour of a position the list holds is held too.
     }
 
     Container* m_Container = nullptr;
     size_t m_Index = 0;
     Iterator m_Iterator{};
+    mutable uint64_t m_Found = ContainerChanges(); // made at a position its container holds
 };
 
 template <class C, bool Const> struct ElementRef
@@ -250,14 +260,22 @@ template <class C> struct StlOps
     static CRIt RBeginConst(const C& c) { return CRIt(c, c.end()); }
     static RIt REnd(C& c) { return RIt(c, c.begin()); }
     static CRIt REndConst(const C& c) { return CRIt(c, c.begin()); }
-    static void Clear(C& c) { c.clear(); }
+    static void Clear(C& c)
+    {
+        NoteContainerChange();
+        c.clear();
+    }
     static bool Empty(const C& c) { return c.empty(); }
     static unsigned Size(const C& c) { return static_cast<unsigned>(c.size()); }
     static unsigned MaxSize(const C& c)
     {
         return static_cast<unsigned>(std::min<size_t>(c.max_size(), 0xFFFFFFFFu));
     }
-    static void Swap(C& c, C& other) { c.swap(other); }
+    static void Swap(C& c, C& other)
+    {
+        NoteContainerChange();
+        c.swap(other);
+    }
 
     // What a script call may make a container hold at most (the calling
     // state's limit): a count from a script never allocates without bound.
@@ -300,7 +318,12 @@ template <class C> struct StlOps
         return copy;
     }
 
-    static It Erase(C& c, const It& position) { return It(c, c.erase(At(c, position, true))); }
+    static It Erase(C& c, const It& position)
+    {
+        typename C::iterator at = At(c, position, true);
+        NoteContainerChange();
+        return It(c, c.erase(at));
+    }
     static It EraseRange(C& c, const It& first, const It& last)
     {
         typename C::iterator a = At(c, first, false);
@@ -308,6 +331,7 @@ template <class C> struct StlOps
         for (auto p = a; p != b; ++p)
             if (p == c.end())
                 throw std::invalid_argument("the range's last iterator comes before its first");
+        NoteContainerChange();
         return It(c, c.erase(a, b));
     }
     // The range is copied first: it may come from this very container.
@@ -320,9 +344,14 @@ template <class C> struct StlOps
     template <class H> static void AssignRange(C& c, const H& first, const H& last)
     {
         C copy = Range(first, last);
+        NoteContainerChange();
         c.swap(copy);
     }
-    static void AssignCount(C& c, unsigned n, const T& value) { c.assign(Room(C(), n), value); }
+    static void AssignCount(C& c, unsigned n, const T& value)
+    {
+        NoteContainerChange();
+        c.assign(Room(C(), n), value);
+    }
     typedef ElementRef<C, false> Ref;
     typedef ElementRef<C, true> ConstRef;
     static Ref Front(C& c)
@@ -343,12 +372,14 @@ template <class C> struct StlOps
     {
         if (c.empty())
             throw std::out_of_range("pop_back of an empty container");
+        NoteContainerChange();
         c.pop_back();
     }
     static void PopFront(C& c)
     {
         if (c.empty())
             throw std::out_of_range("pop_front of an empty container");
+        NoteContainerChange();
         c.pop_front();
     }
     static void PushBack(C& c, const T& value)
@@ -378,15 +409,25 @@ template <class C> struct StlOps
         if (&c == &other)
             return;
         Room(c, other.size());
+        NoteContainerChange();
         c.splice(c.end(), other);
     }
     static void Remove(C& c, const T& value)
     {
+        NoteContainerChange();
         c.remove_if([&value](const T& e) { return ElementEquals<T>::Equal(e, value); });
     }
     static void ReverseAll(C& c) { c.reverse(); }
-    static void ResizeWith(C& c, unsigned n, const T& value) { c.resize(Room(C(), n), value); }
-    static void Resize(C& c, unsigned n) { c.resize(Room(C(), n)); }
+    static void ResizeWith(C& c, unsigned n, const T& value)
+    {
+        NoteContainerChange();
+        c.resize(Room(C(), n), value);
+    }
+    static void Resize(C& c, unsigned n)
+    {
+        NoteContainerChange();
+        c.resize(Room(C(), n));
+    }
     static Ref AtIndex(C& c, unsigned n) { return Ref{&c, &c.at(n)}; }
     static ConstRef AtIndexConst(const C& c, unsigned n) { return ConstRef{&c, &c.at(n)}; }
     static unsigned Capacity(const C& c) { return static_cast<unsigned>(c.capacity()); }
@@ -463,6 +504,7 @@ template <class C> ClassDecl<C> BindStlSequence(const char* name)
     typedef detail::StlOps<C> Ops;
     typedef typename Ops::It It;
     return ClassDecl<C>(name)
+        .Container()
         .template Constructor<>()
         .template Constructor<const C&>()
         .Method("begin", &Ops::Begin)

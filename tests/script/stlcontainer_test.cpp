@@ -157,6 +157,13 @@ TEST_F(ContainerTest, ElementsGoneFromTheirContainerAreReported)
          "MetaOperatorIndex: error - the object of Width no longer exists in its container.\n"},
         {"local b = l.back(); l.clear(); b.Height = 5",
          "MetaOperatorNewIndex: error - the object of Height no longer exists in its container.\n"},
+        // Checked once, an iterator is checked again after any change.
+        {"local it = l.begin(); it.inc(); local o = g.ModesT(); o.swap(l); r = it.value",
+         "C++ exception: the iterator's element no longer exists in its container\n"},
+        {"local it = l.begin(); r = it.value.Width; local o = g.ModesT(); o.merge(l); r = nil; r = it.value",
+         "C++ exception: the iterator's element no longer exists in its container\n"},
+        {"local it = l._end(); it.dec(); l.resize(1); it.dec()",
+         "dec: C++ exception: the iterator's element no longer exists in its container\n"},
         {"local v = l.begin().value; l.remove(v); l.clear(); l.push_back(v)",
          "PM::ExtractParam: error - the object of a g.Mode no longer exists in its container.\n"},
     };
