@@ -57,7 +57,7 @@ int PathLookup(lua_State* L)
     {
         const char* dot = std::strchr(path, '.');
         size_t length = dot ? static_cast<size_t>(dot - path) : std::strlen(path);
-        if (length > 255)
+        if (length > CHost::PathPartLimit)
             return 0;
         int type = lua_type(L, -1);
         if (type != LUA_TTABLE && type != LUA_TUSERDATA)
@@ -556,7 +556,7 @@ int CHost::CallLuaEntry(lua_State* L)
 
 bool CHost::CallLua(LuaCall& call)
 {
-    if (!m_State || m_Closing)
+    if (!m_State || m_Closing || !IsUsablePath(call.name))
         return false;
     call.found = false;
     if (!EnterLua())
@@ -634,6 +634,26 @@ bool PushLuaValueByPath(lua_State* L, const char* path)
     return true;
 }
 
+bool CHost::IsUsablePath(const char* path)
+{
+    for (const char* part = path;;)
+    {
+        const char* dot = std::strchr(part, '.');
+        const size_t length = dot ? static_cast<size_t>(dot - part) : std::strlen(part);
+        if (length > PathPartLimit)
+        {
+            if (m_LongPathParts.insert(std::string(part, length)).second)
+                ReportError("CHost: error - the script name %.64s... has a part of %zu characters, longer than "
+                            "%zu: nothing can be found under it.\n",
+                            path, length, PathPartLimit);
+            return false;
+        }
+        if (!dot)
+            return true;
+        part = dot + 1;
+    }
+}
+
 bool CHost::IsLuaNameDefined(const char* path)
 {
     struct Job
@@ -641,7 +661,7 @@ bool CHost::IsLuaNameDefined(const char* path)
         const char* path;
         bool defined;
     } job{path, false};
-    if (!path || !m_State)
+    if (!path || !m_State || !IsUsablePath(path))
         return false;
     RunProtected(
         [](lua_State* L) -> int

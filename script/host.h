@@ -7,6 +7,7 @@
 
 #include <map>
 #include <new>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -81,7 +82,10 @@ public:
     void Declare(NamespaceDeclaration& batch);
     void DeclareFunction(i::GenericFunction* function);
     // Whether a dotted path resolves, from the globals, to a non-nil value.
+    // A path with a part longer than 255 characters names nothing: that is
+    // reported once per such part.
     bool IsLuaNameDefined(const char* path);
+    static constexpr size_t PathPartLimit = 255;
 
     // Calls the global Lua function at a dotted path (callluafunction.h).
     template <class R = void, class... A> R CallLuaFunction(const char* name, const A&... args);
@@ -243,6 +247,8 @@ private:
     int Collect(lua_State* L);
 
     void RegisterBuiltins();
+    // False, reported once per part, for a path with a part beyond the limit.
+    bool IsUsablePath(const char* path);
     bool TopResultNumber(double& number);
     void DestroyNewerTemporaries(size_t mark);
     int ReportException(const char* what);
@@ -268,6 +274,7 @@ private:
     std::vector<Temporary> m_Temporaries; // used as a stack
     std::vector<Destructible> m_Destructibles;
     std::vector<Listener> m_Listeners;
+    std::set<std::string> m_LongPathParts; // reported already
     bw::core::BlockPoolBlock* m_Arena;
     std::vector<void*> m_LargeDeclarations;
     int m_KeepersRef;
