@@ -7,7 +7,8 @@
 #include "script/lua.h"
 #include "script/raderero.h"
 
-template <> struct raderero::EnumValues<bw::diag::LogLevel> : EnumRange<bw::diag::LogTrace, bw::diag::LogError>
+template <>
+struct raderero::EnumValues<bw::diag::LogLevel> : EnumRange<bw::diag::LogTrace, bw::diag::LogError>
 {
 };
 

@@ -22,8 +22,8 @@
 
 namespace raderero
 {
-template <> struct EnumValues<bw::graphics::BlendModes>
-    : EnumRange<bw::graphics::BlendNone, bw::graphics::BlendAdditive>
+template <>
+struct EnumValues<bw::graphics::BlendModes> : EnumRange<bw::graphics::BlendNone, bw::graphics::BlendAdditive>
 {
 };
 

@@ -16,30 +16,37 @@
 // enumerators (a count among them), any stretch.
 namespace raderero
 {
-template <> struct EnumValues<bw::gui::CBaseWidget::MouseButtons>
+template <>
+struct EnumValues<bw::gui::CBaseWidget::MouseButtons>
     : EnumRange<bw::gui::CBaseWidget::LeftButton, bw::gui::CBaseWidget::MiddleButton>
 {
 };
-template <> struct EnumValues<bw::gui::CButtonWidget::States>
+template <>
+struct EnumValues<bw::gui::CButtonWidget::States>
     : EnumRange<bw::gui::CButtonWidget::StateNormal, bw::gui::CButtonWidget::StateCount>
 {
 };
-template <> struct EnumValues<bw::gui::CEditWidget::EditColors>
+template <>
+struct EnumValues<bw::gui::CEditWidget::EditColors>
     : EnumRange<bw::gui::CEditWidget::EditColorText, bw::gui::CEditWidget::EditColorCount>
 {
 };
-template <> struct EnumValues<bw::gui::CListWidget::ListColors>
+template <>
+struct EnumValues<bw::gui::CListWidget::ListColors>
     : EnumRange<bw::gui::CListWidget::ListColorTextNormal, bw::gui::CListWidget::ListColorSelection>
 {
 };
-template <> struct EnumValues<bw::gui::JustificationH> : EnumRange<bw::gui::JustifyLeft, bw::gui::JustifyRight>
+template <>
+struct EnumValues<bw::gui::JustificationH> : EnumRange<bw::gui::JustifyLeft, bw::gui::JustifyRight>
 {
 };
-template <> struct EnumValues<bw::gui::JustificationV> : EnumRange<bw::gui::JustifyTop, bw::gui::JustifyBottom>
+template <>
+struct EnumValues<bw::gui::JustificationV> : EnumRange<bw::gui::JustifyTop, bw::gui::JustifyBottom>
 {
 };
 // Any stretch: the widget takes an unknown one as no stretching.
-template <> struct EnumValues<bw::gui::CImageWidget::StretchType> : OpenEnum<bw::gui::CImageWidget::StretchType>
+template <>
+struct EnumValues<bw::gui::CImageWidget::StretchType> : OpenEnum<bw::gui::CImageWidget::StretchType>
 {
 };
 } // namespace raderero

@@ -44,22 +44,25 @@
 namespace raderero
 {
 typedef qe::CBaseSceneObject SceneObject;
-template <> struct EnumValues<SceneObject::Flags>
+template <>
+struct EnumValues<SceneObject::Flags>
     : EnumRange<0, SceneObject::FlagSelected | SceneObject::FlagNoDrag | SceneObject::FlagInvisible |
                        SceneObject::FlagExpanded>
 {
 };
-template <> struct EnumValues<SceneObject::SceneObjectFlags>
-    : EnumRange<0, SceneObject::ObjectFlagDisable | SceneObject::ObjectFlagHidden | SceneObject::ObjectFlagRemoved |
-                       SceneObject::ObjectFlagDoNotNeed | SceneObject::ObjectCanAlwaysTake |
-                       SceneObject::ObjectFlagSavePos>
+template <>
+struct EnumValues<SceneObject::SceneObjectFlags>
+    : EnumRange<0, SceneObject::ObjectFlagDisable | SceneObject::ObjectFlagHidden |
+                       SceneObject::ObjectFlagRemoved | SceneObject::ObjectFlagDoNotNeed |
+                       SceneObject::ObjectCanAlwaysTake | SceneObject::ObjectFlagSavePos>
 {
 };
-template <> struct EnumValues<SceneObject::Scripts>
-    : EnumRange<SceneObject::ScriptMouseClick, SceneObject::ScriptCount>
+template <>
+struct EnumValues<SceneObject::Scripts> : EnumRange<SceneObject::ScriptMouseClick, SceneObject::ScriptCount>
 {
 };
-template <> struct EnumValues<qe::CScene::Flags>
+template <>
+struct EnumValues<qe::CScene::Flags>
     : EnumRange<0, qe::CScene::FlagMainScene | qe::CScene::FlagSceneInNewWindow>
 {
 };

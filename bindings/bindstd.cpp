@@ -180,8 +180,14 @@ template <class S> struct StringOps
     static void Reserve(S& s, unsigned n) { s.reserve(Many(n)); }
     static void Resize(S& s, unsigned n, Ch c) { s.resize(Many(n), c); }
 
-    static S& AppendText(S& s, const Ch* text) { return s.append(text, Grow(s, std::char_traits<Ch>::length(text))); }
-    static S& AppendTextCount(S& s, Text text, unsigned n) { return s.append(text.data, Grow(s, Count(text, n))); }
+    static S& AppendText(S& s, const Ch* text)
+    {
+        return s.append(text, Grow(s, std::char_traits<Ch>::length(text)));
+    }
+    static S& AppendTextCount(S& s, Text text, unsigned n)
+    {
+        return s.append(text.data, Grow(s, Count(text, n)));
+    }
     static S& AppendPart(S& s, const S& text, unsigned pos, unsigned n)
     {
         CheckPos(text, pos);

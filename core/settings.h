@@ -7,10 +7,10 @@
 // texts. The tree is used from the main thread.
 #pragma once
 
-#include "core/liveobject.h"
 #include "core/color.h"
 #include "core/geometry.h"
 #include "core/idpool.h"
+#include "core/liveobject.h"
 
 #include <boost/shared_ptr.hpp>
 

@@ -3,8 +3,8 @@
 // count and an integer speed factor K (0 freezes, negative runs backwards).
 #pragma once
 
-#include "core/liveobject.h"
 #include "core/bwstring.h"
+#include "core/liveobject.h"
 
 #include <cstdint>
 #include <functional>

@@ -26,7 +26,8 @@
 
 #include <stdexcept>
 
-template <> struct raderero::EnumValues<game::CProfile::SaveGameType>
+template <>
+struct raderero::EnumValues<game::CProfile::SaveGameType>
     : EnumRange<game::CProfile::SaveGameTypeBase, game::CProfile::SaveGameTypeBonus>
 {
 };

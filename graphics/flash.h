@@ -6,11 +6,11 @@
 // Main thread only.
 #pragma once
 
-#include "core/liveobject.h"
 #include "backends/flash/modules.h"
 #include "backends/flash/shockwaveflash.h"
 #include "core/bwstring.h"
 #include "core/geometry.h"
+#include "core/liveobject.h"
 
 #include <string>
 

@@ -2,9 +2,9 @@
 // and colour, the texture that holds its glyph cells and the line metrics.
 #pragma once
 
-#include "core/liveobject.h"
 #include "core/color.h"
 #include "core/idpool.h"
+#include "core/liveobject.h"
 #include "graphics/fontdata.h"
 
 #include <string>

@@ -36,8 +36,8 @@ CImage::CImage(const CTexture* texture)
 }
 
 CImage::CImage(const CImage& other)
-    : CLiveObject(other), m_Timer(other.m_Timer ? other.m_Timer->Clone(nullptr) : nullptr), m_Texture(other.m_Texture),
-      m_Rect(other.m_Rect),
+    : CLiveObject(other), m_Timer(other.m_Timer ? other.m_Timer->Clone(nullptr) : nullptr),
+      m_Texture(other.m_Texture), m_Rect(other.m_Rect),
       m_SourceRect(other.m_SourceRect ? new misc::Rect<short>(*other.m_SourceRect) : nullptr),
       m_Matrix(other.m_Matrix), m_Scale(other.m_Scale), m_Color(other.m_Color), m_Flags(other.m_Flags)
 {

@@ -2,10 +2,10 @@
 // transformation, scale, colour, flags and an animation timer.
 #pragma once
 
-#include "core/liveobject.h"
 #include "core/bwstring.h"
 #include "core/color.h"
 #include "core/geometry.h"
+#include "core/liveobject.h"
 #include "graphics/texture.h"
 
 namespace bw

@@ -9,8 +9,8 @@
 // recently used first, from which the texture manager evicts.
 #pragma once
 
-#include "core/liveobject.h"
 #include "backends/d3d9/d3d9.h"
+#include "core/liveobject.h"
 #include "graphics/surfaceformat.h"
 
 #include <cstddef>

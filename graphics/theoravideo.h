@@ -7,8 +7,8 @@
 // pause, seek and looping. Main thread only.
 #pragma once
 
-#include "core/liveobject.h"
 #include "core/bwstring.h"
+#include "core/liveobject.h"
 #include "graphics/texture.h"
 #include "graphics/videostreamstate.h"
 

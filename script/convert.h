@@ -232,7 +232,10 @@ template <auto Low, auto High> struct EnumRange
 template <auto... Values> struct EnumList
 {
     static constexpr bool Declared = true;
-    static bool Holds(double v) { return ((v == static_cast<double>(static_cast<long long>(Values))) || ...); }
+    static bool Holds(double v)
+    {
+        return ((v == static_cast<double>(static_cast<long long>(Values))) || ...);
+    }
 };
 namespace detail
 {
@@ -349,8 +352,8 @@ template <class E> int MatchEnum(lua_State* L, int index)
     int type = lua_type(L, index);
     if (type != LUA_TNUMBER && type != LUA_TBOOLEAN)
         return ScoreUnusable;
-    double value = type == LUA_TBOOLEAN ? (lua_toboolean(L, index) ? 1.0 : 0.0)
-                                        : EnumNumber(lua_tonumber(L, index));
+    double value =
+        type == LUA_TBOOLEAN ? (lua_toboolean(L, index) ? 1.0 : 0.0) : EnumNumber(lua_tonumber(L, index));
     if (!EnumValues<E>::Holds(value))
         return ScoreUnusable;
     return type == LUA_TNUMBER ? ScoreExact : ScoreConversion;
@@ -410,7 +413,8 @@ struct Arg<
     {
         double d = detail::ToNumber(call.L, index);
         if constexpr (std::is_enum<Holder>::value)
-            value = static_cast<Holder>(SaturatedInteger<std::underlying_type_t<Holder>>(detail::EnumNumber(d)));
+            value =
+                static_cast<Holder>(SaturatedInteger<std::underlying_type_t<Holder>>(detail::EnumNumber(d)));
         else if constexpr (std::is_floating_point<Holder>::value)
             value = sizeof(Holder) == sizeof(float) ? static_cast<Holder>(SaturatedFloat(d))
                                                     : static_cast<Holder>(d);

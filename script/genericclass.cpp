@@ -249,7 +249,8 @@ bool SameOverload(const GenericMethod* a, const GenericMethod* b)
 }
 // Sorted by key (declaration order within a key), a second declaration of
 // an overload dropped: the first stays.
-template <class Entry, class Less, class SameKey> void SortOnce(std::vector<Entry>& entries, Less less, SameKey same)
+template <class Entry, class Less, class SameKey>
+void SortOnce(std::vector<Entry>& entries, Less less, SameKey same)
 {
     std::stable_sort(entries.begin(), entries.end(), less);
     std::vector<Entry> kept;

@@ -643,9 +643,10 @@ bool CHost::IsUsablePath(const char* path)
         if (length > PathPartLimit)
         {
             if (m_LongPathParts.insert(std::string(part, length)).second)
-                ReportError("CHost: error - the script name %.64s... has a part of %zu characters, longer than "
-                            "%zu: nothing can be found under it.\n",
-                            path, length, PathPartLimit);
+                ReportError(
+                    "CHost: error - the script name %.64s... has a part of %zu characters, longer than "
+                    "%zu: nothing can be found under it.\n",
+                    path, length, PathPartLimit);
             return false;
         }
         if (!dot)

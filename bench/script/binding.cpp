@@ -258,7 +258,8 @@ static void BM_Overload_baseline(benchmark::State& state)
 // a position that holds an index).
 static void BM_ListWalk(benchmark::State& state)
 {
-    RunLoop(state, "local l = bound.list local it, e = l.begin(), l._end() while not (it == e) do it.inc() end");
+    RunLoop(state,
+            "local l = bound.list local it, e = l.begin(), l._end() while not (it == e) do it.inc() end");
 }
 static void BM_ListWalk_baseline(benchmark::State& state)
 {

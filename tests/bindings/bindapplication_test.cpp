@@ -102,7 +102,8 @@ TEST_F(ApplicationApiTest, MismatchReportsNameTheParameterTypes)
         {"bw.core.g_Application.ChangeScreenMode(1)", "ChangeScreenMode(bool, bool, unsigned, unsigned)\n"},
         {"bw.core.g_Application.GetFontManager().GetItemId(1)",
          "GetItemId(const bw.graphics.CFont&)\nGetItemId(const bw.graphics.CFont&) const\n"},
-        {"bw.core.CSettingsGroup('g').AddChild(1)", "AddChild(bw.core.SettingsGroupPtrT, const bw.StringA88&)\n"},
+        {"bw.core.CSettingsGroup('g').AddChild(1)",
+         "AddChild(bw.core.SettingsGroupPtrT, const bw.StringA88&)\n"},
     };
     for (const Case& c : cases)
     {
@@ -112,5 +113,6 @@ TEST_F(ApplicationApiTest, MismatchReportsNameTheParameterTypes)
             << reports[0];
     }
     // Sizes beyond an int are the largest int, never negative.
-    EXPECT_TRUE(m_Lua->RunLua("assert(bw.core.g_Application.ChangeScreenMode(false, true, -1, 4294967295) ~= nil)"));
+    EXPECT_TRUE(
+        m_Lua->RunLua("assert(bw.core.g_Application.ChangeScreenMode(false, true, -1, 4294967295) ~= nil)"));
 }

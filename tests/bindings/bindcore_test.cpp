@@ -199,7 +199,8 @@ TEST_F(CoreApiTest, ManagersAnswerForMissingItems)
 // one, and a reference into one, report once the engine let it go.
 TEST_F(CoreApiTest, HandlesOfTimersAndSettingsOutliveTheirObjectsSafely)
 {
-    const char* const Gone = "GenericClass::LuaMethodCallProxieFunction: error - the object of %s no longer exists.\n";
+    const char* const Gone =
+        "GenericClass::LuaMethodCallProxieFunction: error - the object of %s no longer exists.\n";
     auto gone = [&](const char* method)
     {
         static std::vector<std::string> texts;
@@ -218,7 +219,8 @@ TEST_F(CoreApiTest, HandlesOfTimersAndSettingsOutliveTheirObjectsSafely)
         {"t = tm.AttachTimer(nil)", "t.Destroy()", "t.Pause(true)", gone("Pause")},
         {"w = bw.core.CTimerWrapper(tm.AttachTimer(nil)); t = w.Get(); u = w.Get()", "t.Destroy()",
          "u.GetTime()", gone("GetTime")},
-        {"g = tm.AttachGroupTimer('found', nil); f = tm.GetTimer('found')", "g.Destroy()", "tm.AttachTimer(f)",
+        {"g = tm.AttachGroupTimer('found', nil); f = tm.GetTimer('found')", "g.Destroy()",
+         "tm.AttachTimer(f)",
          "PM::ExtractParam: error - the object of a bw.core.CGroupTimer no longer exists.\n"},
         // A timer that lives on stays usable.
         {"alive = tm.AttachGroupTimer('alive', nil)", "", "assert(alive.GetId().c_str() == 'alive')", ""},
@@ -244,7 +246,8 @@ TEST_F(CoreApiTest, HandlesOfTimersAndSettingsOutliveTheirObjectsSafely)
         // The handle of a group got from a shared pointer keeps that pointer.
         {"", "", "assert(d.GetValue('k').c_str() == 'second')", ""},
         // The children of a tree the script made live as long as it holds them.
-        {"own = bw.core.CSettings(); own.AddChild(bw.core.SettingsGroupPtrT(bw.core.CSettingsGroup('k')), 'k')\n"
+        {"own = bw.core.CSettings(); own.AddChild(bw.core.SettingsGroupPtrT(bw.core.CSettingsGroup('k')), "
+         "'k')\n"
          "kept = own.GetFirstChild()",
          "own = nil", "assert(kept.GetId().c_str() == 'k')", ""},
     };

@@ -202,21 +202,22 @@ TEST_F(GraphicsApiTest, AFontsTextureIsConst)
 
 TEST_F(GraphicsApiTest, ResolutionListsMadeByScripts)
 {
-    EXPECT_TRUE(RunLua("local L = bw.graphics.CRenderer.ResolutionsT\n"
-                       "assert(L.iterator and L.const_iterator and L.reverse_iterator)\n"
-                       "assert(L.const_reverse_iterator == nil, 'a list has no const reverse iterator class')\n"
-                       "local empty = L()\n"
-                       "assert(empty.size() == 0 and empty.empty())\n"
-                       "local three = L(3)\n"
-                       "assert(three.size() == 3)\n"
-                       "local it = three.begin()\n"
-                       "assert(it.value.Width == 0 and it.value.Height == 0 and it.value.Bpp32 == false)\n"
-                       "it.value.Width = 640\n"
-                       "assert(three.front().Width == 640)\n"
-                       "local n = 0\n"
-                       "local r = three.rbegin()\n"
-                       "while not (r == three.rend()) do n = n + 1; r.inc() end\n"
-                       "assert(n == 3)"));
+    EXPECT_TRUE(
+        RunLua("local L = bw.graphics.CRenderer.ResolutionsT\n"
+               "assert(L.iterator and L.const_iterator and L.reverse_iterator)\n"
+               "assert(L.const_reverse_iterator == nil, 'a list has no const reverse iterator class')\n"
+               "local empty = L()\n"
+               "assert(empty.size() == 0 and empty.empty())\n"
+               "local three = L(3)\n"
+               "assert(three.size() == 3)\n"
+               "local it = three.begin()\n"
+               "assert(it.value.Width == 0 and it.value.Height == 0 and it.value.Bpp32 == false)\n"
+               "it.value.Width = 640\n"
+               "assert(three.front().Width == 640)\n"
+               "local n = 0\n"
+               "local r = three.rbegin()\n"
+               "while not (r == three.rend()) do n = n + 1; r.inc() end\n"
+               "assert(n == 3)"));
     EXPECT_FALSE(RunLua("local L = bw.graphics.CRenderer.ResolutionsT(1)\n"
                         "L.front().Width = 'wide'"));
     EXPECT_EQ("MemberClass::PerformNewIndexOperator: can't convert a variable to assign.\n", LastError());

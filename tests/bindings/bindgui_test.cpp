@@ -146,11 +146,12 @@ TEST_F(GuiApiTest, HandlesOfWidgetsAndTheirPartsOutliveTheirParentsSafely)
         {"w = test.Window(); w.AddWidget(bw.gui.CImageWidget('no such texture', 'i', 0, 0))\n"
          "i = w.GetWidget('i').get(); image = __cast(i, bw.gui.CImageWidget).GetImage()\n"
          "offset = i.GetOffset(); walk = w.GetWidgets()",
-         "w.RemoveAllWidgets()", "assert(image.GetTexture() == nil and offset.X == 0 and i.GetId().c_str() == 'i')",
-         ""},
+         "w.RemoveAllWidgets()",
+         "assert(image.GetTexture() == nil and offset.X == 0 and i.GetId().c_str() == 'i')", ""},
         // A walk over children the parent let go of is refused.
         {"", "", "walk.Get()", "Get: C++ exception: the iterator is at the end\n"},
-        {"w.AddWidget(bw.gui.CWidget('p', 0, 0)); p = w.GetWidget('p').get(); p.AddWidget(bw.gui.CWidget('c', 0, 0))\n"
+        {"w.AddWidget(bw.gui.CWidget('p', 0, 0)); p = w.GetWidget('p').get(); "
+         "p.AddWidget(bw.gui.CWidget('c', 0, 0))\n"
          "c = p.GetWidget('c').get(); parent = c.GetParentWidget()",
          "w.RemoveWidget(p); w.Update(); p = nil", "assert(parent.GetId().c_str() == 'p')", ""},
     };
@@ -167,7 +168,8 @@ TEST_F(GuiApiTest, MismatchReportsNameTheParameterTypes)
         const char* candidates;
     };
     const Case cases[] = {
-        {"test.Window().RemoveWidget({})", "RemoveWidget(bw.gui.CWidget*)\nRemoveWidget(bw.gui.CWidgetPtrT)\n"},
+        {"test.Window().RemoveWidget({})",
+         "RemoveWidget(bw.gui.CWidget*)\nRemoveWidget(bw.gui.CWidgetPtrT)\n"},
         {"test.Window().DoModal({})", "DoModal(bw.gui.CBaseWindowPtrT)\n"},
         {"test.Window().AddChildWindow({})", "AddChildWindow(bw.gui.CBaseWindowPtrT)\n"},
         {"test.Window().AddWidget({})", "AddWidget(const bw.gui.CWidgetPtrT&)\n"},
@@ -184,11 +186,12 @@ TEST_F(GuiApiTest, MismatchReportsNameTheParameterTypes)
         EXPECT_NE(std::string::npos, reports[0].find(std::string("candidates are:\n") + c.candidates))
             << reports[0];
     }
-    EXPECT_TRUE(RunLua("local w = test.Window(); w.AddWidget(bw.gui.CWidget('c', 0, 0))\n"
-                       "assert(__get_typeex(w.GetWidget('c', false)) == 'bw.gui.CWidgetPtrT owned')\n"
-                       "assert(__get_typeex(__const(w).GetWidget('c', false)) == 'bw.gui.CWidgetPtrT const owned')\n"
-                       "assert(__get_typeex(w.GetWidget('c')) == 'bw.gui.CWidgetPtrT owned')\n"
-                       "__const(w, false)"));
+    EXPECT_TRUE(
+        RunLua("local w = test.Window(); w.AddWidget(bw.gui.CWidget('c', 0, 0))\n"
+               "assert(__get_typeex(w.GetWidget('c', false)) == 'bw.gui.CWidgetPtrT owned')\n"
+               "assert(__get_typeex(__const(w).GetWidget('c', false)) == 'bw.gui.CWidgetPtrT const owned')\n"
+               "assert(__get_typeex(w.GetWidget('c')) == 'bw.gui.CWidgetPtrT owned')\n"
+               "__const(w, false)"));
 }
 
 TEST_F(GuiApiTest, RemovedWidgetsStayUntilTheNextUpdate)
@@ -355,11 +358,12 @@ TEST_F(GuiApiTest, InputFedFromScriptsGoesToTheChildWindow)
     {
         EXPECT_FALSE(RunLua(std::string("test.Window().OnMouseDown(bw.misc.IntVector(1, 1), ") + button +
                             ", 0, false)"));
-        EXPECT_EQ("Can't match method to call 'bw.gui.CBaseWidget.OnMouseDown', candidates are:\n"
-                  "OnMouseDown(const bw.misc.IntVector&, enum bw::gui::CBaseWidget::MouseButtons, int, bool)\n"
-                  "Parameters are:\n* custom class: bw.misc.IntVector\n* number\n* number\n* boolean\n"
-                  "Caused by: no one can be used.\n",
-                  LastError());
+        EXPECT_EQ(
+            "Can't match method to call 'bw.gui.CBaseWidget.OnMouseDown', candidates are:\n"
+            "OnMouseDown(const bw.misc.IntVector&, enum bw::gui::CBaseWidget::MouseButtons, int, bool)\n"
+            "Parameters are:\n* custom class: bw.misc.IntVector\n* number\n* number\n* boolean\n"
+            "Caused by: no one can be used.\n",
+            LastError());
     }
 }
 TEST_F(GuiApiTest, WidgetsLoadFromALayoutElement)

@@ -292,7 +292,8 @@ TEST_F(GuiWindowApiTest, ATableNameThatCannotBeUsedIsReportedOnce)
     EXPECT_EQ(Heard(), "");
     ASSERT_EQ(before + 1, ErrorCount());
     EXPECT_EQ(0u, LastError().find("CHost: error - the script name mmmm")) << LastError();
-    EXPECT_NE(std::string::npos, LastError().find("has a part of 300 characters, longer than 255")) << LastError();
+    EXPECT_NE(std::string::npos, LastError().find("has a part of 300 characters, longer than 255"))
+        << LastError();
 }
 
 TEST_F(GuiWindowApiTest, TheTableSeesCharactersAs16BitCodesTheSuperCallAsGiven)
@@ -366,12 +367,11 @@ TEST_F(GuiWindowApiTest, WrongCallsAreReportedWithTheirTypes)
         "Parameters are:\n* string\nCaused by: no one can be used.\n",
         LastError());
     EXPECT_FALSE(RunLua("test.Window().SuperOnMouseUp(bw.misc.IntVector(1, 1), 4, 0, false)"));
-    EXPECT_EQ(
-        "Can't match method to call 'bw.gui.CWindow.SuperOnMouseUp', candidates are:\n"
-        "SuperOnMouseUp(const bw.misc.IntVector&, enum bw::gui::CBaseWidget::MouseButtons, int, bool)\n"
-        "Parameters are:\n* custom class: bw.misc.IntVector\n* number\n* number\n* boolean\n"
-        "Caused by: no one can be used.\n",
-        LastError());
+    EXPECT_EQ("Can't match method to call 'bw.gui.CWindow.SuperOnMouseUp', candidates are:\n"
+              "SuperOnMouseUp(const bw.misc.IntVector&, enum bw::gui::CBaseWidget::MouseButtons, int, bool)\n"
+              "Parameters are:\n* custom class: bw.misc.IntVector\n* number\n* number\n* boolean\n"
+              "Caused by: no one can be used.\n",
+              LastError());
     EXPECT_FALSE(RunLua("bw.gui.CBaseWindow('w').SuperOnChar(1, 0, 0, false)"));
     EXPECT_TRUE(RunLua("assert(test.Window().OnMouseMove(bw.misc.IntVector(1, 1), 0, false) ~= nil)"));
 }

@@ -129,7 +129,8 @@ TEST_F(QuestWidgetApiTest, AnEntryTakesOverTheObjectAssignedToIt)
 // the inventory at every use.
 TEST_F(QuestWidgetApiTest, HandlesOfEntriesAndObjectsOutliveTheirOwnersSafely)
 {
-    const char* const Gone = "MetaOperatorIndex: error - the object of Item no longer exists in its container.\n";
+    const char* const Gone =
+        "MetaOperatorIndex: error - the object of Item no longer exists in its container.\n";
     const bwtest::LifetimeCase cases[] = {
         {"scene, chest, donut = Hall(); box = qe.CObjectsBox(); box.InsertObject(donut, nil)\n"
          "entry = box.GetObject(0); other = box.GetObject(0)",
@@ -139,7 +140,8 @@ TEST_F(QuestWidgetApiTest, HandlesOfEntriesAndObjectsOutliveTheirOwnersSafely)
         {"box.InsertObject(chest, nil); entry = box.GetObject(0)", "box = nil",
          "assert(T(entry.Item.get().GetId()) == 'chest')", ""},
         // An object removed from its scene lives on in the script's hands.
-        {"state = chest.GetStateById('shut')", "scene, chest = nil", "assert(T(state.GetId()) == 'shut')", ""},
+        {"state = chest.GetStateById('shut')", "scene, chest = nil", "assert(T(state.GetId()) == 'shut')",
+         ""},
     };
     bwtest::ExpectSafeAfterRelease(m_Lua, cases);
 }
