@@ -5,13 +5,13 @@
 // their own.
 #pragma once
 
-#include "core/liveobject.h"
 #include <vector>
 
 #include "anim/cliptable.h"
 #include "anim/pathobject.h"
 #include "core/color.h"
 #include "core/geometry.h"
+#include "core/liveobject.h"
 
 namespace bw
 {

@@ -8,12 +8,12 @@
 // manager's time less the start time; milliseconds throughout.
 #pragma once
 
-#include "core/liveobject.h"
 #include <vector>
 
 #include "anim/cliptable.h"
 #include "core/color.h"
 #include "core/geometry.h"
+#include "core/liveobject.h"
 
 namespace bw
 {

@@ -2,10 +2,10 @@
 // record of the declaration table describes it.
 #pragma once
 
-#include "core/liveobject.h"
 #include <cstdint>
 #include <vector>
 
+#include "core/liveobject.h"
 #include "graphics/texturedecl.h"
 
 namespace bw
