@@ -87,6 +87,39 @@ BaseWindowPtr ChildWindow(CBaseWindow& window)
 {
     return window.GetChildWindow();
 }
+// A widget or window that would become its own ancestor is refused:
+// updates, drawing and input would go round it for ever.
+const CBaseWidget* ParentOf(const CBaseWidget& widget)
+{
+    const CWidget* child = dynamic_cast<const CWidget*>(&widget);
+    return child ? child->GetParentWidget() : nullptr;
+}
+const CBaseWindow* ParentOf(const CBaseWindow& window)
+{
+    return window.GetParentWindow();
+}
+template <class T> void RefuseOwnAncestor(const T& parent, const void* child)
+{
+    for (const T* p = &parent; p; p = ParentOf(*p))
+        if (p == child)
+            throw std::invalid_argument("a widget can't hold itself or one that holds it");
+}
+void AddChild(CBaseWidget& widget, const WidgetPtr& child)
+{
+    RefuseOwnAncestor<CBaseWidget>(widget, child.get());
+    widget.AddWidget(child);
+}
+void AddChildWindow(CBaseWindow& window, BaseWindowPtr child)
+{
+    RefuseOwnAncestor(window, child.get());
+    window.AddChildWindow(child);
+}
+int DoModal(CBaseWindow& window, BaseWindowPtr child)
+{
+    RefuseOwnAncestor(window, child.get());
+    return window.DoModal(child);
+}
+
 // Drawing changes nothing a script reads back: a const widget draws too.
 void DrawWidget(const CBaseWidget& widget, graphics::CRenderer* renderer)
 {
@@ -160,7 +193,7 @@ ClassDecl<CBaseWidget> BaseWidgetClass()
         .Method("SetColor", &W::SetColor)
         .Method("GetColor", &W::GetColor)
         .Method("SetChildFocused", &W::SetChildFocused)
-        .Method("AddWidget", &W::AddWidget)
+        .Method("AddWidget", &AddChild)
         .Method("RemoveWidget", raderero::Overload<bool(CWidget*)>(&W::RemoveWidget))
         .Method("RemoveWidget",
                 &HoldersByValue<raderero::Overload<bool(const WidgetPtr&)>(&W::RemoveWidget)>::Call)
@@ -227,9 +260,9 @@ ClassDecl<CBaseWindow> BaseWindowClass()
     return raderero::Class<W>("CBaseWindow")
         .Base<CBaseWidget>()
         .Constructor<const Identifier&>()
-        .Method("DoModal", &HoldersByValue<&W::DoModal>::Call)
+        .Method("DoModal", &DoModal)
         .Method("EndModal", &W::EndModal)
-        .Method("AddChildWindow", &HoldersByValue<&W::AddChildWindow>::Call)
+        .Method("AddChildWindow", &AddChildWindow)
         .Method("RemoveChildWindow", &W::RemoveChildWindow)
         .Method("GetAbsPos", &W::GetAbsPos)
         .Method("GetParentWindow", &ConstMember<&W::GetParentWindow>::Writable)

@@ -93,6 +93,26 @@ template <class O, class X, void (O::*F)(const Ptr<X>&, const X*)> struct Insert
 };
 template <auto F> constexpr auto Insert = &Inserter<F>::Insert;
 
+// A group never holds itself or a group that holds it: walks over it would
+// go round for ever.
+bool InSubtree(const CBaseSceneObject& root, const CBaseSceneObject* wanted)
+{
+    if (&root == wanted)
+        return true;
+    const CSceneGroup* group = dynamic_cast<const CSceneGroup*>(&root);
+    if (group)
+        for (const SceneObjectPtrT& child : group->GetChilds())
+            if (child && InSubtree(*child, wanted))
+                return true;
+    return false;
+}
+void InsertIntoGroup(CSceneGroup& group, SceneObjectPtrT child, CBaseSceneObject* after)
+{
+    if (child && InSubtree(*child, &group))
+        throw std::invalid_argument("a group can't hold itself or a group that holds it");
+    group.InsertChild(child, after);
+}
+
 // Removals take the entry by reference.
 template <auto F> struct Remover;
 template <class O, class X, void (O::*F)(X*)> struct Remover<F>
@@ -335,7 +355,7 @@ i::GenericClass* SceneGroupClass()
     c.Base<CBaseSceneObject>()
         .Constructor<>()
         .Method("RemoveChild", &G::RemoveChild)
-        .Method("InsertChild", Insert<&G::InsertChild>)
+        .Method("InsertChild", &InsertIntoGroup)
         .Method("EnumChilds", &G::EnumChilds)
         .Method("GetChilds", &WalkOf<&G::GetChilds>)
         .Method("GetChilds", &ConstWalkOf<&G::GetChilds>);

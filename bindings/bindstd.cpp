@@ -4,10 +4,10 @@
 // Positions and counts cross as unsigned 32-bit numbers, 4294967295 being
 // npos. A position beyond a string is refused with "invalid string
 // position"; a count beyond a text given with it is cut to the text; a
-// string that would grow beyond 16M units or the state's container limit
-// (repeated characters, a size to reserve or resize to, appending,
-// inserting, joining) is refused with "string too long", before anything is
-// allocated.
+// string that would grow beyond what a Lua string of the script memory's
+// reserve holds, or the state's container limit (repeated characters, a
+// size to reserve or resize to, appending, inserting, joining), is refused
+// with "string too long", before anything is allocated.
 #include "bindings/bindings.h"
 
 #include "script/lua.h"
@@ -29,9 +29,6 @@ namespace
 using namespace raderero;
 
 const unsigned NoPosition = 0xFFFFFFFFu;
-// A string becomes a Lua string at last: beyond 16M units it would not fit
-// the script memory anyway.
-const size_t CountLimit = size_t(1) << 24;
 
 enum class Search
 {
@@ -63,7 +60,8 @@ template <class S> struct StringOps
     // Room for more characters in s; the count.
     static size_t Grow(const S& s, size_t more)
     {
-        const size_t most = std::min(CountLimit, CHost::ContainerElementLimit(sizeof(Ch)));
+        const size_t most =
+            std::min(CHost::TextUnitLimit(sizeof(Ch)), CHost::ContainerElementLimit(sizeof(Ch)));
         if (more > most || s.size() > most - more)
             throw std::length_error("string too long");
         return more;

@@ -190,8 +190,10 @@ struct PolicyList
 class GenericFunction : public DeclaratedClass
 {
 public:
-    GenericFunction(const char* name, MatcherFn matcher, SignatureFn signature, PolicyList* policies)
-        : DeclaratedClass(name), m_Matcher(matcher), m_Signature(signature), m_Policies(policies)
+    GenericFunction(const char* name, MatcherFn matcher, SignatureFn signature, PolicyList* policies,
+                    int parameters)
+        : DeclaratedClass(name), m_Matcher(matcher), m_Signature(signature), m_Policies(policies),
+          m_ParameterCount(parameters)
     {
     }
     virtual int Call(CallContext& call) const = 0;
@@ -199,15 +201,16 @@ public:
     MatcherFn m_Matcher;
     SignatureFn m_Signature;
     PolicyList* m_Policies;
+    int m_ParameterCount;
 };
 
 class GenericMethod
 {
 public:
     GenericMethod(const char* name, bool isConst, bool operands, MatcherFn matcher, SignatureFn signature,
-                  PolicyList* policies)
+                  PolicyList* policies, int parameters)
         : m_IsConst(isConst), m_SelfFirst(operands), m_Name(name), m_Matcher(matcher), m_Signature(signature),
-          m_Policies(policies)
+          m_Policies(policies), m_ParameterCount(parameters)
     {
     }
     virtual ~GenericMethod() = default;
@@ -221,6 +224,7 @@ public:
     MatcherFn m_Matcher;
     SignatureFn m_Signature;
     PolicyList* m_Policies;
+    int m_ParameterCount; // the Lua arguments it takes (an operator: every operand)
 };
 
 // A new engine object from the arguments at call.first, or null (reported).

@@ -199,7 +199,8 @@ template <class F, class... A> class FunctionAdapter<F, TypeList<A...>> final : 
 public:
     typedef typename Callable<F>::Result R;
     FunctionAdapter(const char* name, F f, i::PolicyList* policies)
-        : GenericFunction(name, &Params<A...>::Match, &Params<A...>::Signature, policies), m_Function(f)
+        : GenericFunction(name, &Params<A...>::Match, &Params<A...>::Signature, policies, sizeof...(A)),
+          m_Function(f)
     {
     }
     int Call(CallContext& call) const override
@@ -219,7 +220,8 @@ public:
     typedef ObjectCall<T, F> Shape;
     typedef typename Shape::Result R;
     MethodAdapter(const char* name, F f, i::PolicyList* policies)
-        : GenericMethod(name, Shape::Const, false, &Params<A...>::Match, &Params<A...>::Signature, policies),
+        : GenericMethod(name, Shape::Const, false, &Params<A...>::Match, &Params<A...>::Signature, policies,
+                        sizeof...(A)),
           m_Function(f)
     {
     }
@@ -249,7 +251,8 @@ public:
     typedef typename Shape::Result R;
     typedef std::conditional_t<Shape::Const, const T&, T&> Self;
     MemberOperatorAdapter(const char* name, F f, i::PolicyList* policies)
-        : GenericMethod(name, Shape::Const, true, &Match, &Params<Self, A...>::Signature, policies),
+        : GenericMethod(name, Shape::Const, true, &Match, &Params<Self, A...>::Signature, policies,
+                        1 + sizeof...(A)),
           m_Function(f)
     {
     }
@@ -286,7 +289,8 @@ template <class F, class... A> class FreeOperatorAdapter<F, TypeList<A...>> fina
 public:
     typedef typename Callable<F>::Result R;
     FreeOperatorAdapter(const char* name, F f, i::PolicyList* policies)
-        : GenericMethod(name, false, true, &Params<A...>::Match, &Params<A...>::Signature, policies),
+        : GenericMethod(name, false, true, &Params<A...>::Match, &Params<A...>::Signature, policies,
+                        sizeof...(A)),
           m_Function(f)
     {
     }

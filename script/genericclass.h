@@ -156,6 +156,8 @@ public:
     static void* FollowPath(const LookupEntry& entry, void* object);
 
     const std::vector<MethodEntry>& Methods() const { return m_Methods; }
+    const std::vector<OperatorEntry>& Operators() const { return m_Operators; }
+    const std::vector<GenericConstructor*>& Constructors() const { return m_Constructors; }
     // The overloads of one operator: [first, first + count) of the operators.
     void OperatorRun(int op, size_t& first, size_t& count) const;
 

@@ -1,6 +1,7 @@
 #include "script/host.h"
 
 #include "core/blockpool.h"
+#include "core/textutils.h"
 #include "script/convert.h"
 #include "script/dispatch.h"
 #include "script/genericclass.h"
@@ -91,6 +92,14 @@ size_t CHost::ContainerElementLimit(size_t elementSize)
 {
     const size_t bytes = s_Calling ? s_Calling->m_ContainerBytes : DefaultContainerBytes;
     return std::max<size_t>(1, bytes / std::max<size_t>(1, elementSize));
+}
+
+size_t CHost::TextUnitLimit(size_t unitSize)
+{
+    if (unitSize == 1)
+        return ReserveSize();
+    // Wide texts convert only below the engine's conversion buffer.
+    return std::min(ReserveSize() / 3, bw::misc::ConversionBufferUnits - 1);
 }
 
 unsigned NextClassIndex()
@@ -673,6 +682,35 @@ bool CHost::IsLuaNameDefined(const char* path)
         },
         &job);
     return job.defined;
+}
+
+std::vector<CHost::Callable> CHost::ListCallables()
+{
+    std::vector<Callable> all;
+    for (const auto& set : m_Functions)
+        for (const i::GenericFunction* f : set.second.functions)
+            all.push_back(Callable{Callable::Function, "", f->m_FullName.c_str(), f->m_ParameterCount,
+                                   f->m_Signature(*this).c_str(), false});
+    std::vector<const i::GenericClass*> seen;
+    for (const i::GenericClass* cls : m_ByIndex)
+    {
+        // A class is registered under every key it was declared for once.
+        if (!cls || std::find(seen.begin(), seen.end(), cls) != seen.end())
+            continue;
+        seen.push_back(cls);
+        const std::string owner = cls->m_FullName.c_str();
+        for (const i::GenericConstructor* c : cls->Constructors())
+            all.push_back(Callable{Callable::Constructor, owner, cls->m_ShortName.c_str(),
+                                   c->m_ParameterCount, c->m_Signature(*this).c_str(), false});
+        for (const i::GenericClass::MethodEntry& m : cls->Methods())
+            all.push_back(Callable{Callable::Method, owner, m.name, m.method->m_ParameterCount,
+                                   m.method->m_Signature(*this).c_str(), m.method->m_IsConst != 0});
+        for (const i::GenericClass::OperatorEntry& op : cls->Operators())
+            all.push_back(Callable{Callable::Operator, owner, i::OperatorNames[op.op],
+                                   op.method->m_ParameterCount, op.method->m_Signature(*this).c_str(),
+                                   op.method->m_IsConst != 0});
+    }
+    return all;
 }
 
 // Declarations.

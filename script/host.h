@@ -87,6 +87,27 @@ public:
     bool IsLuaNameDefined(const char* path);
     static constexpr size_t PathPartLimit = 255;
 
+    // Everything of this state that scripts can call: its global functions
+    // and the constructors, methods and operators of its classes, each with
+    // its parameter texts (for listings, and for suites that call them all).
+    struct Callable
+    {
+        enum Kind
+        {
+            Function,
+            Constructor,
+            Method,
+            Operator
+        };
+        Kind kind;
+        std::string owner; // the class's full name; empty for a function
+        std::string name;  // full name of a function, else the short one
+        int parameters;
+        std::string parameterTexts;
+        bool isConst;
+    };
+    std::vector<Callable> ListCallables();
+
     // Calls the global Lua function at a dotted path (callluafunction.h).
     template <class R = void, class... A> R CallLuaFunction(const char* name, const A&... args);
     // The result on top as a bool, or as an int truncated toward zero (a
@@ -181,6 +202,11 @@ public:
     size_t GetContainerByteLimit() const { return m_ContainerBytes; }
     // The elements of that size that the calling host's containers hold at most.
     static size_t ContainerElementLimit(size_t elementSize);
+    // The units of that size (1 narrow, else wide) that a string a script
+    // makes holds at most: as a Lua string (a wide unit up to 3 bytes of
+    // UTF-8) it fits the memory a bound call keeps in reserve, and a wide
+    // one still converts.
+    static size_t TextUnitLimit(size_t unitSize);
 
     // The overloads of each global function, by full name.
     struct OverloadSet

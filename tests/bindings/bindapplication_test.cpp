@@ -93,25 +93,14 @@ TEST_F(ApplicationApiTest, ScriptWindowsBecomeTheApplicationsWindows)
 // id in a const and a non-const form, a settings child by value.
 TEST_F(ApplicationApiTest, MismatchReportsNameTheParameterTypes)
 {
-    struct Case
-    {
-        const char* call;
-        const char* candidates;
-    };
-    const Case cases[] = {
+    const bwtest::CandidatesCase cases[] = {
         {"bw.core.g_Application.ChangeScreenMode(1)", "ChangeScreenMode(bool, bool, unsigned, unsigned)\n"},
         {"bw.core.g_Application.GetFontManager().GetItemId(1)",
          "GetItemId(const bw.graphics.CFont&)\nGetItemId(const bw.graphics.CFont&) const\n"},
         {"bw.core.CSettingsGroup('g').AddChild(1)",
          "AddChild(bw.core.SettingsGroupPtrT, const bw.StringA88&)\n"},
     };
-    for (const Case& c : cases)
-    {
-        const std::vector<std::string> reports = bwtest::ReportedBy(m_Lua->lua, c.call);
-        ASSERT_EQ(1u, reports.size()) << c.call;
-        EXPECT_NE(std::string::npos, reports[0].find(std::string("candidates are:\n") + c.candidates))
-            << reports[0];
-    }
+    bwtest::ExpectCandidates(m_Lua->lua, cases);
     // Sizes beyond an int are the largest int, never negative.
     EXPECT_TRUE(
         m_Lua->RunLua("assert(bw.core.g_Application.ChangeScreenMode(false, true, -1, 4294967295) ~= nil)"));

@@ -162,12 +162,7 @@ TEST_F(GuiApiTest, HandlesOfWidgetsAndTheirPartsOutliveTheirParentsSafely)
 // const pointers to its children.
 TEST_F(GuiApiTest, MismatchReportsNameTheParameterTypes)
 {
-    struct Case
-    {
-        const char* call;
-        const char* candidates;
-    };
-    const Case cases[] = {
+    const bwtest::CandidatesCase cases[] = {
         {"test.Window().RemoveWidget({})",
          "RemoveWidget(bw.gui.CWidget*)\nRemoveWidget(bw.gui.CWidgetPtrT)\n"},
         {"test.Window().DoModal({})", "DoModal(bw.gui.CBaseWindowPtrT)\n"},
@@ -179,19 +174,41 @@ TEST_F(GuiApiTest, MismatchReportsNameTheParameterTypes)
          "GetWidget(const bw.StringA88&)\nGetWidget(const bw.StringA88&) const\n"},
         {"test.Window().GetChildWindow({})", "GetChildWindow()\nGetChildWindow() const\n"},
     };
-    for (const Case& c : cases)
-    {
-        const std::vector<std::string> reports = bwtest::ReportedBy(lua, c.call);
-        ASSERT_EQ(1u, reports.size()) << c.call;
-        EXPECT_NE(std::string::npos, reports[0].find(std::string("candidates are:\n") + c.candidates))
-            << reports[0];
-    }
+    bwtest::ExpectCandidates(lua, cases);
     EXPECT_TRUE(
         RunLua("local w = test.Window(); w.AddWidget(bw.gui.CWidget('c', 0, 0))\n"
                "assert(__get_typeex(w.GetWidget('c', false)) == 'bw.gui.CWidgetPtrT owned')\n"
                "assert(__get_typeex(__const(w).GetWidget('c', false)) == 'bw.gui.CWidgetPtrT const owned')\n"
                "assert(__get_typeex(w.GetWidget('c')) == 'bw.gui.CWidgetPtrT owned')\n"
                "__const(w, false)"));
+}
+
+// Updates, drawing and input walk down the trees: a widget or window that
+// would hold itself is refused.
+TEST_F(GuiApiTest, NoWidgetOrWindowHoldsItself)
+{
+    const char* const Widgets = "AddWidget: C++ exception: a widget can't hold itself or one that holds it\n";
+    const struct
+    {
+        const char* call;
+        const char* report;
+    } cases[] = {
+        {"a.AddWidget(a)", Widgets},
+        {"b.AddWidget(a)", Widgets},
+        {"w.AddChildWindow(w)",
+         "AddChildWindow: C++ exception: a widget can't hold itself or one that holds it\n"},
+        {"child.AddChildWindow(w)",
+         "AddChildWindow: C++ exception: a widget can't hold itself or one that holds it\n"},
+        {"child.DoModal(w)", "DoModal: C++ exception: a widget can't hold itself or one that holds it\n"},
+    };
+    ASSERT_TRUE(RunLua("a = bw.gui.CWidget('a', 0, 0); b = bw.gui.CWidget('b', 0, 0); a.AddWidget(b)\n"
+                       "w = test.Window(); child = bw.gui.CBaseWindow('child'); w.AddChildWindow(child)"));
+    for (const auto& c : cases)
+    {
+        EXPECT_FALSE(RunLua(c.call)) << c.call;
+        EXPECT_EQ(c.report, LastError()) << c.call;
+    }
+    EXPECT_TRUE(RunLua("a.Update(); w.Update(); assert(w.GetChildWindow().get() ~= nil)"));
 }
 
 TEST_F(GuiApiTest, RemovedWidgetsStayUntilTheNextUpdate)

@@ -823,3 +823,18 @@ TEST_F(BindQuestTest, CopyConstructorsNameTheirClassPlainly)
                                 "CQuest()\nCQuest(qe.CQuest)\n"))
         << quest[0];
 }
+
+// Walks over a group go down its children: a group never holds itself.
+TEST_F(BindQuestTest, NoGroupHoldsItself)
+{
+    for (const char* call : {"outer.InsertChild(outer, nil)", "inner.InsertChild(outer, nil)"})
+    {
+        const std::vector<std::string> reports = Reported(
+            std::string(
+                "outer = qe.CSceneGroup(); inner = qe.CSceneGroup(); outer.InsertChild(inner, nil)\n") +
+            call + "\nassert(outer.EnumChilds() == 1 and inner.EnumChilds() == 0)");
+        ASSERT_EQ(1u, reports.size()) << call;
+        EXPECT_EQ("InsertChild: C++ exception: a group can't hold itself or a group that holds it\n",
+                  reports[0]);
+    }
+}

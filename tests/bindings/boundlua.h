@@ -94,6 +94,23 @@ class BoundApiTest : public ::testing::Test, public BoundLua
 {
 };
 
+// Calls that match nothing, each with the candidates its report lists.
+struct CandidatesCase
+{
+    const char* call;
+    const char* candidates;
+};
+template <size_t N> void ExpectCandidates(bw::lua::CLua& lua, const CandidatesCase (&cases)[N])
+{
+    for (const CandidatesCase& c : cases)
+    {
+        const std::vector<std::string> reports = ReportedBy(lua, c.call);
+        ASSERT_EQ(1u, reports.size()) << c.call;
+        EXPECT_NE(std::string::npos, reports[0].find(std::string("candidates are:\n") + c.candidates))
+            << reports[0];
+    }
+}
+
 // A script gets an object the engine owns (or a part of it), the engine lets
 // the owner go or replaces it, the collector runs, the script uses what it
 // got: the use is refused with report, never undefined, and the script goes on.
