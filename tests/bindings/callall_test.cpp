@@ -123,16 +123,17 @@ TEST(CallAll, EveryCallableTakesEveryKindOfArgument)
                                         "skip = (function() ") +
                             Skipped + " end)()\nrows = callables()"));
         // Each resume is a call of the host's: it takes its memory reserve anew.
-        ASSERT_TRUE(lua.Run("function resume()\n"
-                            "  local ok, a, b, c = coroutine.resume(suite, rows, skip)\n"
-                            "  assert(ok, a)\n"
-                            "  if coroutine.status(suite) == 'dead' then calls, objects, short = a, b, c end\n"
-                            "end"));
+        ASSERT_TRUE(
+            lua.Run("function resume()\n"
+                    "  local ok, a, b, c = coroutine.resume(suite, rows, skip)\n"
+                    "  assert(ok, a)\n"
+                    "  if coroutine.status(suite) == 'dead' then calls, objects, short = a, b, c end\n"
+                    "end"));
         for (int resumes = 0; resumes < 100000 && Global(L, "calls") == 0; ++resumes)
             ASSERT_TRUE(lua.Run("resume()"));
         const double calls = Global(L, "calls"), objects = Global(L, "objects");
-        std::cout << "calls " << calls << ", objects " << objects << ", calls out of memory " << Global(L, "short")
-                  << ", reports " << lua.reports << "\n";
+        std::cout << "calls " << calls << ", objects " << objects << ", calls out of memory "
+                  << Global(L, "short") << ", reports " << lua.reports << "\n";
         // What the calls changed of the process's singletons goes back.
         EXPECT_TRUE(lua.Run("bw.replay.g_Record.Instance().Stop(); bw.replay.g_Playback.Instance().Stop()\n"
                             "bw.diag.message.Supress(false)\n"
