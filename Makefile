@@ -1,14 +1,18 @@
 # make run   : install what is missing, build (release), start the sample game
 # make test  : install what is missing, check the layering and the format, build (debug, sanitizers),
-#              run every test, replay the fuzz corpora, fuzz briefly
+#              run every test binary whole and shuffled (tools/run-tests.sh), replay the fuzz corpora,
+#              fuzz briefly; `ctest --preset debug` runs the tests one process each
 # make fuzz  : build the fuzzers, replay, fuzz each for FUZZ_LONG_SECONDS
 # make bench : build (release) and run every benchmark
-.PHONY: deps layers format build-debug build-release build-fuzz test unit fuzz-check fuzz run bench clean
+# make savekill : build (release), kill a saving game SAVEKILL_ROUNDS times at random, check every list
+.PHONY: deps layers format build-debug build-release build-fuzz test unit fuzz-check fuzz run bench savekill clean
 
 JOBS ?= $(shell nproc)
 # Per harness: a short bound in make test, a longer one in make fuzz.
 FUZZ_SECONDS ?= 20
 FUZZ_LONG_SECONDS ?= 600
+# Rounds of make savekill (about 20 s per 1000).
+SAVEKILL_ROUNDS ?= 1000
 
 deps:
 	@tools/install-deps.sh
@@ -32,7 +36,7 @@ build-fuzz: deps
 	cmake --build --preset fuzz -j $(JOBS)
 
 unit: build-debug
-	ctest --preset debug -j $(JOBS)
+	tools/run-tests.sh build/debug $(JOBS)
 
 fuzz-check: build-fuzz
 	tools/run-fuzzers.sh build/fuzz $(FUZZ_SECONDS)
@@ -47,6 +51,9 @@ run: build-release
 
 bench: build-release
 	tools/run-benchmarks.sh build/release
+
+savekill: build-release
+	build/release/tools/savekill/bw_savekill $(SAVEKILL_ROUNDS)
 
 clean:
 	rm -rf build

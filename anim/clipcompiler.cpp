@@ -9,7 +9,8 @@
 
 #include "core/littleendian.h"
 #include "core/log.h"
-#include "core/textutils.h"
+#include "core/numbers.h"
+#include "core/textconvert.h"
 #include "graphics/stringimage.h"
 
 namespace bw

@@ -1,6 +1,6 @@
 #include "anim/location.h"
 
-#include "core/textutils.h"
+#include "core/geometry.h"
 
 namespace bw
 {

@@ -10,7 +10,7 @@
 #include "core/resources.h"
 #include "core/settings.h"
 #include "core/stringtable.h"
-#include "core/textutils.h"
+#include "core/textconvert.h"
 #include "core/timemanager.h"
 #include "graphics/flash.h"
 #include "graphics/fontmanager.h"
@@ -111,7 +111,7 @@ const wchar_t* const UnnamedGameFolder = L"Unnamed game";
 // user's data folder is left out.
 std::wstring FolderName(const char* setting, const std::wstring& name)
 {
-    if (misc::IsPlainFolderName(name))
+    if (core::IsPlainFolderName(name))
         return name;
     diag::CLog::GetInstance()->WriteW(
         "app", LogWarning,
@@ -155,8 +155,8 @@ CApplication::~CApplication()
     diag::CLog::GetInstance()->Flush();
     // The owned services go with the application (their users are gone by
     // now; nothing at exit reaches them).
-    if (gui::GetGuiHost() == m_GuiHost.get())
-        gui::SetGuiHost(nullptr);
+    if (gui::GuiHost::Get() == m_GuiHost.get())
+        gui::GuiHost::Set(nullptr);
     lua::CLua::SetApplicationBindHook(nullptr);
     replay::CPlayback::CreateInstance()->SetPointerMover(nullptr);
     delete m_WidgetManager;
@@ -200,19 +200,22 @@ void CApplication::CreateAppDataFolder()
     const std::wstring company = FolderName("company", m_CompanyName);
     const std::wstring product = FolderName("product", m_ProductName);
     const std::wstring folder = company.empty() && product.empty() ? UnnamedGameFolder : company;
-    m_AppDataFolder = misc::AppendPath(misc::AppendPath(misc::GetAppDataPath(), folder), product);
+    m_AppDataFolder = core::AppendPath(core::AppendPath(core::GetAppDataPath(), folder), product);
     // The folder keeps the user's default permissions: nothing is opened to
     // other accounts.
-    if (!m_AppDataFolder.empty() && !misc::CheckExistPath(m_AppDataFolder))
+    if (!m_AppDataFolder.empty() && !core::IsPathExists(m_AppDataFolder))
         CreateDirectoryTree(m_AppDataFolder);
 }
 
 // Saves killed mid-write leave their temporary files in the folders the
-// engine writes to: the user's folder and the game's own.
+// engine writes to: the user's folder, all of it (the engine's own), and of
+// the game's folder the folder itself and that of its caches; nothing else
+// of the game's folder is looked through.
 void CApplication::RemoveStaleTemporaries()
 {
-    int removed = CAtomicFile::RemoveStaleTemporaries(ToSystemPath(m_AppDataFolder)) +
-                  CAtomicFile::RemoveStaleTemporaries(".");
+    int removed = CAtomicFile::RemoveStaleTemporaries(ToSystemPath(m_AppDataFolder), true);
+    for (const char* folder : {".", "properties"})
+        removed += CAtomicFile::RemoveStaleTemporaries(folder, false);
     if (removed > 0)
         diag::CLog::GetInstance()->Write("app", LogInfo, "removed %d temporary files of interrupted saves",
                                          removed);
@@ -230,7 +233,7 @@ void CApplication::WireServices()
                 g_Application->OnBindLua(lua);
         });
     m_GuiHost.reset(new GuiHost(*this));
-    gui::SetGuiHost(m_GuiHost.get());
+    gui::GuiHost::Set(m_GuiHost.get());
     replay::CPlayback::CreateInstance()->SetPointerMover(
         [this](const misc::Vector<int>& point)
         {

@@ -45,7 +45,7 @@ bool CAudioManagerMediaSounds::SetVolume(unsigned handle, float volume, float ti
 void InstallMediaSounds()
 {
     static CAudioManagerMediaSounds link;
-    graphics::SetMediaSounds(&link);
+    graphics::MediaSounds::Set(&link);
 }
 } // namespace core
 } // namespace bw

@@ -8,7 +8,6 @@
 
 #include "anim/location.h"
 #include "core/geometry.h"
-#include "core/textutils.h"
 
 #include <climits>
 #include <cmath>

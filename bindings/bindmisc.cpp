@@ -9,15 +9,17 @@
 // beyond its text.
 #include "bindings/bindmisc.h"
 #include "bindings/bindings.h"
+#include "bindings/gzipcopy.h"
 #include "bindings/lifetimes.h"
 #include "bindings/xmlelementtraits.h"
 
+#include "core/crc.h"
 #include "core/filewatcher.h"
 #include "core/fsutils.h"
 #include "core/messagebox.h"
 #include "core/refcounted.h"
 #include "core/stringtable.h"
-#include "core/textutils.h"
+#include "core/textconvert.h"
 #include "core/xmlwriter.h"
 #include "platform/window/clipboard.h"
 #include "script/lua.h"
@@ -166,12 +168,12 @@ void AddServices(NamespaceDeclaration& misc)
         .AddFunction(Function("BitwiseXor", &BitwiseXor))
         .AddFunction(Function("WriteWindowsClipboardAsText", &WriteClipboard))
         .AddFunction(Function("ReadWindowsClipboardAsText", &ReadClipboard))
-        .AddFunction(Function("AppendPath", &bw::misc::AppendPath))
-        .AddFunction(Function("CheckExistPath", &bw::misc::CheckExistPath))
+        .AddFunction(Function("AppendPath", &core::AppendPath))
+        .AddFunction(Function("CheckExistPath", &core::IsPathExists))
         .AddFunction(Function("CalcFileCRC", static_cast<FileCrc>(&bw::misc::CalcFileCRC)))
-        .AddFunction(Function("SetNamedFullAccess", &bw::misc::SetNamedFullAccess))
-        .AddFunction(Function("Compress", &bw::misc::Compress))
-        .AddFunction(Function("Uncompress", &bw::misc::Uncompress))
+        .AddFunction(Function("SetNamedFullAccess", &core::GrantFullAccess))
+        .AddFunction(Function("Compress", &Compress))
+        .AddFunction(Function("Uncompress", &Uncompress))
         .AddFunction(Function("SetCurrentDirectory", &SetCurrentDirectory))
         .AddFunction(Function("GetCurrentDirectory", &GetCurrentDirectory))
         .AddFunction(Function("MessageBox", &MessageBox))

@@ -8,7 +8,7 @@
 #include "bindings/lifetimes.h"
 
 #include "core/bwstring.h"
-#include "core/fsutils.h"
+#include "core/textconvert.h"
 
 #include <climits>
 #include <cstdint>
@@ -158,7 +158,7 @@ std::wstring FormatText(const std::wstring& f, const std::wstring& a)
 
 std::string NarrowOfWide(const std::wstring& text)
 {
-    return core::WideToNarrow(text.c_str());
+    return bw::misc::WideToAnsi(text.c_str());
 }
 std::string NarrowCopy(const std::string& text)
 {
@@ -166,11 +166,11 @@ std::string NarrowCopy(const std::string& text)
 }
 std::wstring WideOfText(const char* text)
 {
-    return core::ConvertAnsiToWide(text);
+    return bw::misc::AnsiToWide(text);
 }
 std::wstring WideOfNarrow(const std::string& text)
 {
-    return core::ConvertAnsiToWide(text.c_str());
+    return bw::misc::AnsiToWide(text.c_str());
 }
 std::wstring WideCopy(const std::wstring& text)
 {

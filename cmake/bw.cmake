@@ -20,7 +20,8 @@ function(bw_library target)
 endfunction()
 
 # bw_tests(<name> DEPS ...): a GoogleTest binary from every .cpp of the
-# calling folder, each test registered with CTest.
+# calling folder (its main from tests/support), each test registered with
+# CTest.
 function(bw_tests name)
     cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
     if(NOT BW_BUILD_TESTS)
@@ -31,7 +32,7 @@ function(bw_tests name)
         return()
     endif()
     add_executable(${name} ${sources})
-    target_link_libraries(${name} PRIVATE ${ARG_DEPS} bw_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} bw_testsupport GTest::gtest GTest::gmock)
     target_compile_options(${name} PRIVATE ${BW_WARNINGS})
     # The environment goes through a launcher: a list-valued ENVIRONMENT
     # property loses all but its first variable on the way through test
@@ -40,6 +41,18 @@ function(bw_tests name)
     gtest_discover_tests(${name}
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
         DISCOVERY_MODE PRE_TEST)
+    set_property(GLOBAL APPEND PROPERTY BW_TEST_BINARIES "${CMAKE_CURRENT_BINARY_DIR}\t$<TARGET_FILE:${name}>")
+endfunction()
+
+# Writes what tools/run-tests.sh needs to run each test binary whole: one line
+# per binary ("folder<TAB>program") in tests/binaries.txt, and the tests'
+# environment (one NAME=VALUE a line) in tests/environment.txt.
+function(bw_write_test_manifest)
+    get_property(binaries GLOBAL PROPERTY BW_TEST_BINARIES)
+    list(JOIN binaries "\n" lines)
+    file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/tests/binaries.txt CONTENT "${lines}\n")
+    list(JOIN BW_TEST_ENV "\n" variables)
+    file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/tests/environment.txt CONTENT "${variables}\n")
 endfunction()
 
 # bw_benchmarks(DEPS ...): one Google Benchmark binary per .cpp of the folder.

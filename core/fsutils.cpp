@@ -1,10 +1,11 @@
 #include "core/fsutils.h"
 
-#include "core/textutils.h"
+#include "core/textconvert.h"
 #include "platform/system/folders.h"
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cwctype>
 #include <filesystem>
 #include <random>
@@ -133,6 +134,26 @@ std::wstring CanonicalizePath(const std::wstring& path)
         out += kept[i].name;
     }
     return out;
+}
+
+// AppendPath in place: false, path unchanged, when the join does not fit.
+bool Append(std::wstring& path, const std::wstring& more)
+{
+    size_t start = 0;
+    while (start < more.size() && IsPathSeparator(more[start]))
+        ++start;
+    std::wstring joined = path;
+    if (start < more.size())
+    {
+        if (!joined.empty() && !IsPathSeparator(joined.back()))
+            joined.push_back(L'\\');
+        joined.append(more, start, std::wstring::npos);
+    }
+    joined = CanonicalizePath(joined);
+    if (joined.size() >= MaxPath)
+        return false;
+    path = joined;
+    return true;
 }
 
 // Per-thread rotation of conversion buffers.
@@ -333,6 +354,11 @@ bool RemoveFile(const std::wstring& path)
     return !fs::is_directory(system, error) && fs::remove(system, error);
 }
 
+bool MoveFileNoReplace(const std::wstring& from, const std::wstring& to)
+{
+    return platform::MoveFileNameNoReplace(ToSystemPath(from), ToSystemPath(to));
+}
+
 FILE* OpenFile(const char* path, const char* mode)
 {
     if (!path || !mode)
@@ -367,23 +393,17 @@ bool SetWorkingDirectory(const std::wstring& path)
     return !error;
 }
 
-bool AppendPathInPlace(std::wstring& path, const std::wstring& more)
+std::wstring AppendPath(const std::wstring& dir, const std::wstring& name)
 {
-    size_t start = 0;
-    while (start < more.size() && IsPathSeparator(more[start]))
-        ++start;
-    std::wstring joined = path;
-    if (start < more.size())
-    {
-        if (!joined.empty() && !IsPathSeparator(joined.back()))
-            joined.push_back(L'\\');
-        joined.append(more, start, std::wstring::npos);
-    }
-    joined = CanonicalizePath(joined);
-    if (joined.size() >= MaxPath)
-        return false;
-    path = joined;
-    return true;
+    std::wstring path = dir;
+    if (!Append(path, name))
+        return std::wstring();
+    return path;
+}
+
+bool IsPlainFolderName(const std::wstring& name)
+{
+    return name.find_first_of(L"/\\") == std::wstring::npos && name != L"." && name != L"..";
 }
 
 bool CombinePath(std::wstring& destination, const std::wstring& folder, const std::wstring& file)
@@ -391,7 +411,7 @@ bool CombinePath(std::wstring& destination, const std::wstring& folder, const st
     std::wstring combined = folder;
     if (!IsPathRelative(file))
         combined = CanonicalizePath(file);
-    else if (!AppendPathInPlace(combined, file))
+    else if (!Append(combined, file))
         return false;
     if (combined.size() >= MaxPath)
         return false;
@@ -423,9 +443,21 @@ std::wstring MakeAbsolutePath(const std::wstring& path)
     if (!IsPathRelative(path))
         return path;
     std::wstring absolute;
-    if (!GetWorkingDirectory(absolute) || !AppendPathInPlace(absolute, path))
+    if (!GetWorkingDirectory(absolute) || !Append(absolute, path))
         return path;
     return absolute;
+}
+
+std::wstring GetAppDataPath()
+{
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    // The base-directory rules ignore a relative XDG_DATA_HOME.
+    if (dataHome && dataHome[0] == '/')
+        return misc::Utf8ToWide(dataHome);
+    const char* home = std::getenv("HOME");
+    if (!home || !home[0])
+        return std::wstring();
+    return misc::Utf8ToWide(std::string(home) + "/.local/share");
 }
 
 void ListFilesByMask(std::vector<std::wstring>& list, const std::wstring& mask)
@@ -519,16 +551,6 @@ const char* WideToAnsiTemp(const wchar_t* text)
 const wchar_t* AnsiToWideTemp(const char* text)
 {
     return text ? InTempBuffer(misc::AnsiToWide(text)) : nullptr;
-}
-
-std::string WideToNarrow(const std::wstring& text)
-{
-    return misc::WideToAnsi(text);
-}
-
-std::wstring ConvertAnsiToWide(const std::string& text)
-{
-    return misc::AnsiToWide(text);
 }
 
 const char* GenerateGuidString()

@@ -1,7 +1,7 @@
 // File-system helpers: thin wrappers over the system's file and path services
 // (so the rest of the engine never calls them), folder listings, the engine's
 // bounded wide formatter, short-lived text conversions for script bindings,
-// GUID texts and the framework's version banner.
+// GUID texts, the per-user folder and the framework's version banner.
 //
 // Engine paths may use "\" or "/"; ToSystemPath turns them into the system's
 // form (UTF-8, "/") at the point where they are handed over.
@@ -33,6 +33,9 @@ bool IsPathSeparator(wchar_t c);
 int CheckFileAccess(const char* path, int mode);
 int CheckFileAccessW(const std::wstring& path, int mode);
 bool RemoveFile(const std::wstring& path);
+// Renames a file within its file system; false, and nothing changes, when to
+// exists already.
+bool MoveFileNoReplace(const std::wstring& from, const std::wstring& to);
 // C stdio modes; "t" (text) is accepted and writes plain LF line ends.
 FILE* OpenFile(const char* path, const char* mode);
 FILE* OpenFileW(const std::wstring& path, const char* mode);
@@ -48,22 +51,28 @@ typedef std::unique_ptr<FILE, FileCloser> FilePtr;
 bool GetWorkingDirectory(std::wstring& path);
 bool SetWorkingDirectory(const std::wstring& path);
 
-// Appends more to path with one separator between them ("\" unless path
-// already ends in a separator; leading separators of more are dropped) and
-// resolves "." and ".." components. False, path unchanged, when the result
-// would not fit MaxPath.
-bool AppendPathInPlace(std::wstring& path, const std::wstring& more);
+// Joins name onto dir with one separator ("\" unless dir already ends in a
+// separator; leading separators of name are dropped) and resolves "." and
+// ".." components. The result is limited to MaxPath - 1 characters; a longer
+// join gives an empty string.
+std::wstring AppendPath(const std::wstring& dir, const std::wstring& name);
+// A name from data that can become one folder name inside another folder:
+// no "/" or "\", and neither "." nor "..". The empty name passes.
+bool IsPlainFolderName(const std::wstring& name);
 // file when it is absolute, else folder joined with file; false when the
 // result would not fit MaxPath.
 bool CombinePath(std::wstring& destination, const std::wstring& folder, const std::wstring& file);
 // Creates the folder and its missing parents with the user's default
 // permissions. True only when the folder was created (an existing one: false).
 bool CreateDirectoryTree(const std::wstring& path);
+// A file or folder exists at the path (the scripts' CheckExistPath).
 bool IsPathExists(const std::wstring& path);
 // Absolute paths start with a separator or a drive ("C:").
 bool IsPathRelative(const std::wstring& path);
 // A relative path joined onto the working folder; others unchanged.
 std::wstring MakeAbsolutePath(const std::wstring& path);
+// $XDG_DATA_HOME, else ~/.local/share; empty when neither can be told.
+std::wstring GetAppDataPath();
 
 // Appends every entry matching mask (a folder, a separator and a pattern of
 // "*" and "?", matched without regard to ASCII case) as the folder with "\"
@@ -92,8 +101,6 @@ const size_t TempBufferCount = 8;
 const size_t TempBufferUnits = 512;
 const char* WideToAnsiTemp(const wchar_t* text);
 const wchar_t* AnsiToWideTemp(const char* text);
-std::string WideToNarrow(const std::wstring& text);
-std::wstring ConvertAnsiToWide(const std::string& text);
 
 // A new random GUID as lower-case hexadecimal: Data1, Data2, Data3 and the
 // eight bytes of Data4, each at its full width ("%08x", "%04x", "%02x"), no
@@ -103,8 +110,9 @@ const char* GenerateGuidString();
 
 std::wstring GetEngineVersionString();
 
-// Kept for callers that ask for access for every account: the engine grants
-// none, so folders and files keep the user's default permissions.
+// Kept for callers that ask for access for every account (the scripts'
+// SetNamedFullAccess): the engine grants none, so folders and files keep the
+// user's default permissions.
 void GrantFullAccess(const std::wstring& path, bool inherit);
 
 // The script iterators over engine containers: {container, position}.

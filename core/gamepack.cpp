@@ -143,6 +143,7 @@ bool CGamePack::ReadEntries(const unsigned char* view, size_t size)
 void CGamePack::SetUpLanguage()
 {
     diag::CLog* log = diag::CLog::GetInstance();
+    m_Overlay = Range{0, 0};
     char language[LanguageCapacity] = {};
     if (!GetCurrentUserPreferredLanguage(language) || !language[0])
     {
@@ -154,7 +155,6 @@ void CGamePack::SetUpLanguage()
     std::memcpy(m_Language, language, sizeof m_Language);
     log->Write(LogChannel, diag::LogInfo, "User preferred language: %s", m_Language);
     m_LanguageValid = true;
-    m_Overlay = Range{0, 0};
     if (!HasPack())
         return;
     m_Overlay = FindEntriesByPrefix(std::string(OverlayFolder) + "/" + m_Language + "/", nullptr, nullptr);

@@ -66,6 +66,9 @@ public:
     // prefix), in pack order; without a pack, the files of the loose folder.
     void EnumFiles(const char* prefix, EnumFilesCallback callback, void* context) const;
 
+    // Asks the language query again and takes the overlay of its answer.
+    void SetUpLanguage();
+
     bool HasPack() const { return m_View != nullptr; }
     bool IsLanguageValid() const { return m_LanguageValid; }
     const char* GetLanguage() const { return m_Language; }
@@ -89,7 +92,6 @@ private:
     };
 
     bool ReadEntries(const unsigned char* view, size_t size);
-    void SetUpLanguage();
     Range FindEntriesByPrefix(const std::string& prefix, EnumFilesCallback callback, void* context) const;
     const Entry* FindEntry(const std::string& name, Range range) const;
     const Entry* FindInPack(const std::string& path) const;

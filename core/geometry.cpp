@@ -1,5 +1,6 @@
 #include "core/geometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace bw
@@ -282,6 +283,104 @@ bool IsPosBetween(const Vec& p, const Vec& a, const Vec& b)
 {
     float length = DistSqr(b, a);
     return length > DistSqr(a, p) && length > DistSqr(b, p);
+}
+
+namespace
+{
+const float CornerDistanceSqr = 0.01f;
+const float FlatQuadratic = 0.001f;
+
+float Distance(const Vector<float>& a, const Vector<float>& b)
+{
+    return CalculateFloatVectorModule(a - b);
+}
+
+// a-c parallel to b-d: the parameter is the distance from a along the
+// perpendicular onto b-d, signed by the side of a.
+float SolveTrapezoidParameter(const Vector<float>& a, const Vector<float>& b, const Vector<float>& d,
+                              const Vector<float>& point)
+{
+    const Vector<float> foot = GetOrthogonalPos(b, d, a);
+    const Vector<float> q = GetOrthogonalPos(a, foot, point);
+    float t = Distance(a, q) / Distance(a, foot);
+    const float beyond = DistSqr(foot, q);
+    if (DistSqr(a, foot) < beyond && DistSqr(a, q) < beyond)
+        t = -t;
+    return t;
+}
+
+float DistanceToParameterSegment(const Vector<float>& a, const Vector<float>& b, const Vector<float>& c,
+                                 const Vector<float>& d, const Vector<float>& point, float t)
+{
+    const Vector<float> from = a + (b - a) * t;
+    const Vector<float> to = c + (d - c) * t;
+    return DistSqr(point, GetNearestSegmentPos(from, to, point));
+}
+} // namespace
+
+float CalculateFloatVectorModule(const Vector<float>& v)
+{
+    const double x = v.X, y = v.Y;
+    return static_cast<float>(std::sqrt(x * x + y * y));
+}
+
+Poly4 Poly4FromPoints(const Vector<float>& a, const Vector<float>& b, const Vector<float>& c,
+                      const Vector<float>& d)
+{
+    return Poly4(a, b, c, d);
+}
+
+Vector<float> Poly4ConvertToAbsPos(const Poly4& poly, const Vector<float>& uv)
+{
+    const Vector<float>* p = poly.Points;
+    const Vector<float> a = p[0] + (p[1] - p[0]) * uv.X;
+    const Vector<float> b = p[3] + (p[2] - p[3]) * uv.X;
+    const Vector<float> c = p[0] + (p[3] - p[0]) * uv.Y;
+    const Vector<float> d = p[1] + (p[2] - p[1]) * uv.Y;
+    Vector<float> result = a;
+    GetLinesIntersect(a, b, c, d, result);
+    return result;
+}
+
+Vector<float> Poly4ConvertToLocalPos(const Poly4& poly, const Vector<float>& point)
+{
+    const Vector<float>* p = poly.Points;
+    return Vector<float>(SolveQuadParameter(p[0], p[1], p[3], p[2], point),
+                         SolveQuadParameter(p[0], p[3], p[1], p[2], point));
+}
+
+float SolveQuadParameter(const Vector<float>& a, const Vector<float>& b, const Vector<float>& c,
+                         const Vector<float>& d, const Vector<float>& point)
+{
+    if (DistSqr(point, a) < CornerDistanceSqr || DistSqr(point, c) < CornerDistanceSqr)
+        return 0;
+    if (DistSqr(point, b) < CornerDistanceSqr || DistSqr(point, d) < CornerDistanceSqr)
+        return 1;
+    Vector<float> crossing;
+    if (!GetLinesIntersect(a, c, b, d, crossing))
+        return SolveTrapezoidParameter(a, b, d, point);
+
+    // The bilinear map a + (b-a)t + e s + g t s = point gives k t² + m t + n = 0.
+    const Vector<float> ab = b - a;
+    const Vector<float> e = c - a;
+    const Vector<float> g = d - c - b + a;
+    const Vector<float> w = point - a;
+    const float k = ab.Y * g.X - ab.X * g.Y;
+    const float m = w.X * g.Y - ab.X * e.Y + ab.Y * e.X - w.Y * g.X;
+    const float n = w.X * e.Y - w.Y * e.X;
+    if (std::fabs(k) < FlatQuadratic)
+    {
+        // a-b parallel to c-d: the equation is linear.
+        return std::fabs(m) < FlatQuadratic ? 0.5f : -n / m;
+    }
+    // A point outside every consistent mapping has no real root: take the
+    // nearest (the parabola's vertex).
+    const float s = std::sqrt(std::max(0.0f, m * m - 4 * k * n));
+    const float t1 = (s - m) / (2 * k);
+    const float t2 = (-m - s) / (2 * k);
+    const float d1 = DistanceToParameterSegment(a, b, c, d, point, t1);
+    const float d2 = DistanceToParameterSegment(a, b, c, d, point, t2);
+    return d1 < d2 ? t1 : t2;
 }
 } // namespace misc
 } // namespace bw

@@ -260,6 +260,22 @@ struct Location
     void Scale(float sx, float sy);
 };
 
+// Helpers of the scripts: a vector's length and the quad mappings.
+
+// sqrt(x² + y²), computed in double.
+float CalculateFloatVectorModule(const Vector<float>& v);
+Poly4 Poly4FromPoints(const Vector<float>& a, const Vector<float>& b, const Vector<float>& c,
+                      const Vector<float>& d);
+// The point at (u, v) of the quad: u runs along p0 -> p1 (and p3 -> p2), v
+// along p0 -> p3 (and p1 -> p2).
+Vector<float> Poly4ConvertToAbsPos(const Poly4& poly, const Vector<float>& uv);
+// The (u, v) of a point of the quad; the inverse of Poly4ConvertToAbsPos.
+Vector<float> Poly4ConvertToLocalPos(const Poly4& poly, const Vector<float>& point);
+// The parameter along a -> b (and c -> d) of point in the quad whose opposite
+// edges are a -> b and c -> d.
+float SolveQuadParameter(const Vector<float>& a, const Vector<float>& b, const Vector<float>& c,
+                         const Vector<float>& d, const Vector<float>& point);
+
 // Signed angle at a between the legs a->b and a->c; false (angle 0) when a
 // leg is shorter than 0.001.
 bool GetAngle(const Vector<float>& a, const Vector<float>& b, const Vector<float>& c, float& angle);

@@ -2,7 +2,7 @@
 
 #include "core/fsutils.h"
 #include "core/singleton.h"
-#include "core/textutils.h"
+#include "core/textconvert.h"
 #include "platform/system/systemfile.h"
 
 #include <chrono>

@@ -1,7 +1,7 @@
 #include "core/messagebox.h"
 
 #include "core/log.h"
-#include "core/textutils.h"
+#include "core/textconvert.h"
 
 #include <atomic>
 #include <cstdarg>

@@ -1,7 +1,7 @@
 #include "core/xml.h"
 
 #include "core/log.h"
-#include "core/textutils.h"
+#include "core/textconvert.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,9 +1,10 @@
 #include "core/xmlwriter.h"
 
 #include "core/atomicfile.h"
+#include "core/crc.h"
 #include "core/fsutils.h"
 #include "core/log.h"
-#include "core/textutils.h"
+#include "core/textconvert.h"
 
 #include <algorithm>
 #include <cmath>
@@ -211,6 +212,56 @@ const char* XmlFormatBool(bool value)
 {
     std::strcpy(g_FormatBuffer, value ? "true" : "false");
     return g_FormatBuffer;
+}
+
+std::string EscapeXml(const std::string& utf8)
+{
+    std::string out;
+    out.reserve(utf8.size());
+    for (char c : utf8)
+    {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        switch (c)
+        {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&apos;";
+            break;
+        default:
+            if (byte < 0x20)
+            {
+                char reference[8];
+                std::snprintf(reference, sizeof reference, "&#x%02X;", byte);
+                out += reference;
+            }
+            else
+            {
+                out.push_back(c);
+            }
+        }
+    }
+    return out;
+}
+
+std::string EscapeXmlW(const std::wstring& text)
+{
+    return EscapeXml(WideToUtf8(text));
+}
+
+std::string EscapeXmlAnsi(const std::string& ansi)
+{
+    return EscapeXmlW(AnsiToWide(ansi));
 }
 } // namespace misc
 } // namespace bw

@@ -78,6 +78,12 @@ private:
     CXmlWriter* m_Writer;
 };
 
+// XML attribute and text escaping: & < > " ' as named entities, bytes below
+// 0x20 as "&#x%02X;", every other byte unchanged (UTF-8 passes through).
+std::string EscapeXml(const std::string& utf8);
+std::string EscapeXmlW(const std::wstring& text);
+std::string EscapeXmlAnsi(const std::string& ansi);
+
 // Attribute texts in the forms the readers expect. Each returns one buffer
 // (per thread) that the next call of any of them overwrites.
 const char* XmlFormatInt(int value);

@@ -12,7 +12,7 @@
 #include "core/replay.h"
 #include "core/resources.h"
 #include "core/settings.h"
-#include "core/textutils.h"
+#include "core/textconvert.h"
 #include "core/timemanager.h"
 #include "game/bindgame.h"
 #include "game/constants.h"
@@ -38,9 +38,9 @@
 #include "sound/sounddeclarations.h"
 
 #include "platform/system/process.h"
+#include "platform/window/systemmessagebox.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace game
 {
@@ -64,7 +64,7 @@ const char* const kPropertyFiles[] = {"properties/constants.xml", "properties/ef
 void ShowReport(const std::string& path)
 {
     CLog::GetInstance()->Write(kChannel, bw::diag::LogInfo, "render statistics written to %s", path.c_str());
-    if (std::getenv("BW_HEADLESS") || !std::getenv("DISPLAY"))
+    if (bw::platform::IsHeadless())
         return;
     if (!bw::platform::StartProgram("xdg-open", {path}))
         CLog::GetInstance()->Write(kChannel, bw::diag::LogWarning, "no viewer for %s", path.c_str());
@@ -237,8 +237,8 @@ void CApp::PrepareSavesFolder()
         m_SavesDisabled = true;
         return;
     }
-    m_SavesFolder = bw::misc::AppendPath(GetAppDataFolder(), L"saves");
-    if (!bw::misc::CheckExistPath(m_SavesFolder) && !bw::core::CreateDirectoryTree(m_SavesFolder))
+    m_SavesFolder = bw::core::AppendPath(GetAppDataFolder(), L"saves");
+    if (!bw::core::IsPathExists(m_SavesFolder) && !bw::core::CreateDirectoryTree(m_SavesFolder))
         CLog::GetInstance()->Write(kChannel, bw::diag::LogError, "the saves folder \"%s\" cannot be made",
                                    bw::misc::WideToUtf8(m_SavesFolder).c_str());
 }

@@ -181,6 +181,7 @@ ClassDecl<CProfileManager> ProfileManagerClass()
         .Method("Clear", &M::Clear)
         .Method("GetSavesFolder", &M::GetSavesFolder)
         .Method("GetCorruptFlag", &M::GetCorruptFlag)
+        .Method("GetRefusedFileName", &M::GetRefusedFileName)
         .Method("SetCorruptFlag", &M::SetCorruptFlag);
 }
 

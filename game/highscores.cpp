@@ -3,7 +3,7 @@
 #include "core/fsutils.h"
 #include "core/settings.h"
 #include "core/stringtable.h"
-#include "core/textutils.h"
+#include "core/textconvert.h"
 #include "game/constants.h"
 #include "game/profiles.h"
 
@@ -40,12 +40,12 @@ void CRecordTable::Clear()
     m_LastPosition = -1;
 }
 
-int CRecordTable::PositionOf(const std::wstring& gameGuid) const
+int CRecordTable::PositionOf(const RecordInfo& entry) const
 {
     int position = 1;
     for (const RecordInfo& record : m_Records)
     {
-        if (record.gameGuid == gameGuid)
+        if (&record == &entry)
             return position;
         ++position;
     }
@@ -60,8 +60,9 @@ int CRecordTable::AddRecord(const CProfile& profile, int score)
         {
             record.Score = score;
             record.Name = profile.GetName();
+            // The list's nodes stay where they are: the entry is found again.
             m_Records.sort([](const RecordInfo& a, const RecordInfo& b) { return a.Score > b.Score; });
-            return m_LastPosition = PositionOf(key);
+            return m_LastPosition = PositionOf(record);
         }
     const auto lower = std::find_if(m_Records.begin(), m_Records.end(),
                                     [score](const RecordInfo& r) { return r.Score < score; });

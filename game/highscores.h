@@ -39,7 +39,8 @@ public:
     // Creates the folder with its parents when it is missing.
     void SetFolder(const std::wstring& folder);
     void Clear();
-    // The 1-based position of the entry, or -1 when the score is not entered.
+    // The 1-based row where the score was stored, or -1 when it was not
+    // entered.
     int AddRecord(const CProfile& profile, int score);
     const Records& GetRecords() const { return m_Records; }
     int GetLastRecordPos() const { return m_LastPosition; }
@@ -50,7 +51,8 @@ public:
     const std::wstring& GetDefaultPlayerName() const { return m_DefaultName; }
 
 private:
-    int PositionOf(const std::wstring& gameGuid) const;
+    // The 1-based row of an entry of the list.
+    int PositionOf(const RecordInfo& entry) const;
 
     int m_LastPosition;
     Records m_Records;

@@ -1,6 +1,6 @@
 #include "game/numbers.h"
 
-#include "core/textutils.h"
+#include "core/numbers.h"
 
 namespace game
 {

@@ -3,11 +3,13 @@
 #include "app/application.h"
 #include "core/fsutils.h"
 #include "core/log.h"
+#include "core/numbers.h"
 #include "core/settings.h"
-#include "core/textutils.h"
+#include "core/textconvert.h"
 #include "core/xmlwriter.h"
 #include "game/constants.h"
 #include "game/music.h"
+#include "game/refusedfiles.h"
 #include "graphics/renderer.h"
 #include "graphics/videoplayer.h"
 #include "gui/cursor.h"
@@ -72,17 +74,19 @@ bool ParseBool(const std::string& text)
     return text == "true";
 }
 
+// The float options of a profile, in their written order.
+const struct
+{
+    const char* id;
+    float ProfileOptions::*field;
+} FloatOptions[] = {{"sound_volume", &ProfileOptions::soundVolume},
+                    {"music_volume", &ProfileOptions::musicVolume},
+                    {"voice_volume", &ProfileOptions::voiceVolume},
+                    {"brightness", &ProfileOptions::brightness}};
+
 void ReadProfileOptions(const CSettingsGroup& group, ProfileOptions& options)
 {
-    const struct
-    {
-        const char* id;
-        float ProfileOptions::*field;
-    } floats[] = {{"brightness", &ProfileOptions::brightness},
-                  {"sound_volume", &ProfileOptions::soundVolume},
-                  {"music_volume", &ProfileOptions::musicVolume},
-                  {"voice_volume", &ProfileOptions::voiceVolume}};
-    for (const auto& option : floats)
+    for (const auto& option : FloatOptions)
         if (const std::string* value = OptionValue(group, option.id))
             ReadFloat(*value, option.id, options.*option.field);
     if (const std::string* value = OptionValue(group, "custom_cursors"))
@@ -122,7 +126,7 @@ CGameOptions* CGameOptions::Instance()
 }
 
 CGameOptions::CGameOptions(const CSettingsGroup& constants, IDisplayOptionsTarget& display)
-    : m_DefaultWidth(1024), m_DefaultHeight(768), m_Display(display)
+    : m_FileRefused(false), m_DefaultWidth(1024), m_DefaultHeight(768), m_Display(display)
 {
     const CSettingsGroup& defaults = constants.GetChild("default_options");
     ReadProfileOptions(defaults, m_DefaultProfile);
@@ -147,7 +151,7 @@ void CGameOptions::SetDefaultResolution(int width, int height)
 
 std::wstring CGameOptions::FilePath() const
 {
-    return bw::misc::AppendPath(m_Folder, L"options.xml");
+    return bw::core::AppendPath(m_Folder, L"options.xml");
 }
 
 ProfileOptions CGameOptions::NewProfileOptions(const std::wstring& guid) const
@@ -163,12 +167,21 @@ const ProfileOptions* CGameOptions::FindStored(const std::wstring& guid) const
     return found == m_Stored.end() ? nullptr : &found->second;
 }
 
+bool CGameOptions::KeepRefusedFile()
+{
+    const std::wstring kept = KeepRefusedFiles(m_Folder, {L"options.xml"}, KeepBy::Moving);
+    m_FileRefused = kept.empty();
+    if (!kept.empty())
+        m_RefusedFile = kept;
+    return !m_FileRefused;
+}
+
 void CGameOptions::Load()
 {
     bw::core::CSettings tree;
     // A first run has no file yet: nothing stored, no error.
-    if (bw::core::IsPathExists(FilePath()))
-        tree.LoadXmlDirect(FilePath());
+    if (bw::core::IsPathExists(FilePath()) && !tree.LoadXmlDirect(FilePath()))
+        KeepRefusedFile();
     const CSettingsGroup& options = tree.GetChild("Options");
     m_Stored.clear();
     const CSettingsGroup& profiles = options.GetChild("Profiles_Options");
@@ -250,17 +263,20 @@ bool CGameOptions::Save()
         const ProfileOptions& options = stored.second;
         CXmlElement record(profiles, "profile_options");
         record.AttrW("guid", options.guid.c_str());
-        WriteOption(record, "sound_volume", bw::misc::XmlFormatFloat(options.soundVolume));
-        WriteOption(record, "music_volume", bw::misc::XmlFormatFloat(options.musicVolume));
-        WriteOption(record, "voice_volume", bw::misc::XmlFormatFloat(options.voiceVolume));
-        WriteOption(record, "brightness", bw::misc::XmlFormatFloat(options.brightness));
+        for (const auto& option : FloatOptions)
+            WriteOption(record, option.id, bw::misc::XmlFormatFloat(options.*option.field));
         WriteOption(record, "custom_cursors", bw::misc::XmlFormatBool(options.customCursors));
         WriteOption(record, "dificulty_level", bw::misc::XmlFormatInt(options.difficultyLevel));
         record.Flush();
     }
     profiles.Flush();
     root.Flush();
-    const bool saved = writer.SaveToFile(FilePath().c_str());
+    const bool kept = !m_FileRefused || KeepRefusedFile();
+    if (!kept)
+        bw::diag::CLog::GetInstance()->WriteW("game", bw::diag::LogError,
+                                              L"the options are not saved: \"%ls\" is kept as it is",
+                                              FilePath().c_str());
+    const bool saved = kept && writer.SaveToFile(FilePath().c_str());
     m_AppliedProfile = m_Current;
     m_AppliedCommon = m_Common;
     return saved;

@@ -70,6 +70,9 @@ public:
     void SetOptionsFolder(const std::wstring& folder);
     const std::wstring& GetOptionsFolder() const { return m_Folder; }
     void SetDefaultResolution(int width, int height);
+    // Reads "options.xml". A file that does not parse is read as far as it
+    // goes and moved aside ("options.xml.refused", see KeepRefusedFiles), so
+    // that no save replaces it.
     void Load();
     void SelectProfile(const std::wstring& guid);
 
@@ -95,16 +98,20 @@ public:
     bool ApplyOptionsChanges();
     void ApplyMusicChanges();
     void UpdateLocalSettings();
-    // Replaces "options.xml"; false (logged) when it could not be written.
+    // Replaces "options.xml"; false (logged) when it could not be written or
+    // it holds a refused file that could not be kept elsewhere.
     bool Save();
     void RestoreOptions();
     void RestoreResolution();
 
     const ProfileOptions* FindStored(const std::wstring& guid) const;
+    // Where Load kept the refused "options.xml"; empty when it kept none.
+    const std::wstring& GetRefusedFileName() const { return m_RefusedFile; }
 
 private:
     ProfileOptions NewProfileOptions(const std::wstring& guid) const;
     std::wstring FilePath() const;
+    bool KeepRefusedFile();
 
     std::map<std::wstring, ProfileOptions> m_Stored;
     ProfileOptions m_Current;
@@ -112,6 +119,9 @@ private:
     ProfileOptions m_AppliedProfile;
     CommonOptions m_AppliedCommon;
     std::wstring m_Folder;
+    std::wstring m_RefusedFile;
+    // "options.xml" did not parse and is still there: no save replaces it.
+    bool m_FileRefused;
     int m_DefaultWidth;
     int m_DefaultHeight;
     ProfileOptions m_DefaultProfile;

@@ -1,17 +1,21 @@
 #include "game/profiles.h"
 
 #include "core/atomicfile.h"
+#include "core/crc.h"
 #include "core/fsutils.h"
 #include "core/log.h"
+#include "core/numbers.h"
 #include "core/settings.h"
-#include "core/textutils.h"
+#include "core/textconvert.h"
 #include "core/xmlwriter.h"
 #include "game/options.h"
+#include "game/refusedfiles.h"
 
 #include <clocale>
 #include <cstdio>
 #include <cwctype>
 #include <locale.h>
+#include <vector>
 
 namespace game
 {
@@ -58,6 +62,44 @@ void ReadCrc(const CSettingsGroup& element, int32_t& target)
         target = ParseCrc(element.GetValue("save_game_CRC"));
 }
 
+// The int attributes of a "profile" element in their written order: the
+// profile's counters and the base slot's step type and level state.
+struct ProfileInt
+{
+    const char* attribute;
+    int CProfile::Counters::*counter; // null for a slot field
+    int CProfile::SaveSlot::*slot;
+};
+const ProfileInt ProfileInts[] = {
+    {"points_count", &CProfile::Counters::points, nullptr},
+    {"hints_count", &CProfile::Counters::hints, nullptr},
+    {"thermometer_points", &CProfile::Counters::thermometer, nullptr},
+    {"alpha_thermometer_points", &CProfile::Counters::alphaThermometer, nullptr},
+    {"step_type", nullptr, &CProfile::SaveSlot::stepType},
+    {"level_state", nullptr, &CProfile::SaveSlot::levelState},
+    {"hints_use_count", &CProfile::Counters::hintsUse, nullptr},
+    {"hints_use_flag", &CProfile::Counters::hintsUseFlag, nullptr},
+};
+
+template <class C, class S> auto& FieldOf(const ProfileInt& field, C& counters, S& slot)
+{
+    return field.counter ? counters.*field.counter : slot.*field.slot;
+}
+
+// The int attributes of an "aditional_levels_info" element after its step.
+const std::pair<const char*, int CProfile::SaveSlot::*> SlotInts[] = {
+    {"level_state", &CProfile::SaveSlot::levelState},
+    {"step_type", &CProfile::SaveSlot::stepType},
+};
+
+// The int attributes of "ach_stats".
+const std::pair<const char*, int CProfileAchievementsStats::*> StatsInts[] = {
+    {"right_clicks", &CProfileAchievementsStats::RightClicksInSuccess},
+    {"hog_objects", &CProfileAchievementsStats::HogObjectsFoundInSuccess},
+    {"game_time", &CProfileAchievementsStats::GameTime},
+    {"hog_time", &CProfileAchievementsStats::HogTime},
+};
+
 void AttrInt(CXmlElement& element, const char* name, int value)
 {
     element.Attr(name, bw::misc::XmlFormatInt(value));
@@ -102,10 +144,10 @@ void SelectGameOptions(const std::wstring& guid)
     CGameOptions::Instance()->SelectProfile(guid);
 }
 
-bool WriteCrcFile(const std::wstring& path, uint32_t crc)
+bool WriteCrcFile(const std::wstring& path, int32_t crc)
 {
     char text[16];
-    const int length = std::snprintf(text, sizeof text, "%d", static_cast<int32_t>(crc));
+    const int length = std::snprintf(text, sizeof text, "%d", crc);
     bw::core::CAtomicFile file;
     if (file.Save(bw::core::ToSystemPath(path), text, static_cast<size_t>(length)))
         return true;
@@ -113,7 +155,42 @@ bool WriteCrcFile(const std::wstring& path, uint32_t crc)
                                           path.c_str(), file.LastError().c_str());
     return false;
 }
+
+bool ReadStoredCrc(const std::wstring& path, int32_t& crc)
+{
+    bw::core::FilePtr file(bw::core::OpenFileW(path, "rt"));
+    int value = -1;
+    if (!file || std::fscanf(file.get(), "%d", &value) != 1)
+        return false;
+    crc = value;
+    return true;
+}
+
+// The list's files: the list first, then its companions.
+const wchar_t* const ListName = L"saves.xml";
+const wchar_t* const CompanionName = L"saves.xml.crc";
+const wchar_t* const PendingName = L"saves.xml.crc.new";
+const std::vector<std::wstring> ListFiles = {ListName, CompanionName, PendingName};
+
+// A text for the log: control characters as "?".
+std::wstring Printable(std::wstring text)
+{
+    for (wchar_t& c : text)
+        if (c < 0x20 || c == 0x7F)
+            c = L'?';
+    return text;
+}
 } // namespace
+
+bool IsSaveFileStem(const std::wstring& guid)
+{
+    if (guid.empty() || guid[0] == L'.' || !bw::core::IsPlainFolderName(guid))
+        return false;
+    for (wchar_t c : guid)
+        if (c < 0x20 || (c >= 0x7F && c < 0xA0))
+            return false;
+    return bw::misc::WideToUtf8(guid).size() <= MaxGuidBytes;
+}
 
 bool SameProfileName(const std::wstring& a, const std::wstring& b)
 {
@@ -150,8 +227,11 @@ void CProfile::SetSaveGameType(int type)
 
 std::wstring CProfile::GetSaveFileName(int type) const
 {
+    // Without a folder the name would point into the current folder.
+    if (m_Manager->GetSavesFolder().empty())
+        return std::wstring();
     const wchar_t* suffix = type == SaveGameTypeBonus ? L"_bonus.sav" : L".sav";
-    return bw::misc::AppendPath(m_Manager->GetSavesFolder(), m_Guid + suffix);
+    return bw::core::AppendPath(m_Manager->GetSavesFolder(), m_Guid + suffix);
 }
 
 bool CProfile::CheckSaveFileCRC() const
@@ -175,26 +255,26 @@ void CProfile::ReadSlot(const CSettingsGroup& element, SaveSlot& slot)
     const std::wstring step = Utf8Value(element, "step");
     if (!step.empty())
         slot.step = step;
-    ReadInt(element, "level_state", slot.levelState);
-    ReadInt(element, "step_type", slot.stepType);
+    for (const auto& field : SlotInts)
+        ReadInt(element, field.first, slot.*field.second);
     ReadCrc(element, slot.saveCrc);
 }
 
-void CProfile::Read(const CSettingsGroup& element)
+bool CProfile::Read(const CSettingsGroup& element)
 {
+    if (element.IsValue("guid"))
+    {
+        const std::wstring guid = Utf8Value(element, "guid");
+        if (!IsSaveFileStem(guid))
+            return false;
+        m_Guid = guid;
+    }
     m_Variables.clear();
     m_ComicsSteps.clear();
     m_LevelSteps.clear();
-    const std::wstring guid = Utf8Value(element, "guid");
-    if (!guid.empty())
-        m_Guid = guid;
     ReadSlot(element, m_Slots[SaveGameTypeBase]);
-    ReadInt(element, "points_count", m_PointsCount);
-    ReadInt(element, "hints_count", m_HintsCount);
-    ReadInt(element, "thermometer_points", m_ThermometerPoints);
-    ReadInt(element, "alpha_thermometer_points", m_AlphaThermometerPoints);
-    ReadInt(element, "hints_use_count", m_HintsUseCount);
-    ReadInt(element, "hints_use_flag", m_HintsUseFlag);
+    for (const ProfileInt& field : ProfileInts)
+        ReadInt(element, field.attribute, FieldOf(field, m_Counters, m_Slots[SaveGameTypeBase]));
     if (element.IsValue("game_guid"))
         m_GameGuid = element.GetValueAs<std::wstring>("game_guid");
 
@@ -219,12 +299,11 @@ void CProfile::Read(const CSettingsGroup& element)
     }
 
     const CSettingsGroup& stats = element.GetChild("ach_stats");
-    ReadInt(stats, "right_clicks", m_Stats.RightClicksInSuccess);
-    ReadInt(stats, "hog_objects", m_Stats.HogObjectsFoundInSuccess);
-    ReadInt(stats, "game_time", m_Stats.GameTime);
-    ReadInt(stats, "hog_time", m_Stats.HogTime);
+    for (const auto& field : StatsInts)
+        ReadInt(stats, field.first, m_Stats.*field.second);
     ReadLevels(stats, "easy", m_Stats.EasyLevels);
     ReadLevels(stats, "hard", m_Stats.HardLevels);
+    return true;
 }
 
 void CProfile::Write(CXmlElement& root) const
@@ -236,14 +315,8 @@ void CProfile::Write(CXmlElement& root) const
     AttrInt(profile, "save_game_CRC", base.saveCrc);
     profile.AttrW("game_guid", m_GameGuid.c_str());
     profile.AttrW("step", base.step.c_str());
-    AttrInt(profile, "points_count", m_PointsCount);
-    AttrInt(profile, "hints_count", m_HintsCount);
-    AttrInt(profile, "thermometer_points", m_ThermometerPoints);
-    AttrInt(profile, "alpha_thermometer_points", m_AlphaThermometerPoints);
-    AttrInt(profile, "step_type", base.stepType);
-    AttrInt(profile, "level_state", base.levelState);
-    AttrInt(profile, "hints_use_count", m_HintsUseCount);
-    AttrInt(profile, "hints_use_flag", m_HintsUseFlag);
+    for (const ProfileInt& field : ProfileInts)
+        AttrInt(profile, field.attribute, FieldOf(field, m_Counters, base));
 
     const SaveSlot& bonus = m_Slots[SaveGameTypeBonus];
     if (bonus.used)
@@ -251,8 +324,8 @@ void CProfile::Write(CXmlElement& root) const
         CXmlElement info(profile, "aditional_levels_info");
         info.Attr("index", "1");
         info.AttrW("step", bonus.step.c_str());
-        AttrInt(info, "level_state", bonus.levelState);
-        AttrInt(info, "step_type", bonus.stepType);
+        for (const auto& field : SlotInts)
+            AttrInt(info, field.first, bonus.*field.second);
         AttrInt(info, "save_game_CRC", bonus.saveCrc);
         info.Flush();
     }
@@ -274,10 +347,8 @@ void CProfile::Write(CXmlElement& root) const
             step.Flush();
         }
     CXmlElement stats(profile, "ach_stats");
-    AttrInt(stats, "right_clicks", m_Stats.RightClicksInSuccess);
-    AttrInt(stats, "hog_objects", m_Stats.HogObjectsFoundInSuccess);
-    AttrInt(stats, "game_time", m_Stats.GameTime);
-    AttrInt(stats, "hog_time", m_Stats.HogTime);
+    for (const auto& field : StatsInts)
+        AttrInt(stats, field.first, m_Stats.*field.second);
     WriteLevels(stats, "easy", m_Stats.EasyLevels);
     WriteLevels(stats, "hard", m_Stats.HardLevels);
     stats.Flush();
@@ -291,7 +362,8 @@ CProfileManager* CProfileManager::Instance()
 }
 
 CProfileManager::CProfileManager()
-    : m_CurrentProfile(nullptr), m_Corrupt(false), m_SelectOptions(&SelectGameOptions)
+    : m_CurrentProfile(nullptr), m_Corrupt(false), m_KeepCopyBeforeSave(false),
+      m_SelectOptions(&SelectGameOptions)
 {
 }
 
@@ -306,65 +378,130 @@ void CProfileManager::SetSavesFolder(const std::wstring& folder)
 
 std::wstring CProfileManager::SavesXmlPath() const
 {
-    return bw::misc::AppendPath(m_SavesFolder, L"saves.xml");
+    return bw::core::AppendPath(m_SavesFolder, ListName);
 }
 
 std::wstring CProfileManager::CrcPath() const
 {
-    return bw::misc::AppendPath(m_SavesFolder, L"saves.xml.crc");
+    return bw::core::AppendPath(m_SavesFolder, CompanionName);
 }
 
 std::wstring CProfileManager::PendingCrcPath() const
 {
-    return bw::misc::AppendPath(m_SavesFolder, L"saves.xml.crc.new");
+    return bw::core::AppendPath(m_SavesFolder, PendingName);
 }
 
-bool CProfileManager::ReadStoredCrc(const std::wstring& path, int32_t& crc) const
+CProfileManager::ListCheck CProfileManager::CheckList() const
 {
-    bw::core::FilePtr file(bw::core::OpenFileW(path, "rt"));
-    int value = -1;
-    if (!file || std::fscanf(file.get(), "%d", &value) != 1)
+    ListCheck check{ListState::Refused, -1, -1};
+    const bool hasList = bw::core::IsPathExists(SavesXmlPath());
+    const bool readable = hasList && bw::misc::CalcFileCRC(SavesXmlPath(), check.actual);
+    if (!readable)
+        check.actual = -1;
+    const bool hasCompanion = ReadStoredCrc(CrcPath(), check.stored);
+    int32_t pending = -1;
+    if (!hasList && !hasCompanion)
+        check.state = ListState::None;
+    else if (readable && hasCompanion && check.actual == check.stored)
+        check.state = ListState::Confirmed;
+    else if (readable && ReadStoredCrc(PendingCrcPath(), pending) && pending == check.actual)
+        check.state = ListState::Pending;
+    return check;
+}
+
+// A save stopped between writing the list and its companion: the pending
+// companion vouches for the list and becomes its companion.
+bool CProfileManager::ConfirmPending(int32_t crc)
+{
+    if (!WriteCrcFile(CrcPath(), crc))
         return false;
-    crc = value;
+    bw::core::RemoveFile(PendingCrcPath());
     return true;
+}
+
+void CProfileManager::RefuseList(const ListCheck& check)
+{
+    m_Corrupt = true;
+    bw::diag::CLog::GetInstance()->WriteW(
+        Channel, bw::diag::LogError, L"\"%ls\" does not match its CRC (%d, stored %d): no profile is read",
+        SavesXmlPath().c_str(), check.actual, check.stored);
+    m_RefusedFile = KeepRefusedFiles(m_SavesFolder, ListFiles, KeepBy::Moving);
+}
+
+bool CProfileManager::KeepListCopy()
+{
+    const std::wstring kept = KeepRefusedFiles(m_SavesFolder, ListFiles, KeepBy::Copying);
+    m_KeepCopyBeforeSave = kept.empty();
+    if (!kept.empty())
+        m_RefusedFile = kept;
+    return !kept.empty();
 }
 
 void CProfileManager::Load()
 {
-    int32_t stored = -1;
-    ReadStoredCrc(CrcPath(), stored);
-    const int32_t actual = FileCrc(SavesXmlPath());
-    int32_t pending = -1;
-    // A save stopped between its two renames left the new list with the
-    // companion of the old one; the pending companion vouches for it.
-    const bool completed =
-        actual != stored && actual != -1 && ReadStoredCrc(PendingCrcPath(), pending) && pending == actual;
-    if (actual != stored && !completed)
+    m_RefusedFile.clear();
+    m_KeepCopyBeforeSave = false;
+    const ListCheck check = CheckList();
+    switch (check.state)
     {
-        m_Corrupt = true;
-        bw::diag::CLog::GetInstance()->WriteW(
-            Channel, bw::diag::LogError,
-            L"\"%ls\" does not match its CRC (%d, stored %d): no profile is read", SavesXmlPath().c_str(),
-            actual, stored);
+    case ListState::None:
+        return;
+    case ListState::Pending:
+        ConfirmPending(check.actual);
+        ReadProfiles();
+        return;
+    case ListState::Confirmed:
+        ReadProfiles();
+        return;
+    case ListState::Refused:
+        RefuseList(check);
         return;
     }
-    ReadProfiles();
 }
 
 void CProfileManager::ReadProfiles()
 {
     bw::core::CSettings tree;
-    // A first run has no list yet (and no companion): no profile, no error.
-    if (bw::core::IsPathExists(SavesXmlPath()))
-        tree.LoadXmlDirect(SavesXmlPath());
+    tree.LoadXmlDirect(SavesXmlPath());
     const CSettingsGroup& profiles = tree.GetChild("Profiles");
+    bool refused = false;
     for (const CSettingsGroup* child = profiles.GetFirstChildRef(); child; child = child->GetNextSiblingRef())
     {
         if (child->GetId().CompareChars("profile") != 0)
             continue;
-        CreateProfile(Utf8Value(*child, "name"), false)->Read(*child);
+        CProfile profile(*this, Utf8Value(*child, "name"));
+        if (profile.Read(*child))
+        {
+            m_Profiles.push_back(std::move(profile));
+            continue;
+        }
+        refused = true;
+        bw::diag::CLog::GetInstance()->WriteW(
+            Channel, bw::diag::LogError,
+            L"Profile \"%ls\" of \"%ls\" is refused: its guid \"%ls\" names no file",
+            Printable(profile.GetName()).c_str(), SavesXmlPath().c_str(),
+            Printable(Utf8Value(*child, "guid")).c_str());
     }
+    // The next save leaves the refused profiles out: a copy keeps them.
+    if (refused)
+        KeepListCopy();
     SetCurrentProfile(Utf8Value(profiles, "current_profile_name"));
+}
+
+// Before a save replaces the list: the list on disk matches its companion (or
+// there is none), and what was refused is kept elsewhere.
+bool CProfileManager::SettleList()
+{
+    const ListCheck check = CheckList();
+    if (check.state == ListState::Pending && !ConfirmPending(check.actual))
+        return false;
+    if (check.state == ListState::Refused)
+    {
+        RefuseList(check);
+        if (m_RefusedFile.empty())
+            return false;
+    }
+    return !m_KeepCopyBeforeSave || KeepListCopy();
 }
 
 bool CProfileManager::Save()
@@ -383,9 +520,16 @@ bool CProfileManager::Save()
         profile.Write(root);
     root.Flush();
 
-    // Order of the writes: the pending companion, the list, the companion.
-    // Stopped anywhere, the folder holds a pair that Load accepts.
-    const uint32_t crc = writer.TextCrc32();
+    if (!SettleList())
+    {
+        bw::diag::CLog::GetInstance()->WriteW(Channel, bw::diag::LogError,
+                                              L"the profiles are not saved: \"%ls\" is kept as it is",
+                                              SavesXmlPath().c_str());
+        return false;
+    }
+    // Stopped after any of these steps, the list on disk matches its
+    // companion or the pending one.
+    const int32_t crc = static_cast<int32_t>(writer.TextCrc32());
     if (!WriteCrcFile(PendingCrcPath(), crc))
         return false;
     if (!writer.SaveToFile(SavesXmlPath().c_str()))
@@ -447,11 +591,12 @@ void CProfileManager::DeleteProfile(const std::wstring& name)
     CProfile* profile = GetProfile(name);
     if (!profile)
         return;
-    // Only the profile's own save files, and only when its GUID names a file
-    // of the saves folder.
-    if (bw::misc::IsPlainFolderName(profile->GetGUID()))
-        for (int slot : {CProfile::SaveGameTypeBase, CProfile::SaveGameTypeBonus})
-            bw::core::RemoveFile(profile->GetSaveFileName(slot));
+    for (int slot : {CProfile::SaveGameTypeBase, CProfile::SaveGameTypeBonus})
+    {
+        const std::wstring file = profile->GetSaveFileName(slot);
+        if (!file.empty())
+            bw::core::RemoveFile(file);
+    }
     if (m_CurrentProfile && m_CurrentProfile->GetName() == profile->GetName())
         m_CurrentProfile = nullptr;
     m_Profiles.remove_if([profile](const CProfile& p) { return &p == profile; });

@@ -88,23 +88,36 @@ public:
     int GetLevelState() const { return Active().levelState; }
     void SetLevelState(int state) { Active().levelState = state; }
 
-    int GetPointsCount() const { return m_PointsCount; }
-    void SetPointsCount(int value) { m_PointsCount = value; }
-    int GetHintsCount() const { return m_HintsCount; }
-    void SetHintsCount(int value) { m_HintsCount = value; }
-    int GetThermometerPoints() const { return m_ThermometerPoints; }
-    void SetThermometerPoints(int value) { m_ThermometerPoints = value; }
-    int GetAlphaThermometerPoints() const { return m_AlphaThermometerPoints; }
-    void SetAlphaThermometerPoints(int value) { m_AlphaThermometerPoints = value; }
-    int GetHintsUseCount() const { return m_HintsUseCount; }
-    void SetHintsUseCount(int value) { m_HintsUseCount = value; }
-    int GetHintsUseFlag() const { return m_HintsUseFlag; }
-    void SetHintsUseFlag(int value) { m_HintsUseFlag = value; }
+    // The counters the scripts keep in a profile.
+    struct Counters
+    {
+        int points = 0;
+        int hints = 0;
+        int thermometer = 0;
+        int alphaThermometer = 0;
+        int hintsUse = 0;
+        int hintsUseFlag = 0;
+    };
 
-    // The active slot's file: <saves folder>\<GUID>.sav or <GUID>_bonus.sav.
+    int GetPointsCount() const { return m_Counters.points; }
+    void SetPointsCount(int value) { m_Counters.points = value; }
+    int GetHintsCount() const { return m_Counters.hints; }
+    void SetHintsCount(int value) { m_Counters.hints = value; }
+    int GetThermometerPoints() const { return m_Counters.thermometer; }
+    void SetThermometerPoints(int value) { m_Counters.thermometer = value; }
+    int GetAlphaThermometerPoints() const { return m_Counters.alphaThermometer; }
+    void SetAlphaThermometerPoints(int value) { m_Counters.alphaThermometer = value; }
+    int GetHintsUseCount() const { return m_Counters.hintsUse; }
+    void SetHintsUseCount(int value) { m_Counters.hintsUse = value; }
+    int GetHintsUseFlag() const { return m_Counters.hintsUseFlag; }
+    void SetHintsUseFlag(int value) { m_Counters.hintsUseFlag = value; }
+
+    // The active slot's file: <saves folder>\<GUID>.sav or <GUID>_bonus.sav;
+    // empty without a saves folder. The GUID is always a plain file name (a
+    // list's GUID that is none refuses its profile).
     std::wstring GetSaveFileName() const { return GetSaveFileName(m_ActiveSlot); }
     std::wstring GetSaveFileName(int type) const;
-    // A missing file has the CRC -1.
+    // A missing file (or none named) has the CRC -1.
     bool CheckSaveFileCRC() const;
     void UpdateSaveFileCRC();
 
@@ -118,8 +131,9 @@ public:
 
     const SaveSlot& GetSlot(int type) const { return m_Slots[type]; }
 
-    // A "profile" element of "saves.xml".
-    void Read(const bw::core::CSettingsGroup& element);
+    // A "profile" element of "saves.xml". False, with nothing read, when its
+    // "guid" is there but names no file of the saves folder (IsSaveFileStem).
+    bool Read(const bw::core::CSettingsGroup& element);
     // Writes the "profile" element under the document's root.
     void Write(bw::misc::CXmlElement& root) const;
 
@@ -132,12 +146,7 @@ private:
     std::wstring m_Name;
     std::wstring m_Guid;
     std::wstring m_GameGuid;
-    int m_PointsCount = 0;
-    int m_HintsCount = 0;
-    int m_ThermometerPoints = 0;
-    int m_AlphaThermometerPoints = 0;
-    int m_HintsUseCount = 0;
-    int m_HintsUseFlag = 0;
+    Counters m_Counters;
     std::map<std::string, int> m_Variables;
     std::set<std::string> m_ComicsSteps;
     std::set<std::string> m_LevelSteps;
@@ -164,12 +173,19 @@ public:
     const std::wstring& GetSavesFolder() const { return m_SavesFolder; }
     void SetOptionsSelector(SelectOptions select) { m_SelectOptions = select; }
 
-    // Reads "saves.xml" when its CRC matches "saves.xml.crc". On a mismatch
-    // the corrupt flag is set and no profile is read; the files stay.
+    // Reads "saves.xml" when its CRC matches "saves.xml.crc", or the pending
+    // "saves.xml.crc.new" of a save stopped before its last step (which then
+    // becomes "saves.xml.crc"). Any other list is refused: the corrupt flag
+    // is set, no profile is read and the files are moved aside (see
+    // KeepRefusedFiles; the ".sav" files stay). A profile whose GUID names no
+    // plain file is refused alone, and the list is copied aside.
     void Load();
-    // Replaces "saves.xml" and then "saves.xml.crc". False when saves.xml
-    // could not be written (the previous pair is then left as it was) or no
-    // saves folder is set.
+    // Writes "saves.xml.crc.new", "saves.xml", "saves.xml.crc", then removes
+    // "saves.xml.crc.new": stopped anywhere, the folder holds the new list or
+    // the one before with a matching companion. First a list on disk that
+    // Load would refuse is moved aside (never replaced). False when nothing
+    // was written (logged): no saves folder, a refused list that cannot be
+    // kept, a folder that cannot be written.
     bool Save();
 
     void SetCurrentProfile(const std::wstring& name);
@@ -185,6 +201,9 @@ public:
     void Clear();
     bool GetCorruptFlag() const { return m_Corrupt; }
     void SetCorruptFlag(bool corrupt) { m_Corrupt = corrupt; }
+    // Where the list that Load or Save refused was kept ("saves.xml.refused"
+    // in the saves folder, or a numbered one); empty when none was.
+    const std::wstring& GetRefusedFileName() const { return m_RefusedFile; }
 
     // Names of the files in the saves folder.
     std::wstring SavesXmlPath() const;
@@ -192,17 +211,43 @@ public:
     std::wstring PendingCrcPath() const;
 
 private:
+    enum class ListState
+    {
+        None,      // no list and no companion: a first start
+        Confirmed, // the list matches its companion
+        Pending,   // the list matches the pending companion only
+        Refused    // anything else
+    };
+    struct ListCheck
+    {
+        ListState state;
+        int32_t actual;
+        int32_t stored;
+    };
+
     void Select(CProfile& profile);
-    bool ReadStoredCrc(const std::wstring& path, int32_t& crc) const;
+    ListCheck CheckList() const;
+    bool ConfirmPending(int32_t crc);
+    void RefuseList(const ListCheck& check);
+    bool KeepListCopy();
+    bool SettleList();
     void ReadProfiles();
 
     std::list<CProfile> m_Profiles;
     CProfile* m_CurrentProfile;
     std::wstring m_SavesFolder;
     bool m_Corrupt;
+    std::wstring m_RefusedFile;
+    // The list on disk holds a refused profile that no copy keeps yet.
+    bool m_KeepCopyBeforeSave;
     SelectOptions m_SelectOptions;
 };
 
 // Case-insensitive comparison of profile names in the user's locale.
 bool SameProfileName(const std::wstring& a, const std::wstring& b);
+// A GUID that can start the name of a file of the saves folder: not empty, at
+// most MaxGuidBytes in UTF-8, no separator, no control character, no
+// leading dot.
+const size_t MaxGuidBytes = 64;
+bool IsSaveFileStem(const std::wstring& guid);
 } // namespace game

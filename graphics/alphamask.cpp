@@ -141,8 +141,12 @@ bool IsTexturePixelOpaque(const CTexture* texture, int x, int y, int time)
     const uint32_t* pixel = texture->GetPixelAddress(unsigned(x), unsigned(y), frame);
     if (!pixel)
     {
+        // A copy that cannot be read back (no device yet) is dropped: kept
+        // blank, it would stand in for the picture when the surface loads.
+        const bool hadCopy = texture->SurfaceIsBuffer();
         texture->CreateBuffer();
-        texture->LoadBuffer();
+        if (!texture->LoadBuffer() && !hadCopy)
+            texture->DropBuffer();
         pixel = texture->GetPixelAddress(unsigned(x), unsigned(y), frame);
     }
     return pixel && (*pixel >> 24) != 0;

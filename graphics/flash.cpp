@@ -82,15 +82,12 @@ IOleObject* CreateFlashObject()
     return object;
 }
 
+// False, path unchanged, when the working folder cannot be told or the join
+// does not fit.
 bool MakeAbsolute(std::wstring& path)
 {
-    if (!core::IsPathRelative(path))
-        return true;
-    std::wstring folder;
-    if (!core::GetWorkingDirectory(folder) || !core::AppendPathInPlace(folder, path))
-        return false;
-    path = folder;
-    return true;
+    path = core::MakeAbsolutePath(path);
+    return !core::IsPathRelative(path);
 }
 } // namespace
 
@@ -224,7 +221,7 @@ void CFlash::DropTexture()
 
 void CFlash::StartSound()
 {
-    CMediaSounds* sounds = GetMediaSounds();
+    CMediaSounds* sounds = MediaSounds::Get();
     if (!sounds || m_SoundId.Length() == 0)
         return;
     m_SoundHandle = sounds->Play(m_SoundId, -2, -2, -2, -2, -2);
@@ -234,7 +231,7 @@ void CFlash::StartSound()
 
 void CFlash::StopSound()
 {
-    CMediaSounds* sounds = GetMediaSounds();
+    CMediaSounds* sounds = MediaSounds::Get();
     if (sounds && m_SoundHandle)
         sounds->Stop(m_SoundHandle, 0);
     m_SoundHandle = 0;
@@ -242,7 +239,7 @@ void CFlash::StopSound()
 
 void CFlash::PauseSound(bool pause)
 {
-    CMediaSounds* sounds = GetMediaSounds();
+    CMediaSounds* sounds = MediaSounds::Get();
     if (sounds && m_SoundHandle)
         sounds->Pause(m_SoundHandle, pause);
 }

@@ -1,6 +1,6 @@
 #include "graphics/font.h"
 
-#include "core/textutils.h"
+#include "core/numbers.h"
 
 namespace bw
 {

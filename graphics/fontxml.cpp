@@ -1,6 +1,8 @@
 #include "graphics/fontxml.h"
 
 #include "core/littleendian.h"
+#include "core/numbers.h"
+#include "core/textconvert.h"
 #include "core/textutils.h"
 #include "core/xml.h"
 

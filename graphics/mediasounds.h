@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/bwstring.h"
+#include "core/installed.h"
 
 namespace bw
 {
@@ -27,8 +28,7 @@ public:
     virtual bool SetVolume(unsigned handle, float volume, float time, float delay) = 0;
 };
 
-// Not owned; null removes it.
-void SetMediaSounds(CMediaSounds* sounds);
-CMediaSounds* GetMediaSounds();
+// MediaSounds::Get() is null while none is installed.
+typedef core::Installed<CMediaSounds> MediaSounds;
 } // namespace graphics
 } // namespace bw

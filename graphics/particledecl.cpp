@@ -13,7 +13,8 @@
 #include "core/loggedsave.h"
 #include "core/mappedfile.h"
 #include "core/messagebox.h"
-#include "core/textutils.h"
+#include "core/numbers.h"
+#include "core/tablefiles.h"
 #include "core/xml.h"
 #include "graphics/stringimage.h"
 
@@ -198,26 +199,26 @@ void ReadFloats(const char* text, float* out, int count)
 // Sets the field the attribute names; unknown names are ignored.
 void SetAttribute(Decl& record, const core::XmlSpan& name, const char* value)
 {
-    if (const TextAttribute* a = FindAttribute(kTextAttributes, name))
+    if (const TextAttribute* text = FindAttribute(kTextAttributes, name))
     {
-        (record.*a->field).Assign(value);
-        (record.*a->field).GetHash();
+        (record.*text->field).Assign(value);
+        (record.*text->field).GetHash();
     }
-    else if (const PairAttribute* a = FindAttribute(kPairAttributes, name))
+    else if (const PairAttribute* pair = FindAttribute(kPairAttributes, name))
     {
-        float pair[2] = {record.*a->first, record.*a->second};
-        ReadFloats(value, pair, 2);
-        record.*a->first = pair[0];
-        record.*a->second = pair[1];
+        float values[2] = {record.*pair->first, record.*pair->second};
+        ReadFloats(value, values, 2);
+        record.*pair->first = values[0];
+        record.*pair->second = values[1];
     }
-    else if (const CurveAttribute* a = FindAttribute(kCurveAttributes, name))
-        ReadFloats(value, record.*a->field, 5);
-    else if (const ColorAttribute* a = FindAttribute(kColorAttributes, name))
-        record.*a->field = Color::FromARGB(ParseColorBits(value));
-    else if (const IntAttribute* a = FindAttribute(kIntAttributes, name))
-        record.*a->field = misc::ParseSaturatedInt(value);
-    else if (const FloatAttribute* a = FindAttribute(kFloatAttributes, name))
-        record.*a->field = float(std::atof(value));
+    else if (const CurveAttribute* curve = FindAttribute(kCurveAttributes, name))
+        ReadFloats(value, record.*curve->field, 5);
+    else if (const ColorAttribute* color = FindAttribute(kColorAttributes, name))
+        record.*color->field = Color::FromARGB(ParseColorBits(value));
+    else if (const IntAttribute* integer = FindAttribute(kIntAttributes, name))
+        record.*integer->field = misc::ParseSaturatedInt(value);
+    else if (const FloatAttribute* real = FindAttribute(kFloatAttributes, name))
+        record.*real->field = float(std::atof(value));
 }
 
 struct ParseState
@@ -329,19 +330,38 @@ bool CParticlesBindump::Load()
     core::CGamePack* pack = core::CGamePack::GetInstance();
     uint32_t size = 0;
     const uint8_t* data = static_cast<const uint8_t*>(pack->LoadFile(kCachePath, &size));
-    if (!data)
+    const bool cacheFound = data != nullptr;
+    if (data)
     {
-        LoadXml();
-        return true;
+        const bool accepted = ReadCache(data, size);
+        if (!accepted)
+            diag::message::ShowFormatted("Error",
+                                         "'properties/particles.bindump' has wrong format version or is "
+                                         "corrupted.\nSupported format: %i, format in bindump: %i",
+                                         Revision, size >= 4 ? int(data[3]) : 0);
+        pack->FreeFile(data);
+        if (accepted)
+        {
+            core::LogReadFromCache(Files());
+            return true;
+        }
     }
-    const bool accepted = ReadCache(data, size);
-    if (!accepted)
-        diag::message::ShowFormatted("Error",
-                                     "'properties/particles.bindump' has wrong format version or is "
-                                     "corrupted.\nSupported format: %i, format in bindump: %i",
-                                     Revision, size >= 4 ? int(data[3]) : 0);
-    pack->FreeFile(data);
-    return accepted;
+    const bool compiled = LoadXml() > 0;
+    core::LogCompiled(Files(), cacheFound, compiled);
+    // Without a file to compile, a refused cache leaves no table.
+    if (cacheFound && !compiled)
+    {
+        Release();
+        return false;
+    }
+    return true;
+}
+
+const core::TableFiles& CParticlesBindump::Files()
+{
+    static const core::TableFiles files{"particle", "particles", kCachePath,
+                                        "properties/particle.xml or properties/particles/*.xml"};
+    return files;
 }
 
 bool CParticlesBindump::ReadCache(const uint8_t* data, uint32_t size)
@@ -380,17 +400,21 @@ bool ParseFile(const std::wstring& file, std::vector<Decl>& records)
 }
 } // namespace
 
-void CParticlesBindump::LoadXml()
+int CParticlesBindump::LoadXml()
 {
     std::vector<Decl> records;
-    if (!ParseFile(kXmlPath, records))
+    int parsed = 0;
+    if (ParseFile(kXmlPath, records))
+        parsed = 1;
+    else
     {
         std::vector<std::wstring> files;
-        misc::ListFiles(files, kXmlMask);
+        core::ListFilesByMask(files, kXmlMask);
         for (const std::wstring& file : files)
-            ParseFile(file, records);
+            parsed += ParseFile(file, records) ? 1 : 0;
     }
     Build(std::move(records));
+    return parsed;
 }
 
 void CParticlesBindump::Build(std::vector<Decl> records)

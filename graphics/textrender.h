@@ -164,6 +164,8 @@ private:
     int Advance(const FontGlyph& glyph, uint16_t previous) const;
 
     WalkContext m_Context;
+    // The operation's box with every field within the pen's range.
+    misc::Rect<int> m_Box;
     std::unique_ptr<Modules> m_Modules;
     std::array<WalkModule*, 8> m_Active;
     unsigned m_ActiveCount;

@@ -72,6 +72,19 @@ void CTextureManager::CreateTextureInfo(CTexturesBindump* table)
                                      int(GetTimeMs() - start));
 }
 
+void CTextureManager::DestroyTextureInfo()
+{
+    StopSurfacesPreloading();
+    m_Textures.clear();
+    m_Surfaces.clear();
+    m_Localized.clear();
+    m_Pool.PurgeUnusedSurfaces();
+    if (m_Table)
+        m_Table->MarkUnused();
+    m_Table = nullptr;
+    m_Built = false;
+}
+
 void CTextureManager::CreateSurfaces()
 {
     const CGamePack* pack = CGamePack::GetInstance();

@@ -38,6 +38,11 @@ public:
     bool IsAllOnDemand() const { return m_AllOnDemand; }
     // Surfaces and textures for the table, which must outlive them; once.
     void CreateTextureInfo(graphics::CTexturesBindump* table);
+    // Forgets what CreateTextureInfo built (the textures, and the declared
+    // surfaces nothing else uses) and frees the table to load again, so that
+    // it may be built anew: a second start in the same process. Nothing may
+    // hold its textures any more.
+    void DestroyTextureInfo();
 
     // The texture of a declared image; null for an unknown or empty id and
     // before the texture information is built.

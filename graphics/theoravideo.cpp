@@ -96,7 +96,7 @@ bool CTheoraVideo::FinishLoad(const char* path)
 
 void CTheoraVideo::CloseStreams()
 {
-    CMediaSounds* sounds = GetMediaSounds();
+    CMediaSounds* sounds = MediaSounds::Get();
     if (sounds && m_State->sound)
         sounds->Stop(m_State->sound, 0);
     // A fresh state: the old one's streams close and give their files back.
@@ -175,7 +175,7 @@ bool CTheoraVideo::ConvertFrame()
 
 bool CTheoraVideo::AttachSound(const SoundId& id)
 {
-    CMediaSounds* sounds = GetMediaSounds();
+    CMediaSounds* sounds = MediaSounds::Get();
     if (!m_State->open || !sounds)
         return false;
     if (m_State->sound)
@@ -232,7 +232,7 @@ void CTheoraVideo::Pause()
 {
     if (++m_State->pauseCount != 1)
         return;
-    CMediaSounds* sounds = GetMediaSounds();
+    CMediaSounds* sounds = MediaSounds::Get();
     if (sounds && m_State->sound)
         sounds->Pause(m_State->sound, true);
 }
@@ -242,7 +242,7 @@ void CTheoraVideo::Resume()
     // A Resume without a Pause changes nothing.
     if (m_State->pauseCount == 0 || --m_State->pauseCount != 0)
         return;
-    CMediaSounds* sounds = GetMediaSounds();
+    CMediaSounds* sounds = MediaSounds::Get();
     if (sounds && m_State->sound)
         sounds->Pause(m_State->sound, false);
 }
@@ -251,7 +251,7 @@ void CTheoraVideo::MoveToTime(uint32_t time)
 {
     if (!m_State->open || time > m_State->duration || time == m_State->currentTime)
         return;
-    CMediaSounds* sounds = GetMediaSounds();
+    CMediaSounds* sounds = MediaSounds::Get();
     if (sounds && m_State->sound)
         sounds->SetPosition(m_State->sound, time / 1000.0);
     if (time < m_State->currentTime)
@@ -278,7 +278,7 @@ void CTheoraVideo::MoveToTime(uint32_t time)
 void CTheoraVideo::CycleAfterEnd(bool loop)
 {
     m_State->loop = loop;
-    CMediaSounds* sounds = GetMediaSounds();
+    CMediaSounds* sounds = MediaSounds::Get();
     if (sounds && m_State->sound)
         sounds->SetRepeatCount(m_State->sound, loop ? -1 : 1);
 }

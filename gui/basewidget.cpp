@@ -1,7 +1,8 @@
 #include "gui/basewidget.h"
 
+#include "core/numbers.h"
 #include "core/settings.h"
-#include "core/textutils.h"
+#include "core/textconvert.h"
 #include "graphics/renderer.h"
 #include "gui/attributes.h"
 #include "gui/effect.h"
@@ -51,7 +52,7 @@ bool DebugRender()
     static int state = -1;
     if (state < 0)
     {
-        IGuiHost* host = GetGuiHost();
+        IGuiHost* host = GuiHost::Get();
         const core::CSettingsGroup* settings = host ? host->GetSettings() : nullptr;
         state = settings && settings->GetChild("settings").GetValue("debug_render") == "true" ? 1 : 0;
     }

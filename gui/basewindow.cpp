@@ -183,7 +183,7 @@ int CBaseWindow::DoModal(const BaseWindowPtr& window)
         return 0;
     BaseWindowPtr held = window;
     AddChildWindow(held);
-    if (IGuiHost* host = GetGuiHost())
+    if (IGuiHost* host = GuiHost::Get())
         host->RunModalLoop();
     if (m_ChildWindow == held)
         RemoveChildWindow();
@@ -193,7 +193,7 @@ int CBaseWindow::DoModal(const BaseWindowPtr& window)
 void CBaseWindow::EndModal(int result)
 {
     m_ModalResult = result;
-    if (IGuiHost* host = GetGuiHost())
+    if (IGuiHost* host = GuiHost::Get())
         host->EndModalLoop();
 }
 

@@ -1,6 +1,6 @@
 #include "gui/clipboard.h"
 
-#include "core/textutils.h"
+#include "core/textconvert.h"
 
 #include "platform/window/clipboard.h"
 

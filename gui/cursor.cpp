@@ -1,6 +1,6 @@
 #include "gui/cursor.h"
 
-#include "core/textutils.h"
+#include "core/numbers.h"
 #include "graphics/image.h"
 #include "graphics/renderer.h"
 #include "graphics/texturemanager.h"
@@ -87,7 +87,7 @@ void CCursor::SetPosition(const Vector<int>& position)
 
 void CCursor::Update()
 {
-    IGuiHost* host = GetGuiHost();
+    IGuiHost* host = GuiHost::Get();
     if (!m_CustomCursors)
     {
         if (host)
@@ -108,7 +108,7 @@ void CCursor::Update()
 
 void CCursor::Draw(graphics::CRenderer* renderer)
 {
-    IGuiHost* host = GetGuiHost();
+    IGuiHost* host = GuiHost::Get();
     if (!m_CustomCursors || !m_CurrentImage || m_Hidden || !host || !renderer)
         return;
     Vector<int> point;

@@ -1,6 +1,8 @@
 #include "gui/editwidget.h"
 
+#include "core/numbers.h"
 #include "core/settings.h"
+#include "core/textconvert.h"
 #include "core/textutils.h"
 #include "graphics/font.h"
 #include "graphics/fontmanager.h"
@@ -24,8 +26,6 @@ using misc::Vector;
 
 namespace
 {
-const int AllAnchors =
-    CWidget::AnchorLeft | CWidget::AnchorRight | CWidget::AnchorTop | CWidget::AnchorBottom;
 const wchar_t Newline = L'\n';
 const int KeyA = 65, KeyC = 67, KeyV = 86, KeyX = 88, KeyY = 89, KeyZ = 90;
 
@@ -141,7 +141,7 @@ CEditWidget::CEditWidget(const graphics::CImage& back, const graphics::CImage& c
     m_BackImage->GetImage().SetFlags(m_BackImage->GetImage().GetFlags() | graphics::CImage::FlagBoxImage |
                                      graphics::CImage::FlagIntDest);
     m_BackImage->SetSize(0, 0);
-    m_BackImage->SetAnchors(AllAnchors);
+    m_BackImage->SetAnchors(AnchorAll);
     AddWidget(m_BackImage);
     CBaseWidget::SetSize(size.X, size.Y);
     AddWidget(m_CaretImage);
@@ -159,8 +159,9 @@ Rect<int> CEditWidget::GetTextRect() const
     const float hHeight = m_HorzScroll ? m_HorzScroll->GetSize().Y : 0;
     const Vector<float>& size = GetSize();
     const misc::Insets<float>& in = m_TextInsets;
-    return Rect<int>(int(in.Left - hValue), int(in.Top - vValue), int(size.X - in.Right - in.Left - vWidth),
-                     int(size.Y - in.Bottom - in.Top - hHeight));
+    return Rect<int>(misc::SaturateToInt(in.Left - hValue), misc::SaturateToInt(in.Top - vValue),
+                     misc::SaturateToInt(size.X - in.Right - in.Left - vWidth),
+                     misc::SaturateToInt(size.Y - in.Bottom - in.Top - hHeight));
 }
 
 Rect<int> CEditWidget::CharBox(int index, const std::wstring& text) const
@@ -243,9 +244,12 @@ int CEditWidget::GetCharIndexAt(const Vector<int>& point) const
 {
     if (!m_Font)
         return 0;
-    const int hValue = m_HorzScroll ? int(m_HorzScroll->GetValue()) : 0;
-    const int vValue = m_VertScroll ? int(m_VertScroll->GetValue()) : 0;
-    const Vector<int> at(point.X - int(m_TextInsets.Left) + hValue, point.Y - int(m_TextInsets.Top) + vValue);
+    using misc::SaturateToInt;
+    const int hValue = m_HorzScroll ? SaturateToInt(m_HorzScroll->GetValue()) : 0;
+    const int vValue = m_VertScroll ? SaturateToInt(m_VertScroll->GetValue()) : 0;
+    const Vector<int> at(
+        misc::SaturatedAdd(misc::SaturatedSub(point.X, SaturateToInt(m_TextInsets.Left)), hValue),
+        misc::SaturatedAdd(misc::SaturatedSub(point.Y, SaturateToInt(m_TextInsets.Top)), vValue));
     const Rect<int> rect = GetTextRect();
     int index = -1;
     bool left = false, upper = false;
@@ -419,8 +423,9 @@ bool CEditWidget::MoveCaretByKey(int key, int& caret) const
             point.Y = box.Y + half + m_Font->LineSpacing + m_Font->PixHeight;
         }
         const Rect<int> rect = GetTextRect();
-        caret = GetCharIndexAt(
-            Vector<int>(point.X - rect.X + int(m_TextInsets.Left), point.Y - rect.Y + int(m_TextInsets.Top)));
+        caret = GetCharIndexAt(Vector<int>(
+            misc::SaturatedAdd(misc::SaturatedSub(point.X, rect.X), misc::SaturateToInt(m_TextInsets.Left)),
+            misc::SaturatedAdd(misc::SaturatedSub(point.Y, rect.Y), misc::SaturateToInt(m_TextInsets.Top))));
         return true;
     }
     default:
@@ -767,7 +772,7 @@ void CEditWidget::Load(const core::CSettingsGroup& element, const core::CSetting
     m_BackImage->GetImage().SetFlags(m_BackImage->GetImage().GetFlags() | graphics::CImage::FlagBoxImage |
                                      graphics::CImage::FlagIntDest);
     m_BackImage->SetSize(GetSize().X, GetSize().Y);
-    m_BackImage->SetAnchors(AllAnchors);
+    m_BackImage->SetAnchors(AnchorAll);
     AddWidget(m_BackImage);
     AddWidget(m_CaretImage);
     AddScrolls(element, look, templates);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/geometry.h"
+#include "core/installed.h"
 
 namespace bw
 {
@@ -45,8 +46,7 @@ protected:
     virtual ~IGuiHost() = default;
 };
 
-void SetGuiHost(IGuiHost* host);
-// Null until the application sets one.
-IGuiHost* GetGuiHost();
+// GuiHost::Get() is null until the application installs one.
+typedef core::Installed<IGuiHost> GuiHost;
 } // namespace gui
 } // namespace bw

@@ -1,13 +1,14 @@
 #include "gui/listwidget.h"
 
-#include "core/fsutils.h"
 #include "core/settings.h"
+#include "core/textconvert.h"
 #include "core/textutils.h"
 #include "graphics/fontmanager.h"
 #include "graphics/renderer.h"
 #include "gui/attributes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace bw
@@ -18,7 +19,6 @@ using misc::Vector;
 
 namespace
 {
-const int kAllSides = CWidget::AnchorLeft | CWidget::AnchorRight | CWidget::AnchorTop | CWidget::AnchorBottom;
 const int kRightSide = CWidget::AnchorRight | CWidget::AnchorTop | CWidget::AnchorBottom;
 
 void MarkAsBox(CImageWidget& widget)
@@ -76,7 +76,7 @@ CListWidget::~CListWidget() = default;
 void CListWidget::AttachParts()
 {
     MarkAsBox(*m_Background);
-    m_Background->SetAnchors(kAllSides);
+    m_Background->SetAnchors(AnchorAll);
     m_Background->SetSize(GetSize().X - GetScrollWidth(), GetSize().Y);
     AddWidget(m_Background);
     if (!m_Scroll)
@@ -126,7 +126,7 @@ void CListWidget::AddLinesOf(const core::CSettingsGroup& element)
     const core::CSettingsGroup& strings = element.GetChild(Identifier("strings"));
     for (const core::CSettingsGroup* s = strings.GetFirstChildRef(); s; s = s->GetNextSiblingRef())
         if (std::strcmp(s->GetId().c_str(), "string") == 0)
-            AddLine(core::ConvertAnsiToWide(s->GetValue("text")));
+            AddLine(misc::AnsiToWide(s->GetValue("text")));
 }
 
 void CListWidget::ClearLines()
@@ -239,7 +239,7 @@ void CListWidget::UpdateScroll()
         m_Background->SetSize(GetSize().X - GetScrollWidth(), backHeight);
         Switch(*m_Scroll, true);
         m_Scroll->SetMaxValue(float(m_Lines.size()));
-        m_Scroll->SetPageSize(float(int(visible)));
+        m_Scroll->SetPageSize(std::trunc(visible));
     }
     LayoutLines();
 }
@@ -405,7 +405,7 @@ void CListWidget::Load(const core::CSettingsGroup& element, const core::CSetting
     const Vector<float> preferred = GetPreferredSize();
     SetSize(preferred.X, preferred.Y);
     MarkAsBox(*m_Background);
-    m_Background->SetAnchors(kAllSides);
+    m_Background->SetAnchors(AnchorAll);
     m_Background->SetSize(GetSize().X - GetScrollWidth(), GetSize().Y);
     AddWidget(m_Background);
     if (m_Scroll)

@@ -13,8 +13,6 @@ using misc::Vector;
 
 namespace
 {
-const int kAllSides = CWidget::AnchorLeft | CWidget::AnchorRight | CWidget::AnchorTop | CWidget::AnchorBottom;
-
 void AddImageFlags(CImageWidget& widget, int flags)
 {
     widget.GetImage().SetFlags(widget.GetImage().GetFlags() | flags);
@@ -29,7 +27,7 @@ CSliderWidget::CSliderWidget(const graphics::CImage& bar, const graphics::CImage
       m_Thumb(new CImageWidget(thumb, Identifier(), 0, 0)), m_Bar(new CImageWidget(bar, Identifier(), 0, 0)),
       m_Dragging(false)
 {
-    m_Bar->SetAnchors(kAllSides);
+    m_Bar->SetAnchors(AnchorAll);
     CBaseWidget::SetSize(float(bar.GetTextureSize().X), GetPreferredSize().Y);
     CentreParts();
     AddWidget(m_Bar);
@@ -146,7 +144,7 @@ void CSliderWidget::Load(const core::CSettingsGroup& element, const core::CSetti
     RemoveWidget(m_Thumb);
     RemoveDeadWidgets();
     m_Bar.reset(new CImageWidget(String<char, 88>(look.GetValue("slider_image").c_str())));
-    m_Bar->SetAnchors(kAllSides);
+    m_Bar->SetAnchors(AnchorAll);
     const Vector<int> barSize = m_Bar->GetImage().GetTextureSize();
     SetSize(float(barSize.X), float(barSize.Y));
     m_Thumb.reset(new CImageWidget(String<char, 88>(look.GetValue("thumb_image").c_str())));

@@ -1,7 +1,7 @@
 #include "gui/tabwidget.h"
 
-#include "core/fsutils.h"
 #include "core/settings.h"
+#include "core/textconvert.h"
 #include "core/textutils.h"
 #include "gui/attributes.h"
 
@@ -16,7 +16,6 @@ using misc::Vector;
 
 namespace
 {
-const int kAllSides = CWidget::AnchorLeft | CWidget::AnchorRight | CWidget::AnchorTop | CWidget::AnchorBottom;
 const unsigned kBackLayer = 1;
 const unsigned kContentLayer = 2;
 
@@ -166,7 +165,7 @@ void CTabWidget::Load(const core::CSettingsGroup& element, const core::CSettings
         ButtonWidgetPtr button(new CButtonWidget(graphics::CImage(), LabelWidgetPtr(), Identifier(), 0, 0));
         button->Load(look, templates);
         button->SetAnchors(AnchorLeft | AnchorTop);
-        button->SetText(core::ConvertAnsiToWide(tab->GetValue("caption")));
+        button->SetText(misc::AnsiToWide(tab->GetValue("caption")));
         const Vector<float> preferred = button->GetPreferredSize();
         button->SetSize(preferred.X, preferred.Y);
         if (m_Panels.empty())
@@ -205,7 +204,7 @@ void CTabWidget::Load(const core::CSettingsGroup& element, const core::CSettings
         m_BackImage.reset(new CImageWidget(String<char, 88>(look.GetValue("back_image").c_str())));
         for (const Panel& panel : m_Panels)
         {
-            panel.second->SetAnchors(kAllSides);
+            panel.second->SetAnchors(AnchorAll);
             AddWidget(panel.first);
         }
         FitPanels();
@@ -214,7 +213,7 @@ void CTabWidget::Load(const core::CSettingsGroup& element, const core::CSettings
         m_BackImage->SetLayer(kBackLayer);
         graphics::CImage& image = m_BackImage->GetImage();
         image.SetFlags(image.GetFlags() | graphics::CImage::FlagBoxImage | graphics::CImage::FlagIntDest);
-        m_BackImage->SetAnchors(kAllSides);
+        m_BackImage->SetAnchors(AnchorAll);
         const Vector<float>& last = m_Panels.back().second->GetOffset();
         const Vector<float>& size = GetSize();
         if (m_AlignmentLeft)

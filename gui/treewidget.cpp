@@ -1,6 +1,7 @@
 #include "gui/treewidget.h"
 
 #include "core/log.h"
+#include "core/numbers.h"
 #include "core/settings.h"
 #include "graphics/font.h"
 #include "graphics/fontdata.h"
@@ -28,8 +29,6 @@ namespace
 {
 const int kVerticalAnchors = CWidget::AnchorRight | CWidget::AnchorTop | CWidget::AnchorBottom;
 const int kHorizontalAnchors = CWidget::AnchorLeft | CWidget::AnchorRight | CWidget::AnchorBottom;
-const int kAllAnchors =
-    CWidget::AnchorLeft | CWidget::AnchorRight | CWidget::AnchorTop | CWidget::AnchorBottom;
 const Color kUnset(0, 0, 0, 0);
 
 bool IsSet(const Color& color)
@@ -484,7 +483,8 @@ void CTreeWidget::UpdateDragTarget()
     CNode* oldParent = EffectiveParent(m_DropTarget);
     CNode* target = nullptr;
     Rect<float> row;
-    FindNodeByPos(Vector<int>(int(m_DragPos.X), int(m_DragPos.Y)), target, row);
+    FindNodeByPos(Vector<int>(misc::SaturateToInt(m_DragPos.X), misc::SaturateToInt(m_DragPos.Y)), target,
+                  row);
     m_DropTarget = target;
     if (!target)
         return;
@@ -758,7 +758,7 @@ void CTreeWidget::Load(const core::CSettingsGroup& element, const core::CSetting
     }
     WidgetPtr background(new CPictureWidget(
         core::CTextureManager::Instance()->GetItem(look.GetValue(Identifier("background")).c_str())));
-    background->SetAnchors(kAllAnchors);
+    background->SetAnchors(AnchorAll);
     background->SetSize(preferred.X, preferred.Y);
     SetSize(preferred.X, preferred.Y);
     AddWidget(background);

@@ -24,7 +24,9 @@ public:
         AnchorLeft = 1,
         AnchorRight = 2,
         AnchorTop = 4,
-        AnchorBottom = 8
+        AnchorBottom = 8,
+        // Every edge: the widget stretches with its parent.
+        AnchorAll = AnchorLeft | AnchorRight | AnchorTop | AnchorBottom
     };
     enum BroadcastBits
     {

@@ -2,7 +2,7 @@
 
 #include "core/fsutils.h"
 #include "core/settings.h"
-#include "core/textutils.h"
+#include "core/textconvert.h"
 #include "gui/widgetfactory.h"
 #include "script/callluafunction.h"
 #include "script/lua.h"

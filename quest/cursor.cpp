@@ -1,5 +1,6 @@
 #include "quest/cursor.h"
 
+#include "core/numbers.h"
 #include "core/stringtable.h"
 #include "graphics/font.h"
 #include "graphics/fontmanager.h"
@@ -15,8 +16,6 @@ using bw::misc::Vector;
 
 namespace
 {
-IMousePointer* g_Pointer = nullptr;
-
 float ClampTo(float value, float low, float high)
 {
     return value < low ? low : value > high ? high : value;
@@ -36,16 +35,6 @@ CCursor::CCursor()
       m_DisableHints(false), m_ShowCursorObjectHint(false), m_HintFont(nullptr), m_CursorObjectScale(1, 1),
       m_ObjectWidth(100)
 {
-}
-
-void CCursor::SetMousePointer(IMousePointer* pointer)
-{
-    g_Pointer = pointer;
-}
-
-IMousePointer* CCursor::GetMousePointer()
-{
-    return g_Pointer;
 }
 
 void CCursor::SetCursorObject(CBaseSceneObject* object)
@@ -93,12 +82,14 @@ void CCursor::SetPreObject(const ObjectId& textureId)
 
 Vector<int> CCursor::GetMousePos(CRenderer* renderer) const
 {
-    const Vector<int> client = g_Pointer ? g_Pointer->GetClientPos() : Vector<int>();
+    IMousePointer* pointer = MousePointer::Get();
+    const Vector<int> client = pointer ? pointer->GetClientPos() : Vector<int>();
     const bw::misc::Rect<float> rect = renderer->GetActiveRect();
     const FloatVector scale = renderer->GetScale();
     const float x = ClampTo(float(client.X), rect.X, rect.X + rect.Width);
     const float y = ClampTo(float(client.Y), rect.Y, rect.Y + rect.Height);
-    return Vector<int>(int((int(x) - int(rect.X)) / scale.X), int((int(y) - int(rect.Y)) / scale.Y));
+    return Vector<int>(bw::misc::SaturateToInt((std::trunc(x) - std::trunc(rect.X)) / scale.X),
+                       bw::misc::SaturateToInt((std::trunc(y) - std::trunc(rect.Y)) / scale.Y));
 }
 
 void CCursor::DrawShownObject(CRenderer* renderer, const Vector<int>& mouse) const
@@ -147,14 +138,15 @@ void CCursor::Draw(CRenderer* renderer) const
 
 void ChangeCursorPos(int x, int y)
 {
-    CRenderer* renderer = g_Pointer ? g_Pointer->GetRenderer() : nullptr;
+    IMousePointer* pointer = MousePointer::Get();
+    CRenderer* renderer = pointer ? pointer->GetRenderer() : nullptr;
     if (!renderer)
         return;
     const bw::misc::Rect<float> r = renderer->GetActiveRect();
     const Vector<int> source = renderer->GetSourceResolution();
     if (source.X == 0 || source.Y == 0)
         return;
-    g_Pointer->SetClientPos(
-        Vector<int>(int(r.Width / source.X * x + r.X), int(r.Height / source.Y * y + r.Y)));
+    pointer->SetClientPos(Vector<int>(bw::misc::SaturateToInt(r.Width / source.X * x + r.X),
+                                      bw::misc::SaturateToInt(r.Height / source.Y * y + r.Y)));
 }
 } // namespace qe

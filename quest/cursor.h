@@ -3,6 +3,7 @@
 // image under it, and the hint text naming what the mouse points at.
 #pragma once
 
+#include "core/installed.h"
 #include "graphics/image.h"
 #include "quest/sceneobject.h"
 
@@ -28,6 +29,9 @@ public:
     virtual void SetClientPos(const bw::misc::Vector<int>& pos) = 0;
     virtual CRenderer* GetRenderer() = 0;
 };
+// The pointer that CCursor's Draw and ChangeCursorPos read and move; null for
+// none.
+typedef bw::core::Installed<IMousePointer> MousePointer;
 
 class CCursor : public bw::misc::CRefCountedObj
 {
@@ -35,10 +39,6 @@ public:
     static CCursor* Instance();
 
     CCursor();
-
-    // The pointer that Draw and ChangeCursorPos read and move; null for none.
-    static void SetMousePointer(IMousePointer* pointer);
-    static IMousePointer* GetMousePointer();
 
     void Draw(CRenderer* renderer) const;
     // A group is shown by its "__cur" state, else "__inv", else its first

@@ -3,7 +3,7 @@
 #include "core/log.h"
 #include "core/messagebox.h"
 #include "core/settings.h"
-#include "core/textutils.h"
+#include "core/textconvert.h"
 #include "core/xmlwriter.h"
 #include "graphics/renderer.h"
 #include "quest/childlist.h"

@@ -1,7 +1,7 @@
 #include "quest/sceneobject.h"
 
 #include "core/settings.h"
-#include "core/textutils.h"
+#include "core/textconvert.h"
 #include "core/xmlwriter.h"
 #include "graphics/renderer.h"
 #include "quest/area.h"

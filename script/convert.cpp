@@ -1,6 +1,6 @@
 #include "script/convert.h"
 
-#include "core/textutils.h"
+#include "core/textconvert.h"
 
 #include <cfloat>
 #include <climits>

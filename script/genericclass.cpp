@@ -2,6 +2,7 @@
 
 #include "script/dispatch.h"
 #include "script/host.h"
+#include "script/metaguard.h"
 
 #include <algorithm>
 #include <cstring>
@@ -141,11 +142,11 @@ int IndexBody(CHost& host, lua_State* L)
         return 0;
     switch (entry->kind)
     {
-    case GenericClass::LookupEntry::Method:
+    case GenericClass::LookupEntry::FoundMethod:
         return PushMethod(L, entry);
-    case GenericClass::LookupEntry::Constant:
+    case GenericClass::LookupEntry::FoundConstant:
         return entry->constant->Push(host, L);
-    case GenericClass::LookupEntry::Member:
+    case GenericClass::LookupEntry::FoundMember:
         break;
     }
     void* object = MemberObject(host, L, *entry, *record, "MetaOperatorIndex");
@@ -528,8 +529,9 @@ void GenericClass::CollectInto(LookupBuild& build, std::vector<ClassConvertAdapt
             size_t last = first + 1;
             while (last < m_Methods.size() && std::strcmp(m_Methods[last].name, m_Methods[first].name) == 0)
                 ++last;
-            AddEntry(build, m_Methods[first].name,
-                     LookupEntry{LookupEntry::Method, this, first, last - first, nullptr, nullptr, path});
+            AddEntry(
+                build, m_Methods[first].name,
+                LookupEntry{LookupEntry::FoundMethod, this, first, last - first, nullptr, nullptr, path});
             first = last;
         }
     }
@@ -537,11 +539,11 @@ void GenericClass::CollectInto(LookupBuild& build, std::vector<ClassConvertAdapt
     {
         for (const MemberEntry& entry : m_Members)
             AddEntry(build, entry.name,
-                     LookupEntry{LookupEntry::Member, this, 0, 0, entry.member, nullptr, path});
+                     LookupEntry{LookupEntry::FoundMember, this, 0, 0, entry.member, nullptr, path});
         if (mode == CollectFieldNames)
             for (const ConstantEntry& entry : m_Constants)
                 AddEntry(build, entry.name,
-                         LookupEntry{LookupEntry::Constant, this, 0, 0, nullptr, entry.constant, path});
+                         LookupEntry{LookupEntry::FoundConstant, this, 0, 0, nullptr, entry.constant, path});
     }
     for (const auto& adapter : m_Adapters)
     {
@@ -579,9 +581,6 @@ void GenericClass::BuildMetatable(CHost& host, lua_State* L)
     CollectInto(memberBuild, path, 0, CollectMemberNames);
 
     lua_newtable(L);
-    lua_pushstring(L, "__gc");
-    lua_pushcfunction(L, &CollectUserdata);
-    lua_rawset(L, -3);
     lua_pushstring(L, "__index");
     PushNameTable(L, index);
     lua_pushcclosure(L, &CHost::Entry<&IndexBody>, 1);
@@ -597,6 +596,11 @@ void GenericClass::BuildMetatable(CHost& host, lua_State* L)
         lua_pushcclosure(L, &LuaOperatorCallProxieFunction, 1);
         lua_rawset(L, -3);
     }
+    // The class's collection never raises: it is called directly after a
+    // script's finalizer.
+    lua_pushcfunction(L, &CollectUserdata);
+    GuardMetatable(L, -2, -1, true);
+    lua_pop(L, 1);
     // Scripts see every class metatable under the class's full name.
     lua_getglobal(L, "__RADERERO_LUAOPERATORCLOSURESSTORAGE");
     if (!lua_istable(L, -1))
@@ -607,7 +611,7 @@ void GenericClass::BuildMetatable(CHost& host, lua_State* L)
         lua_setglobal(L, "__RADERERO_LUAOPERATORCLOSURESSTORAGE");
     }
     lua_pushstring(L, m_FullName.c_str());
-    lua_pushvalue(L, -3);
+    PushScriptView(L, -3);
     lua_rawset(L, -3);
     lua_pop(L, 1);
     m_MetatableRef = luaL_ref(L, LUA_REGISTRYINDEX);

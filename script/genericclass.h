@@ -140,9 +140,9 @@ public:
     {
         enum Kind
         {
-            Method,
-            Member,
-            Constant
+            FoundMethod,
+            FoundMember,
+            FoundConstant
         };
         Kind kind;
         GenericClass* owner; // the class that declared the name

@@ -4,7 +4,7 @@
 //
 // BW_CAPTURE_DIR: when set to a folder, presented frames are kept and written
 // there as "frame_NNNNN.png", at most one a second and MaxCapturedFrames per
-// process.
+// folder (a folder named anew starts at frame_00000).
 #pragma once
 
 #include "backends/d3d9/d3d9.h"

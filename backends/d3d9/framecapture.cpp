@@ -114,8 +114,12 @@ CFrameCapture::CFrameCapture() : m_Written(0), m_LastTicks(0) {}
 
 bool CFrameCapture::Wanted()
 {
-    const char* folder = std::getenv("BW_CAPTURE_DIR");
-    m_Folder = folder ? folder : "";
+    const char* named = std::getenv("BW_CAPTURE_DIR");
+    const std::string folder = named ? named : "";
+    // Another folder starts its own series at frame_00000.
+    if (folder != m_Folder)
+        m_Written = 0;
+    m_Folder = folder;
     if (m_Folder.empty() || m_Written >= d3d9seam::MaxCapturedFrames)
         return false;
     const uint32_t now = SDL_GetTicks();

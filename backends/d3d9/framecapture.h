@@ -1,6 +1,6 @@
 // Presented frames written as PNG files to the folder named by BW_CAPTURE_DIR:
 // "frame_NNNNN.png", at most one a second and d3d9seam::MaxCapturedFrames in
-// all, so that a person (or a CI log) can look at real frames.
+// each folder, so that a person (or a CI log) can look at real frames.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,7 @@
 #include "platform/system/folders.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include <dirent.h>
@@ -59,6 +61,16 @@ bool IsOwnRegularFile(const std::string& path)
 bool RemoveFileName(const std::string& path)
 {
     return unlink(path.c_str()) == 0;
+}
+
+bool MoveFileNameNoReplace(const std::string& from, const std::string& to)
+{
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    // File systems without the flag: a second link that cannot replace a name.
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    return link(from.c_str(), to.c_str()) == 0 && unlink(from.c_str()) == 0;
 }
 
 bool CanAccess(const std::string& path, bool read, bool write)

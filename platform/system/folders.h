@@ -24,6 +24,9 @@ void SyncFolder(const std::string& folder);
 bool IsOwnRegularFile(const std::string& path);
 // Removes a file's name (never a folder's).
 bool RemoveFileName(const std::string& path);
+// Gives a file the name to, in the same file system; false, and nothing
+// changes, when to exists already.
+bool MoveFileNameNoReplace(const std::string& from, const std::string& to);
 // The user may read (read) and write (write) path; with neither, it exists.
 bool CanAccess(const std::string& path, bool read, bool write);
 } // namespace platform

@@ -15,17 +15,19 @@
 #include "gui/widgetmanager.h"
 #include "platform/window/keystate.h"
 #include "script/lua.h"
+#include "tests/core/killedsaves.h"
+#include "tests/support/isolation.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <dirent.h>
+#include <filesystem>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -127,8 +129,6 @@ protected:
         m_OldCwd = cwd;
         mkdir(m_Dir.File("game").c_str(), 0755);
         mkdir(m_Dir.File("run").c_str(), 0700);
-        setenv("XDG_DATA_HOME", m_Dir.File("data").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", m_Dir.File("run").c_str(), 1);
         ASSERT_EQ(chdir(m_Dir.File("game").c_str()), 0);
     }
     void TearDown() override
@@ -170,6 +170,8 @@ protected:
     }
 
     bwtest::TempDir m_Dir;
+    bwtest::ScopedEnv m_DataHome{"XDG_DATA_HOME", m_Dir.File("data").c_str()};
+    bwtest::ScopedEnv m_Runtime{"XDG_RUNTIME_DIR", m_Dir.File("run").c_str()};
     std::string m_OldCwd;
     std::vector<std::string> m_Log;
     CountingWindows m_Platform;
@@ -294,18 +296,12 @@ TEST_F(ApplicationTest, TheStartRemovesTemporariesOfInterruptedSaves)
     WriteGameXml("company=\"Co\" product=\"Prod\"");
     ASSERT_TRUE(bw::core::CreateDirectoryTree(bwtest::Wide(m_Dir.File("data/Co/Prod/saves"))));
     ASSERT_TRUE(bw::core::CreateDirectoryTree(bwtest::Wide(m_Dir.File("game/properties"))));
-    // Saves killed mid-write, in the user's folder and in the game's.
-    pid_t pid = fork();
-    if (pid == 0)
-    {
-        for (const char* target : {"data/Co/Prod/saves/profile.xml", "game/properties/strings.bindump"})
-            if (!(new bw::core::CAtomicFile)->Open(m_Dir.File(target)))
-                _exit(1);
-        _exit(0);
-    }
-    int status = -1;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(bw::core::CreateDirectoryTree(bwtest::Wide(m_Dir.File("game/music/old"))));
+    // Saves killed mid-write, in the user's folder and in the game's; and a
+    // temporary where the engine saves nothing, which the start leaves alone.
+    ASSERT_NO_FATAL_FAILURE(bwtest::KillSavesMidWrite({m_Dir.File("data/Co/Prod/saves/profile.xml"),
+                                                       m_Dir.File("game/properties/strings.bindump"),
+                                                       m_Dir.File("game/music/old/x.ogg")}));
     m_App = new TestApplication(m_Log);
     bw::diag::CLog::GetInstance()->Flush();
     EXPECT_NE(LogFile().find("[app][1]: removed 2 temporary files of interrupted saves\n"),
@@ -320,6 +316,9 @@ TEST_F(ApplicationTest, TheStartRemovesTemporariesOfInterruptedSaves)
         closedir(dir);
         EXPECT_EQ(entries, 2) << folder << ": only \".\" and \"..\" are left";
     }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_Dir.File("game/music/old")),
+                            std::filesystem::directory_iterator()),
+              1);
 }
 
 TEST_F(ApplicationTest, AllOnDemandIsOnUnlessTheSettingSaysOtherwise)

@@ -3,16 +3,18 @@
 #include "app/applicationhost.h"
 #include "core/log.h"
 #include "tests/core/logcapture.h"
+#include "tests/support/isolation.h"
+#include "tests/support/secondprocess.h"
 #include "tests/support/testsupport.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -68,7 +70,6 @@ class PlatformWindowTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        setenv("XDG_RUNTIME_DIR", m_Dir.Path().c_str(), 1);
         bw::core::g_ApplicationHost = &m_Host;
         m_Host.platform = &m_Platform;
         ASSERT_TRUE(m_Platform.Init());
@@ -98,6 +99,7 @@ protected:
     }
 
     bwtest::TempDir m_Dir;
+    bwtest::ScopedEnv m_Runtime{"XDG_RUNTIME_DIR", m_Dir.Path().c_str()};
     TestHost m_Host;
     CStandaloneApplicationWindows m_Platform{false};
 };
@@ -225,38 +227,44 @@ TEST_F(PlatformWindowTest, CursorKindsBeyondTheSystemOnesShowNoCursor)
     EXPECT_EQ(m_Platform.GetCursorType(), 4);
 }
 
+// A second start of the game in its own process, its log in the file named:
+// 0 when it gave way to the first, 1 when it would run.
+int SecondStartInChild(const std::vector<std::string>& arguments)
+{
+    TestHost host;
+    bw::core::g_ApplicationHost = &host;
+    bw::diag::CLog::GetInstance()->Open(bwtest::Wide(arguments.at(0)).c_str());
+    CStandaloneApplicationWindows second(false);
+    const bool runs = second.CheckSingleInstance();
+    bw::diag::CLog::GetInstance()->Flush();
+    _exit(runs ? 1 : 0);
+}
+const bool g_SecondStart = bwtest::RegisterChildAction("second-start", &SecondStartInChild);
+
 TEST_F(PlatformWindowTest, SecondStartIsRefusedAndTheFirstHearsOfIt)
 {
     ASSERT_TRUE(m_Platform.CheckSingleInstance());
     ASSERT_TRUE(m_Platform.CreateMainWindow(false, true, 320, 240));
     UINT notify = m_Platform.GetNotifyMessage();
     EXPECT_GE(notify, FirstRegisteredMessage);
-    pid_t pid = fork();
-    if (pid == 0)
-    {
-        TestHost host;
-        bw::core::g_ApplicationHost = &host;
-        bw::diag::CLog::GetInstance()->Open(bwtest::Wide(m_Dir.File("second.bwlog")).c_str());
-        CStandaloneApplicationWindows second(false);
-        const bool runs = second.CheckSingleInstance();
-        bw::diag::CLog::GetInstance()->Flush();
-        _exit(runs ? 1 : 0);
-    }
-    // The loop runs meanwhile: the second start waits until its notice is taken.
-    bool notified = false;
-    int status = -1;
-    int ticksAfterExit = 0;
+    const pid_t second = bwtest::StartChild("second-start", {m_Dir.File("second.bwlog")});
+    // The loop runs meanwhile: the second start waits until its notice is
+    // taken. A minute at most, should the second start never end.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    bool notified = false, ended = false;
+    int exitCode = -1, ticksAfterExit = 0;
     m_Host.onMessage = [&](const MessageRecord& m) { notified = notified || m.message == notify; };
     m_Host.onTick = [&]
     {
-        if (ticksAfterExit > 0 || waitpid(pid, &status, WNOHANG) == pid)
+        if (ended || (ended = bwtest::Exited(second, &exitCode)))
             ++ticksAfterExit;
-        if (ticksAfterExit > 0 && (notified || ticksAfterExit > 100))
+        if ((ended && (notified || ticksAfterExit > 100)) || std::chrono::steady_clock::now() > end)
             m_Platform.Stop();
     };
     m_Platform.Run();
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    if (!ended)
+        exitCode = bwtest::WaitForExit(second, 0);
+    EXPECT_EQ(exitCode, 0);
     EXPECT_TRUE(notified);
     EXPECT_NE(bwtest::ReadFile(m_Dir.File("second.bwlog"))
                   .find("[app][1]: another copy of the game runs: this start gives way to it\n"),
@@ -266,7 +274,7 @@ TEST_F(PlatformWindowTest, SecondStartIsRefusedAndTheFirstHearsOfIt)
 TEST_F(PlatformWindowTest, ALockThatCannotBeMadeIsLoggedAndTheGameRuns)
 {
     bwtest::LogCapture log;
-    setenv("XDG_RUNTIME_DIR", m_Dir.File("stale").c_str(), 1);
+    const bwtest::ScopedEnv stale("XDG_RUNTIME_DIR", m_Dir.File("stale").c_str());
     EXPECT_TRUE(m_Platform.CheckSingleInstance());
     EXPECT_TRUE(log.HasLine("app", 2,
                             "single-instance guard unavailable (lock file " +

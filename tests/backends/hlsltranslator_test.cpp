@@ -33,7 +33,7 @@ TEST_P(HlslAccepted, TranslatesToGlsl)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, HlslAccepted, testing::ValuesIn(bwtest::AcceptedHlsl()),
-                         [](const testing::TestParamInfo<Accepted>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<Accepted>& test) { return test.param.name; });
 
 struct Rejected
 {
@@ -312,7 +312,7 @@ const Rejected kRejected[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, HlslRejected, testing::ValuesIn(kRejected),
-                         [](const testing::TestParamInfo<Rejected>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<Rejected>& test) { return test.param.name; });
 
 TEST(HlslTranslator, ReportsArgumentErrorsWithoutPosition)
 {

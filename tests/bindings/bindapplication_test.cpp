@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "gui/basewindow.h"
 #include "gui/widgetmanager.h"
+#include "tests/support/isolation.h"
 #include "tests/support/testsupport.h"
 
 #include <cstdlib>
@@ -25,7 +26,6 @@ protected:
         ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
         m_OldCwd = cwd;
         mkdir(m_Dir.File("game").c_str(), 0755);
-        setenv("XDG_DATA_HOME", m_Dir.File("data").c_str(), 1);
         ASSERT_EQ(chdir(m_Dir.File("game").c_str()), 0);
         bwtest::WriteFile(
             m_Dir.File("game/game.xml"),
@@ -44,6 +44,7 @@ protected:
     }
 
     bwtest::TempDir m_Dir;
+    bwtest::ScopedEnv m_DataHome{"XDG_DATA_HOME", m_Dir.File("data").c_str()};
     std::string m_OldCwd;
     std::unique_ptr<bw::core::CApplication> m_App;
     std::unique_ptr<bwtest::BoundLua> m_Lua;

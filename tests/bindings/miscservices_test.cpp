@@ -2,8 +2,10 @@
 // files and folders, message boxes, bit operations and text order.
 #include "tests/bindings/apitest.h"
 
+#include "core/crc.h"
 #include "core/filewatcher.h"
 #include "core/messagebox.h"
+#include "tests/support/secondprocess.h"
 
 using bwtest::ApiTest;
 
@@ -243,12 +245,17 @@ TEST_F(MiscFunctions, MessageBoxesLogAndShow)
     EXPECT_EQ("wide text", boxes.Boxes()[1].text);
 }
 
-// Without a video system both fail; a test before this one in the same
-// process may have started it (it stays up), and then the text goes round.
-TEST_F(MiscFunctions, ClipboardRoundTripsOrFailsWithoutAVideoSystem)
+// The video system, once up, stays up for the process: the test runs again
+// in a process of its own, where nothing started it.
+TEST_F(MiscFunctions, ClipboardWithoutAVideoSystemFails)
 {
-    EXPECT_TRUE(Run("local wrote = bw.misc.WriteWindowsClipboardAsText('x')\n"
-                    "local s = std.wstring('old')\n"
-                    "same(bw.misc.ReadWindowsClipboardAsText(s), wrote)\n"
-                    "same(text(s), wrote and 'x' or '')"));
+    if (!bwtest::IsRunAlone())
+    {
+        EXPECT_EQ(bwtest::RunThisTestAlone(), 0);
+        return;
+    }
+    EXPECT_TRUE(Run("local s = std.wstring('old')\n"
+                    "same(bw.misc.ReadWindowsClipboardAsText(s), false)\n"
+                    "same(text(s), '')\n"
+                    "same(bw.misc.WriteWindowsClipboardAsText('x'), false)"));
 }

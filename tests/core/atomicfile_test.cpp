@@ -1,5 +1,6 @@
 #include "core/atomicfile.h"
 
+#include "tests/core/killedsaves.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,6 @@
 #include <dirent.h>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -29,26 +29,6 @@ std::vector<std::string> Names(const std::string& folder)
     }
     std::sort(names.begin(), names.end());
     return names;
-}
-
-// A save killed mid-write: a child process opens and writes the temporary of
-// each target and ends without committing.
-void KilledSaves(const std::vector<std::string>& targets)
-{
-    pid_t pid = fork();
-    if (pid == 0)
-    {
-        for (const std::string& target : targets)
-        {
-            CAtomicFile* file = new CAtomicFile; // never destroyed: the process dies mid-save
-            if (!file->Open(target) || !file->Write("half", 4))
-                _exit(1);
-        }
-        _exit(0);
-    }
-    int status = -1;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 class AtomicFileTest : public ::testing::Test
@@ -76,7 +56,7 @@ TEST_F(AtomicFileTest, TheNextSaveOfTheTargetRemovesItsStaleTemporaries)
 {
     const std::string target = m_Dir.File("settings.xml");
     const std::string other = m_Dir.File("other.xml");
-    KilledSaves({target, target, other});
+    bwtest::KillSavesMidWrite({target, target, other});
     ASSERT_EQ(Names(m_Dir.Path()).size(), 3u);
     // A save in progress in a live process is not stale.
     CAtomicFile running;
@@ -96,7 +76,7 @@ TEST_F(AtomicFileTest, TheSweepRemovesStaleTemporariesInTheFoldersBelowAndNothin
 {
     mkdir(m_Dir.File("saves").c_str(), 0700);
     mkdir(m_Dir.File("saves/slot1").c_str(), 0700);
-    KilledSaves(
+    bwtest::KillSavesMidWrite(
         {m_Dir.File("log.bwlog"), m_Dir.File("saves/profile.xml"), m_Dir.File("saves/slot1/game.sav")});
     // Look-alikes that are not ours, and a live save.
     bwtest::WriteFile(m_Dir.File(".~bwnothex1.1.0"), "keep");

@@ -1,11 +1,13 @@
 #include "core/fsutils.h"
 
-#include "core/textutils.h"
+#include "core/textconvert.h"
+#include "tests/support/isolation.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 #include <cwchar>
 #include <list>
 #include <regex>
@@ -14,6 +16,7 @@
 
 namespace
 {
+using bwtest::ScopedEnv;
 using namespace bw::core;
 using bw::misc::Utf8ToWide;
 
@@ -106,6 +109,82 @@ TEST(CombinePath, AbsoluteFileWinsElseJoins)
     out = L"unchanged";
     EXPECT_FALSE(CombinePath(out, std::wstring(300, L'a'), L"b"));
     EXPECT_EQ(out, L"unchanged");
+}
+
+struct JoinCase
+{
+    const wchar_t* dir;
+    const wchar_t* name;
+    const wchar_t* joined;
+};
+
+TEST(AppendPath, JoinsWithOneSeparatorAndResolvesDots)
+{
+    const JoinCase cases[] = {
+        {L"C:\\a", L"b", L"C:\\a\\b"},
+        {L"C:\\a\\", L"b", L"C:\\a\\b"},
+        {L"C:\\a", L"\\b", L"C:\\a\\b"},
+        {L"/home/u/", L"x", L"/home/u/x"},
+        {L"/home/u", L"x/y", L"/home/u\\x/y"},
+        {L"C:\\a\\b", L"..\\c", L"C:\\a\\c"},
+        {L"C:\\a", L".\\b", L"C:\\a\\b"},
+        {L"C:\\", L"..\\b", L"C:\\b"},
+        {L"rel", L"..\\..\\b", L"..\\b"},
+        {L"", L"b", L"b"},
+        {L"C:\\a", L"", L"C:\\a"},
+    };
+    for (const JoinCase& c : cases)
+        EXPECT_EQ(AppendPath(c.dir, c.name), c.joined) << c.dir << L" + " << c.name;
+}
+
+TEST(IsPlainFolderName, RefusesSeparatorsAndDotNames)
+{
+    const struct
+    {
+        const wchar_t* name;
+        bool plain;
+    } cases[] = {
+        {L"BWEngine", true}, {L"Sample Game", true}, {L"", true},   {L"...", true},
+        {L"..x", true},      {L"..", false},         {L".", false}, {L"../../../../x", false},
+        {L"a/b", false},     {L"a\\b", false},       {L"/", false}, {L"x/..", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsPlainFolderName(c.name), c.plain) << c.name;
+}
+
+TEST(AppendPath, AJoinBeyondThePathLimitFails)
+{
+    const std::wstring dir = L"C:\\" + std::wstring(250, L'd');
+    EXPECT_EQ(AppendPath(dir, L"abcde").size(), MaxPath - 1);
+    EXPECT_EQ(AppendPath(dir, L"abcdef"), L"");
+}
+
+TEST(IsPathExists, FilesAndFolders)
+{
+    bwtest::TempDir dir;
+    bwtest::WriteFile(dir.File("f.txt"), "x");
+    const std::wstring root = Utf8ToWide(dir.Path());
+    EXPECT_TRUE(IsPathExists(root));
+    EXPECT_TRUE(IsPathExists(root + L"\\f.txt"));
+    EXPECT_FALSE(IsPathExists(root + L"/missing.txt"));
+    EXPECT_FALSE(IsPathExists(L""));
+}
+
+TEST(GetAppDataPath, XdgDataHomeThenHome)
+{
+    ScopedEnv home("HOME", "/home/tester");
+    {
+        ScopedEnv xdg("XDG_DATA_HOME", "/data/home");
+        EXPECT_EQ(GetAppDataPath(), L"/data/home");
+    }
+    {
+        ScopedEnv xdg("XDG_DATA_HOME", "relative/ignored");
+        EXPECT_EQ(GetAppDataPath(), L"/home/tester/.local/share");
+    }
+    ScopedEnv xdg("XDG_DATA_HOME", nullptr);
+    EXPECT_EQ(GetAppDataPath(), L"/home/tester/.local/share");
+    ScopedEnv noHome("HOME", nullptr);
+    EXPECT_EQ(GetAppDataPath(), L"");
 }
 
 TEST(FileWrappers, AccessRemoveAndOpen)
@@ -217,8 +296,6 @@ TEST(TempConversions, LongTextsAreCutAtACharacterBoundary)
     std::string utf8(510, 'a');
     utf8 += "\xF0\x9D\x84\x9E";
     EXPECT_EQ(std::wstring(AnsiToWideTemp(utf8.c_str())), std::wstring(510, L'a'));
-    EXPECT_EQ(WideToNarrow(L"abc"), "abc");
-    EXPECT_EQ(ConvertAnsiToWide("abc"), L"abc");
 }
 
 TEST(GenerateGuidString, LowerCaseHexOfFixedWidth)

@@ -1,9 +1,10 @@
 #include "core/gamepack.h"
 
 #include "core/mappedfile.h"
-#include "core/textutils.h"
+#include "core/textconvert.h"
 #include "tests/core/logcapture.h"
 #include "tests/core/packwriter.h"
+#include "tests/support/isolation.h"
 
 #include <gtest/gtest.h>
 
@@ -317,23 +318,14 @@ TEST(UserLanguage, TheDefaultReadsTheLocaleEnvironment)
         {nullptr, "C@euro", nullptr},
         {nullptr, "Ca_ES", "Ca"},
     };
-    const char* oldAll = std::getenv("LC_ALL");
-    const char* oldMessages = std::getenv("LC_MESSAGES");
-    const char* oldLang = std::getenv("LANG");
-    const std::string savedAll = oldAll ? oldAll : "", savedMessages = oldMessages ? oldMessages : "",
-                      savedLang = oldLang ? oldLang : "";
-    unsetenv("LC_MESSAGES");
+    const bwtest::ScopedEnv noMessages("LC_MESSAGES", nullptr);
     for (const Case& c : cases)
     {
-        c.lcAll ? setenv("LC_ALL", c.lcAll, 1) : unsetenv("LC_ALL");
-        c.lang ? setenv("LANG", c.lang, 1) : unsetenv("LANG");
+        const bwtest::ScopedEnv all("LC_ALL", c.lcAll), lang("LANG", c.lang);
         char language[bw::core::LanguageCapacity] = "unchanged";
         const bool found = bw::core::GetCurrentUserPreferredLanguage(language);
         EXPECT_EQ(found, c.expected != nullptr) << (c.lang ? c.lang : "(none)");
         EXPECT_STREQ(language, c.expected ? c.expected : "unchanged");
     }
-    oldAll ? setenv("LC_ALL", savedAll.c_str(), 1) : unsetenv("LC_ALL");
-    oldMessages ? setenv("LC_MESSAGES", savedMessages.c_str(), 1) : unsetenv("LC_MESSAGES");
-    oldLang ? setenv("LANG", savedLang.c_str(), 1) : unsetenv("LANG");
 }
 } // namespace

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace
 {
@@ -69,20 +71,42 @@ TEST(IdentifierPool, CopiesKeepTheGivenHashField)
     EXPECT_EQ(bw::InternString(bw::Identifier("pool_unhashed"))->CachedHash(), 0);
 }
 
+// The bytes from the pooled copy of a text new to the pool to that of another
+// new text interned right after it: the first one's record. A block of the
+// pool may end between the two; the next pair then lies in a fresh block.
+// The texts are of bytes that no other test interns.
+ptrdiff_t RecordSize(size_t length)
+{
+    static unsigned char mark = 0x80;
+    ptrdiff_t gap = 0;
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        const std::string text(length, static_cast<char>(mark++)), next(1, static_cast<char>(mark++));
+        const bw::Identifier* first = bw::InternString(bw::Identifier(text.c_str()));
+        const bw::Identifier* second = bw::InternString(bw::Identifier(next.c_str()));
+        gap = reinterpret_cast<const char*>(second) - reinterpret_cast<const char*>(first);
+        if (gap > 0 && gap < 64)
+            break;
+    }
+    return gap;
+}
+
 TEST(IdentifierPool, RecordsTakeTheirOwnSize)
 {
-    // A fresh process pool: the empty identifier takes 10 bytes (header,
-    // one unit of room, terminator) and the next record follows it.
+    // The empty identifier has one unit of room, as a one-letter one.
     const bw::Identifier* empty = bw::InternString(bw::Identifier(""));
     EXPECT_EQ(empty->CapacityField(), 2);
     EXPECT_TRUE(empty->empty());
     EXPECT_EQ(bw::InternString(bw::Identifier("")), empty);
-    const bw::Identifier* next = bw::InternString(bw::Identifier("q"));
-    EXPECT_EQ(reinterpret_cast<const char*>(next) - reinterpret_cast<const char*>(empty), 10);
-    // Odd record sizes are rounded up so that the next record stays aligned.
-    const bw::Identifier* odd = bw::InternString(bw::Identifier("ab"));
-    const bw::Identifier* after = bw::InternString(bw::Identifier("after"));
-    EXPECT_EQ(reinterpret_cast<const char*>(after) - reinterpret_cast<const char*>(odd), 12);
+    // Header, the letters, the terminator; odd sizes are rounded up so that
+    // the next record stays aligned.
+    const struct
+    {
+        size_t length;
+        ptrdiff_t bytes;
+    } cases[] = {{1, 10}, {2, 12}, {3, 12}, {4, 14}};
+    for (const auto& c : cases)
+        EXPECT_EQ(RecordSize(c.length), c.bytes) << c.length;
 }
 
 TEST(IdentifierPool, PooledViewsCopyAndCompareAsStrings)

@@ -1,11 +1,12 @@
 #include "core/log.h"
 
+#include "tests/support/secondprocess.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
-#include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -141,6 +142,23 @@ TEST_F(LogFileTest, AFileThatCannotBeOpenedLeavesTheLogClosed)
     m_Log.Flush();
 }
 
+// A link in the log's place is replaced: what it points to stays whole.
+TEST_F(LogFileTest, ALinkInTheLogsPlaceIsReplacedNotFollowed)
+{
+    const std::string target = m_Dir.File("precious");
+    bwtest::WriteFile(target, "the user's own text");
+    ASSERT_EQ(symlink(target.c_str(), m_Dir.File("log.bwlog").c_str()), 0);
+    m_Log.Open(LogPath().c_str());
+    ASSERT_TRUE(m_Log.IsOpen());
+    m_Log.Write("app", bw::diag::LogError, "written");
+    m_Log.Close();
+    EXPECT_EQ(bwtest::ReadFile(target), "the user's own text");
+    EXPECT_NE(Contents().find("[app][3]: written\n"), std::string::npos);
+    struct stat info;
+    ASSERT_EQ(lstat(m_Dir.File("log.bwlog").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+}
+
 TEST_F(LogFileTest, LongLinesAreWrittenWhole)
 {
     std::string longText(5000, 'x');
@@ -153,6 +171,16 @@ TEST_F(LogFileTest, LongLinesAreWrittenWhole)
 
 namespace
 {
+// 0 when the log could not be opened, 1 when it could.
+int OpenLogInChild(const std::vector<std::string>& arguments)
+{
+    const std::string& path = arguments.at(0);
+    bw::diag::CLog second;
+    second.Open(std::wstring(path.begin(), path.end()).c_str());
+    return second.IsOpen() ? 1 : 0;
+}
+const bool g_OpenLog = bwtest::RegisterChildAction("open-log", &OpenLogInChild);
+
 TEST(LogOwnership, ALogHeldByAnotherProcessIsNotTruncated)
 {
     bwtest::TempDir dir;
@@ -162,18 +190,8 @@ TEST(LogOwnership, ALogHeldByAnotherProcessIsNotTruncated)
     first.SetTickSource([]() -> uint32_t { return 0; });
     first.Open(wide.c_str());
     first.Write("app", 3, "first instance");
-    pid_t pid = fork();
-    if (pid == 0)
-    {
-        // A fresh process: the parent's lock is held by another open file.
-        bw::diag::CLog second;
-        second.Open(wide.c_str());
-        _exit(second.IsOpen() ? 1 : 0);
-    }
-    int status = -1;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // Another process: the lock is held by another open file.
+    EXPECT_EQ(bwtest::RunChild("open-log", {path}), 0);
     first.Write("app", 3, "still here");
     EXPECT_EQ(bwtest::ReadFile(path), "[00:00:00:000][log][1]: log created\n"
                                       "[00:00:00:000][app][3]: first instance\n"

@@ -1,6 +1,6 @@
 #include "core/mappedfile.h"
 
-#include "core/textutils.h"
+#include "core/textconvert.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>

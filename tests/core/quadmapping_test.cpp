@@ -1,4 +1,4 @@
-#include "core/textutils.h"
+#include "core/geometry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "core/resources.h"
 
 #include "core/fsutils.h"
-#include "core/textutils.h"
+#include "core/textconvert.h"
 #include "tests/core/logcapture.h"
 
 #include <gtest/gtest.h>

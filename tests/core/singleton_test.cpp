@@ -3,6 +3,7 @@
 #include "core/log.h"
 #include "core/replay.h"
 
+#include "tests/support/secondprocess.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,6 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -21,31 +21,6 @@ namespace
 {
 using bw::core::RenewableLifetime;
 using bw::core::Singleton;
-
-const char* const ChildMark = "BW_SINGLETON_AT_EXIT_CHILD";
-
-// Runs one test of this binary again in a fresh process, where no singleton
-// exists yet; its exit status.
-int RunInFreshProcess(const char* test, const std::string& argument)
-{
-    const pid_t child = fork();
-    if (child == 0)
-    {
-        setenv(ChildMark, argument.c_str(), 1);
-        const std::string filter = std::string("--gtest_filter=") + test;
-        execl("/proc/self/exe", "tests_core", filter.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-}
-
-const char* ChildArgument()
-{
-    return std::getenv(ChildMark);
-}
 
 // 0 when the call threw "Dead Reference Detected", 1 when it returned, 2 for
 // another error.
@@ -77,30 +52,34 @@ void WriteLogAfterExit()
     std::fflush(nullptr);
 }
 
-TEST(SingletonAtExit, ReplayIsRefusedAfterItsDestruction)
+// In a fresh process, where no singleton exists yet.
+int ReplayAfterExitInChild(const std::vector<std::string>&)
 {
-    if (!ChildArgument())
-    {
-        EXPECT_EQ(RunInFreshProcess("SingletonAtExit.ReplayIsRefusedAfterItsDestruction", "1"), 0);
-        return;
-    }
     std::atexit(&UseReplayAfterExit);
     bw::replay::CPlayback::CreateInstance();
     bw::replay::CRecord::CreateInstance();
+    return 0;
+}
+const bool g_ReplayAfterExit = bwtest::RegisterChildAction("replay-after-exit", &ReplayAfterExitInChild);
+
+int LogAfterExitInChild(const std::vector<std::string>& arguments)
+{
+    std::atexit(&WriteLogAfterExit);
+    bw::diag::CLog::GetInstance()->Open(bwtest::Wide(arguments.at(0)).c_str());
+    return 0;
+}
+const bool g_LogAfterExit = bwtest::RegisterChildAction("log-after-exit", &LogAfterExitInChild);
+
+TEST(SingletonAtExit, ReplayIsRefusedAfterItsDestruction)
+{
+    EXPECT_EQ(bwtest::RunChild("replay-after-exit"), 0);
 }
 
 TEST(SingletonAtExit, TheLogOutlivesStaticDestruction)
 {
-    if (const char* path = ChildArgument())
-    {
-        std::atexit(&WriteLogAfterExit);
-        const std::wstring wide = bwtest::Wide(path);
-        bw::diag::CLog::GetInstance()->Open(wide.c_str());
-        return;
-    }
     bwtest::TempDir dir;
     const std::string path = dir.File("log.bwlog");
-    ASSERT_EQ(RunInFreshProcess("SingletonAtExit.TheLogOutlivesStaticDestruction", path), 0);
+    ASSERT_EQ(bwtest::RunChild("log-after-exit", {path}), 0);
     const std::string log = bwtest::ReadFile(path);
     EXPECT_NE(log.find("[test][3]: after exit\n"), std::string::npos) << log;
 }

@@ -1,6 +1,6 @@
 #include "core/xmlwriter.h"
 
-#include "core/textutils.h"
+#include "core/crc.h"
 #include "core/xml.h"
 #include "tests/core/logcapture.h"
 #include "tests/support/testsupport.h"
@@ -154,6 +154,35 @@ TEST_F(XmlWriterTest, AttributesAfterTheStartTagAreIgnored)
     a.Flush();
     b.AttrW("later", L"2");
     EXPECT_EQ(Saved(writer), "<a >\n<b />\n</a>\n");
+}
+
+struct EscapeCase
+{
+    std::string in;
+    std::string out;
+};
+
+TEST(EscapeXml, NamedEntitiesControlBytesAndPassThrough)
+{
+    const EscapeCase cases[] = {
+        {"a&b", "a&amp;b"},
+        {"<x y=\"1\" z='2'>", "&lt;x y=&quot;1&quot; z=&apos;2&apos;&gt;"},
+        {"\t", "&#x09;"},
+        {"a\nb", "a&#x0A;b"},
+        {std::string(1, '\x1F'), "&#x1F;"},
+        {std::string(1, '\0'), "&#x00;"},
+        {"\x7F", "\x7F"},
+        {"\xC3\xA9\xE2\x82\xAC", "\xC3\xA9\xE2\x82\xAC"},
+        {"plain", "plain"},
+    };
+    for (const EscapeCase& c : cases)
+        EXPECT_EQ(bw::misc::EscapeXml(c.in), c.out) << c.in;
+}
+
+TEST(EscapeXml, WideAndAnsiFormsConvertFirst)
+{
+    EXPECT_EQ(bw::misc::EscapeXmlW(std::wstring{L'<', 0x00E9, L'>'}), "&lt;\xC3\xA9&gt;");
+    EXPECT_EQ(bw::misc::EscapeXmlAnsi("\xC3\xA9&"), "\xC3\xA9&amp;");
 }
 
 TEST(XmlFormat, AttributeTexts)

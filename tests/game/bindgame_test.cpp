@@ -5,7 +5,8 @@
 
 #include "bindings/bindquest.h"
 
-#include "core/textutils.h"
+#include "core/crc.h"
+#include "core/textconvert.h"
 #include "game/ambient.h"
 #include "game/highscores.h"
 #include "game/options.h"
@@ -50,11 +51,13 @@ protected:
         profiles.Clear();
         profiles.SetSavesFolder(bwtest::Wide(m_Saves));
         CGameOptions::Instance()->SetOptionsFolder(bwtest::Wide(m_Saves));
+        m_ScreenMode = CGameOptions::Instance()->GetScreenMode();
         game::CRecordTable::Instance()->Clear();
     }
     void TearDown() override
     {
         CProfileManager::Instance()->Clear();
+        CGameOptions::Instance()->SetScreenMode(m_ScreenMode);
         game::CRecordTable::Instance()->Clear();
     }
 
@@ -84,6 +87,7 @@ protected:
     bwtest::LogCapture m_Log;
     bwtest::TempDir m_Dir;
     std::string m_Saves;
+    game::ScreenModeInfo m_ScreenMode;
     std::unique_ptr<bw::lua::CLua> m_Level;
 };
 
@@ -242,6 +246,40 @@ TEST_F(GameApiTest, ProfilesMadeRenamedAndDeletedByAScriptAreSaved)
     EXPECT_EQ(Saved("saves.xml.crc"), std::to_string(crc));
 }
 
+// What the sample tells the player: the list was refused and kept there; a
+// save failed.
+TEST_F(GameApiTest, AScriptLearnsThatTheListWasRefusedAndWhereItWasKeptAndThatASaveFailed)
+{
+    CProfileManager& profiles = *CProfileManager::Instance();
+    std::filesystem::create_directories(m_Saves);
+    bwtest::WriteFile(m_Saves + "/saves.xml", "<Profiles><profile name=\"Lost\"/></Profiles>");
+    bwtest::WriteFile(m_Saves + "/saves.xml.crc", "1");
+    profiles.Load();
+    EXPECT_TRUE(RunLua(R"(
+        pm = game.g_ProfileManager.Instance()
+        same(pm.GetCorruptFlag(), true)
+        same(pm.EnumProfiles(), 0)
+        same(pm.GetRefusedFileName().c_str(), ')" +
+                       m_Saves + R"(/saves.xml.refused')
+        pm.CreateProfile('Player', true)
+        same(pm.Save(), true)
+    )"));
+    EXPECT_EQ(Saved("saves.xml.refused"), "<Profiles><profile name=\"Lost\"/></Profiles>");
+
+    // A saves folder inside a file cannot be written.
+    bwtest::WriteFile(m_Dir.File("file"), "not a folder");
+    profiles.SetSavesFolder(bwtest::Wide(m_Dir.File("file/saves")));
+    EXPECT_TRUE(RunLua("same(pm.Save(), false)"));
+    EXPECT_TRUE(m_Log.HasLine(
+        "game", 3, "Cannot save \"" + m_Dir.File("file/saves") + "\\saves.xml.crc.new\": Not a directory"))
+        << m_Log.Text();
+
+    profiles.SetSavesFolder(bwtest::Wide(m_Saves));
+    profiles.Load();
+    profiles.SetCorruptFlag(false);
+    EXPECT_EQ(profiles.GetRefusedFileName(), L"");
+}
+
 TEST_F(GameApiTest, ListedProfilesAreConstAndAProfileGoneFromTheListIsReported)
 {
     EXPECT_TRUE(RunLua("local pm = game.g_ProfileManager.Instance()\n"
@@ -358,6 +396,10 @@ TEST_F(GameApiTest, TheLevelReadsVolumesBeyondAWholeNumberSaturated)
 
 TEST_F(GameApiTest, HighScoresAreWalkedAndTheirRecordsChangedInPlace)
 {
+    // The empty rows bear the default name of the first game that made the
+    // table in this process (the sample's constants name one).
+    const std::string nobody = bw::misc::WideToUtf8(game::CRecordTable::Instance()->GetDefaultPlayerName());
+    EXPECT_TRUE(RunLua("nobody = '" + nobody + "=0'"));
     EXPECT_TRUE(RunLua(R"(
         local pm = game.g_ProfileManager.Instance()
         local anna = pm.CreateProfile('Anna', true)
@@ -378,7 +420,7 @@ TEST_F(GameApiTest, HighScoresAreWalkedAndTheirRecordsChangedInPlace)
           seen[#seen + 1] = r.Name.c_str() .. '=' .. r.Score
           it.Next()
         end
-        same(table.concat(seen, ' '), 'Bob=500 Anna=300 =0 =0 =0 =0 =0 =0 =0 =0')
+        same(table.concat(seen, ' '), 'Bob=500 Anna=300 ' .. string.rep(nobody .. ' ', 7) .. nobody)
         it.Next()
         same(it.IsEnd(), true)
         local first = t.GetRecords().Get()

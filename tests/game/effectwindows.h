@@ -5,7 +5,6 @@
 #pragma once
 
 #include "core/settings.h"
-#include "core/textutils.h"
 #include "game/gameclock.h"
 #include "gui/basewindow.h"
 #include "gui/effect.h"

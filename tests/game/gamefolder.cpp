@@ -1,24 +1,23 @@
 #include "tests/game/gamefolder.h"
 
+#include "tests/support/secondprocess.h"
+
+#include <algorithm>
 #include <chrono>
-#include <csignal>
-#include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 namespace bwtest
 {
-GameFolder::GameFolder()
+GameFolder::GameFolder(Contents contents)
 {
-    std::filesystem::copy(SourceDir() + "/sample", m_Dir.File("game"),
-                          std::filesystem::copy_options::recursive);
+    if (contents == SampleGame)
+        std::filesystem::copy(SourceDir() + "/sample", m_Dir.File("game"),
+                              std::filesystem::copy_options::recursive);
+    else
+        mkdir(m_Dir.File("game").c_str(), 0755);
     mkdir(m_Dir.File("run").c_str(), 0700);
-    setenv("XDG_DATA_HOME", m_Dir.File("data").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", m_Dir.File("run").c_str(), 1);
 }
 
 bool GameFolder::GameFileExists(const std::string& relative) const
@@ -29,45 +28,34 @@ bool GameFolder::GameFileExists(const std::string& relative) const
 
 std::string GameFolder::Log() const
 {
-    return ReadFile(m_Dir.File("data/BWEngine/Sample Game/log.bwlog"));
+    std::vector<std::string> logs;
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator it(m_Dir.File("data"), error), end;
+         !error && it != end; it.increment(error))
+        if (it->path().filename() == "log.bwlog")
+            logs.push_back(it->path().string());
+    std::sort(logs.begin(), logs.end());
+    return logs.empty() ? std::string() : ReadFile(logs.front());
 }
 
 pid_t GameFolder::Start(const std::vector<std::string>& arguments, const std::string& folder,
                         const std::string& program) const
 {
-    const std::string errors = m_Dir.File("stderr.txt");
-    const std::string where = m_Dir.File(folder);
-    pid_t pid = fork();
-    if (pid != 0)
-        return pid;
-    int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0 || dup2(fd, 2) < 0 || chdir(where.c_str()) != 0)
-        _exit(127);
+    std::vector<std::string> argv = {program};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    SpawnOptions options;
+    options.folder = m_Dir.File(folder);
+    options.errors = m_Dir.File("stderr.txt");
     // Leaks are checked by the in-process tests: this toolchain's leak checker
     // can crash on the GL driver threads' dynamic TLS at exit of a whole program.
-    setenv("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1", 1);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
+    options.environment["ASAN_OPTIONS"] = "detect_leaks=0:abort_on_error=1";
+    return Spawn(program, argv, options);
 }
 
 int GameFolder::Run(const std::vector<std::string>& arguments, const std::string& folder,
                     const std::string& program) const
 {
-    pid_t pid = Start(arguments, folder, program);
-    for (int i = 0; i < 600; ++i)
-    {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    kill(pid, SIGKILL);
-    return ExitCode(pid);
+    return WaitForExit(Start(arguments, folder, program));
 }
 
 bool GameFolder::WaitUntilListening() const
@@ -84,8 +72,6 @@ bool GameFolder::WaitUntilListening() const
 
 int GameFolder::ExitCode(pid_t pid)
 {
-    int status = -1;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return WaitForExit(pid);
 }
 } // namespace bwtest

@@ -1,7 +1,9 @@
-// A copy of the sample game in a temporary folder, with the per-user data
-// and run-time folders of its own, and the game's program started on it.
+// A copy of the sample game (or an empty game folder) in a temporary folder,
+// with the per-user data and run-time folders of its own, and the game's
+// program started on it.
 #pragma once
 
+#include "tests/support/isolation.h"
 #include "tests/support/testsupport.h"
 
 #include <string>
@@ -13,14 +15,20 @@ namespace bwtest
 class GameFolder
 {
 public:
-    // The sample's data in Path("game"); XDG_DATA_HOME and XDG_RUNTIME_DIR
-    // point into the folder.
-    GameFolder();
+    enum Contents
+    {
+        SampleGame,
+        Empty
+    };
+
+    // The sample's data (or nothing) in Path("game"); XDG_DATA_HOME and
+    // XDG_RUNTIME_DIR point into the folder while it lives.
+    explicit GameFolder(Contents contents = SampleGame);
 
     std::string Path(const std::string& relative) const { return m_Dir.File(relative); }
     std::string Game(const std::string& relative) const { return m_Dir.File("game/" + relative); }
     bool GameFileExists(const std::string& relative) const;
-    // The game's log of its last run.
+    // The game's log of its last run (the first log of the per-user folder).
     std::string Log() const;
 
     // Starts the program with the arguments in the folder (relative to the
@@ -32,9 +40,12 @@ public:
             const std::string& program = BW_GAME_BINARY) const;
     // Waits until a started game listens for later starts.
     bool WaitUntilListening() const;
+    // Waits (a minute at most) for a started game's exit code.
     static int ExitCode(pid_t pid);
 
 private:
     TempDir m_Dir;
+    ScopedEnv m_DataHome{"XDG_DATA_HOME", m_Dir.File("data").c_str()};
+    ScopedEnv m_Runtime{"XDG_RUNTIME_DIR", m_Dir.File("run").c_str()};
 };
 } // namespace bwtest

@@ -7,7 +7,7 @@
 #include "anim/clipobject.h"
 #include "anim/clipsloader.h"
 #include "anim/textobject.h"
-#include "core/textutils.h"
+#include "core/textconvert.h"
 #include "graphics/textrender.h"
 #include "tests/graphics/fontfixture.h"
 #include "tests/graphics/rendertestsupport.h"

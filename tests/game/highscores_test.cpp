@@ -102,6 +102,21 @@ TEST_F(RecordTableTest, ScoresEnterByRankAndTheTableKeepsTen)
     EXPECT_EQ(Table().front(), "Nobody 0");
 }
 
+// New profiles share the empty game GUID, as do the entries of Clear: the
+// result is the row where the score went, not the first row of that GUID.
+TEST_F(RecordTableTest, TheResultIsTheRowWhereTheScoreWasStored)
+{
+    m_Table->Clear();
+    EXPECT_EQ(m_Table->AddRecord(*Player(L"A", L""), 100), 1);
+    EXPECT_EQ(m_Table->AddRecord(*Player(L"B", L""), 50), 2);
+    EXPECT_EQ(m_Table->GetLastRecordPos(), 2);
+    // The first entry of the GUID that it beats takes the score: B's 50.
+    EXPECT_EQ(m_Table->AddRecord(*Player(L"C", L""), 70), 2);
+    EXPECT_EQ(m_Table->AddRecord(*Player(L"D", L""), 60), 3);
+    EXPECT_EQ(Table(), (std::vector<std::string>{"A 100", "C 70", "D 60", "Nobody 0", "Nobody 0", "Nobody 0",
+                                                 "Nobody 0", "Nobody 0", "Nobody 0", "Nobody 0"}));
+}
+
 TEST_F(RecordTableTest, TheFolderIsCreated)
 {
     bwtest::TempDir dir;

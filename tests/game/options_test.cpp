@@ -1,9 +1,8 @@
 #include "game/options.h"
 
-#include "core/atomicfile.h"
 #include "core/settings.h"
-#include "core/textutils.h"
 #include "tests/core/logcapture.h"
+#include "tests/game/savewalker.h"
 #include "tests/sound/audiofixture.h"
 #include "tests/support/testsupport.h"
 
@@ -13,8 +12,6 @@
 #include <filesystem>
 #include <sstream>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace
 {
@@ -165,15 +162,34 @@ TEST_F(GameOptionsTest, OptionsRoundTripThroughTheFileInItsDocumentedForm)
     EXPECT_EQ(m_Display.calls.back(), "window 16 1366x768");
 }
 
-TEST_F(GameOptionsTest, AMalformedFileLeavesTheDefaults)
+// A file that does not parse is kept under a name that says so, each one
+// under a name of its own; the saves that follow write a new file beside.
+TEST_F(GameOptionsTest, AMalformedFileLeavesTheDefaultsAndIsKeptWhereNoSaveReplacesIt)
 {
     std::filesystem::create_directories(m_Folder);
-    bwtest::WriteFile(m_Folder + "/options.xml",
-                      "<?xml version=\"1.0\"?><Options><Common_Options><option id=");
-    auto options = Start();
-    EXPECT_TRUE(options->GetFullScreenMode());
-    options->SelectProfile(L"g");
-    EXPECT_FLOAT_EQ(options->GetSoundVolume(), 70.0f);
+    const std::string malformed[] = {"<?xml version=\"1.0\"?><Options><Common_Options><option id=",
+                                     "<Options></Common_Options>"};
+    const char* const kept[] = {"options.xml.refused", "options.xml.refused-2"};
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(kept[i]);
+        bwtest::WriteFile(m_Folder + "/options.xml", malformed[i]);
+        bwtest::LogCapture log;
+        auto options = Start();
+        EXPECT_TRUE(options->GetFullScreenMode());
+        options->SelectProfile(L"g");
+        EXPECT_FLOAT_EQ(options->GetSoundVolume(), 70.0f);
+        EXPECT_EQ(options->GetRefusedFileName(), bwtest::Wide(m_Folder + "/" + kept[i]));
+        EXPECT_TRUE(log.HasLine("game", 2,
+                                "The refused \"" + m_Folder + "/options.xml\" is kept as \"" + m_Folder +
+                                    "/" + kept[i] + "\""))
+            << log.Text();
+        ASSERT_TRUE(options->Save());
+        EXPECT_NE(Saved().find("<profile_options guid=\"g\" >"), std::string::npos);
+    }
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(bwtest::ReadFile(m_Folder + "/" + kept[i]), malformed[i]);
+    EXPECT_EQ(Start()->GetRefusedFileName(), L"");
 }
 
 TEST_F(GameOptionsTest, AValueThatIsNoNumberKeepsTheDefaultAndIsNotSavedAgain)
@@ -325,42 +341,49 @@ TEST_F(OptionsVolumeTest, EachVolumeIsHeardOnlyInItsOwnGroup)
     EXPECT_NEAR(half, full / 2, full / 10);
 }
 
-// The save ends just before it replaces the file.
-void StopBeforeReplacing(const std::string&)
+// Every sequence of up to three saves, each completed or stopped before its
+// commit, by a game that read the file first or one that did not: the next
+// start reads the newest file written whole or the one before. File n holds
+// n in its two common flags (full screen 1, proportions 2).
+TEST_F(GameOptionsTest, AfterAnySequenceOfInterruptedSavesTheNewestWholeFileOrTheOneBeforeIsRead)
 {
-    _exit(0);
-}
-
-TEST_F(GameOptionsTest, ASaveStoppedBeforeItsCommitLeavesTheOldFileWhole)
-{
+    bw::core::CSettings none;
+    ASSERT_TRUE(none.MergeXml("<?xml version=\"1.0\"?><Constants/>", 33, "constants"));
+    const auto startOptions = [&](bool read)
     {
-        auto options = Start();
-        options->SelectProfile(L"g");
-        options->SetSoundVolume(12);
-        options->UpdateLocalSettings();
-        ASSERT_TRUE(options->Save());
-    }
-    const std::string before = Saved();
-    ASSERT_NE(before.find("<option id=\"sound_volume\" value=\"12\" />"), std::string::npos);
-    // No audio thread runs in the parent while it forks; the child changes
-    // only what needs no profile (and so no audio).
-    bw::core::CAudioManager::DestroyInstance();
-    const pid_t child = fork();
-    if (child == 0)
+        std::unique_ptr<CGameOptions> options(new CGameOptions(none.GetChild("Constants"), m_Display));
+        options->SetOptionsFolder(bwtest::Wide(m_Folder));
+        if (read)
+            options->Load();
+        return options;
+    };
+    const auto saveFile = [&](CGameOptions& options, int n)
     {
-        auto options = Start();
-        options->SetProportionsMode(!options->GetProportionsMode());
-        bw::core::CAtomicFile::SetCommitHook(&StopBeforeReplacing);
-        options->Save();
-        _exit(1);
+        options.SetFullScreenMode((n & 1) != 0);
+        options.SetProportionsMode((n & 2) != 0);
+        return options.Save();
+    };
+    ASSERT_TRUE(saveFile(*startOptions(false), 0));
+    for (bool readFirst : {false, true})
+    {
+        SCOPED_TRACE(readFirst ? "each save after a start" : "saves without a start");
+        const auto check = [&](const bwtest::SaveSequence& sequence)
+        {
+            const int newest = bwtest::SaveWalker::NewestWhole(sequence);
+            const int before = bwtest::SaveWalker::WholeBefore(sequence, newest);
+            bwtest::LogCapture log;
+            EXPECT_TRUE(std::filesystem::is_regular_file(m_Folder + "/options.xml"));
+            auto options = startOptions(true);
+            const int read = (options->GetFullScreenMode() ? 1 : 0) + (options->GetProportionsMode() ? 2 : 0);
+            EXPECT_TRUE(read == newest || read == before)
+                << "read file " << read << ", newest " << newest << " of " << sequence.size();
+            EXPECT_EQ(options->GetRefusedFileName(), L"");
+            EXPECT_EQ(log.Text().find("[3]"), std::string::npos) << log.Text();
+        };
+        bwtest::SaveWalker walker(m_Folder, "options.xml");
+        EXPECT_GE(walker.Walk(
+                      3, [&](int n) { return saveFile(*startOptions(readFirst), n); }, check),
+                  2 + 2 * 2 + 2 * 2 * 2);
     }
-    int status = -1;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(Saved(), before);
-    auto options = Start();
-    options->SelectProfile(L"g");
-    EXPECT_FLOAT_EQ(options->GetSoundVolume(), 12.0f);
 }
 } // namespace

@@ -9,6 +9,7 @@
 #include "graphics/renderer.h"
 #include "gui/cursor.h"
 #include "sound/audiomanager.h"
+#include "tests/support/isolation.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -32,8 +33,6 @@ protected:
         m_OldCwd = cwd;
         mkdir(m_Dir.File("game").c_str(), 0755);
         mkdir(m_Dir.File("run").c_str(), 0700);
-        setenv("XDG_DATA_HOME", m_Dir.File("data").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", m_Dir.File("run").c_str(), 1);
         ASSERT_EQ(chdir(m_Dir.File("game").c_str()), 0);
         bwtest::WriteFile("game.xml",
                           "<?xml version=\"1.0\"?>\n<settings company=\"Co\" product=\"Prod\"/>\n");
@@ -54,6 +53,8 @@ protected:
     }
 
     bwtest::TempDir m_Dir;
+    bwtest::ScopedEnv m_DataHome{"XDG_DATA_HOME", m_Dir.File("data").c_str()};
+    bwtest::ScopedEnv m_Runtime{"XDG_RUNTIME_DIR", m_Dir.File("run").c_str()};
     std::string m_OldCwd;
     bw::core::CStandaloneApplicationWindows m_Platform{false};
     bw::core::CApplication* m_App = nullptr;

@@ -1,17 +1,18 @@
 #include "game/profiles.h"
 
-#include "core/atomicfile.h"
-#include "core/textutils.h"
+#include "core/crc.h"
+#include "core/fsutils.h"
+#include "core/textconvert.h"
 #include "tests/core/logcapture.h"
+#include "tests/game/savewalker.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace
 {
@@ -52,6 +53,15 @@ protected:
         return names;
     }
     std::string GuidOf(CProfile* profile) const { return bw::misc::WideToUtf8(profile->GetGUID()); }
+    // A list with its matching companion, as a save writes them.
+    void WriteList(const std::string& xml)
+    {
+        std::filesystem::create_directories(m_Folder);
+        bwtest::WriteFile(File("saves.xml"), xml);
+        int32_t crc = 0;
+        ASSERT_TRUE(bw::misc::CalcFileCRC(bwtest::Wide(File("saves.xml")), crc));
+        bwtest::WriteFile(File("saves.xml.crc"), std::to_string(crc));
+    }
 
     bwtest::TempDir m_Dir;
     std::string m_Folder;
@@ -60,8 +70,12 @@ protected:
 TEST_F(ProfilesTest, NamesWithMarkupAndNonAsciiTextRoundTripWithEverythingElse)
 {
     // Wide text holds UTF-16 units: the emoji is a surrogate pair.
+    std::wstring controls = L"tab\tline\nreturn\r";
+    for (wchar_t c = 1; c < 0x20; ++c)
+        controls += c;
+    controls += L"\x7f\x85\x9f end";
     const std::wstring names[] = {L"Ann & <Bob> \"Q\" 'x'", L"J\u00fcrgen \u65e5\u672c \xD83D\xDE00",
-                                  L"plain"};
+                                  controls};
     std::string guids[3];
     {
         auto manager = Start();
@@ -89,7 +103,7 @@ TEST_F(ProfilesTest, NamesWithMarkupAndNonAsciiTextRoundTripWithEverythingElse)
         first->SetSaveGameType(CProfile::SaveGameTypeBonus);
         first->SetStep(L"bonus step");
         first->SetLevelState(CProfile::LevelStateTypeFinished);
-        manager->SetCurrentProfile(names[1]);
+        manager->SetCurrentProfile(names[2]);
         ASSERT_TRUE(manager->Save());
     }
     auto manager = Start();
@@ -101,7 +115,7 @@ TEST_F(ProfilesTest, NamesWithMarkupAndNonAsciiTextRoundTripWithEverythingElse)
         EXPECT_EQ(GuidOf(manager->GetProfile(i)), guids[i]);
     }
     ASSERT_NE(manager->GetCurrentProfile(), nullptr);
-    EXPECT_EQ(manager->GetCurrentProfile()->GetName(), names[1]);
+    EXPECT_EQ(manager->GetCurrentProfile()->GetName(), names[2]);
     CProfile* first = manager->GetProfile(0u);
     EXPECT_EQ(first->GetGameGUID(), L"game-1");
     EXPECT_EQ(first->GetPointsCount(), 120);
@@ -176,7 +190,9 @@ TEST_F(ProfilesTest, TheListIsWrittenInItsDocumentedForm)
     EXPECT_EQ(guid.size(), 32u);
 }
 
-TEST_F(ProfilesTest, ACorruptListOrCompanionIsRefusedBeforeAnyParseAndNoSaveIsDeleted)
+// Each refusal keeps its files under the next free name; no save and no
+// later refusal touches them, and the saved games stay.
+TEST_F(ProfilesTest, ARefusedListIsKeptUnderANameThatSaysSoAndNothingReplacesIt)
 {
     {
         auto manager = Start();
@@ -187,39 +203,81 @@ TEST_F(ProfilesTest, ACorruptListOrCompanionIsRefusedBeforeAnyParseAndNoSaveIsDe
     const std::string crc = bwtest::ReadFile(File("saves.xml.crc"));
     bwtest::WriteFile(File("x.sav"), "save");
     bwtest::WriteFile(File("x_bonus.sav"), "bonus");
-    bwtest::WriteFile(File("notes.savings"), "kept");
     bwtest::WriteFile(File("options.xml"), "<Options/>");
 
     const struct
     {
         const char* what;
-        std::string xml;
-        std::string crc; // empty: no companion
+        const char* kept; // the name the list (or its companion) is kept as
+        std::string xml;  // "-": no list
+        std::string crc;  // empty: no companion
     } cases[] = {
-        {"one flipped byte", std::string(xml).replace(xml.find("A\""), 1, "B"), crc},
-        {"a cut list", xml.substr(0, xml.size() / 2), crc},
-        {"another companion", xml, "12345"},
-        {"no companion", xml, ""},
-        {"a companion that is no number", xml, "garbage"},
+        {"one flipped byte", "saves.xml.refused", std::string(xml).replace(xml.find("A\""), 1, "B"), crc},
+        {"a cut list", "saves.xml.refused-2", xml.substr(0, xml.size() / 2), crc},
+        {"another companion", "saves.xml.refused-3", xml, "12345"},
+        {"no companion", "saves.xml.refused-4", xml, ""},
+        {"a companion that is no number", "saves.xml.refused-5", xml, "garbage"},
+        {"a companion without its list", "saves.xml.refused-6.crc", "-", crc},
     };
+    std::map<std::string, std::string> kept;
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        bwtest::WriteFile(File("saves.xml"), c.xml);
+        std::filesystem::remove(File("saves.xml"));
         std::filesystem::remove(File("saves.xml.crc"));
+        if (c.xml != "-")
+            bwtest::WriteFile(File("saves.xml"), c.xml);
         if (!c.crc.empty())
             bwtest::WriteFile(File("saves.xml.crc"), c.crc);
-        bwtest::LogCapture log;
+        const std::string set = std::string(c.kept).substr(0, std::string(c.kept).rfind(".crc"));
+        {
+            bwtest::LogCapture log;
+            auto manager = Start();
+            EXPECT_TRUE(manager->GetCorruptFlag());
+            EXPECT_EQ(manager->EnumProfiles(), 0u);
+            EXPECT_EQ(manager->GetRefusedFileName(), bwtest::Wide(File(c.kept)));
+            EXPECT_NE(log.Text().find("does not match its CRC"), std::string::npos);
+            if (c.xml != "-")
+            {
+                EXPECT_TRUE(log.HasLine(
+                    "game", 2, "The refused \"" + File("saves.xml") + "\" is kept as \"" + File(set) + "\""))
+                    << log.Text();
+                kept[set] = c.xml;
+            }
+            if (!c.crc.empty())
+                kept[set + ".crc"] = c.crc;
+            // The game goes on with a new profile.
+            manager->CreateProfile(L"New", true);
+            EXPECT_TRUE(manager->Save());
+        }
         auto manager = Start();
-        EXPECT_TRUE(manager->GetCorruptFlag());
-        EXPECT_EQ(manager->EnumProfiles(), 0u);
-        EXPECT_NE(log.Text().find("does not match its CRC"), std::string::npos);
-        std::vector<std::string> expected{"notes.savings", "options.xml", "saves.xml", "x.sav",
-                                          "x_bonus.sav"};
-        if (!c.crc.empty())
-            expected.insert(expected.begin() + 3, "saves.xml.crc");
-        EXPECT_EQ(Names(), expected);
+        EXPECT_FALSE(manager->GetCorruptFlag());
+        ASSERT_EQ(manager->EnumProfiles(), 1u);
+        EXPECT_EQ(manager->GetProfile(0u)->GetName(), L"New");
+        for (const auto& file : kept)
+            EXPECT_EQ(bwtest::ReadFile(File(file.first)), file.second) << file.first;
+        EXPECT_EQ(bwtest::ReadFile(File("x.sav")), "save");
+        EXPECT_EQ(bwtest::ReadFile(File("x_bonus.sav")), "bonus");
+        EXPECT_EQ(bwtest::ReadFile(File("options.xml")), "<Options/>");
     }
+    EXPECT_EQ(Names().size(), kept.size() + 5);
+}
+
+// A list that went bad after it was read is not replaced by the next save:
+// the save moves it aside first.
+TEST_F(ProfilesTest, ASaveMovesAListItWouldRefuseAsideBeforeWriting)
+{
+    auto manager = Start();
+    manager->CreateProfile(L"A", true);
+    ASSERT_TRUE(manager->Save());
+    bwtest::WriteFile(File("saves.xml"), "damaged");
+    EXPECT_TRUE(manager->Save());
+    EXPECT_TRUE(manager->GetCorruptFlag());
+    EXPECT_EQ(manager->GetRefusedFileName(), bwtest::Wide(File("saves.xml.refused")));
+    EXPECT_EQ(bwtest::ReadFile(File("saves.xml.refused")), "damaged");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"saves.xml", "saves.xml.crc", "saves.xml.refused",
+                                                 "saves.xml.refused.crc"}));
+    EXPECT_EQ(Start()->EnumProfiles(), 1u);
 }
 
 TEST_F(ProfilesTest, AFirstStartReadsNothingAndDeletesNothing)
@@ -245,64 +303,73 @@ TEST_F(ProfilesTest, WithoutASavesFolderNothingIsWritten)
     manager.SetOptionsSelector(nullptr);
     manager.CreateProfile(L"Player", true);
     EXPECT_FALSE(manager.Save());
+    EXPECT_EQ(manager.GetCurrentProfile()->GetSaveFileName(), L"");
     std::filesystem::current_path(previous);
     EXPECT_TRUE(Names().empty());
     EXPECT_TRUE(log.HasLine("game", 3, "the profiles are not saved: there is no saves folder")) << log.Text();
 }
 
-// The child process saves a second profile and ends just before the
-// commit that the hook counts to; -1 lets the save finish.
-int g_StopAt = -1;
-int g_Commits = 0;
-
-void StopAtCommit(const std::string&)
+// List n of a walk: the profiles p0 .. pn, pn current.
+void MakeList(CProfileManager& manager, int n)
 {
-    if (g_Commits++ == g_StopAt)
-        _exit(0);
+    manager.Clear();
+    for (int i = 0; i <= n; ++i)
+        manager.CreateProfile(L"p" + std::to_wstring(i), i == n);
 }
 
-TEST_F(ProfilesTest, ASaveStoppedAtAnyWriteLosesNoEarlierSave)
+std::string Describe(const bwtest::SaveSequence& sequence)
+{
+    std::string text;
+    for (const bwtest::WalkedSave& save : sequence)
+        text += "save " + std::to_string(save.number) +
+                (save.stoppedAt < 0 ? std::string(" completed")
+                                    : " stopped at commit " + std::to_string(save.stoppedAt)) +
+                "; ";
+    return text;
+}
+
+// Every sequence of up to three saves, each completed or stopped before any
+// of its commits, by a game that read the list first or one that did not:
+// the next start reads the newest list written whole, or the one before,
+// and never finds the list damaged.
+TEST_F(ProfilesTest, AfterAnySequenceOfInterruptedSavesTheNewestWholeListOrTheOneBeforeIsRead)
 {
     {
         auto manager = Start();
-        manager->CreateProfile(L"first", true);
+        MakeList(*manager, 0);
         ASSERT_TRUE(manager->Save());
     }
-    const std::string before = bwtest::ReadFile(File("saves.xml"));
     bwtest::WriteFile(File("game.sav"), "the game");
-    for (int stop = 0; stop <= 3; ++stop)
+    for (bool readFirst : {false, true})
     {
-        SCOPED_TRACE("stopped before commit " + std::to_string(stop));
-        bwtest::WriteFile(File("saves.xml"), before);
-        int32_t crc = 0;
-        ASSERT_TRUE(bw::misc::CalcFileCRC(bwtest::Wide(File("saves.xml")), crc));
-        bwtest::WriteFile(File("saves.xml.crc"), std::to_string(crc));
-        std::filesystem::remove(File("saves.xml.crc.new"));
-
-        const pid_t child = fork();
-        if (child == 0)
+        SCOPED_TRACE(readFirst ? "each save after a start" : "saves without a start");
+        const auto save = [&](int n)
         {
-            g_StopAt = stop;
-            bw::core::CAtomicFile::SetCommitHook(&StopAtCommit);
+            CProfileManager manager;
+            manager.SetOptionsSelector(nullptr);
+            manager.SetSavesFolder(bwtest::Wide(m_Folder));
+            if (readFirst)
+                manager.Load();
+            MakeList(manager, n);
+            return manager.Save();
+        };
+        const auto check = [&](const bwtest::SaveSequence& sequence)
+        {
+            SCOPED_TRACE(Describe(sequence));
+            const int newest = bwtest::SaveWalker::NewestWhole(sequence);
+            const int before = bwtest::SaveWalker::WholeBefore(sequence, newest);
             auto manager = Start();
-            manager->CreateProfile(L"second", true);
-            manager->Save();
-            _exit(1);
-        }
-        int status = -1;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        const bool finished = WEXITSTATUS(status) == 1;
-        EXPECT_EQ(finished, stop == 3);
-
-        auto manager = Start();
-        EXPECT_FALSE(manager->GetCorruptFlag());
-        // Stopped before the list was replaced: the first profile alone;
-        // after: both.
-        const unsigned expected = stop == 0 || stop == 1 ? 1u : 2u;
-        EXPECT_EQ(manager->EnumProfiles(), expected);
-        EXPECT_EQ(manager->GetProfile(0u)->GetName(), L"first");
-        EXPECT_EQ(bwtest::ReadFile(File("game.sav")), "the game");
+            EXPECT_FALSE(manager->GetCorruptFlag());
+            EXPECT_EQ(manager->GetRefusedFileName(), L"");
+            const int read = static_cast<int>(manager->EnumProfiles()) - 1;
+            EXPECT_TRUE(read == newest || read == before) << "read list " << read << ", newest " << newest;
+            ASSERT_NE(manager->GetCurrentProfile(), nullptr);
+            EXPECT_EQ(manager->GetCurrentProfile()->GetName(), L"p" + std::to_wstring(read));
+            EXPECT_EQ(bwtest::ReadFile(File("game.sav")), "the game");
+        };
+        bwtest::SaveWalker walker(m_Folder, "saves.xml");
+        // Each save has at least three commits: four ends, at each of three saves.
+        EXPECT_GE(walker.Walk(3, save, check), 4 + 4 * 4 + 4 * 4 * 4);
     }
 }
 
@@ -356,23 +423,126 @@ TEST_F(ProfilesTest, DeletingAProfileRemovesBothItsSaveFilesAndNothingElse)
     EXPECT_EQ(Names(), expected);
 }
 
-TEST_F(ProfilesTest, AGuidFromTheListThatIsNoFileNameDeletesNothing)
+// Every regular file below folder but the one named skipped, by its path.
+std::map<std::string, std::string> FilesBelow(const std::string& folder, const std::string& skipped)
 {
-    std::filesystem::create_directories(m_Dir.File("other"));
-    bwtest::WriteFile(m_Dir.File("other.sav"), "outside");
-    std::filesystem::create_directories(m_Folder);
-    const std::string xml =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Profiles current_profile_name=\"\" >\n"
-        "<profile name=\"Evil\" guid=\"../other\" />\n</Profiles>\n";
-    bwtest::WriteFile(File("saves.xml"), xml);
-    int32_t crc = 0;
-    ASSERT_TRUE(bw::misc::CalcFileCRC(bwtest::Wide(File("saves.xml")), crc));
-    bwtest::WriteFile(File("saves.xml.crc"), std::to_string(crc));
-    auto manager = Start();
-    ASSERT_EQ(manager->EnumProfiles(), 1u);
-    manager->DeleteProfile(L"Evil");
-    EXPECT_EQ(manager->EnumProfiles(), 0u);
-    EXPECT_EQ(bwtest::ReadFile(m_Dir.File("other.sav")), "outside");
+    std::map<std::string, std::string> files;
+    for (auto at = std::filesystem::recursive_directory_iterator(folder);
+         at != std::filesystem::recursive_directory_iterator(); ++at)
+    {
+        if (at->path().filename() == skipped)
+            at.disable_recursion_pending();
+        else if (at->is_regular_file())
+            files[at->path().string()] = bwtest::ReadFile(at->path().string());
+    }
+    return files;
+}
+
+// Lists whose data would steer files out of the saves folder, or whose text
+// is hostile: a profile with a GUID that names no plain file is refused (the
+// list is copied aside), the others read; whatever the scripts then do with
+// the save files, nothing outside the saves folder is read or written and no
+// refused file is replaced.
+TEST_F(ProfilesTest, HostileListsReachNothingOutsideTheSavesFolder)
+{
+    const std::string outside = m_Dir.File("outside");
+    const struct
+    {
+        const char* what;
+        std::string guid; // as written in the list
+        std::string name;
+        std::wstring readName;
+        bool refused;        // the profile
+        bool companionWrong; // the list
+    } rows[] = {
+        {"a parent folder", "../outside/x", "Evil", L"Evil", true, false},
+        {"back slashes", "..\\outside\\x", "Evil", L"Evil", true, false},
+        {"an absolute path", outside + "/x", "Evil", L"Evil", true, false},
+        {"a sub-folder", "sub/x", "Evil", L"Evil", true, false},
+        {"a dot", ".", "Evil", L"Evil", true, false},
+        {"two dots", "..", "Evil", L"Evil", true, false},
+        {"a leading dot", ".x", "Evil", L"Evil", true, false},
+        {"the empty text", "", "Evil", L"Evil", true, false},
+        {"200 characters", std::string(200, 'a'), "Evil", L"Evil", true, false},
+        {"a control character", "x&#x01;y", "Evil", L"Evil", true, false},
+        {"a line break", "x&#x0A;y", "Evil", L"Evil", true, false},
+        {"a name with controls", "c0ffee", "a&#x01;b&#x09;c&#x1F;d&#x7F;",
+         L"a\x01"
+         L"b\tc\x1f"
+         L"d\x7f",
+         false, false},
+        {"a refused list", "../outside/x", "Evil", L"Evil", false, true},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        std::filesystem::remove_all(m_Folder);
+        std::filesystem::remove_all(outside);
+        std::filesystem::create_directories(outside);
+        for (const char* name : {"x", "x.sav", "x_bonus.sav"})
+            bwtest::WriteFile(outside + "/" + name, name);
+        const std::string xml =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<Profiles current_profile_name=\"" +
+            row.name + "\" >\n<profile name=\"" + row.name + "\" guid=\"" + row.guid +
+            "\" points_count=\"7\" />\n<profile name=\"Good\" guid=\"good\" />\n</Profiles>\n";
+        WriteList(xml);
+        if (row.companionWrong)
+            bwtest::WriteFile(File("saves.xml.crc"), "1");
+        const auto before = FilesBelow(m_Dir.Path(), "saves");
+
+        bwtest::LogCapture log;
+        auto manager = Start();
+        const unsigned read = row.companionWrong ? 0u : row.refused ? 1u : 2u;
+        ASSERT_EQ(manager->EnumProfiles(), read);
+        EXPECT_EQ(manager->GetCorruptFlag(), row.companionWrong);
+        if (row.refused)
+        {
+            EXPECT_NE(log.Text().find("saves.xml\" is refused: its guid \""), std::string::npos)
+                << log.Text();
+        }
+        if (read == 2)
+        {
+            EXPECT_EQ(manager->GetProfile(0u)->GetName(), row.readName);
+        }
+        const bool keepsList = row.refused || row.companionWrong;
+        EXPECT_EQ(manager->GetRefusedFileName(), keepsList ? bwtest::Wide(File("saves.xml.refused")) : L"");
+        // A second start before any save keeps no second copy.
+        if (row.refused)
+        {
+            EXPECT_EQ(Start()->GetRefusedFileName(), bwtest::Wide(File("saves.xml.refused")));
+            EXPECT_FALSE(std::filesystem::exists(File("saves.xml.refused-2")));
+        }
+
+        // What the scripts do with the save files of each profile.
+        for (unsigned i = 0; i < manager->EnumProfiles(); ++i)
+        {
+            CProfile* profile = manager->GetProfile(i);
+            for (int slot : {CProfile::SaveGameTypeBase, CProfile::SaveGameTypeBonus})
+            {
+                profile->SetSaveGameType(slot);
+                const std::filesystem::path file = bw::core::ToSystemPath(profile->GetSaveFileName());
+                EXPECT_EQ(file.parent_path().string(), m_Folder);
+                bwtest::WriteFile(file.string(), "saved by a script");
+                EXPECT_FALSE(profile->CheckSaveFileCRC());
+                profile->UpdateSaveFileCRC();
+                EXPECT_TRUE(profile->CheckSaveFileCRC());
+            }
+        }
+        manager->CreateProfile(L"New", true);
+        EXPECT_TRUE(manager->Save());
+        while (manager->EnumProfiles() > 0)
+            manager->DeleteProfile(manager->GetProfile(0u)->GetName());
+        EXPECT_TRUE(manager->Save());
+
+        EXPECT_EQ(FilesBelow(m_Dir.Path(), "saves"), before);
+        if (keepsList)
+        {
+            EXPECT_EQ(bwtest::ReadFile(File("saves.xml.refused")), xml);
+        }
+        for (const std::string& name : Names())
+            EXPECT_TRUE(std::filesystem::is_regular_file(File(name))) << name;
+    }
 }
 
 TEST_F(ProfilesTest, SaveFileCrcsAreCheckedAndRecordedPerSlot)
@@ -381,7 +551,7 @@ TEST_F(ProfilesTest, SaveFileCrcsAreCheckedAndRecordedPerSlot)
     CProfile* profile = manager->CreateProfile(L"P", true);
     const std::string base = File(GuidOf(profile) + ".sav");
     EXPECT_EQ(profile->GetSaveFileName(),
-              bw::misc::AppendPath(bwtest::Wide(m_Folder), profile->GetGUID() + L".sav"));
+              bw::core::AppendPath(bwtest::Wide(m_Folder), profile->GetGUID() + L".sav"));
     // No file and no CRC yet: both -1.
     EXPECT_TRUE(profile->CheckSaveFileCRC());
     bwtest::WriteFile(base, "abc");
@@ -394,7 +564,7 @@ TEST_F(ProfilesTest, SaveFileCrcsAreCheckedAndRecordedPerSlot)
 
     profile->SetSaveGameType(CProfile::SaveGameTypeBonus);
     EXPECT_EQ(profile->GetSaveFileName(),
-              bw::misc::AppendPath(bwtest::Wide(m_Folder), profile->GetGUID() + L"_bonus.sav"));
+              bw::core::AppendPath(bwtest::Wide(m_Folder), profile->GetGUID() + L"_bonus.sav"));
     EXPECT_TRUE(profile->CheckSaveFileCRC());
     profile->SetSaveGameType(7);
     EXPECT_EQ(profile->GetSaveGameType(), CProfile::SaveGameTypeBonus);

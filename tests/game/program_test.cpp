@@ -2,6 +2,7 @@
 // data, the second refused, the first ended by a termination request and
 // shutting down in order; and `make run`'s road through the run script.
 #include "tests/game/gamefolder.h"
+#include "tests/support/secondprocess.h"
 
 #include <gtest/gtest.h>
 
@@ -62,15 +63,10 @@ TEST(GameProgramTest, RunScriptStartsTheSampleGameFromARelativeBuildFolder)
     GameFolder folder;
     const std::string build = std::filesystem::path(BW_GAME_BINARY).parent_path().parent_path();
     const std::string relative = std::filesystem::relative(build, bwtest::SourceDir());
-    pid_t game = fork();
-    if (game == 0)
-    {
-        if (chdir(bwtest::SourceDir().c_str()) != 0)
-            _exit(127);
-        setenv("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1", 1);
-        execl("/bin/sh", "sh", "tools/run-game.sh", relative.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    bwtest::SpawnOptions options;
+    options.folder = bwtest::SourceDir();
+    options.environment["ASAN_OPTIONS"] = "detect_leaks=0:abort_on_error=1";
+    const pid_t game = bwtest::Spawn("/bin/sh", {"sh", "tools/run-game.sh", relative}, options);
     ASSERT_GT(game, 0);
     ASSERT_TRUE(folder.WaitUntilListening());
     ASSERT_EQ(kill(game, SIGTERM), 0);

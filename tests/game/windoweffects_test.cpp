@@ -3,6 +3,7 @@
 // widget once closed, and a closed window without effect settings gone at once.
 #include "game/windoweffects.h"
 
+#include "core/textconvert.h"
 #include "game/gameclock.h"
 #include "game/sceneeffects.h"
 #include "tests/game/effectwindows.h"
@@ -253,5 +254,7 @@ TEST(WindowEffectFactory, TheGameNamesItsFourEffects)
         EffectPtr effect(bw::gui::CEffectFactory::Instance()->CreateObject(n.name));
         EXPECT_TRUE(effect && n.is(effect.get())) << bw::misc::WideToUtf8(n.name);
     }
+    // The drop and the go-up kept the times of no settings.
+    game::ResetUpDownEffectTimes();
 }
 } // namespace

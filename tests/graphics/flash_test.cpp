@@ -81,7 +81,8 @@ TEST_F(FlashTest, TheHostSetsUpTheControlAndPlaysTheMovie)
     ASSERT_TRUE(movie.HasControl());
     std::wstring folder;
     ASSERT_TRUE(bw::core::GetWorkingDirectory(folder));
-    ASSERT_TRUE(bw::core::AppendPathInPlace(folder, L"movies/intro.swf"));
+    folder = bw::core::AppendPath(folder, L"movies/intro.swf");
+    ASSERT_FALSE(folder.empty());
     EXPECT_EQ(TakeFakeFlashCalls(),
               (Calls{"SetClientSite", "put_WMode Transparent", "put_ScaleMode 2", "DoVerb -5 site", "Advise",
                      "put_Movie " + std::string(folder.begin(), folder.end()), "Play",

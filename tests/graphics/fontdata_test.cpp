@@ -2,7 +2,7 @@
 #include "graphics/fontxml.h"
 
 #include "core/littleendian.h"
-#include "core/textutils.h"
+#include "core/textconvert.h"
 #include "tests/core/logcapture.h"
 #include "tests/graphics/fontfixture.h"
 

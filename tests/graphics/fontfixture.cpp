@@ -1,6 +1,6 @@
 #include "tests/graphics/fontfixture.h"
 
-#include "core/textutils.h"
+#include "core/textconvert.h"
 #include "graphics/fontxml.h"
 
 #include <stdexcept>

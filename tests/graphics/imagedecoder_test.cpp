@@ -235,7 +235,7 @@ const PngLayout kPngLayouts[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, PngLayouts, testing::ValuesIn(kPngLayouts),
-                         [](const testing::TestParamInfo<PngLayout>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<PngLayout>& test) { return test.param.name; });
 
 TEST(PngDecoder, TellsTheSizeWithoutDecoding)
 {
@@ -306,7 +306,7 @@ const BadFile kBadPngs[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, BadPngs, testing::ValuesIn(kBadPngs),
-                         [](const testing::TestParamInfo<BadFile>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<BadFile>& test) { return test.param.name; });
 
 TEST(PngDecoder, AFailedDecodeKeepsThePictureItReplaces)
 {
@@ -468,7 +468,7 @@ const BadFile kBadJpegs[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, BadJpegs, testing::ValuesIn(kBadJpegs),
-                         [](const testing::TestParamInfo<BadFile>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<BadFile>& test) { return test.param.name; });
 
 // ---- files and the choice by extension ----
 

@@ -71,9 +71,6 @@ void DeclareTextures(const bwtest::DataFolder& data)
     data.Write("properties/resources.xml",
                "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<resources><surfaces>" + surfaces +
                    "</surfaces><group id=\"g\">" + images + "</group></resources>\n");
-    // The manager is built once per process and keeps pointing into the table.
-    if (CTextureManager::Instance()->GetItem("dot"))
-        return;
     ASSERT_TRUE(CTexturesBindump::Instance()->Load());
     CTextureManager::Instance()->CreateTextureInfo(CTexturesBindump::Instance());
 }
@@ -104,9 +101,14 @@ protected:
 
     void SetUp() override
     {
-        DeclareTextures(m_Data);
+        ASSERT_NO_FATAL_FAILURE(DeclareTextures(m_Data));
         Open(64, 48, 64, 48);
         ASSERT_TRUE(m_Renderer->BeginScene());
+    }
+    void TearDown() override
+    {
+        bwtest::ForgetTextureInfo();
+        RendererTest::TearDown();
     }
 
     // Systems over these declarations, each with one particle of age 0.
@@ -280,6 +282,12 @@ private:
 class SampleDrawTest : public bwtest::RendererTest
 {
 protected:
+    void TearDown() override
+    {
+        bwtest::ForgetTextureInfo();
+        RendererTest::TearDown();
+    }
+
     SampleFolder m_Folder;
 };
 } // namespace

@@ -86,6 +86,13 @@ void RendererTest::Open(int width, int height, int sourceWidth, int sourceHeight
         m_Renderer->InitWindow(false, true, static_cast<unsigned>(width), static_cast<unsigned>(height)));
 }
 
+void ForgetTextureInfo()
+{
+    bw::core::CTextureManager* manager = bw::core::CTextureManager::Instance();
+    manager->DestroyTextureInfo();
+    manager->SetAllOnDemand(true);
+}
+
 void RendererTest::TearDown()
 {
     d3d9seam::ClearFailures();

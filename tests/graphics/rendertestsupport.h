@@ -76,6 +76,11 @@ protected:
 
 std::vector<uint32_t> Solid(unsigned width, unsigned height, uint32_t colour);
 
+// The texture manager as a fresh process has it, for the next test to build
+// its own: no texture information (the table free to load again), every
+// declared surface on demand.
+void ForgetTextureInfo();
+
 // A pixel shader "ps_main" mixing the picture with its grey (0.299 R +
 // 0.587 G + 0.114 B) by its constant "amount".
 extern const char kGreyscaleShader[];

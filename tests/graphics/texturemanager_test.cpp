@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
+#include "core/gamepack.h"
 #include "core/timemanager.h"
 #include "graphics/image.h"
 #include "graphics/texturedecl.h"
 #include "tests/graphics/datafolder.h"
 #include "tests/graphics/rendertestsupport.h"
+#include "tests/support/isolation.h"
 
 using namespace bw::graphics;
 using bw::core::CTextureManager;
@@ -33,6 +36,12 @@ bw::tools::Rgba ToRgba(uint32_t argb)
 class TextureManagerTest : public bwtest::RendererTest
 {
 protected:
+    void TearDown() override
+    {
+        bwtest::ForgetTextureInfo();
+        RendererTest::TearDown();
+    }
+
     CTextureManager* Manager() { return CTextureManager::Instance(); }
 
     // Declares one whole-picture image per (id, path, size, colour).
@@ -52,7 +61,8 @@ protected:
                         "\" height=\"" + std::to_string(p.height) + "\"/>";
             images += "<image id=\"" + p.id + "\" path=\"" + p.path + "\" cols=\"1\" rows=\"1\"/>";
         }
-        Build("<surfaces>" + surfaces + "</surfaces><group id=\"g\">" + images + "</group>", allOnDemand);
+        ASSERT_NO_FATAL_FAILURE(Build(
+            "<surfaces>" + surfaces + "</surfaces><group id=\"g\">" + images + "</group>", allOnDemand));
     }
     void Build(const std::string& body, bool allOnDemand = true)
     {
@@ -75,6 +85,27 @@ protected:
     DataFolder m_Data;
 };
 
+// The process's pack takes the language of the locale while this lives, and
+// the environment's again after: it asks when it is made, which an earlier
+// test may have done.
+class PackLanguage
+{
+public:
+    explicit PackLanguage(const char* locale)
+    {
+        m_Locale.emplace("LC_ALL", locale);
+        bw::core::CGamePack::GetInstance()->SetUpLanguage();
+    }
+    ~PackLanguage()
+    {
+        m_Locale.reset();
+        bw::core::CGamePack::GetInstance()->SetUpLanguage();
+    }
+
+private:
+    std::optional<bwtest::ScopedEnv> m_Locale;
+};
+
 bool IsLoaded(const CSurface* s)
 {
     return s->IsValid() && !(s->GetFlags() & SurfaceUnloaded);
@@ -92,7 +123,7 @@ TEST_F(TextureManagerTest, LoadsOnFirstDrawEvictsPastTheBudgetAndReloads)
     for (int i = 0; i < 6; ++i)
         pictures.push_back(
             {"d" + std::to_string(i + 1), "big/d" + std::to_string(i + 1) + ".png", 2048, 2048, colours[i]});
-    Declare(pictures);
+    ASSERT_NO_FATAL_FAILURE(Declare(pictures));
     for (int i = 1; i <= 6; ++i)
     {
         const CSurface* s = SurfaceOf(("d" + std::to_string(i)).c_str());
@@ -136,10 +167,10 @@ TEST_F(TextureManagerTest, AllOnDemandOffLeavesDeclaredFlags)
 {
     Open(64, 64, 64, 64);
     m_Data.Picture("a!nearest.png", 4, 4, {255, 0, 0, 255});
-    Build("<surfaces><surface path=\"a!nearest.png\" width=\"4\" "
-          "height=\"4\"/></surfaces><group id=\"g\">"
-          "<image id=\"a\" path=\"a!nearest.png\" cols=\"1\" rows=\"1\"/></group>",
-          false);
+    ASSERT_NO_FATAL_FAILURE(Build("<surfaces><surface path=\"a!nearest.png\" width=\"4\" "
+                                  "height=\"4\"/></surfaces><group id=\"g\">"
+                                  "<image id=\"a\" path=\"a!nearest.png\" cols=\"1\" rows=\"1\"/></group>",
+                                  false));
     EXPECT_EQ(SurfaceOf("a")->GetFlags(), texlayout::SurfaceRecordNearest);
     EXPECT_EQ(DrawAt(5, "a").At(0, 0), 0xFFFF0000u);
     EXPECT_TRUE(SurfaceOf("a")->IsValid());
@@ -152,11 +183,11 @@ TEST_F(TextureManagerTest, LookUps)
     Open(64, 64, 64, 64);
     EXPECT_EQ(Manager()->GetItem("a"), nullptr); // before the table
     m_Data.Picture("a.png", 8, 8, {0, 0, 255, 255});
-    Build("<surfaces><surface path=\"a.png\" width=\"8\" "
-          "height=\"8\"/></surfaces><group id=\"g\">"
-          "<image id=\"a\" path=\"a.png\" cols=\"1\" rows=\"1\"/><image "
-          "id=\"lost\" path=\"b.png\" cols=\"1\" "
-          "rows=\"1\"/></group>");
+    ASSERT_NO_FATAL_FAILURE(Build("<surfaces><surface path=\"a.png\" width=\"8\" "
+                                  "height=\"8\"/></surfaces><group id=\"g\">"
+                                  "<image id=\"a\" path=\"a.png\" cols=\"1\" rows=\"1\"/><image "
+                                  "id=\"lost\" path=\"b.png\" cols=\"1\" "
+                                  "rows=\"1\"/></group>"));
     ASSERT_NE(Manager()->GetItem("a"), nullptr);
     EXPECT_STREQ(Manager()->GetItemId(*Manager()->GetItem("a")), "a");
     EXPECT_EQ(Manager()->GetItem(""), nullptr);
@@ -177,13 +208,13 @@ TEST_F(TextureManagerTest, PicturesThatCannotBeLoadedAreLoggedAndDrawNothing)
     Open(64, 64, 64, 64);
     m_Data.Picture("small.png", 16, 16, {255, 255, 255, 255});
     // Declared larger than the picture, with a part, so that it is not measured.
-    Build("<surfaces><surface path=\"small.png\" width=\"64\" height=\"64\"/>"
-          "<surface path=\"gone.png\" width=\"8\" "
-          "height=\"8\"/></surfaces><group id=\"g\">"
-          "<image id=\"small\" path=\"small.png\"><part rect_w=\"16\" "
-          "rect_h=\"16\"/></image>"
-          "<image id=\"gone\" path=\"gone.png\"><part rect_w=\"8\" "
-          "rect_h=\"8\"/></image></group>");
+    ASSERT_NO_FATAL_FAILURE(Build("<surfaces><surface path=\"small.png\" width=\"64\" height=\"64\"/>"
+                                  "<surface path=\"gone.png\" width=\"8\" "
+                                  "height=\"8\"/></surfaces><group id=\"g\">"
+                                  "<image id=\"small\" path=\"small.png\"><part rect_w=\"16\" "
+                                  "rect_h=\"16\"/></image>"
+                                  "<image id=\"gone\" path=\"gone.png\"><part rect_w=\"8\" "
+                                  "rect_h=\"8\"/></image></group>"));
     EXPECT_EQ(DrawAt(5, "small").Count(0xFFFFFFFF, 0, 0, 64, 64), 0u);
     EXPECT_EQ(DrawAt(6, "gone").Count(0xFFFFFFFF, 0, 0, 64, 64), 0u);
     const std::string log = m_Data.LogText();
@@ -202,10 +233,11 @@ TEST_F(TextureManagerTest, ASurfaceThatCannotBeLoadedIsReportedOnce)
 {
     Open(64, 64, 64, 64);
     m_Data.Picture("small.png", 16, 16, {255, 255, 255, 255});
-    Build("<surfaces><surface path=\"small.png\" width=\"64\" height=\"64\"/>"
-          "<surface path=\"gone.png\"/></surfaces><group id=\"g\">"
-          "<image id=\"small\" path=\"small.png\"><part rect_w=\"16\" rect_h=\"16\"/></image>"
-          "<image id=\"gone\" path=\"gone.png\" cols=\"1\" rows=\"1\"/></group>");
+    ASSERT_NO_FATAL_FAILURE(
+        Build("<surfaces><surface path=\"small.png\" width=\"64\" height=\"64\"/>"
+              "<surface path=\"gone.png\"/></surfaces><group id=\"g\">"
+              "<image id=\"small\" path=\"small.png\"><part rect_w=\"16\" rect_h=\"16\"/></image>"
+              "<image id=\"gone\" path=\"gone.png\" cols=\"1\" rows=\"1\"/></group>"));
     for (int frame = 0; frame < 4; ++frame)
     {
         DrawAt(5 + frame, "small");
@@ -239,9 +271,9 @@ TEST_F(TextureManagerTest, ASurfaceThatCannotBeLoadedIsReportedOnce)
 TEST_F(TextureManagerTest, PreloadingLoadsTheSurfacesUnderAPrefix)
 {
     Open(64, 64, 64, 64);
-    Declare({{"a", "pre/a.png", 8, 8, 0xFFFF0000},
-             {"b", "pre/b.png", 8, 8, 0xFF00FF00},
-             {"c", "other/c.png", 8, 8, 0xFF0000FF}});
+    ASSERT_NO_FATAL_FAILURE(Declare({{"a", "pre/a.png", 8, 8, 0xFFFF0000},
+                                     {"b", "pre/b.png", 8, 8, 0xFF00FF00},
+                                     {"c", "other/c.png", 8, 8, 0xFF0000FF}}));
     Manager()->PreloadSurfacesByPrefix("nothing/");
     EXPECT_FALSE(Manager()->IsPreloading());
     Manager()->Update();
@@ -259,17 +291,17 @@ TEST_F(TextureManagerTest, PreloadingLoadsTheSurfacesUnderAPrefix)
 // for "_2!" pictures).
 TEST_F(TextureManagerTest, LocalizedSurfacesTakeTheLanguageFoldersPicture)
 {
-    setenv("LC_ALL", "de_DE.UTF-8", 1);
+    const PackLanguage german("de_DE.UTF-8");
     Open(64, 64, 64, 64);
     m_Data.Picture("!langs/de/map.png", 100, 50, {0, 255, 0, 255});
     m_Data.Picture("!langs/de/map_2!.png", 100, 50, {0, 0, 255, 255});
-    Build("<surfaces><surface path=\"map.png\" width=\"1024\" height=\"512\"/>"
-          "<surface path=\"map_2!.png\" width=\"1024\" "
-          "height=\"512\"/></surfaces><group id=\"g\">"
-          "<image id=\"map\" path=\"map.png\"><part rect_x=\"10\" rect_w=\"20\" "
-          "rect_h=\"20\"/></image>"
-          "<image id=\"half\" path=\"map_2!.png\"><part rect_w=\"20\" "
-          "rect_h=\"20\"/></image></group>");
+    ASSERT_NO_FATAL_FAILURE(Build("<surfaces><surface path=\"map.png\" width=\"1024\" height=\"512\"/>"
+                                  "<surface path=\"map_2!.png\" width=\"1024\" "
+                                  "height=\"512\"/></surfaces><group id=\"g\">"
+                                  "<image id=\"map\" path=\"map.png\"><part rect_x=\"10\" rect_w=\"20\" "
+                                  "rect_h=\"20\"/></image>"
+                                  "<image id=\"half\" path=\"map_2!.png\"><part rect_w=\"20\" "
+                                  "rect_h=\"20\"/></image></group>"));
     const CTexture* map = Manager()->GetItem("map");
     EXPECT_EQ(map->GetSurface()->GetWidth(), 100u);
     EXPECT_EQ(map->GetSurface()->GetHeight(), 50u);
@@ -289,7 +321,7 @@ TEST_F(TextureManagerTest, LocalizedSurfacesTakeTheLanguageFoldersPicture)
 TEST_F(TextureManagerTest, TheTableInUseIsNotLoadedAgain)
 {
     Open(64, 64, 64, 64);
-    Declare({{"a", "a.png", 8, 8, 0xFFFF0000}});
+    ASSERT_NO_FATAL_FAILURE(Declare({{"a", "a.png", 8, 8, 0xFFFF0000}}));
     CTexture* texture = Manager()->GetItem("a");
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(DrawAt(5, "a").At(32, 32), 0xFFFF0000u);

@@ -39,8 +39,8 @@ std::vector<uint32_t> ReadTexture(const bw::graphics::CTexture& texture);
 class SoundRecorder : public bw::graphics::CMediaSounds
 {
 public:
-    SoundRecorder() { bw::graphics::SetMediaSounds(this); }
-    ~SoundRecorder() override { bw::graphics::SetMediaSounds(nullptr); }
+    SoundRecorder() { bw::graphics::MediaSounds::Set(this); }
+    ~SoundRecorder() override { bw::graphics::MediaSounds::Set(nullptr); }
 
     unsigned Play(const SoundId& id, float balance, float volume, int priority, int repeat,
                   float speed) override;

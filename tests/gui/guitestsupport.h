@@ -24,8 +24,8 @@ using namespace bw::gui;
 class FakeGuiHost : public IGuiHost
 {
 public:
-    FakeGuiHost() : m_Previous(GetGuiHost()) { SetGuiHost(this); }
-    ~FakeGuiHost() override { SetGuiHost(m_Previous); }
+    FakeGuiHost() : m_Previous(GuiHost::Get()) { GuiHost::Set(this); }
+    ~FakeGuiHost() override { GuiHost::Set(m_Previous); }
 
     const bw::core::CSettingsGroup* GetSettings() override { return m_Settings; }
     bw::graphics::CRenderer* GetRenderer() override { return m_Renderer; }

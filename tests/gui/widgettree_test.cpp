@@ -212,13 +212,13 @@ TEST_F(TreeTest, UpdateStepsEffectsChildrenThenItself)
 {
     struct Stepping : CWidget
     {
-        Stepping(EventLog* log, const char* id) : CWidget(Identifier(id), 0, 0), log(log) {}
+        Stepping(EventLog* events, const char* id) : CWidget(Identifier(id), 0, 0), log(events) {}
         void DoUpdate() override { log->push_back(std::string(GetId().c_str()) + " update"); }
         EventLog* log;
     };
     struct Counting : CEffect
     {
-        explicit Counting(EventLog* log) : log(log) {}
+        explicit Counting(EventLog* events) : log(events) {}
         void InitWidget(CBaseWidget& w) override { log->push_back(std::string("init ") + w.GetId().c_str()); }
         void UpdateWidget(CBaseWidget& w) override
         {

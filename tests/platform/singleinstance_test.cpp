@@ -1,13 +1,13 @@
 #include "platform/window/singleinstance.h"
 
+#include "tests/support/isolation.h"
+#include "tests/support/secondprocess.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -17,36 +17,39 @@ using bw::platform::InstanceAcquired;
 using bw::platform::InstanceHeldElsewhere;
 using bw::platform::InstanceUnguarded;
 
+// A second start in its own process: 0 when it found the first one and
+// notified it, 1 when it got the lock itself, 2 when nobody listened, 3 when
+// it could make no lock.
+int SecondStartInChild(const std::vector<std::string>& arguments)
+{
+    CSingleInstance second;
+    const std::string& product = arguments.at(0);
+    const bw::platform::AcquireResult result = second.Acquire(product);
+    if (result != InstanceHeldElsewhere)
+        return result == InstanceAcquired ? 1 : 3;
+    return CSingleInstance::NotifyRunning(product) ? 0 : 2;
+}
+const bool g_SecondStart = bwtest::RegisterChildAction("second-start", &SecondStartInChild);
+
 class SingleInstanceTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { setenv("XDG_RUNTIME_DIR", m_Dir.Path().c_str(), 1); }
-
-    // Runs a second start in its own process: 0 when it found the first one
-    // and notified it, 1 when it got the lock itself, 2 when nobody listened,
-    // 3 when it could make no lock.
-    // The first instance (when given) takes notices meanwhile, as its message
-    // loop does; they add up in m_Notices.
+    // Runs SecondStartInChild in its own process; the first instance
+    // (when given) takes notices meanwhile, as its message loop does; they
+    // add up in m_Notices.
     int SecondStart(const std::string& product, CSingleInstance* first = nullptr)
     {
-        pid_t pid = fork();
-        if (pid == 0)
-        {
-            CSingleInstance second;
-            const bw::platform::AcquireResult result = second.Acquire(product);
-            if (result != InstanceHeldElsewhere)
-                _exit(result == InstanceAcquired ? 1 : 3);
-            _exit(CSingleInstance::NotifyRunning(product) ? 0 : 2);
-        }
-        int status = -1;
-        while (waitpid(pid, &status, WNOHANG) == 0)
-            if (first)
-                m_Notices += first->PollNotifications();
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return bwtest::WaitForExit(bwtest::StartChild("second-start", {product}), 60,
+                                   [&]
+                                   {
+                                       if (first)
+                                           m_Notices += first->PollNotifications();
+                                   });
     }
 
     int m_Notices = 0;
     bwtest::TempDir m_Dir;
+    bwtest::ScopedEnv m_Runtime{"XDG_RUNTIME_DIR", m_Dir.Path().c_str()};
 };
 
 TEST_F(SingleInstanceTest, SecondStartNotifiesTheFirstAndIsRefused)
@@ -87,8 +90,7 @@ TEST_F(SingleInstanceTest, StaleSocketOfACrashedInstanceIsReplaced)
 
 TEST_F(SingleInstanceTest, WithoutARuntimeFolderAPrivateTemporaryFolderIsUsed)
 {
-    unsetenv("XDG_RUNTIME_DIR");
-    setenv("TMPDIR", m_Dir.Path().c_str(), 1);
+    const bwtest::ScopedEnv noRuntime("XDG_RUNTIME_DIR", nullptr), tmp("TMPDIR", m_Dir.Path().c_str());
     std::string folder, problem;
     ASSERT_TRUE(bw::platform::InstanceFolder(&folder, &problem)) << problem;
     EXPECT_EQ(folder, m_Dir.Path() + "/bw-" + std::to_string(getuid()));
@@ -104,8 +106,7 @@ TEST_F(SingleInstanceTest, WithoutARuntimeFolderAPrivateTemporaryFolderIsUsed)
 // would not have made, is not used: the game runs without a guard.
 TEST_F(SingleInstanceTest, ATemporaryFolderThatIsNotTheUsersOwnIsRefused)
 {
-    unsetenv("XDG_RUNTIME_DIR");
-    setenv("TMPDIR", m_Dir.Path().c_str(), 1);
+    const bwtest::ScopedEnv noRuntime("XDG_RUNTIME_DIR", nullptr), tmp("TMPDIR", m_Dir.Path().c_str());
     const std::string folder = m_Dir.File("bw-" + std::to_string(getuid()));
     const std::string elsewhere = m_Dir.File("elsewhere");
     mkdir(elsewhere.c_str(), 0700);
@@ -159,7 +160,7 @@ TEST_F(SingleInstanceTest, ALockThatCannotBeMadeIsToldApartFromAHeldOne)
     struct stat info;
     EXPECT_NE(lstat(target.c_str(), &info), 0) << "the link is not followed";
 
-    setenv("XDG_RUNTIME_DIR", m_Dir.File("gone").c_str(), 1);
+    const bwtest::ScopedEnv gone("XDG_RUNTIME_DIR", m_Dir.File("gone").c_str());
     CSingleInstance stale;
     EXPECT_EQ(stale.Acquire("S"), InstanceUnguarded);
     EXPECT_EQ(stale.Problem(),

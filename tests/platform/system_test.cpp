@@ -2,6 +2,7 @@
 #include "platform/system/process.h"
 #include "platform/system/systemfile.h"
 
+#include "tests/support/secondprocess.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,6 @@
 #include <cerrno>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -158,14 +158,25 @@ TEST(FoldersTest, KindsAndAccessOfNames)
     EXPECT_TRUE(fs::exists(dir.File("file")));
 }
 
+TEST(FoldersTest, AMoveNeverReplacesAName)
+{
+    bwtest::TempDir dir;
+    bwtest::WriteFile(dir.File("a"), "a");
+    bwtest::WriteFile(dir.File("b"), "b");
+    EXPECT_FALSE(bw::platform::MoveFileNameNoReplace(dir.File("a"), dir.File("b")));
+    EXPECT_EQ(bwtest::ReadFile(dir.File("a")), "a");
+    EXPECT_EQ(bwtest::ReadFile(dir.File("b")), "b");
+    EXPECT_TRUE(bw::platform::MoveFileNameNoReplace(dir.File("a"), dir.File("c")));
+    EXPECT_FALSE(fs::exists(dir.File("a")));
+    EXPECT_EQ(bwtest::ReadFile(dir.File("c")), "a");
+    EXPECT_FALSE(bw::platform::MoveFileNameNoReplace(dir.File("missing"), dir.File("d")));
+}
+
 TEST(ProcessTest, AReapedChildIsGoneAndThisProcessIsNot)
 {
-    const pid_t child = fork();
-    if (child == 0)
-        _exit(0);
+    const pid_t child = bwtest::Spawn("/bin/true", {"true"});
     ASSERT_GT(child, 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_EQ(bwtest::WaitForExit(child), 0);
     EXPECT_TRUE(bw::platform::IsProcessGone(static_cast<int>(child)));
     EXPECT_FALSE(bw::platform::IsProcessGone(bw::platform::CurrentProcessId()));
     EXPECT_EQ(bw::platform::CurrentProcessId(), static_cast<int>(getpid()));

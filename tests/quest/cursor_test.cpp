@@ -136,13 +136,13 @@ protected:
     {
         Open(256, 128, 256, 128);
         m_Pointer.reset(new FakePointer(m_Renderer.get()));
-        CCursor::SetMousePointer(m_Pointer.get());
+        MousePointer::Set(m_Pointer.get());
         m_Cursor = new CCursor();
         m_Cursor->SetWorkAreaSize(FloatVector(256, 128));
     }
     void TearDown() override
     {
-        CCursor::SetMousePointer(nullptr);
+        MousePointer::Set(nullptr);
         RendererTest::TearDown();
     }
     bwtest::Frame Draw()
@@ -218,7 +218,7 @@ TEST_F(CursorDrawTest, ChangeCursorPosMapsGameToWindowPixels)
     EXPECT_EQ(m_Pointer->m_Pos, Vector<int>(128, 64));
     ChangeCursorPos(0, 0);
     EXPECT_EQ(m_Pointer->m_Pos, Vector<int>(0, 0));
-    CCursor::SetMousePointer(nullptr);
+    MousePointer::Set(nullptr);
     ChangeCursorPos(10, 10);
     EXPECT_EQ(m_Pointer->m_Pos, Vector<int>(0, 0));
 }

@@ -45,11 +45,23 @@ void ExpectRingHits()
 
 typedef questtest::DrawTest ImagePixelTest;
 
-TEST(ImageObject, WithoutADeviceNoPixelCanBeRead)
+class ImageBeforeTheDeviceTest : public bwtest::RendererTest
+{
+};
+
+// Before there is a device no pixel can be read, and the try leaves no blank
+// copy behind: once the device is there the ring is drawn, and hit.
+TEST_F(ImageBeforeTheDeviceTest, NoPixelIsReadAndThePictureShowsOnceTheDeviceIsThere)
 {
     questtest::UnloadMasks();
-    auto ring = MakeImage("ring", "ring", FloatVector(0, 0), FloatVector(32, 32));
-    EXPECT_FALSE(ring->IsContains(FloatVector(-10, -10)));
+    auto ring = MakeImage("ring", "ring", FloatVector(32, 32), FloatVector(64, 64));
+    ring->GetTexture()->DropBuffer(); // the copy an earlier test made
+    EXPECT_FALSE(ring->IsContains(FloatVector(4, 4)));
+    Open(64, 64, 64, 64);
+    ASSERT_TRUE(m_Renderer->BeginScene());
+    ring->DrawGame(m_Renderer.get());
+    EXPECT_EQ(Present().Count(questtest::Blue, 0, 0, 64, 12), 64u * 12u);
+    EXPECT_TRUE(ring->IsContains(FloatVector(4, 4)));
 }
 
 TEST_F(ImagePixelTest, HitThroughTheTexturePixels)

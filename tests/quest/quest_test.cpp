@@ -332,6 +332,7 @@ TEST_F(LevelHooksTest, LevelAndSceneScriptsRunAsFunctionsOfTheQuestTable)
 
 TEST(LevelHooks, WithoutTheLevelStateNothingRunsAndItIsLoggedOnce)
 {
+    questtest::ForgetLevelStateReport();
     bwtest::LogCapture log;
     ScenePtrT scene = Room();
     LevelPtrT level(new CLevel());

@@ -255,6 +255,7 @@ TEST_F(SceneWidgetTest, ClosingChildScenesByIdClosesEveryMatch)
 
 TEST(SceneWidget, WithoutTheLevelStateNothingIsCalledAndItIsLoggedOnce)
 {
+    questtest::ForgetLevelStateReport();
     bwtest::LogCapture log;
     questtest::LoadMasks();
     scenetest::SceneScripts scene;

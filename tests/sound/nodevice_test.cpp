@@ -3,7 +3,6 @@
 // in a child process whose list names no backend.
 #include <cstdlib>
 #include <filesystem>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -15,35 +14,18 @@
 #include "sound/openal/openalpool.h"
 #include "sound/sounddeclarations.h"
 #include "tests/sound/soundfixtures.h"
+#include "tests/support/secondprocess.h"
 #include "tests/support/testsupport.h"
 
 namespace
 {
-const char* const ChildMark = "BW_SOUND_NO_DEVICE_CHILD";
-
-int RunInChildWithoutDevice(const char* filter)
-{
-    const pid_t child = fork();
-    if (child == 0)
-    {
-        setenv(ChildMark, "1", 1);
-        setenv("BW_SOUND_KEEP_DRIVERS", "1", 1);
-        setenv("ALSOFT_DRIVERS", "no-such-backend", 1);
-        const std::string filterArgument = std::string("--gtest_filter=") + filter;
-        execl("/proc/self/exe", "tests_sound", filterArgument.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-}
-
 TEST(AudioWithoutDevice, WarnsOnceAndPlaysSilently)
 {
-    if (!std::getenv(ChildMark))
+    if (!bwtest::IsRunAlone())
     {
-        EXPECT_EQ(0, RunInChildWithoutDevice("AudioWithoutDevice.WarnsOnceAndPlaysSilently"));
+        bwtest::SpawnOptions options;
+        options.environment = {{"BW_SOUND_KEEP_DRIVERS", "1"}, {"ALSOFT_DRIVERS", "no-such-backend"}};
+        EXPECT_EQ(bwtest::RunThisTestAlone(options), 0);
         return;
     }
     bwtest::WorkingDir dir;

@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(Files, OggVorbisFileTest,
                                            FileCase{"short", 1, 44100, 100},
                                            FileCase{"long", 1, 44100, 441000},
                                            FileCase{"longstereo", 2, 48000, 480000}),
-                         [](const ::testing::TestParamInfo<FileCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<FileCase>& test) { return test.param.name; });
 
 TEST_F(OggVorbisStreamTest, SampleFramesAreTwoBytesPerChannelAndReadsStayWhole)
 {

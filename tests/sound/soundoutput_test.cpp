@@ -99,11 +99,11 @@ INSTANTIATE_TEST_SUITE_P(Volumes, SoundVolumeTest,
                          ::testing::Values(VolumeCase{100, 100, 100, 1.0}, VolumeCase{50, 100, 100, 0.5},
                                            VolumeCase{100, 50, 100, 0.5}, VolumeCase{100, 100, 25, 0.25},
                                            VolumeCase{80, 50, 50, 0.2}),
-                         [](const ::testing::TestParamInfo<VolumeCase>& info)
+                         [](const ::testing::TestParamInfo<VolumeCase>& test)
                          {
-                             return "volume" + std::to_string(static_cast<int>(info.param.volume)) +
-                                    "_group" + std::to_string(static_cast<int>(info.param.group)) +
-                                    "_global" + std::to_string(static_cast<int>(info.param.global));
+                             return "volume" + std::to_string(static_cast<int>(test.param.volume)) +
+                                    "_group" + std::to_string(static_cast<int>(test.param.group)) +
+                                    "_global" + std::to_string(static_cast<int>(test.param.global));
                          });
 
 TEST_F(SoundOutputTest, VolumeChangesReachARunningSound)

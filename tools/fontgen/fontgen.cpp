@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "core/textutils.h"
+#include "core/textconvert.h"
 #include "tools/samplepictures/picturefile.h"
 
 namespace

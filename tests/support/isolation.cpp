@@ -1,0 +1,152 @@
+#include "tests/support/isolation.h"
+
+#include "core/log.h"
+#include "tests/support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace bwtest
+{
+namespace
+{
+typedef std::map<std::string, std::string> Environment;
+
+Environment CurrentEnvironment()
+{
+    Environment variables;
+    for (char** entry = environ; *entry; ++entry)
+    {
+        const std::string text = *entry;
+        const size_t equals = text.find('=');
+        if (equals != std::string::npos)
+            variables[text.substr(0, equals)] = text.substr(equals + 1);
+    }
+    return variables;
+}
+
+std::string CurrentFolder()
+{
+    std::error_code ec;
+    return std::filesystem::current_path(ec).string();
+}
+
+// Puts the variables back as they were; gives what changed, one per line.
+std::string RestoreEnvironment(const Environment& before)
+{
+    std::string changes;
+    const Environment after = CurrentEnvironment();
+    for (const auto& [name, value] : after)
+    {
+        const auto old = before.find(name);
+        if (old == before.end())
+        {
+            changes += "  set " + name + "=" + value + "\n";
+            unsetenv(name.c_str());
+        }
+        else if (old->second != value)
+        {
+            changes += "  changed " + name + "=" + value + " (was " + old->second + ")\n";
+            setenv(name.c_str(), old->second.c_str(), 1);
+        }
+    }
+    for (const auto& [name, value] : before)
+        if (!after.count(name))
+        {
+            changes += "  removed " + name + " (was " + value + ")\n";
+            setenv(name.c_str(), value.c_str(), 1);
+        }
+    return changes;
+}
+
+class TestIsolation : public ::testing::EmptyTestEventListener
+{
+public:
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        m_InTest = true;
+        ResetLog();
+        m_Environment = CurrentEnvironment();
+        m_Folder = CurrentFolder();
+    }
+
+    // A fatal failure ends the test, wherever it comes from: an ASSERT in a
+    // helper would otherwise end the helper only, and the test go on with
+    // what the helper did not make. Printed first, by the listener before.
+    void OnTestPartResult(const ::testing::TestPartResult& result) override
+    {
+        if (result.fatally_failed() && m_InTest && std::this_thread::get_id() == m_MainThread)
+            throw ::testing::AssertionException(result);
+    }
+
+    // Runs before the result is printed: a failure added here is the test's.
+    void OnTestEnd(const ::testing::TestInfo& test) override
+    {
+        m_InTest = false;
+        const std::string changes = RestoreEnvironment(m_Environment);
+        if (!changes.empty())
+            ADD_FAILURE_AT(test.file(), test.line()) << "the test left the environment changed:\n" << changes;
+        const std::string folder = CurrentFolder();
+        if (folder != m_Folder)
+        {
+            ADD_FAILURE_AT(test.file(), test.line())
+                << "the test left the working folder at " << folder << " (was " << m_Folder << ")";
+            std::error_code ec;
+            std::filesystem::current_path(m_Folder, ec);
+        }
+    }
+
+private:
+    // The log has no call that forgets its kept lines: opening it writes
+    // them out, here to a file nobody reads.
+    void ResetLog()
+    {
+        bw::diag::CLog* log = bw::diag::CLog::GetInstance();
+        if (!m_Scratch)
+            m_Scratch = std::make_unique<TempDir>();
+        log->Open(Wide(m_Scratch->File("dropped.bwlog")).c_str());
+        log->Close();
+        log->SetTickSource(nullptr);
+    }
+
+    const std::thread::id m_MainThread = std::this_thread::get_id();
+    bool m_InTest = false;
+    Environment m_Environment;
+    std::string m_Folder;
+    std::unique_ptr<TempDir> m_Scratch;
+};
+} // namespace
+
+void InstallTestIsolation()
+{
+    ::testing::UnitTest::GetInstance()->listeners().Append(new TestIsolation());
+}
+
+ScopedEnv::ScopedEnv(const char* name, const char* value) : m_Name(name)
+{
+    const char* old = std::getenv(name);
+    m_HadValue = old != nullptr;
+    if (old)
+        m_Old = old;
+    if (value)
+        setenv(name, value, 1);
+    else
+        unsetenv(name);
+}
+
+ScopedEnv::~ScopedEnv()
+{
+    if (m_HadValue)
+        setenv(m_Name.c_str(), m_Old.c_str(), 1);
+    else
+        unsetenv(m_Name.c_str());
+}
+} // namespace bwtest
