@@ -6,6 +6,7 @@
 #include "anim/clipsounds.h"
 #include "anim/pathobject.h"
 #include "core/littleendian.h"
+#include "core/numbers.h"
 #include "core/timemanager.h"
 
 namespace bw

@@ -1,7 +1,7 @@
 #include "script/host.h"
 
 #include "core/blockpool.h"
-#include "core/textutils.h"
+#include "core/textconvert.h"
 #include "script/convert.h"
 #include "script/dispatch.h"
 #include "script/genericclass.h"
