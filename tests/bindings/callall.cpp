@@ -51,6 +51,14 @@ double Global(lua_State* L, const char* name)
     return value;
 }
 
+bool Done(lua_State* L)
+{
+    lua_getglobal(L, "done");
+    const bool done = lua_toboolean(L, -1) != 0;
+    lua_pop(L, 1);
+    return done;
+}
+
 std::string ReadSuite()
 {
     const char* source = std::getenv("BW_SOURCE_DIR");
@@ -63,28 +71,37 @@ std::string ReadSuite()
 void Run(bw::lua::CLua& lua, const std::string& skip, const std::string& seeds, CallAllCounts& counts)
 {
     lua_State* L = lua.GetState();
-    lua_register(L, "callables", &PushCallables);
+    RegisterCallables(lua);
     const std::string suite = ReadSuite();
     ASSERT_FALSE(suite.empty());
     ASSERT_EQ(0, luaL_loadbuffer(L, suite.data(), suite.size(), "callall.lua"));
     lua_setglobal(L, "callall");
-    ASSERT_TRUE(lua.Run("calls = 0\nsuite = coroutine.create(callall)\n"
+    ASSERT_TRUE(lua.Run("done = false\nsuite = coroutine.create(callall)\n"
                         "skip = (function() " +
                         skip + " end)()\nseeds = (function() " + seeds + " end)()\nrows = callables()"));
     // Each resume is a call of the host's: it takes its memory reserve anew.
     ASSERT_TRUE(lua.Run("function resume()\n"
-                        "  local ok, a, b, c = coroutine.resume(suite, rows, skip, seeds)\n"
+                        "  local ok, a, b, c, d = coroutine.resume(suite, rows, skip, seeds)\n"
                         "  assert(ok, a)\n"
-                        "  if coroutine.status(suite) == 'dead' then calls, objects, short = a, b, c end\n"
+                        "  if coroutine.status(suite) == 'dead' then\n"
+                        "    done, calls, objects, short, exercised = true, a, b, c, d\n"
+                        "  end\n"
                         "end"));
-    for (int resumes = 0; resumes < 100000 && Global(L, "calls") == 0; ++resumes)
+    for (int resumes = 0; resumes < 100000 && !Done(L); ++resumes)
         ASSERT_TRUE(lua.Run("resume()"));
+    ASSERT_TRUE(Done(L));
     counts.calls = Global(L, "calls");
     counts.objects = Global(L, "objects");
     counts.outOfMemory = Global(L, "short");
-    ASSERT_TRUE(lua.Run("suite, rows, seeds, skip, callall = nil\ncollectgarbage(); collectgarbage()"));
+    counts.exercised = Global(L, "exercised");
+    ASSERT_TRUE(lua.Run("suite, rows, seeds, skip, callall, done = nil\ncollectgarbage(); collectgarbage()"));
 }
 } // namespace
+
+void RegisterCallables(bw::lua::CLua& lua)
+{
+    lua_register(lua.GetState(), "callables", &PushCallables);
+}
 
 CallAllCounts RunCallAll(bw::lua::CLua& lua, const std::string& skip, const std::string& seeds)
 {

@@ -21,11 +21,17 @@ struct CallAllCounts
     double calls = 0;
     double objects = 0;
     double outOfMemory = 0;
+    // Rows called with every probe (once per object for methods and per pass).
+    double exercised = 0;
 };
 
 // skip: a Lua chunk that returns function(row) telling what must not run in
-// this state; seeds: a chunk that returns objects to call methods on (by
-// their class name, or listed under their own type). The counts are zero
-// when the suite did not run to its end (a failure says why).
+// this state (true) or runs with plausible arguments only ('plausible');
+// seeds: a chunk that returns objects to call methods on (by
+// their class name, or listed under their own type). A refused call is
+// reported by the state and returns: the script goes on.
 CallAllCounts RunCallAll(bw::lua::CLua& lua, const std::string& skip, const std::string& seeds);
+// callables() in the state: the rows the suite calls, {kind, owner, name,
+// parameters, texts, const} each.
+void RegisterCallables(bw::lua::CLua& lua);
 } // namespace bwtest

@@ -2,12 +2,14 @@
 -- {kind, owner, name, parameters, texts, const} rows) with nil, each wrong
 -- type and extreme numbers in every argument position, on live objects and
 -- on objects whose owner let them go, collecting garbage between calls.
--- skip(row) tells what must not run here (it would block or leave the test).
+-- skip(row) tells what must not run here (true: it would block or leave the
+-- test) or runs only with plausible arguments ('plausible': the rows of
+-- other namespaces, which give objects and let them go).
 -- seeds holds objects of the state to start from: under a class name (an
 -- object taken as its base class), or in its list part under its own type.
 -- Runs as a coroutine that yields after a call ran out of script memory.
--- Gives the number of calls made, of objects kept and of calls that ran
--- out of memory.
+-- Gives the number of calls made, of objects kept, of calls that ran out
+-- of memory and of rows called with every probe.
 local rows, skip, seeds = ...
 
 local probes = {n = 20, nil, true, false, '', 'x', {}, function() end, 0, -1, 0.5, 2 ^ 31 - 1, -2 ^ 31,
@@ -69,7 +71,7 @@ local function foreign()
   return list[#list]
 end
 
-local calls, memoryErrors = 0, 0
+local calls, memoryErrors, exercised = 0, 0, 0
 local function call(f, args, count)
   calls = calls + 1
   local results = {pcall(f, unpack(args, 1, count))}
@@ -93,6 +95,8 @@ local function exercise(row, target)
   local base = {}
   for p = 1, row.parameters do base[p] = plausible(texts[p] or '') end
   target(base, row.parameters)
+  if skip(row) == 'plausible' then return end
+  exercised = exercised + 1
   for p = 1, row.parameters do
     for k = 1, probes.n do
       local args = {}
@@ -131,7 +135,7 @@ end
 -- Functions by their full name, constructors through their class table.
 local function runGlobals(kind, path)
   for _, row in ipairs(rows) do
-    if row.kind == kind and not skip(row) then
+    if row.kind == kind and skip(row) ~= true then
       local f = lookup(path(row))
       if f then exercise(row, function(args, n) call(f, args, n) end) end
     end
@@ -139,7 +143,7 @@ local function runGlobals(kind, path)
 end
 local function runMethods()
   for _, row in ipairs(rows) do
-    if (row.kind == 'method' or row.kind == 'operator') and not skip(row) then
+    if (row.kind == 'method' or row.kind == 'operator') and skip(row) ~= true then
       for _, object in ipairs(pool[row.owner] or {}) do
         if row.kind == 'method' then
           exercise(row, function(args, n)
@@ -167,10 +171,10 @@ local releases = {Destroy = true, Clear = true, clear = true, RemoveAllWidgets =
                   Release = true, pop_back = true, pop_front = true, RemoveChildWindow = true, ClearStates = true,
                   ClearObjectsList = true, RemoveAllNodes = true, Stop = true}
 for _, row in ipairs(rows) do
-  if row.kind == 'method' and row.parameters == 0 and releases[row.name] and not skip(row) then
+  if row.kind == 'method' and row.parameters == 0 and releases[row.name] and skip(row) ~= true then
     for _, object in ipairs(pool[row.owner] or {}) do call(function() return object[row.name]() end, {}, 0) end
   end
 end
 collectgarbage(); collectgarbage()
 runMethods()
-return calls, poolSize, memoryErrors
+return calls, poolSize, memoryErrors, exercised
