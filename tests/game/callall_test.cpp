@@ -1,6 +1,7 @@
-// The call-all suite in the game's own "main" state, the sample game running
-// at its menu: the application, its renderer, textures, fonts, widgets and
-// managers live, so that drawing and device calls are reached as well. The
+// The call-all suite in the running sample game: in its own "main" state at
+// the menu and in the level, and in the level's state: the application, its
+// renderer, textures, fonts, widgets, managers, quest and scenes live, so
+// that drawing and device calls are reached as well. The
 // script goes on through every call, the sanitizers of the debug build see
 // nothing undefined, every refusal is reported, and the game draws its next
 // frame.
@@ -30,14 +31,19 @@ const char* const Skipped =
     "end\n";
 
 // The game's own objects: its application (as the engine's and as the
-// game's), the managers and what they hold.
+// game's), the managers and what they hold; in a level, its quest, level,
+// scenes and window too. A state without the engine's API gives none.
 const char* const Seeds =
+    "if not (bw and bw.core) then return {} end\n"
     "local app = bw.core.g_Application\n"
-    "local renderer = app.GetRenderer()\n"
-    "local seeds = {app, renderer, app.GetSettings(), app.GetResourceDeclarations(), app.GetTimeManager(),\n"
-    "  app.GetTextureManager(), app.GetFontManager(), app.GetAudioManager(), app.GetWidgetManager(),\n"
-    "  app.GetMainWindow(), app.GetTopWindow(), app.GetFontManager().GetItem('sans16'),\n"
-    "  app.GetTextureManager().GetItem('font_sans16'), sample.app}\n"
+    "local seeds = {app, app.GetRenderer(), app.GetSettings(), app.GetResourceDeclarations(),\n"
+    "  app.GetTimeManager(), app.GetTextureManager(), app.GetFontManager(), app.GetAudioManager(),\n"
+    "  app.GetWidgetManager(), app.GetMainWindow(), app.GetTopWindow(),\n"
+    "  app.GetFontManager().GetItem('sans16'), app.GetTextureManager().GetItem('font_sans16')}\n"
+    "for _, value in ipairs({sample and sample.app, sample and sample.level_window, sample_quest,\n"
+    "                        current_level}) do\n"
+    "  seeds[#seeds + 1] = value\n"
+    "end\n"
     "return seeds\n";
 
 class GameCallAllTest : public bwtest::GameInProcessTest
@@ -58,23 +64,54 @@ protected:
         qe::CLuaThreadManager::Instance()->Clear();
         GameInProcessTest::TearDown();
     }
+    // The script errors in the log (a box each too, unless the calls
+    // suppressed them).
+    size_t Reports() const
+    {
+        const std::string log = Log();
+        size_t count = 0;
+        for (size_t at = log.find("[lua][3]"); at != std::string::npos; at = log.find("[lua][3]", at + 1))
+            ++count;
+        return count;
+    }
+    // The suite in the state; then the game draws on.
+    void RunIn(const char* state)
+    {
+        bw::lua::CLua* lua = bw::lua::CLua::GetLua(state);
+        ASSERT_NE(lua, nullptr);
+        const bwtest::CallAllCounts counts = bwtest::RunCallAll(*lua, Skipped, Seeds);
+        const size_t reports = Reports();
+        std::cout << "calls " << counts.calls << ", exercised " << counts.exercised << ", objects "
+                  << counts.objects << ", calls out of memory " << counts.outOfMemory << ", reports "
+                  << reports << "\n";
+        EXPECT_GT(counts.calls, 10000);
+        EXPECT_GT(counts.objects, 50);
+        EXPECT_GT(reports, 1000u);
+        m_Play.FrameAt(m_Play.time + 16);
+        EXPECT_TRUE(m_Play.Holds("main", "bw.core.g_Application.GetRenderer()"));
+    }
     bw::diag::message::CMessageBoxRecorder m_Boxes;
 };
 
-TEST_F(GameCallAllTest, EveryCallableTakesEveryKindOfArgumentInTheRunningGame)
+TEST_F(GameCallAllTest, EveryCallableTakesEveryKindOfArgumentAtTheMenu)
 {
     ASSERT_NO_FATAL_FAILURE(StartToTheMenu());
-    bw::lua::CLua* lua = bw::lua::CLua::GetLua("main");
-    ASSERT_NE(lua, nullptr);
-    const bwtest::CallAllCounts counts = bwtest::RunCallAll(*lua, Skipped, Seeds);
-    std::cout << "calls " << counts.calls << ", objects " << counts.objects << ", calls out of memory "
-              << counts.outOfMemory << "\n";
-    EXPECT_GT(counts.calls, 10000);
-    EXPECT_GT(counts.objects, 50);
-    // Every refusal reaches the player as a "Lua Error" box.
-    EXPECT_GT(m_Boxes.Boxes().size(), 1000u);
-    // The game goes on.
+    RunIn("main");
+}
+
+TEST_F(GameCallAllTest, EveryCallableTakesEveryKindOfArgumentInTheLevel)
+{
+    ASSERT_TRUE(m_Play.StartApp());
+    ASSERT_TRUE(m_Play.Holds("main", "StartGame(OpenLevelWindow()) == 1"));
     m_Play.FrameAt(m_Play.time + 16);
-    EXPECT_TRUE(lua->Run("assert(bw.core.g_Application.GetRenderer())"));
+    RunIn("main");
+}
+
+TEST_F(GameCallAllTest, EveryCallableOfTheLevelsStateTakesEveryKindOfArgument)
+{
+    ASSERT_TRUE(m_Play.StartApp());
+    ASSERT_TRUE(m_Play.Holds("main", "StartGame(OpenLevelWindow()) == 1"));
+    m_Play.FrameAt(m_Play.time + 16);
+    RunIn("qe_level");
 }
 } // namespace
