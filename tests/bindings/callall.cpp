@@ -2,12 +2,10 @@
 
 #include "script/host.h"
 #include "script/lua.h"
+#include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 namespace bwtest
@@ -61,11 +59,7 @@ bool Done(lua_State* L)
 
 std::string ReadSuite()
 {
-    const char* source = std::getenv("BW_SOURCE_DIR");
-    std::ifstream in(std::string(source ? source : ".") + "/tests/bindings/data/callall.lua");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return ReadFile(SourceDir() + "/tests/bindings/data/callall.lua");
 }
 
 void Run(bw::lua::CLua& lua, const std::string& skip, const std::string& seeds, CallAllCounts& counts)

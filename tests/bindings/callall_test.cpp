@@ -22,7 +22,6 @@
 #include <iostream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 namespace
 {
@@ -92,10 +91,6 @@ class CallAllState : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
-        m_Cwd = cwd;
-        ASSERT_EQ(chdir(m_Dir.Path().c_str()), 0);
         bw::bindings::InstallScriptApi();
         m_Lua.reset(new CountingLua());
         bw::lua::CLua::BindBW(*m_Lua);
@@ -112,11 +107,9 @@ protected:
         qe::CLuaThreadManager::Instance()->Clear();
         m_Lua.reset();
         bw::lua::CLua::SetScriptApi(bw::lua::CLua::ScriptApi());
-        ASSERT_EQ(chdir(m_Cwd.c_str()), 0);
     }
 
-    bwtest::TempDir m_Dir;
-    std::string m_Cwd;
+    bwtest::WorkingDir m_Dir;
     bw::diag::message::CMessageBoxRecorder m_Boxes;
     std::unique_ptr<CountingLua> m_Lua;
 };
