@@ -8,6 +8,7 @@
 #include "core/messagebox.h"
 #include "core/replay.h"
 #include "gui/cursor.h"
+#include "quest/cursor.h"
 #include "quest/threadmanager.h"
 #include "script/lua.h"
 #include "tests/bindings/callall.h"
@@ -63,6 +64,9 @@ protected:
         bw::gui::CCursor::Instance()->SetCursor(bw::gui::CCursor::CursorPointer);
         qe::CLuaThreadManager::Instance()->Clear();
         GameInProcessTest::TearDown();
+        // The quest's cursor as a new process finds it (its hint offset and
+        // switches are the process's, not the game's).
+        *qe::CCursor::Instance() = qe::CCursor();
     }
     // The script errors in the log (a box each too, unless the calls
     // suppressed them).
