@@ -96,9 +96,9 @@ bool CClip::IsLoadInvisibleObjects()
 CClip::CClip() : m_Angle(0), m_FlipFlags(0), m_Additive(false), m_SoundsDisabled(false) {}
 
 CClip::CClip(const CClip& other)
-    : m_Paths(other.m_Paths), m_View(other.m_View), m_Id(other.m_Id), m_Position(other.m_Position),
-      m_Size(other.m_Size), m_Angle(other.m_Angle), m_Color(other.m_Color), m_FlipFlags(other.m_FlipFlags),
-      m_Additive(other.m_Additive), m_SoundsDisabled(other.m_SoundsDisabled)
+    : CLiveObject(other), m_Paths(other.m_Paths), m_View(other.m_View), m_Id(other.m_Id),
+      m_Position(other.m_Position), m_Size(other.m_Size), m_Angle(other.m_Angle), m_Color(other.m_Color),
+      m_FlipFlags(other.m_FlipFlags), m_Additive(other.m_Additive), m_SoundsDisabled(other.m_SoundsDisabled)
 {
     m_Objects.reserve(other.m_Objects.size());
     for (const CClipObject* object : other.m_Objects)

@@ -11,6 +11,7 @@
 #include "anim/pathobject.h"
 #include "core/color.h"
 #include "core/geometry.h"
+#include "core/liveobject.h"
 
 namespace bw
 {
@@ -26,7 +27,7 @@ namespace anim
 class CClipObject;
 class CClipViewObject;
 
-class CClip
+class CClip : public CLiveObject
 {
 public:
     enum FlipFlags

@@ -6,6 +6,7 @@
 #include "anim/clipsounds.h"
 #include "anim/pathobject.h"
 #include "core/littleendian.h"
+#include "core/numbers.h"
 #include "core/timemanager.h"
 
 namespace bw
@@ -40,7 +41,7 @@ CClipObject::CClipObject(core::CGroupTimer* group)
 }
 
 CClipObject::CClipObject(const CClipObject& other)
-    : m_Path(other.m_Path), m_Record(other.m_Record), m_UserFlags(other.m_UserFlags),
+    : CLiveObject(other), m_Path(other.m_Path), m_Record(other.m_Record), m_UserFlags(other.m_UserFlags),
       m_SoundsDisabled(other.m_SoundsDisabled), m_Visible(other.m_Visible),
       m_OwnsKeyPoints(other.m_OwnsKeyPoints), m_State(other.m_State), m_Type(other.m_Type),
       m_Direction(other.m_Direction), m_LastTime(other.m_LastTime), m_TableKeys(other.m_TableKeys),

@@ -13,6 +13,7 @@
 #include "anim/cliptable.h"
 #include "core/color.h"
 #include "core/geometry.h"
+#include "core/liveobject.h"
 
 namespace bw
 {
@@ -32,7 +33,7 @@ namespace anim
 {
 class CPathObject;
 
-class CClipObject
+class CClipObject : public CLiveObject
 {
 public:
     enum AnimationStates

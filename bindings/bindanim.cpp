@@ -4,6 +4,7 @@
 // Drawing with a nil renderer draws nothing. An object or path that its clip
 // let go of is reported at its next use.
 #include "bindings/bindmisc.h"
+#include "bindings/lifetimes.h"
 
 #include "anim/clip.h"
 #include "anim/clipobject.h"
@@ -14,6 +15,7 @@
 #include "graphics/renderer.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <vector>
 
 namespace bw
@@ -39,6 +41,13 @@ void DrawObject(const CClipObject& object, CRenderer* renderer)
 {
     if (renderer)
         object.Draw(renderer);
+}
+// The record by pointer, as scripts give it; none is refused.
+void LoadObject(CClipObject& object, const ClipObjectBase* record, const CClipObject::LoadPathHelper& paths)
+{
+    if (!record)
+        throw std::invalid_argument("a clip object loads from a record, not nil");
+    object.Load(*record, paths);
 }
 // A copy, not the clip's own position.
 const Vector<float> ClipPos(const CClip& clip)
@@ -119,7 +128,7 @@ NamespaceDeclaration& AnimNamespace()
                       .Method("GetPeriodTime", &O::GetPeriodTime)
                       .Method("GetSound", &O::GetSound)
                       .Method("Reload", &O::Reload)
-                      .Method("Load", &O::Load)
+                      .Method("Load", &LoadObject)
                       .Method("Draw", &DrawObject)
                       .Method("Update", &O::Update)
                       .Method("GetId", &O::GetId)

@@ -1,5 +1,7 @@
 // The script namespace bw.core: the engine core (application, timers, settings, managers).
 #include "bindings/bindings.h"
+#include "bindings/holders.h"
+#include "bindings/lifetimes.h"
 
 #include "app/application.h"
 #include "core/resources.h"
@@ -14,6 +16,9 @@
 #include "script/lua.h"
 #include "script/raderero.h"
 #include "sound/audiomanager.h"
+
+#include <algorithm>
+#include <limits>
 
 namespace bw
 {
@@ -79,6 +84,13 @@ const gui::CWidgetManager* ConstWidgetManager(const CApplication& app)
 {
     return app.GetWidgetManager();
 }
+// Sizes as scripts give them; one beyond an int is the largest int.
+bool ChangeScreenMode(CApplication& app, bool fullScreen, bool bpp32, unsigned width, unsigned height)
+{
+    const unsigned most = static_cast<unsigned>(std::numeric_limits<int>::max());
+    return app.ChangeScreenMode(fullScreen, bpp32, static_cast<int>(std::min(width, most)),
+                                static_cast<int>(std::min(height, most)));
+}
 void SetMainWindow(CApplication& app, gui::BaseWindowPtr window)
 {
     app.SetMainWindow(window);
@@ -96,6 +108,11 @@ void RemoveGroupTimer(CTimeManager& manager, const CGroupTimer* group)
 void SetTime(core::CTimerClock& clock, int time)
 {
     clock.SetTime(time);
+}
+
+const char* FontId(CFontManager& fonts, const graphics::CFont& font)
+{
+    return fonts.GetItemId(font);
 }
 
 SettingsGroupPtrT* HoldGroup(CSettingsGroup* group)
@@ -122,7 +139,7 @@ void BindCore(lua::CLua& lua)
                     .Method("SetMainWindow", &SetMainWindow)
                     .Method("GetMainWindow", &CApplication::GetMainWindow)
                     .Method("GetTopWindow", &CApplication::GetTopWindow)
-                    .Method("ChangeScreenMode", &CApplication::ChangeScreenMode)
+                    .Method("ChangeScreenMode", &ChangeScreenMode)
                     .Method("GetAppDataFolder", &CApplication::GetAppDataFolder)
                     .Method("Shutdown", &CApplication::Shutdown)
                     .Method("Stop", &CApplication::Stop)
@@ -157,6 +174,7 @@ void BindCore(lua::CLua& lua)
         Class<CFontManager>("CFontManager")
             .Method("GetItem", Overload<const graphics::CFont*(const char*) const>(&CFontManager::GetItem))
             .Method("GetItem", Overload<graphics::CFont*(const char*)>(&CFontManager::GetItem))
+            .Method("GetItemId", &FontId)
             .Method("GetItemId", &CFontManager::GetItemId));
     ns.AddClass(
         Class<CAudioManager>("CAudioManager")
@@ -191,7 +209,7 @@ void BindCore(lua::CLua& lua)
     ns.AddClass(Class<CSettingsGroup>("CSettingsGroup")
                     .Constructor<const Identifier&>()
                     .Method("GetId", &CSettingsGroup::GetId)
-                    .Method("AddChild", &CSettingsGroup::AddChild)
+                    .Method("AddChild", &HoldersByValue<&CSettingsGroup::AddChild>::Call)
                     .Method("RemoveChild", &CSettingsGroup::RemoveChild)
                     .Method("EnumChildren", &CSettingsGroup::EnumChildren)
                     .Method("GetFirstChild", &CSettingsGroup::GetFirstChild)

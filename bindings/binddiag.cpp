@@ -7,6 +7,11 @@
 #include "script/lua.h"
 #include "script/raderero.h"
 
+template <>
+struct raderero::EnumValues<bw::diag::LogLevel> : EnumRange<bw::diag::LogTrace, bw::diag::LogError>
+{
+};
+
 namespace bw
 {
 namespace bindings

@@ -4,6 +4,7 @@
 // An integer vector divided by 0 (or INT_MIN by -1), a corner index above 3
 // and a matrix element outside 3 x 3 are refused with a report.
 #include "bindings/bindmisc.h"
+#include "bindings/lifetimes.h"
 
 #include "anim/location.h"
 #include "core/geometry.h"

@@ -1,6 +1,7 @@
 // The script namespace bw.graphics: images, textures, surfaces, the renderer, fonts, particles, videos,
 // Flash.
 #include "bindings/bindings.h"
+#include "bindings/lifetimes.h"
 
 #include "core/timemanager.h"
 #include "graphics/flash.h"
@@ -22,6 +23,11 @@
 
 namespace raderero
 {
+template <>
+struct EnumValues<bw::graphics::BlendModes> : EnumRange<bw::graphics::BlendNone, bw::graphics::BlendAdditive>
+{
+};
+
 // Display modes in a list compare field by field (remove).
 template <> struct ElementEquals<bw::graphics::Resolution>
 {
@@ -136,12 +142,17 @@ void RenderText(const CRenderer& renderer, const CFont& font, const std::wstring
     const_cast<CRenderer&>(renderer).RenderText(&font, text, rect, flags, count, color, background, none,
                                                 none, -1, -1);
 }
+// A sound id as a narrow text.
+bool AttachSound(graphics::CTheoraVideo& video, const char* id)
+{
+    return video.AttachSound(graphics::CTheoraVideo::SoundId(id));
+}
 // What the two Theora players share.
 template <class V> raderero::ClassDecl<V>& BindTheoraVideo(raderero::ClassDecl<V>& cls)
 {
     using graphics::CTheoraVideo;
     using raderero::Overload;
-    return cls.Method("AttachSound", &CTheoraVideo::AttachSound)
+    return cls.Method("AttachSound", &AttachSound)
         .Method("GetTexture", &CTheoraVideo::GetTexture)
         .Method("Draw", Overload<void(CRenderer*, float, float)>(&CTheoraVideo::Draw))
         .Method("Draw", Overload<void(CRenderer*, float, float, float, float)>(&CTheoraVideo::Draw))

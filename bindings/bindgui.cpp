@@ -65,20 +65,69 @@ int KeyboardState(const CWidgetManager&)
     return CWidgetManager::GetKeyboardState();
 }
 
-WidgetPtr ChildById(const CBaseWidget& widget, const Identifier& id)
+// A const widget hands out its children as const pointers (of its direct
+// children by name alone: a plain pointer).
+WidgetPtr Child(CBaseWidget& widget, const Identifier& id, bool recursive)
+{
+    return widget.GetWidget(id, recursive);
+}
+const WidgetPtr ConstChild(const CBaseWidget& widget, const Identifier& id, bool recursive)
+{
+    return widget.GetWidget(id, recursive);
+}
+WidgetPtr ChildById(CBaseWidget& widget, const Identifier& id)
 {
     return widget.GetWidget(id, false);
+}
+WidgetPtr ConstChildById(const CBaseWidget& widget, const Identifier& id)
+{
+    return widget.GetWidget(id, false);
+}
+BaseWindowPtr ChildWindow(CBaseWindow& window)
+{
+    return window.GetChildWindow();
+}
+// A widget or window that would become its own ancestor is refused:
+// updates, drawing and input would go round it for ever.
+const CBaseWidget* ParentOf(const CBaseWidget& widget)
+{
+    const CWidget* child = dynamic_cast<const CWidget*>(&widget);
+    return child ? child->GetParentWidget() : nullptr;
+}
+const CBaseWindow* ParentOf(const CBaseWindow& window)
+{
+    return window.GetParentWindow();
+}
+template <class T> void RefuseOwnAncestor(const T& parent, const void* child)
+{
+    for (const T* p = &parent; p; p = ParentOf(*p))
+        if (p == child)
+            throw std::invalid_argument("a widget can't hold itself or one that holds it");
+}
+void AddChild(CBaseWidget& widget, const WidgetPtr& child)
+{
+    RefuseOwnAncestor<CBaseWidget>(widget, child.get());
+    widget.AddWidget(child);
+}
+void AddChildWindow(CBaseWindow& window, BaseWindowPtr child)
+{
+    RefuseOwnAncestor(window, child.get());
+    window.AddChildWindow(child);
+}
+int DoModal(CBaseWindow& window, BaseWindowPtr child)
+{
+    RefuseOwnAncestor(window, child.get());
+    return window.DoModal(child);
+}
+
+// Drawing changes nothing a script reads back: a const widget draws too.
+void DrawWidget(const CBaseWidget& widget, graphics::CRenderer* renderer)
+{
+    const_cast<CBaseWidget&>(widget).Draw(NeedRenderer(renderer));
 }
 void LayChildInFront(CBaseWidget& widget, CWidget& child, const CWidget& other)
 {
     widget.LayChildWidgetInFront(&child, const_cast<CWidget*>(&other));
-}
-
-template <auto F>
-bool WithButton(CBaseWidget& widget, const misc::Vector<int>& point, CBaseWidget::MouseButtons button,
-                int modifiers, bool broadcast)
-{
-    return (widget.*F)(point, MouseButtonOf(button), modifiers, broadcast);
 }
 
 ClassDecl<CCursor> CursorClass()
@@ -130,7 +179,7 @@ ClassDecl<CBaseWidget> BaseWidgetClass()
         .Method("UpdateLayout", &W::UpdateLayout)
         .Method("UpdateLayoutOffsets", &W::UpdateLayoutOffsets)
         .Method("Update", &W::Update)
-        .Method("Draw", &Drawing<&W::Draw>)
+        .Method("Draw", &DrawWidget)
         .Method("SetOffset", &W::SetOffset)
         .Method("GetOffset", &W::GetOffset)
         .Method("SetSize", &W::SetSize)
@@ -144,12 +193,15 @@ ClassDecl<CBaseWidget> BaseWidgetClass()
         .Method("SetColor", &W::SetColor)
         .Method("GetColor", &W::GetColor)
         .Method("SetChildFocused", &W::SetChildFocused)
-        .Method("AddWidget", &W::AddWidget)
+        .Method("AddWidget", &AddChild)
         .Method("RemoveWidget", raderero::Overload<bool(CWidget*)>(&W::RemoveWidget))
-        .Method("RemoveWidget", raderero::Overload<bool(const WidgetPtr&)>(&W::RemoveWidget))
+        .Method("RemoveWidget",
+                &HoldersByValue<raderero::Overload<bool(const WidgetPtr&)>(&W::RemoveWidget)>::Call)
         .Method("RemoveAllWidgets", &W::RemoveAllWidgets)
-        .Method("GetWidget", &W::GetWidget)
+        .Method("GetWidget", &Child)
+        .Method("GetWidget", &ConstChild)
         .Method("GetWidget", &ChildById)
+        .Method("GetWidget", &ConstChildById)
         .Method("GetWidgets", &ConstWalkOf<&W::GetWidgets>)
         .Method("GetWidgets", &WalkOf<&W::GetWidgets>)
         .Method("LayChildWidgetInFront", &LayChildInFront)
@@ -163,8 +215,8 @@ ClassDecl<CBaseWidget> BaseWidgetClass()
         .Method("AdaptPos", &W::AdaptPos)
         .Method("OnChildAction", &W::OnChildAction)
         .Method("Load", &W::Load)
-        .Method("OnMouseDown", &WithButton<&W::OnMouseDown>)
-        .Method("OnMouseUp", &WithButton<&W::OnMouseUp>)
+        .Method("OnMouseDown", &W::OnMouseDown)
+        .Method("OnMouseUp", &W::OnMouseUp)
         .Method("AddToolTip", &W::AddToolTip);
 }
 
@@ -208,12 +260,13 @@ ClassDecl<CBaseWindow> BaseWindowClass()
     return raderero::Class<W>("CBaseWindow")
         .Base<CBaseWidget>()
         .Constructor<const Identifier&>()
-        .Method("DoModal", &W::DoModal)
+        .Method("DoModal", &DoModal)
         .Method("EndModal", &W::EndModal)
-        .Method("AddChildWindow", &W::AddChildWindow)
+        .Method("AddChildWindow", &AddChildWindow)
         .Method("RemoveChildWindow", &W::RemoveChildWindow)
         .Method("GetAbsPos", &W::GetAbsPos)
         .Method("GetParentWindow", &ConstMember<&W::GetParentWindow>::Writable)
+        .Method("GetChildWindow", &ChildWindow)
         .Method("GetChildWindow", &W::GetChildWindow)
         .Method("OnMouseMove", &W::OnMouseMove);
 }
@@ -279,13 +332,6 @@ template <size_t N> void AddConstants(raderero::NamespaceDeclaration& ns, const 
         ns.AddConstant(raderero::Constant(constant.name, constant.value));
 }
 } // namespace
-
-// A script may give any number for a button; the handlers take only the three.
-CBaseWidget::MouseButtons MouseButtonOf(CBaseWidget::MouseButtons button)
-{
-    return Enumerated<CBaseWidget::MouseButtons>(button, CBaseWidget::LeftButton, CBaseWidget::MiddleButton,
-                                                 "mouse button");
-}
 
 bool AddGuiKind(raderero::NamespaceDeclaration& ns, const GuiKind* kinds, size_t count, const char* name)
 {

@@ -2,10 +2,54 @@
 // the namespace declaration it builds.
 #pragma once
 
+#include "gui/buttonwidget.h"
+#include "gui/editwidget.h"
+#include "gui/imagewidget.h"
+#include "gui/labelwidget.h"
+#include "gui/listwidget.h"
 #include "gui/widget.h"
 #include "script/raderero.h"
 
 #include <cstddef>
+
+// The values scripts may give for the GUI's enumeration parameters: their
+// enumerators (a count among them), any stretch.
+namespace raderero
+{
+template <>
+struct EnumValues<bw::gui::CBaseWidget::MouseButtons>
+    : EnumRange<bw::gui::CBaseWidget::LeftButton, bw::gui::CBaseWidget::MiddleButton>
+{
+};
+template <>
+struct EnumValues<bw::gui::CButtonWidget::States>
+    : EnumRange<bw::gui::CButtonWidget::StateNormal, bw::gui::CButtonWidget::StateCount>
+{
+};
+template <>
+struct EnumValues<bw::gui::CEditWidget::EditColors>
+    : EnumRange<bw::gui::CEditWidget::EditColorText, bw::gui::CEditWidget::EditColorCount>
+{
+};
+template <>
+struct EnumValues<bw::gui::CListWidget::ListColors>
+    : EnumRange<bw::gui::CListWidget::ListColorTextNormal, bw::gui::CListWidget::ListColorSelection>
+{
+};
+template <>
+struct EnumValues<bw::gui::JustificationH> : EnumRange<bw::gui::JustifyLeft, bw::gui::JustifyRight>
+{
+};
+template <>
+struct EnumValues<bw::gui::JustificationV> : EnumRange<bw::gui::JustifyTop, bw::gui::JustifyBottom>
+{
+};
+// Any stretch: the widget takes an unknown one as no stretching.
+template <>
+struct EnumValues<bw::gui::CImageWidget::StretchType> : OpenEnum<bw::gui::CImageWidget::StretchType>
+{
+};
+} // namespace raderero
 
 namespace bw
 {
@@ -16,9 +60,6 @@ template <class W> raderero::ClassDecl<W> WidgetKind(const char* name)
 {
     return raderero::Class<W>(name).template Base<gui::CWidget>();
 }
-
-// A mouse button given by a script; one outside the three is refused.
-gui::CBaseWidget::MouseButtons MouseButtonOf(gui::CBaseWidget::MouseButtons button);
 
 // CWindow and CWindowPtrT.
 void BindGuiWindows(raderero::NamespaceDeclaration& ns);

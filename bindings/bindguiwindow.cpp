@@ -38,12 +38,12 @@ bool SuperOnMouseMove(CWindow& window, const Vector<int>& point, int modifiers, 
 bool SuperOnMouseDown(CWindow& window, const Vector<int>& point, CBaseWidget::MouseButtons button,
                       int modifiers, bool broadcast)
 {
-    return window.CBaseWindow::OnMouseDown(point, MouseButtonOf(button), modifiers, broadcast);
+    return window.CBaseWindow::OnMouseDown(point, button, modifiers, broadcast);
 }
 bool SuperOnMouseUp(CWindow& window, const Vector<int>& point, CBaseWidget::MouseButtons button,
                     int modifiers, bool broadcast)
 {
-    return window.CBaseWindow::OnMouseUp(point, MouseButtonOf(button), modifiers, broadcast);
+    return window.CBaseWindow::OnMouseUp(point, button, modifiers, broadcast);
 }
 bool SuperOnDoubleClick(CWindow& window, const Vector<int>& point, int modifiers, bool broadcast)
 {

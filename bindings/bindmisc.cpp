@@ -10,6 +10,7 @@
 #include "bindings/bindmisc.h"
 #include "bindings/bindings.h"
 #include "bindings/gzipcopy.h"
+#include "bindings/lifetimes.h"
 #include "bindings/xmlelementtraits.h"
 
 #include "core/crc.h"

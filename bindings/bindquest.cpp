@@ -39,6 +39,35 @@
 #include <stdexcept>
 #include <utility>
 
+// The values scripts may give for the quest's enumeration parameters: any
+// set of a flag enumeration's bits, one of the enumerators otherwise.
+namespace raderero
+{
+typedef qe::CBaseSceneObject SceneObject;
+template <>
+struct EnumValues<SceneObject::Flags>
+    : EnumRange<0, SceneObject::FlagSelected | SceneObject::FlagNoDrag | SceneObject::FlagInvisible |
+                       SceneObject::FlagExpanded>
+{
+};
+template <>
+struct EnumValues<SceneObject::SceneObjectFlags>
+    : EnumRange<0, SceneObject::ObjectFlagDisable | SceneObject::ObjectFlagHidden |
+                       SceneObject::ObjectFlagRemoved | SceneObject::ObjectFlagDoNotNeed |
+                       SceneObject::ObjectCanAlwaysTake | SceneObject::ObjectFlagSavePos>
+{
+};
+template <>
+struct EnumValues<SceneObject::Scripts> : EnumRange<SceneObject::ScriptMouseClick, SceneObject::ScriptCount>
+{
+};
+template <>
+struct EnumValues<qe::CScene::Flags>
+    : EnumRange<0, qe::CScene::FlagMainScene | qe::CScene::FlagSceneInNewWindow>
+{
+};
+} // namespace raderero
+
 namespace bw
 {
 namespace bindings
@@ -63,6 +92,26 @@ template <class O, class X, void (O::*F)(const Ptr<X>&, const X*)> struct Insert
     static void Insert(O& owner, Ptr<X> entry, X* after) { (owner.*F)(entry, after); }
 };
 template <auto F> constexpr auto Insert = &Inserter<F>::Insert;
+
+// A group never holds itself or a group that holds it: walks over it would
+// go round for ever.
+bool InSubtree(const CBaseSceneObject& root, const CBaseSceneObject* wanted)
+{
+    if (&root == wanted)
+        return true;
+    const CSceneGroup* group = dynamic_cast<const CSceneGroup*>(&root);
+    if (group)
+        for (const SceneObjectPtrT& child : group->GetChilds())
+            if (child && InSubtree(*child, wanted))
+                return true;
+    return false;
+}
+void InsertIntoGroup(CSceneGroup& group, SceneObjectPtrT child, CBaseSceneObject* after)
+{
+    if (child && InSubtree(*child, &group))
+        throw std::invalid_argument("a group can't hold itself or a group that holds it");
+    group.InsertChild(child, after);
+}
 
 // Removals take the entry by reference.
 template <auto F> struct Remover;
@@ -306,7 +355,7 @@ i::GenericClass* SceneGroupClass()
     c.Base<CBaseSceneObject>()
         .Constructor<>()
         .Method("RemoveChild", &G::RemoveChild)
-        .Method("InsertChild", Insert<&G::InsertChild>)
+        .Method("InsertChild", &InsertIntoGroup)
         .Method("EnumChilds", &G::EnumChilds)
         .Method("GetChilds", &WalkOf<&G::GetChilds>)
         .Method("GetChilds", &ConstWalkOf<&G::GetChilds>);
@@ -376,7 +425,7 @@ i::GenericClass* LevelClass()
     return raderero::Class<L>("CLevel")
         .Base<CTreeNode>()
         .Constructor<>()
-        .ExplicitConstructor<L&>()
+        .ExplicitConstructor<L>()
         .Constant("ScriptLevel", L::ScriptLevel)
         .Constant("ScriptStart", L::ScriptStart)
         .Constant("ScriptCount", L::ScriptCount)
@@ -412,7 +461,7 @@ i::GenericClass* QuestClass()
     return raderero::Class<Q>("CQuest")
         .Base<CTreeNode>()
         .Constructor<>()
-        .ExplicitConstructor<Q&>()
+        .ExplicitConstructor<Q>()
         .Method("Load", &Q::Load)
         .Method("Save", &Q::Save)
         .Method("EnumLevels", &Q::EnumLevels)
@@ -480,9 +529,6 @@ void SetLevelStateApi(LevelStateApi api)
 void BindQE(lua::CLua& lua)
 {
     using namespace raderero;
-    // A state bound already is left as it is (a second batch would make every name ambiguous).
-    if (lua.IsLuaNameDefined("qe.StartLevel"))
-        return;
     Registration scope(lua);
     NamespaceDeclaration& ns = NamespaceDeclaration::Create("qe");
     ns.AddNamespace(NamespaceDeclaration::Create("misc")

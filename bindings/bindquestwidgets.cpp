@@ -75,6 +75,19 @@ BoxItem MakeBoxItem(CBaseSceneObject* item, CSceneObject* state)
 {
     return BoxItem(item, state);
 }
+// An entry lives in the box's list: a script that keeps it finds out at its
+// next use once the box let it go.
+bool BoxHolds(const void* box, const void* item)
+{
+    for (const BoxItem& entry : static_cast<const CObjectsBox*>(box)->GetObjects())
+        if (&entry == item)
+            return true;
+    return false;
+}
+raderero::Anchored<BoxItem> BoxEntry(CObjectsBox& box, unsigned index)
+{
+    return {box.GetObject(index), &BoxHolds, &box};
+}
 void InsertIntoBox(CObjectsBox& box, SceneObjectPtrT item, CBaseSceneObject* after)
 {
     box.InsertObject(item, after);
@@ -154,7 +167,7 @@ ClassPart ObjectsBoxClass()
         .Method("FindObjectInBox", FullIdCall<&B::FindObjectInBox>)
         .Method("SetItemNextState", FullIdCall<&B::SetItemNextState>)
         .Method("SetItemStateById", FullIdCall<&B::SetItemStateById>)
-        .Method("GetObject", &B::GetObject)
+        .Method("GetObject", &BoxEntry)
         .Method("GetObjects", &WalkOf<raderero::Overload<B::ItemList&()>(&B::GetObjects)>)
         .Method("GetObjects", &ConstWalkOf<raderero::Overload<const B::ItemList&() const>(&B::GetObjects)>);
 }

@@ -1,5 +1,6 @@
 // The script namespace bw.replay: recording and playing back input events.
 #include "bindings/bindings.h"
+#include "bindings/lifetimes.h"
 
 #include "core/replay.h"
 #include "script/lua.h"

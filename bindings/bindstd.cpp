@@ -4,8 +4,10 @@
 // Positions and counts cross as unsigned 32-bit numbers, 4294967295 being
 // npos. A position beyond a string is refused with "invalid string
 // position"; a count beyond a text given with it is cut to the text; a
-// count of repeated characters (or a size to reserve or resize to) beyond
-// 16M is refused with "string too long", before anything is allocated.
+// string that would grow beyond what a Lua string of the script memory's
+// reserve holds, or the state's container limit (repeated characters, a
+// size to reserve or resize to, appending, inserting, joining), is refused
+// with "string too long", before anything is allocated.
 #include "bindings/bindings.h"
 
 #include "script/lua.h"
@@ -27,7 +29,6 @@ namespace
 using namespace raderero;
 
 const unsigned NoPosition = 0xFFFFFFFFu;
-const unsigned CountLimit = 1u << 24;
 
 enum class Search
 {
@@ -56,13 +57,17 @@ template <class S> struct StringOps
         if (pos > s.size())
             throw std::out_of_range("invalid string position");
     }
-    // A count of characters to make.
-    static unsigned Many(unsigned n)
+    // Room for more characters in s; the count.
+    static size_t Grow(const S& s, size_t more)
     {
-        if (n > CountLimit)
+        const size_t most =
+            std::min(CHost::TextUnitLimit(sizeof(Ch)), CHost::ContainerElementLimit(sizeof(Ch)));
+        if (more > most || s.size() > most - more)
             throw std::length_error("string too long");
-        return n;
+        return more;
     }
+    // A count of characters to make.
+    static unsigned Many(unsigned n) { return static_cast<unsigned>(Grow(S(), n)); }
     // The first n units of the text, never more than it has.
     static size_t Count(const Text& text, unsigned n) { return std::min<size_t>(text.length, n); }
 
@@ -145,40 +150,59 @@ template <class S> struct StringOps
     static S& ReplaceString(S& s, unsigned pos, unsigned n, const S& text)
     {
         CheckPos(s, pos);
+        Grow(s, text.size());
         return s.replace(pos, Pos(n), text);
     }
     static S& ReplaceText(S& s, unsigned pos, unsigned n, const Ch* text)
     {
         CheckPos(s, pos);
+        Grow(s, std::char_traits<Ch>::length(text));
         return s.replace(pos, Pos(n), text);
     }
     static S& ReplaceTextCount(S& s, unsigned pos, unsigned n, Text text, unsigned k)
     {
         CheckPos(s, pos);
-        return s.replace(pos, Pos(n), text.data, Count(text, k));
+        return s.replace(pos, Pos(n), text.data, Grow(s, Count(text, k)));
     }
     static S& ReplaceChars(S& s, unsigned pos, unsigned n, unsigned k, Ch c)
     {
         CheckPos(s, pos);
-        return s.replace(pos, Pos(n), Many(k), c);
+        return s.replace(pos, Pos(n), Grow(s, k), c);
     }
 
-    static void PushBack(S& s, Ch c) { s.push_back(c); }
+    static void PushBack(S& s, Ch c)
+    {
+        Grow(s, 1);
+        s.push_back(c);
+    }
     static void Reserve(S& s, unsigned n) { s.reserve(Many(n)); }
     static void Resize(S& s, unsigned n, Ch c) { s.resize(Many(n), c); }
 
-    static S& AppendText(S& s, const Ch* text) { return s.append(text); }
-    static S& AppendTextCount(S& s, Text text, unsigned n) { return s.append(text.data, Count(text, n)); }
+    static S& AppendText(S& s, const Ch* text)
+    {
+        return s.append(text, Grow(s, std::char_traits<Ch>::length(text)));
+    }
+    static S& AppendTextCount(S& s, Text text, unsigned n)
+    {
+        return s.append(text.data, Grow(s, Count(text, n)));
+    }
     static S& AppendPart(S& s, const S& text, unsigned pos, unsigned n)
     {
         CheckPos(text, pos);
+        Grow(s, std::min<size_t>(text.size() - pos, Pos(n)));
         return s.append(text, pos, Pos(n));
     }
-    static S& AppendChars(S& s, unsigned n, Ch c) { return s.append(Many(n), c); }
-    static S& AppendString(S& s, const S& text) { return s.append(text); }
+    static S& AppendChars(S& s, unsigned n, Ch c) { return s.append(Grow(s, n), c); }
+    static S& AppendString(S& s, const S& text)
+    {
+        Grow(s, text.size());
+        return s.append(text);
+    }
     template <class H> static void AppendRange(S& s, const H& first, const H& last)
     {
-        s.append(Seq::Range(first, last));
+        S range = Seq::Range(first, last);
+        Grow(s, range.size());
+        s.append(range);
     }
 
     static S& AssignText(S& s, const Ch* text) { return s.assign(text); }
@@ -194,33 +218,36 @@ template <class S> struct StringOps
     static S& InsertString(S& s, unsigned pos, const S& text)
     {
         CheckPos(s, pos);
+        Grow(s, text.size());
         return s.insert(pos, text);
     }
     static S& InsertText(S& s, unsigned pos, const Ch* text)
     {
         CheckPos(s, pos);
-        return s.insert(pos, text);
+        return s.insert(pos, text, Grow(s, std::char_traits<Ch>::length(text)));
     }
     static S& InsertTextCount(S& s, unsigned pos, Text text, unsigned n)
     {
         CheckPos(s, pos);
-        return s.insert(pos, text.data, Count(text, n));
+        return s.insert(pos, text.data, Grow(s, Count(text, n)));
     }
     static S& InsertPart(S& s, unsigned pos, const S& text, unsigned from, unsigned n)
     {
         CheckPos(s, pos);
         CheckPos(text, from);
+        Grow(s, std::min<size_t>(text.size() - from, Pos(n)));
         return s.insert(pos, text, from, Pos(n));
     }
     static S& InsertChars(S& s, unsigned pos, unsigned n, Ch c)
     {
         CheckPos(s, pos);
-        return s.insert(pos, Many(n), c);
+        return s.insert(pos, Grow(s, n), c);
     }
 
     static void InsertCharsAt(S& s, const It& where, unsigned n, const Ch& c)
     {
-        Seq::InsertCount(s, where, Many(n), c);
+        Grow(s, n);
+        Seq::InsertCount(s, where, n, c);
     }
 
     static S& Erase(S& s, unsigned pos, unsigned n)
@@ -229,9 +256,21 @@ template <class S> struct StringOps
         return s.erase(pos, Pos(n));
     }
 
-    static S Join(const S& a, const S& b) { return a + b; }
-    static S JoinText(const S& a, const Ch* b) { return a + b; }
-    static S TextJoin(const Ch* a, const S& b) { return a + b; }
+    static S Join(const S& a, const S& b)
+    {
+        Grow(a, b.size());
+        return a + b;
+    }
+    static S JoinText(const S& a, const Ch* b)
+    {
+        Grow(a, std::char_traits<Ch>::length(b));
+        return a + b;
+    }
+    static S TextJoin(const Ch* a, const S& b)
+    {
+        Grow(b, std::char_traits<Ch>::length(a));
+        return a + b;
+    }
     static bool Equal(const S& a, const S& b) { return a == b; }
     static bool EqualText(const S& a, const Ch* b) { return a == b; }
     static bool TextEqual(const Ch* a, const S& b) { return a == b; }

@@ -5,6 +5,7 @@
 // order. A format that asks for anything else is refused with a report; a
 // script's format never reaches the C library.
 #include "bindings/bindmisc.h"
+#include "bindings/lifetimes.h"
 
 #include "core/bwstring.h"
 #include "core/textconvert.h"

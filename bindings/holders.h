@@ -3,10 +3,12 @@
 // that refuse a nil renderer and singleton scopes.
 #pragma once
 
+#include "bindings/lifetimes.h"
 #include "core/genericiterator.h"
 #include "script/raderero.h"
 
 #include <boost/intrusive_ptr.hpp>
+#include <boost/shared_ptr.hpp>
 
 #include <stdexcept>
 #include <string>
@@ -43,6 +45,27 @@ template <class R, class C, class... A, R (C::*F)(A...) const> struct ConstMembe
 {
     static R Writable(C& owner, A... args) { return (owner.*F)(args...); }
     static const std::remove_pointer_t<R>* ReadOnly(const C& owner, A... args) { return (owner.*F)(args...); }
+};
+
+// A member whose holder parameters (const references to a counted pointer)
+// scripts see as what they are, holders by value: the type text is the
+// holder's plain name.
+template <class A> struct ScriptParameter
+{
+    typedef A Type;
+};
+template <class X> struct ScriptParameter<const Ptr<X>&>
+{
+    typedef Ptr<X> Type;
+};
+template <class X> struct ScriptParameter<const boost::shared_ptr<X>&>
+{
+    typedef boost::shared_ptr<X> Type;
+};
+template <auto F> struct HoldersByValue;
+template <class R, class C, class... A, R (C::*F)(A...)> struct HoldersByValue<F>
+{
+    static R Call(C& owner, typename ScriptParameter<A>::Type... args) { return (owner.*F)(args...); }
 };
 
 // Holders: get, swap, a constructor that takes the object over.

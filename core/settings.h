@@ -10,6 +10,7 @@
 #include "core/color.h"
 #include "core/geometry.h"
 #include "core/idpool.h"
+#include "core/liveobject.h"
 
 #include <boost/shared_ptr.hpp>
 
@@ -50,7 +51,7 @@ private:
 class CSettingsGroup;
 typedef boost::shared_ptr<CSettingsGroup> SettingsGroupPtrT;
 
-class CSettingsGroup
+class CSettingsGroup : public misc::CLiveObject
 {
 public:
     CSettingsGroup();

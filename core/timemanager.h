@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/bwstring.h"
+#include "core/liveobject.h"
 
 #include <cstdint>
 #include <functional>
@@ -110,7 +111,7 @@ private:
     T** m_Holder = nullptr;
 };
 
-class CTimer : public CTimerClock, public CHeldByOne<CTimer>
+class CTimer : public CTimerClock, public CHeldByOne<CTimer>, public misc::CLiveObject
 {
 public:
     CGroupTimer* GetGroup() const { return m_Group; }
@@ -128,7 +129,7 @@ private:
     CTimeManager* m_Manager;
 };
 
-class CGroupTimer : public CTimerClock, public CHeldByOne<CGroupTimer>
+class CGroupTimer : public CTimerClock, public CHeldByOne<CGroupTimer>, public misc::CLiveObject
 {
 public:
     const TimerGroupId& GetId() const { return m_Id; }

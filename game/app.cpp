@@ -17,6 +17,7 @@
 #include "game/bindgame.h"
 #include "game/constants.h"
 #include "game/highscores.h"
+#include "game/lifetimes.h"
 #include "game/music.h"
 #include "game/numbers.h"
 #include "game/options.h"

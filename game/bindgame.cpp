@@ -3,6 +3,7 @@
 // quest window and the game's free functions. The main state has one part,
 // a level's state another; both share the rest.
 #include "game/bindgame.h"
+#include "game/lifetimes.h"
 
 #include "anim/clip.h"
 #include "bindings/holders.h"
@@ -24,6 +25,12 @@
 #include "script/raderero.h"
 
 #include <stdexcept>
+
+template <>
+struct raderero::EnumValues<game::CProfile::SaveGameType>
+    : EnumRange<game::CProfile::SaveGameTypeBase, game::CProfile::SaveGameTypeBonus>
+{
+};
 
 namespace game
 {
@@ -336,9 +343,6 @@ void BindGame(bw::lua::CLua& lua)
 void QEBindGame(bw::lua::CLua& lua)
 {
     RefuseMainState(lua);
-    // A state bound already is left as it is (a second batch would make every name ambiguous).
-    if (lua.IsLuaNameDefined("game.g_BackgroundSounds"))
-        return;
     Registration scope(lua);
     BindGameCommon(lua);
     NamespaceDeclaration& ns = NamespaceDeclaration::Create("game");

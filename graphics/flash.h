@@ -10,6 +10,7 @@
 #include "backends/flash/shockwaveflash.h"
 #include "core/bwstring.h"
 #include "core/geometry.h"
+#include "core/liveobject.h"
 
 #include <string>
 
@@ -21,7 +22,7 @@ class CControlSite;
 class CFlashSink;
 class CTexture;
 
-class CFlash
+class CFlash : public misc::CLiveObject
 {
 public:
     typedef String<char, 88> SoundId;

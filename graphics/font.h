@@ -4,6 +4,7 @@
 
 #include "core/color.h"
 #include "core/idpool.h"
+#include "core/liveobject.h"
 #include "graphics/fontdata.h"
 
 #include <string>
@@ -14,7 +15,7 @@ namespace graphics
 {
 class CTexture;
 
-class CFont
+class CFont : public misc::CLiveObject
 {
 public:
     // No data, an empty name, opaque white, no texture, zero metrics.

@@ -5,6 +5,7 @@
 #include "core/bwstring.h"
 #include "core/color.h"
 #include "core/geometry.h"
+#include "core/liveobject.h"
 #include "graphics/texture.h"
 
 #include <memory>
@@ -20,7 +21,7 @@ namespace graphics
 {
 class CRenderer;
 
-class CImage
+class CImage : public misc::CLiveObject
 {
 public:
     enum Flags

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "backends/d3d9/d3d9.h"
+#include "core/liveobject.h"
 #include "graphics/surfaceformat.h"
 
 #include <cstddef>
@@ -28,7 +29,7 @@ enum SurfaceFlagBits : uint8_t
     SurfaceRenderTarget = 8 // a default-pool render-target texture
 };
 
-class CSurface
+class CSurface : public misc::CLiveObject
 {
 public:
     CSurface(unsigned width, unsigned height, uint8_t flags);

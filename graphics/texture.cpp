@@ -98,7 +98,8 @@ CTexture::CTexture(CSurface* surface, int width, int height, const std::vector<U
                                                         : 0)));
 }
 
-CTexture::CTexture(const CTexture& other) : m_Surface(nullptr), m_Record(nullptr), m_OwnsRecord(false)
+CTexture::CTexture(const CTexture& other)
+    : CLiveObject(other), m_Surface(nullptr), m_Record(nullptr), m_OwnsRecord(false)
 {
     *this = other;
 }

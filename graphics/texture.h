@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/liveobject.h"
 #include "graphics/texturedecl.h"
 
 namespace bw
@@ -13,7 +14,7 @@ namespace graphics
 {
 class CSurface;
 
-class CTexture
+class CTexture : public misc::CLiveObject
 {
 public:
     CTexture();

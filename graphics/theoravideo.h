@@ -8,6 +8,7 @@
 #pragma once
 
 #include "core/bwstring.h"
+#include "core/liveobject.h"
 #include "graphics/texture.h"
 #include "graphics/videostreamstate.h"
 
@@ -21,7 +22,7 @@ namespace graphics
 class CRenderer;
 class CSurface;
 
-class CTheoraVideo
+class CTheoraVideo : public misc::CLiveObject
 {
 public:
     typedef String<char, 88> SoundId;

@@ -1,6 +1,7 @@
 #include "gui/luawidget.h"
 
 #include "core/settings.h"
+#include "gui/scriptlifetimes.h"
 #include "script/callluafunction.h"
 #include "script/lua.h"
 

@@ -8,6 +8,7 @@
 #include "gui/attributes.h"
 #include "gui/effect.h"
 #include "gui/guihost.h"
+#include "gui/scriptlifetimes.h"
 #include "script/callluafunction.h"
 #include "script/lua.h"
 

@@ -1,4 +1,5 @@
 #include "minigames/bindminigames.h"
+#include "bindings/lifetimes.h"
 
 #include "bindings/bindquest.h"
 #include "minigames/minigamewidget.h"
@@ -90,9 +91,6 @@ const struct LevelStateApiInstaller
 void RegisterLua(bw::lua::CLua& lua)
 {
     using namespace raderero;
-    // A state bound already is left as it is (a second batch would make every name ambiguous).
-    if (lua.IsLuaNameDefined("bminigames.CMiniGameWidget"))
-        return;
     Registration scope(lua);
     ClassDecl<W> widget = WidgetClass();
     bw::lua::CLua* mainLua = bw::lua::CLua::GetLua("qe_level");

@@ -82,7 +82,63 @@ void KeepOwner(CallContext& call)
     if (call.ownerIndex != 0)
         call.host.KeepAlive(call.L, -1, call.ownerIndex);
 }
+
+bool IsPartOfCallObject(const CallContext& call, const void* object, size_t size)
+{
+    if (!call.self || !call.self->object)
+        return false;
+    const uintptr_t base = reinterpret_cast<uintptr_t>(call.self->object);
+    const uintptr_t part = reinterpret_cast<uintptr_t>(object);
+    const size_t whole = call.self->cls->Hooks().size;
+    return part >= base && size <= whole && part - base <= whole - size;
+}
+
+int PushPart(CallContext& call, const ClassKey& key, const void* object, bool isConst)
+{
+    int pushed = PushObjectPointer(call.host, call.L, key, object, isConst, AnchorOf(call.record));
+    if (pushed)
+        KeepOwner(call);
+    return pushed;
+}
+int RefuseForeignPart(CallContext& call, const ClassKey& key)
+{
+    call.host.ReportError("CreateCustomLuaVariable<ByPtr>: error - a %s is handed out only as a part of the "
+                          "object a call runs on.\n",
+                          DescribeClassType(call.host, key, false).c_str());
+    return 0;
+}
 } // namespace detail
+
+namespace
+{
+uint64_t g_ContainerChanges = 0;
+} // namespace
+
+uint64_t ContainerChanges()
+{
+    return g_ContainerChanges;
+}
+
+void NoteContainerChange()
+{
+    ++g_ContainerChanges;
+}
+
+static_assert(sizeof(const void*) >= sizeof(uint64_t), "a live object's serial travels as a pointer");
+
+bool LiveObjectHolds(const void* serial, const void* live)
+{
+    return bw::misc::CLiveObject::IsLive(static_cast<const bw::misc::CLiveObject*>(live),
+                                         static_cast<uint64_t>(reinterpret_cast<uintptr_t>(serial)));
+}
+
+int PushLiveObject(CHost& host, lua_State* L, const ClassKey& key, const void* object, bool isConst,
+                   const bw::misc::CLiveObject* live)
+{
+    const void* serial = reinterpret_cast<const void*>(static_cast<uintptr_t>(live->GetLiveSerial()));
+    ElementAnchor anchor{&LiveObjectHolds, serial, live, nullptr};
+    return PushObjectPointer(host, L, key, object, isConst, &anchor);
+}
 
 int MatchClass(lua_State* L, int index, bool implicit, bool acceptConst, const ClassKey& key)
 {
@@ -97,15 +153,11 @@ int MatchClass(lua_State* L, int index, bool implicit, bool acceptConst, const C
     if (!implicit)
         return ScoreUnusable;
     CHost* host = CHost::FromState(L);
+    // A class the state does not declare matches nothing: its overloads are
+    // listed with "unknown type" when nothing else fits, and the others
+    // are still chosen among.
     i::GenericClass* cls = host->FindGenericClassByType(key);
-    if (!cls)
-    {
-        host->ReportError(
-            "ParameterMatcherForClasses::MatchParam: panic - can't find generic class for '%s'.",
-            ReadableTypeName(*key.info).c_str());
-        return ScoreUnusable;
-    }
-    return cls->CanConstructFrom(*host, L, index) ? ScoreConstruction : ScoreUnusable;
+    return cls && cls->CanConstructFrom(*host, L, index) ? ScoreConstruction : ScoreUnusable;
 }
 
 bool ExtractClass(CallContext& call, int index, bool acceptConst, bool implicit, bool nullable,
@@ -147,7 +199,11 @@ bool ExtractClass(CallContext& call, int index, bool acceptConst, bool implicit,
         return false;
     }
     object = record->cls->ConvertPointer(host, key, record->object);
-    if (!object && !nullable)
+    // The engine may change a container it gets to change.
+    if (!acceptConst && record->cls->IsContainer())
+        NoteContainerChange();
+    // An object that is gone is no nil: the call would take it for none.
+    if (!object && (!nullable || record->anchor == AnchorGone))
     {
         host.ReportError("PM::ExtractParam: error - the object of a %s %s.\n",
                          record->cls->m_FullName.c_str(), NullObjectText(*record));

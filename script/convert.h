@@ -10,6 +10,7 @@
 #pragma once
 
 #include "core/bwstring.h"
+#include "core/liveobject.h"
 #include "core/refcounted.h"
 #include "script/dispatch.h"
 #include "script/genericclass.h"
@@ -151,6 +152,116 @@ template <class T> struct Anchored
     const void* container;
 };
 
+// How an object of a bound class that a call hands out by reference or
+// pointer stays safe for the script:
+// - counted classes (RefCountTraits): the script holds a counted reference;
+// - live objects (bw::misc::CLiveObject): the script's handle is checked at
+//   every use and reports once the engine let the object go;
+// - a part of the object the call ran on (a member, the object itself):
+//   a reference that lives as that object does;
+// - any other class says which rule it takes:
+//     template <> struct raderero::Lifetime<CApplication> : raderero::LivesWithTheEngine {};
+//     template <> struct raderero::Lifetime<Color> : raderero::CopiedOut {};
+//     template <> struct raderero::Lifetime<Stats> : raderero::PartOfItsOwner {};
+//   the first for objects that live as long as the engine's states (the
+//   application and its managers), the second for small values (a copy),
+//   the third for objects only ever handed out as parts (anything else is
+//   refused).
+// Holders of counted objects are copied (a copy holds a reference). A class
+// without a rule does not compile as such a result.
+enum class ResultRule
+{
+    Undeclared,
+    Counted,
+    Checked,
+    Engine,
+    Copied,
+    Part
+};
+template <class T, class Enable = void> struct Lifetime
+{
+    static constexpr ResultRule Rule = ResultRule::Undeclared;
+};
+struct LivesWithTheEngine
+{
+    static constexpr ResultRule Rule = ResultRule::Engine;
+};
+struct CopiedOut
+{
+    static constexpr ResultRule Rule = ResultRule::Copied;
+};
+struct PartOfItsOwner
+{
+    static constexpr ResultRule Rule = ResultRule::Part;
+};
+
+// How many times a container that scripts reach may have let go of
+// elements: a position found in a list since the last change is still in it.
+// Every erasing operation of the container classes counts, and so does a
+// container handed to the engine to change.
+uint64_t ContainerChanges();
+void NoteContainerChange();
+
+// A live object by its handle: checked at every use.
+int PushLiveObject(CHost& host, lua_State* L, const ClassKey& key, const void* object, bool isConst,
+                   const bw::misc::CLiveObject* live);
+
+// The values an enumeration parameter takes from a script: every enumeration
+// that a call takes says which, where it is registered, as a range, a list
+// or open (any value of its fixed underlying type):
+//   template <> struct raderero::EnumValues<LogLevel> : raderero::EnumRange<LogTrace, LogError> {};
+//   template <> struct raderero::EnumValues<Edge> : raderero::EnumList<Left, Right, Top> {};
+//   template <> struct raderero::EnumValues<Stretch> : raderero::OpenEnum<Stretch> {};
+// A number outside them matches no overload: the call reports the mismatch,
+// and no enumeration is ever loaded from a value it does not have.
+template <class E, class Enable = void> struct EnumValues
+{
+    static constexpr bool Declared = false;
+    static bool Holds(double) { return false; }
+};
+template <auto Low, auto High> struct EnumRange
+{
+    static_assert(Low <= High, "an enumeration's range runs from low to high");
+    static constexpr bool Declared = true;
+    static bool Holds(double v)
+    {
+        return v >= static_cast<double>(static_cast<long long>(Low)) &&
+               v <= static_cast<double>(static_cast<long long>(High));
+    }
+};
+template <auto... Values> struct EnumList
+{
+    static constexpr bool Declared = true;
+    static bool Holds(double v)
+    {
+        return ((v == static_cast<double>(static_cast<long long>(Values))) || ...);
+    }
+};
+namespace detail
+{
+// Only an enumeration of a fixed underlying type has every value of it.
+template <class E, class = void> struct HasFixedUnderlyingType : std::false_type
+{
+};
+template <class E>
+struct HasFixedUnderlyingType<E, std::void_t<decltype(E{std::declval<std::underlying_type_t<E>>()})>>
+    : std::true_type
+{
+};
+} // namespace detail
+template <class E> struct OpenEnum
+{
+    static_assert(detail::HasFixedUnderlyingType<E>::value,
+                  "an open enumeration has a fixed underlying type (enum E : int)");
+    static constexpr bool Declared = true;
+    static bool Holds(double v)
+    {
+        typedef std::underlying_type_t<E> U;
+        return v >= static_cast<double>(std::numeric_limits<U>::min()) &&
+               v <= static_cast<double>(std::numeric_limits<U>::max());
+    }
+};
+
 namespace detail
 {
 template <class T> struct IsText : std::integral_constant<bool, TextTraits<T>::IsText>
@@ -227,6 +338,27 @@ inline int MatchWideText(lua_State* L, int index)
     return type == LUA_TSTRING || type == LUA_TNIL ? ScoreConversion : ScoreUnusable;
 }
 
+// An enumeration's value from a number, truncated toward zero (NaN stays
+// NaN: no value); the declared values decide whether it is one.
+inline double EnumNumber(double d)
+{
+    return std::trunc(d);
+}
+template <class E> int MatchEnum(lua_State* L, int index)
+{
+    static_assert(EnumValues<E>::Declared,
+                  "an enumeration parameter declares the values scripts may give: specialise "
+                  "raderero::EnumValues for it (EnumRange, EnumList or OpenEnum)");
+    int type = lua_type(L, index);
+    if (type != LUA_TNUMBER && type != LUA_TBOOLEAN)
+        return ScoreUnusable;
+    double value =
+        type == LUA_TBOOLEAN ? (lua_toboolean(L, index) ? 1.0 : 0.0) : EnumNumber(lua_tonumber(L, index));
+    if (!EnumValues<E>::Holds(value))
+        return ScoreUnusable;
+    return type == LUA_TNUMBER ? ScoreExact : ScoreConversion;
+}
+
 // A number, a boolean as 0 or 1, anything else 0.
 inline double ToNumber(lua_State* L, int index)
 {
@@ -263,20 +395,26 @@ inline const char* ToText(lua_State* L, int index, size_t* length)
 // Argument traits by category; the default is a bound class type.
 template <class P, class Enable = void> struct Arg;
 
-// Numbers and enumerations, by value or const reference: a number 1, a
-// boolean 2.
+// Numbers, by value or const reference: a number 1, a boolean 2.
 template <class P>
 struct Arg<
     P, std::enable_if_t<(detail::IsNumber<Bare<P>> || std::is_enum<Bare<P>>::value) &&
                         (!std::is_reference<P>::value || std::is_const<std::remove_reference_t<P>>::value)>>
 {
     typedef Bare<P> Holder;
-    static int Match(lua_State* L, int index, bool) { return detail::MatchNumber(L, index); }
+    static int Match(lua_State* L, int index, bool)
+    {
+        if constexpr (std::is_enum<Holder>::value)
+            return detail::MatchEnum<Holder>(L, index);
+        else
+            return detail::MatchNumber(L, index);
+    }
     static bool Extract(CallContext& call, int index, Holder& value)
     {
         double d = detail::ToNumber(call.L, index);
         if constexpr (std::is_enum<Holder>::value)
-            value = static_cast<Holder>(SaturatedInteger<std::underlying_type_t<Holder>>(d));
+            value =
+                static_cast<Holder>(SaturatedInteger<std::underlying_type_t<Holder>>(detail::EnumNumber(d)));
         else if constexpr (std::is_floating_point<Holder>::value)
             value = sizeof(Holder) == sizeof(float) ? static_cast<Holder>(SaturatedFloat(d))
                                                     : static_cast<Holder>(d);
@@ -604,6 +742,86 @@ template <class T> bool RoomForHolderCopy(CallContext& call, const T& holder)
                           DescribeClassType(call.host, KeyOf<typename Held::Type>(), false).c_str());
     return false;
 }
+
+// Whether object (of size bytes) lies within the object the call runs on: a
+// member, or that object itself.
+bool IsPartOfCallObject(const CallContext& call, const void* object, size_t size);
+// A part of the call's object, by reference: it lives as that object does.
+int PushPart(CallContext& call, const ClassKey& key, const void* object, bool isConst);
+// Reports an object of a class that is handed out only as a part, given out
+// as none; 0.
+int RefuseForeignPart(CallContext& call, const ClassKey& key);
+
+template <class T> constexpr ResultRule RuleOf()
+{
+    if constexpr (RefCountTraits<T>::Counted)
+        return ResultRule::Counted;
+    else if constexpr (std::is_base_of<bw::misc::CLiveObject, T>::value)
+        return ResultRule::Checked;
+    else if constexpr (CountedHeld<T>::Value || CountedPointer<T>::Is)
+        return ResultRule::Copied;
+    else
+        return Lifetime<T>::Rule;
+}
+
+// An owned copy for the script.
+template <class T, class V> int PushCopy(CallContext& call, V&& value, bool isConst)
+{
+    if constexpr (CountedHeld<T>::Value)
+        if (!RoomForHolderCopy(call, value))
+            return 0;
+    CustomLuaVariable* record = BeginOwnedPush(call.host, call.L, KeyOf<T>(), call.record);
+    if (!record)
+        return 0;
+    FinishOwnedPush(record, new T(std::forward<V>(value)), isConst);
+    if (record->cls->KeepsOwner())
+        KeepOwner(call);
+    return 1;
+}
+
+// An object a call hands out by reference or pointer, as its class's rule
+// says; null is nil.
+template <class T> int PushHandedOut(CallContext& call, const T* object, bool isConst, bool isReference)
+{
+    constexpr ResultRule Rule = RuleOf<T>();
+    static_assert(Rule != ResultRule::Undeclared,
+                  "a call hands out an object by reference or pointer whose class has no lifetime rule: "
+                  "make it counted or a bw::misc::CLiveObject, or specialise raderero::Lifetime for it");
+    if (!object)
+    {
+        lua_pushnil(call.L);
+        return 1;
+    }
+    if constexpr (Rule == ResultRule::Counted)
+    {
+        // A reference read from a container's element lives as long as the element.
+        const ElementAnchor* anchor = isReference ? AnchorOf(call.record) : nullptr;
+        int pushed = PushObjectPointer(call.host, call.L, KeyOf<T>(), object, isConst, anchor);
+        if (pushed)
+            KeepOwner(call);
+        return pushed;
+    }
+    else
+    {
+        if (IsPartOfCallObject(call, object, sizeof(T)))
+            return PushPart(call, KeyOf<T>(), object, isConst);
+        if constexpr (Rule == ResultRule::Checked)
+        {
+            // A script's own owner stays as long as the handle: its parts with it.
+            int pushed = PushLiveObject(call.host, call.L, KeyOf<T>(), object, isConst,
+                                        static_cast<const bw::misc::CLiveObject*>(object));
+            if (pushed)
+                KeepOwner(call);
+            return pushed;
+        }
+        else if constexpr (Rule == ResultRule::Engine)
+            return PushObjectPointer(call.host, call.L, KeyOf<T>(), object, isConst);
+        else if constexpr (Rule == ResultRule::Copied)
+            return PushCopy<T>(call, *object, isConst);
+        else
+            return RefuseForeignPart(call, KeyOf<T>());
+    }
+}
 } // namespace detail
 
 template <class R> struct Ret<R, std::enable_if_t<std::is_same<Bare<R>, bool>::value>>
@@ -669,7 +887,7 @@ struct Ret<R, std::enable_if_t<std::is_same<Bare<R>, const wchar_t*>::value ||
 };
 
 // A bound class: by value an owned copy (const when the declared result is);
-// by reference or pointer the engine's object, not owned.
+// by reference or pointer as its class's lifetime rule says (ResultRuleOf).
 template <class R>
 struct Ret<R, std::enable_if_t<detail::IsBoundClass<Bare<std::remove_pointer_t<Bare<R>>>> &&
                                !std::is_pointer<std::remove_pointer_t<Bare<R>>>::value>>
@@ -693,26 +911,10 @@ struct Ret<R, std::enable_if_t<detail::IsBoundClass<Bare<std::remove_pointer_t<B
                 object = value;
             else
                 object = &value;
-            // A reference read from a container's element lives as long as the element.
-            const ElementAnchor* anchor = IsReference ? AnchorOf(call.record) : nullptr;
-            int pushed = PushObjectPointer(call.host, call.L, KeyOf<T>(), object, IsConst, anchor);
-            if (pushed && object)
-                detail::KeepOwner(call);
-            return pushed;
+            return detail::PushHandedOut<T>(call, object, IsConst, IsReference);
         }
         else
-        {
-            if constexpr (detail::CountedHeld<T>::Value)
-                if (!detail::RoomForHolderCopy(call, value))
-                    return 0;
-            CustomLuaVariable* record = BeginOwnedPush(call.host, call.L, KeyOf<T>(), call.record);
-            if (!record)
-                return 0;
-            FinishOwnedPush(record, new T(std::forward<V>(value)), IsConst);
-            if (record->cls->KeepsOwner())
-                detail::KeepOwner(call);
-            return 1;
-        }
+            return detail::PushCopy<T>(call, std::forward<V>(value), IsConst);
     }
 
 private:
@@ -769,14 +971,10 @@ struct Ret<R, std::enable_if_t<detail::IsText<Bare<std::remove_pointer_t<Bare<R>
             TextTraits<S>::ToLua(call.L, *text);
             return 1;
         }
-        if (IsPointer || IsReference)
-        {
-            const ElementAnchor* anchor = IsReference ? AnchorOf(call.record) : nullptr;
-            int pushed = PushObjectPointer(call.host, call.L, KeyOf<S>(), text, IsConst, anchor);
-            if (pushed)
-                detail::KeepOwner(call);
-            return pushed;
-        }
+        // A text handed out by reference is copied unless it is the call's
+        // object or a member of it: anything else may go with its owner.
+        if ((IsPointer || IsReference) && detail::IsPartOfCallObject(call, text, sizeof(S)))
+            return detail::PushPart(call, KeyOf<S>(), text, IsConst);
         CustomLuaVariable* record = BeginOwnedPush(call.host, call.L, KeyOf<S>());
         if (!record)
             return 0;
@@ -829,7 +1027,7 @@ template <class T> void DeleteTemporary(void* object)
 template <class T> i::ObjectHooks MakeHooks()
 {
     typedef RefCountTraits<T> Counting;
-    i::ObjectHooks hooks{nullptr, nullptr, nullptr, nullptr, Counting::Limit};
+    i::ObjectHooks hooks{nullptr, nullptr, nullptr, nullptr, Counting::Limit, sizeof(T)};
     if constexpr (std::is_destructible<T>::value)
         hooks.destroy = [](void* p) { DestroyTraits<T>::Destroy(static_cast<T*>(p)); };
     if constexpr (Counting::Counted)

@@ -77,8 +77,11 @@ void CheckAnchor(CustomLuaVariable* record);
 // The anchor of a live element's record, else null: references into the
 // element share it.
 const ElementAnchor* AnchorOf(const CustomLuaVariable* record);
-// "is null", or "no longer exists in its container" for an element gone.
+// "is null", "no longer exists" for a live object the engine let go, or "no
+// longer exists in its container" for an element gone.
 const char* NullObjectText(const CustomLuaVariable& record);
+// The check of a live object's handle (convert.cpp): serial and the object.
+bool LiveObjectHolds(const void* serial, const void* live);
 
 // Per-argument and per-call scores.
 const int ScoreExact = 1;
@@ -187,8 +190,10 @@ struct PolicyList
 class GenericFunction : public DeclaratedClass
 {
 public:
-    GenericFunction(const char* name, MatcherFn matcher, SignatureFn signature, PolicyList* policies)
-        : DeclaratedClass(name), m_Matcher(matcher), m_Signature(signature), m_Policies(policies)
+    GenericFunction(const char* name, MatcherFn matcher, SignatureFn signature, PolicyList* policies,
+                    int parameters)
+        : DeclaratedClass(name), m_Matcher(matcher), m_Signature(signature), m_Policies(policies),
+          m_ParameterCount(parameters)
     {
     }
     virtual int Call(CallContext& call) const = 0;
@@ -196,15 +201,16 @@ public:
     MatcherFn m_Matcher;
     SignatureFn m_Signature;
     PolicyList* m_Policies;
+    int m_ParameterCount;
 };
 
 class GenericMethod
 {
 public:
     GenericMethod(const char* name, bool isConst, bool operands, MatcherFn matcher, SignatureFn signature,
-                  PolicyList* policies)
+                  PolicyList* policies, int parameters)
         : m_IsConst(isConst), m_SelfFirst(operands), m_Name(name), m_Matcher(matcher), m_Signature(signature),
-          m_Policies(policies)
+          m_Policies(policies), m_ParameterCount(parameters)
     {
     }
     virtual ~GenericMethod() = default;
@@ -218,6 +224,7 @@ public:
     MatcherFn m_Matcher;
     SignatureFn m_Signature;
     PolicyList* m_Policies;
+    int m_ParameterCount; // the Lua arguments it takes (an operator: every operand)
 };
 
 // A new engine object from the arguments at call.first, or null (reported).

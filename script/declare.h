@@ -199,7 +199,8 @@ template <class F, class... A> class FunctionAdapter<F, TypeList<A...>> final : 
 public:
     typedef typename Callable<F>::Result R;
     FunctionAdapter(const char* name, F f, i::PolicyList* policies)
-        : GenericFunction(name, &Params<A...>::Match, &Params<A...>::Signature, policies), m_Function(f)
+        : GenericFunction(name, &Params<A...>::Match, &Params<A...>::Signature, policies, sizeof...(A)),
+          m_Function(f)
     {
     }
     int Call(CallContext& call) const override
@@ -219,7 +220,8 @@ public:
     typedef ObjectCall<T, F> Shape;
     typedef typename Shape::Result R;
     MethodAdapter(const char* name, F f, i::PolicyList* policies)
-        : GenericMethod(name, Shape::Const, false, &Params<A...>::Match, &Params<A...>::Signature, policies),
+        : GenericMethod(name, Shape::Const, false, &Params<A...>::Match, &Params<A...>::Signature, policies,
+                        sizeof...(A)),
           m_Function(f)
     {
     }
@@ -249,7 +251,8 @@ public:
     typedef typename Shape::Result R;
     typedef std::conditional_t<Shape::Const, const T&, T&> Self;
     MemberOperatorAdapter(const char* name, F f, i::PolicyList* policies)
-        : GenericMethod(name, Shape::Const, true, &Match, &Params<Self, A...>::Signature, policies),
+        : GenericMethod(name, Shape::Const, true, &Match, &Params<Self, A...>::Signature, policies,
+                        1 + sizeof...(A)),
           m_Function(f)
     {
     }
@@ -286,7 +289,8 @@ template <class F, class... A> class FreeOperatorAdapter<F, TypeList<A...>> fina
 public:
     typedef typename Callable<F>::Result R;
     FreeOperatorAdapter(const char* name, F f, i::PolicyList* policies)
-        : GenericMethod(name, false, true, &Params<A...>::Match, &Params<A...>::Signature, policies),
+        : GenericMethod(name, false, true, &Params<A...>::Match, &Params<A...>::Signature, policies,
+                        sizeof...(A)),
           m_Function(f)
     {
     }
@@ -354,9 +358,14 @@ public:
     int PerformIndexOperator(CallContext& call, CustomLuaVariable* owner) const override
     {
         T* object = static_cast<T*>(owner->object);
-        if (owner->isConst)
+        // A member of a class without a rule of its own is a part of the object.
+        if constexpr (IsBoundClass<Bare<M>> && RuleOf<Bare<M>>() == ResultRule::Undeclared)
+            return PushPart(call, KeyOf<Bare<M>>(), &(object->*m_Member),
+                            owner->isConst || std::is_const<M>::value);
+        else if (owner->isConst)
             return Ret<const M&>::Push(call, object->*m_Member);
-        return Ret<M&>::Push(call, object->*m_Member);
+        else
+            return Ret<M&>::Push(call, object->*m_Member);
     }
     int PerformNewIndexOperator(CallContext& call, CustomLuaVariable* owner, int valueIndex) const override
     {
@@ -606,6 +615,12 @@ public:
     ClassDecl& KeepsOwnerAlive()
     {
         m_Class->SetKeepsOwner();
+        return *this;
+    }
+    // A container: positions into it are checked after the engine changed it.
+    ClassDecl& Container()
+    {
+        m_Class->SetContainer();
         return *this;
     }
 

@@ -229,18 +229,56 @@ GenericClass::~GenericClass() = default;
 GenericClass& GenericClass::AddMethod(const char* name, GenericMethod* method)
 {
     m_Methods.push_back(MethodEntry{name, method});
-    std::stable_sort(m_Methods.begin(), m_Methods.end(),
-                     [](const MethodEntry& a, const MethodEntry& b)
-                     { return std::strcmp(a.name, b.name) < 0; });
+    m_Sealed = false;
     return *this;
 }
 
 GenericClass& GenericClass::AddOperator(int op, GenericMethod* method)
 {
     m_Operators.push_back(OperatorEntry{op, method});
-    std::stable_sort(m_Operators.begin(), m_Operators.end(),
-                     [](const OperatorEntry& a, const OperatorEntry& b) { return a.op < b.op; });
+    m_Sealed = false;
     return *this;
+}
+
+namespace
+{
+// The same parameters and constness under one name: a second declaration
+// of the same overload.
+bool SameOverload(const GenericMethod* a, const GenericMethod* b)
+{
+    return a->m_Matcher == b->m_Matcher && a->m_IsConst == b->m_IsConst && a->m_SelfFirst == b->m_SelfFirst;
+}
+// Sorted by key (declaration order within a key), a second declaration of
+// an overload dropped: the first stays.
+template <class Entry, class Less, class SameKey>
+void SortOnce(std::vector<Entry>& entries, Less less, SameKey same)
+{
+    std::stable_sort(entries.begin(), entries.end(), less);
+    std::vector<Entry> kept;
+    kept.reserve(entries.size());
+    for (const Entry& entry : entries)
+    {
+        bool repeated = false;
+        for (size_t k = kept.size(); k-- > 0 && same(kept[k], entry) && !repeated;)
+            repeated = SameOverload(kept[k].method, entry.method);
+        if (!repeated)
+            kept.push_back(entry);
+    }
+    entries.swap(kept);
+}
+} // namespace
+
+void GenericClass::Seal()
+{
+    if (m_Sealed)
+        return;
+    SortOnce(
+        m_Methods, [](const MethodEntry& a, const MethodEntry& b) { return std::strcmp(a.name, b.name) < 0; },
+        [](const MethodEntry& a, const MethodEntry& b) { return std::strcmp(a.name, b.name) == 0; });
+    SortOnce(
+        m_Operators, [](const OperatorEntry& a, const OperatorEntry& b) { return a.op < b.op; },
+        [](const OperatorEntry& a, const OperatorEntry& b) { return a.op == b.op; });
+    m_Sealed = true;
 }
 
 GenericClass& GenericClass::AddConstructor(GenericConstructor* constructor)
@@ -531,6 +569,7 @@ void GenericClass::PushNameTable(lua_State* L, const std::map<std::string, Looku
 
 void GenericClass::BuildMetatable(CHost& host, lua_State* L)
 {
+    Seal();
     m_Lookup.clear();
     std::map<std::string, LookupEntry*> index;
     std::map<std::string, LookupEntry*> members;

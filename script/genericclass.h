@@ -43,6 +43,7 @@ struct ObjectHooks
     void (*release)(void* object);
     unsigned (*refCount)(const void* object);
     unsigned refLimit; // the count never goes beyond this
+    size_t size;       // sizeof the class: what lies within is a part of the object
 
     bool IsCounted() const { return addRef != nullptr; }
     // Takes a counted reference unless the count is full; whether it did.
@@ -58,8 +59,11 @@ public:
     const ClassKey& GetTypeInfo() const { return m_Key; }
     const ObjectHooks& Hooks() const { return m_Hooks; }
 
+    // Methods and operators are sorted once, by Seal, when the class is
+    // declared; a second declaration of an overload is dropped there.
     GenericClass& AddMethod(const char* name, GenericMethod* method);
     GenericClass& AddOperator(int op, GenericMethod* method);
+    void Seal();
     GenericClass& AddConstructor(GenericConstructor* constructor);
     GenericClass& AddMember(const char* name, GenericMember* member);
     GenericClass& AddConstant(const char* name, GenericConstant* constant);
@@ -73,6 +77,9 @@ public:
     // Holders (smart pointers): what they hold is reached through them.
     void SetHolder() { m_Holder = true; }
     bool IsHolder() const { return m_Holder; }
+    // Containers: the engine may erase from one it takes as non-const.
+    void SetContainer() { m_Container = true; }
+    bool IsContainer() const { return m_Container; }
 
     bool HasConstructors() const { return !m_Constructors.empty(); }
     bool HasOperator(int op) const;
@@ -149,6 +156,8 @@ public:
     static void* FollowPath(const LookupEntry& entry, void* object);
 
     const std::vector<MethodEntry>& Methods() const { return m_Methods; }
+    const std::vector<OperatorEntry>& Operators() const { return m_Operators; }
+    const std::vector<GenericConstructor*>& Constructors() const { return m_Constructors; }
     // The overloads of one operator: [first, first + count) of the operators.
     void OperatorRun(int op, size_t& first, size_t& count) const;
 
@@ -191,6 +200,8 @@ private:
     int m_MetatableRef;
     bool m_KeepsOwner;
     bool m_Holder = false;
+    bool m_Container = false;
+    bool m_Sealed = true;
 };
 
 // The class declaration type of T; its type information is T's identity.

@@ -1,6 +1,7 @@
 #include "script/host.h"
 
 #include "core/blockpool.h"
+#include "core/textconvert.h"
 #include "script/convert.h"
 #include "script/dispatch.h"
 #include "script/genericclass.h"
@@ -59,7 +60,7 @@ int PathLookup(lua_State* L)
     {
         const char* dot = std::strchr(path, '.');
         size_t length = dot ? static_cast<size_t>(dot - path) : std::strlen(path);
-        if (length > 255)
+        if (length > CHost::PathPartLimit)
             return 0;
         int type = lua_type(L, -1);
         if (type != LUA_TTABLE && type != LUA_TUSERDATA)
@@ -86,6 +87,22 @@ int ConstructorBody(CHost& host, lua_State* L)
     return cls->ConstructorCallDispatcher(host, L);
 }
 } // namespace
+
+CHost* CHost::s_Calling = nullptr;
+
+size_t CHost::ContainerElementLimit(size_t elementSize)
+{
+    const size_t bytes = s_Calling ? s_Calling->m_ContainerBytes : DefaultContainerBytes;
+    return std::max<size_t>(1, bytes / std::max<size_t>(1, elementSize));
+}
+
+size_t CHost::TextUnitLimit(size_t unitSize)
+{
+    if (unitSize == 1)
+        return ReserveSize();
+    // Wide texts convert only below the engine's conversion buffer.
+    return std::min(ReserveSize() / 3, bw::misc::ConversionBufferUnits - 1);
+}
 
 unsigned NextClassIndex()
 {
@@ -135,7 +152,10 @@ const ElementAnchor* AnchorOf(const CustomLuaVariable* record)
 
 const char* NullObjectText(const CustomLuaVariable& record)
 {
-    return record.anchor == AnchorGone ? "no longer exists in its container" : "is null";
+    if (record.anchor != AnchorGone)
+        return "is null";
+    const ElementAnchor& anchor = reinterpret_cast<const AnchoredLuaVariable&>(record).anchor;
+    return anchor.holds == &LiveObjectHolds ? "no longer exists" : "no longer exists in its container";
 }
 
 CHost::CHost()
@@ -548,7 +568,7 @@ int CHost::CallLuaEntry(lua_State* L)
 
 bool CHost::CallLua(LuaCall& call)
 {
-    if (!m_State || m_Closing)
+    if (!m_State || m_Closing || !IsUsablePath(call.name))
         return false;
     call.found = false;
     if (!EnterLua())
@@ -626,6 +646,27 @@ bool PushLuaValueByPath(lua_State* L, const char* path)
     return true;
 }
 
+bool CHost::IsUsablePath(const char* path)
+{
+    for (const char* part = path;;)
+    {
+        const char* dot = std::strchr(part, '.');
+        const size_t length = dot ? static_cast<size_t>(dot - part) : std::strlen(part);
+        if (length > PathPartLimit)
+        {
+            if (m_LongPathParts.insert(std::string(part, length)).second)
+                ReportError(
+                    "CHost: error - the script name %.64s... has a part of %zu characters, longer than "
+                    "%zu: nothing can be found under it.\n",
+                    path, length, PathPartLimit);
+            return false;
+        }
+        if (!dot)
+            return true;
+        part = dot + 1;
+    }
+}
+
 bool CHost::IsLuaNameDefined(const char* path)
 {
     struct Job
@@ -633,7 +674,7 @@ bool CHost::IsLuaNameDefined(const char* path)
         const char* path;
         bool defined;
     } job{path, false};
-    if (!path || !m_State)
+    if (!path || !m_State || !IsUsablePath(path))
         return false;
     RunProtected(
         [](lua_State* L) -> int
@@ -644,6 +685,35 @@ bool CHost::IsLuaNameDefined(const char* path)
         },
         &job);
     return job.defined;
+}
+
+std::vector<CHost::Callable> CHost::ListCallables()
+{
+    std::vector<Callable> all;
+    for (const auto& set : m_Functions)
+        for (const i::GenericFunction* f : set.second.functions)
+            all.push_back(Callable{Callable::Function, "", f->m_FullName.c_str(), f->m_ParameterCount,
+                                   f->m_Signature(*this).c_str(), false});
+    std::vector<const i::GenericClass*> seen;
+    for (const i::GenericClass* cls : m_ByIndex)
+    {
+        // A class is registered under every key it was declared for once.
+        if (!cls || std::find(seen.begin(), seen.end(), cls) != seen.end())
+            continue;
+        seen.push_back(cls);
+        const std::string owner = cls->m_FullName.c_str();
+        for (const i::GenericConstructor* c : cls->Constructors())
+            all.push_back(Callable{Callable::Constructor, owner, cls->m_ShortName.c_str(),
+                                   c->m_ParameterCount, c->m_Signature(*this).c_str(), false});
+        for (const i::GenericClass::MethodEntry& m : cls->Methods())
+            all.push_back(Callable{Callable::Method, owner, m.name, m.method->m_ParameterCount,
+                                   m.method->m_Signature(*this).c_str(), m.method->m_IsConst != 0});
+        for (const i::GenericClass::OperatorEntry& op : cls->Operators())
+            all.push_back(Callable{Callable::Operator, owner, i::OperatorNames[op.op],
+                                   op.method->m_ParameterCount, op.method->m_Signature(*this).c_str(),
+                                   op.method->m_IsConst != 0});
+    }
+    return all;
 }
 
 // Declarations.
@@ -791,6 +861,7 @@ void CHost::DeclareClass(i::GenericClass* cls)
     std::string leaf;
     if (!WalkToParent(cls->m_FullName, leaf))
         return;
+    cls->Seal();
     cls->BuildConversionTable(*this);
     RegisterClass(cls);
     CreateClassTable(cls, leaf);
@@ -839,6 +910,13 @@ void CHost::DeclareFunctionInLua(i::GenericFunction* function)
         return;
     OverloadSet& overloads = m_Functions[function->m_FullName];
     overloads.host = this;
+    // A second declaration of an overload leaves the first in place.
+    for (const i::GenericFunction* declared : overloads.functions)
+        if (declared->m_Matcher == function->m_Matcher)
+        {
+            lua_pop(m_State, 1);
+            return;
+        }
     overloads.functions.push_back(function);
     lua_pushlightuserdata(m_State, &overloads);
     lua_pushcclosure(m_State, &i::LuaGlobalFunctionDispatcher, 1);

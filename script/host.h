@@ -7,6 +7,7 @@
 
 #include <map>
 #include <new>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -81,7 +82,31 @@ public:
     void Declare(NamespaceDeclaration& batch);
     void DeclareFunction(i::GenericFunction* function);
     // Whether a dotted path resolves, from the globals, to a non-nil value.
+    // A path with a part longer than 255 characters names nothing: that is
+    // reported once per such part.
     bool IsLuaNameDefined(const char* path);
+    static constexpr size_t PathPartLimit = 255;
+
+    // Everything of this state that scripts can call: its global functions
+    // and the constructors, methods and operators of its classes, each with
+    // its parameter texts (for listings, and for suites that call them all).
+    struct Callable
+    {
+        enum Kind
+        {
+            Function,
+            Constructor,
+            Method,
+            Operator
+        };
+        Kind kind;
+        std::string owner; // the class's full name; empty for a function
+        std::string name;  // full name of a function, else the short one
+        int parameters;
+        std::string parameterTexts;
+        bool isConst;
+    };
+    std::vector<Callable> ListCallables();
 
     // Calls the global Lua function at a dotted path (callluafunction.h).
     template <class R = void, class... A> R CallLuaFunction(const char* name, const A&... args);
@@ -142,6 +167,8 @@ public:
     template <class Body> int Guard(lua_State* L, Body body)
     {
         ++m_CallDepth;
+        CHost* const calling = s_Calling;
+        s_Calling = this;
         int results;
         try
         {
@@ -155,6 +182,7 @@ public:
         {
             results = ReportException(nullptr);
         }
+        s_Calling = calling;
         const int depth = m_CallDepth--;
         // Raised by the call that took the reserve, not by a finalizer run
         // inside it: that error would jump over the call's frames.
@@ -162,6 +190,23 @@ public:
             return PushMemoryError(L);
         return m_HasPendingError ? PushPendingError(L) : results;
     }
+
+    // The host whose bound call runs now (the innermost), or null.
+    static CHost* GetCallingHost() { return s_Calling; }
+
+    // What one container (or string) that a script sizes may hold at most,
+    // in bytes of its elements: a count from a script never allocates
+    // without bound. 64 MiB unless set.
+    static constexpr size_t DefaultContainerBytes = size_t(64) << 20;
+    void SetContainerByteLimit(size_t bytes) { m_ContainerBytes = bytes; }
+    size_t GetContainerByteLimit() const { return m_ContainerBytes; }
+    // The elements of that size that the calling host's containers hold at most.
+    static size_t ContainerElementLimit(size_t elementSize);
+    // The units of that size (1 narrow, else wide) that a string a script
+    // makes holds at most: as a Lua string (a wide unit up to 3 bytes of
+    // UTF-8) it fits the memory a bound call keeps in reserve, and a wide
+    // one still converts.
+    static size_t TextUnitLimit(size_t unitSize);
 
     // The overloads of each global function, by full name.
     struct OverloadSet
@@ -228,6 +273,8 @@ private:
     int Collect(lua_State* L);
 
     void RegisterBuiltins();
+    // False, reported once per part, for a path with a part beyond the limit.
+    bool IsUsablePath(const char* path);
     bool TopResultNumber(double& number);
     void DestroyNewerTemporaries(size_t mark);
     int ReportException(const char* what);
@@ -253,12 +300,15 @@ private:
     std::vector<Temporary> m_Temporaries; // used as a stack
     std::vector<Destructible> m_Destructibles;
     std::vector<Listener> m_Listeners;
+    std::set<std::string> m_LongPathParts; // reported already
     bw::core::BlockPoolBlock* m_Arena;
     std::vector<void*> m_LargeDeclarations;
     int m_KeepersRef;
     int m_PathLookupRef;
     int m_CollectRef = LUA_NOREF;
     int m_CallDepth;
+    size_t m_ContainerBytes = DefaultContainerBytes;
+    static CHost* s_Calling;
     bool m_HasPendingError;
     std::string m_PendingError;
     bool m_Closing;

@@ -4,6 +4,7 @@
 // stopping the game, and running watched scripts again when they change.
 #pragma once
 
+#include "core/liveobject.h"
 #include "script/host.h"
 
 #include <memory>
@@ -33,7 +34,8 @@ private:
     int m_LastStep = 0;
 };
 
-class CLua : public raderero::CHost
+// A live object: a state the scripts made themselves may go while others hold it.
+class CLua : public raderero::CHost, public misc::CLiveObject
 {
 public:
     // A state that watches its scripts watches threaded, looking every 1000 ms.

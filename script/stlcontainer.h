@@ -3,10 +3,10 @@
 //
 //   ns.AddNamespace(BindStlList<std::list<Resolution>>("ResolutionsT"));
 //
-// declares ResolutionsT with ResolutionsT.iterator, .const_iterator,
-// .reverse_iterator and .const_reverse_iterator (BindStlVector and
-// BindStlString alike; their iterators also compare with < and <= and move
-// by + n and - n). Iterators keep their container alive; stepping past an
+// declares ResolutionsT with ResolutionsT.iterator, .const_iterator and
+// .reverse_iterator (BindStlVector and BindStlString alike, with
+// .const_reverse_iterator too; their iterators also compare with < and <=
+// and move by + n and - n). Iterators keep their container alive; stepping past an
 // end, reading an end, using an iterator of another container and the
 // element operations of an empty container are reported, never undefined.
 // A random-access iterator holds an index, so growing a vector never leaves
@@ -152,12 +152,20 @@ private:
         return static_cast<size_t>(std::distance(c.begin(), p));
     }
     // Compares positions only: a stale list position is never followed.
-    static bool Holds(Container& c, Iterator p)
+    // A list is walked only when some container may have let go of elements
+    // since this position was last found in it: a check is O(1) otherwise.
+    bool Holds(Container& c, Iterator p) const
     {
+        const uint64_t changes = ContainerChanges();
+        if (m_Found == changes)
+            return true;
         for (Iterator q = c.begin();; ++q)
         {
             if (q == p)
+            {
+                m_Found = changes;
                 return true;
+            }
             if (q == c.end())
                 return false;
         }
@@ -170,11 +178,13 @@ private:
             ++m_Iterator;
         else
             --m_Iterator;
+        // The neighbour of a position the list holds is held too.
     }
 
     Container* m_Container = nullptr;
     size_t m_Index = 0;
     Iterator m_Iterator{};
+    mutable uint64_t m_Found = ContainerChanges(); // made at a position its container holds
 };
 
 template <class C, bool Const> struct ElementRef
@@ -217,9 +227,9 @@ template <class C, bool Const> struct Ret<ElementRef<C, Const>>
     {
         if constexpr (detail::IsBoundClass<E> || detail::IsText<E>::value)
         {
-            if ((detail::IsText<E>::value && !IsClassDeclared(call.host, KeyOf<E>())) ||
-                detail::CrossesAsPointee<E>(call.host))
-                return Ret<const E&>::Push(call, *ref.element);
+            if constexpr (detail::IsText<E>::value || detail::CountedPointer<E>::Is)
+                if (!IsClassDeclared(call.host, KeyOf<E>()))
+                    return Ret<const E&>::Push(call, *ref.element);
             ElementAnchor anchor{&detail::ContainerHolds<C>, ref.container, ref.element,
                                  AnchorOf(call.record)};
             int pushed = PushObjectPointer(call.host, call.L, KeyOf<E>(), ref.element, Const, &anchor);
@@ -250,22 +260,31 @@ template <class C> struct StlOps
     static CRIt RBeginConst(const C& c) { return CRIt(c, c.end()); }
     static RIt REnd(C& c) { return RIt(c, c.begin()); }
     static CRIt REndConst(const C& c) { return CRIt(c, c.begin()); }
-    static void Clear(C& c) { c.clear(); }
+    static void Clear(C& c)
+    {
+        NoteContainerChange();
+        c.clear();
+    }
     static bool Empty(const C& c) { return c.empty(); }
     static unsigned Size(const C& c) { return static_cast<unsigned>(c.size()); }
     static unsigned MaxSize(const C& c)
     {
         return static_cast<unsigned>(std::min<size_t>(c.max_size(), 0xFFFFFFFFu));
     }
-    static void Swap(C& c, C& other) { c.swap(other); }
+    static void Swap(C& c, C& other)
+    {
+        NoteContainerChange();
+        c.swap(other);
+    }
 
-    // What a script call may make a container hold at most: a count from a
-    // script never allocates without bound.
-    static constexpr size_t MaxElements = std::max<size_t>(1, (size_t(64) << 20) / sizeof(T));
+    // What a script call may make a container hold at most (the calling
+    // state's limit): a count from a script never allocates without bound.
+    static size_t MaxElements() { return CHost::ContainerElementLimit(sizeof(T)); }
     static size_t Room(const C& c, size_t more)
     {
-        if (more > MaxElements || c.size() > MaxElements - more)
-            throw std::length_error("a container of a script holds at most " + std::to_string(MaxElements) +
+        const size_t most = MaxElements();
+        if (more > most || c.size() > most - more)
+            throw std::length_error("a container of a script holds at most " + std::to_string(most) +
                                     " elements");
         return more;
     }
@@ -299,7 +318,12 @@ template <class C> struct StlOps
         return copy;
     }
 
-    static It Erase(C& c, const It& position) { return It(c, c.erase(At(c, position, true))); }
+    static It Erase(C& c, const It& position)
+    {
+        typename C::iterator at = At(c, position, true);
+        NoteContainerChange();
+        return It(c, c.erase(at));
+    }
     static It EraseRange(C& c, const It& first, const It& last)
     {
         typename C::iterator a = At(c, first, false);
@@ -307,6 +331,7 @@ template <class C> struct StlOps
         for (auto p = a; p != b; ++p)
             if (p == c.end())
                 throw std::invalid_argument("the range's last iterator comes before its first");
+        NoteContainerChange();
         return It(c, c.erase(a, b));
     }
     // The range is copied first: it may come from this very container.
@@ -319,9 +344,14 @@ template <class C> struct StlOps
     template <class H> static void AssignRange(C& c, const H& first, const H& last)
     {
         C copy = Range(first, last);
+        NoteContainerChange();
         c.swap(copy);
     }
-    static void AssignCount(C& c, unsigned n, const T& value) { c.assign(Room(C(), n), value); }
+    static void AssignCount(C& c, unsigned n, const T& value)
+    {
+        NoteContainerChange();
+        c.assign(Room(C(), n), value);
+    }
     typedef ElementRef<C, false> Ref;
     typedef ElementRef<C, true> ConstRef;
     static Ref Front(C& c)
@@ -342,16 +372,26 @@ template <class C> struct StlOps
     {
         if (c.empty())
             throw std::out_of_range("pop_back of an empty container");
+        NoteContainerChange();
         c.pop_back();
     }
     static void PopFront(C& c)
     {
         if (c.empty())
             throw std::out_of_range("pop_front of an empty container");
+        NoteContainerChange();
         c.pop_front();
     }
-    static void PushBack(C& c, const T& value) { c.push_back(value); }
-    static void PushFront(C& c, const T& value) { c.push_front(value); }
+    static void PushBack(C& c, const T& value)
+    {
+        Room(c, 1);
+        c.push_back(value);
+    }
+    static void PushFront(C& c, const T& value)
+    {
+        Room(c, 1);
+        c.push_front(value);
+    }
     static void InsertCount(C& c, const It& position, unsigned n, const T& value)
     {
         typename C::iterator at = At(c, position, false);
@@ -359,25 +399,39 @@ template <class C> struct StlOps
     }
     static It InsertOne(C& c, const It& position, const T& value)
     {
-        return It(c, c.insert(At(c, position, false), value));
+        typename C::iterator at = At(c, position, false);
+        Room(c, 1);
+        return It(c, c.insert(at, value));
     }
     // Everything of other goes to the end, in order; other is left empty.
     static void Merge(C& c, C& other)
     {
-        if (&c != &other)
-            c.splice(c.end(), other);
+        if (&c == &other)
+            return;
+        Room(c, other.size());
+        NoteContainerChange();
+        c.splice(c.end(), other);
     }
     static void Remove(C& c, const T& value)
     {
+        NoteContainerChange();
         c.remove_if([&value](const T& e) { return ElementEquals<T>::Equal(e, value); });
     }
     static void ReverseAll(C& c) { c.reverse(); }
-    static void ResizeWith(C& c, unsigned n, const T& value) { c.resize(Room(C(), n), value); }
-    static void Resize(C& c, unsigned n) { c.resize(Room(C(), n)); }
+    static void ResizeWith(C& c, unsigned n, const T& value)
+    {
+        NoteContainerChange();
+        c.resize(Room(C(), n), value);
+    }
+    static void Resize(C& c, unsigned n)
+    {
+        NoteContainerChange();
+        c.resize(Room(C(), n));
+    }
     static Ref AtIndex(C& c, unsigned n) { return Ref{&c, &c.at(n)}; }
     static ConstRef AtIndexConst(const C& c, unsigned n) { return ConstRef{&c, &c.at(n)}; }
     static unsigned Capacity(const C& c) { return static_cast<unsigned>(c.capacity()); }
-    static void Reserve(C& c, unsigned n) { c.reserve(n); }
+    static void Reserve(C& c, unsigned n) { c.reserve(Room(C(), n)); }
 
     template <class H> static void IteratorInc(H& it) { it.Inc(); }
     template <class H> static void IteratorDec(H& it) { it.Dec(); }
@@ -450,6 +504,7 @@ template <class C> ClassDecl<C> BindStlSequence(const char* name)
     typedef detail::StlOps<C> Ops;
     typedef typename Ops::It It;
     return ClassDecl<C>(name)
+        .Container()
         .template Constructor<>()
         .template Constructor<const C&>()
         .Method("begin", &Ops::Begin)
@@ -499,9 +554,11 @@ template <class C> void AddEndOperations(ClassDecl<C>& cls)
         .Method("resize", &Ops::Resize);
 }
 
-// const_reverse_iterator too: the const overloads of rbegin and rend and the
-// range operations name it.
-template <class C> NamespaceDeclaration& WithIterators(ClassDecl<C>& cls, const char* name)
+// The iterator classes in a scope of the container's name; the const
+// reverse one where the container has it as a class (a list has none: its
+// const rbegin and rend report that no class is declared for what they give).
+template <class C>
+NamespaceDeclaration& WithIterators(ClassDecl<C>& cls, const char* name, bool constReverse = true)
 {
     typedef StlOps<C> Ops;
     NamespaceDeclaration& declaration = NamespaceDeclaration::Create("");
@@ -509,8 +566,9 @@ template <class C> NamespaceDeclaration& WithIterators(ClassDecl<C>& cls, const 
     NamespaceDeclaration& iterators = NamespaceDeclaration::Create(name);
     iterators.AddClass(IteratorClass<typename Ops::It>("iterator"))
         .AddClass(IteratorClass<typename Ops::CIt>("const_iterator"))
-        .AddClass(IteratorClass<typename Ops::RIt>("reverse_iterator"))
-        .AddClass(IteratorClass<typename Ops::CRIt>("const_reverse_iterator"));
+        .AddClass(IteratorClass<typename Ops::RIt>("reverse_iterator"));
+    if (constReverse)
+        iterators.AddClass(IteratorClass<typename Ops::CRIt>("const_reverse_iterator"));
     return declaration.AddNamespace(iterators);
 }
 } // namespace detail
@@ -527,7 +585,7 @@ template <class C> NamespaceDeclaration& BindStlList(const char* name)
         .Method("push_front", &Ops::PushFront)
         .Method("remove", &Ops::Remove)
         .Method("reverse", &Ops::ReverseAll);
-    return detail::WithIterators(cls, name);
+    return detail::WithIterators(cls, name, false);
 }
 
 // A std::string or std::wstring: the sequence part and the iterator classes.

@@ -9,7 +9,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <list>
 #include <new>
+#include <vector>
 
 using namespace raderero;
 
@@ -134,6 +136,8 @@ public:
                         .Constructor<int>()
                         .Method("Add", &Counter::Add)
                         .Member("value", &Counter::value));
+        ns.AddNamespace(BindStlList<std::list<int>>("IntList"));
+        ns.AddNamespace(BindStlVector<std::vector<int>>("IntVector"));
         ns.AddFunction(Function("Twice", &Twice));
         ns.AddFunction(Function("Scale", &ScaleOne));
         ns.AddFunction(Function("Scale", &ScaleTwo));
@@ -158,6 +162,7 @@ public:
         lua_register(L, "RawNew", &RawNew);
         lua_register(L, "RawNewPoint", &RawNewPoint);
         Run("bound.object = bound.Counter(0); rawObject = RawNew(0); rawPoint = RawNewPoint(0)");
+        Run("bound.list = bound.IntList(1000); bound.vector = bound.IntVector(1000)");
     }
 
     // Compiles "function(n) <body> end" once; each Loop call runs it.
@@ -258,6 +263,20 @@ static void BM_Overload_baseline(benchmark::State& state)
     RunLoop(state, "local f = RawScale for i = 1, n do f(i) f(i, 0.5) end");
 }
 
+// A walk over all 1000 elements, each step checking its position: a list's
+// check against a vector's index (the peer: same steps, the same checks of
+// a position that holds an index).
+static void BM_ListWalk(benchmark::State& state)
+{
+    RunLoop(state,
+            "local l = bound.list local it, e = l.begin(), l._end() while not (it == e) do it.inc() end");
+}
+static void BM_ListWalk_baseline(benchmark::State& state)
+{
+    RunLoop(state,
+            "local v = bound.vector local it, e = v.begin(), v._end() while not (it == e) do it.inc() end");
+}
+
 // Plain Lua, no call into the engine: the cost of the interrupt hook that
 // every state carries. The baseline runs the same loop on the state with the
 // hook taken away (a lower bound: the hook's look every 1000 instructions is
@@ -283,5 +302,7 @@ BENCHMARK(BM_UserdataCreate);
 BENCHMARK(BM_UserdataCreate_baseline);
 BENCHMARK(BM_Overload);
 BENCHMARK(BM_Overload_baseline);
+BENCHMARK(BM_ListWalk);
+BENCHMARK(BM_ListWalk_baseline);
 BENCHMARK(BM_ScriptLoop);
 BENCHMARK(BM_ScriptLoop_baseline);

@@ -209,10 +209,7 @@ TEST_F(AnimApi, WhatNoScriptCanCallIsRefused)
     const Case cases[] = {
         {"bw.misc.anim.CImageObject().Load(nil, nil)",
          "Can't match method to call 'bw.misc.anim.CClipObject.Load', candidates are:\n"
-         "Load(const unknown type&, const bw.misc.anim.CClipObject.LoadPathHelper&)\n"},
-        {"bw.misc.anim.CImageObject().Load(nil, nil)",
-         "ParameterMatcherForClasses::MatchParam: panic - can't find generic class for "
-         "'raderero::i::CCl<bw::misc::anim::ClipObjectBase>'."},
+         "Load(const unknown type*, const bw.misc.anim.CClipObject.LoadPathHelper&)\n"},
         {"bw.misc.anim.CImageObject().SetPath(bw.misc.anim.CClip())",
          "Can't match method to call 'bw.misc.anim.CClipObject.SetPath', candidates are:\n"
          "SetPath(bw.misc.anim.CPathObject*)\n"},

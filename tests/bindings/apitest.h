@@ -3,6 +3,7 @@
 #pragma once
 
 #include "bindings/bindings.h"
+#include "bindings/lifetimes.h"
 #include "script/lua.h"
 #include "tests/core/logcapture.h"
 

@@ -89,3 +89,20 @@ TEST_F(ApplicationApiTest, ScriptWindowsBecomeTheApplicationsWindows)
     ASSERT_TRUE(m_App->GetWidgetManager()->GetMainWindow());
     EXPECT_STREQ("menu", m_App->GetWidgetManager()->GetMainWindow()->GetId().c_str());
 }
+
+// The candidates as the script API gives them: sizes unsigned, the font
+// id in a const and a non-const form, a settings child by value.
+TEST_F(ApplicationApiTest, MismatchReportsNameTheParameterTypes)
+{
+    const bwtest::CandidatesCase cases[] = {
+        {"bw.core.g_Application.ChangeScreenMode(1)", "ChangeScreenMode(bool, bool, unsigned, unsigned)\n"},
+        {"bw.core.g_Application.GetFontManager().GetItemId(1)",
+         "GetItemId(const bw.graphics.CFont&)\nGetItemId(const bw.graphics.CFont&) const\n"},
+        {"bw.core.CSettingsGroup('g').AddChild(1)",
+         "AddChild(bw.core.SettingsGroupPtrT, const bw.StringA88&)\n"},
+    };
+    bwtest::ExpectCandidates(m_Lua->lua, cases);
+    // Sizes beyond an int are the largest int, never negative.
+    EXPECT_TRUE(
+        m_Lua->RunLua("assert(bw.core.g_Application.ChangeScreenMode(false, true, -1, 4294967295) ~= nil)"));
+}

@@ -194,3 +194,62 @@ TEST_F(CoreApiTest, ManagersAnswerForMissingItems)
               "Parameters are:\n* string\n* number\nCaused by: no one can be used.\n",
               LastError());
 }
+
+// Timers, groups and settings groups are the engine's: a script's handle of
+// one, and a reference into one, report once the engine let it go.
+TEST_F(CoreApiTest, HandlesOfTimersAndSettingsOutliveTheirObjectsSafely)
+{
+    const char* const Gone =
+        "GenericClass::LuaMethodCallProxieFunction: error - the object of %s no longer exists.\n";
+    auto gone = [&](const char* method)
+    {
+        static std::vector<std::string> texts;
+        char text[256];
+        std::snprintf(text, sizeof(text), Gone, method);
+        texts.emplace_back(text);
+        return texts.back().c_str();
+    };
+    const bwtest::LifetimeCase cases[] = {
+        {"tm = test.Time(); g = tm.AttachGroupTimer('h', nil); id = g.GetId()", "tm.RemoveGroupTimer(g)",
+         "x = id.c_str()", gone("c_str")},
+        {"g = tm.AttachGroupTimer('h', nil)", "tm.RemoveGroupTimer(g)", "g.GetK()", gone("GetK")},
+        {"p = tm.AttachGroupTimer('p', nil); c = p.AttachGroupTimer('c'); t = c.AttachTimer()",
+         "tm.RemoveGroupTimer(p)", "c.SetK(2)", gone("SetK")},
+        {"", "", "t.GetTime()", gone("GetTime")},
+        {"t = tm.AttachTimer(nil)", "t.Destroy()", "t.Pause(true)", gone("Pause")},
+        {"w = bw.core.CTimerWrapper(tm.AttachTimer(nil)); t = w.Get(); u = w.Get()", "t.Destroy()",
+         "u.GetTime()", gone("GetTime")},
+        {"g = tm.AttachGroupTimer('found', nil); f = tm.GetTimer('found')", "g.Destroy()",
+         "tm.AttachTimer(f)",
+         "PM::ExtractParam: error - the object of a bw.core.CGroupTimer no longer exists.\n"},
+        // A timer that lives on stays usable.
+        {"alive = tm.AttachGroupTimer('alive', nil)", "", "assert(alive.GetId().c_str() == 'alive')", ""},
+        // Children of the engine's settings, by reference and by pointer.
+        {"s = test.Settings(); s.AddChild(bw.core.SettingsGroupPtrT(bw.core.CSettingsGroup('a')), 'a')\n"
+         "first = s.GetFirstChild(); named = s.GetNamedChildRef('a', false); tag = s.GetChild('a', false)\n"
+         "name = first.GetId()",
+         "s.RemoveChild(first)", "first.EnumChildren('')", gone("EnumChildren")},
+        {"", "", "named.IsValue('x')", gone("IsValue")},
+        {"", "", "tag.GetAttribute(0)", gone("GetAttribute")},
+        // A group's name is a copy (names are pooled, not the group's).
+        {"", "", "assert(name.c_str() == 'a')", ""},
+        {"s.AddChild(bw.core.SettingsGroupPtrT(bw.core.CSettingsGroup('b')), 'b')\n"
+         "s.AddChild(bw.core.SettingsGroupPtrT(bw.core.CSettingsGroup('c')), 'c')\n"
+         "b = s.GetChild('b', false); sibling = b.GetNextSibling()",
+         "s.RemoveChild(sibling)", "sibling.GetId()", gone("GetId")},
+        // A value is a copy: replacing it leaves the script's text as it was.
+        {"p = bw.core.SettingsGroupPtrT(bw.core.CSettingsGroup('d')); s.AddChild(p, 'd'); d = p.get()\n"
+         "p = nil; d.AddValue('k', 'first'); v = d.GetValue('k')",
+         "d.AddValue('k', 'second')", "assert(v.c_str() == 'first' and d.GetValue('k').c_str() == 'second')",
+         ""},
+        {"", "s.RemoveChild(d)", "assert(v.c_str() == 'first')", ""},
+        // The handle of a group got from a shared pointer keeps that pointer.
+        {"", "", "assert(d.GetValue('k').c_str() == 'second')", ""},
+        // The children of a tree the script made live as long as it holds them.
+        {"own = bw.core.CSettings(); own.AddChild(bw.core.SettingsGroupPtrT(bw.core.CSettingsGroup('k')), "
+         "'k')\n"
+         "kept = own.GetFirstChild()",
+         "own = nil", "assert(kept.GetId().c_str() == 'k')", ""},
+    };
+    bwtest::ExpectSafeAfterRelease(lua, cases);
+}

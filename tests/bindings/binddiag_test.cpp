@@ -41,6 +41,26 @@ TEST_F(DiagApiTest, LevelsAreNumbersOrBooleansAndTextsStayAsTheyAre)
               LastError());
 }
 
+// A level that is none of the four is refused as a mismatch; nothing is logged.
+TEST_F(DiagApiTest, LevelsOutsideTheFourAreRefused)
+{
+    for (const char* level : {"99", "-1", "4", "0/0", "1e30", "-1e30", "4294967295", "2^31", "1/0"})
+    {
+        const std::string call = std::string("bw.diag.LogA('script', ") + level + ", 'never')";
+        EXPECT_FALSE(RunLua(call)) << call;
+        EXPECT_EQ("Can't match function to call bw.diag.LogA, candidates are:\n"
+                  "bw.diag.LogA(const char*, enum bw::diag::LogLevel, const char*)\n"
+                  "Parameters are:\n* string\n* number\n* string\nCaused by: no one can be used.\n",
+                  LastError())
+            << call;
+    }
+    EXPECT_FALSE(RunLua("bw.diag.LogW('script', 7, 'never')"));
+    EXPECT_EQ(std::string::npos, log.Text().find("never"));
+    EXPECT_TRUE(RunLua("bw.diag.LogA('script', 3.7, 'three'); bw.diag.LogA('script', true, 'one')"));
+    EXPECT_NE(std::string::npos, log.Text().find("][script][3]: three"));
+    EXPECT_NE(std::string::npos, log.Text().find("][script][1]: one"));
+}
+
 TEST_F(DiagApiTest, SuppressedBoxesOnlyLog)
 {
     EXPECT_TRUE(RunLua("bw.diag.message.Supress(true)\n"

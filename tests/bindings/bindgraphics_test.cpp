@@ -165,6 +165,40 @@ TEST_F(GraphicsApiTest, AnImagesColourIsALiveReadOnlyReference)
               LastError());
 }
 
+// Textures, surfaces and images are live objects; parts of a script's own
+// object keep that object.
+TEST_F(GraphicsApiTest, HandlesOfTexturesAndImagesOutliveTheirObjectsSafely)
+{
+    const bwtest::LifetimeCase cases[] = {
+        // The image hands out the texture it was given; the script lets go of it.
+        {"t = bw.graphics.CTexture(); image = bw.graphics.CImage(t); got = image.GetTexture()\n"
+         "image.SetTexture(nil, false)",
+         "t = nil", "got.GetWidth()",
+         "GenericClass::LuaMethodCallProxieFunction: error - the object of GetWidth no longer exists.\n"},
+        // The image that let go of its texture goes on answering; nil is no renderer for it.
+        {"", "", "assert(image.GetTexture() == nil)\nimage.Draw(nil)",
+         "Draw: C++ exception: an image draws through a renderer, not nil\n"},
+        // A video's texture is a part of it: it keeps the script's video.
+        {"v = bw.graphics.COpaqueVideo(); vt = v.GetTexture()", "v = nil",
+         "assert(vt.GetWidth() == 0 and vt.GetSurface() == nil)", ""},
+        // A colour read from a script's image keeps the image.
+        {"i = bw.graphics.CImage(nil); i.SetColor(bw.graphics.Color(1, 2, 3)); c = i.GetColor()", "i = nil",
+         "assert(c.Green == 2)", ""},
+    };
+    bwtest::ExpectSafeAfterRelease(lua, cases);
+}
+
+// A video's sound is named by a narrow text; without a video it starts none.
+TEST_F(GraphicsApiTest, AVideosSoundIsNamedByAText)
+{
+    EXPECT_TRUE(RunLua("assert(bw.graphics.COpaqueVideo().AttachSound('no video') == false)\n"
+                       "assert(bw.graphics.CTranslucentVideo().AttachSound('no video') == false)"));
+    EXPECT_FALSE(RunLua("bw.graphics.COpaqueVideo().AttachSound(1)"));
+    EXPECT_EQ("Can't match method to call 'bw.graphics.COpaqueVideo.AttachSound', candidates are:\n"
+              "AttachSound(const char*)\nParameters are:\n* number\nCaused by: no one can be used.\n",
+              LastError());
+}
+
 TEST_F(GraphicsApiTest, AnEmptyTextureAnswersAsAnEmptyRegion)
 {
     EXPECT_TRUE(RunLua("local t = bw.graphics.CTexture()\n"
@@ -188,19 +222,22 @@ TEST_F(GraphicsApiTest, AFontsTextureIsConst)
 
 TEST_F(GraphicsApiTest, ResolutionListsMadeByScripts)
 {
-    EXPECT_TRUE(RunLua("local L = bw.graphics.CRenderer.ResolutionsT\n"
-                       "local empty = L()\n"
-                       "assert(empty.size() == 0 and empty.empty())\n"
-                       "local three = L(3)\n"
-                       "assert(three.size() == 3)\n"
-                       "local it = three.begin()\n"
-                       "assert(it.value.Width == 0 and it.value.Height == 0 and it.value.Bpp32 == false)\n"
-                       "it.value.Width = 640\n"
-                       "assert(three.front().Width == 640)\n"
-                       "local n = 0\n"
-                       "local r = three.rbegin()\n"
-                       "while not (r == three.rend()) do n = n + 1; r.inc() end\n"
-                       "assert(n == 3)"));
+    EXPECT_TRUE(
+        RunLua("local L = bw.graphics.CRenderer.ResolutionsT\n"
+               "assert(L.iterator and L.const_iterator and L.reverse_iterator)\n"
+               "assert(L.const_reverse_iterator == nil, 'a list has no const reverse iterator class')\n"
+               "local empty = L()\n"
+               "assert(empty.size() == 0 and empty.empty())\n"
+               "local three = L(3)\n"
+               "assert(three.size() == 3)\n"
+               "local it = three.begin()\n"
+               "assert(it.value.Width == 0 and it.value.Height == 0 and it.value.Bpp32 == false)\n"
+               "it.value.Width = 640\n"
+               "assert(three.front().Width == 640)\n"
+               "local n = 0\n"
+               "local r = three.rbegin()\n"
+               "while not (r == three.rend()) do n = n + 1; r.inc() end\n"
+               "assert(n == 3)"));
     EXPECT_FALSE(RunLua("local L = bw.graphics.CRenderer.ResolutionsT(1)\n"
                         "L.front().Width = 'wide'"));
     EXPECT_EQ("MemberClass::PerformNewIndexOperator: can't convert a variable to assign.\n", LastError());

@@ -138,6 +138,79 @@ TEST_F(GuiApiTest, ScriptsBuildAndWalkAWidgetTree)
     EXPECT_EQ(2u, g_Window->GetWidgets().size());
 }
 
+// Widgets are counted: what a script holds of one (the widget, its image,
+// its colour) keeps it when the engine drops it from its parent.
+TEST_F(GuiApiTest, HandlesOfWidgetsAndTheirPartsOutliveTheirParentsSafely)
+{
+    const bwtest::LifetimeCase cases[] = {
+        {"w = test.Window(); w.AddWidget(bw.gui.CImageWidget('no such texture', 'i', 0, 0))\n"
+         "i = w.GetWidget('i').get(); image = __cast(i, bw.gui.CImageWidget).GetImage()\n"
+         "offset = i.GetOffset(); walk = w.GetWidgets()",
+         "w.RemoveAllWidgets()",
+         "assert(image.GetTexture() == nil and offset.X == 0 and i.GetId().c_str() == 'i')", ""},
+        // A walk over children the parent let go of is refused.
+        {"", "", "walk.Get()", "Get: C++ exception: the iterator is at the end\n"},
+        {"w.AddWidget(bw.gui.CWidget('p', 0, 0)); p = w.GetWidget('p').get(); "
+         "p.AddWidget(bw.gui.CWidget('c', 0, 0))\n"
+         "c = p.GetWidget('c').get(); parent = c.GetParentWidget()",
+         "w.RemoveWidget(p); w.Update(); p = nil", "assert(parent.GetId().c_str() == 'p')", ""},
+    };
+    bwtest::ExpectSafeAfterRelease(lua, cases);
+}
+
+// Holders by value show their plain class; a const widget draws and gives
+// const pointers to its children.
+TEST_F(GuiApiTest, MismatchReportsNameTheParameterTypes)
+{
+    const bwtest::CandidatesCase cases[] = {
+        {"test.Window().RemoveWidget({})",
+         "RemoveWidget(bw.gui.CWidget*)\nRemoveWidget(bw.gui.CWidgetPtrT)\n"},
+        {"test.Window().DoModal({})", "DoModal(bw.gui.CBaseWindowPtrT)\n"},
+        {"test.Window().AddChildWindow({})", "AddChildWindow(bw.gui.CBaseWindowPtrT)\n"},
+        {"test.Window().AddWidget({})", "AddWidget(const bw.gui.CWidgetPtrT&)\n"},
+        {"test.Window().Draw({})", "Draw(bw.graphics.CRenderer*) const\n"},
+        {"test.Window().GetWidget({})",
+         "GetWidget(const bw.StringA88&, bool)\nGetWidget(const bw.StringA88&, bool) const\n"
+         "GetWidget(const bw.StringA88&)\nGetWidget(const bw.StringA88&) const\n"},
+        {"test.Window().GetChildWindow({})", "GetChildWindow()\nGetChildWindow() const\n"},
+    };
+    bwtest::ExpectCandidates(lua, cases);
+    EXPECT_TRUE(
+        RunLua("local w = test.Window(); w.AddWidget(bw.gui.CWidget('c', 0, 0))\n"
+               "assert(__get_typeex(w.GetWidget('c', false)) == 'bw.gui.CWidgetPtrT owned')\n"
+               "assert(__get_typeex(__const(w).GetWidget('c', false)) == 'bw.gui.CWidgetPtrT const owned')\n"
+               "assert(__get_typeex(w.GetWidget('c')) == 'bw.gui.CWidgetPtrT owned')\n"
+               "__const(w, false)"));
+}
+
+// Updates, drawing and input walk down the trees: a widget or window that
+// would hold itself is refused.
+TEST_F(GuiApiTest, NoWidgetOrWindowHoldsItself)
+{
+    const char* const Widgets = "AddWidget: C++ exception: a widget can't hold itself or one that holds it\n";
+    const struct
+    {
+        const char* call;
+        const char* report;
+    } cases[] = {
+        {"a.AddWidget(a)", Widgets},
+        {"b.AddWidget(a)", Widgets},
+        {"w.AddChildWindow(w)",
+         "AddChildWindow: C++ exception: a widget can't hold itself or one that holds it\n"},
+        {"child.AddChildWindow(w)",
+         "AddChildWindow: C++ exception: a widget can't hold itself or one that holds it\n"},
+        {"child.DoModal(w)", "DoModal: C++ exception: a widget can't hold itself or one that holds it\n"},
+    };
+    ASSERT_TRUE(RunLua("a = bw.gui.CWidget('a', 0, 0); b = bw.gui.CWidget('b', 0, 0); a.AddWidget(b)\n"
+                       "w = test.Window(); child = bw.gui.CBaseWindow('child'); w.AddChildWindow(child)"));
+    for (const auto& c : cases)
+    {
+        EXPECT_FALSE(RunLua(c.call)) << c.call;
+        EXPECT_EQ(c.report, LastError()) << c.call;
+    }
+    EXPECT_TRUE(RunLua("a.Update(); w.Update(); assert(w.GetChildWindow().get() ~= nil)"));
+}
+
 TEST_F(GuiApiTest, RemovedWidgetsStayUntilTheNextUpdate)
 {
     EXPECT_TRUE(RunLua("local g = bw.gui\n"
@@ -302,8 +375,12 @@ TEST_F(GuiApiTest, InputFedFromScriptsGoesToTheChildWindow)
     {
         EXPECT_FALSE(RunLua(std::string("test.Window().OnMouseDown(bw.misc.IntVector(1, 1), ") + button +
                             ", 0, false)"));
-        EXPECT_EQ(std::string("OnMouseDown: C++ exception: ") + button + " is no mouse button\n",
-                  LastError());
+        EXPECT_EQ(
+            "Can't match method to call 'bw.gui.CBaseWidget.OnMouseDown', candidates are:\n"
+            "OnMouseDown(const bw.misc.IntVector&, enum bw::gui::CBaseWidget::MouseButtons, int, bool)\n"
+            "Parameters are:\n* custom class: bw.misc.IntVector\n* number\n* number\n* boolean\n"
+            "Caused by: no one can be used.\n",
+            LastError());
     }
 }
 TEST_F(GuiApiTest, WidgetsLoadFromALayoutElement)

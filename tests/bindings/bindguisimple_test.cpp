@@ -382,8 +382,10 @@ TEST_F(SimpleWidgetApiTest, LabelsScaleFitAndShowTheirText)
                        "test.Window().AddWidget(l)"));
     bwtest::Frame frame = Drawn();
     EXPECT_EQ(2u * 14 * 14, frame.Count(0xFFFFFFFF, 34, 0, 30, 24));
-    EXPECT_TRUE(RunLua("local l = child(test.Window(), 'l', 'CLabelWidget')\n"
-                       "l.SetJustifications(9, -7)"));
+    // A justification outside the three is refused.
+    EXPECT_FALSE(RunLua("local l = child(test.Window(), 'l', 'CLabelWidget')\n"
+                        "l.SetJustifications(9, -7)"));
+    EXPECT_EQ(0u, LastError().find("Can't match method to call 'bw.gui.CLabelWidget.SetJustifications'"));
 }
 
 TEST_F(SimpleWidgetApiTest, ButtonsHoverPressAndDisable)
@@ -443,16 +445,22 @@ TEST_F(SimpleWidgetApiTest, AButtonShowsTheImageOfItsState)
     EXPECT_EQ(0u, disabled.Count(0xFFFF0000, 0, 0, 64, 64));
 }
 
-TEST_F(SimpleWidgetApiTest, ALabelColourOutsideTheFourStatesIsIgnored)
+// The count of the states is one of the enumeration's values, and ignored;
+// any other number is refused.
+TEST_F(SimpleWidgetApiTest, ALabelColourOutsideTheFourStatesIsIgnoredOrRefused)
 {
     EXPECT_TRUE(RunLua("local g = bw.gui\n"
-                       "local caption = g.CLabelWidgetPtrT(g.CLabelWidget(test.Font(), 'a', 'c', 0, 0))\n"
-                       "local b = g.CButtonWidget(bw.graphics.CImage(test.Strip()), caption, 'b', 0, 0)\n"
-                       "for _, state in ipairs{4, 7, -1, 1000} do\n"
-                       "  b.SetLabelColor(state, bw.graphics.Color(9, 9, 9, 9))\n"
-                       "end\n"
+                       "caption = g.CLabelWidgetPtrT(g.CLabelWidget(test.Font(), 'a', 'c', 0, 0))\n"
+                       "b = g.CButtonWidget(bw.graphics.CImage(test.Strip()), caption, 'b', 0, 0)\n"
+                       "b.SetLabelColor(g.CButtonWidget.StateDisabled + 1, bw.graphics.Color(9, 9, 9, 9))\n"
                        "b.DisableButton(true)\n"
                        "assert(caption.get().GetColor().Red ~= 9)"));
+    for (const char* state : {"7", "-1", "1000", "0/0"})
+    {
+        EXPECT_FALSE(RunLua(std::string("b.SetLabelColor(") + state + ", bw.graphics.Color(9, 9, 9, 9))"));
+        EXPECT_EQ(0u, LastError().find("Can't match method to call 'bw.gui.CButtonWidget.SetLabelColor'"))
+            << LastError();
+    }
 }
 
 TEST_F(SimpleWidgetApiTest, CheckboxesNotifyWhenAsked)
@@ -557,16 +565,18 @@ TEST_F(SimpleWidgetApiTest, EditsTakeTextSelectionsAndLimits)
                "e.SetMaxChars(0)\n"
                "same(text(e.GetText()), 'six')\n"
                "e.SetEditColors(3, bw.graphics.Color(1, 2, 3, 4))\n"
-               "e.SetEditColors(-1, bw.graphics.Color(1, 2, 3, 4))\n"
                "e.SetTextJustification(bw.gui.JustifyLeft)\n"
                "local left = test.TextFlags(e)\n"
                "e.SetTextJustification(bw.gui.JustifyRight)\n"
                "local right = test.TextFlags(e)\n"
                "assert(left ~= right)\n"
-               "e.SetTextJustification(5)\n"
-               "same(test.TextFlags(e), right, 'a justification outside the three is ignored')\n"
+               "edit, rightFlags = e, right\n"
                "e.OnTextChanged()\n"
                "same(test.Actions(), 'text_changed e, text_changed e')"));
+    // A justification outside the three is refused.
+    EXPECT_FALSE(RunLua("edit.SetTextJustification(5)"));
+    EXPECT_EQ(0u, LastError().find("Can't match method to call 'bw.gui.CEditWidget.SetTextJustification'"));
+    EXPECT_TRUE(RunLua("assert(test.TextFlags(edit) == rightFlags)"));
 }
 
 TEST_F(SimpleWidgetApiTest, TypingReachesAScriptsEdit)

@@ -420,6 +420,20 @@ TEST_F(TreeApiTest, MismatchesNameTheTreesTypes)
         << constParent;
 }
 
+// The node list sizes nothing beyond the state's container limit.
+TEST_F(TreeApiTest, CountsForTheNodeListAreBounded)
+{
+    for (const char* call : {"T.SelectedNodesT().reserve(4294967295)", "T.SelectedNodesT(4294967295)",
+                             "T.SelectedNodesT().resize(-1)", "T.SelectedNodesT().assign(4294967295, nil)",
+                             "local s = T.SelectedNodesT(); s.insert(s.begin(), 4294967295, nil)"})
+    {
+        const std::string report = ReportOf(call);
+        EXPECT_NE(std::string::npos, report.find("C++ exception: a container of a script holds at most "))
+            << call << ": " << report;
+    }
+    EXPECT_TRUE(RunLua("local s = T.SelectedNodesT(); s.reserve(100); assert(s.capacity() >= 100)"));
+}
+
 TEST_F(TreeApiTest, TheCursorKindFollowsACustomCursor)
 {
     EXPECT_TRUE(RunLua("local c = g.g_Cursor.Instance()\n"

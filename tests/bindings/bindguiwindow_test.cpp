@@ -278,6 +278,24 @@ TEST_F(GuiWindowApiTest, ATableNameOfAnyLengthReachesItsHandlers)
     EXPECT_EQ(Heard(), "long");
 }
 
+// A name part beyond 255 characters reaches nothing: that is said once for
+// the window's eleven handlers, which then run the window's own handling.
+TEST_F(GuiWindowApiTest, ATableNameThatCannotBeUsedIsReportedOnce)
+{
+    const std::string name(300, 'm');
+    ASSERT_TRUE(RunLua(name + " = {OnKeyDown = function() heard = 'long' return true end}"));
+    const size_t before = ErrorCount();
+    Load("lua=\"main\" lua_overload_table=\"" + name + "\"");
+    EXPECT_FALSE(m_Window->OnKeyDown(65, 0, 0, false));
+    EXPECT_FALSE(m_Window->OnChar('a', 0, 0, false));
+    m_Window->Update();
+    EXPECT_EQ(Heard(), "");
+    ASSERT_EQ(before + 1, ErrorCount());
+    EXPECT_EQ(0u, LastError().find("CHost: error - the script name mmmm")) << LastError();
+    EXPECT_NE(std::string::npos, LastError().find("has a part of 300 characters, longer than 255"))
+        << LastError();
+}
+
 TEST_F(GuiWindowApiTest, TheTableSeesCharactersAs16BitCodesTheSuperCallAsGiven)
 {
     ASSERT_TRUE(RunLua("function menu.OnChar(w, c, mods, data, b)\n"
@@ -349,7 +367,11 @@ TEST_F(GuiWindowApiTest, WrongCallsAreReportedWithTheirTypes)
         "Parameters are:\n* string\nCaused by: no one can be used.\n",
         LastError());
     EXPECT_FALSE(RunLua("test.Window().SuperOnMouseUp(bw.misc.IntVector(1, 1), 4, 0, false)"));
-    EXPECT_EQ("SuperOnMouseUp: C++ exception: 4 is no mouse button\n", LastError());
+    EXPECT_EQ("Can't match method to call 'bw.gui.CWindow.SuperOnMouseUp', candidates are:\n"
+              "SuperOnMouseUp(const bw.misc.IntVector&, enum bw::gui::CBaseWidget::MouseButtons, int, bool)\n"
+              "Parameters are:\n* custom class: bw.misc.IntVector\n* number\n* number\n* boolean\n"
+              "Caused by: no one can be used.\n",
+              LastError());
     EXPECT_FALSE(RunLua("bw.gui.CBaseWindow('w').SuperOnChar(1, 0, 0, false)"));
     EXPECT_TRUE(RunLua("assert(test.Window().OnMouseMove(bw.misc.IntVector(1, 1), 0, false) ~= nil)"));
 }

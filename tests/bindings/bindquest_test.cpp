@@ -808,3 +808,33 @@ TEST_F(BindQuestTest, CallsWithNothingToWorkOnGoOn)
         << log.Text();
     Expect("assert(done == 1)");
 }
+
+// The copy constructors take the object by value.
+TEST_F(BindQuestTest, CopyConstructorsNameTheirClassPlainly)
+{
+    const std::vector<std::string> level = Reported("qe.CLevel(1)");
+    ASSERT_EQ(1u, level.size());
+    EXPECT_EQ(0u, level[0].find("Can't match constructor to create qe.CLevel, candidates are:\n"
+                                "CLevel()\nCLevel(qe.CLevel)\n"))
+        << level[0];
+    const std::vector<std::string> quest = Reported("qe.CQuest(1)");
+    ASSERT_EQ(1u, quest.size());
+    EXPECT_EQ(0u, quest[0].find("Can't match constructor to create qe.CQuest, candidates are:\n"
+                                "CQuest()\nCQuest(qe.CQuest)\n"))
+        << quest[0];
+}
+
+// Walks over a group go down its children: a group never holds itself.
+TEST_F(BindQuestTest, NoGroupHoldsItself)
+{
+    for (const char* call : {"outer.InsertChild(outer, nil)", "inner.InsertChild(outer, nil)"})
+    {
+        const std::vector<std::string> reports = Reported(
+            std::string(
+                "outer = qe.CSceneGroup(); inner = qe.CSceneGroup(); outer.InsertChild(inner, nil)\n") +
+            call + "\nassert(outer.EnumChilds() == 1 and inner.EnumChilds() == 0)");
+        ASSERT_EQ(1u, reports.size()) << call;
+        EXPECT_EQ("InsertChild: C++ exception: a group can't hold itself or a group that holds it\n",
+                  reports[0]);
+    }
+}

@@ -125,6 +125,27 @@ TEST_F(QuestWidgetApiTest, AnEntryTakesOverTheObjectAssignedToIt)
            "item = nil; collectgarbage(); collectgarbage()");
 }
 
+// Scene objects are counted; an entry of an inventory is checked against
+// the inventory at every use.
+TEST_F(QuestWidgetApiTest, HandlesOfEntriesAndObjectsOutliveTheirOwnersSafely)
+{
+    const char* const Gone =
+        "MetaOperatorIndex: error - the object of Item no longer exists in its container.\n";
+    const bwtest::LifetimeCase cases[] = {
+        {"scene, chest, donut = Hall(); box = qe.CObjectsBox(); box.InsertObject(donut, nil)\n"
+         "entry = box.GetObject(0); other = box.GetObject(0)",
+         "box.RemoveObject('hall/donut')", "x = entry.Item", Gone},
+        {"box.InsertObject(donut, nil); entry = box.GetObject(0)", "box.Clear()", "x = entry.Item", Gone},
+        // The inventory goes with the script's last handle of an entry only.
+        {"box.InsertObject(chest, nil); entry = box.GetObject(0)", "box = nil",
+         "assert(T(entry.Item.get().GetId()) == 'chest')", ""},
+        // An object removed from its scene lives on in the script's hands.
+        {"state = chest.GetStateById('shut')", "scene, chest = nil", "assert(T(state.GetId()) == 'shut')",
+         ""},
+    };
+    bwtest::ExpectSafeAfterRelease(m_Lua, cases);
+}
+
 TEST_F(QuestWidgetApiTest, TheInventoryWidgetAnswersTheEntryUnderItsCells)
 {
     Expect("local scene, chest, donut = Hall()\n"

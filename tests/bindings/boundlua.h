@@ -3,6 +3,7 @@
 #pragma once
 
 #include "bindings/bindings.h"
+#include "bindings/lifetimes.h"
 #include "core/messagebox.h"
 #include "script/lua.h"
 #include "script/raderero.h"
@@ -92,4 +93,49 @@ public:
 class BoundApiTest : public ::testing::Test, public BoundLua
 {
 };
+
+// Calls that match nothing, each with the candidates its report lists.
+struct CandidatesCase
+{
+    const char* call;
+    const char* candidates;
+};
+template <size_t N> void ExpectCandidates(bw::lua::CLua& lua, const CandidatesCase (&cases)[N])
+{
+    for (const CandidatesCase& c : cases)
+    {
+        const std::vector<std::string> reports = ReportedBy(lua, c.call);
+        ASSERT_EQ(1u, reports.size()) << c.call;
+        EXPECT_NE(std::string::npos, reports[0].find(std::string("candidates are:\n") + c.candidates))
+            << reports[0];
+    }
+}
+
+// A script gets an object the engine owns (or a part of it), the engine lets
+// the owner go or replaces it, the collector runs, the script uses what it
+// got: the use is refused with report, never undefined, and the script goes on.
+struct LifetimeCase
+{
+    const char* get;
+    const char* release;
+    const char* use;
+    const char* report;
+};
+template <size_t N> void ExpectSafeAfterRelease(bw::lua::CLua& lua, const LifetimeCase (&cases)[N])
+{
+    for (const LifetimeCase& c : cases)
+    {
+        SCOPED_TRACE(c.get);
+        ExpectQuiet(lua, c.get);
+        ExpectQuiet(lua, std::string(c.release) + "\ncollectgarbage(); collectgarbage()");
+        std::vector<std::string> reports = ReportedBy(lua, c.use);
+        if (*c.report)
+        {
+            ASSERT_EQ(1u, reports.size()) << c.use;
+            EXPECT_EQ(c.report, reports[0]) << c.use;
+        }
+        else
+            EXPECT_TRUE(reports.empty()) << c.use << ": " << (reports.empty() ? "" : reports[0]);
+    }
+}
 } // namespace bwtest

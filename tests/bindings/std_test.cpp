@@ -135,8 +135,8 @@ TEST_F(StdString, HugeCountsAreRefusedBeforeAllocating)
     const char* cases[] = {
         "r = std.string(-1, 'x')",
         "r = s.append(4294967295, 'x')",
-        "r = s.assign(20000000, 'x')",
-        "r = s.insert(0, 20000000, 'x')",
+        "r = s.assign(2000000, 'x')",
+        "r = s.insert(0, 2000000, 'x')",
         "r = s.replace(0, 1, -1, 'x')",
         "s.resize(-1, 'x')",
         "s.reserve(-1)",
@@ -148,6 +148,15 @@ TEST_F(StdString, HugeCountsAreRefusedBeforeAllocating)
                      "C++ exception: string too long");
     }
     EXPECT_TRUE(Run("same(std.string(3, 'x').append(1000, 'y').size(), 1003)"));
+    // A string that doubles itself stops at the limit, still a Lua string.
+    ExpectReport("local s = std.string('ab')\n"
+                 "for i = 1, 40 do local t = s + s; if not t then break end; s = t end\n"
+                 "assert(s.size() >= 2 ^ 16 and #s.c_str() == s.size())",
+                 "C++ exception: string too long");
+    ExpectReport("local s = std.wstring('ab')\n"
+                 "for i = 1, 40 do s.append(s) end\n"
+                 "assert(s.size() >= 2 ^ 15 and #s.c_str() == s.size())",
+                 "C++ exception: string too long");
 }
 
 TEST_F(StdString, SwapCapacityAndSizes)

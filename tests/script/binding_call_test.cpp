@@ -113,6 +113,12 @@ enum Colour
     Red = 1,
     Green = 2
 };
+} // namespace
+template <> struct raderero::EnumValues<Colour> : raderero::EnumList<Red, Green>
+{
+};
+namespace
+{
 int ColourValue(Colour c)
 {
     return static_cast<int>(c) * 10;

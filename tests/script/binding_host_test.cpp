@@ -28,6 +28,11 @@ void Recurse(int depth)
     g_Host->CallLuaFunction("again", depth + 1);
 }
 
+int Three(const Inner&)
+{
+    return 3;
+}
+
 int TakeItem(const Item& item)
 {
     return item.value;
@@ -45,6 +50,11 @@ void Declare(CHost& host)
     host.Declare(outer);
 }
 } // namespace
+
+// The engine's item of a test outlives the state.
+template <> struct raderero::Lifetime<Item> : raderero::LivesWithTheEngine
+{
+};
 
 TEST(Host, NamespacesAndClassesShareTables)
 {
@@ -217,6 +227,28 @@ TEST(Host, ListingsStopAtFortyNineCandidates)
         ++lines;
     EXPECT_EQ(49u, lines);
     EXPECT_NE(std::string::npos, text.find("Caused by: ambiguity."));
+}
+
+// Binding a state twice (or an overload twice in one class) leaves the first
+// declaration in place: nothing becomes ambiguous.
+TEST(Host, ASecondDeclarationOfAnOverloadLeavesTheFirst)
+{
+    RecordingHost host;
+    for (int round = 0; round < 2; ++round)
+    {
+        Registration scope(host);
+        Declare(host);
+        host.Declare(NamespaceDeclaration::Create("twice").AddClass(
+            Class<Inner>("Inner").Constructor<>().Method("Three", &Three).Method("Three", &Three)));
+    }
+    EXPECT_EQ("7", host.Eval("bw.TakeItem(bw.n.A(7))"));
+    EXPECT_EQ("3", host.Eval("twice.Inner().Three()"));
+    EXPECT_TRUE(host.errors.empty());
+    EXPECT_EQ("", host.Run("bw.TakeItem('x')"));
+    ASSERT_EQ(1u, host.errors.size());
+    EXPECT_EQ("Can't match function to call bw.TakeItem, candidates are:\nbw.TakeItem(const bw.n.A&)\n"
+              "Parameters are:\n* string\nCaused by: no one can be used.\n",
+              host.errors[0]);
 }
 
 TEST(Host, DestroyListenersHearOnceBeforeTheStateCloses)

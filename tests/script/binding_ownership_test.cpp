@@ -69,6 +69,13 @@ int Counted::alive = 0;
 
 namespace raderero
 {
+// The test's engine objects outlive the state; a line's end is a member.
+template <> struct Lifetime<Tracked> : LivesWithTheEngine
+{
+};
+template <> struct Lifetime<Point> : PartOfItsOwner
+{
+};
 template <> struct RefCountTraits<Counted>
 {
     static constexpr bool Counted = true;

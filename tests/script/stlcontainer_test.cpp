@@ -64,8 +64,12 @@ TEST_F(ContainerTest, WalksForwardAndBackward)
     EXPECT_EQ("g.ModesT.iterator", host.Eval("__get_type(l.begin())"));
     // __const marks the object itself const from here on.
     EXPECT_EQ("g.ModesT.const_iterator", host.Eval("__get_type(__const(l).begin())"));
-    EXPECT_EQ("g.ModesT.const_reverse_iterator", host.Eval("__get_type(l.rbegin())"));
     EXPECT_TRUE(host.errors.empty());
+    // A list has no class for its const reverse iterator.
+    EXPECT_EQ("nil", host.Eval("l.rbegin()"));
+    ASSERT_EQ(1u, host.errors.size());
+    EXPECT_EQ(0u, host.errors[0].find("CreateCustomLuaVariable<ByVal> can't find GenericClass for "))
+        << host.errors[0];
 }
 
 TEST_F(ContainerTest, IteratorsWriteThroughExceptConstOnes)
@@ -153,6 +157,13 @@ TEST_F(ContainerTest, ElementsGoneFromTheirContainerAreReported)
          "MetaOperatorIndex: error - the object of Width no longer exists in its container.\n"},
         {"local b = l.back(); l.clear(); b.Height = 5",
          "MetaOperatorNewIndex: error - the object of Height no longer exists in its container.\n"},
+        // Checked once, an iterator is checked again after any change.
+        {"local it = l.begin(); it.inc(); local o = g.ModesT(); o.swap(l); r = it.value",
+         "C++ exception: the iterator's element no longer exists in its container\n"},
+        {"local it = l.begin(); r = it.value.Width; local o = g.ModesT(); o.merge(l); r = nil; r = it.value",
+         "C++ exception: the iterator's element no longer exists in its container\n"},
+        {"local it = l._end(); it.dec(); l.resize(1); it.dec()",
+         "dec: C++ exception: the iterator's element no longer exists in its container\n"},
         {"local v = l.begin().value; l.remove(v); l.clear(); l.push_back(v)",
          "PM::ExtractParam: error - the object of a g.Mode no longer exists in its container.\n"},
     };
@@ -339,15 +350,24 @@ TEST(Containers, StringsAsContainers)
 
 TEST_F(ContainerTest, CountsFromScriptsAreBounded)
 {
+    // 64 KiB of elements for this state: 5461 modes, 16384 numbers.
+    host.SetContainerByteLimit(64 << 10);
     // Each would allocate far beyond any script's memory, or never finish.
     const char* calls[] = {
         "g.ModesT(4000000000)",
         "g.ModesT(4000000000, g.Mode(1, 1))",
         "l.resize(4000000000)",
+        "l.resize(4000000000, g.Mode(1, 1))",
         "l.assign(4000000000, g.Mode(1, 1))",
         "l.insert(l.begin(), 4000000000, g.Mode(1, 1))",
-        "g.NumbersT(4000000000)",
         "for i = 1, 40 do l.insert(l._end(), l.begin(), l._end()) end",
+        "a = g.ModesT(3000); b = g.ModesT(3000); a.merge(b)",
+        "a = g.ModesT(5461); a.push_back(g.Mode(1, 1))",
+        "a.push_front(g.Mode(1, 1))",
+        "a.insert(a.begin(), g.Mode(1, 1))",
+        "g.NumbersT(4000000000)",
+        "v = g.NumbersT(); v.reserve(4294967295)",
+        "v = g.NumbersT(16384); v.push_back(1)",
     };
     for (const char* call : calls)
     {
@@ -359,8 +379,11 @@ TEST_F(ContainerTest, CountsFromScriptsAreBounded)
                   host.errors[0].find("C++ exception: a container of a script holds at most "))
             << host.errors[0];
     }
-    EXPECT_EQ("", host.Run("m = g.ModesT(1000)"));
+    EXPECT_NE(std::string::npos, host.errors[0].find("at most 16384 elements")) << host.errors[0];
+    host.errors.clear();
+    EXPECT_EQ("", host.Run("m = g.ModesT(1000); v = g.NumbersT(); v.reserve(16384)"));
     EXPECT_EQ("1000", host.Eval("m.size()"));
+    EXPECT_TRUE(host.errors.empty());
 }
 
 namespace
@@ -388,6 +411,10 @@ SharedPtr FirstShared()
     return g_Shareds.empty() ? SharedPtr() : g_Shareds.front();
 }
 } // namespace
+
+template <> struct raderero::Lifetime<SharedsT> : raderero::LivesWithTheEngine
+{
+};
 
 TEST(Containers, CountedPointersWithoutAClassCrossAsTheirObjects)
 {
