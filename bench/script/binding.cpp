@@ -41,7 +41,7 @@ float ScaleTwo(float x, float y)
 }
 
 // The raw side: a counter living inside its userdata.
-const char* const RawCounterName = "RawCounter"; // methods in an __index table
+const char* const RawCounterName = "RawCounter"; // methods read as values bound to their object
 const char* const RawPointName = "RawPoint";     // a field read and written by __index/__newindex
 
 Counter* CheckRaw(lua_State* L)
@@ -97,9 +97,42 @@ int RawGc(lua_State* L)
     return 0;
 }
 
+// o.Add(1), as the engine's scripts call methods: o.Add is a closure over
+// the object (upvalue 1), made at the first read and kept in the object's
+// own environment table (a new userdata's environment is the globals).
 int RawAdd(lua_State* L)
 {
-    lua_pushinteger(L, CheckRaw(L)->Add(static_cast<int>(luaL_checknumber(L, 2))));
+    Counter* c = static_cast<Counter*>(lua_touserdata(L, lua_upvalueindex(1)));
+    lua_pushinteger(L, c->Add(static_cast<int>(luaL_checknumber(L, 1))));
+    return 1;
+}
+
+int RawMethodIndex(lua_State* L)
+{
+    lua_getfenv(L, 1);
+    if (!lua_rawequal(L, -1, LUA_GLOBALSINDEX))
+    {
+        lua_pushvalue(L, 2);
+        lua_rawget(L, -2);
+        if (!lua_isnil(L, -1))
+            return 1;
+        lua_pop(L, 2);
+    }
+    else
+    {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushvalue(L, -1);
+        lua_setfenv(L, 1);
+    }
+    if (std::strcmp(luaL_checkstring(L, 2), "Add") != 0)
+        return 0;
+    lua_getfenv(L, 1);
+    lua_pushvalue(L, 1);
+    lua_pushcclosure(L, &RawAdd, 1);
+    lua_pushvalue(L, 2);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, -4);
     return 1;
 }
 
@@ -143,12 +176,10 @@ public:
         ns.AddFunction(Function("Scale", &ScaleTwo));
         m_Host.Declare(ns);
 
-        static const luaL_Reg methods[] = {{"Add", &RawAdd}, {nullptr, nullptr}};
         luaL_newmetatable(L, RawCounterName);
         lua_pushcfunction(L, &RawGc);
         lua_setfield(L, -2, "__gc");
-        lua_newtable(L);
-        luaL_register(L, nullptr, methods);
+        lua_pushcfunction(L, &RawMethodIndex);
         lua_setfield(L, -2, "__index");
         lua_pop(L, 1);
         luaL_newmetatable(L, RawPointName);
@@ -177,7 +208,7 @@ public:
 
     lua_State* State() { return m_Host.GetState(); }
 
-    void Loop()
+    __attribute__((noinline)) void Loop()
     {
         lua_State* L = m_Host.GetState();
         lua_rawgeti(L, LUA_REGISTRYINDEX, m_Loop);
@@ -222,13 +253,15 @@ static void BM_FreeCall_baseline(benchmark::State& state)
 {
     RunLoop(state, "local f = RawTwice for i = 1, n do f(i) end");
 }
+// Both sides call the method as the engine's scripts do, o.Add(1): the
+// method read as a value bound to its object, then called (a peer).
 static void BM_MemberCall(benchmark::State& state)
 {
     RunLoop(state, "local o = bound.object for i = 1, n do o.Add(1) end");
 }
 static void BM_MemberCall_baseline(benchmark::State& state)
 {
-    RunLoop(state, "local o = rawObject for i = 1, n do o:Add(1) end");
+    RunLoop(state, "local o = rawObject for i = 1, n do o.Add(1) end");
 }
 static void BM_PropertyGet(benchmark::State& state)
 {
