@@ -45,9 +45,9 @@ CImage::CImage(const CTexture* texture) : m_Texture(texture), m_Scale(1), m_Flag
 }
 
 CImage::CImage(const CImage& other)
-    : CLiveObject(other), m_Timer(CloneTimer(other.m_Timer)), m_Texture(other.m_Texture), m_Rect(other.m_Rect),
-      m_SourceRect(other.m_SourceRect), m_Matrix(other.m_Matrix), m_Scale(other.m_Scale),
-      m_Color(other.m_Color), m_Flags(other.m_Flags)
+    : CLiveObject(other), m_Timer(CloneTimer(other.m_Timer)), m_Texture(other.m_Texture),
+      m_Rect(other.m_Rect), m_SourceRect(other.m_SourceRect), m_Matrix(other.m_Matrix),
+      m_Scale(other.m_Scale), m_Color(other.m_Color), m_Flags(other.m_Flags)
 {
 }
 

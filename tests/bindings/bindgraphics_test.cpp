@@ -175,7 +175,9 @@ TEST_F(GraphicsApiTest, HandlesOfTexturesAndImagesOutliveTheirObjectsSafely)
          "image.SetTexture(nil, false)",
          "t = nil", "got.GetWidth()",
          "GenericClass::LuaMethodCallProxieFunction: error - the object of GetWidth no longer exists.\n"},
-        {"", "", "image.Draw(nil)", ""},
+        // The image that let go of its texture goes on answering; nil is no renderer for it.
+        {"", "", "assert(image.GetTexture() == nil)\nimage.Draw(nil)",
+         "Draw: C++ exception: an image draws through a renderer, not nil\n"},
         // A video's texture is a part of it: it keeps the script's video.
         {"v = bw.graphics.COpaqueVideo(); vt = v.GetTexture()", "v = nil",
          "assert(vt.GetWidth() == 0 and vt.GetSurface() == nil)", ""},

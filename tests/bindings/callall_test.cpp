@@ -9,6 +9,7 @@
 #include "core/messagebox.h"
 #include "quest/threadmanager.h"
 #include "script/lua.h"
+#include "tests/bindings/callall.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -17,9 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -45,52 +44,6 @@ public:
     unsigned memoryErrors = 0;
 };
 
-const char* const KindNames[] = {"function", "constructor", "method", "operator"};
-
-// callables(): the host's list as a table of rows.
-int PushCallables(lua_State* L)
-{
-    raderero::CHost* host = raderero::CHost::FromState(L);
-    const std::vector<raderero::CHost::Callable> all = host->ListCallables();
-    lua_createtable(L, static_cast<int>(all.size()), 0);
-    int row = 0;
-    for (const raderero::CHost::Callable& c : all)
-    {
-        lua_createtable(L, 0, 6);
-        lua_pushstring(L, KindNames[c.kind]);
-        lua_setfield(L, -2, "kind");
-        lua_pushstring(L, c.owner.c_str());
-        lua_setfield(L, -2, "owner");
-        lua_pushstring(L, c.name.c_str());
-        lua_setfield(L, -2, "name");
-        lua_pushinteger(L, c.parameters);
-        lua_setfield(L, -2, "parameters");
-        lua_pushstring(L, c.parameterTexts.c_str());
-        lua_setfield(L, -2, "texts");
-        lua_pushboolean(L, c.isConst);
-        lua_setfield(L, -2, "const");
-        lua_rawseti(L, -2, ++row);
-    }
-    return 1;
-}
-
-double Global(lua_State* L, const char* name)
-{
-    lua_getglobal(L, name);
-    const double value = lua_tonumber(L, -1);
-    lua_pop(L, 1);
-    return value;
-}
-
-std::string ReadSuite()
-{
-    const char* source = std::getenv("BW_SOURCE_DIR");
-    std::ifstream in(std::string(source ? source : ".") + "/tests/bindings/data/callall.lua");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // What the suite must not call here: a modal loop waits for a window that
 // nobody closes; states that the suite would make by the thousand (each with
 // the whole API bound) leave no script memory to the calls under test.
@@ -112,34 +65,16 @@ TEST(CallAll, EveryCallableTakesEveryKindOfArgument)
         CountingLua lua;
         bw::lua::CLua::BindBW(lua);
         bw::bindings::BindQE(lua);
-        lua_State* L = lua.GetState();
-        lua_register(L, "callables", &PushCallables);
-        const std::string suite = ReadSuite();
-        ASSERT_FALSE(suite.empty());
-        ASSERT_EQ(0, luaL_loadbuffer(L, suite.data(), suite.size(), "callall.lua"));
-        lua_setglobal(L, "callall");
-        ASSERT_TRUE(lua.Run(std::string("bw.diag.message.Supress(true)\n"
-                                        "suite = coroutine.create(callall)\n"
-                                        "skip = (function() ") +
-                            Skipped + " end)()\nrows = callables()"));
-        // Each resume is a call of the host's: it takes its memory reserve anew.
-        ASSERT_TRUE(
-            lua.Run("function resume()\n"
-                    "  local ok, a, b, c = coroutine.resume(suite, rows, skip)\n"
-                    "  assert(ok, a)\n"
-                    "  if coroutine.status(suite) == 'dead' then calls, objects, short = a, b, c end\n"
-                    "end"));
-        for (int resumes = 0; resumes < 100000 && Global(L, "calls") == 0; ++resumes)
-            ASSERT_TRUE(lua.Run("resume()"));
-        const double calls = Global(L, "calls"), objects = Global(L, "objects");
-        std::cout << "calls " << calls << ", objects " << objects << ", calls out of memory "
-                  << Global(L, "short") << ", reports " << lua.reports << "\n";
+        ASSERT_TRUE(lua.Run("bw.diag.message.Supress(true)"));
+        const bwtest::CallAllCounts counts = bwtest::RunCallAll(lua, Skipped, "return {}");
+        std::cout << "calls " << counts.calls << ", objects " << counts.objects << ", calls out of memory "
+                  << counts.outOfMemory << ", reports " << lua.reports << "\n";
         // What the calls changed of the process's singletons goes back.
         EXPECT_TRUE(lua.Run("bw.replay.g_Record.Instance().Stop(); bw.replay.g_Playback.Instance().Stop()\n"
                             "bw.diag.message.Supress(false)\n"
                             "bw.gui.g_Cursor.Instance().SetCursor(bw.gui.CCursor.CursorPointer)"));
-        EXPECT_GT(calls, 10000);
-        EXPECT_GT(objects, 50);
+        EXPECT_GT(counts.calls, 10000);
+        EXPECT_GT(counts.objects, 50);
         EXPECT_GT(lua.reports, 1000u);
         qe::CLuaThreadManager::Instance()->Clear();
         bw::lua::CLua::SetScriptApi(bw::lua::CLua::ScriptApi());

@@ -3,10 +3,12 @@
 -- type and extreme numbers in every argument position, on live objects and
 -- on objects whose owner let them go, collecting garbage between calls.
 -- skip(row) tells what must not run here (it would block or leave the test).
+-- seeds holds objects of the state to start from: under a class name (an
+-- object taken as its base class), or in its list part under its own type.
 -- Runs as a coroutine that yields after a call ran out of script memory.
 -- Gives the number of calls made, of objects kept and of calls that ran
 -- out of memory.
-local rows, skip = ...
+local rows, skip, seeds = ...
 
 local probes = {n = 20, nil, true, false, '', 'x', {}, function() end, 0, -1, 0.5, 2 ^ 31 - 1, -2 ^ 31,
                 2 ^ 32 - 1, 1e30, -1e30, 0 / 0, 1 / 0, -1 / 0, 'a much longer text than any fixed string holds ' ..
@@ -14,12 +16,16 @@ local probes = {n = 20, nil, true, false, '', 'x', {}, function() end, 0, -1, 0.
 
 -- Objects by class name, from constructors and results.
 local pool, poolSize = {}, 0
-local function keep(value)
+local function keep(value, as)
   if type(value) ~= 'userdata' then return end
-  local name = __get_type(value)
+  local name = as or __get_type(value)
   local list = pool[name]
   if not list then list = {}; pool[name] = list end
   if #list < 3 then list[#list + 1] = value; poolSize = poolSize + 1 end
+end
+
+for name, value in pairs(seeds or {}) do
+  if type(name) == 'number' then keep(value) else keep(value, name) end
 end
 
 -- The class a parameter text names ("const bw.gui.CWidget&" -> bw.gui.CWidget).
