@@ -191,31 +191,37 @@ class GenericFunction : public DeclaratedClass
 {
 public:
     GenericFunction(const char* name, MatcherFn matcher, SignatureFn signature, PolicyList* policies,
-                    int parameters)
+                    int parameters, lua_CFunction entry = nullptr)
         : DeclaratedClass(name), m_Matcher(matcher), m_Signature(signature), m_Policies(policies),
-          m_ParameterCount(parameters)
+          m_ParameterCount(parameters), m_Entry(entry)
     {
     }
+    // Reads the arguments, calls and pushes the result, the policies around
+    // it (i::RunGuarded); the result count.
     virtual int Call(CallContext& call) const = 0;
 
     MatcherFn m_Matcher;
     SignatureFn m_Signature;
     PolicyList* m_Policies;
     int m_ParameterCount;
+    // The function's own C function while it is its name's only overload
+    // (upvalue 1 the overload set); null for none.
+    lua_CFunction m_Entry;
 };
 
 class GenericMethod
 {
 public:
     GenericMethod(const char* name, bool isConst, bool operands, MatcherFn matcher, SignatureFn signature,
-                  PolicyList* policies, int parameters)
+                  PolicyList* policies, int parameters, lua_CFunction entry = nullptr)
         : m_IsConst(isConst), m_SelfFirst(operands), m_Name(name), m_Matcher(matcher), m_Signature(signature),
-          m_Policies(policies), m_ParameterCount(parameters)
+          m_Policies(policies), m_ParameterCount(parameters), m_Entry(entry)
     {
     }
     virtual ~GenericMethod() = default;
     GenericMethod(const GenericMethod&) = delete;
     GenericMethod& operator=(const GenericMethod&) = delete;
+    // As GenericFunction::Call, on the object call.self.
     virtual int Call(CallContext& call) const = 0;
 
     uint8_t m_IsConst;   // callable on const objects
@@ -225,6 +231,10 @@ public:
     SignatureFn m_Signature;
     PolicyList* m_Policies;
     int m_ParameterCount; // the Lua arguments it takes (an operator: every operand)
+    // The value of the method when it is its name's only overload on the
+    // object's own class (upvalues as LuaMethodCallProxieFunction's); null
+    // for none.
+    lua_CFunction m_Entry;
 };
 
 // A new engine object from the arguments at call.first, or null (reported).

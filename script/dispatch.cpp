@@ -76,42 +76,6 @@ std::string MethodLine(CHost& host, const i::GenericMethod* method, const char* 
     return text + "\n";
 }
 
-// Runs a call's body: exceptions of the bound function are reported under its name.
-template <class Body> int Guarded(CHost& host, const char* name, Body body)
-{
-    try
-    {
-        TemporaryObjectsGuard guard(host);
-        return body();
-    }
-    catch (const std::exception& e)
-    {
-        host.ReportError("%s: C++ exception: %s\n", name, e.what());
-    }
-    catch (...)
-    {
-        host.ReportError("%s: C++ exception of an unknown type\n", name);
-    }
-    return 0;
-}
-
-// Runs the chosen function or method with its policies around it.
-template <class Callee> int RunCall(CallContext& call, const Callee* callee, const char* name)
-{
-    return Guarded(call.host, name,
-                   [&]()
-                   {
-                       if (callee->m_Policies && !callee->m_Policies->RunBefore(call))
-                           return 0;
-                       int results = callee->Call(call);
-                       return callee->m_Policies ? callee->m_Policies->RunAfter(call, results) : results;
-                   });
-}
-
-int RunMethod(CallContext& call, const i::GenericMethod* method)
-{
-    return RunCall(call, method, method->m_Name);
-}
 } // namespace
 
 std::string DescribeLuaValue(lua_State* L, int index)
@@ -165,6 +129,14 @@ CompactString DescribeClassType(CHost& host, const ClassKey& key, bool isConst)
 
 namespace i
 {
+void ReportCallException(CHost& host, const char* name, const char* what)
+{
+    if (what)
+        host.ReportError("%s: C++ exception: %s\n", name, what);
+    else
+        host.ReportError("%s: C++ exception of an unknown type\n", name);
+}
+
 // Policies.
 
 bool GenericMethodPolicy::Before(CallContext&) const
@@ -276,7 +248,7 @@ namespace
 int CallFunction(CHost& host, lua_State* L, const GenericFunction* function)
 {
     CallContext call(host, L, nullptr, 0);
-    return RunCall(call, function, function->m_FullName.c_str());
+    return function->Call(call);
 }
 
 __attribute__((noinline)) int ReportFunctionMismatch(CHost& host, lua_State* L,
@@ -369,7 +341,7 @@ int GenericClass::MethodCallDispatcher(CallContext& call, const char* name, size
     {
         const GenericMethod* m = m_Methods[first].method;
         if ((!self->isConst || m->m_IsConst) && m->m_Matcher(call.L, 1, 0, true) < ScoreUnusable)
-            return RunMethod(call, m);
+            return m->Call(call);
     }
     Choice<MethodEntry> choice;
     Choose(
@@ -385,7 +357,7 @@ int GenericClass::MethodCallDispatcher(CallContext& call, const char* name, size
         },
         choice);
     if (Chosen(choice))
-        return RunMethod(call, choice.collected[0]->method);
+        return choice.collected[0]->method->Call(call);
     std::string candidates;
     for (size_t k = 0; k < choice.count; ++k)
         AppendLimited(candidates, MethodLine(call.host, choice.collected[k]->method, name), MemberTextLimit);
@@ -435,7 +407,7 @@ int GenericClass::OperatorCall(CHost& host, lua_State* L, int op)
         if (Chosen(attempt))
         {
             CallContext call(host, L, nullptr, 0);
-            return RunMethod(call, attempt.collected[0]->method);
+            return attempt.collected[0]->method->Call(call);
         }
         if (cls == reported)
             choice = attempt;
@@ -471,23 +443,23 @@ int GenericClass::ConstructorCallDispatcher(CHost& host, lua_State* L)
     {
         const GenericConstructor* c = *choice.collected[0];
         CallContext call(host, L, nullptr, 0);
-        return Guarded(host, m_FullName.c_str(),
-                       [&]()
-                       {
-                           if (c->m_Policies && !c->m_Policies->RunBefore(call))
-                               return 0;
-                           // The userdata first: an object is never left without its owner.
-                           CustomLuaVariable* record = CreateUserdata(host, L);
-                           int top = lua_gettop(L);
-                           void* object = c->m_Create(call);
-                           if (!object)
-                               return 0;
-                           record->object = object;
-                           if (m_Hooks.Hold(object))
-                               record->held = 1;
-                           lua_settop(L, top);
-                           return c->m_Policies ? c->m_Policies->RunAfter(call, 1) : 1;
-                       });
+        return RunGuarded<false>(call, nullptr, m_FullName.c_str(),
+                                 [&]()
+                                 {
+                                     if (c->m_Policies && !c->m_Policies->RunBefore(call))
+                                         return 0;
+                                     // The userdata first: an object is never left without its owner.
+                                     CustomLuaVariable* record = CreateUserdata(host, L);
+                                     int top = lua_gettop(L);
+                                     void* object = c->m_Create(call);
+                                     if (!object)
+                                         return 0;
+                                     record->object = object;
+                                     if (m_Hooks.Hold(object))
+                                         record->held = 1;
+                                     lua_settop(L, top);
+                                     return c->m_Policies ? c->m_Policies->RunAfter(call, 1) : 1;
+                                 });
     }
     std::string candidates;
     for (size_t k = 0; k < choice.count; ++k)
