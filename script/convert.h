@@ -33,7 +33,14 @@ std::string WideToLuaText(const wchar_t* text, size_t length);
 // signed or unsigned keep their bits; beyond, saturated; NaN is 0.
 long long SaturatedBits(double value, int bits, bool isSigned);
 unsigned long long SaturatedUnsigned64(double value);
-float SaturatedFloat(double value);
+inline float SaturatedFloat(double value)
+{
+    if (value > std::numeric_limits<float>::max())
+        return std::numeric_limits<float>::infinity();
+    if (value < -std::numeric_limits<float>::max())
+        return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(value);
+}
 
 template <class I> I SaturatedInteger(double value)
 {

@@ -88,6 +88,8 @@ const int ScoreExact = 1;
 const int ScoreConversion = 2;
 const int ScoreConstruction = 3;
 const int ScoreUnusable = 1000000;
+// What CallIfFits answers for arguments that do not fit (nothing called).
+const int NoMatch = -2;
 
 struct CallContext;
 
@@ -199,6 +201,11 @@ public:
     // Reads the arguments, calls and pushes the result, the policies around
     // it (i::RunGuarded); the result count.
     virtual int Call(CallContext& call) const = 0;
+    // Matches the arguments and calls when they fit; NoMatch when not.
+    virtual int CallIfFits(CallContext& call) const
+    {
+        return m_Matcher(call.L, 1, 0, true) < ScoreUnusable ? Call(call) : NoMatch;
+    }
 
     MatcherFn m_Matcher;
     SignatureFn m_Signature;
@@ -223,6 +230,14 @@ public:
     GenericMethod& operator=(const GenericMethod&) = delete;
     // As GenericFunction::Call, on the object call.self.
     virtual int Call(CallContext& call) const = 0;
+    // As GenericFunction::CallIfFits; a method that is not const never fits
+    // a const object.
+    virtual int CallIfFits(CallContext& call) const
+    {
+        return (!call.self->isConst || m_IsConst) && m_Matcher(call.L, 1, 0, true) < ScoreUnusable
+                   ? Call(call)
+                   : NoMatch;
+    }
 
     uint8_t m_IsConst;   // callable on const objects
     uint8_t m_SelfFirst; // an operator: every operand, the object included, is matched from argument 1

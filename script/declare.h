@@ -208,13 +208,13 @@ public:
     }
     // The single overload's road: matched and called in one piece. Once the
     // name has other overloads, and for arguments that do not fit (reported
-    // there), the overload set's dispatcher takes the call.
+    // there), the overload set's dispatcher takes the call. A set only grows:
+    // while it holds one function, that is the one whose entry was pushed.
     static int Entry(lua_State* L)
     {
         const CHost::OverloadSet* set =
             static_cast<const CHost::OverloadSet*>(lua_touserdata(L, lua_upvalueindex(1)));
-        if (set->functions.size() != 1 || set->functions.front()->m_Entry != &Entry ||
-            Params<A...>::Match(L, 1, 0, true) >= ScoreUnusable)
+        if (set->functions.size() != 1 || Params<A...>::Match(L, 1, 0, true) >= ScoreUnusable)
             return i::LuaGlobalFunctionDispatcher(L);
         const FunctionAdapter* self = static_cast<const FunctionAdapter*>(set->functions.front());
         int results = set->host->Guard(L,
@@ -230,6 +230,10 @@ public:
         return i::RunGuarded<Params<A...>::Plain>(
             call, m_Policies, m_FullName.c_str(),
             [&]() { return InvokeWith<R, A...>(call, m_Function, std::index_sequence_for<A...>()); });
+    }
+    int CallIfFits(CallContext& call) const override
+    {
+        return Params<A...>::Match(call.L, 1, 0, true) < ScoreUnusable ? Call(call) : NoMatch;
     }
 
 private:
@@ -287,6 +291,13 @@ public:
                     { return Shape::Invoke(m_Function, object, std::forward<decltype(args)>(args)...); },
                     std::index_sequence_for<A...>());
             });
+    }
+    int CallIfFits(CallContext& call) const override
+    {
+        return (!call.self->isConst || Shape::Const) &&
+                       Params<A...>::Match(call.L, 1, 0, true) < ScoreUnusable
+                   ? Call(call)
+                   : NoMatch;
     }
 
 private:

@@ -46,6 +46,32 @@ template <class Item> bool Chosen(const Choice<Item>& choice)
     return choice.best < ScoreUnusable && choice.count == 1;
 }
 
+const i::GenericFunction* Callee(const i::GenericFunction* function)
+{
+    return function;
+}
+const i::GenericMethod* Callee(const i::GenericClass::MethodEntry& entry)
+{
+    return entry.method;
+}
+
+// The one overload that takes arguments arguments, when only one does: the
+// others cannot fit (each takes its own count of arguments). Null when none
+// or several do.
+template <class Item> const Item* OnlyOfArity(const Item* items, size_t n, int arguments)
+{
+    const Item* only = nullptr;
+    for (size_t k = 0; k < n; ++k)
+    {
+        if (Callee(items[k])->m_ParameterCount != arguments)
+            continue;
+        if (only)
+            return nullptr;
+        only = &items[k];
+    }
+    return only;
+}
+
 const char* Cause(int best)
 {
     return best >= ScoreUnusable ? "no one can be used" : "ambiguity";
@@ -270,10 +296,11 @@ __attribute__((noinline)) int ReportFunctionMismatch(CHost& host, lua_State* L,
     return 0;
 }
 
-int GlobalFunctionBody(CHost& host, lua_State* L, const std::vector<GenericFunction*>* overloads)
+// The best of several overloads that take the count of arguments given, or
+// the report of none.
+__attribute__((noinline)) int ChooseFunction(CHost& host, lua_State* L,
+                                             const std::vector<GenericFunction*>* overloads)
 {
-    if (overloads->size() == 1 && overloads->front()->m_Matcher(L, 1, 0, true) < ScoreUnusable)
-        return CallFunction(host, L, overloads->front());
     Choice<GenericFunction*> choice;
     Choose(
         overloads->data(), overloads->size(), FunctionListLimit,
@@ -281,6 +308,18 @@ int GlobalFunctionBody(CHost& host, lua_State* L, const std::vector<GenericFunct
     if (Chosen(choice))
         return CallFunction(host, L, *choice.collected[0]);
     return ReportFunctionMismatch(host, L, *overloads, choice);
+}
+
+int GlobalFunctionBody(CHost& host, lua_State* L, const std::vector<GenericFunction*>* overloads)
+{
+    if (GenericFunction* const* only = OnlyOfArity(overloads->data(), overloads->size(), lua_gettop(L)))
+    {
+        CallContext call(host, L, nullptr, 0);
+        int results = (*only)->CallIfFits(call);
+        if (results != NoMatch)
+            return results;
+    }
+    return ChooseFunction(host, L, overloads);
 }
 
 int MethodBody(CHost& host, lua_State* L)
@@ -337,11 +376,11 @@ int GenericClass::MethodCallDispatcher(CallContext& call, const char* name, size
                                        const char* className)
 {
     CustomLuaVariable* self = call.self;
-    if (count == 1)
+    if (const MethodEntry* only = OnlyOfArity(&m_Methods[first], count, lua_gettop(call.L)))
     {
-        const GenericMethod* m = m_Methods[first].method;
-        if ((!self->isConst || m->m_IsConst) && m->m_Matcher(call.L, 1, 0, true) < ScoreUnusable)
-            return m->Call(call);
+        int results = only->method->CallIfFits(call);
+        if (results != NoMatch)
+            return results;
     }
     Choice<MethodEntry> choice;
     Choose(
