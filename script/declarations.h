@@ -201,7 +201,8 @@ public:
     // Reads the arguments, calls and pushes the result, the policies around
     // it (i::RunGuarded); the result count.
     virtual int Call(CallContext& call) const = 0;
-    // Matches the arguments and calls when they fit; NoMatch when not.
+    // Matches the arguments, whose count the caller found to be the
+    // parameters' count, and calls when they fit; NoMatch when not.
     virtual int CallIfFits(CallContext& call) const
     {
         return m_Matcher(call.L, 1, 0, true) < ScoreUnusable ? Call(call) : NoMatch;

@@ -86,8 +86,15 @@ template <class... A> struct Params
         int available = lua_gettop(L) - first + 1;
         if (count == 0 ? available != Count : (available < count || count < Count))
             return ScoreUnusable;
+        return MatchTypes(L, first, implicit);
+    }
+
+    // The score of the Count values from first, their count known.
+    static int MatchTypes(lua_State* L, int first, bool implicit)
+    {
         int score = ScoreExact;
         int index = first;
+        (void)L;
         (void)implicit;
         (void)index;
         bool usable = (Step(score, Arg<A>::Match(L, index++, implicit)) && ... && true);
@@ -202,7 +209,7 @@ public:
     typedef typename Callable<F>::Result R;
     FunctionAdapter(const char* name, F f, i::PolicyList* policies)
         : GenericFunction(name, &Params<A...>::Match, &Params<A...>::Signature, policies, sizeof...(A),
-                          &Entry),
+                          policies ? nullptr : &Entry),
           m_Function(f)
     {
     }
@@ -210,6 +217,7 @@ public:
     // name has other overloads, and for arguments that do not fit (reported
     // there), the overload set's dispatcher takes the call. A set only grows:
     // while it holds one function, that is the one whose entry was pushed.
+    // A function with policies has none.
     static int Entry(lua_State* L)
     {
         const CHost::OverloadSet* set =
@@ -221,22 +229,24 @@ public:
                                        [self](CHost& host, lua_State* state)
                                        {
                                            CallContext call(host, state, nullptr, 0);
-                                           return self->Call(call);
+                                           return self->Run(call, nullptr);
                                        });
         return results < 0 ? lua_error(L) : results;
     }
-    int Call(CallContext& call) const override
-    {
-        return i::RunGuarded<Params<A...>::Plain>(
-            call, m_Policies, m_FullName.c_str(),
-            [&]() { return InvokeWith<R, A...>(call, m_Function, std::index_sequence_for<A...>()); });
-    }
+    int Call(CallContext& call) const override { return Run(call, m_Policies); }
     int CallIfFits(CallContext& call) const override
     {
-        return Params<A...>::Match(call.L, 1, 0, true) < ScoreUnusable ? Call(call) : NoMatch;
+        return Params<A...>::MatchTypes(call.L, 1, true) < ScoreUnusable ? Call(call) : NoMatch;
     }
 
 private:
+    __attribute__((always_inline)) int Run(CallContext& call, const i::PolicyList* policies) const
+    {
+        return i::RunGuarded<Params<A...>::Plain>(
+            call, policies, m_FullName.c_str(),
+            [&]() { return InvokeWith<R, A...>(call, m_Function, std::index_sequence_for<A...>()); });
+    }
+
     F m_Function;
 };
 
@@ -249,14 +259,14 @@ public:
     typedef typename Shape::Result R;
     MethodAdapter(const char* name, F f, i::PolicyList* policies)
         : GenericMethod(name, Shape::Const, false, &Params<A...>::Match, &Params<A...>::Signature, policies,
-                        sizeof...(A), &Entry),
+                        sizeof...(A), policies ? nullptr : &Entry),
           m_Function(f)
     {
     }
     // The value of a method that is its name's only overload on the
     // object's own class: checked and called in one piece. A gone object, a
     // const one and arguments that do not fit take the generic road, which
-    // reports them.
+    // reports them. A method with policies has none.
     static int Entry(lua_State* L)
     {
         CustomLuaVariable* record = static_cast<CustomLuaVariable*>(lua_touserdata(L, lua_upvalueindex(1)));
@@ -274,15 +284,25 @@ public:
                                        [self, record](CHost& host, lua_State* state)
                                        {
                                            CallContext call(host, state, record, lua_upvalueindex(1));
-                                           return self->Call(call);
+                                           return self->Run(call, nullptr);
                                        });
         return results < 0 ? lua_error(L) : results;
     }
-    int Call(CallContext& call) const override
+    int Call(CallContext& call) const override { return Run(call, m_Policies); }
+    int CallIfFits(CallContext& call) const override
+    {
+        return (!call.self->isConst || Shape::Const) &&
+                       Params<A...>::MatchTypes(call.L, 1, true) < ScoreUnusable
+                   ? Call(call)
+                   : NoMatch;
+    }
+
+private:
+    __attribute__((always_inline)) int Run(CallContext& call, const i::PolicyList* policies) const
     {
         T* object = static_cast<T*>(call.self->object);
         return i::RunGuarded<Params<A...>::Plain>(
-            call, m_Policies, m_Name,
+            call, policies, m_Name,
             [&]()
             {
                 return InvokeWith<R, A...>(
@@ -292,15 +312,7 @@ public:
                     std::index_sequence_for<A...>());
             });
     }
-    int CallIfFits(CallContext& call) const override
-    {
-        return (!call.self->isConst || Shape::Const) &&
-                       Params<A...>::Match(call.L, 1, 0, true) < ScoreUnusable
-                   ? Call(call)
-                   : NoMatch;
-    }
 
-private:
     F m_Function;
 };
 

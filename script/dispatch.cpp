@@ -54,6 +54,10 @@ const i::GenericMethod* Callee(const i::GenericClass::MethodEntry& entry)
 {
     return entry.method;
 }
+const i::GenericConstructor* Callee(const i::GenericConstructor* constructor)
+{
+    return constructor;
+}
 
 // The one overload that takes arguments arguments, when only one does: the
 // others cannot fit (each takes its own count of arguments). Null when none
@@ -474,13 +478,8 @@ int GenericClass::ConstructorCallDispatcher(CHost& host, lua_State* L)
             m_FullName.c_str());
         return 0;
     }
-    Choice<GenericConstructor*> choice;
-    Choose(
-        m_Constructors.data(), m_Constructors.size(), MemberListLimit,
-        [L](const GenericConstructor* c) { return c->m_Matcher(L, 1, 0, true); }, choice);
-    if (Chosen(choice))
+    auto construct = [&](const GenericConstructor* c)
     {
-        const GenericConstructor* c = *choice.collected[0];
         CallContext call(host, L, nullptr, 0);
         return RunGuarded<false>(call, nullptr, m_FullName.c_str(),
                                  [&]()
@@ -499,7 +498,17 @@ int GenericClass::ConstructorCallDispatcher(CHost& host, lua_State* L)
                                      lua_settop(L, top);
                                      return c->m_Policies ? c->m_Policies->RunAfter(call, 1) : 1;
                                  });
-    }
+    };
+    GenericConstructor* const* only =
+        OnlyOfArity(m_Constructors.data(), m_Constructors.size(), lua_gettop(L));
+    if (only && (*only)->m_Matcher(L, 1, 0, true) < ScoreUnusable)
+        return construct(*only);
+    Choice<GenericConstructor*> choice;
+    Choose(
+        m_Constructors.data(), m_Constructors.size(), MemberListLimit,
+        [L](const GenericConstructor* c) { return c->m_Matcher(L, 1, 0, true); }, choice);
+    if (Chosen(choice))
+        return construct(*choice.collected[0]);
     std::string candidates;
     for (size_t k = 0; k < choice.count; ++k)
     {

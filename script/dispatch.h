@@ -28,8 +28,10 @@ void ReportCallException(CHost& host, const char* name, const char* what);
 // Runs a chosen call's body with its policies around it; exceptions are
 // reported under name. The temporaries the arguments built are destroyed
 // afterwards: a call whose parameters build none (Plain) keeps no count.
+// Always inline: it is the frame of every bound call.
 template <bool Plain, class Body>
-int RunGuarded(CallContext& call, const PolicyList* policies, const char* name, Body body)
+__attribute__((always_inline)) inline int RunGuarded(CallContext& call, const PolicyList* policies,
+                                                     const char* name, Body body)
 {
     const size_t mark = Plain ? 0 : call.host.GetTemporaryCount();
     int results = 0;
