@@ -1,13 +1,15 @@
 // The binding library against the same operations written on the raw Lua C
 // API: each BM_X runs a Lua loop of Calls operations through the library,
 // BM_X_baseline the same loop through hand-written C functions (peers: same
-// input, same output). The states are set up as the engine's are: protected
-// finalizers and the interrupt hook; BM_ScriptLoop measures the hook alone.
+// input, same output, checked once when the state is set up). The states are
+// set up as the engine's are: protected finalizers and the interrupt hook;
+// BM_ScriptLoop measures the hook alone.
 #include "script/metaguard.h"
 #include "script/raderero.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <list>
 #include <new>
@@ -194,6 +196,13 @@ public:
         lua_register(L, "RawNewPoint", &RawNewPoint);
         Run("bound.object = bound.Counter(0); rawObject = RawNew(0); rawPoint = RawNewPoint(0)");
         Run("bound.list = bound.IntList(1000); bound.vector = bound.IntVector(1000)");
+        // The peers give the same answers.
+        if (!Run("local b, r = bound.Counter(1), RawNewPoint(1)\n"
+                 "b.value = 5; r.value = 5\n"
+                 "assert(b.value == r.value and bound.Counter(1).Add(2) == RawNew(1).Add(2))\n"
+                 "assert(bound.Twice(3) == RawTwice(3) and bound.Scale(3) == RawScale(3))\n"
+                 "assert(bound.Scale(3, 0.5) == RawScale(3, 0.5))"))
+            std::abort();
     }
 
     // Compiles "function(n) <body> end" once; each Loop call runs it.
@@ -221,11 +230,13 @@ public:
     }
 
 private:
-    void Run(const char* code)
+    bool Run(const char* code)
     {
         lua_State* L = m_Host.GetState();
-        if (luaL_dostring(L, code) != 0)
-            std::fprintf(stderr, "%s\n", lua_tostring(L, -1));
+        if (luaL_dostring(L, code) == 0)
+            return true;
+        std::fprintf(stderr, "%s\n", lua_tostring(L, -1));
+        return false;
     }
 
     CHost m_Host;
@@ -245,6 +256,7 @@ void RunLoop(benchmark::State& state, const char* body, bool withHook = true)
 }
 } // namespace
 
+// A function of one number (a peer: the same number in, its double out).
 static void BM_FreeCall(benchmark::State& state)
 {
     RunLoop(state, "local f = bound.Twice for i = 1, n do f(i) end");
@@ -263,6 +275,8 @@ static void BM_MemberCall_baseline(benchmark::State& state)
 {
     RunLoop(state, "local o = rawObject for i = 1, n do o.Add(1) end");
 }
+// A field read and written by name through the object's metatable (peers:
+// the same value read, the same value stored).
 static void BM_PropertyGet(benchmark::State& state)
 {
     RunLoop(state, "local o, x = bound.object for i = 1, n do x = o.value end");
@@ -279,6 +293,7 @@ static void BM_PropertySet_baseline(benchmark::State& state)
 {
     RunLoop(state, "local o = rawPoint for i = 1, n do o.value = i end");
 }
+// A new object from a number (a peer: a userdata holding the counter).
 static void BM_UserdataCreate(benchmark::State& state)
 {
     RunLoop(state, "local C = bound.Counter for i = 1, n do C(i) end");
@@ -287,6 +302,8 @@ static void BM_UserdataCreate_baseline(benchmark::State& state)
 {
     RunLoop(state, "local C = RawNew for i = 1, n do C(i) end");
 }
+// One name, two overloads chosen by the arguments (a peer: the raw side
+// picks by their count and gives the same results).
 static void BM_Overload(benchmark::State& state)
 {
     RunLoop(state, "local f = bound.Scale for i = 1, n do f(i) f(i, 0.5) end");
