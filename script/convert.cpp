@@ -2,7 +2,6 @@
 
 #include "core/textconvert.h"
 
-#include <cfloat>
 #include <climits>
 
 namespace raderero
@@ -64,15 +63,6 @@ unsigned long long SaturatedUnsigned64(double value)
     if (t >= 18446744073709551616.0)
         return ULLONG_MAX;
     return static_cast<unsigned long long>(t);
-}
-
-float SaturatedFloat(double value)
-{
-    if (value > FLT_MAX)
-        return std::numeric_limits<float>::infinity();
-    if (value < -FLT_MAX)
-        return -std::numeric_limits<float>::infinity();
-    return static_cast<float>(value);
 }
 
 namespace detail

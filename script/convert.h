@@ -33,7 +33,14 @@ std::string WideToLuaText(const wchar_t* text, size_t length);
 // signed or unsigned keep their bits; beyond, saturated; NaN is 0.
 long long SaturatedBits(double value, int bits, bool isSigned);
 unsigned long long SaturatedUnsigned64(double value);
-float SaturatedFloat(double value);
+inline float SaturatedFloat(double value)
+{
+    if (value > std::numeric_limits<float>::max())
+        return std::numeric_limits<float>::infinity();
+    if (value < -std::numeric_limits<float>::max())
+        return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(value);
+}
 
 template <class I> I SaturatedInteger(double value)
 {
@@ -402,6 +409,7 @@ struct Arg<
                         (!std::is_reference<P>::value || std::is_const<std::remove_reference_t<P>>::value)>>
 {
     typedef Bare<P> Holder;
+    static constexpr bool Plain = true;
     static int Match(lua_State* L, int index, bool)
     {
         if constexpr (std::is_enum<Holder>::value)
@@ -432,6 +440,7 @@ struct Arg<
                         (!std::is_reference<P>::value || std::is_const<std::remove_reference_t<P>>::value)>>
 {
     typedef bool Holder;
+    static constexpr bool Plain = true;
     static int Match(lua_State* L, int index, bool) { return detail::MatchBool(L, index); }
     static bool Extract(CallContext& call, int index, bool& value)
     {
@@ -449,6 +458,7 @@ struct Arg<
                         (!std::is_reference<P>::value || std::is_const<std::remove_reference_t<P>>::value)>>
 {
     typedef Bare<P> Holder;
+    static constexpr bool Plain = true;
     static int Match(lua_State* L, int index, bool) { return detail::MatchChar(L, index); }
     static bool Extract(CallContext& call, int index, Holder& value)
     {
@@ -464,6 +474,7 @@ struct Arg<
 template <> struct Arg<const char*>
 {
     typedef const char* Holder;
+    static constexpr bool Plain = true;
     static int Match(lua_State* L, int index, bool) { return detail::MatchNarrowText(L, index); }
     static bool Extract(CallContext& call, int index, const char*& value)
     {
@@ -477,6 +488,7 @@ template <> struct Arg<const char*>
 template <> struct Arg<const wchar_t*>
 {
     typedef std::wstring Holder;
+    static constexpr bool Plain = true;
     static int Match(lua_State* L, int index, bool) { return detail::MatchWideText(L, index); }
     static bool Extract(CallContext& call, int index, std::wstring& value)
     {
@@ -501,6 +513,7 @@ template <class C> struct TextSpan
 template <> struct Arg<TextSpan<char>>
 {
     typedef TextSpan<char> Holder;
+    static constexpr bool Plain = true;
     static int Match(lua_State* L, int index, bool) { return detail::MatchNarrowText(L, index); }
     static bool Extract(CallContext& call, int index, Holder& value)
     {
@@ -689,6 +702,14 @@ CompactString Arg<P, std::enable_if_t<(detail::IsNumber<Bare<P>> || std::is_enum
 
 namespace detail
 {
+// Whether reading a P never builds a temporary object (its Arg says Plain).
+template <class P, class = void> struct PlainArg : std::false_type
+{
+};
+template <class P> struct PlainArg<P, std::enable_if_t<Arg<P>::Plain>> : std::true_type
+{
+};
+
 // Converts the one value at index for a parameter of type P and hands it to
 // apply, destroying any temporary afterwards; false, with nothing called,
 // when the value does not convert.

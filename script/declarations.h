@@ -88,6 +88,8 @@ const int ScoreExact = 1;
 const int ScoreConversion = 2;
 const int ScoreConstruction = 3;
 const int ScoreUnusable = 1000000;
+// What CallIfFits answers for arguments that do not fit (nothing called).
+const int NoMatch = -2;
 
 struct CallContext;
 
@@ -191,32 +193,52 @@ class GenericFunction : public DeclaratedClass
 {
 public:
     GenericFunction(const char* name, MatcherFn matcher, SignatureFn signature, PolicyList* policies,
-                    int parameters)
+                    int parameters, lua_CFunction entry = nullptr)
         : DeclaratedClass(name), m_Matcher(matcher), m_Signature(signature), m_Policies(policies),
-          m_ParameterCount(parameters)
+          m_ParameterCount(parameters), m_Entry(entry)
     {
     }
+    // Reads the arguments, calls and pushes the result, the policies around
+    // it (i::RunGuarded); the result count.
     virtual int Call(CallContext& call) const = 0;
+    // Matches the arguments, whose count the caller found to be the
+    // parameters' count, and calls when they fit; NoMatch when not.
+    virtual int CallIfFits(CallContext& call) const
+    {
+        return m_Matcher(call.L, 1, 0, true) < ScoreUnusable ? Call(call) : NoMatch;
+    }
 
     MatcherFn m_Matcher;
     SignatureFn m_Signature;
     PolicyList* m_Policies;
     int m_ParameterCount;
+    // The function's own C function while it is its name's only overload
+    // (upvalue 1 the overload set); null for none.
+    lua_CFunction m_Entry;
 };
 
 class GenericMethod
 {
 public:
     GenericMethod(const char* name, bool isConst, bool operands, MatcherFn matcher, SignatureFn signature,
-                  PolicyList* policies, int parameters)
+                  PolicyList* policies, int parameters, lua_CFunction entry = nullptr)
         : m_IsConst(isConst), m_SelfFirst(operands), m_Name(name), m_Matcher(matcher), m_Signature(signature),
-          m_Policies(policies), m_ParameterCount(parameters)
+          m_Policies(policies), m_ParameterCount(parameters), m_Entry(entry)
     {
     }
     virtual ~GenericMethod() = default;
     GenericMethod(const GenericMethod&) = delete;
     GenericMethod& operator=(const GenericMethod&) = delete;
+    // As GenericFunction::Call, on the object call.self.
     virtual int Call(CallContext& call) const = 0;
+    // As GenericFunction::CallIfFits; a method that is not const never fits
+    // a const object.
+    virtual int CallIfFits(CallContext& call) const
+    {
+        return (!call.self->isConst || m_IsConst) && m_Matcher(call.L, 1, 0, true) < ScoreUnusable
+                   ? Call(call)
+                   : NoMatch;
+    }
 
     uint8_t m_IsConst;   // callable on const objects
     uint8_t m_SelfFirst; // an operator: every operand, the object included, is matched from argument 1
@@ -225,6 +247,10 @@ public:
     SignatureFn m_Signature;
     PolicyList* m_Policies;
     int m_ParameterCount; // the Lua arguments it takes (an operator: every operand)
+    // The value of the method when it is its name's only overload on the
+    // object's own class (upvalues as LuaMethodCallProxieFunction's); null
+    // for none.
+    lua_CFunction m_Entry;
 };
 
 // A new engine object from the arguments at call.first, or null (reported).

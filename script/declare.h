@@ -77,6 +77,8 @@ template <class... A> struct TypeList
 template <class... A> struct Params
 {
     static constexpr int Count = sizeof...(A);
+    // No argument builds a temporary object.
+    static constexpr bool Plain = (PlainArg<A>::value && ... && true);
     typedef std::tuple<typename Arg<A>::Holder...> Holders;
 
     static int Match(lua_State* L, int first, int count, bool implicit)
@@ -84,8 +86,15 @@ template <class... A> struct Params
         int available = lua_gettop(L) - first + 1;
         if (count == 0 ? available != Count : (available < count || count < Count))
             return ScoreUnusable;
+        return MatchTypes(L, first, implicit);
+    }
+
+    // The score of the Count values from first, their count known.
+    static int MatchTypes(lua_State* L, int first, bool implicit)
+    {
         int score = ScoreExact;
         int index = first;
+        (void)L;
         (void)implicit;
         (void)index;
         bool usable = (Step(score, Arg<A>::Match(L, index++, implicit)) && ... && true);
@@ -199,16 +208,45 @@ template <class F, class... A> class FunctionAdapter<F, TypeList<A...>> final : 
 public:
     typedef typename Callable<F>::Result R;
     FunctionAdapter(const char* name, F f, i::PolicyList* policies)
-        : GenericFunction(name, &Params<A...>::Match, &Params<A...>::Signature, policies, sizeof...(A)),
+        : GenericFunction(name, &Params<A...>::Match, &Params<A...>::Signature, policies, sizeof...(A),
+                          policies ? nullptr : &Entry),
           m_Function(f)
     {
     }
-    int Call(CallContext& call) const override
+    // The single overload's road: matched and called in one piece. Once the
+    // name has other overloads, and for arguments that do not fit (reported
+    // there), the overload set's dispatcher takes the call. A set only grows:
+    // while it holds one function, that is the one whose entry was pushed.
+    // A function with policies has none.
+    static int Entry(lua_State* L)
     {
-        return InvokeWith<R, A...>(call, m_Function, std::index_sequence_for<A...>());
+        const CHost::OverloadSet* set =
+            static_cast<const CHost::OverloadSet*>(lua_touserdata(L, lua_upvalueindex(1)));
+        if (set->functions.size() != 1 || Params<A...>::Match(L, 1, 0, true) >= ScoreUnusable)
+            return i::LuaGlobalFunctionDispatcher(L);
+        const FunctionAdapter* self = static_cast<const FunctionAdapter*>(set->functions.front());
+        int results = set->host->Guard(L,
+                                       [self](CHost& host, lua_State* state)
+                                       {
+                                           CallContext call(host, state, nullptr, 0);
+                                           return self->Run(call, nullptr);
+                                       });
+        return results < 0 ? lua_error(L) : results;
+    }
+    int Call(CallContext& call) const override { return Run(call, m_Policies); }
+    int CallIfFits(CallContext& call) const override
+    {
+        return Params<A...>::MatchTypes(call.L, 1, true) < ScoreUnusable ? Call(call) : NoMatch;
     }
 
 private:
+    __attribute__((always_inline)) int Run(CallContext& call, const i::PolicyList* policies) const
+    {
+        return i::RunGuarded<Params<A...>::Plain>(
+            call, policies, m_FullName.c_str(),
+            [&]() { return InvokeWith<R, A...>(call, m_Function, std::index_sequence_for<A...>()); });
+    }
+
     F m_Function;
 };
 
@@ -221,21 +259,60 @@ public:
     typedef typename Shape::Result R;
     MethodAdapter(const char* name, F f, i::PolicyList* policies)
         : GenericMethod(name, Shape::Const, false, &Params<A...>::Match, &Params<A...>::Signature, policies,
-                        sizeof...(A)),
+                        sizeof...(A), policies ? nullptr : &Entry),
           m_Function(f)
     {
     }
-    int Call(CallContext& call) const override
+    // The value of a method that is its name's only overload on the
+    // object's own class: checked and called in one piece. A gone object, a
+    // const one and arguments that do not fit take the generic road, which
+    // reports them. A method with policies has none.
+    static int Entry(lua_State* L)
     {
-        T* object = static_cast<T*>(call.self->object);
-        return InvokeWith<R, A...>(
-            call,
-            [&](auto&&... args) -> R
-            { return Shape::Invoke(m_Function, object, std::forward<decltype(args)>(args)...); },
-            std::index_sequence_for<A...>());
+        CustomLuaVariable* record = static_cast<CustomLuaVariable*>(lua_touserdata(L, lua_upvalueindex(1)));
+        const i::GenericClass::LookupEntry* entry =
+            static_cast<const i::GenericClass::LookupEntry*>(lua_touserdata(L, lua_upvalueindex(2)));
+        const MethodAdapter* self =
+            static_cast<const MethodAdapter*>(entry->owner->Methods()[entry->first].method);
+        if (record->anchor == AnchorLive)
+            CheckAnchor(record);
+        if (!record->object || (record->isConst && !Shape::Const) ||
+            Params<A...>::Match(L, 1, 0, true) >= ScoreUnusable)
+            return i::LuaMethodCallProxieFunction(L);
+        int results =
+            CHost::FromState(L)->Guard(L,
+                                       [self, record](CHost& host, lua_State* state)
+                                       {
+                                           CallContext call(host, state, record, lua_upvalueindex(1));
+                                           return self->Run(call, nullptr);
+                                       });
+        return results < 0 ? lua_error(L) : results;
+    }
+    int Call(CallContext& call) const override { return Run(call, m_Policies); }
+    int CallIfFits(CallContext& call) const override
+    {
+        return (!call.self->isConst || Shape::Const) &&
+                       Params<A...>::MatchTypes(call.L, 1, true) < ScoreUnusable
+                   ? Call(call)
+                   : NoMatch;
     }
 
 private:
+    __attribute__((always_inline)) int Run(CallContext& call, const i::PolicyList* policies) const
+    {
+        T* object = static_cast<T*>(call.self->object);
+        return i::RunGuarded<Params<A...>::Plain>(
+            call, policies, m_Name,
+            [&]()
+            {
+                return InvokeWith<R, A...>(
+                    call,
+                    [&](auto&&... args) -> R
+                    { return Shape::Invoke(m_Function, object, std::forward<decltype(args)>(args)...); },
+                    std::index_sequence_for<A...>());
+            });
+    }
+
     F m_Function;
 };
 
@@ -270,13 +347,18 @@ public:
     }
     int Call(CallContext& call) const override
     {
-        return InvokeWith<R, Self, A...>(
-            call,
-            [&](Self self, auto&&... args) -> R {
-                return Shape::Invoke(m_Function, const_cast<T*>(&self),
-                                     std::forward<decltype(args)>(args)...);
-            },
-            std::index_sequence_for<Self, A...>());
+        return i::RunGuarded<Params<Self, A...>::Plain>(
+            call, m_Policies, m_Name,
+            [&]()
+            {
+                return InvokeWith<R, Self, A...>(
+                    call,
+                    [&](Self self, auto&&... args) -> R {
+                        return Shape::Invoke(m_Function, const_cast<T*>(&self),
+                                             std::forward<decltype(args)>(args)...);
+                    },
+                    std::index_sequence_for<Self, A...>());
+            });
     }
 
 private:
@@ -296,7 +378,9 @@ public:
     }
     int Call(CallContext& call) const override
     {
-        return InvokeWith<R, A...>(call, m_Function, std::index_sequence_for<A...>());
+        return i::RunGuarded<Params<A...>::Plain>(
+            call, m_Policies, m_Name,
+            [&]() { return InvokeWith<R, A...>(call, m_Function, std::index_sequence_for<A...>()); });
     }
 
 private:

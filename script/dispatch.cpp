@@ -46,6 +46,36 @@ template <class Item> bool Chosen(const Choice<Item>& choice)
     return choice.best < ScoreUnusable && choice.count == 1;
 }
 
+const i::GenericFunction* Callee(const i::GenericFunction* function)
+{
+    return function;
+}
+const i::GenericMethod* Callee(const i::GenericClass::MethodEntry& entry)
+{
+    return entry.method;
+}
+const i::GenericConstructor* Callee(const i::GenericConstructor* constructor)
+{
+    return constructor;
+}
+
+// The one overload that takes arguments arguments, when only one does: the
+// others cannot fit (each takes its own count of arguments). Null when none
+// or several do.
+template <class Item> const Item* OnlyOfArity(const Item* items, size_t n, int arguments)
+{
+    const Item* only = nullptr;
+    for (size_t k = 0; k < n; ++k)
+    {
+        if (Callee(items[k])->m_ParameterCount != arguments)
+            continue;
+        if (only)
+            return nullptr;
+        only = &items[k];
+    }
+    return only;
+}
+
 const char* Cause(int best)
 {
     return best >= ScoreUnusable ? "no one can be used" : "ambiguity";
@@ -76,42 +106,6 @@ std::string MethodLine(CHost& host, const i::GenericMethod* method, const char* 
     return text + "\n";
 }
 
-// Runs a call's body: exceptions of the bound function are reported under its name.
-template <class Body> int Guarded(CHost& host, const char* name, Body body)
-{
-    try
-    {
-        TemporaryObjectsGuard guard(host);
-        return body();
-    }
-    catch (const std::exception& e)
-    {
-        host.ReportError("%s: C++ exception: %s\n", name, e.what());
-    }
-    catch (...)
-    {
-        host.ReportError("%s: C++ exception of an unknown type\n", name);
-    }
-    return 0;
-}
-
-// Runs the chosen function or method with its policies around it.
-template <class Callee> int RunCall(CallContext& call, const Callee* callee, const char* name)
-{
-    return Guarded(call.host, name,
-                   [&]()
-                   {
-                       if (callee->m_Policies && !callee->m_Policies->RunBefore(call))
-                           return 0;
-                       int results = callee->Call(call);
-                       return callee->m_Policies ? callee->m_Policies->RunAfter(call, results) : results;
-                   });
-}
-
-int RunMethod(CallContext& call, const i::GenericMethod* method)
-{
-    return RunCall(call, method, method->m_Name);
-}
 } // namespace
 
 std::string DescribeLuaValue(lua_State* L, int index)
@@ -165,6 +159,14 @@ CompactString DescribeClassType(CHost& host, const ClassKey& key, bool isConst)
 
 namespace i
 {
+void ReportCallException(CHost& host, const char* name, const char* what)
+{
+    if (what)
+        host.ReportError("%s: C++ exception: %s\n", name, what);
+    else
+        host.ReportError("%s: C++ exception of an unknown type\n", name);
+}
+
 // Policies.
 
 bool GenericMethodPolicy::Before(CallContext&) const
@@ -276,7 +278,7 @@ namespace
 int CallFunction(CHost& host, lua_State* L, const GenericFunction* function)
 {
     CallContext call(host, L, nullptr, 0);
-    return RunCall(call, function, function->m_FullName.c_str());
+    return function->Call(call);
 }
 
 __attribute__((noinline)) int ReportFunctionMismatch(CHost& host, lua_State* L,
@@ -298,10 +300,11 @@ __attribute__((noinline)) int ReportFunctionMismatch(CHost& host, lua_State* L,
     return 0;
 }
 
-int GlobalFunctionBody(CHost& host, lua_State* L, const std::vector<GenericFunction*>* overloads)
+// The best of several overloads that take the count of arguments given, or
+// the report of none.
+__attribute__((noinline)) int ChooseFunction(CHost& host, lua_State* L,
+                                             const std::vector<GenericFunction*>* overloads)
 {
-    if (overloads->size() == 1 && overloads->front()->m_Matcher(L, 1, 0, true) < ScoreUnusable)
-        return CallFunction(host, L, overloads->front());
     Choice<GenericFunction*> choice;
     Choose(
         overloads->data(), overloads->size(), FunctionListLimit,
@@ -309,6 +312,18 @@ int GlobalFunctionBody(CHost& host, lua_State* L, const std::vector<GenericFunct
     if (Chosen(choice))
         return CallFunction(host, L, *choice.collected[0]);
     return ReportFunctionMismatch(host, L, *overloads, choice);
+}
+
+int GlobalFunctionBody(CHost& host, lua_State* L, const std::vector<GenericFunction*>* overloads)
+{
+    if (GenericFunction* const* only = OnlyOfArity(overloads->data(), overloads->size(), lua_gettop(L)))
+    {
+        CallContext call(host, L, nullptr, 0);
+        int results = (*only)->CallIfFits(call);
+        if (results != NoMatch)
+            return results;
+    }
+    return ChooseFunction(host, L, overloads);
 }
 
 int MethodBody(CHost& host, lua_State* L)
@@ -365,11 +380,11 @@ int GenericClass::MethodCallDispatcher(CallContext& call, const char* name, size
                                        const char* className)
 {
     CustomLuaVariable* self = call.self;
-    if (count == 1)
+    if (const MethodEntry* only = OnlyOfArity(&m_Methods[first], count, lua_gettop(call.L)))
     {
-        const GenericMethod* m = m_Methods[first].method;
-        if ((!self->isConst || m->m_IsConst) && m->m_Matcher(call.L, 1, 0, true) < ScoreUnusable)
-            return RunMethod(call, m);
+        int results = only->method->CallIfFits(call);
+        if (results != NoMatch)
+            return results;
     }
     Choice<MethodEntry> choice;
     Choose(
@@ -385,7 +400,7 @@ int GenericClass::MethodCallDispatcher(CallContext& call, const char* name, size
         },
         choice);
     if (Chosen(choice))
-        return RunMethod(call, choice.collected[0]->method);
+        return choice.collected[0]->method->Call(call);
     std::string candidates;
     for (size_t k = 0; k < choice.count; ++k)
         AppendLimited(candidates, MethodLine(call.host, choice.collected[k]->method, name), MemberTextLimit);
@@ -435,7 +450,7 @@ int GenericClass::OperatorCall(CHost& host, lua_State* L, int op)
         if (Chosen(attempt))
         {
             CallContext call(host, L, nullptr, 0);
-            return RunMethod(call, attempt.collected[0]->method);
+            return attempt.collected[0]->method->Call(call);
         }
         if (cls == reported)
             choice = attempt;
@@ -463,32 +478,37 @@ int GenericClass::ConstructorCallDispatcher(CHost& host, lua_State* L)
             m_FullName.c_str());
         return 0;
     }
+    auto construct = [&](const GenericConstructor* c)
+    {
+        CallContext call(host, L, nullptr, 0);
+        return RunGuarded<false>(call, nullptr, m_FullName.c_str(),
+                                 [&]()
+                                 {
+                                     if (c->m_Policies && !c->m_Policies->RunBefore(call))
+                                         return 0;
+                                     // The userdata first: an object is never left without its owner.
+                                     CustomLuaVariable* record = CreateUserdata(host, L);
+                                     int top = lua_gettop(L);
+                                     void* object = c->m_Create(call);
+                                     if (!object)
+                                         return 0;
+                                     record->object = object;
+                                     if (m_Hooks.Hold(object))
+                                         record->held = 1;
+                                     lua_settop(L, top);
+                                     return c->m_Policies ? c->m_Policies->RunAfter(call, 1) : 1;
+                                 });
+    };
+    GenericConstructor* const* only =
+        OnlyOfArity(m_Constructors.data(), m_Constructors.size(), lua_gettop(L));
+    if (only && (*only)->m_Matcher(L, 1, 0, true) < ScoreUnusable)
+        return construct(*only);
     Choice<GenericConstructor*> choice;
     Choose(
         m_Constructors.data(), m_Constructors.size(), MemberListLimit,
         [L](const GenericConstructor* c) { return c->m_Matcher(L, 1, 0, true); }, choice);
     if (Chosen(choice))
-    {
-        const GenericConstructor* c = *choice.collected[0];
-        CallContext call(host, L, nullptr, 0);
-        return Guarded(host, m_FullName.c_str(),
-                       [&]()
-                       {
-                           if (c->m_Policies && !c->m_Policies->RunBefore(call))
-                               return 0;
-                           // The userdata first: an object is never left without its owner.
-                           CustomLuaVariable* record = CreateUserdata(host, L);
-                           int top = lua_gettop(L);
-                           void* object = c->m_Create(call);
-                           if (!object)
-                               return 0;
-                           record->object = object;
-                           if (m_Hooks.Hold(object))
-                               record->held = 1;
-                           lua_settop(L, top);
-                           return c->m_Policies ? c->m_Policies->RunAfter(call, 1) : 1;
-                       });
-    }
+        return construct(*choice.collected[0]);
     std::string candidates;
     for (size_t k = 0; k < choice.count; ++k)
     {

@@ -3,7 +3,9 @@
 #pragma once
 
 #include "script/declarations.h"
+#include "script/host.h"
 
+#include <exception>
 #include <string>
 
 namespace raderero
@@ -19,6 +21,44 @@ CompactString DescribeClassType(CHost& host, const ClassKey& key, bool isConst);
 
 namespace i
 {
+// Reports a C++ exception that the bound call name let out (what is null for
+// one of an unknown type).
+void ReportCallException(CHost& host, const char* name, const char* what);
+
+// Runs a chosen call's body with its policies around it; exceptions are
+// reported under name. The temporaries the arguments built are destroyed
+// afterwards: a call whose parameters build none (Plain) keeps no count.
+// Always inline: it is the frame of every bound call.
+template <bool Plain, class Body>
+__attribute__((always_inline)) inline int RunGuarded(CallContext& call, const PolicyList* policies,
+                                                     const char* name, Body body)
+{
+    const size_t mark = Plain ? 0 : call.host.GetTemporaryCount();
+    int results = 0;
+    try
+    {
+        if (!policies || policies->RunBefore(call))
+        {
+            results = body();
+            if (policies)
+                results = policies->RunAfter(call, results);
+        }
+    }
+    catch (const std::exception& e)
+    {
+        ReportCallException(call.host, name, e.what());
+        results = 0;
+    }
+    catch (...)
+    {
+        ReportCallException(call.host, name, nullptr);
+        results = 0;
+    }
+    if (!Plain)
+        call.host.DestroyTemporaries(mark);
+    return results;
+}
+
 // Global functions: upvalue 1 is the function's overload set.
 int LuaGlobalFunctionDispatcher(lua_State* L);
 // Method values: upvalue 1 the object's userdata, 2 its look-up entry.

@@ -60,16 +60,15 @@ bool AnchorHolds(const ElementAnchor& anchor)
 }
 
 // A method value is a closure bound to its own object. It is kept in the
-// object's environment table, so reading it again allocates nothing; a fresh
-// userdata's environment is the globals table.
+// object's environment table, so reading it again allocates nothing and
+// enters no host. A new userdata's environment is the host's shared table,
+// which stays empty; any other value (a script may call the metamethod with
+// one) finds only what its own environment holds.
 bool PushCachedMethod(lua_State* L)
 {
-    lua_getfenv(L, 1);
-    if (lua_rawequal(L, -1, LUA_GLOBALSINDEX) || !lua_istable(L, -1))
-    {
-        lua_pop(L, 1);
+    if (lua_type(L, 1) != LUA_TUSERDATA)
         return false;
-    }
+    lua_getfenv(L, 1);
     lua_pushvalue(L, 2);
     lua_rawget(L, -2);
     if (lua_isnil(L, -1))
@@ -80,10 +79,32 @@ bool PushCachedMethod(lua_State* L)
     return true;
 }
 
-int PushMethod(lua_State* L, const GenericClass::LookupEntry* entry)
+// Whether the table on top is one the object shares (the host's shared
+// table, or the globals of a userdata made elsewhere).
+bool IsSharedEnvironment(CHost& host, lua_State* L)
+{
+    if (lua_rawequal(L, -1, LUA_GLOBALSINDEX) || !lua_istable(L, -1))
+        return true;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, host.GetSharedEnvironmentRef());
+    bool shared = lua_rawequal(L, -1, -2) != 0;
+    lua_pop(L, 1);
+    return shared;
+}
+
+// A method that is its name's only overload on the object's own class is
+// called through its own entry; any other through the generic proxy.
+lua_CFunction MethodFunction(const GenericClass::LookupEntry* entry)
+{
+    if (entry->count != 1 || !entry->path.empty())
+        return &LuaMethodCallProxieFunction;
+    lua_CFunction own = entry->owner->Methods()[entry->first].method->m_Entry;
+    return own ? own : &LuaMethodCallProxieFunction;
+}
+
+int PushMethod(CHost& host, lua_State* L, const GenericClass::LookupEntry* entry)
 {
     lua_getfenv(L, 1);
-    if (lua_rawequal(L, -1, LUA_GLOBALSINDEX) || !lua_istable(L, -1))
+    if (IsSharedEnvironment(host, L))
     {
         lua_pop(L, 1);
         lua_newtable(L);
@@ -92,7 +113,7 @@ int PushMethod(lua_State* L, const GenericClass::LookupEntry* entry)
     }
     lua_pushvalue(L, 1);
     lua_pushlightuserdata(L, const_cast<GenericClass::LookupEntry*>(entry));
-    lua_pushcclosure(L, &LuaMethodCallProxieFunction, 2);
+    lua_pushcclosure(L, MethodFunction(entry), 2);
     lua_pushvalue(L, 2);
     lua_pushvalue(L, -2);
     lua_rawset(L, -4);
@@ -135,15 +156,13 @@ int IndexBody(CHost& host, lua_State* L)
         host.ReportError("MetaOperatorIndex: panic - currently supports only string indexes.\n");
         return 0;
     }
-    if (PushCachedMethod(L))
-        return 1;
     const GenericClass::LookupEntry* entry = FindSymbol(host, L);
     if (!entry)
         return 0;
     switch (entry->kind)
     {
     case GenericClass::LookupEntry::FoundMethod:
-        return PushMethod(L, entry);
+        return PushMethod(host, L, entry);
     case GenericClass::LookupEntry::FoundConstant:
         return entry->constant->Push(host, L);
     case GenericClass::LookupEntry::FoundMember:
@@ -156,6 +175,14 @@ int IndexBody(CHost& host, lua_State* L)
     CallContext call(host, L, &view, 1);
     call.record = record;
     return entry->member->PerformIndexOperator(call, &view);
+}
+
+// A method read again is answered before the host is entered.
+int IndexEntry(lua_State* L)
+{
+    if (PushCachedMethod(L))
+        return 1;
+    return CHost::Entry<&IndexBody>(L);
 }
 
 int NewIndexBody(CHost& host, lua_State* L)
@@ -495,6 +522,8 @@ CustomLuaVariable* GenericClass::CreateUserdata(CHost& host, lua_State* L, const
     *record =
         CustomLuaVariable{nullptr, this, 1, 0, 0, anchor ? AnchorLive : AnchorNone, CustomLuaVariableMagic};
     SetMetatable(host, L);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, host.GetSharedEnvironmentRef());
+    lua_setfenv(L, -2);
     return record;
 }
 
@@ -583,7 +612,7 @@ void GenericClass::BuildMetatable(CHost& host, lua_State* L)
     lua_newtable(L);
     lua_pushstring(L, "__index");
     PushNameTable(L, index);
-    lua_pushcclosure(L, &CHost::Entry<&IndexBody>, 1);
+    lua_pushcclosure(L, &IndexEntry, 1);
     lua_rawset(L, -3);
     lua_pushstring(L, "__newindex");
     PushNameTable(L, members);

@@ -185,6 +185,8 @@ CHost::CHost()
                 host->m_PathLookupRef = luaL_ref(L, LUA_REGISTRYINDEX);
                 lua_pushcfunction(L, &CollectEntry);
                 host->m_CollectRef = luaL_ref(L, LUA_REGISTRYINDEX);
+                lua_newtable(L);
+                host->m_SharedEnvironmentRef = luaL_ref(L, LUA_REGISTRYINDEX);
                 host->RegisterBuiltins();
                 return 0;
             },
@@ -918,8 +920,13 @@ void CHost::DeclareFunctionInLua(i::GenericFunction* function)
             return;
         }
     overloads.functions.push_back(function);
+    // A single overload is called through its own entry; a name with more
+    // through the dispatcher (closures made before see the new overload too).
+    lua_CFunction entry = overloads.functions.size() == 1 && function->m_Entry
+                              ? function->m_Entry
+                              : &i::LuaGlobalFunctionDispatcher;
     lua_pushlightuserdata(m_State, &overloads);
-    lua_pushcclosure(m_State, &i::LuaGlobalFunctionDispatcher, 1);
+    lua_pushcclosure(m_State, entry, 1);
     lua_setfield(m_State, -2, leaf.c_str());
     lua_pop(m_State, 1);
 }

@@ -1,13 +1,15 @@
 // The binding library against the same operations written on the raw Lua C
 // API: each BM_X runs a Lua loop of Calls operations through the library,
 // BM_X_baseline the same loop through hand-written C functions (peers: same
-// input, same output). The states are set up as the engine's are: protected
-// finalizers and the interrupt hook; BM_ScriptLoop measures the hook alone.
+// input, same output, checked once when the state is set up). The states are
+// set up as the engine's are: protected finalizers and the interrupt hook;
+// BM_ScriptLoop measures the hook alone.
 #include "script/metaguard.h"
 #include "script/raderero.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <list>
 #include <new>
@@ -41,7 +43,7 @@ float ScaleTwo(float x, float y)
 }
 
 // The raw side: a counter living inside its userdata.
-const char* const RawCounterName = "RawCounter"; // methods in an __index table
+const char* const RawCounterName = "RawCounter"; // methods read as values bound to their object
 const char* const RawPointName = "RawPoint";     // a field read and written by __index/__newindex
 
 Counter* CheckRaw(lua_State* L)
@@ -97,9 +99,42 @@ int RawGc(lua_State* L)
     return 0;
 }
 
+// o.Add(1), as the engine's scripts call methods: o.Add is a closure over
+// the object (upvalue 1), made at the first read and kept in the object's
+// own environment table (a new userdata's environment is the globals).
 int RawAdd(lua_State* L)
 {
-    lua_pushinteger(L, CheckRaw(L)->Add(static_cast<int>(luaL_checknumber(L, 2))));
+    Counter* c = static_cast<Counter*>(lua_touserdata(L, lua_upvalueindex(1)));
+    lua_pushinteger(L, c->Add(static_cast<int>(luaL_checknumber(L, 1))));
+    return 1;
+}
+
+int RawMethodIndex(lua_State* L)
+{
+    lua_getfenv(L, 1);
+    if (!lua_rawequal(L, -1, LUA_GLOBALSINDEX))
+    {
+        lua_pushvalue(L, 2);
+        lua_rawget(L, -2);
+        if (!lua_isnil(L, -1))
+            return 1;
+        lua_pop(L, 2);
+    }
+    else
+    {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushvalue(L, -1);
+        lua_setfenv(L, 1);
+    }
+    if (std::strcmp(luaL_checkstring(L, 2), "Add") != 0)
+        return 0;
+    lua_getfenv(L, 1);
+    lua_pushvalue(L, 1);
+    lua_pushcclosure(L, &RawAdd, 1);
+    lua_pushvalue(L, 2);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, -4);
     return 1;
 }
 
@@ -143,12 +178,10 @@ public:
         ns.AddFunction(Function("Scale", &ScaleTwo));
         m_Host.Declare(ns);
 
-        static const luaL_Reg methods[] = {{"Add", &RawAdd}, {nullptr, nullptr}};
         luaL_newmetatable(L, RawCounterName);
         lua_pushcfunction(L, &RawGc);
         lua_setfield(L, -2, "__gc");
-        lua_newtable(L);
-        luaL_register(L, nullptr, methods);
+        lua_pushcfunction(L, &RawMethodIndex);
         lua_setfield(L, -2, "__index");
         lua_pop(L, 1);
         luaL_newmetatable(L, RawPointName);
@@ -163,6 +196,13 @@ public:
         lua_register(L, "RawNewPoint", &RawNewPoint);
         Run("bound.object = bound.Counter(0); rawObject = RawNew(0); rawPoint = RawNewPoint(0)");
         Run("bound.list = bound.IntList(1000); bound.vector = bound.IntVector(1000)");
+        // The peers give the same answers.
+        if (!Run("local b, r = bound.Counter(1), RawNewPoint(1)\n"
+                 "b.value = 5; r.value = 5\n"
+                 "assert(b.value == r.value and bound.Counter(1).Add(2) == RawNew(1).Add(2))\n"
+                 "assert(bound.Twice(3) == RawTwice(3) and bound.Scale(3) == RawScale(3))\n"
+                 "assert(bound.Scale(3, 0.5) == RawScale(3, 0.5))"))
+            std::abort();
     }
 
     // Compiles "function(n) <body> end" once; each Loop call runs it.
@@ -177,7 +217,7 @@ public:
 
     lua_State* State() { return m_Host.GetState(); }
 
-    void Loop()
+    __attribute__((noinline)) void Loop()
     {
         lua_State* L = m_Host.GetState();
         lua_rawgeti(L, LUA_REGISTRYINDEX, m_Loop);
@@ -190,11 +230,13 @@ public:
     }
 
 private:
-    void Run(const char* code)
+    bool Run(const char* code)
     {
         lua_State* L = m_Host.GetState();
-        if (luaL_dostring(L, code) != 0)
-            std::fprintf(stderr, "%s\n", lua_tostring(L, -1));
+        if (luaL_dostring(L, code) == 0)
+            return true;
+        std::fprintf(stderr, "%s\n", lua_tostring(L, -1));
+        return false;
     }
 
     CHost m_Host;
@@ -214,6 +256,7 @@ void RunLoop(benchmark::State& state, const char* body, bool withHook = true)
 }
 } // namespace
 
+// A function of one number (a peer: the same number in, its double out).
 static void BM_FreeCall(benchmark::State& state)
 {
     RunLoop(state, "local f = bound.Twice for i = 1, n do f(i) end");
@@ -222,14 +265,18 @@ static void BM_FreeCall_baseline(benchmark::State& state)
 {
     RunLoop(state, "local f = RawTwice for i = 1, n do f(i) end");
 }
+// Both sides call the method as the engine's scripts do, o.Add(1): the
+// method read as a value bound to its object, then called (a peer).
 static void BM_MemberCall(benchmark::State& state)
 {
     RunLoop(state, "local o = bound.object for i = 1, n do o.Add(1) end");
 }
 static void BM_MemberCall_baseline(benchmark::State& state)
 {
-    RunLoop(state, "local o = rawObject for i = 1, n do o:Add(1) end");
+    RunLoop(state, "local o = rawObject for i = 1, n do o.Add(1) end");
 }
+// A field read and written by name through the object's metatable (peers:
+// the same value read, the same value stored).
 static void BM_PropertyGet(benchmark::State& state)
 {
     RunLoop(state, "local o, x = bound.object for i = 1, n do x = o.value end");
@@ -246,6 +293,7 @@ static void BM_PropertySet_baseline(benchmark::State& state)
 {
     RunLoop(state, "local o = rawPoint for i = 1, n do o.value = i end");
 }
+// A new object from a number (a peer: a userdata holding the counter).
 static void BM_UserdataCreate(benchmark::State& state)
 {
     RunLoop(state, "local C = bound.Counter for i = 1, n do C(i) end");
@@ -254,6 +302,8 @@ static void BM_UserdataCreate_baseline(benchmark::State& state)
 {
     RunLoop(state, "local C = RawNew for i = 1, n do C(i) end");
 }
+// One name, two overloads chosen by the arguments (a peer: the raw side
+// picks by their count and gives the same results).
 static void BM_Overload(benchmark::State& state)
 {
     RunLoop(state, "local f = bound.Scale for i = 1, n do f(i) f(i, 0.5) end");

@@ -317,3 +317,22 @@ TEST_F(CallTest, ExceptionsAreReportedAndNeverCrossLua)
     ASSERT_EQ(1u, host.errors.size());
     EXPECT_EQ("t.Throws: C++ exception: index 7 out of range\n", host.errors[0]);
 }
+
+TEST_F(CallTest, AFunctionReadBeforeItGainsAnOverloadCallsEveryOverload)
+{
+    auto declare = [this](auto function)
+    {
+        Registration scope(host);
+        NamespaceDeclaration& ns = NamespaceDeclaration::Create("t");
+        ns.AddFunction(Function("Late", function));
+        host.Declare(ns);
+    };
+    declare(&ByInt);
+    EXPECT_EQ("", host.Run("early = t.Late"));
+    EXPECT_EQ("int", host.Eval("early(1)"));
+    declare(&ByText);
+    EXPECT_EQ("text", host.Eval("early('x')"));
+    EXPECT_EQ("int", host.Eval("early(1)"));
+    EXPECT_EQ("text", host.Eval("t.Late('x')"));
+    EXPECT_TRUE(host.errors.empty());
+}

@@ -259,6 +259,18 @@ TEST_F(ClassTest, NamesAndWritesThatDoNotExist)
     EXPECT_EQ("MemberClass::PerformNewIndexOperator: can't convert a variable to assign.\n", host.errors[3]);
 }
 
+TEST_F(ClassTest, GlobalsNeverStandForAnObjectsNames)
+{
+    // Before and after a method of the object was read.
+    EXPECT_EQ("", host.Run("Nope = 'global'; s = t.Shape(3); x = s.Nope; y = s.GetId(); z = s.Nope"));
+    EXPECT_EQ("nil", host.Eval("x"));
+    EXPECT_EQ("3", host.Eval("y"));
+    EXPECT_EQ("nil", host.Eval("z"));
+    ASSERT_EQ(2u, host.errors.size());
+    EXPECT_EQ("MetaOperatorIndex: error - unknown symbol Nope.\n", host.errors[0]);
+    EXPECT_EQ(host.errors[0], host.errors[1]);
+}
+
 TEST_F(ClassTest, ColonCallsPassTheObjectAgain)
 {
     EXPECT_EQ("", host.Run("s = t.Shape(1); r = s:Pair(3)"));
