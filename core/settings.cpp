@@ -245,9 +245,15 @@ int CSettingsRefCountedConstString::GetReferenceCount(const std::string& text)
     return Pool().CountOf(text);
 }
 
-CSettingsGroup::CSettingsGroup() : m_Name(EmptyName()), m_Parent(nullptr) {}
+CSettingsGroup::CSettingsGroup()
+    : m_Name(EmptyName()), m_Parent(nullptr), m_SiblingIndex(0), m_Adopted(false), m_MayRepeatChildren(false)
+{
+}
 
-CSettingsGroup::CSettingsGroup(const Identifier& name) : m_Name(Pooled(name)), m_Parent(nullptr) {}
+CSettingsGroup::CSettingsGroup(const Identifier& name)
+    : m_Name(Pooled(name)), m_Parent(nullptr), m_SiblingIndex(0), m_Adopted(false), m_MayRepeatChildren(false)
+{
+}
 
 CSettingsGroup::~CSettingsGroup()
 {
@@ -276,6 +282,9 @@ void CSettingsGroup::AddChild(const SettingsGroupPtrT& child, const Identifier& 
             return;
         }
     child->m_Parent = this;
+    m_MayRepeatChildren |= child->m_Adopted;
+    child->m_Adopted = true;
+    child->m_SiblingIndex = m_Children.size();
     m_Children.push_back(child);
     if (!name.empty())
         m_NamedChildren.push_back(NamedChild{Pooled(name), child});
@@ -400,9 +409,15 @@ const CSettingsGroup* CSettingsGroup::GetNextSiblingRef() const
     if (m_Name->empty() || !m_Parent)
         return nullptr;
     const std::vector<SettingsGroupPtrT>& siblings = m_Parent->m_Children;
+    const size_t at = m_SiblingIndex;
+    if (!m_Parent->m_MayRepeatChildren && at < siblings.size() && siblings[at].get() == this)
+        return at + 1 < siblings.size() ? siblings[at + 1].get() : nullptr;
     for (size_t i = 0; i + 1 < siblings.size(); ++i)
         if (siblings[i].get() == this)
+        {
+            m_SiblingIndex = i;
             return siblings[i + 1].get();
+        }
     return nullptr;
 }
 

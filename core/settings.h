@@ -136,6 +136,14 @@ private:
 
     const Identifier* m_Name;
     CSettingsGroup* m_Parent;
+    // Where this group stood in its parent's children when last seen there,
+    // so that walking the siblings takes a step each.
+    mutable size_t m_SiblingIndex;
+    // Once a child: a group added again may stand twice in a list.
+    bool m_Adopted;
+    // A child that was a child before came in: the first place of a group
+    // in this list must be searched.
+    bool m_MayRepeatChildren;
     std::vector<SettingsGroupPtrT> m_Children;
     std::vector<NamedChild> m_NamedChildren;
     std::vector<Attribute> m_Attributes;

@@ -267,6 +267,34 @@ TEST(SettingsGroup, CopyToCopiesDeeplyWithRegistrations)
     EXPECT_EQ(source.EnumChildren(""), 4u);
 }
 
+// The sibling after a group is the one after its first place in the
+// parent's list, however the list changed since the group was added.
+TEST(SettingsGroup, TheNextSiblingFollowsRemovalsAndRepeats)
+{
+    CSettingsGroup parent(bw::Identifier("p")), other(bw::Identifier("o"));
+    SettingsGroupPtrT a = MakeGroup("a"), b = MakeGroup("b"), c = MakeGroup("c"), d = MakeGroup("d");
+    for (const SettingsGroupPtrT& g : {a, b, c, d})
+        parent.AddChild(g, "");
+    auto next = [](const SettingsGroupPtrT& g)
+    {
+        const CSettingsGroup* n = g->GetNextSiblingRef();
+        return std::string(n ? n->GetId().c_str() : "-");
+    };
+    EXPECT_EQ(next(a) + next(b) + next(c) + next(d), "bcd-");
+    parent.RemoveChild(*a);
+    EXPECT_EQ(next(b) + next(c) + next(d), "cd-");
+    parent.RemoveChild(*c);
+    EXPECT_EQ(next(b) + next(d), "d-");
+    // b twice in the list (b d b): its next is the one after its first place.
+    parent.AddChild(b, "");
+    EXPECT_EQ(next(b) + next(d), "db");
+    // d also in another list, then back at the end of the first (b d b d).
+    other.AddChild(d, "");
+    EXPECT_EQ(next(d), "-");
+    parent.AddChild(d, "");
+    EXPECT_EQ(next(d), "b");
+}
+
 TEST(SettingsGroup, AChildOutlivingItsParentHasNoParent)
 {
     SettingsGroupPtrT child = MakeGroup("c");
