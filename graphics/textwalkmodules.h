@@ -118,6 +118,8 @@ public:
     };
     void Start(const misc::Vector<int>* point, bool exact, const Result& result);
     bool OnChar(CTextRender::WalkContext& context, const CTextRender::CharInfo& info) override;
+    // Only the line that holds the point can be hit, in either mode.
+    bool WantsChars(CTextRender::WalkContext& context, int y) override;
 
 private:
     void Hit(const CTextRender::WalkContext& context, const CTextRender::CharInfo& info);
@@ -134,6 +136,7 @@ class WalkModuleTextSizeCalculator : public CTextRender::WalkModule
 public:
     void Start(misc::Vector<int>* out) { m_Out = out; }
     bool OnLinePlaced(CTextRender::WalkContext& context, int line, int y, int x, int width) override;
+    bool WantsChars(CTextRender::WalkContext&, int) override { return false; }
 
 private:
     misc::Vector<int>* m_Out = nullptr;
