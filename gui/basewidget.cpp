@@ -76,8 +76,8 @@ bool DebugRender()
 } // namespace
 
 CBaseWidget::CBaseWidget(const Identifier& id)
-    : m_Id(InternString(id)), m_Flags(0), m_ChildrenOrderDirty(false), m_DescendantsMask(0),
-      m_PlainRotation(true)
+    : m_Flags(0), m_ChildrenOrderDirty(false), m_PlainRotation(true), m_DescendantsMask(0),
+      m_Id(InternString(id))
 {
 }
 

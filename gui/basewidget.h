@@ -162,23 +162,24 @@ private:
     void RemoveDeadEffects();
     void SortChildren();
 
-    const Identifier* m_Id;
-    misc::Vector<float> m_Offset;
-    misc::Vector<float> m_Size;
-    misc::FloatMatrix m_Rotation;
-    Color m_Color;
+    // What every update, draw and input pass reads comes first, together.
     int m_Flags;
-    misc::Insets<float> m_Insets;
-    WidgetList m_Children;
-    LayoutBoxPtr m_LayoutBox;
     bool m_ChildrenOrderDirty;
-    EffectList m_Effects;
-    int m_DescendantsMask;
     // A rotation equal to the identity: points map by the offset alone.
     bool m_PlainRotation;
+    int m_DescendantsMask;
+    WidgetList m_Children;
+    EffectList m_Effects;
+    Color m_Color;
     // The rotation, then the offset (each coordinate truncated toward zero
     // unless FlagDrawFloatRect).
     misc::FloatMatrix m_DrawMatrix;
+    misc::Vector<float> m_Offset;
+    misc::Vector<float> m_Size;
+    const Identifier* m_Id;
+    misc::FloatMatrix m_Rotation;
+    misc::Insets<float> m_Insets;
+    LayoutBoxPtr m_LayoutBox;
 };
 } // namespace gui
 } // namespace bw
