@@ -8,11 +8,11 @@
 // The heap is never trimmed: a list of 10,000 lines frees megabytes at the
 // end of every iteration, which glibc would hand back to the system and fault
 // in again on the next, while the 1,000 lines reuse theirs; kept, both reuse.
+#include "gui/listwidget.h"
 #include "core/settings.h"
 #include "graphics/font.h"
 #include "graphics/fontdata.h"
 #include "graphics/fontxml.h"
-#include "gui/listwidget.h"
 #include "gui/scrollwidget.h"
 
 #include <benchmark/benchmark.h>
