@@ -5,9 +5,10 @@
 //     objects. Baseline, a lower bound: the two key points of each object
 //     read from the table and every property the clip interpolates blended
 //     (position, angle, the four colour channels, the four corners, the
-//     flags); it knows the segment and the fraction beforehand, so it walks
-//     no timeline, looks for no sound and stores nothing through the
-//     objects. Its states are checked once against the clip's own.
+//     flags) at the fraction of the time between them; it knows the
+//     segment beforehand, so it walks no timeline, looks for no sound and
+//     stores nothing through the objects. Its states are checked once
+//     against the clip's own.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -185,9 +186,11 @@ void BM_ClipFrame_baseline(benchmark::State& state)
     std::vector<State> states(records.size());
     auto frame = [&](int t)
     {
-        const float h = float(t) / 500;
         for (size_t i = 0; i < records.size(); ++i)
-            Blend(records[i].GetKeyPoint(0), records[i].GetKeyPoint(1), h, states[i]);
+        {
+            const State a = records[i].GetKeyPoint(0), b = records[i].GetKeyPoint(1);
+            Blend(a, b, float(t - a.Time) / float(b.Time - a.Time), states[i]);
+        }
     };
     frame(130);
     if (!SameStates(records, states, 130))
