@@ -92,8 +92,9 @@ bool CImageObject::IsContains(const FloatVector& pt)
         return false;
     const FloatVector d = pt - m_Position;
     const float a = m_Angle;
-    const float x = std::cos(a) * d.X + std::sin(a) * d.Y;
-    const float y = std::cos(a) * d.Y - std::sin(a) * d.X;
+    // Unturned, cos 1 and sin 0 leave the offset as it is.
+    const float x = a == 0 ? d.X : std::cos(a) * d.X + std::sin(a) * d.Y;
+    const float y = a == 0 ? d.Y : std::cos(a) * d.Y - std::sin(a) * d.X;
     const float sw = m_SourceSize.X, sh = m_SourceSize.Y;
     const int px = static_cast<int>(sw * 0.5f + sw * x / m_Size.X);
     const int py = static_cast<int>(sh * 0.5f + sh * y / m_Size.Y);
