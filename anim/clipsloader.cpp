@@ -8,6 +8,7 @@
 #include "core/log.h"
 #include "core/mappedfile.h"
 #include "core/messagebox.h"
+#include "core/tablefiles.h"
 #include "core/textconvert.h"
 #include "core/textutils.h"
 #include "graphics/stringimage.h"
@@ -81,18 +82,31 @@ bool CClipsLoader::Load()
     Release();
     const core::CGamePack* pack = core::CGamePack::GetInstance();
     uint32_t size = 0;
-    if (const void* cache = pack->LoadFile(kCachePath, &size))
+    const void* cache = pack->LoadFile(kCachePath, &size);
+    if (cache && UseCache(static_cast<const uint8_t*>(cache), size))
+        core::LogReadFromCache(Files());
+    else
     {
-        if (!UseCache(static_cast<const uint8_t*>(cache), size))
-        {
+        const bool refused = cache != nullptr;
+        if (refused)
             pack->FreeFile(cache);
+        const bool compiled = Compile() > 0;
+        core::LogCompiled(Files(), refused, compiled);
+        // Without a file to compile, a refused cache leaves no table.
+        if (refused && !compiled)
+        {
+            Release();
             return false;
         }
     }
-    else
-        Compile();
     diag::CLog::GetInstance()->Write(kChannel, diag::LogInfo, "Clips loaded");
     return true;
+}
+
+const core::TableFiles& CClipsLoader::Files()
+{
+    static const core::TableFiles files{kChannel, "clips", kCachePath, "properties/clips.xml or clips/*.xml"};
+    return files;
 }
 
 bool CClipsLoader::LoadFromMemory(const void* image, uint32_t size)
@@ -107,22 +121,26 @@ bool CClipsLoader::LoadFromMemory(const void* image, uint32_t size)
     return false;
 }
 
-void CClipsLoader::Compile()
+int CClipsLoader::Compile()
 {
     CClipCompiler context;
-    if (!LoadClipFile(L"properties/clips.xml", context))
+    int compiled = 0;
+    if (LoadClipFile(L"properties/clips.xml", context))
+        compiled = 1;
+    else
     {
         std::vector<std::wstring> files;
         core::ListFilesByMask(files, L"clips/*.xml");
         diag::CLog::GetInstance()->Write(kChannel, diag::LogTrace, "Found %i clips", int(files.size()));
         for (const std::wstring& file : files)
-            if (!IsGroupsFile(file))
-                LoadClipFile(file, context);
+            if (!IsGroupsFile(file) && LoadClipFile(file, context))
+                ++compiled;
     }
     m_Compiled = context.BuildTable();
     m_Data = m_Compiled.data();
     m_Size = static_cast<uint32_t>(m_Compiled.size());
     m_Owned = true;
+    return compiled;
 }
 
 bool CClipsLoader::LoadClipFile(const std::wstring& path, CClipCompiler& context) const

@@ -1,6 +1,7 @@
 // The clips table of the game: built once at start-up from the cache
-// "properties/clips.bindump" or, without one, compiled from
-// "properties/clips.xml" or else from every "clips/*.xml" but "groups.xml".
+// "properties/clips.bindump" or, without one (or when it is refused),
+// compiled from "properties/clips.xml" or else from every "clips/*.xml" but
+// "groups.xml".
 // Clip instances keep pointers into the table, so it outlives them all.
 // Messages go to the log channel "anim".
 #pragma once
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "anim/cliptable.h"
+#include "core/tablefiles.h"
 
 namespace bw
 {
@@ -29,10 +31,13 @@ public:
     CClipsLoader(const CClipsLoader&) = delete;
     CClipsLoader& operator=(const CClipsLoader&) = delete;
 
-    // Builds the table. A cache with the wrong magic or one that does not
-    // hold together is reported in a message box and leaves no table (the XML
-    // is not read then): false.
+    // Builds the table: from the cache, or compiled from the XML files when
+    // there is no cache or the cache is refused (a cache with the wrong magic
+    // or one that does not hold together, reported in a message box). A
+    // refused cache without an XML file to compile leaves no table: false.
     bool Load();
+    // The cache and the XML, as the log names them.
+    static const core::TableFiles& Files();
     // The table from an image in memory (copied), checked as a cache is;
     // false, and no table, when it is refused.
     bool LoadFromMemory(const void* image, uint32_t size);
@@ -53,7 +58,8 @@ public:
 
 private:
     void Release();
-    void Compile();
+    // The number of XML files compiled.
+    int Compile();
     bool UseCache(const uint8_t* image, uint32_t size);
 
     const uint8_t* m_Data;

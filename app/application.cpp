@@ -208,11 +208,14 @@ void CApplication::CreateAppDataFolder()
 }
 
 // Saves killed mid-write leave their temporary files in the folders the
-// engine writes to: the user's folder and the game's own.
+// engine writes to: the user's folder, all of it (the engine's own), and of
+// the game's folder the folder itself and that of its caches; nothing else
+// of the game's folder is looked through.
 void CApplication::RemoveStaleTemporaries()
 {
-    int removed = CAtomicFile::RemoveStaleTemporaries(ToSystemPath(m_AppDataFolder)) +
-                  CAtomicFile::RemoveStaleTemporaries(".");
+    int removed = CAtomicFile::RemoveStaleTemporaries(ToSystemPath(m_AppDataFolder), true);
+    for (const char* folder : {".", "properties"})
+        removed += CAtomicFile::RemoveStaleTemporaries(folder, false);
     if (removed > 0)
         diag::CLog::GetInstance()->Write("app", LogInfo, "removed %d temporary files of interrupted saves",
                                          removed);

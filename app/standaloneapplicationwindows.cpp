@@ -4,6 +4,7 @@
 #include "core/log.h"
 #include "core/textconvert.h"
 #include "core/thread.h"
+#include "platform/system/quitrequest.h"
 #include "platform/window/registeredmessages.h"
 #include "platform/window/systemmessagebox.h"
 
@@ -33,6 +34,9 @@ CStandaloneApplicationWindows::CStandaloneApplicationWindows(bool resizable, boo
         {
             for (int n = m_Instance.PollNotifications(); n > 0; --n)
                 PostMessage(m_NotifyMessage, 0, 0);
+            // A termination request from outside, as at the end of a session.
+            if (platform::TakeQuitRequests())
+                PostMessage(WM_ENDSESSION, TRUE, 0);
         });
     if (pinToOneProcessor && !PinToFirstProcessor())
         diag::CLog::GetInstance()->Write("app", diag::LogWarning, "processor pinning failed");
@@ -41,6 +45,7 @@ CStandaloneApplicationWindows::CStandaloneApplicationWindows(bool resizable, boo
 CStandaloneApplicationWindows::~CStandaloneApplicationWindows()
 {
     Shutdown();
+    platform::SetQuitPoller(nullptr);
     // SDL's video stays up to the process's end: the GL drivers it loaded
     // are still referenced by the renderer's device until then.
 }
@@ -51,6 +56,8 @@ bool CStandaloneApplicationWindows::Init()
         m_VideoReady = platform::InitVideo();
     if (!m_VideoReady)
         return false;
+    // A running script looks for the window's close through this.
+    platform::SetQuitPoller(&platform::IsCloseWaiting);
     ReadDesktopMode();
     // Headless runs have no window manager to give the focus back.
     m_Translator.SetIgnoreFocusLoss(platform::IsHeadless());

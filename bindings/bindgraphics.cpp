@@ -18,6 +18,7 @@
 #include "script/stlcontainer.h"
 
 #include <list>
+#include <stdexcept>
 
 namespace raderero
 {
@@ -112,6 +113,18 @@ template <class R, class... A, R (CRenderer::*M)(A...)> struct Drawing<M>
     static R Call(const CRenderer& renderer, A... args)
     {
         return (const_cast<CRenderer&>(renderer).*M)(args...);
+    }
+};
+
+// An image draws through a renderer: nil is refused, not drawn with.
+template <auto M> struct ImageDrawing;
+template <class... A, void (CImage::*M)(CRenderer*, A...) const> struct ImageDrawing<M>
+{
+    static void Call(const CImage& image, CRenderer* renderer, A... args)
+    {
+        if (!renderer)
+            throw std::invalid_argument("an image draws through a renderer, not nil");
+        (image.*M)(renderer, args...);
     }
 };
 
@@ -301,13 +314,16 @@ void BindGraphics(lua::CLua& lua)
             .Method("SetTexture", Overload<void(const Identifier&, bool)>(&CImage::SetTexture))
             .Method("GetTexture", &CImage::GetTexture)
             .Method("GetTextureSize", &CImage::GetTextureSize)
-            .Method("Draw", Overload<void(CRenderer*) const>(&CImage::Draw))
-            .Method("Draw", Overload<void(CRenderer*, float, float) const>(&CImage::Draw))
-            .Method("Draw", Overload<void(CRenderer*, const FloatRect&) const>(&CImage::Draw))
+            .Method("Draw", &ImageDrawing<Overload<void(CRenderer*) const>(&CImage::Draw)>::Call)
+            .Method("Draw",
+                    &ImageDrawing<Overload<void(CRenderer*, float, float) const>(&CImage::Draw)>::Call)
+            .Method("Draw",
+                    &ImageDrawing<Overload<void(CRenderer*, const FloatRect&) const>(&CImage::Draw)>::Call)
+            .Method("DrawTransformed", &ImageDrawing<Overload<void(CRenderer*, const FloatMatrix&) const>(
+                                           &CImage::DrawTransformed)>::Call)
             .Method("DrawTransformed",
-                    Overload<void(CRenderer*, const FloatMatrix&) const>(&CImage::DrawTransformed))
-            .Method("DrawTransformed", Overload<void(CRenderer*, const FloatRect&, const FloatMatrix&) const>(
-                                           &CImage::DrawTransformed))
+                    &ImageDrawing<Overload<void(CRenderer*, const FloatRect&, const FloatMatrix&) const>(
+                        &CImage::DrawTransformed)>::Call)
             .Method("SetRect", &CImage::SetRect)
             .Method("GetRect", &CImage::GetRect)
             .Method("SetSourceRect", &CImage::SetSourceRect)

@@ -154,9 +154,9 @@ bool CAtomicFile::Open(const std::string& systemPath)
     return Failed(m_File.Error());
 }
 
-int CAtomicFile::RemoveStaleTemporaries(const std::string& systemFolder)
+int CAtomicFile::RemoveStaleTemporaries(const std::string& systemFolder, bool below)
 {
-    return RemoveStale(systemFolder, TemporaryMark, true);
+    return RemoveStale(systemFolder, TemporaryMark, below);
 }
 
 bool CAtomicFile::Write(const void* data, size_t size)

@@ -7,7 +7,7 @@
 //   ".~bw" <8 hex digits: hash of the target's file name> "." <pid> "." <n>
 // A save killed mid-write leaves its temporary behind; the next save of the
 // same target removes those whose process is gone, and RemoveStaleTemporaries
-// sweeps a whole folder (at the start of the game).
+// sweeps the folders the engine saves into (at the start of the game).
 #pragma once
 
 #include "platform/system/systemfile.h"
@@ -38,9 +38,10 @@ public:
     // Open, Write and Commit of one block of bytes.
     bool Save(const std::string& systemPath, const void* data, size_t size);
 
-    // Removes, in folder and the folders below it, the temporaries of saves
-    // whose process is gone. Returns how many were removed.
-    static int RemoveStaleTemporaries(const std::string& systemFolder);
+    // Removes, in folder (and with below, in the folders below it), the
+    // temporaries of saves whose process is gone. Returns how many were
+    // removed.
+    static int RemoveStaleTemporaries(const std::string& systemFolder, bool below = true);
 
     // Called with the target of every commit once its temporary is synced,
     // just before the rename (tests stop the process there); null: none.

@@ -11,16 +11,6 @@ namespace graphics
 {
 namespace
 {
-int16_t Saturate16(long long v)
-{
-    return static_cast<int16_t>(v < -32768 ? -32768 : v > 32767 ? 32767 : v);
-}
-
-int ClampChannel(int v)
-{
-    return v < 0 ? 0 : v > 255 ? 255 : v;
-}
-
 int16_t ScaleChannel(int16_t channel, float f)
 {
     float v = static_cast<float>(channel) * f;
@@ -42,11 +32,6 @@ bool ReadScanInt(const char*& text, long long& value)
     return true;
 }
 } // namespace
-
-Color::Color(int red, int green, int blue, int alpha)
-    : Red(Saturate16(red)), Green(Saturate16(green)), Blue(Saturate16(blue)), Alpha(Saturate16(alpha))
-{
-}
 
 Color Color::FromARGB(uint32_t argb)
 {
@@ -70,12 +55,6 @@ Color Color::FromString(const char* text)
     // atoi-like: leading blanks and sign, decimal digits; the low 32 bits.
     long long value = std::strtoll(text, nullptr, 10);
     return FromARGB(static_cast<uint32_t>(static_cast<unsigned long long>(value)));
-}
-
-uint32_t Color::ToARGB() const
-{
-    return static_cast<uint32_t>(ClampChannel(Alpha)) << 24 | static_cast<uint32_t>(ClampChannel(Red)) << 16 |
-           static_cast<uint32_t>(ClampChannel(Green)) << 8 | static_cast<uint32_t>(ClampChannel(Blue));
 }
 
 void Color::Clamp()

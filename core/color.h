@@ -16,6 +16,16 @@ enum BlendModes
     BlendAdditive = 3
 };
 
+// v into 0..255, and into the 16-bit range.
+inline int ClampChannel(int v)
+{
+    return v < 0 ? 0 : v > 255 ? 255 : v;
+}
+inline int16_t Saturate16(long long v)
+{
+    return static_cast<int16_t>(v < -32768 ? -32768 : v > 32767 ? 32767 : v);
+}
+
 struct Color
 {
     int16_t Red;
@@ -25,7 +35,10 @@ struct Color
 
     // Opaque white.
     Color() : Red(255), Green(255), Blue(255), Alpha(255) {}
-    Color(int red, int green, int blue, int alpha);
+    Color(int red, int green, int blue, int alpha)
+        : Red(Saturate16(red)), Green(Saturate16(green)), Blue(Saturate16(blue)), Alpha(Saturate16(alpha))
+    {
+    }
 
     // 0xAARRGGBB.
     static Color FromARGB(uint32_t argb);
@@ -36,7 +49,12 @@ struct Color
     static Color FromString(const char* text);
 
     // 0xAARRGGBB of the clamped channels.
-    uint32_t ToARGB() const;
+    uint32_t ToARGB() const
+    {
+        return static_cast<uint32_t>(ClampChannel(Alpha)) << 24 |
+               static_cast<uint32_t>(ClampChannel(Red)) << 16 |
+               static_cast<uint32_t>(ClampChannel(Green)) << 8 | static_cast<uint32_t>(ClampChannel(Blue));
+    }
 
     void Clamp();
     // Each channel times f, truncated toward zero, then clamped.

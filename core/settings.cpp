@@ -145,6 +145,7 @@ enum LevelWord
 struct MergeContext
 {
     CSettingsGroup* root;
+    const char* source;
 };
 
 bool IsWrapper(const XmlLevel& level)
@@ -183,6 +184,8 @@ void OnElementBegin(void* context, XmlLevel* levels, int depth)
     CSettingsGroup* parent = ParentOf(*static_cast<MergeContext*>(context), levels, depth, name);
     // A wrapped element is found by its wrapper's name, any other by its tag.
     parent->AddChild(group, name ? *name : tag);
+    if (parent == static_cast<MergeContext*>(context)->root)
+        group->SetSourceFile(static_cast<MergeContext*>(context)->source);
     level.User[GroupWord] = group.get();
 }
 
@@ -318,6 +321,8 @@ const Identifier* CSettingsGroup::RegistrationOf(const CSettingsGroup* child) co
 void CSettingsGroup::CopyTo(CSettingsGroup& target) const
 {
     target.m_Name = m_Name;
+    if (m_Source)
+        target.m_Source = m_Source;
     // A copy into this group or below it must not walk what it adds.
     const std::vector<SettingsGroupPtrT> children = m_Children;
     const std::vector<Attribute> attributes = m_Attributes;
@@ -391,6 +396,42 @@ const CSettingsGroup& CSettingsGroup::GetNamedChild(const Identifier& name, bool
 {
     const CSettingsGroup* found = GetNamedChildRef(name, recursive);
     return found ? *found : GetEmptyGroup();
+}
+
+void CSettingsGroup::SetSourceFile(const char* source)
+{
+    // Few files are read: their names are kept for good.
+    static std::set<std::string>* sources = new std::set<std::string>;
+    m_Source = &*sources->insert(source ? source : "").first;
+}
+
+const std::string& CSettingsGroup::GetSourceFile() const
+{
+    static const std::string none;
+    for (const CSettingsGroup* group = this; group; group = group->m_Parent)
+        if (group->m_Source)
+            return *group->m_Source;
+    return none;
+}
+
+std::string CSettingsGroup::GetPath() const
+{
+    std::string path;
+    for (const CSettingsGroup* group = this; group && group->GetParent(); group = group->GetParent())
+    {
+        std::string step = group->GetId().c_str();
+        const std::string& id = group->GetValue("id");
+        if (!id.empty())
+            step += "[" + id + "]";
+        path = path.empty() ? step : step + "/" + path;
+    }
+    return path.empty() ? std::string(GetId().c_str()) : path;
+}
+
+std::string CSettingsGroup::GetLocation() const
+{
+    const std::string& file = GetSourceFile();
+    return file.empty() ? GetPath() : file + ": " + GetPath();
 }
 
 const CSettingsGroup* CSettingsGroup::GetFirstChildRef() const
@@ -508,7 +549,7 @@ template <> graphics::Color CSettingsGroup::GetValueAs<graphics::Color>(const Id
 
 bool CSettings::MergeXml(const void* data, size_t size, const char* source)
 {
-    MergeContext context{this};
+    MergeContext context{this, source};
     return ParseXml(data, size, &context, &OnElementBegin, &OnAttribute, nullptr, nullptr, nullptr, source);
 }
 

@@ -65,6 +65,17 @@ public:
 
     const Identifier& GetId() const { return *m_Name; }
     CSettingsGroup* GetParent() const { return m_Parent; }
+    // The file the group was read from (the source named to MergeXml, kept
+    // on each file's root element), found on the way up; empty for groups
+    // built in code.
+    const std::string& GetSourceFile() const;
+    void SetSourceFile(const char* source);
+    // Where the group sits in the tree: its tags from the top, each with its
+    // "id" when it has one ("window[loading]/button_widget[ok]").
+    std::string GetPath() const;
+    // The file and the path, as log lines name a group ("gui.xml:
+    // window[loading]/button_widget[ok]"); the path alone without a file.
+    std::string GetLocation() const;
 
     // Appends child; a non-empty name also registers it as a named child.
     void AddChild(const SettingsGroupPtrT& child, const Identifier& name);
@@ -144,6 +155,7 @@ private:
     // A child that was a child before came in: the first place of a group
     // in this list must be searched.
     bool m_MayRepeatChildren;
+    const std::string* m_Source = nullptr;
     std::vector<SettingsGroupPtrT> m_Children;
     std::vector<NamedChild> m_NamedChildren;
     std::vector<Attribute> m_Attributes;

@@ -7,6 +7,7 @@
 #include "core/log.h"
 #include "core/messagebox.h"
 #include "core/singleton.h"
+#include "core/tablefiles.h"
 #include "core/textconvert.h"
 #include "core/textutils.h"
 #include "core/xml.h"
@@ -27,6 +28,7 @@ const char* const CachePath = "properties/strings.bindump";
 const char* const Utf16DumpPath = "properties/strings.xml.bin_utf16le";
 const char* const Utf32DumpPath = "properties/strings.xml.bin_utf32le";
 const char* const XmlPath = "properties/strings.xml";
+const char* const AnyCache = "properties/strings.bindump or properties/strings.xml.bin_utf16le";
 const char* const CorruptCacheText = "strings.bindump is corrupted or contains wrong encoding.";
 const size_t BlockHeaderSize = 8;
 const size_t BlockEntrySize = 8;
@@ -86,13 +88,15 @@ CStringTable* CStringTable::Instance()
     return &core::Singleton<CStringTable>::Instance();
 }
 
-CStringTable::CStringTable() : m_Loaded(false), m_NotFound() {}
+CStringTable::CStringTable() : m_Loaded(false), m_Cache(nullptr), m_RefusedCache(nullptr), m_NotFound() {}
 
 void CStringTable::Clear()
 {
     m_Entries.clear();
     m_Texts.clear();
     m_Loaded = false;
+    m_Cache = nullptr;
+    m_RefusedCache = nullptr;
 }
 
 void CStringTable::Load()
@@ -103,12 +107,29 @@ void CStringTable::Load()
 void CStringTable::Load(const core::CGamePack& pack)
 {
     Clear();
-    CacheResult result = LoadCache(pack, CachePath, MagicS16);
+    const char* cache = CachePath;
+    CacheResult result = LoadCache(pack, cache, MagicS16);
     if (result == CacheResult::Missing)
-        result = LoadCache(pack, Utf16DumpPath, MagicS16L);
+    {
+        cache = Utf16DumpPath;
+        result = LoadCache(pack, cache, MagicS16L);
+    }
     if (result == CacheResult::Loaded)
+    {
+        m_Cache = cache;
+        core::LogReadFromCache(GetFiles());
         return;
+    }
+    if (result == CacheResult::Corrupt)
+        m_RefusedCache = cache;
     LoadXml(pack);
+    core::LogCompiled(GetFiles(), m_RefusedCache != nullptr, m_Loaded);
+}
+
+core::TableFiles CStringTable::GetFiles() const
+{
+    const char* cache = m_Cache ? m_Cache : m_RefusedCache ? m_RefusedCache : AnyCache;
+    return core::TableFiles{LogChannel, "strings", cache, XmlPath};
 }
 
 CStringTable::CacheResult CStringTable::LoadCache(const core::CGamePack& pack, const char* path,
@@ -220,11 +241,15 @@ std::wstring CStringTable::FormatByStringsID(const std::wstring& text) const
             i += 2;
             continue;
         }
-        // Digits beyond int range wrap, as the decimal value would in 32 bits.
-        uint32_t id = 0;
-        for (++i; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i)
-            id = id * 10 + static_cast<uint32_t>(text[i] - L'0');
-        out += GetString(static_cast<int32_t>(id));
+        const size_t digits = ++i;
+        int64_t id = 0;
+        for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i)
+            id = std::min<int64_t>(id * 10 + (text[i] - L'0'), int64_t(INT_MAX) + 1);
+        // An id beyond int range names no string: it is shown as written.
+        if (id > INT_MAX)
+            out += L"String \"$" + text.substr(digits, i - digits) + L"\" has not found!";
+        else
+            out += GetString(static_cast<int32_t>(id));
     }
     return out;
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "core/gamepack.h"
+#include "core/tablefiles.h"
 
 #include <cstdint>
 #include <string>
@@ -54,6 +55,12 @@ public:
     bool SaveDumps() const;
 
     bool IsLoaded() const { return m_Loaded; }
+    // The cache the table was read from, or null (compiled from the XML, or
+    // nothing loaded).
+    const char* GetCachePath() const { return m_Cache; }
+    // The cache (the one read or refused, else both that are read) and the
+    // XML, as the log names them.
+    core::TableFiles GetFiles() const;
     size_t GetCount() const { return m_Entries.size(); }
 
 private:
@@ -81,6 +88,8 @@ private:
     std::vector<Entry> m_Entries;
     std::vector<wchar_t> m_Texts;
     bool m_Loaded;
+    const char* m_Cache;
+    const char* m_RefusedCache;
     mutable wchar_t m_NotFound[NotFoundCapacity];
 };
 

@@ -4,10 +4,12 @@
 #include "core/atomicfile.h"
 #include "core/filewatcher.h"
 #include "core/fsutils.h"
+#include "core/gamepack.h"
 #include "core/log.h"
 #include "core/messagebox.h"
 #include "core/settings.h"
 #include "core/stringtable.h"
+#include "core/tablefiles.h"
 #include "core/textconvert.h"
 #include "game/app.h"
 #include "game/loadwindow.h"
@@ -21,6 +23,7 @@
 
 #include "platform/system/folders.h"
 #include "platform/system/process.h"
+#include "platform/system/quitrequest.h"
 
 #include <cstdio>
 
@@ -33,120 +36,199 @@ using bw::diag::CLog;
 enum class CacheResult
 {
     Written,
-    Current, // read from the cache itself: nothing newer to write
-    Absent,  // no table to write
-    Failed
+    Cached,    // read from its cache: written only from its XML
+    Rewritten, // read from its cache and written out again as it was read
+    Absent,    // the game has neither file: it has no such table
+    Unread,    // neither read from its cache nor compiled from its XML
+    Failed     // compiled, but the cache could not be written
 };
+
+// What became of one table's cache.
+struct CacheOutcome
+{
+    CacheResult result;
+    std::string table, cache, xml;
+    std::string written; // where it is written, when not to the cache
+};
+
+typedef std::vector<CacheOutcome> Outcomes;
+
+CacheOutcome Outcome(const bw::core::TableFiles& files, CacheResult result)
+{
+    return CacheOutcome{result, files.table, files.cache, files.xml, std::string()};
+}
 
 CacheResult FromWrite(bool written)
 {
     return written ? CacheResult::Written : CacheResult::Failed;
 }
 
-// A table loaded here for the run, written when it was compiled from XML.
-template <class Table, class Write> CacheResult WriteOwnedTable(bool loaded, const Table& table, Write write)
+// A table that was not loaded: unread when its cache or its XML is there.
+CacheResult NotLoaded(const bw::core::TableFiles& files)
 {
-    if (!loaded)
-        return CacheResult::Absent;
-    return table.IsOwned() ? FromWrite(write(table)) : CacheResult::Current;
+    const bw::core::CGamePack& pack = *bw::core::CGamePack::GetInstance();
+    return pack.IsFileExist(files.cache) || pack.IsFileExist(files.xml) ? CacheResult::Unread
+                                                                        : CacheResult::Absent;
 }
 
-CacheResult WriteTextures()
+// A table written when it was compiled from XML.
+template <class Table, class Write>
+void WriteOwnedTable(Outcomes& outcomes, bool loaded, const Table& table, Write write)
+{
+    CacheResult result = NotLoaded(table.Files());
+    if (loaded)
+        result = table.IsOwned() ? FromWrite(write(table)) : CacheResult::Cached;
+    outcomes.push_back(Outcome(table.Files(), result));
+}
+
+void WriteTextures(Outcomes& outcomes)
 {
     bw::graphics::CTexturesBindump table;
     const bool loaded = table.Load();
-    return WriteOwnedTable(loaded, table, [](const bw::graphics::CTexturesBindump& t) { return t.Save(); });
+    WriteOwnedTable(outcomes, loaded, table, [](const auto& t) { return t.Save(); });
 }
 
-CacheResult WriteSounds()
+void WriteSounds(Outcomes& outcomes)
 {
     bw::sound::CSoundDeclarations table;
     const bool loaded = table.Load();
-    return WriteOwnedTable(loaded, table,
-                           [](const bw::sound::CSoundDeclarations& t) { return t.WriteBindump(); });
+    WriteOwnedTable(outcomes, loaded, table, [](const auto& t) { return t.WriteBindump(); });
 }
 
-CacheResult WriteClips()
+void WriteClips(Outcomes& outcomes)
 {
     const bw::misc::anim::CClipsLoader& clips = *bw::misc::anim::CClipsLoader::GetInstance();
-    return WriteOwnedTable(clips.IsLoaded(), clips,
-                           [](const bw::misc::anim::CClipsLoader& t) { return t.SaveBindump(); });
+    WriteOwnedTable(outcomes, clips.IsLoaded(), clips, [](const auto& t) { return t.SaveBindump(); });
 }
 
-CacheResult WriteParticles()
+void WriteParticles(Outcomes& outcomes)
 {
     const bw::graphics::CParticlesBindump& particles = *bw::graphics::CParticlesBindump::Instance();
-    return particles.IsOwned() ? FromWrite(particles.Save()) : CacheResult::Current;
+    WriteOwnedTable(outcomes, particles.HasTable(), particles, [](const auto& t) { return t.Save(); });
 }
 
-CacheResult WriteStrings()
+// Written out whatever it was read from, as the string table always was.
+void WriteStrings(Outcomes& outcomes)
 {
     const bw::misc::CStringTable& strings = *bw::misc::CStringTable::Instance();
-    return strings.IsLoaded() ? FromWrite(strings.SaveDumps()) : CacheResult::Absent;
+    CacheResult result = NotLoaded(strings.GetFiles());
+    if (strings.IsLoaded())
+    {
+        result = FromWrite(strings.SaveDumps());
+        if (result == CacheResult::Written && strings.GetCachePath())
+            result = CacheResult::Rewritten;
+    }
+    CacheOutcome outcome = Outcome(strings.GetFiles(), result);
+    outcome.written = "properties/strings.xml.bin_utf16le and .bin_utf32le";
+    outcomes.push_back(outcome);
 }
 
-CacheResult WriteFonts()
+CacheResult FontResult(const bw::core::CFontManager& fonts, const bw::core::CFontManager::FileOrigin& origin)
 {
-    return FromWrite(bw::core::CFontManager::Instance()->SaveBindumps());
+    switch (origin.kind)
+    {
+    case bw::core::CFontManager::FileOrigin::Cache:
+        return CacheResult::Cached;
+    case bw::core::CFontManager::FileOrigin::Xml:
+        return FromWrite(fonts.SaveBindump(origin.file));
+    default:
+        return CacheResult::Unread;
+    }
 }
 
-CacheResult WriteQuest()
+// One outcome per font file.
+void WriteFonts(Outcomes& outcomes)
 {
-    const qe::CQuestData& quest = *qe::CQuestData::Instance();
-    if (!quest.GetData())
-        return CacheResult::Absent;
-    return quest.IsCompiled() ? FromWrite(quest.SaveBindump()) : CacheResult::Current;
+    const bw::core::CFontManager& fonts = *bw::core::CFontManager::Instance();
+    for (const bw::core::CFontManager::FileOrigin& origin : fonts.GetFileOrigins())
+        outcomes.push_back(
+            CacheOutcome{FontResult(fonts, origin), "font glyphs", origin.cache, origin.file, std::string()});
 }
 
-struct CacheWriter
+// The start reads the quest only when saving is on; the cache is written
+// either way.
+void WriteQuest(Outcomes& outcomes)
 {
-    const char* name;
-    const char* path;
-    CacheResult (*write)();
-};
+    qe::CQuestData& quest = *qe::CQuestData::Instance();
+    const CApp* app = dynamic_cast<const CApp*>(bw::core::g_Application);
+    if (app && app->AreSavesDisabled())
+        quest.Load();
+    CacheResult result = NotLoaded(quest.Files());
+    if (quest.GetData())
+        result = quest.IsCompiled() ? FromWrite(quest.SaveBindump()) : CacheResult::Cached;
+    outcomes.push_back(Outcome(quest.Files(), result));
+}
+
+typedef void (*CacheWriter)(Outcomes&);
 
 // In the order they are written.
-const CacheWriter kCaches[] = {
-    {"textures", "properties/resources.bindump", &WriteTextures},
-    {"sounds", "properties/sounds.bindump", &WriteSounds},
-    {"clips", "properties/clips.bindump", &WriteClips},
-    {"particles", "properties/particles.bindump", &WriteParticles},
-    {"strings", "properties/strings.xml.bin_utf16le and .bin_utf32le", &WriteStrings},
-    {"fonts", "the .bindump beside each font", &WriteFonts},
-    {"quest", "properties/quest.bindump", &WriteQuest},
-};
+const CacheWriter kCaches[] = {&WriteTextures, &WriteSounds, &WriteClips, &WriteParticles,
+                               &WriteStrings,  &WriteFonts,  &WriteQuest};
 
-// Logs each cache's outcome; true when none failed.
+void LogOutcome(const char* mode, const CacheOutcome& o)
+{
+    CLog& log = *CLog::GetInstance();
+    const char* table = o.table.c_str();
+    const char* cache = o.cache.c_str();
+    const char* xml = o.xml.c_str();
+    const char* written = o.written.empty() ? cache : o.written.c_str();
+    switch (o.result)
+    {
+    case CacheResult::Written:
+        log.Write("app", bw::diag::LogInfo, "%s: %s written to %s", mode, table, written);
+        break;
+    case CacheResult::Cached:
+        log.Write("app", bw::diag::LogInfo,
+                  "%s: %s read from its cache %s, so nothing was written (a cache is written only from its "
+                  "XML): delete the cache to rebuild it from %s",
+                  mode, table, cache, xml);
+        break;
+    case CacheResult::Rewritten:
+        log.Write("app", bw::diag::LogInfo,
+                  "%s: %s read from its cache %s and written out as read to %s: delete the cache to rebuild "
+                  "it from %s",
+                  mode, table, cache, written, xml);
+        break;
+    case CacheResult::Absent:
+        log.Write("app", bw::diag::LogInfo, "%s: %s: the game has neither %s nor %s: nothing to write", mode,
+                  table, cache, xml);
+        break;
+    case CacheResult::Unread:
+        log.Write("app", bw::diag::LogError,
+                  "%s: %s neither read from %s nor compiled from %s: nothing written", mode, table, cache,
+                  xml);
+        break;
+    case CacheResult::Failed:
+        log.Write("app", bw::diag::LogError, "%s: %s could not be written to %s", mode, table, written);
+        break;
+    }
+}
+
+bool IsFailure(CacheResult result)
+{
+    return result == CacheResult::Unread || result == CacheResult::Failed;
+}
+
+// Logs each cache's outcome as it is written; true when every table was read
+// or written.
 bool WriteCaches(const char* mode, const CacheWriter* first, const CacheWriter* last)
 {
+    Outcomes outcomes;
     int failed = 0;
-    for (const CacheWriter* cache = first; cache != last; ++cache)
+    for (const CacheWriter* write = first; write != last; ++write)
     {
-        switch (cache->write())
+        const size_t before = outcomes.size();
+        (*write)(outcomes);
+        for (size_t i = before; i < outcomes.size(); ++i)
         {
-        case CacheResult::Written:
-            CLog::GetInstance()->Write("app", bw::diag::LogInfo, "%s: %s written to %s", mode, cache->name,
-                                       cache->path);
-            break;
-        case CacheResult::Current:
-            CLog::GetInstance()->Write("app", bw::diag::LogInfo,
-                                       "%s: %s were read from %s, which is current: nothing to write", mode,
-                                       cache->name, cache->path);
-            break;
-        case CacheResult::Absent:
-            CLog::GetInstance()->Write("app", bw::diag::LogWarning,
-                                       "%s: %s: no table loaded, nothing written", mode, cache->name);
-            break;
-        case CacheResult::Failed:
-            CLog::GetInstance()->Write("app", bw::diag::LogError, "%s: %s could not be written to %s", mode,
-                                       cache->name, cache->path);
-            ++failed;
-            break;
+            LogOutcome(mode, outcomes[i]);
+            failed += IsFailure(outcomes[i].result) ? 1 : 0;
         }
     }
     if (failed)
-        CLog::GetInstance()->Write("app", bw::diag::LogError, "%s: %d caches not written: the run failed",
-                                   mode, failed);
+        CLog::GetInstance()->Write(
+            "app", bw::diag::LogError,
+            "%s: tables neither read from their caches nor written: %d; the run failed", mode, failed);
     return failed == 0;
 }
 
@@ -232,6 +314,8 @@ int GameMain(int argc, char** argv)
         return 0;
     }
     bw::misc::CFileWatcher::SetWatchingDisabled(true);
+    // A termination request ends the game even while a script runs.
+    bw::platform::InstallQuitSignals();
     EnterProgramFolder();
     return RunGame(arguments);
 }

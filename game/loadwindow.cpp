@@ -59,7 +59,7 @@ struct CBranch::Logo
 CBranch::CBranch()
     : CWidget(bw::Identifier("branch"), 0, BroadcastOnMouseDown),
       m_Logo(new bw::gui::CImageWidget(bw::graphics::CImage(), bw::Identifier("logo"), 0, 0)), m_LogoStart(0),
-      m_Finished(false), m_SavedKeepProportions(false)
+      m_FirstLogo(true), m_Finished(false), m_SavedKeepProportions(false)
 {
     m_Logo->AddFlags(FlagHidden);
     AddWidget(m_Logo);
@@ -113,7 +113,7 @@ void CBranch::ShowNextLogo()
             m_Logo->SetImage(image);
             m_Logo->SetSize(float(size.X), float(size.Y));
             m_Logo->SetOffset((design.X - size.X) * 0.5f, (design.Y - size.Y) * 0.5f);
-            m_Logo->SetColor(White(0));
+            m_Logo->SetColor(White(m_FirstLogo ? 255 : 0));
             m_Logo->RemFlags(FlagHidden);
             m_LogoStart = static_cast<float>(GetGameTime());
             return;
@@ -125,6 +125,7 @@ void CBranch::ShowNextLogo()
 // The logo widget lets go of the texture before the logo frees it.
 void CBranch::DropLogo()
 {
+    m_FirstLogo = false;
     m_Logo->SetImage(bw::graphics::CImage());
     m_Logos.erase(m_Logos.begin());
     ShowNextLogo();
@@ -156,7 +157,7 @@ void CBranch::DoUpdate()
         return;
     }
     int alpha = 255;
-    if (t < fade)
+    if (t < fade && !m_FirstLogo)
         alpha = std::min(255, static_cast<int>(t * 255 / fade));
     else if (t > display - fade)
         alpha = std::max(0, std::min(255, static_cast<int>(255 - (t - (display - fade)) * 255 / fade)));

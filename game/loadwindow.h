@@ -1,5 +1,6 @@
 // The first window of a normal run. CBranch shows the logos "branch/logo1.jpg"
-// to "branch/logo5.jpg" in turn, each fading in and out; then the window runs
+// to "branch/logo5.jpg" in turn, each fading in (but the first, shown at full
+// light from the first frame) and out; then the window runs
 // the application's loading step, plays its clips "loading_progress" (driven
 // by the loading progress, then faded out) and "loading_story", and starts
 // the game when the story has run its length, at once in replay mode, or on
@@ -68,6 +69,9 @@ private:
     std::vector<std::unique_ptr<Logo>> m_Logos;
     bw::gui::ImageWidgetPtr m_Logo;
     float m_LogoStart;
+    // The logo shown is the first one: it shows at full light from the first
+    // frame (there is nothing on the screen to fade in from), then fades out.
+    bool m_FirstLogo;
     bool m_Finished;
     bool m_SavedKeepProportions;
 };

@@ -4,6 +4,7 @@
 #include "core/fsutils.h"
 #include "core/log.h"
 #include "core/messagebox.h"
+#include "core/tablefiles.h"
 #include "graphics/fontxml.h"
 #include "graphics/surface.h"
 #include "graphics/texture.h"
@@ -26,6 +27,11 @@ const graphics::CTexture* FindTexture(const char* id)
 diag::CLog& Log()
 {
     return *diag::CLog::GetInstance();
+}
+
+TableFiles Files(const std::string& file, const std::string& cache)
+{
+    return TableFiles{LogChannel, "font glyphs", cache.c_str(), file.c_str()};
 }
 } // namespace
 
@@ -66,11 +72,27 @@ bool CFontManager::LoadItem(const FontDeclaration& declaration, graphics::CFont&
         return false;
     const std::string& file = declaration.GetFile();
     if (!m_Files.count(file))
-        LoadCache(file);
-    if (!m_Files.count(file) && !LoadXml(declaration, font))
-        return false;
+    {
+        const CacheRead cache = LoadCache(file);
+        if (cache != CacheRead::Read && !CompileLogged(declaration, font, cache == CacheRead::Refused))
+            return false;
+    }
     font.SetData(&m_Files.at(file).data);
     return true;
+}
+
+bool CFontManager::CompileLogged(const FontDeclaration& declaration, const graphics::CFont& font,
+                                 bool cacheRefused)
+{
+    const std::string& file = declaration.GetFile();
+    const bool compiled = LoadXml(declaration, font);
+    if (compiled)
+        m_Unread.erase(file);
+    else
+        m_Unread.insert(file);
+    const std::string cache = file + CacheSuffix;
+    LogCompiled(Files(file, cache), cacheRefused, compiled);
+    return compiled;
 }
 
 bool CFontManager::ReloadItem(const FontDeclaration& declaration, graphics::CFont& font)
@@ -80,21 +102,26 @@ bool CFontManager::ReloadItem(const FontDeclaration& declaration, graphics::CFon
 }
 
 // A language overlay's XML wins over a cache of the same path.
-void CFontManager::LoadCache(const std::string& file)
+CFontManager::CacheRead CFontManager::LoadCache(const std::string& file)
 {
     const std::string path = file + CacheSuffix;
     if (!m_Pack.IsFileExist(path.c_str()) || m_Pack.IsLocalizedFile(file.c_str()))
-        return;
+        return CacheRead::Missing;
     uint32_t size = 0;
     const void* bytes = m_Pack.LoadFile(path.c_str(), &size);
     if (!bytes)
-        return;
+        return CacheRead::Missing;
     graphics::FontData data;
-    if (data.Read(static_cast<const unsigned char*>(bytes), size))
-        m_Files[file] = FontFile{false, std::move(data), {}};
-    else
-        diag::message::ShowFormatted("Error", "'%s' has wrong format version or is corrupted.", path.c_str());
+    const bool read = data.Read(static_cast<const unsigned char*>(bytes), size);
     m_Pack.FreeFile(bytes);
+    if (!read)
+    {
+        diag::message::ShowFormatted("Error", "'%s' has wrong format version or is corrupted.", path.c_str());
+        return CacheRead::Refused;
+    }
+    m_Files[file] = FontFile{false, std::move(data), {}};
+    LogReadFromCache(Files(file, path));
+    return CacheRead::Read;
 }
 
 bool CFontManager::LoadXml(const FontDeclaration& declaration, const graphics::CFont& font)
@@ -135,19 +162,35 @@ bool CFontManager::SaveBindumps() const
 {
     bool saved = true;
     for (const auto& entry : m_Files)
-    {
-        if (!entry.second.built)
-            continue;
-        const std::string path = ToSystemPath(entry.first + CacheSuffix);
-        CAtomicFile file;
-        const std::vector<unsigned char>& block = entry.second.block;
-        if (file.Save(path, block.data(), block.size()))
-            continue;
-        Log().Write(LogChannel, diag::LogError, "Cannot write font cache '%s': %s", path.c_str(),
-                    file.LastError().c_str());
-        saved = false;
-    }
+        if (entry.second.built && !SaveBindump(entry.first))
+            saved = false;
     return saved;
+}
+
+bool CFontManager::SaveBindump(const std::string& file) const
+{
+    const auto found = m_Files.find(file);
+    if (found == m_Files.end() || !found->second.built)
+        return false;
+    const std::string path = ToSystemPath(file + CacheSuffix);
+    CAtomicFile cache;
+    const std::vector<unsigned char>& block = found->second.block;
+    if (cache.Save(path, block.data(), block.size()))
+        return true;
+    Log().Write(LogChannel, diag::LogError, "Cannot write font cache '%s': %s", path.c_str(),
+                cache.LastError().c_str());
+    return false;
+}
+
+std::vector<CFontManager::FileOrigin> CFontManager::GetFileOrigins() const
+{
+    std::vector<FileOrigin> origins;
+    for (const auto& entry : m_Files)
+        origins.push_back(FileOrigin{entry.first, entry.first + CacheSuffix,
+                                     entry.second.built ? FileOrigin::Xml : FileOrigin::Cache});
+    for (const std::string& file : m_Unread)
+        origins.push_back(FileOrigin{file, file + CacheSuffix, FileOrigin::Unread});
+    return origins;
 }
 } // namespace core
 } // namespace bw

@@ -1,7 +1,8 @@
 // The fonts: one CFont per font declaration, loaded once at start-up and kept
 // for the life of the program. The glyph table of a font file comes from its
 // cache (the file's path followed by ".bindump") when there is one, else from
-// the XML, and is shared by every declaration naming that file.
+// the XML (also when the cache is refused), and is shared by every
+// declaration naming that file.
 #pragma once
 
 #include "core/gamepack.h"
@@ -10,6 +11,7 @@
 #include "graphics/resourcemanager.h"
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,24 @@ public:
     // next to its XML. False (logged) when any could not be written; the
     // others are written all the same.
     bool SaveBindumps() const;
+    // The same for the table of one font file; false (logged when the write
+    // failed) unless it was built from XML and written.
+    bool SaveBindump(const std::string& file) const;
+
+    // Where the glyph table of each font file LoadItem met came from.
+    struct FileOrigin
+    {
+        enum Kind
+        {
+            Cache,
+            Xml,
+            Unread // neither its cache nor its XML could be read
+        };
+        std::string file;  // as declared
+        std::string cache; // the file's path followed by ".bindump"
+        Kind kind;
+    };
+    std::vector<FileOrigin> GetFileOrigins() const;
 
 private:
     struct FontFile
@@ -57,13 +77,23 @@ private:
     };
 
     bool CheckTexture(const FontDeclaration& declaration, const graphics::CTexture* texture) const;
-    void LoadCache(const std::string& file);
+    enum class CacheRead
+    {
+        Missing,
+        Read,
+        Refused
+    };
+    CacheRead LoadCache(const std::string& file);
+    // LoadXml, its outcome logged and noted.
+    bool CompileLogged(const FontDeclaration& declaration, const graphics::CFont& font, bool cacheRefused);
     bool LoadXml(const FontDeclaration& declaration, const graphics::CFont& font);
 
     const CGamePack& m_Pack;
     TextureLookup m_Lookup;
     // By the file path as declared.
     std::map<std::string, FontFile> m_Files;
+    // Files whose table could be read neither from the cache nor the XML.
+    std::set<std::string> m_Unread;
 };
 } // namespace core
 } // namespace bw

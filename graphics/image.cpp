@@ -29,17 +29,25 @@ misc::FloatMatrix MatrixIdentity()
 
 CImage::CImage(const String<char, 88>& id) : CImage(core::CTextureManager::Instance()->GetItem(id.c_str())) {}
 
-CImage::CImage(const CTexture* texture)
-    : m_Timer(nullptr), m_Texture(texture), m_SourceRect(nullptr), m_Scale(1), m_Flags(0)
+void CImage::TimerRelease::operator()(core::CTimer* timer) const
+{
+    timer->Destroy();
+}
+
+CImage::TimerPtr CImage::CloneTimer(const TimerPtr& timer)
+{
+    return TimerPtr(timer ? timer->Clone(nullptr) : nullptr);
+}
+
+CImage::CImage(const CTexture* texture) : m_Texture(texture), m_Scale(1), m_Flags(0)
 {
     Init();
 }
 
 CImage::CImage(const CImage& other)
-    : m_Timer(other.m_Timer ? other.m_Timer->Clone(nullptr) : nullptr), m_Texture(other.m_Texture),
-      m_Rect(other.m_Rect),
-      m_SourceRect(other.m_SourceRect ? new misc::Rect<short>(*other.m_SourceRect) : nullptr),
-      m_Matrix(other.m_Matrix), m_Scale(other.m_Scale), m_Color(other.m_Color), m_Flags(other.m_Flags)
+    : m_Timer(CloneTimer(other.m_Timer)), m_Texture(other.m_Texture), m_Rect(other.m_Rect),
+      m_SourceRect(other.m_SourceRect), m_Matrix(other.m_Matrix), m_Scale(other.m_Scale),
+      m_Color(other.m_Color), m_Flags(other.m_Flags)
 {
 }
 
@@ -47,21 +55,10 @@ CImage& CImage::operator=(const CImage& other)
 {
     if (this == &other)
         return *this;
-    DestroyTimer();
-    m_Timer = other.m_Timer ? other.m_Timer->Clone(nullptr) : nullptr;
+    m_Timer = CloneTimer(other.m_Timer);
     m_Texture = other.m_Texture;
     m_Rect = other.m_Rect;
-    if (other.m_SourceRect)
-    {
-        if (!m_SourceRect)
-            m_SourceRect = new misc::Rect<short>();
-        *m_SourceRect = *other.m_SourceRect;
-    }
-    else
-    {
-        delete m_SourceRect;
-        m_SourceRect = nullptr;
-    }
+    m_SourceRect = other.m_SourceRect;
     m_Matrix = other.m_Matrix;
     m_Scale = other.m_Scale;
     m_Color = other.m_Color;
@@ -69,23 +66,12 @@ CImage& CImage::operator=(const CImage& other)
     return *this;
 }
 
-CImage::~CImage()
-{
-    delete m_SourceRect;
-    DestroyTimer();
-}
-
-void CImage::DestroyTimer()
-{
-    if (m_Timer)
-        m_Timer->Destroy();
-    m_Timer = nullptr;
-}
+CImage::~CImage() = default;
 
 void CImage::AttachTimer()
 {
     core::CTimeManager* time = core::CTimeManager::GetInstance();
-    m_Timer = time->AttachTimer(time->GetRootGroup());
+    m_Timer.reset(time->AttachTimer(time->GetRootGroup()));
 }
 
 void CImage::Init()
@@ -101,7 +87,7 @@ void CImage::Init()
             AttachTimer();
     }
     else
-        DestroyTimer();
+        m_Timer.reset();
     if (!m_Texture)
         return;
     m_Matrix = MatrixIdentity();
@@ -147,14 +133,9 @@ void CImage::SetSourceRect(const misc::Rect<int>& rect)
     if (IsAnimated())
         return;
     if (rect.Width == -1 || rect.Height == -1)
-    {
-        delete m_SourceRect;
-        m_SourceRect = nullptr;
-        return;
-    }
-    if (!m_SourceRect)
-        m_SourceRect = new misc::Rect<short>();
-    *m_SourceRect = misc::Rect<short>(rect);
+        m_SourceRect.reset();
+    else
+        m_SourceRect = misc::Rect<short>(rect);
 }
 
 misc::Rect<short> CImage::GetSourceRect() const
@@ -237,7 +218,7 @@ void CImage::DrawTransformed(CRenderer* renderer, const misc::FloatMatrix& matri
 void CImage::DrawTransformed(CRenderer* renderer, const misc::Rect<float>& rect,
                              const misc::FloatMatrix& matrix) const
 {
-    if (!m_Texture)
+    if (!m_Texture || !renderer)
         return;
     misc::Rect<float> dest = rect;
     dest.Width *= m_Scale;

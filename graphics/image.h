@@ -7,6 +7,9 @@
 #include "core/geometry.h"
 #include "graphics/texture.h"
 
+#include <memory>
+#include <optional>
+
 namespace bw
 {
 namespace core
@@ -69,13 +72,19 @@ public:
                          const misc::FloatMatrix& matrix) const;
 
 private:
-    void DestroyTimer();
+    // The animation's timer goes back to its manager.
+    struct TimerRelease
+    {
+        void operator()(core::CTimer* timer) const;
+    };
+    typedef std::unique_ptr<core::CTimer, TimerRelease> TimerPtr;
+    static TimerPtr CloneTimer(const TimerPtr& timer);
     void AttachTimer();
 
-    core::CTimer* m_Timer;
+    TimerPtr m_Timer;
     const CTexture* m_Texture;
     misc::Rect<float> m_Rect;
-    misc::Rect<short>* m_SourceRect;
+    std::optional<misc::Rect<short>> m_SourceRect;
     misc::FloatMatrix m_Matrix;
     float m_Scale;
     Color m_Color;

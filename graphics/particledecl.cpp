@@ -14,6 +14,7 @@
 #include "core/mappedfile.h"
 #include "core/messagebox.h"
 #include "core/numbers.h"
+#include "core/tablefiles.h"
 #include "core/xml.h"
 #include "graphics/stringimage.h"
 
@@ -329,19 +330,38 @@ bool CParticlesBindump::Load()
     core::CGamePack* pack = core::CGamePack::GetInstance();
     uint32_t size = 0;
     const uint8_t* data = static_cast<const uint8_t*>(pack->LoadFile(kCachePath, &size));
-    if (!data)
+    const bool cacheFound = data != nullptr;
+    if (data)
     {
-        LoadXml();
-        return true;
+        const bool accepted = ReadCache(data, size);
+        if (!accepted)
+            diag::message::ShowFormatted("Error",
+                                         "'properties/particles.bindump' has wrong format version or is "
+                                         "corrupted.\nSupported format: %i, format in bindump: %i",
+                                         Revision, size >= 4 ? int(data[3]) : 0);
+        pack->FreeFile(data);
+        if (accepted)
+        {
+            core::LogReadFromCache(Files());
+            return true;
+        }
     }
-    const bool accepted = ReadCache(data, size);
-    if (!accepted)
-        diag::message::ShowFormatted("Error",
-                                     "'properties/particles.bindump' has wrong format version or is "
-                                     "corrupted.\nSupported format: %i, format in bindump: %i",
-                                     Revision, size >= 4 ? int(data[3]) : 0);
-    pack->FreeFile(data);
-    return accepted;
+    const bool compiled = LoadXml() > 0;
+    core::LogCompiled(Files(), cacheFound, compiled);
+    // Without a file to compile, a refused cache leaves no table.
+    if (cacheFound && !compiled)
+    {
+        Release();
+        return false;
+    }
+    return true;
+}
+
+const core::TableFiles& CParticlesBindump::Files()
+{
+    static const core::TableFiles files{"particle", "particles", kCachePath,
+                                        "properties/particle.xml or properties/particles/*.xml"};
+    return files;
 }
 
 bool CParticlesBindump::ReadCache(const uint8_t* data, uint32_t size)
@@ -380,17 +400,21 @@ bool ParseFile(const std::wstring& file, std::vector<Decl>& records)
 }
 } // namespace
 
-void CParticlesBindump::LoadXml()
+int CParticlesBindump::LoadXml()
 {
     std::vector<Decl> records;
-    if (!ParseFile(kXmlPath, records))
+    int parsed = 0;
+    if (ParseFile(kXmlPath, records))
+        parsed = 1;
+    else
     {
         std::vector<std::wstring> files;
         core::ListFilesByMask(files, kXmlMask);
         for (const std::wstring& file : files)
-            ParseFile(file, records);
+            parsed += ParseFile(file, records) ? 1 : 0;
     }
     Build(std::move(records));
+    return parsed;
 }
 
 void CParticlesBindump::Build(std::vector<Decl> records)

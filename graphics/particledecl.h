@@ -29,6 +29,7 @@
 
 #include "core/bwstring.h"
 #include "core/color.h"
+#include "core/tablefiles.h"
 
 namespace bw
 {
@@ -95,10 +96,13 @@ public:
     CParticlesBindump(const CParticlesBindump&) = delete;
     CParticlesBindump& operator=(const CParticlesBindump&) = delete;
 
-    // Reads the cache, or builds the table from the XML when there is none.
-    // A cache that is refused is reported in an error box and leaves the
-    // holder without table; Load then returns false.
+    // Reads the cache, or builds the table from the XML when there is none
+    // or it is refused (reported in an error box). A refused cache without an
+    // XML file to build from leaves the holder without table; Load then
+    // returns false.
     bool Load();
+    // The cache and the XML, as the log names them.
+    static const core::TableFiles& Files();
     // Writes "properties\particles.bindump"; only for a table built from XML.
     bool Save() const;
     // Takes cache bytes (Load's first road, without the error box): copied
@@ -121,7 +125,8 @@ public:
 
 private:
     void Release();
-    void LoadXml();
+    // The number of XML files read.
+    int LoadXml();
 
     std::vector<uint8_t> m_Image;
     std::vector<ParticleDeclaration> m_Records; // decoded m_Image, same order

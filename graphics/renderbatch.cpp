@@ -72,8 +72,9 @@ CRenderBatch::CRenderBatch()
     : m_WaitForGpu(true), m_PendingQuery(nullptr), m_Dirty(false), m_SnapshotArmed(false),
       m_StageCount(StageCount), m_Requested(), m_Applied(), m_RequestedBlend(BlendNormal), m_AppliedBlend(0),
       m_RequestedShader(nullptr), m_AppliedShader(nullptr), m_RequestedTarget(nullptr),
-      m_AppliedTarget(nullptr), m_Type(NoPrimitive), m_FVF(0), m_Stride(0), m_Count(0), m_Quads(0),
-      m_Ring(nullptr), m_QuadIndices(nullptr), m_RingOffset(0)
+      m_AppliedTarget(nullptr), m_ClearBlack(false), m_Type(NoPrimitive), m_FVF(0), m_Stride(0), m_Count(0),
+      m_Quads(0), m_QuadRoom(0), m_QuadOut(nullptr), m_QuadsInRing(false), m_Ring(nullptr),
+      m_QuadIndices(nullptr), m_RingOffset(0)
 {
 }
 
@@ -113,6 +114,13 @@ void CRenderBatch::CreateDeviceBuffers(IDirect3DDevice9* device)
 
 void CRenderBatch::ReleaseDeviceBuffers()
 {
+    // The quads of the batch so far stay, drawn from memory.
+    if (m_QuadsInRing)
+    {
+        std::memcpy(m_Buffer, m_QuadOut, static_cast<size_t>(m_Quads) * QuadBytes);
+        CloseQuadStream();
+        m_QuadOut = reinterpret_cast<RenderVertex*>(m_Buffer);
+    }
     if (m_Ring)
         m_Ring->Release();
     if (m_QuadIndices)
@@ -138,6 +146,7 @@ void CRenderBatch::AddVertices(unsigned type, const void* vertices, unsigned cou
     // A stride too wide for one primitive in the buffer could never be drawn.
     if (!primitive || !vertices || stride == 0 || stride * primitive->minimum > BufferBytes)
         return;
+    m_ClearBlack = false;
     if ((m_Dirty && IsStateDirty()) || type != m_Type || fvf != m_FVF || stride != m_Stride)
     {
         Flush();
@@ -161,6 +170,43 @@ void CRenderBatch::AddVertices(unsigned type, const void* vertices, unsigned cou
     }
     AddRaw(source, count);
     m_Dirty = false;
+    m_QuadRoom = IsPacked() && fvf == RenderVertexFVF && !m_Snapshot && m_QuadOut
+                     ? (BufferBytes / sizeof(RenderVertex) - m_Count) / 6
+                     : 0;
+}
+
+void CRenderBatch::AddQuadAnew(const RenderVertex* c)
+{
+    const RenderVertex triangles[6] = {c[0], c[1], c[2], c[2], c[1], c[3]};
+    AddVertices(TriangleList, triangles, 6);
+}
+
+RenderVertex* CRenderBatch::QuadStream()
+{
+    if (m_QuadOut)
+        return m_QuadOut;
+    m_QuadOut = reinterpret_cast<RenderVertex*>(m_Buffer);
+    if (!HasDeviceBuffers())
+        return m_QuadOut;
+    if (void* memory = LockRing(QuadSlots * QuadBytes))
+    {
+        m_QuadOut = static_cast<RenderVertex*>(memory);
+        m_QuadsInRing = true;
+    }
+    return m_QuadOut;
+}
+
+// The ring takes the quads written into it; the next batch starts anew.
+void CRenderBatch::CloseQuadStream()
+{
+    if (m_QuadsInRing)
+    {
+        m_Ring->Unlock();
+        m_RingOffset += m_Quads * QuadBytes;
+    }
+    m_QuadsInRing = false;
+    m_QuadOut = nullptr;
+    m_QuadRoom = 0;
 }
 
 void CRenderBatch::AddRaw(const unsigned char* vertices, unsigned count)
@@ -181,7 +227,9 @@ void CRenderBatch::AddRaw(const unsigned char* vertices, unsigned count)
 // triangle are counted but never drawn.
 void CRenderBatch::AddTriangles(const RenderVertex* vertices, unsigned count)
 {
-    RenderVertex* quad = reinterpret_cast<RenderVertex*>(m_Buffer) + static_cast<size_t>(m_Quads) * 4;
+    if (count < 3)
+        return;
+    RenderVertex* quad = QuadStream() + static_cast<size_t>(m_Quads) * 4;
     unsigned i = 0;
     for (; i + 3 <= count; ++m_Quads, quad += 4)
     {
@@ -196,7 +244,7 @@ void CRenderBatch::AddTriangles(const RenderVertex* vertices, unsigned count)
     }
 }
 
-int CRenderBatch::Upload(const void* data, unsigned bytes)
+void* CRenderBatch::LockRing(unsigned bytes)
 {
     DWORD flags = D3DLOCK_NOOVERWRITE;
     if (m_RingOffset + bytes > RingBytes)
@@ -205,7 +253,13 @@ int CRenderBatch::Upload(const void* data, unsigned bytes)
         m_RingOffset = 0;
     }
     void* memory = nullptr;
-    if (FAILED(m_Ring->Lock(m_RingOffset, bytes, &memory, flags)))
+    return SUCCEEDED(m_Ring->Lock(m_RingOffset, bytes, &memory, flags)) ? memory : nullptr;
+}
+
+int CRenderBatch::Upload(const void* data, unsigned bytes)
+{
+    void* memory = LockRing(bytes);
+    if (!memory)
         return -1;
     std::memcpy(memory, data, bytes);
     m_Ring->Unlock();
@@ -234,8 +288,14 @@ void CRenderBatch::Draw(IDirect3DDevice9* device, const PrimitiveInfo& primitive
         return;
     const unsigned primitives =
         (m_Count - (primitive.minimum - primitive.granularity)) / primitive.granularity;
-    const bool viaRing = HasDeviceBuffers() && m_Stride == sizeof(RenderVertex);
-    const int first = viaRing ? Upload(m_Buffer, IsPacked() ? m_Quads * QuadBytes : m_Count * m_Stride) : -1;
+    int first = -1;
+    if (m_QuadsInRing)
+    {
+        first = static_cast<int>(m_RingOffset / sizeof(RenderVertex));
+        CloseQuadStream();
+    }
+    else if (HasDeviceBuffers() && m_Stride == sizeof(RenderVertex))
+        first = Upload(m_Buffer, IsPacked() ? m_Quads * QuadBytes : m_Count * m_Stride);
     if (first >= 0)
     {
         device->SetStreamSource(0, m_Ring, 0, sizeof(RenderVertex));
@@ -264,6 +324,7 @@ void CRenderBatch::Flush()
     IDirect3DDevice9* device = Device();
     if (device && primitive && m_Count >= primitive->minimum)
         Draw(device, *primitive);
+    CloseQuadStream();
     if (m_Snapshot && IsPacked())
         m_Snapshot->OnPrimitive(m_Type, m_Logged.data(), m_Count);
     else if (m_Snapshot && m_Stride == sizeof(RenderVertex))

@@ -4,9 +4,11 @@
 // half collects the vertices of consecutive draws with equal states in one
 // buffer and hands them over in one draw. Triangle lists are kept as quads of
 // four vertices where two triangles share an edge (a lone triangle takes a
-// quad with its last corner repeated) and drawn through a fixed index buffer;
-// vertices reach the GPU through a ring in a vertex buffer that is appended to
-// without waiting and given fresh storage when it wraps. Main thread only.
+// quad with its last corner repeated) and drawn through a fixed index buffer.
+// Quads are written straight into a ring in a vertex buffer, locked for the
+// batch while it grows, appended to without waiting and given fresh storage
+// when it wraps; other primitives are copied into the ring when drawn. Main
+// thread only.
 #pragma once
 
 #include "backends/d3d9/d3d9.h"
@@ -56,11 +58,16 @@ public:
     void ApplyStates(bool force);
 
     // Requests; each raises the dirty flag when the value changes.
-    void SetTexture(unsigned stage, IDirect3DTexture9* texture);
-    void SetBlendMode(BlendModes mode);
-    void SetPixelShader(IDirect3DPixelShader9* shader);
+    void SetTexture(unsigned stage, IDirect3DTexture9* texture)
+    {
+        if (stage < m_StageCount)
+            Request(m_Requested[stage].texture, texture);
+    }
+    void SetBlendMode(BlendModes mode) { Request(m_RequestedBlend, static_cast<uint32_t>(mode)); }
+    void SetPixelShader(IDirect3DPixelShader9* shader) { Request(m_RequestedShader, shader); }
     // Null is the back buffer.
-    void SetRenderTarget(IDirect3DTexture9* texture);
+    void SetRenderTarget(IDirect3DTexture9* texture) { Request(m_RequestedTarget, texture); }
+    uint32_t GetRequestedBlendMode() const { return m_RequestedBlend; }
 
     // Begin scene, clear to opaque black, all states sent; false when the
     // device refuses to begin.
@@ -76,6 +83,25 @@ public:
     // decide batching.
     void AddVertices(unsigned type, const RenderVertex* vertices, unsigned count);
     void AddVertices(unsigned type, const void* vertices, unsigned count, unsigned fvf, unsigned stride);
+    // Two triangles sharing an edge, (c0, c1, c2) and (c2, c1, c3), as a
+    // triangle list of their six vertices would add them (a rectangle's
+    // corners top-left, top-right, bottom-left, bottom-right). write (a
+    // RenderVertex*) puts the four corners where they go: straight into the
+    // stream while the states stay and the batch has room.
+    template <typename Write> void AddQuad(Write write)
+    {
+        if (m_QuadRoom == 0)
+        {
+            RenderVertex corners[4];
+            write(corners);
+            AddQuadAnew(corners);
+            return;
+        }
+        write(m_QuadOut + 4 * static_cast<size_t>(m_Quads));
+        ++m_Quads;
+        m_Count += 6;
+        --m_QuadRoom;
+    }
     void Flush();
     bool IsStateDirty() const;
 
@@ -83,6 +109,9 @@ public:
     // ends (nothing in the engine asks for it).
     void ArmSnapshot(const std::string& folder);
     bool IsSnapshotArmed() const { return m_SnapshotArmed; }
+    // The draws would land on the back buffer, which holds the opaque black
+    // of this frame's clear and nothing since.
+    bool IsTargetClearBlack() const { return m_ClearBlack && !m_RequestedTarget; }
     bool IsWaitingForGpu() const { return m_WaitForGpu; }
     const Stage& GetRequestedStage(unsigned stage) const { return m_Requested[stage]; }
     const Stage& GetAppliedStage(unsigned stage) const { return m_Applied[stage]; }
@@ -90,17 +119,35 @@ public:
     // Vertices and index buffer the batch draws through; false when the
     // device refused them (the batch then draws from memory).
     bool HasDeviceBuffers() const { return m_Ring && m_QuadIndices; }
+    // Before the device goes: its buffers are let go, the quads of the batch
+    // so far kept in memory.
+    void ReleaseDeviceBuffers();
 
 private:
     static IDirect3DDevice9* Device();
+    template <typename T> void Request(T& requested, T value)
+    {
+        if (requested == value)
+            return;
+        requested = value;
+        m_Dirty = true;
+        m_QuadRoom = 0;
+    }
+    void AddQuadAnew(const RenderVertex* corners);
+    // Where this batch's quads go: the ring, locked from the batch's first
+    // quad to its draw, or the buffer when the ring cannot be had.
+    RenderVertex* QuadStream();
+    void CloseQuadStream();
     void ApplyStage(IDirect3DDevice9* device, unsigned stage, bool force);
     void ApplyBlendMode(IDirect3DDevice9* device);
     void ClearStageTextures();
     void CreateDeviceBuffers(IDirect3DDevice9* device);
-    void ReleaseDeviceBuffers();
     void AddTriangles(const RenderVertex* vertices, unsigned count);
     void AddRaw(const unsigned char* vertices, unsigned count);
     void Draw(IDirect3DDevice9* device, const PrimitiveInfo& primitive);
+    // bytes of the ring from its offset on, or from its start on fresh
+    // storage when they do not fit; null when the lock fails.
+    void* LockRing(unsigned bytes);
     // Copies bytes into the ring; the vertex the copy starts at, or -1.
     int Upload(const void* data, unsigned bytes);
     // The buffered quads as a plain triangle list (in m_Expanded).
@@ -124,6 +171,7 @@ private:
     IDirect3DPixelShader9* m_AppliedShader;
     IDirect3DTexture9* m_RequestedTarget;
     IDirect3DTexture9* m_AppliedTarget;
+    bool m_ClearBlack; // the back buffer is black from the clear, untouched since
 
     // Vertex half.
     uint32_t m_Type;
@@ -131,6 +179,11 @@ private:
     uint32_t m_Stride;
     uint32_t m_Count; // vertices as added
     uint32_t m_Quads; // quads made of them (triangle lists of RenderVertex)
+    // Quads AddQuad may write without a look at states or room; 0 sends it
+    // the long way.
+    uint32_t m_QuadRoom;
+    RenderVertex* m_QuadOut; // null until the batch's first quad
+    bool m_QuadsInRing;      // m_QuadOut is the locked ring from m_RingOffset
     // Quads take 4 vertices of every 3 or 6 added; other kinds are kept as added.
     alignas(16) unsigned char m_Buffer[QuadSlots * 4 * sizeof(RenderVertex)];
     std::vector<RenderVertex> m_Expanded;

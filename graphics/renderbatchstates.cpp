@@ -174,38 +174,6 @@ void CRenderBatch::ApplyStates(bool force)
         ApplyBlendMode(device);
 }
 
-void CRenderBatch::SetTexture(unsigned stage, IDirect3DTexture9* texture)
-{
-    if (stage >= m_StageCount || m_Requested[stage].texture == texture)
-        return;
-    m_Requested[stage].texture = texture;
-    m_Dirty = true;
-}
-
-void CRenderBatch::SetBlendMode(BlendModes mode)
-{
-    if (m_RequestedBlend == static_cast<uint32_t>(mode))
-        return;
-    m_RequestedBlend = static_cast<uint32_t>(mode);
-    m_Dirty = true;
-}
-
-void CRenderBatch::SetPixelShader(IDirect3DPixelShader9* shader)
-{
-    if (m_RequestedShader == shader)
-        return;
-    m_RequestedShader = shader;
-    m_Dirty = true;
-}
-
-void CRenderBatch::SetRenderTarget(IDirect3DTexture9* texture)
-{
-    if (m_RequestedTarget == texture)
-        return;
-    m_RequestedTarget = texture;
-    m_Dirty = true;
-}
-
 bool CRenderBatch::IsStateDirty() const
 {
     if (m_RequestedTarget != m_AppliedTarget || m_RequestedShader != m_AppliedShader ||
@@ -222,11 +190,7 @@ bool CRenderBatch::IsStateDirty() const
 void CRenderBatch::ClearStageTextures()
 {
     for (unsigned stage = 0; stage < m_StageCount; ++stage)
-    {
-        if (m_Requested[stage].texture)
-            m_Dirty = true;
-        m_Requested[stage].texture = nullptr;
-    }
+        SetTexture(stage, nullptr);
 }
 
 bool CRenderBatch::BeginScene()
@@ -235,10 +199,13 @@ bool CRenderBatch::BeginScene()
     if (!device || CheckResult(device->BeginScene(), "Begin scene", diag::LogTrace))
         return false;
     Clear(Color(0, 0, 0, 255));
+    // The clear goes to the target still set on the device.
+    m_ClearBlack = !m_AppliedTarget;
     if (m_SnapshotArmed)
         m_Snapshot.reset(new CRenderSnapshot());
     ClearStageTextures();
     ApplyStates(true);
+    CloseQuadStream();
     m_Count = 0;
     m_Quads = 0;
     m_Logged.clear();
@@ -308,6 +275,7 @@ bool CRenderBatch::EndScene()
 
 void CRenderBatch::Clear(const Color& color)
 {
+    m_ClearBlack = false;
     if (IDirect3DDevice9* device = Device())
         device->Clear(0, nullptr, D3DCLEAR_TARGET, color.ToARGB(), 0.0f, 0);
 }

@@ -2,6 +2,7 @@
 
 #include "core/geometry.h"
 #include "core/log.h"
+#include "core/numbers.h"
 #include "graphics/pixelshader.h"
 #include "graphics/renderbatch.h"
 #include "graphics/renderdevice.h"
@@ -14,6 +15,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 
 namespace bw
 {
@@ -101,11 +104,30 @@ struct BoxStrip
     }
 };
 
+// The four channels of a colour as one value.
+uint64_t ChannelBits(const Color& color)
+{
+    uint64_t bits;
+    static_assert(sizeof(Color) == sizeof(bits), "four 16-bit channels");
+    std::memcpy(&bits, &color, sizeof bits);
+    return bits;
+}
+
+// Each channel 255.
+const uint64_t kOpaqueWhiteBits = 0x00FF00FF00FF00FFull;
+
 // trunc(a * b / 255), clamped to 0..255.
 uint32_t Modulate(int a, int b)
 {
     const int product = static_cast<int>(static_cast<float>(a * b) / 255.0f);
     return static_cast<uint32_t>(std::min(255, std::max(0, product)));
+}
+
+// The colour modulated by the top colour, packed.
+uint32_t Modulated(const Color& color, const Color& top)
+{
+    return Modulate(color.Alpha, top.Alpha) << 24 | Modulate(color.Red, top.Red) << 16 |
+           Modulate(color.Green, top.Green) << 8 | Modulate(color.Blue, top.Blue);
 }
 
 diag::CLog* Log()
@@ -150,20 +172,20 @@ void CalculateAspect(int sourceWidth, int sourceHeight, unsigned windowWidth, un
 
 CRenderer::CRenderer()
     : m_KeepProportions(true), m_IsFullscreen(false), m_Width(0), m_Height(0), m_Bpp32(false),
-      m_StateStack(new CRenderStateStack()), m_TextRender(new CTextRender()), m_Batch(new CRenderBatch()),
-      m_DeviceLost(false), m_NoClip(false), m_SkipOffscreenTest(true), m_SourceWidth(0), m_SourceHeight(0),
-      m_AspectK(1, 1), m_AspectOffset(0, 0), m_DisplayChangePending(false), m_PendingBpp32(false),
-      m_Host(nullptr)
+      m_StateStack(std::make_unique<CRenderStateStack>()), m_TextRender(std::make_unique<CTextRender>()),
+      m_Batch(std::make_unique<CRenderBatch>()), m_DeviceLost(false), m_NoClip(false),
+      m_SkipOffscreenTest(true), m_SourceWidth(0), m_SourceHeight(0), m_AspectK(1, 1), m_AspectOffset(0, 0),
+      m_DisplayChangePending(false), m_PendingBpp32(false), m_Host(nullptr)
 {
 }
 
 CRenderer::~CRenderer()
 {
-    delete m_TextRender;
+    m_TextRender.reset();
     ReleaseAllDeviceObjects();
     m_Resolutions.clear();
-    delete m_StateStack;
-    delete m_Batch;
+    m_StateStack.reset();
+    m_Batch.reset();
 }
 
 HWND CRenderer::WindowHandle() const
@@ -173,6 +195,7 @@ HWND CRenderer::WindowHandle() const
 
 void CRenderer::ReleaseAllDeviceObjects()
 {
+    m_Batch->ReleaseDeviceBuffers();
     CPixelShader::ReleaseAllDeviceShaders();
     core::CTextureManager::Instance()->ReleaseAll();
     CRenderDevice::Instance().Release(false);
@@ -329,6 +352,7 @@ bool CRenderer::BeginScene()
         return false;
     }
     m_StateStack->Reset();
+    m_TextureOf = nullptr;
     CRenderStats::Instance().NextFrame();
     return true;
 }
@@ -422,26 +446,37 @@ void CRenderer::SetClipPoly(const Poly4& poly)
     m_StateStack->IntersectClipPoly(poly);
 }
 
-bool CRenderer::ModulatedColor(const Color& color, uint32_t* packed) const
+// Opaque white on top, the usual case, leaves the colour as it is; the last
+// colour packed that way is kept, so that a run of draws in one colour packs
+// it once.
+inline bool CRenderer::ModulatedColor(const Color& color, uint32_t* packed)
 {
     const Color& top = m_StateStack->GetColor();
     if (color.Alpha == 0 || top.Alpha == 0)
         return false;
-    // Opaque white on top, the usual case, leaves the colour as it is.
-    if (top == Color(255, 255, 255, 255))
+    if (ChannelBits(top) != kOpaqueWhiteBits)
+        *packed = Modulated(color, top);
+    else if (ChannelBits(color) == m_PackedColorBits)
+        *packed = m_PackedColor;
+    else
     {
-        *packed = color.ToARGB();
-        return true;
+        m_PackedColorBits = ChannelBits(color);
+        *packed = m_PackedColor = color.ToARGB();
     }
-    *packed = Modulate(color.Alpha, top.Alpha) << 24 | Modulate(color.Red, top.Red) << 16 |
-              Modulate(color.Green, top.Green) << 8 | Modulate(color.Blue, top.Blue);
     return true;
+}
+
+bool CRenderer::LeavesFrameAsItIs(uint32_t colour) const
+{
+    // An armed snapshot still lists the primitive.
+    return (colour & 0xFFFFFFu) == 0 && !m_StateStack->GetShader() && m_Batch->IsTargetClearBlack() &&
+           !m_Batch->IsSnapshotArmed();
 }
 
 void CRenderer::RenderLine(const Vector<float>& from, const Vector<float>& to, const Color& color)
 {
     uint32_t colour;
-    if (!ModulatedColor(color, &colour))
+    if (!ModulatedColor(color, &colour) || LeavesFrameAsItIs(colour))
         return;
     RenderVertex vertices[VertexBufferSize];
     vertices[0] = Vertex(from.X, from.Y, colour, 0, 0);
@@ -450,7 +485,7 @@ void CRenderer::RenderLine(const Vector<float>& from, const Vector<float>& to, c
     m_StateStack->TransformVertices(vertices, count, m_NoClip, m_SkipOffscreenTest, VertexBufferSize);
     if (count < 2)
         return;
-    RequestStates(nullptr);
+    RequestStates(nullptr, BlendFor(colour, true, nullptr));
     m_Batch->AddVertices(PrimitiveLineList, vertices, 2);
 }
 
@@ -466,7 +501,7 @@ void CRenderer::RenderRect(const Rect<float>& rect, const Color& color)
 void CRenderer::RenderFilledPoly4(const Poly4& poly, const Color& color)
 {
     uint32_t colour;
-    if (!ModulatedColor(color, &colour))
+    if (!ModulatedColor(color, &colour) || LeavesFrameAsItIs(colour))
         return;
     RenderVertex vertices[VertexBufferSize];
     const int order[6] = {0, 1, 2, 0, 2, 3};
@@ -482,7 +517,7 @@ void CRenderer::RenderFilledPoly4(const Poly4& poly, const Color& color)
         vertices[i].x = Clamp(vertices[i].x, 0, static_cast<float>(m_Width));
         vertices[i].y = Clamp(vertices[i].y, 0, static_cast<float>(m_Height));
     }
-    RequestStates(nullptr);
+    RequestStates(nullptr, BlendFor(colour, true, nullptr));
     m_Batch->AddVertices(PrimitiveTriangleList, vertices, count);
 }
 
@@ -492,28 +527,119 @@ void CRenderer::DrawTextured(const CTexture* texture, RenderVertex* vertices, un
     if (count < 3)
         return;
     // A surface whose texture cannot be loaded draws nothing (not a blank quad).
-    IDirect3DTexture9* deviceTexture = texture->GetSurface()->GetD3DTexture();
+    CSurface* surface = texture->GetSurface();
+    IDirect3DTexture9* deviceTexture = DeviceTexture(surface);
     if (!deviceTexture)
         return;
-    RequestStates(deviceTexture);
+    RequestStates(deviceTexture, BlendFor(vertices[0].diffuse, surface->IsOpaque(), deviceTexture));
     m_Batch->AddVertices(PrimitiveTriangleList, vertices, count);
+}
+
+inline IDirect3DTexture9* CRenderer::DeviceTexture(CSurface* surface)
+{
+    if (surface == m_TextureOf && CSurface::TextureChanges() == m_TextureChangesSeen)
+        return m_DeviceTexture;
+    m_DeviceTexture = surface->GetD3DTexture();
+    // One that cannot be made is asked for again at the next draw.
+    m_TextureOf = m_DeviceTexture ? surface : nullptr;
+    m_TextureChangesSeen = CSurface::TextureChanges();
+    return m_DeviceTexture;
+}
+
+// Either mode gives the same pixels, so a batch of the same texture under
+// BlendNormal keeps it rather than being cut in two; a pixel shader decides
+// alpha itself and keeps the stack's mode.
+inline BlendModes CRenderer::BlendFor(uint32_t colour, bool opaqueSource, IDirect3DTexture9* texture) const
+{
+    const BlendModes mode = m_StateStack->GetBlendMode();
+    if (mode != BlendNormal || (colour >> 24) != 0xFF || !opaqueSource || m_StateStack->GetShader() ||
+        (m_Batch->GetRequestedBlendMode() == BlendNormal && m_Batch->GetRequestedStage(0).texture == texture))
+        return mode;
+    return BlendNone;
 }
 
 // Every draw, textured or not, asks for the blend mode and shader of the state
 // stack, so that a line or a fill never inherits another draw's.
-void CRenderer::RequestStates(IDirect3DTexture9* texture)
+inline void CRenderer::RequestStates(IDirect3DTexture9* texture, BlendModes blend)
 {
     CPixelShader* shader = m_StateStack->GetShader();
     m_Batch->SetPixelShader(shader ? shader->GetDeviceShader() : nullptr);
-    m_Batch->SetBlendMode(m_StateStack->GetBlendMode());
+    m_Batch->SetBlendMode(blend);
     m_Batch->SetTexture(0, texture);
 }
 
+// The usual textured draw: a rectangle under a transform that only scales and
+// moves it, which the clip keeps whole or drops, goes to the batch as one
+// quad, with the same corners, colour and texture coordinates as the general
+// road would give it. False when that road must draw it.
+inline bool CRenderer::DrawRectangleQuad(CSurface* surface, const Rect<float>& r, const UVRect& uv,
+                                         uint32_t colour)
+{
+    const FloatMatrix* m = m_SkipOffscreenTest ? m_StateStack->GetAxisAlignedTransform() : nullptr;
+    if (!m)
+        return false;
+    const float left = r.X * m->m[0] + m->m[6], right = (r.X + r.Width) * m->m[0] + m->m[6];
+    const float top = r.Y * m->m[4] + m->m[7], bottom = (r.Y + r.Height) * m->m[4] + m->m[7];
+    if (!m_NoClip && m_StateStack->GetClip())
+    {
+        const ClipBounds box{std::min(left, right), std::min(top, bottom), std::max(left, right),
+                             std::max(top, bottom)};
+        const ClipOutcome outcome = m_StateStack->ClassifyBox(box);
+        if (outcome != ClipOutcome::Whole)
+            return outcome == ClipOutcome::Nothing;
+    }
+    IDirect3DTexture9* texture = DeviceTexture(surface);
+    if (!texture)
+        return true;
+    RequestStates(texture, BlendFor(colour, surface->IsOpaque(), texture));
+    // Pixel centres meet texel centres under Direct3D 9.
+    const float x1 = left - 0.5f, x2 = right - 0.5f, y1 = top - 0.5f, y2 = bottom - 0.5f;
+    m_Batch->AddQuad(
+        [&](RenderVertex* corner)
+        {
+            corner[0] = Vertex(x1, y1, colour, uv.u1, uv.v1);
+            corner[1] = Vertex(x2, y1, colour, uv.u2, uv.v1);
+            corner[2] = Vertex(x1, y2, colour, uv.u1, uv.v2);
+            corner[3] = Vertex(x2, y2, colour, uv.u2, uv.v2);
+        });
+    return true;
+}
+
+void CRenderer::DrawTexturedRectangle(const CTexture* texture, const Rect<float>& rect, const UVRect& uv,
+                                      uint32_t colour)
+{
+    RenderVertex vertices[VertexBufferSize];
+    DrawTextured(texture, vertices, RectangleVertices(rect, uv, colour, vertices));
+}
+
+inline void CRenderer::DrawTexturedRect(const CTexture* texture, const Rect<float>& rect, const UVRect& uv,
+                                        const Color& color)
+{
+    uint32_t colour;
+    if (texture && texture->GetSurface() && ModulatedColor(color, &colour) &&
+        !DrawRectangleQuad(texture->GetSurface(), rect, uv, colour))
+        DrawTexturedRectangle(texture, rect, uv, colour);
+}
+
+// Pixels over the page's size; a page of powers of two multiplies by their
+// exact inverses instead, which gives the same quotients.
 UVRect CRenderer::SourceToUV(const CTexture* texture, const Rect<short>& source) const
 {
     const CSurface* surface = texture->GetSurface();
+    const float x1 = source.X, y1 = source.Y;
+    const float x2 = static_cast<float>(source.X + source.Width),
+                y2 = static_cast<float>(source.Y + source.Height);
+    const float iw = surface->GetInverseWidth(), ih = surface->GetInverseHeight();
+    if (iw != 0)
+        return UVRect{x1 * iw, y1 * ih, x2 * iw, y2 * ih};
     const float w = static_cast<float>(surface->GetWidth()), h = static_cast<float>(surface->GetHeight());
-    return UVRect{source.X / w, source.Y / h, (source.X + source.Width) / w, (source.Y + source.Height) / h};
+    return UVRect{x1 / w, y1 / h, x2 / w, y2 / h};
+}
+
+inline UVRect CRenderer::SourceOrWhole(const CTexture* texture, const Rect<short>& source) const
+{
+    const bool whole = source.Width == 0 || source.Height == 0;
+    return whole ? texture->GetSurfaceRect() : SourceToUV(texture, source);
 }
 
 void CRenderer::RenderTexture(const CTexture* texture, const Poly4& poly, const UVRect& uv,
@@ -529,20 +655,14 @@ void CRenderer::RenderTexture(const CTexture* texture, const Poly4& poly, const 
 void CRenderer::RenderTexture(const CTexture* texture, const Rect<float>& rect, const UVRect& uv,
                               const Color& color)
 {
-    uint32_t colour;
-    if (!texture || !texture->GetSurface() || !ModulatedColor(color, &colour))
-        return;
-    RenderVertex vertices[VertexBufferSize];
-    DrawTextured(texture, vertices, RectangleVertices(rect, uv, colour, vertices));
+    DrawTexturedRect(texture, rect, uv, color);
 }
 
 void CRenderer::RenderTexture(const CTexture* texture, const Poly4& poly, const Rect<short>& source,
                               const Color& color)
 {
-    if (!texture || !texture->GetSurface())
-        return;
-    const bool whole = source.Width == 0 || source.Height == 0;
-    RenderTexture(texture, poly, whole ? texture->GetSurfaceRect() : SourceToUV(texture, source), color);
+    if (texture && texture->GetSurface())
+        RenderTexture(texture, poly, SourceOrWhole(texture, source), color);
 }
 
 void CRenderer::RenderTexture(const CTexture* texture, const Poly4& poly, unsigned frame, const Color& color)
@@ -554,32 +674,32 @@ void CRenderer::RenderTexture(const CTexture* texture, const Poly4& poly, unsign
 void CRenderer::RenderTexture(const CTexture* texture, const Rect<float>& rect, const Rect<short>& source,
                               const Color& color)
 {
-    if (!texture || !texture->GetSurface())
-        return;
-    const bool whole = source.Width == 0 || source.Height == 0;
-    RenderTexture(texture, rect, whole ? texture->GetSurfaceRect() : SourceToUV(texture, source), color);
+    if (texture && texture->GetSurface())
+        DrawTexturedRect(texture, rect, SourceOrWhole(texture, source), color);
 }
 
 void CRenderer::RenderTexture(const CTexture* texture, const Rect<float>& rect, unsigned frame,
                               const Color& color)
 {
     if (texture)
-        RenderTexture(texture, rect, texture->GetFrameSurfaceRect(frame), color);
+        DrawTexturedRect(texture, rect, texture->GetFrameSurfaceRect(frame), color);
 }
 
 void CRenderer::RenderTexture(const CTexture* texture, float x, float y, const Rect<short>& source,
                               const Color& color)
 {
-    RenderTexture(texture, Rect<float>(x, y, source.Width, source.Height), source, color);
+    if (texture && texture->GetSurface())
+        DrawTexturedRect(texture, Rect<float>(x, y, source.Width, source.Height),
+                         SourceOrWhole(texture, source), color);
 }
 
 void CRenderer::RenderTexture(const CTexture* texture, float x, float y, unsigned frame, const Color& color)
 {
     if (texture)
-        RenderTexture(texture,
-                      Rect<float>(x, y, static_cast<float>(texture->GetWidth()),
-                                  static_cast<float>(texture->GetHeight())),
-                      frame, color);
+        DrawTexturedRect(texture,
+                         Rect<float>(x, y, static_cast<float>(texture->GetWidth()),
+                                     static_cast<float>(texture->GetHeight())),
+                         texture->GetFrameSurfaceRect(frame), color);
 }
 
 void CRenderer::RenderTextureBox(const CTexture* texture, const Rect<float>& rect, const Rect<short>& source,
@@ -600,7 +720,10 @@ void CRenderer::RenderTextureBox(const CTexture* texture, const Rect<float>& rec
 void CRenderer::RenderTextureBox(const CTexture* texture, const Rect<float>& d, const UVRect& uv,
                                  const Color& color)
 {
-    if (!texture)
+    // A box with a side or a source that is no finite number draws nothing.
+    const float sides[] = {d.Width, d.Height, uv.u1, uv.u2, uv.v1, uv.v2};
+    if (!texture ||
+        !std::all_of(std::begin(sides), std::end(sides), [](float v) { return std::isfinite(v); }))
         return;
     const UVRect b = texture->GetSurfaceRect();
     const float bw = b.u2 - b.u1, bh = b.v2 - b.v1;
@@ -618,7 +741,7 @@ void CRenderer::RenderTextureBox(const CTexture* texture, const Rect<float>& d, 
     // A box at most 2^15 cells wide keeps the draw bounded.
     const float cw = pw / 3, ch = ph / 3;
     const float maxCells = 32768;
-    if (d.Width / cw > maxCells || d.Height / ch > maxCells)
+    if (!(std::fabs(d.Width / cw) <= maxCells && std::fabs(d.Height / ch) <= maxCells))
     {
         if (!m_BoxLimitLogged)
             Log()->Write("renderer", diag::LogWarning,
@@ -637,8 +760,8 @@ void CRenderer::RenderTextureBox(const CTexture* texture, const Rect<float>& d, 
         for (int c = 0; c < columns.Count(); ++c)
         {
             const BoxCell column = columns.At(c);
-            RenderTexture(texture, Rect<float>(x, y, column.size, row.size),
-                          UVRect{column.from, row.from, column.to, row.to}, color);
+            DrawTexturedRect(texture, Rect<float>(x, y, column.size, row.size),
+                             UVRect{column.from, row.from, column.to, row.to}, color);
             x += column.size;
         }
         y += row.size;
@@ -659,7 +782,7 @@ bool CRenderer::RenderString(const CFont* font, const std::wstring& text, float 
         y -= 500, flags |= TextAlignCenterV;
     else if (vAlign == 1)
         y -= 1000, flags |= TextAlignBottom;
-    const Rect<int> box(static_cast<int>(x), static_cast<int>(y), 1000, 1000);
+    const Rect<int> box(misc::SaturateToInt(x), misc::SaturateToInt(y), 1000, 1000);
     const Color none(0, 0, 0, 0);
     return RenderText(font, text.c_str(), box, flags, 0, textColor, backColor, none, none, -1, -1);
 }
@@ -685,8 +808,8 @@ bool CRenderer::RenderText(const CFont* font, const wchar_t* text, const Rect<in
                            const Color& selectedTextColor, const Color& selectionColor, int selStart,
                            int selEnd)
 {
-    return m_TextRender->RenderText(this, m_StateStack, font, text, &box, flags, length, textColor, backColor,
-                                    selectedTextColor, selectionColor, selStart, selEnd);
+    return m_TextRender->RenderText(this, m_StateStack.get(), font, text, &box, flags, length, textColor,
+                                    backColor, selectedTextColor, selectionColor, selStart, selEnd);
 }
 } // namespace graphics
 } // namespace bw

@@ -14,6 +14,7 @@
 #include "graphics/texture.h"
 
 #include <list>
+#include <memory>
 #include <string>
 
 namespace bw
@@ -121,9 +122,9 @@ public:
                     unsigned length, const Color& textColor, const Color& backColor,
                     const Color& selectedTextColor, const Color& selectionColor, int selStart, int selEnd);
 
-    CRenderStateStack* GetStateStack() const { return m_StateStack; }
-    CTextRender* GetTextRender() const { return m_TextRender; }
-    CRenderBatch* GetBatch() const { return m_Batch; }
+    CRenderStateStack* GetStateStack() const { return m_StateStack.get(); }
+    CTextRender* GetTextRender() const { return m_TextRender.get(); }
+    CRenderBatch* GetBatch() const { return m_Batch.get(); }
     // The switches every vertex transform of the renderer gets (the text
     // renderer transforms its glyphs itself).
     bool IsNoClip() const { return m_NoClip; }
@@ -139,19 +140,37 @@ private:
     void ReleaseAllDeviceObjects();
     // The draw colour modulated by the top colour, packed 0xAARRGGBB; false
     // when either is transparent.
-    bool ModulatedColor(const Color& color, uint32_t* packed) const;
+    bool ModulatedColor(const Color& color, uint32_t* packed);
+    void DrawTexturedRect(const CTexture* texture, const misc::Rect<float>& rect, const UVRect& uv,
+                          const Color& color);
+    bool DrawRectangleQuad(CSurface* surface, const misc::Rect<float>& rect, const UVRect& uv,
+                           uint32_t colour);
+    // The general road of a textured rectangle: transformed, clipped, drawn.
+    void DrawTexturedRectangle(const CTexture* texture, const misc::Rect<float>& rect, const UVRect& uv,
+                               uint32_t colour);
     void DrawTextured(const CTexture* texture, RenderVertex* vertices, unsigned count);
-    void RequestStates(IDirect3DTexture9* texture);
+    // The surface's texture, looked up again when the surface or any texture
+    // changed since, and at each frame's start; null when it cannot be made.
+    IDirect3DTexture9* DeviceTexture(CSurface* surface);
+    // The blend mode to draw with: the state stack's, or none for an opaque
+    // draw under BlendNormal, which shows the same.
+    BlendModes BlendFor(uint32_t colour, bool opaqueSource, IDirect3DTexture9* texture) const;
+    void RequestStates(IDirect3DTexture9* texture, BlendModes blend);
+    // An untextured draw of this colour leaves the frame as it is: black
+    // (in any blend mode, of any alpha) over the black of the frame's clear.
+    bool LeavesFrameAsItIs(uint32_t colour) const;
     UVRect SourceToUV(const CTexture* texture, const misc::Rect<short>& source) const;
+    // Source pixels as UV, or the texture's own region when they are empty.
+    UVRect SourceOrWhole(const CTexture* texture, const misc::Rect<short>& source) const;
 
     bool m_KeepProportions;
     bool m_IsFullscreen;
     unsigned m_Width, m_Height;
     bool m_Bpp32;
     std::list<Resolution> m_Resolutions;
-    CRenderStateStack* m_StateStack;
-    CTextRender* m_TextRender;
-    CRenderBatch* m_Batch;
+    std::unique_ptr<CRenderStateStack> m_StateStack;
+    std::unique_ptr<CTextRender> m_TextRender;
+    std::unique_ptr<CRenderBatch> m_Batch;
     bool m_DeviceLost;
     bool m_NoClip;
     bool m_SkipOffscreenTest;
@@ -163,6 +182,14 @@ private:
     IRendererHost* m_Host;
     // A box too wide to draw is logged once.
     bool m_BoxLimitLogged = false;
+    // The last colour packed as it is, and its channels.
+    uint32_t m_PackedColor = 0xFFFFFFFF;
+    uint64_t m_PackedColorBits = 0x00FF00FF00FF00FFull; // opaque white
+    // The texture DeviceTexture found last, of this surface, at this count
+    // of texture changes.
+    CSurface* m_TextureOf = nullptr;
+    IDirect3DTexture9* m_DeviceTexture = nullptr;
+    uint32_t m_TextureChangesSeen = 0;
 };
 
 // Restores the renderer's state on leaving a scope: PopState in the

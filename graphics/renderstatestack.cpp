@@ -97,14 +97,58 @@ template <typename Visit> void ForEachEdge(const ClipPolygon& clip, Visit visit)
     }
 }
 
-// A matrix that only moves points: the product with it reduces to sums. The
-// bits are compared (a -0 takes the general road).
-inline bool IsTranslation(const FloatMatrix& m)
+// A matrix that scales and moves only, so that x' depends on x alone and y'
+// on y alone: the terms left out are products with +0, which add nothing.
+// The bits are compared (a -0 takes the general road).
+inline bool IsAxisAligned(const FloatMatrix& m)
 {
     const uint32_t one = 0x3F800000u;
     uint32_t bits[9];
     std::memcpy(bits, m.m, sizeof(bits));
-    return bits[0] == one && bits[4] == one && bits[8] == one && (bits[1] | bits[2] | bits[3] | bits[5]) == 0;
+    return bits[8] == one && (bits[1] | bits[2] | bits[3] | bits[5]) == 0;
+}
+
+// A matrix that only moves points: the product with it reduces to sums.
+inline bool IsTranslation(const FloatMatrix& m)
+{
+    return IsAxisAligned(m) && m.m[0] == 1.0f && m.m[4] == 1.0f;
+}
+
+// The bounds of a clip polygon that is an axis-parallel rectangle in its
+// point order; false for any other clip.
+bool RectangleBounds(const ClipPolygon& clip, ClipBounds* bounds)
+{
+    const Vector<float>* p = clip.points;
+    if (clip.last != 3 || std::fabs(p[0].Y - p[1].Y) >= g_SameCorner ||
+        std::fabs(p[2].Y - p[3].Y) >= g_SameCorner || std::fabs(p[0].X - p[3].X) >= g_SameCorner ||
+        std::fabs(p[1].X - p[2].X) >= g_SameCorner)
+        return false;
+    *bounds = ClipBounds{std::min(p[0].X, p[1].X), std::min(p[0].Y, p[2].Y), std::max(p[0].X, p[1].X),
+                         std::max(p[0].Y, p[2].Y)};
+    return true;
+}
+
+// The box grown to take (x, y); a NaN spoils it, so that no test passes.
+void Widen(ClipBounds* box, float x, float y)
+{
+    box->left = x >= box->left ? box->left : x;
+    box->right = x <= box->right ? box->right : x;
+    box->top = y >= box->top ? box->top : y;
+    box->bottom = y <= box->bottom ? box->bottom : y;
+}
+
+// What a rectangular clip leaves of vertices spanning box: a clip thinner
+// than half a pixel leaves nothing; vertices within it (edges included) are
+// kept whole, and vertices all at or beyond one of its edges are dropped.
+ClipOutcome ClassifyAgainstRectangle(const ClipBounds& clip, const ClipBounds& box)
+{
+    if (clip.right - clip.left < g_SameCorner || clip.bottom - clip.top < g_SameCorner)
+        return ClipOutcome::Nothing;
+    if (box.left >= clip.left && box.right <= clip.right && box.top >= clip.top && box.bottom <= clip.bottom)
+        return ClipOutcome::Whole;
+    if (box.right <= clip.left || box.left >= clip.right || box.bottom <= clip.top || box.top >= clip.bottom)
+        return ClipOutcome::Nothing;
+    return ClipOutcome::Part;
 }
 
 float TriangleArea(const Vector<float>& a, const Vector<float>& b, const Vector<float>& c)
@@ -173,7 +217,8 @@ int ReducePolygon(Vector<float>* points, int count)
 
 CRenderStateStack::CRenderStateStack()
     : m_ScreenWidth(0), m_ScreenHeight(0), m_WindowTransformKnown(false), m_WindowTransformIsIdentity(false),
-      m_WindowTransformIsTranslation(false), m_SourceToWindowIsIdentity(true)
+      m_WindowTransformIsTranslation(false), m_WindowTransformIsAxisAligned(false),
+      m_SourceToWindowIsIdentity(true)
 {
     Reset();
 }
@@ -237,18 +282,14 @@ void CRenderStateStack::SetAspectTransform(const Vector<float>& k, const Vector<
     m_WindowTransformKnown = false;
 }
 
-const FloatMatrix& CRenderStateStack::GetWindowTransform()
+void CRenderStateStack::CombineWindowTransform()
 {
-    if (!m_WindowTransformKnown)
-    {
-        m_WindowTransform =
-            m_SourceToWindowIsIdentity ? m_Matrices.Top() : m_Matrices.Top() * m_SourceToWindow;
-        const FloatMatrix& w = m_WindowTransform;
-        m_WindowTransformIsTranslation = IsTranslation(w);
-        m_WindowTransformIsIdentity = m_WindowTransformIsTranslation && w[6] == 0 && w[7] == 0;
-        m_WindowTransformKnown = true;
-    }
-    return m_WindowTransform;
+    m_WindowTransform = m_SourceToWindowIsIdentity ? m_Matrices.Top() : m_Matrices.Top() * m_SourceToWindow;
+    const FloatMatrix& w = m_WindowTransform;
+    m_WindowTransformIsTranslation = IsTranslation(w);
+    m_WindowTransformIsIdentity = m_WindowTransformIsTranslation && w[6] == 0 && w[7] == 0;
+    m_WindowTransformIsAxisAligned = IsAxisAligned(w);
+    m_WindowTransformKnown = true;
 }
 
 void CRenderStateStack::IntersectClipPoly(const misc::Poly4& poly)
@@ -347,36 +388,34 @@ void CRenderStateStack::TransformVertices(RenderVertex* vertices, unsigned& coun
 bool CRenderStateStack::RectangleShortcut(const ClipPolygon& clip, const RenderVertex* vertices,
                                           unsigned& count) const
 {
-    const Vector<float>* p = clip.points;
-    if (clip.last != 3 || std::fabs(p[0].Y - p[1].Y) >= g_SameCorner ||
-        std::fabs(p[2].Y - p[3].Y) >= g_SameCorner || std::fabs(p[0].X - p[3].X) >= g_SameCorner ||
-        std::fabs(p[1].X - p[2].X) >= g_SameCorner)
+    ClipBounds bounds;
+    if (!RectangleBounds(clip, &bounds))
         return false;
-    const float left = std::min(p[0].X, p[1].X), right = std::max(p[0].X, p[1].X);
-    const float top = std::min(p[0].Y, p[2].Y), bottom = std::max(p[0].Y, p[2].Y);
-    if (right - left < g_SameCorner || bottom - top < g_SameCorner)
+    ClipBounds box{vertices[0].x, vertices[0].y, vertices[0].x, vertices[0].y};
+    for (unsigned i = 1; i < count; ++i)
+        Widen(&box, vertices[i].x, vertices[i].y);
+    switch (ClassifyAgainstRectangle(bounds, box))
     {
+    case ClipOutcome::Whole:
+        return true;
+    case ClipOutcome::Nothing:
         count = 0;
         return true;
-    }
-    bool allInside = true, allLeft = true, allRight = true, allAbove = true, allBelow = true;
-    for (unsigned i = 0; i < count; ++i)
-    {
-        const float x = vertices[i].x, y = vertices[i].y;
-        allInside = allInside && x >= left && x <= right && y >= top && y <= bottom;
-        allLeft = allLeft && x <= left;
-        allRight = allRight && x >= right;
-        allAbove = allAbove && y <= top;
-        allBelow = allBelow && y >= bottom;
-    }
-    if (allInside)
-        return true;
-    if (allLeft || allRight || allAbove || allBelow)
-    {
-        count = 0;
-        return true;
+    case ClipOutcome::Part:
+        break;
     }
     return false;
+}
+
+ClipOutcome CRenderStateStack::ClassifyBox(const ClipBounds& box) const
+{
+    const ClipPolygon* clip = GetClip();
+    if (!clip)
+        return ClipOutcome::Whole;
+    if (clip->Count() < 3)
+        return ClipOutcome::Nothing;
+    ClipBounds bounds;
+    return RectangleBounds(*clip, &bounds) ? ClassifyAgainstRectangle(bounds, box) : ClipOutcome::Part;
 }
 
 void CRenderStateStack::ClipVertices(RenderVertex* vertices, unsigned& count, unsigned capacity)

@@ -30,6 +30,20 @@ struct ClipPolygon
     int Count() const { return last + 1; }
 };
 
+// An axis-parallel rectangle: left <= right, top <= bottom.
+struct ClipBounds
+{
+    float left, top, right, bottom;
+};
+
+// What a clip leaves of something drawn.
+enum class ClipOutcome
+{
+    Whole,   // all of it
+    Nothing, // none of it
+    Part     // the general clipping decides
+};
+
 // Levels of one state, copied upward by a push.
 template <typename T> class CStateLevels
 {
@@ -116,7 +130,21 @@ public:
     void SetAspectTransform(const misc::Vector<float>& k, const misc::Vector<float>& offset);
     const misc::FloatMatrix& GetSourceToWindow() const { return m_SourceToWindow; }
     // top x source-to-window, combined once per change of either.
-    const misc::FloatMatrix& GetWindowTransform();
+    const misc::FloatMatrix& GetWindowTransform()
+    {
+        if (!m_WindowTransformKnown)
+            CombineWindowTransform();
+        return m_WindowTransform;
+    }
+    // The window transform when it only scales and moves (rectangles stay
+    // axis-parallel rectangles, x' = x * m[0] + m[6], y' = y * m[4] + m[7]),
+    // else null.
+    const misc::FloatMatrix* GetAxisAlignedTransform()
+    {
+        if (!m_WindowTransformKnown)
+            CombineWindowTransform();
+        return m_WindowTransformIsAxisAligned ? &m_WindowTransform : nullptr;
+    }
 
     // Intersects the current clip with poly (source coordinates, under the top
     // matrix); the first clip of a level is pushed.
@@ -133,8 +161,14 @@ public:
     // Clipping alone, of a triangle list or of one line (two vertices). Every
     // vertex made takes the colour of the first one.
     void ClipVertices(RenderVertex* vertices, unsigned& count, unsigned capacity = VertexBufferSize);
+    // What ClipVertices leaves of a run of triangles whose vertices span box
+    // (window pixels): Whole without a clip or inside a rectangular one,
+    // Nothing when the clip is empty or the box lies beyond one of its edges;
+    // Part for the rest.
+    ClipOutcome ClassifyBox(const ClipBounds& box) const;
 
 private:
+    void CombineWindowTransform();
     void MoveToWindow(RenderVertex* vertices, unsigned count);
     bool IsOffscreen(const RenderVertex* vertices, unsigned count) const;
     bool RectangleShortcut(const ClipPolygon& clip, const RenderVertex* vertices, unsigned& count) const;
@@ -152,6 +186,7 @@ private:
     bool m_WindowTransformKnown;
     bool m_WindowTransformIsIdentity;
     bool m_WindowTransformIsTranslation;
+    bool m_WindowTransformIsAxisAligned;
     bool m_SourceToWindowIsIdentity;
     // Output of ClipTriangles before it replaces the input.
     static constexpr unsigned ScratchSize = 1024;

@@ -14,6 +14,7 @@ namespace graphics
 {
 CSurface* CSurface::s_Head = nullptr;
 CSurface* CSurface::s_Tail = nullptr;
+uint32_t CSurface::s_TextureChanges = 0;
 
 namespace
 {
@@ -36,12 +37,37 @@ RowLayout LayoutOf(uint8_t format, unsigned width, unsigned height)
         return {static_cast<size_t>(width) * bits / 2, height / 4};
     return {static_cast<size_t>(width) * bits / 8, height};
 }
+
+// 1 / size when both sizes are powers of two, else 0.
+float ExactInverse(unsigned size, unsigned other)
+{
+    const auto powerOfTwo = [](unsigned n) { return n != 0 && (n & (n - 1)) == 0; };
+    return powerOfTwo(size) && powerOfTwo(other) ? 1.0f / static_cast<float>(size) : 0.0f;
+}
+
+// Whether a level in this format holds only opaque texels.
+bool IsOpaqueLevel(uint8_t format, const uint8_t* data, size_t pixels)
+{
+    if (format == FormatRGB565)
+        return true;
+    if (format != FormatARGB8888)
+        return false;
+    uint32_t all = 0xFFFFFFFFu;
+    for (size_t i = 0; i < pixels; ++i)
+    {
+        uint32_t pixel;
+        std::memcpy(&pixel, data + 4 * i, 4);
+        all &= pixel;
+    }
+    return (all >> 24) == 0xFF;
+}
 } // namespace
 
 CSurface::CSurface(unsigned width, unsigned height, uint8_t flags)
     : m_Texture(nullptr), m_Pixels(nullptr), m_Width(static_cast<uint16_t>(width)),
       m_Height(static_cast<uint16_t>(height)), m_UseCount(0), m_Flags(flags), m_Format(FormatARGB8888),
-      m_Memory(0), m_LastUse(0), m_Path(""), m_Next(nullptr), m_Prev(nullptr)
+      m_Memory(0), m_LastUse(0), m_Path(""), m_InverseWidth(ExactInverse(m_Width, m_Height)),
+      m_InverseHeight(ExactInverse(m_Height, m_Width)), m_Next(nullptr), m_Prev(nullptr)
 {
 }
 
@@ -90,6 +116,7 @@ bool CSurface::Upload(const void* data, size_t size, unsigned width, unsigned he
         for (unsigned row = 0; row < layout.rows; ++row)
             std::memcpy(target + row * pitch, source + row * layout.rowBytes, layout.rowBytes);
     CheckResult(m_Texture->UnlockRect(0), "UnlockRect", diag::LogError);
+    m_Opaque = IsOpaqueLevel(m_Format, source, static_cast<size_t>(m_Width) * m_Height);
     return true;
 }
 
@@ -125,6 +152,8 @@ void CSurface::ReleaseTexture()
         return;
     m_Texture->Release();
     m_Texture = nullptr;
+    m_Opaque = false;
+    ++s_TextureChanges;
     core::CTextureManager::Instance()->SubtractMemoryUse(m_Memory);
     m_Memory = 0;
     Unlink();
@@ -166,7 +195,7 @@ void CSurface::Unlink()
     m_Next = m_Prev = nullptr;
 }
 
-bool CreateD3DTexture(CSurface* surface)
+bool CreateD3DTexture(CSurface* surface, bool report)
 {
     const unsigned width = surface->m_Width, height = surface->m_Height;
     const uint8_t flags = surface->m_Flags;
@@ -174,8 +203,9 @@ bool CreateD3DTexture(CSurface* surface)
     const D3DFORMAT format = FormatToD3D(surface->m_Format);
     if (format == D3DFMT_UNKNOWN)
     {
-        diag::CLog::GetInstance()->Write("texman", diag::LogError, "unknown format for windows texture: %d",
-                                         surface->m_Format);
+        if (report)
+            diag::CLog::GetInstance()->Write("texman", diag::LogError,
+                                             "unknown format for windows texture: %d", surface->m_Format);
         surface->m_Memory = 0;
         return false;
     }
@@ -190,8 +220,13 @@ bool CreateD3DTexture(CSurface* surface)
     surface->m_Memory = static_cast<uint32_t>(static_cast<uint64_t>(height) *
                                               FormatBitsPerPixel(surface->m_Format) * width / 8);
     core::CTextureManager::Instance()->AddMemoryUse(surface->m_Memory);
-    if (!CheckResult(result, "Create texture", diag::LogError))
+    if (!FAILED(result))
+    {
+        ++CSurface::s_TextureChanges;
         return true;
+    }
+    if (report)
+        CheckResult(result, "Create texture", diag::LogError);
     // No texture holds the memory: it is not counted, or it would never be
     // given back.
     surface->m_Texture = nullptr;

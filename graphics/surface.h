@@ -63,8 +63,19 @@ public:
     void Unload();
 
     bool IsValid() const { return m_Texture != nullptr; }
+    // Every texel of the texture is opaque: the last upload was of a format
+    // without alpha, or of 32-bit pixels whose alpha is 255 throughout. False
+    // for textures written otherwise (render targets, locked by others).
+    bool IsOpaque() const { return m_Opaque; }
+    // Counts every texture made or released, of any surface: a texture
+    // looked up before is still the surface's while the count stays.
+    static uint32_t TextureChanges() { return s_TextureChanges; }
     unsigned GetWidth() const { return m_Width; }
     unsigned GetHeight() const { return m_Height; }
+    // 1 / width and 1 / height when both are powers of two (exact, so that a
+    // product with them equals the quotient), else 0.
+    float GetInverseWidth() const { return m_InverseWidth; }
+    float GetInverseHeight() const { return m_InverseHeight; }
     uint8_t GetFlags() const { return m_Flags; }
     void SetFlags(uint8_t flags) { m_Flags = flags; }
     uint8_t GetFormat() const { return m_Format; }
@@ -93,7 +104,7 @@ public:
     bool IsInRecencyList() const { return m_Prev || m_Next || s_Head == this; }
 
 private:
-    friend bool CreateD3DTexture(CSurface* surface);
+    friend bool CreateD3DTexture(CSurface* surface, bool report);
 
     void LoadIfMissing();
     void Touch();
@@ -110,15 +121,19 @@ private:
     uint32_t m_LastUse;
     const char* m_Path;
     bool m_LoadFailureReported = false;
+    bool m_Opaque = false;
+    float m_InverseWidth, m_InverseHeight;
     CSurface* m_Next;
     CSurface* m_Prev;
 
     static CSurface* s_Head;
     static CSurface* s_Tail;
+    static uint32_t s_TextureChanges;
 };
 
 // Creates the surface's texture in its format (render targets in the default
-// pool, everything else managed) and counts its memory; logs on failure.
-bool CreateD3DTexture(CSurface* surface);
+// pool, everything else managed) and counts its memory; a failure is logged
+// when report is set.
+bool CreateD3DTexture(CSurface* surface, bool report = true);
 } // namespace graphics
 } // namespace bw

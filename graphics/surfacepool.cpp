@@ -34,7 +34,7 @@ CSurface* CSurfacePool::FindSurfaceByTexture(IDirect3DTexture9* texture)
 
 bool CSurfacePool::RestoreSurface(CSurface* surface, bool report)
 {
-    if (!surface->IsValid() && !CreateD3DTexture(surface))
+    if (!surface->IsValid() && !CreateD3DTexture(surface, report))
     {
         if (report)
             diag::CLog::GetInstance()->Write("texman", diag::LogError, "Can't create surface");

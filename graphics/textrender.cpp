@@ -49,7 +49,7 @@ public:
     WalkModuleStrikethroughRender strikethrough;
 };
 
-CTextRender::CTextRender() : m_Context(), m_Modules(new Modules()), m_Active(), m_ActiveCount(0) {}
+CTextRender::CTextRender() : m_Context(), m_Box(), m_Modules(new Modules()), m_Active(), m_ActiveCount(0) {}
 
 CTextRender::~CTextRender() = default;
 
@@ -94,8 +94,11 @@ bool CTextRender::ValidateFlags(const CFont* font, const wchar_t* text, const mi
     m_Context = WalkContext();
     m_Context.font = font;
     m_Context.text = text;
-    m_Context.length = length ? length : static_cast<uint32_t>(std::wcslen(text));
-    m_Context.box = box;
+    // A count never reaches past the text's end.
+    m_Context.length = static_cast<uint32_t>(length ? wcsnlen(text, length) : std::wcslen(text));
+    m_Box = misc::Rect<int>(ClampCoordinate(box->X), ClampCoordinate(box->Y), ClampCoordinate(box->Width),
+                            ClampCoordinate(box->Height));
+    m_Context.box = &m_Box;
     m_Context.flags = flags;
     m_Context.selStart = m_Context.selEnd = -1;
     return true;

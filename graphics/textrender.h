@@ -181,6 +181,8 @@ private:
     WalkContext m_Context;
     // The characters of the line last measured, from its first one.
     std::vector<MeasuredChar> m_Measured;
+    // The operation's box with every field within the pen's range.
+    misc::Rect<int> m_Box;
     std::unique_ptr<Modules> m_Modules;
     std::array<WalkModule*, 8> m_Active;
     unsigned m_ActiveCount;

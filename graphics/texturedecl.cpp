@@ -6,6 +6,7 @@
 #include "core/littleendian.h"
 #include "core/log.h"
 #include "core/loggedsave.h"
+#include "core/tablefiles.h"
 #include "graphics/texturedeclxml.h"
 
 namespace bw
@@ -208,25 +209,36 @@ bool CTexturesBindump::Load()
     uint32_t size = 0;
     const uint8_t* data = static_cast<const uint8_t*>(pack->LoadFile(kCachePath, &size));
     if (!data)
-    {
-        size = 0;
-        const char* xml = static_cast<const char*>(pack->LoadFile(kXmlPath, &size));
-        if (!xml)
-            return false;
-        const bool built = BuildFromXml(xml, size);
-        pack->FreeFile(xml);
-        return built;
-    }
+        return LoadXml(false);
     if (const char* reason = CheckTextureTable(data, size))
     {
         LogRefusedBindump("texman", "Textures", Revision, data, size, reason);
         pack->FreeFile(data);
-        return false;
+        return LoadXml(true);
     }
     m_Table = data;
     m_Size = uint32_t(size);
     m_Owned = false;
+    core::LogReadFromCache(Files());
     return true;
+}
+
+bool CTexturesBindump::LoadXml(bool cacheRefused)
+{
+    core::CGamePack* pack = core::CGamePack::GetInstance();
+    uint32_t size = 0;
+    const char* xml = static_cast<const char*>(pack->LoadFile(kXmlPath, &size));
+    const bool built = xml && BuildFromXml(xml, size);
+    if (xml)
+        pack->FreeFile(xml);
+    core::LogCompiled(Files(), cacheRefused, built);
+    return built;
+}
+
+const core::TableFiles& CTexturesBindump::Files()
+{
+    static const core::TableFiles files{"texman", "textures", kCachePath, kXmlPath};
+    return files;
 }
 
 bool CTexturesBindump::BuildFromXml(const char* xml, size_t size)

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/littleendian.h"
+#include "core/tablefiles.h"
 #include "graphics/stringimage.h"
 
 namespace bw
@@ -154,9 +155,12 @@ public:
     CTexturesBindump& operator=(const CTexturesBindump&) = delete;
 
     // Reads "properties/resources.bindump", or builds the table from
-    // "properties/resources.xml" when there is no cache. A table in use is
-    // kept as it is: the call is logged and gives false.
+    // "properties/resources.xml" when there is no cache or the cache is
+    // refused (logged). A table in use is kept as it is: the call is logged
+    // and gives false.
     bool Load();
+    // The cache and the XML, as the log names them.
+    static const core::TableFiles& Files();
     // Writes the cache; only for a table built from XML.
     bool Save() const;
     // Builds from XML bytes in memory (Load's second road).
@@ -191,6 +195,7 @@ public:
 private:
     void Release();
     bool RefuseWhileInUse() const;
+    bool LoadXml(bool cacheRefused);
 
     const uint8_t* m_Table;
     uint32_t m_Size;

@@ -3,10 +3,13 @@
 #include "core/log.h"
 #include "core/settings.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace bw
 {
@@ -14,72 +17,100 @@ namespace gui
 {
 namespace
 {
-void LogMalformed(const core::CSettingsGroup& element, const char* name, const std::string& text)
+enum class Parsed
 {
-    diag::CLog::GetInstance()->Write("gui", diag::LogWarning, "%s: attribute \"%s\" is not a number: \"%s\"",
-                                     ElementPath(element).c_str(), name, text.c_str());
+    Whole,
+    Clamped,
+    Malformed
+};
+
+void LogParsed(Parsed parsed, const core::CSettingsGroup& element, const char* name, const std::string& text,
+               const std::string& used)
+{
+    if (parsed == Parsed::Malformed)
+        diag::CLog::GetInstance()->Write("gui", diag::LogWarning,
+                                         "%s: attribute \"%s\" is not a number: \"%s\"",
+                                         element.GetLocation().c_str(), name, text.c_str());
+    else if (parsed == Parsed::Clamped)
+        diag::CLog::GetInstance()->Write("gui", diag::LogWarning,
+                                         "%s: attribute \"%s\" is out of range: \"%s\", %s is used",
+                                         element.GetLocation().c_str(), name, text.c_str(), used.c_str());
 }
 
-// The whole text as a number within [low, high]; an empty text gives 0.
-bool ParseWholeInt(const std::string& text, long long low, long long high, long long* value)
+bool IsWholeNumberText(const std::string& text, const char* end)
 {
+    return *end == '\0' && end != text.c_str() && text[0] != ' ';
+}
+
+// The whole text as a number clamped to [low, high]; an empty text gives 0.
+Parsed ParseWholeInt(const std::string& text, long long low, long long high, long long* value)
+{
+    *value = 0;
     if (text.empty())
-    {
-        *value = 0;
-        return true;
-    }
+        return Parsed::Whole;
     char* end = nullptr;
     errno = 0;
-    long long v = std::strtoll(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || end == text.c_str() || text[0] == ' ' || v < low || v > high)
-        return false;
-    *value = v;
-    return true;
+    const long long v = std::strtoll(text.c_str(), &end, 10);
+    if (!IsWholeNumberText(text, end))
+        return Parsed::Malformed;
+    *value = std::max(low, std::min(high, v));
+    return errno == ERANGE || *value != v ? Parsed::Clamped : Parsed::Whole;
 }
 
-bool ParseWholeFloat(const std::string& text, float* value)
+// Beyond the float range the largest float of that sign; NaN and infinity
+// are no numbers.
+Parsed ParseWholeFloat(const std::string& text, float* value)
 {
+    *value = 0;
     if (text.empty())
-    {
-        *value = 0;
-        return true;
-    }
+        return Parsed::Whole;
     char* end = nullptr;
-    float v = std::strtof(text.c_str(), &end);
-    if (*end != '\0' || end == text.c_str() || text[0] == ' ' || !std::isfinite(v))
-        return false;
-    *value = v;
-    return true;
+    errno = 0;
+    const double v = std::strtod(text.c_str(), &end);
+    // An infinity overflowed (a range error) or was spelt out (none).
+    if (!IsWholeNumberText(text, end) || std::isnan(v) || (std::isinf(v) && errno != ERANGE))
+        return Parsed::Malformed;
+    const double limit = std::numeric_limits<float>::max();
+    *value = static_cast<float>(std::max(-limit, std::min(limit, v)));
+    return std::fabs(v) > limit ? Parsed::Clamped : Parsed::Whole;
 }
 
-// Values below 0 wrap into an unsigned type.
-template <typename T, long long Low, long long High> bool ParseWholeInteger(const std::string& text, T* value)
+std::string Shown(float value)
 {
-    long long v;
-    if (!ParseWholeInt(text, Low, High, &v))
-        return false;
-    *value = static_cast<T>(v);
-    return true;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", double(value));
+    return text;
+}
+std::string Shown(long long value)
+{
+    return std::to_string(value);
 }
 
-template <typename T, typename Parse>
+template <typename T, typename Parsed_, typename Parse>
 bool ReadNumber(const core::CSettingsGroup& element, const char* name, T& value, Parse parse)
 {
     if (!element.IsValue(name))
         return false;
     const std::string& text = element.GetValue(name);
-    if (!parse(text, &value))
-    {
-        LogMalformed(element, name, text);
+    Parsed_ parsed;
+    const Parsed result = parse(text, &parsed);
+    LogParsed(result, element, name, text, Shown(parsed));
+    if (result == Parsed::Malformed)
         return false;
-    }
+    // Values below 0 wrap into an unsigned type.
+    value = static_cast<T>(parsed);
     return true;
+}
+
+template <long long Low, long long High> Parsed ParseInteger(const std::string& text, long long* value)
+{
+    return ParseWholeInt(text, Low, High, value);
 }
 } // namespace
 
 bool ReadFloatAttribute(const core::CSettingsGroup& element, const char* name, float& value)
 {
-    return ReadNumber(element, name, value, &ParseWholeFloat);
+    return ReadNumber<float, float>(element, name, value, &ParseWholeFloat);
 }
 
 misc::Insets<float> ReadInsets(const core::CSettingsGroup& group, const misc::Insets<float>& kept)
@@ -102,12 +133,12 @@ misc::Insets<float> ReadInsets(const core::CSettingsGroup& group, const misc::In
 
 bool ReadUnsignedAttribute(const core::CSettingsGroup& element, const char* name, unsigned& value)
 {
-    return ReadNumber(element, name, value, &ParseWholeInteger<unsigned, INT_MIN, UINT_MAX>);
+    return ReadNumber<unsigned, long long>(element, name, value, &ParseInteger<INT_MIN, UINT_MAX>);
 }
 
 bool ReadIntAttribute(const core::CSettingsGroup& element, const char* name, int& value)
 {
-    return ReadNumber(element, name, value, &ParseWholeInteger<int, INT_MIN, INT_MAX>);
+    return ReadNumber<int, long long>(element, name, value, &ParseInteger<INT_MIN, INT_MAX>);
 }
 
 bool ReadBoolAttribute(const core::CSettingsGroup& element, const char* name, bool& value)
@@ -129,17 +160,7 @@ const core::CSettingsGroup& FindTemplate(const core::CSettingsGroup& templates, 
 
 std::string ElementPath(const core::CSettingsGroup& element)
 {
-    std::string path;
-    for (const core::CSettingsGroup* group = &element; group && group->GetParent();
-         group = group->GetParent())
-    {
-        std::string step = group->GetId().c_str();
-        const std::string& id = group->GetValue("id");
-        if (!id.empty())
-            step += "[" + id + "]";
-        path = path.empty() ? step : step + "/" + path;
-    }
-    return path.empty() ? std::string(element.GetId().c_str()) : path;
+    return element.GetPath();
 }
 } // namespace gui
 } // namespace bw

@@ -1,6 +1,7 @@
 // Numbers of the GUI description's attributes: the whole text must convert,
 // an empty text reads as 0. A text that is no number leaves the value as it
-// was and logs where it was found.
+// was; a number beyond the value's range is clamped to it; both are logged
+// with the file, the element and the attribute.
 #pragma once
 
 #include "core/geometry.h"

@@ -1,5 +1,6 @@
 #include "gui/buttonwidget.h"
 
+#include "core/numbers.h"
 #include "core/settings.h"
 #include "core/textconvert.h"
 #include "core/timemanager.h"
@@ -171,15 +172,14 @@ void CButtonWidget::DoUpdate()
     }
     else
     {
-        const int time = std::min(int(m_FadeTime), std::max(0, m_FadeTimer->GetTime()));
+        const int time = std::min(misc::SaturateToInt(m_FadeTime), std::max(0, m_FadeTimer->GetTime()));
         m_FadeTimer->SetTime(time);
         const float e = time / m_FadeTime;
-        alpha.Alpha = int16_t(int(e * 255));
+        alpha.Alpha = int16_t(misc::SaturateToInt(e * 255));
         alpha.Clamp();
-        label = Color(int((to.Red - from.Red) * (1 - e) + from.Red),
-                      int((to.Green - from.Green) * (1 - e) + from.Green),
-                      int((to.Blue - from.Blue) * (1 - e) + from.Blue),
-                      int((to.Alpha - from.Alpha) * (1 - e) + from.Alpha));
+        auto mix = [e](int16_t a, int16_t b) { return misc::SaturateToInt((b - a) * (1 - e) + a); };
+        label = Color(mix(from.Red, to.Red), mix(from.Green, to.Green), mix(from.Blue, to.Blue),
+                      mix(from.Alpha, to.Alpha));
         label.Clamp();
     }
     m_StateImages[m_FromState]->SetColor(alpha);
@@ -268,8 +268,8 @@ bool CButtonWidget::IsOpaqueAt(const Vector<int>& point) const
     const graphics::CTexture* texture = image.GetTexture();
     const Vector<float> look = QuarterOfTexture(image);
     const Vector<float>& size = GetSize();
-    const int x = size.X > 0 ? int(point.X * look.X / size.X) : point.X;
-    const int y = size.Y > 0 ? int(point.Y * look.Y / size.Y) : point.Y;
+    const int x = size.X > 0 ? misc::SaturateToInt(point.X * look.X / size.X) : point.X;
+    const int y = size.Y > 0 ? misc::SaturateToInt(point.Y * look.Y / size.Y) : point.Y;
     return graphics::IsTexturePixelOpaque(texture, x, y, image.GetTime());
 }
 
@@ -291,8 +291,10 @@ void CButtonWidget::SetSize(float width, float height)
         return;
     const Vector<float> rounded = TileStepSize(
         GetSize(), m_StateImages[StateNormal]->GetImage().GetTextureSize(), m_TileStepX, m_TileStepY);
+    // Once: beyond 2^24 a float cannot hold every whole size, and rounding
+    // again could move it for ever.
     if (rounded.X != GetSize().X || rounded.Y != GetSize().Y)
-        SetSize(rounded.X, rounded.Y);
+        CWidget::SetSize(rounded.X, rounded.Y);
 }
 
 void CButtonWidget::Load(const core::CSettingsGroup& element, const core::CSettingsGroup& templates)
@@ -327,7 +329,7 @@ void CButtonWidget::Load(const core::CSettingsGroup& element, const core::CSetti
             m_LabelColors[state] = look.GetValueAs<Color>(LabelColorNames[state]);
     SetStates(StateNormal, StateOver);
     m_FadeTimer->SetK(1);
-    m_FadeTimer->SetTime(int(m_FadeTime));
+    m_FadeTimer->SetTime(misc::SaturateToInt(m_FadeTime));
     m_State = States(NoState);
     DisableButton(element.GetValue("disabled") == "true");
     ReadBoolAttribute(look, "use_alpha", m_UseAlpha);

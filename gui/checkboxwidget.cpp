@@ -1,5 +1,6 @@
 #include "gui/checkboxwidget.h"
 
+#include "core/numbers.h"
 #include "core/settings.h"
 #include "core/textconvert.h"
 #include "core/timemanager.h"
@@ -162,7 +163,7 @@ void CCheckboxWidget::DoUpdate()
     const int time = std::min(m_CheckTime, std::max(0, m_CheckTimer->GetTime()));
     m_CheckTimer->SetTime(time);
     Color color = m_Check->GetColor();
-    color.Alpha = int16_t(int(float(time) / m_CheckTime * 255));
+    color.Alpha = int16_t(misc::SaturateToInt(float(time) / float(m_CheckTime) * 255));
     color.Clamp();
     m_Check->SetColor(color);
 }
@@ -171,7 +172,8 @@ bool CCheckboxWidget::OnMouseMove(const Vector<int>& point, int modifiers, bool 
 {
     CWidget::OnMouseMove(point, modifiers, broadcast);
     const Vector<float>& size = GetSize();
-    const bool inside = point.X >= 0 && point.Y >= 0 && point.X < int(size.X) && point.Y < int(size.Y);
+    const bool inside = point.X >= 0 && point.Y >= 0 && point.X < misc::SaturateToInt(size.X) &&
+                        point.Y < misc::SaturateToInt(size.Y);
     if (broadcast && !inside)
     {
         if (m_Over == 1)
@@ -236,7 +238,7 @@ void CCheckboxWidget::Load(const core::CSettingsGroup& element, const core::CSet
     {
         float time = 0;
         ReadFloatAttribute(look, "check_time", time);
-        m_CheckTime = int(time);
+        m_CheckTime = misc::SaturateToInt(time);
     }
     if (m_CheckTime != 0 && m_CheckTimer->IsPaused())
         m_CheckTimer->Pause(false);

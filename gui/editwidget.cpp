@@ -1,5 +1,6 @@
 #include "gui/editwidget.h"
 
+#include "core/numbers.h"
 #include "core/settings.h"
 #include "core/textconvert.h"
 #include "core/textutils.h"
@@ -158,8 +159,9 @@ Rect<int> CEditWidget::GetTextRect() const
     const float hHeight = m_HorzScroll ? m_HorzScroll->GetSize().Y : 0;
     const Vector<float>& size = GetSize();
     const misc::Insets<float>& in = m_TextInsets;
-    return Rect<int>(int(in.Left - hValue), int(in.Top - vValue), int(size.X - in.Right - in.Left - vWidth),
-                     int(size.Y - in.Bottom - in.Top - hHeight));
+    return Rect<int>(misc::SaturateToInt(in.Left - hValue), misc::SaturateToInt(in.Top - vValue),
+                     misc::SaturateToInt(size.X - in.Right - in.Left - vWidth),
+                     misc::SaturateToInt(size.Y - in.Bottom - in.Top - hHeight));
 }
 
 Rect<int> CEditWidget::CharBox(int index, const std::wstring& text) const
@@ -242,9 +244,12 @@ int CEditWidget::GetCharIndexAt(const Vector<int>& point) const
 {
     if (!m_Font)
         return 0;
-    const int hValue = m_HorzScroll ? int(m_HorzScroll->GetValue()) : 0;
-    const int vValue = m_VertScroll ? int(m_VertScroll->GetValue()) : 0;
-    const Vector<int> at(point.X - int(m_TextInsets.Left) + hValue, point.Y - int(m_TextInsets.Top) + vValue);
+    using misc::SaturateToInt;
+    const int hValue = m_HorzScroll ? SaturateToInt(m_HorzScroll->GetValue()) : 0;
+    const int vValue = m_VertScroll ? SaturateToInt(m_VertScroll->GetValue()) : 0;
+    const Vector<int> at(
+        misc::SaturatedAdd(misc::SaturatedSub(point.X, SaturateToInt(m_TextInsets.Left)), hValue),
+        misc::SaturatedAdd(misc::SaturatedSub(point.Y, SaturateToInt(m_TextInsets.Top)), vValue));
     const Rect<int> rect = GetTextRect();
     int index = -1;
     bool left = false, upper = false;
@@ -418,8 +423,9 @@ bool CEditWidget::MoveCaretByKey(int key, int& caret) const
             point.Y = box.Y + half + m_Font->LineSpacing + m_Font->PixHeight;
         }
         const Rect<int> rect = GetTextRect();
-        caret = GetCharIndexAt(
-            Vector<int>(point.X - rect.X + int(m_TextInsets.Left), point.Y - rect.Y + int(m_TextInsets.Top)));
+        caret = GetCharIndexAt(Vector<int>(
+            misc::SaturatedAdd(misc::SaturatedSub(point.X, rect.X), misc::SaturateToInt(m_TextInsets.Left)),
+            misc::SaturatedAdd(misc::SaturatedSub(point.Y, rect.Y), misc::SaturateToInt(m_TextInsets.Top))));
         return true;
     }
     default:

@@ -1,6 +1,7 @@
 #include "gui/effect.h"
 
 #include "core/log.h"
+#include "core/numbers.h"
 #include "core/timemanager.h"
 #include "gui/basewidget.h"
 
@@ -15,7 +16,7 @@ graphics::Color InterpolateColor(const graphics::Color& from, const graphics::Co
                                  float duration)
 {
     auto channel = [&](int16_t a, int16_t b)
-    { return static_cast<int>(std::trunc((static_cast<float>(b) - a) * elapsed / duration + a)); };
+    { return misc::SaturateToInt((static_cast<float>(b) - a) * elapsed / duration + a); };
     graphics::Color c(channel(from.Red, to.Red), channel(from.Green, to.Green), channel(from.Blue, to.Blue),
                       channel(from.Alpha, to.Alpha));
     c.Clamp();

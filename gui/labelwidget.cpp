@@ -1,5 +1,6 @@
 #include "gui/labelwidget.h"
 
+#include "core/numbers.h"
 #include "core/settings.h"
 #include "core/textconvert.h"
 #include "graphics/fontmanager.h"
@@ -15,6 +16,7 @@ namespace gui
 {
 using graphics::CTextRender;
 using misc::Rect;
+using misc::SaturateToInt;
 using misc::Vector;
 
 namespace
@@ -127,7 +129,8 @@ Vector<float> CLabelWidget::GetPreferredSize() const
         return Vector<float>(0, 0);
     const misc::Insets<float>& in = GetInsets();
     const Vector<float> inner = InnerSize();
-    const Rect<int> box(int(in.Left), int(in.Top), int(inner.X), int(inner.Y));
+    const Rect<int> box(SaturateToInt(in.Left), SaturateToInt(in.Top), SaturateToInt(inner.X),
+                        SaturateToInt(inner.Y));
     if (!m_WordBreak)
     {
         Vector<int> size;
@@ -135,11 +138,11 @@ Vector<float> CLabelWidget::GetPreferredSize() const
         return Vector<float>(size.X * m_FontScale + in.Left + in.Right,
                              size.Y * m_FontScale + in.Bottom + in.Top);
     }
-    Rect<int> last(int(in.Left), int(in.Top), 0, 0);
+    Rect<int> last(SaturateToInt(in.Left), SaturateToInt(in.Top), 0, 0);
     if (!m_ResolvedText.empty())
         Measure().CalcCharPos(m_Font, m_ResolvedText.c_str(), &box, m_TextFlags | graphics::TextFlagWordWrap,
                               0, unsigned(m_ResolvedText.size() - 1), &last);
-    return Vector<float>(float(int(inner.X)) * m_FontScale + in.Left + in.Right,
+    return Vector<float>(float(SaturateToInt(inner.X)) * m_FontScale + in.Left + in.Right,
                          (last.Y + last.Height) * m_FontScale + in.Bottom + in.Top);
 }
 
@@ -150,8 +153,9 @@ void CLabelWidget::DoDraw(graphics::CRenderer* renderer)
         return;
     const misc::Insets<float>& in = GetInsets();
     const Vector<float> inner = InnerSize();
-    const Rect<int> box(int(in.Left), int(in.Top), int(float(int(inner.X)) / m_FontScale),
-                        int(float(int(inner.Y)) / m_FontScale));
+    const Rect<int> box(SaturateToInt(in.Left), SaturateToInt(in.Top),
+                        SaturateToInt(float(SaturateToInt(inner.X)) / m_FontScale),
+                        SaturateToInt(float(SaturateToInt(inner.Y)) / m_FontScale));
     unsigned flags = m_TextFlags;
     if (m_WordBreak)
         flags |= graphics::TextFlagWordWrap;

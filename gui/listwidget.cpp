@@ -8,6 +8,7 @@
 #include "gui/attributes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace bw
@@ -254,7 +255,7 @@ void CListWidget::UpdateScroll()
         m_Background->SetSize(GetSize().X - GetScrollWidth(), backHeight);
         Switch(*m_Scroll, true);
         m_Scroll->SetMaxValue(float(m_Lines.size()));
-        m_Scroll->SetPageSize(float(int(visible)));
+        m_Scroll->SetPageSize(std::trunc(visible));
     }
     LayoutLines();
 }

@@ -21,14 +21,60 @@ void CLuaWidget::SetLua(const std::string& name)
     m_Handlers.Reset();
 }
 
+namespace
+{
+// The state's registry keeps the names reported.
+const char g_ReportedKey = 0;
+
+struct FirstReport
+{
+    const char* name;
+    bool first;
+};
+
+int MarkReported(lua_State* L)
+{
+    FirstReport* report = static_cast<FirstReport*>(lua_touserdata(L, 1));
+    lua_pushlightuserdata(L, const_cast<char*>(&g_ReportedKey));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (!lua_istable(L, -1))
+    {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushlightuserdata(L, const_cast<char*>(&g_ReportedKey));
+        lua_pushvalue(L, -2);
+        lua_rawset(L, LUA_REGISTRYINDEX);
+    }
+    lua_getfield(L, -1, report->name);
+    report->first = lua_isnil(L, -1);
+    lua_pushboolean(L, 1);
+    lua_setfield(L, -3, report->name);
+    return 0;
+}
+
+// A table without "__CreateInstance" is reported once by its state, however
+// many widgets use it.
+void ReportMissingCreator(lua::CLua& lua, const std::string& creator)
+{
+    FirstReport report{creator.c_str(), false};
+    if (lua.RunProtected(&MarkReported, &report) && report.first)
+        lua.ReportError("CallLuaFunction: error - can't find function %s.", creator.c_str());
+}
+} // namespace
+
 void CLuaWidget::SetOverloadTable(const std::string& table)
 {
     m_Table = table;
     m_Handlers.Reset();
     if (!m_Lua.Get() || m_Table.empty())
         return;
-    const std::string instance =
-        m_Lua.Get()->CallLuaFunction<std::string>((m_Table + ".__CreateInstance").c_str());
+    const std::string creator = m_Table + ".__CreateInstance";
+    if (!m_Lua.Get()->IsLuaNameDefined(creator.c_str()))
+    {
+        ReportMissingCreator(*m_Lua.Get(), creator);
+        return;
+    }
+    const std::string instance = m_Lua.Get()->CallLuaFunction<std::string>(creator.c_str());
     if (!instance.empty())
         m_Table = instance;
 }

@@ -35,7 +35,9 @@ public:
 
     void SetLua(const std::string& name);
     lua::CLua* GetLua() const { return m_Lua.Get(); }
-    // A table's "__CreateInstance" may name an instance table to use instead.
+    // A table's "__CreateInstance" may name an instance table to use instead;
+    // a table without one is reported (once by the state, for all widgets)
+    // and used itself.
     void SetOverloadTable(const std::string& table);
     const char* GetOverloadTable() const { return m_Table.c_str(); }
     void BaseDoDraw(graphics::CRenderer* renderer) const;

@@ -155,7 +155,7 @@ CTableWidget::Measure CTableWidget::MeasureColumns() const
         }
     for (size_t j = 0; j < m.widths.size(); ++j)
     {
-        m.flexSum += m.flex[j];
+        m.flexSum += double(m.flex[j]);
         if (m.flex[j] == 0)
             m.fixedWidth += m.widths[j];
     }
@@ -174,7 +174,7 @@ Vector<float> CTableWidget::GetPreferredSize() const
     float room = 0;
     for (size_t j = 0; j < m.widths.size(); ++j)
         if (m.flex[j] > 0)
-            room = std::max(room, m.widths[j] * float(m.flexSum) / float(m.flex[j]));
+            room = std::max(room, float(double(m.widths[j]) * m.flexSum / double(m.flex[j])));
     const float width = room + m.fixedWidth + (m_Scroll ? m_Scroll->GetSize().X : 0);
     const size_t shown = ShowsPart() ? size_t(m_TableHeight) : m.heights.size();
     const float height = std::accumulate(m.heights.begin(), m.heights.begin() + long(shown), 0.0f);
@@ -189,7 +189,7 @@ void CTableWidget::SetSize(float width, float height)
     m_ColumnWidths = m.widths;
     for (size_t j = 0; j < m_ColumnWidths.size(); ++j)
         if (m.flex[j] > 0)
-            m_ColumnWidths[j] = (width - m.fixedWidth) * float(m.flex[j]) / float(m.flexSum);
+            m_ColumnWidths[j] = float(double(width - m.fixedWidth) * double(m.flex[j]) / m.flexSum);
     for (size_t i = 0; i < m_Rows.size(); ++i)
         for (size_t j = 0; j < m_Rows[i].size(); ++j)
             for (const WidgetPtr& part :

@@ -62,7 +62,8 @@ private:
     {
         std::vector<float> heights, widths;
         std::vector<int> flex;
-        int flexSum = 0;
+        // Summed wide: weights up to the largest int each keep their share.
+        double flexSum = 0;
         float fixedWidth = 0;
     };
     Measure MeasureColumns() const;

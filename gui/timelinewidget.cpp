@@ -1,6 +1,7 @@
 #include "gui/timelinewidget.h"
 
 #include "core/log.h"
+#include "core/numbers.h"
 #include "core/settings.h"
 #include "graphics/font.h"
 #include "graphics/fontmanager.h"
@@ -52,8 +53,7 @@ int FrameAt(float x, float offset, float step)
 {
     if (!(step > 0))
         return 0;
-    const float frame = (x - offset) / step;
-    return frame >= 2147483520.0f ? 2147483647 : frame <= -2147483520.0f ? -2147483647 : int(frame);
+    return misc::SaturateToInt((x - offset) / step);
 }
 
 } // namespace
@@ -206,15 +206,15 @@ void CTimeLineWidget::CScaleBarWidget::UpdateDrawerRange()
         first = std::ceil(first);
     else
         first = std::round(first);
-    const int last = int((m_TimeLine->m_ScalePanel->GetSize().X + g) / step + first);
-    m_Drawer->SetRange(int(first), last);
+    const int last = misc::SaturateToInt((m_TimeLine->m_ScalePanel->GetSize().X + g) / step + first);
+    m_Drawer->SetRange(misc::SaturateToInt(first), last);
 }
 
 int CTimeLineWidget::GetLabelInterval(int labelWidth) const
 {
     // Below one pixel per second the whole part is 0: one label a second.
-    const int pixelsPerSecond = std::max(1, int(m_FramesPerSecond * m_Step));
-    return m_FramesPerSecond * (labelWidth / pixelsPerSecond + 1);
+    const int pixelsPerSecond = std::max(1, misc::SaturateToInt(m_FramesPerSecond * m_Step));
+    return misc::SaturatedMul(m_FramesPerSecond, labelWidth / pixelsPerSecond + 1);
 }
 
 void CTimeLineWidget::CScaleDrawerWidget::DoDraw(graphics::CRenderer* renderer)
@@ -223,11 +223,11 @@ void CTimeLineWidget::CScaleDrawerWidget::DoDraw(graphics::CRenderer* renderer)
     const CTimeLineWidget& t = *m_TimeLine;
     const int width = t.m_Font ? t.m_Font->GetStringWidth(L"00:00") : 0;
     const int interval = std::max(1, t.GetLabelInterval(width));
-    const int wholeStep = std::max(1, int(t.m_Step));
+    const int wholeStep = std::max(1, misc::SaturateToInt(t.m_Step));
     const int end = std::min(t.m_TotalFrames, m_Last);
     const float height = GetSize().Y;
     const Color white(255, 255, 255, 255);
-    for (int i = m_First - width / wholeStep; i < end; ++i)
+    for (int i = misc::SaturatedAdd(m_First, -(width / wholeStep)); i < end; ++i)
     {
         const float x = t.m_Step * float(i);
         const bool label = i % interval == 0;
@@ -675,12 +675,12 @@ void CTimeLineWidget::SetCurrentFrame(int frame, bool notify)
 
 int CTimeLineWidget::FrameToTime(int frame) const
 {
-    return m_FramesPerSecond > 0 ? frame * (1000 / m_FramesPerSecond) : 0;
+    return m_FramesPerSecond > 0 ? misc::SaturatedMul(frame, 1000 / m_FramesPerSecond) : 0;
 }
 
 int CTimeLineWidget::TimeToFrame(int ms) const
 {
-    return int((long long)ms * m_FramesPerSecond / 1000);
+    return misc::ClampToInt(static_cast<long long>(ms) * m_FramesPerSecond / 1000);
 }
 
 float CTimeLineWidget::GetPosByFrame(int frame) const
@@ -707,7 +707,8 @@ const graphics::CTexture* CTimeLineWidget::GetImage(const char* key) const
 std::string CTimeLineWidget::FormatTimeLabel(float seconds)
 {
     char text[32];
-    std::snprintf(text, sizeof text, "%02d:%02d", int(seconds / 60), int(seconds) % 60);
+    std::snprintf(text, sizeof text, "%02d:%02d", misc::SaturateToInt(seconds / 60),
+                  misc::SaturateToInt(seconds) % 60);
     return text;
 }
 
@@ -784,7 +785,7 @@ void CTimeLineWidget::Load(const core::CSettingsGroup& element, const core::CSet
                                          ElementPath(element).c_str(), double(m_Step));
         m_Step = 5.0f;
     }
-    m_TotalFrames = length * m_FramesPerSecond;
+    m_TotalFrames = misc::SaturatedMul(length, m_FramesPerSecond);
     m_Font = core::CFontManager::Instance()->GetItem(element.GetValue(Identifier("font")).c_str());
     const struct
     {

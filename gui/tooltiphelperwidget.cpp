@@ -1,5 +1,6 @@
 #include "gui/tooltiphelperwidget.h"
 
+#include "core/numbers.h"
 #include "core/timemanager.h"
 #include "gui/guihost.h"
 #include "gui/window.h"
@@ -102,8 +103,10 @@ void CToolTipHelperWidget::DoUpdate()
     if (top && WindowOf(*this) == top)
     {
         const Vector<float> at = GetAbsPos(false);
-        top->ShowToolTip(Vector<int>(int(m_PointerX + at.X), int(m_PointerY + at.Y) + BelowPointer),
-                         m_Text.c_str());
+        top->ShowToolTip(
+            Vector<int>(misc::SaturateToInt(m_PointerX + at.X),
+                        misc::SaturatedAdd(misc::SaturateToInt(m_PointerY + at.Y), BelowPointer)),
+            m_Text.c_str());
     }
     m_HoverStart = 0;
     m_Shown = true;

@@ -1,6 +1,7 @@
 #include "gui/treewidget.h"
 
 #include "core/log.h"
+#include "core/numbers.h"
 #include "core/settings.h"
 #include "graphics/font.h"
 #include "graphics/fontdata.h"
@@ -482,7 +483,8 @@ void CTreeWidget::UpdateDragTarget()
     CNode* oldParent = EffectiveParent(m_DropTarget);
     CNode* target = nullptr;
     Rect<float> row;
-    FindNodeByPos(Vector<int>(int(m_DragPos.X), int(m_DragPos.Y)), target, row);
+    FindNodeByPos(Vector<int>(misc::SaturateToInt(m_DragPos.X), misc::SaturateToInt(m_DragPos.Y)), target,
+                  row);
     m_DropTarget = target;
     if (!target)
         return;

@@ -5,11 +5,13 @@
 #include "gui/cursor.h"
 #include "gui/guihost.h"
 #include "gui/keycodes.h"
+#include "platform/window/eventtranslator.h"
 #include "platform/window/keystate.h"
 #include "platform/window/sdlwindow.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace bw
 {
@@ -56,7 +58,10 @@ replay::CRecord* Recorder()
 }
 } // namespace
 
-CWidgetManager::CWidgetManager() : m_Scale(1.0f, 1.0f), m_CaptureCount(0) {}
+CWidgetManager::CWidgetManager()
+    : m_Scale(1.0f, 1.0f), m_CaptureCount(0), m_Opening(false), m_OpeningPressed(false)
+{
+}
 
 void CWidgetManager::Update()
 {
@@ -80,6 +85,7 @@ void CWidgetManager::Clear()
 {
     m_MainWindow.reset();
     m_PendingWindow.reset();
+    m_Opening = false;
 }
 
 void CWidgetManager::Draw(graphics::CRenderer* renderer)
@@ -214,8 +220,8 @@ void CWidgetManager::MouseMove(WPARAM wparam, LPARAM lparam)
     const bool outside = known && (x < m_View.X || x > m_View.X + m_View.Width || y < m_View.Y ||
                                    y > m_View.Y + m_View.Height);
     if (known)
-        point = Vector<int>(static_cast<int>(std::min(std::max(x, m_View.X), m_View.X + m_View.Width)),
-                            static_cast<int>(std::min(std::max(y, m_View.Y), m_View.Y + m_View.Height)));
+        point = Vector<int>(misc::SaturateToInt(std::min(std::max(x, m_View.X), m_View.X + m_View.Width)),
+                            misc::SaturateToInt(std::min(std::max(y, m_View.Y), m_View.Y + m_View.Height)));
     IGuiHost* host = GuiHost::Get();
     graphics::CRenderer* renderer = host ? host->GetRenderer() : nullptr;
     if (outside && renderer && renderer->IsFullscreen())
@@ -241,30 +247,88 @@ template <typename Handler> void CWidgetManager::SendTwice(Handler handler)
         handler(*m_MainWindow, true);
 }
 
+CBaseWindow* CWidgetManager::MouseWindow() const
+{
+    CBaseWindow* window = m_MainWindow.get();
+    while (window && window->GetChildWindow())
+        window = window->GetChildWindow().get();
+    return window;
+}
+
+bool CWidgetManager::NearOpening(const Vector<int>& point) const
+{
+    const int distance = platform::CEventTranslator::DoubleClickDistance;
+    return std::abs(point.X - m_OpeningPoint.X) <= distance &&
+           std::abs(point.Y - m_OpeningPoint.Y) <= distance;
+}
+
+bool CWidgetManager::HoldsBack(const Vector<int>& point, bool press)
+{
+    if (!m_Opening)
+        return false;
+    if (!NearOpening(point))
+    {
+        m_Opening = false;
+        return false;
+    }
+    // The second click ends with its release.
+    if (press)
+        m_OpeningPressed = true;
+    else if (m_OpeningPressed)
+        m_Opening = false;
+    return true;
+}
+
+template <typename Handler>
+void CWidgetManager::SendButton(const Vector<int>& point, bool press, Handler handler)
+{
+    if (HoldsBack(point, press) || !MainWindowTakesInput())
+        return;
+    // Held: the window must not go (and its address be reused) before the comparison.
+    const BaseWindowPtr before(MouseWindow());
+    const BaseWindowPtr pending = m_PendingWindow;
+    BaseWindowPtr window = m_MainWindow;
+    handler(*window, false);
+    if (MouseWindow() != before.get() || m_PendingWindow != pending)
+    {
+        m_Opening = true;
+        m_OpeningPressed = false;
+        m_OpeningPoint = point;
+        return;
+    }
+    if (MainWindowTakesInput())
+        handler(*m_MainWindow, true);
+}
+
 void CWidgetManager::SendMouseDown(const Vector<int>& point, int button, int modifiers)
 {
     Recorder()->AddMouseEvent(replay::ReplayMouseDown, point, button, modifiers);
-    SendTwice([&](CBaseWindow& w, bool broadcast)
-              { w.OnMouseDown(point, ToButton(button), modifiers, broadcast); });
+    SendButton(point, true,
+               [&](CBaseWindow& w, bool broadcast)
+               { w.OnMouseDown(point, ToButton(button), modifiers, broadcast); });
 }
 
 void CWidgetManager::SendMouseUp(const Vector<int>& point, int button, int modifiers)
 {
     Recorder()->AddMouseEvent(replay::ReplayMouseUp, point, button, modifiers);
-    SendTwice([&](CBaseWindow& w, bool broadcast)
-              { w.OnMouseUp(point, ToButton(button), modifiers, broadcast); });
+    SendButton(point, false,
+               [&](CBaseWindow& w, bool broadcast)
+               { w.OnMouseUp(point, ToButton(button), modifiers, broadcast); });
 }
 
 void CWidgetManager::SendMouseMove(const Vector<int>& point, int modifiers)
 {
     Recorder()->AddMouseEvent(replay::ReplayMouseMove, point, 0, modifiers);
+    if (m_Opening && !NearOpening(point))
+        m_Opening = false;
     SendTwice([&](CBaseWindow& w, bool broadcast) { w.OnMouseMove(point, modifiers, broadcast); });
 }
 
 void CWidgetManager::SendDoubleClick(const Vector<int>& point, int modifiers)
 {
     Recorder()->AddMouseEvent(replay::ReplayDoubleClick, point, 0, modifiers);
-    SendTwice([&](CBaseWindow& w, bool broadcast) { w.OnDoubleClick(point, modifiers, broadcast); });
+    SendButton(point, true,
+               [&](CBaseWindow& w, bool broadcast) { w.OnDoubleClick(point, modifiers, broadcast); });
 }
 
 void CWidgetManager::SendMouseWheel(const Vector<int>& point, int value, int modifiers)

@@ -3,6 +3,12 @@
 // messages into the main window's input handlers (hit pass, then broadcast
 // pass for the mouse). Input that reaches it is recorded while a replay
 // recording runs; a running playback replaces it.
+//
+// A click that opens a window (the window the mouse reaches changes while a
+// press or release is handled, or a new main window is set) belongs to that
+// opening: the rest of it reaches no window, and neither does a second click
+// at the same spot (the second half of a double click, however late it
+// comes). Moving the pointer away ends that.
 #pragma once
 
 #include "core/geometry.h"
@@ -56,12 +62,25 @@ private:
     // Runs the handler with broadcast false, then, if the window still takes
     // input, with broadcast true.
     template <typename Handler> void SendTwice(Handler handler);
+    // A press, release or double click: SendTwice unless held back as the
+    // rest of an opening click; the broadcast pass is left out when the hit
+    // pass opened a window.
+    template <typename Handler> void SendButton(const misc::Vector<int>& point, bool press, Handler handler);
+    // The innermost child window of the main window: the one the mouse reaches.
+    CBaseWindow* MouseWindow() const;
+    // True when the button event at the point is part of an opening click.
+    bool HoldsBack(const misc::Vector<int>& point, bool press);
+    bool NearOpening(const misc::Vector<int>& point) const;
 
     BaseWindowPtr m_PendingWindow;
     BaseWindowPtr m_MainWindow;
     misc::Rect<float> m_View;
     misc::Vector<float> m_Scale;
     int m_CaptureCount;
+    // The opening click: where it was, and whether a second press came.
+    bool m_Opening;
+    bool m_OpeningPressed;
+    misc::Vector<int> m_OpeningPoint;
 };
 } // namespace gui
 } // namespace bw

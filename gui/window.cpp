@@ -1,5 +1,7 @@
 #include "gui/window.h"
 
+#include "core/log.h"
+#include "core/numbers.h"
 #include "core/settings.h"
 #include "core/textconvert.h"
 #include "graphics/renderer.h"
@@ -10,6 +12,7 @@
 #include "script/lua.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace bw
@@ -34,9 +37,10 @@ void MakeBoxImage(CImageWidget& widget, int flags)
 
 int RoundUpToStep(int value, int step)
 {
-    if (step == 0 || value % step == 0)
+    const long long wide = value, by = step;
+    if (step == 0 || wide % by == 0)
         return value;
-    return (value / step + 1) * step;
+    return misc::ClampToInt((wide / by + 1) * by);
 }
 
 Insets<int> ReadIntInsets(const core::CSettingsGroup& group)
@@ -46,7 +50,8 @@ Insets<int> ReadIntInsets(const core::CSettingsGroup& group)
     ReadFloatAttribute(group, "right", right);
     ReadFloatAttribute(group, "top", top);
     ReadFloatAttribute(group, "bottom", bottom);
-    return Insets<int>(int(left), int(right), int(top), int(bottom));
+    using misc::SaturateToInt;
+    return Insets<int>(SaturateToInt(left), SaturateToInt(right), SaturateToInt(top), SaturateToInt(bottom));
 }
 
 // Clamps a coordinate between 0 and limit, the bounds swapped when limit < 0.
@@ -88,11 +93,11 @@ CLabelWidget::JustificationV VerticalOf(const std::string& text)
 Vector<float> TileStepSize(const Vector<float>& size, const Vector<int>& texture, int stepX, int stepY)
 {
     const int borderX = (texture.X / 3) * 2, borderY = (texture.Y / 3) * 2;
-    const int innerX = int(size.X - borderX), innerY = int(size.Y - borderY);
+    const int innerX = misc::SaturateToInt(size.X - borderX), innerY = misc::SaturateToInt(size.Y - borderY);
     const int roundedX = RoundUpToStep(innerX, stepX), roundedY = RoundUpToStep(innerY, stepY);
     if (roundedX == innerX && roundedY == innerY)
         return size;
-    return Vector<float>(float(roundedX + borderX), float(roundedY + borderY));
+    return Vector<float>(float(roundedX) + float(borderX), float(roundedY) + float(borderY));
 }
 
 CWindow::CWindow() : CWindow(Identifier()) {}
@@ -217,8 +222,8 @@ void CWindow::DragTo(const Vector<int>& point)
     if (graphics::CRenderer* renderer = host ? host->GetRenderer() : nullptr)
     {
         const Vector<int> source = renderer->GetSourceResolution();
-        target.X = ClampToRange(target.X, float(source.X - int(GetSize().X)));
-        target.Y = ClampToRange(target.Y, float(source.Y - int(GetSize().Y)));
+        target.X = ClampToRange(target.X, float(source.X) - std::trunc(GetSize().X));
+        target.Y = ClampToRange(target.Y, float(source.Y) - std::trunc(GetSize().Y));
     }
     const Vector<float> offset = target - absolute + GetOffset();
     SetOffset(offset.X, offset.Y);
@@ -264,9 +269,9 @@ void CWindow::DoUpdate()
     {
         const Rect<float> box = m_ToolTipLabel->GetPoly().GetBoundingRect();
         const Insets<int>& in = m_ToolTipInsets;
-        m_ToolTipBackground->SetOffset(float(int(box.X + in.Left)), float(int(box.Y + in.Top)));
-        m_ToolTipBackground->SetSize(float(int(box.Width - (in.Left + in.Right))),
-                                     float(int(box.Height - (in.Top + in.Bottom))));
+        m_ToolTipBackground->SetOffset(std::trunc(box.X + float(in.Left)), std::trunc(box.Y + float(in.Top)));
+        m_ToolTipBackground->SetSize(std::trunc(box.Width - (float(in.Left) + float(in.Right))),
+                                     std::trunc(box.Height - (float(in.Top) + float(in.Bottom))));
     }
     CBaseWindow::DoUpdate();
 }
@@ -283,14 +288,15 @@ void CWindow::ShowToolTip(const Vector<int>& point, const std::wstring& text)
     Rect<float> box(label.GetOffset().X, label.GetOffset().Y, label.GetSize().X, label.GetSize().Y);
     const Insets<int>& in = m_ToolTipInsets;
     if (m_ToolTipBackground)
-        box = Rect<float>(box.X + in.Left, box.Y + in.Top, box.Width - (in.Left + in.Right),
-                          box.Height - (in.Top + in.Bottom));
+        box = Rect<float>(box.X + float(in.Left), box.Y + float(in.Top),
+                          box.Width - (float(in.Left) + float(in.Right)),
+                          box.Height - (float(in.Top) + float(in.Bottom)));
     box.X = KeepInside(box.X, box.Width, GetSize().X);
     box.Y = KeepInside(box.Y, box.Height, GetSize().Y);
     if (m_ToolTipBackground)
     {
-        box.X -= in.Left;
-        box.Y -= in.Top;
+        box.X -= float(in.Left);
+        box.Y -= float(in.Top);
     }
     label.SetOffset(box.X, box.Y);
 }
@@ -331,8 +337,10 @@ void CWindow::SetSize(float width, float height)
         return;
     const Vector<float> rounded =
         TileStepSize(GetSize(), m_Background->GetImage().GetTextureSize(), m_TileStepX, m_TileStepY);
+    // Once: beyond 2^24 a float cannot hold every whole size, and rounding
+    // again could move it for ever.
     if (rounded.X != GetSize().X || rounded.Y != GetSize().Y)
-        SetSize(rounded.X, rounded.Y);
+        CBaseWindow::SetSize(rounded.X, rounded.Y);
 }
 
 Vector<float> CWindow::GetPreferredSize() const
@@ -344,6 +352,12 @@ Vector<float> CWindow::GetPreferredSize() const
 
 void CWindow::Load(const core::CSettingsGroup& element, const core::CSettingsGroup& templates)
 {
+    // The empty group is what a look-up of a window by its id gives when the
+    // GUI's files hold none.
+    if (&element == &core::CSettingsGroup::GetEmptyGroup())
+        diag::CLog::GetInstance()->Write("gui", diag::LogWarning,
+                                         "a window is loaded from no element: the GUI's files hold no such "
+                                         "window, it stays empty");
     const core::CSettingsGroup& look = FindTemplate(templates, "window_template", element);
     m_OpenSound = SoundName(look.GetValue("open_sound").c_str());
     m_CloseSound = SoundName(look.GetValue("close_sound").c_str());

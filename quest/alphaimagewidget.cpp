@@ -1,5 +1,6 @@
 #include "quest/alphaimagewidget.h"
 
+#include "core/numbers.h"
 #include "graphics/alphamask.h"
 #include "graphics/texture.h"
 #include "gui/widgetfactory.h"
@@ -25,7 +26,7 @@ bool TexelAlong(int point, float start, float extent, int texels, int& texel)
     const float t = (static_cast<float>(point) + 0.5f - start) / extent;
     if (!(t >= 0 && t < 1))
         return false;
-    texel = std::min(static_cast<int>(t * static_cast<float>(texels)), texels - 1);
+    texel = std::min(bw::misc::SaturateToInt(t * static_cast<float>(texels)), texels - 1);
     return true;
 }
 } // namespace

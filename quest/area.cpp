@@ -146,7 +146,7 @@ bool CArea::GetNearestPointOnBorder(const FloatVector& pos, FloatVector& out)
             const float df = Distance(pos, f);
             if (!IsPosBetween(f, p, n) || !(best < 0 || best > df))
                 return false;
-            const FloatVector foot(float(int(f.X)), float(int(f.Y)));
+            const FloatVector foot(std::trunc(f.X), std::trunc(f.Y));
             if (IsContains(foot))
             {
                 out = foot;

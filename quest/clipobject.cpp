@@ -3,6 +3,7 @@
 #include "anim/clipobject.h"
 #include "anim/clipviewobject.h"
 #include "anim/imageobject.h"
+#include "core/numbers.h"
 #include "core/settings.h"
 #include "core/xmlwriter.h"
 #include "graphics/alphamask.h"
@@ -56,7 +57,8 @@ bool IsImagePixelOpaque(const anim::CImageObject& image, const FloatVector& q)
     const int tw = texture->GetWidth(), th = texture->GetHeight();
     const FloatVector local = IntoView(q, image.GetPos(), image.GetAngle(), tw / pw, th / ph,
                                        FloatVector(float(tw / 2), float(th / 2)));
-    return bw::graphics::IsTexturePixelOpaque(texture, int(local.X), int(local.Y), image.GetAnimationTime());
+    return bw::graphics::IsTexturePixelOpaque(texture, bw::misc::SaturateToInt(local.X),
+                                              bw::misc::SaturateToInt(local.Y), image.GetAnimationTime());
 }
 } // namespace
 
@@ -112,7 +114,7 @@ void CClipObject::SetClipId(const ObjectId& id)
     m_Clip.Load(m_ClipId, true);
     m_Clip.DisableSounds(true);
     m_Clip.SetTime(0);
-    const int t = static_cast<int>(GetClipTime());
+    const int t = bw::misc::SaturateToInt(GetClipTime());
     if (t > 0)
         m_Clip.MoveTime(t);
     m_Clip.StopAllSounds();

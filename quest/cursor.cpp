@@ -1,5 +1,6 @@
 #include "quest/cursor.h"
 
+#include "core/numbers.h"
 #include "core/stringtable.h"
 #include "graphics/font.h"
 #include "graphics/fontmanager.h"
@@ -87,7 +88,8 @@ Vector<int> CCursor::GetMousePos(CRenderer* renderer) const
     const FloatVector scale = renderer->GetScale();
     const float x = ClampTo(float(client.X), rect.X, rect.X + rect.Width);
     const float y = ClampTo(float(client.Y), rect.Y, rect.Y + rect.Height);
-    return Vector<int>(int((int(x) - int(rect.X)) / scale.X), int((int(y) - int(rect.Y)) / scale.Y));
+    return Vector<int>(bw::misc::SaturateToInt((std::trunc(x) - std::trunc(rect.X)) / scale.X),
+                       bw::misc::SaturateToInt((std::trunc(y) - std::trunc(rect.Y)) / scale.Y));
 }
 
 void CCursor::DrawShownObject(CRenderer* renderer, const Vector<int>& mouse) const
@@ -144,6 +146,7 @@ void ChangeCursorPos(int x, int y)
     const Vector<int> source = renderer->GetSourceResolution();
     if (source.X == 0 || source.Y == 0)
         return;
-    pointer->SetClientPos(Vector<int>(int(r.Width / source.X * x + r.X), int(r.Height / source.Y * y + r.Y)));
+    pointer->SetClientPos(Vector<int>(bw::misc::SaturateToInt(r.Width / source.X * x + r.X),
+                                      bw::misc::SaturateToInt(r.Height / source.Y * y + r.Y)));
 }
 } // namespace qe

@@ -1,6 +1,7 @@
 #include "quest/imageobject.h"
 
 #include "core/log.h"
+#include "core/numbers.h"
 #include "core/settings.h"
 #include "core/timemanager.h"
 #include "core/xmlwriter.h"
@@ -96,8 +97,8 @@ bool CImageObject::IsContains(const FloatVector& pt)
     const float x = a == 0 ? d.X : std::cos(a) * d.X + std::sin(a) * d.Y;
     const float y = a == 0 ? d.Y : std::cos(a) * d.Y - std::sin(a) * d.X;
     const float sw = m_SourceSize.X, sh = m_SourceSize.Y;
-    const int px = static_cast<int>(sw * 0.5f + sw * x / m_Size.X);
-    const int py = static_cast<int>(sh * 0.5f + sh * y / m_Size.Y);
+    const int px = bw::misc::SaturateToInt(sw * 0.5f + sw * x / m_Size.X);
+    const int py = bw::misc::SaturateToInt(sh * 0.5f + sh * y / m_Size.Y);
     return bw::graphics::IsTexturePixelOpaque(m_Texture, px, py, m_AnimationTime);
 }
 

@@ -1,6 +1,7 @@
 #include "quest/objectsbox.h"
 
 #include "core/log.h"
+#include "core/numbers.h"
 #include "core/settings.h"
 #include "graphics/renderer.h"
 #include "gui/attributes.h"
@@ -171,7 +172,7 @@ bool CObjectsBoxWidget::CellAt(const Vector<int>& point, int& index) const
     if (!m_Box || point.X < 0 || m_CellWidth <= 0)
         return true;
     // The right edge belongs to the last cell.
-    int cell = static_cast<int>(std::trunc(static_cast<float>(point.X) / m_CellWidth));
+    int cell = bw::misc::SaturateToInt(static_cast<float>(point.X) / m_CellWidth);
     if (cell >= m_VisibleCells)
         cell = m_VisibleCells - 1;
     if (static_cast<unsigned>(cell) < m_Box->EnumObjects())

@@ -6,12 +6,15 @@
 #include "core/log.h"
 #include "core/messagebox.h"
 #include "core/settings.h"
+#include "core/tablefiles.h"
 #include "core/textconvert.h"
 #include "quest/clipobject.h"
 #include "quest/imageobject.h"
 #include "quest/quest.h"
 #include "quest/questxml.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace qe
@@ -31,13 +34,7 @@ bool IsTag(const CSettingsGroup* node, const char* tag)
     return std::strcmp(node->GetId().c_str(), tag) == 0;
 }
 
-void LogCorrupt(const char* what, size_t at)
-{
-    bw::diag::CLog::GetInstance()->Write(
-        "quest", bw::diag::LogError, "quest.bindump: %s record at byte %zu does not fit the image", what, at);
-}
-
-// ---- Compiling
+// ---- Writing
 
 class CImageWriter
 {
@@ -50,6 +47,8 @@ public:
         m_Bytes.resize(at + count, 0);
         return at;
     }
+    // Takes back everything from at on.
+    void Truncate(size_t at) { m_Bytes.resize(at); }
     void U16(size_t at, size_t value) { bw::core::WriteU16LE(&m_Bytes[at], static_cast<uint16_t>(value)); }
     void U32(size_t at, size_t value) { bw::core::WriteU32LE(&m_Bytes[at], static_cast<uint32_t>(value)); }
     void F32(size_t at, float value) { bw::core::WriteF32LE(&m_Bytes[at], value); }
@@ -58,10 +57,10 @@ public:
         F32(at, v.X);
         F32(at + 4, v.Y);
     }
-    void Id(size_t at, const std::string& text)
+    void Id(size_t at, const ObjectId& id)
     {
-        const ObjectId id(text.c_str());
-        id.GetHash();
+        if (!id.CachedHash())
+            id.GetHash();
         id.WriteImage(&m_Bytes[at]);
     }
     void Colour(size_t at, const Color& c)
@@ -92,6 +91,127 @@ private:
     std::vector<uint8_t> m_Bytes;
 };
 
+// What a picture record holds besides its header.
+struct Picture
+{
+    RecordType type;
+    ObjectId resource;
+    Color colour;
+    FloatVector pos, size;
+    float angle;
+    bool useAlpha;
+};
+
+// The records of the image, as the reader takes them: texts and counts are
+// kept within their fields, and a scene whose counts do not fit is taken
+// back whole (with a log line naming it) rather than written miscounted.
+class CRecordWriter
+{
+public:
+    explicit CRecordWriter(const char* source) : m_Source(source) { m_Out.U32(m_Out.Reserve(4), Magic); }
+
+    size_t BeginLevel(const ObjectId& id, const std::string& s1, const std::string& s2)
+    {
+        m_Level = id;
+        const size_t start = m_Out.Reserve(LevelHeader);
+        m_Out.Id(start, id);
+        m_Out.U16(start + 96, m_Out.Text(s1, MaxShortText, "s1"));
+        m_Out.U16(start + 98, m_Out.Text(s2, MaxShortText, "s2"));
+        return start;
+    }
+    void EndLevel(size_t start, size_t scenes)
+    {
+        m_Out.U32(start + 100, scenes);
+        m_Out.U32(start + 104, m_Out.Size() - start);
+    }
+
+    size_t BeginScene(const ObjectId& id, uint32_t flags, const FloatVector& size, const FloatVector& offset,
+                      const std::string& script)
+    {
+        m_Scene = id;
+        const size_t start = m_Out.Reserve(SceneHeader);
+        m_Out.Id(start, id);
+        m_Out.U32(start + 96, flags);
+        m_Out.Vector(start + 100, size);
+        m_Out.Vector(start + 108, offset);
+        m_Out.U32(start + 116, m_Out.Text(script, 0xFFFFFFFFu, "script"));
+        return start;
+    }
+    // False, and the scene taken back, when its counts do not fit.
+    bool EndScene(size_t start, size_t objects, size_t areas)
+    {
+        if (objects > MaxRecords || areas > MaxRecords)
+        {
+            bw::diag::CLog::GetInstance()->Write(
+                "quest", bw::diag::LogError,
+                "%s: scene \"%s\" of level \"%s\" holds %zu objects and %zu areas, more than the %zu of "
+                "each that the binary form counts: the scene is left out",
+                m_Source, m_Scene.c_str(), m_Level.c_str(), objects, areas, MaxRecords);
+            m_Out.Truncate(start);
+            return false;
+        }
+        m_Out.U16(start + 124, objects);
+        m_Out.U16(start + 126, areas);
+        m_Out.U32(start + 120, m_Out.Size() - start);
+        return true;
+    }
+
+    // The header and texts of any record; the texts are ANSI.
+    void Header(const ObjectId& id, uint32_t flags, RecordType type, const std::string& hint,
+                const std::string (&scripts)[CBaseSceneObject::ScriptCount])
+    {
+        const size_t start = m_Out.Reserve(ObjectHeader);
+        m_Out.Id(start, id);
+        m_Out.U32(start + 96, flags);
+        m_Out.U16(start + 110, type);
+        m_Out.U16(start + 108, m_Out.Text(hint, MaxShortText, "hint"));
+        const char* const names[] = {"s1", "s2", "s3", "s4"};
+        for (int i = 0; i < CBaseSceneObject::ScriptCount; ++i)
+            m_Out.U16(start + 100 + 2 * i, m_Out.Text(scripts[i], MaxShortText, names[i]));
+    }
+
+    void WritePicture(const Picture& picture)
+    {
+        const size_t at = m_Out.Reserve(picture.type == RecordImage ? ImageData : ClipData);
+        m_Out.Id(at, picture.resource);
+        m_Out.Colour(at + 96, picture.colour);
+        m_Out.Vector(at + 104, picture.pos);
+        m_Out.Vector(at + 112, picture.size);
+        m_Out.F32(at + 120, picture.angle);
+        if (picture.type == RecordClip)
+            m_Out.U16(at + 124, picture.useAlpha ? 1 : 0);
+    }
+
+    // A group's type data: its states follow, then EndGroup.
+    size_t BeginGroup() { return m_Out.Reserve(GroupData); }
+    void EndGroup(size_t data, size_t states)
+    {
+        m_Out.U32(data + 4, states);
+        m_Out.U32(data, m_Out.Size() - data);
+    }
+
+    void WriteArea(const FloatVector& offset, const FloatVector& size, float angle,
+                   const std::vector<FloatVector>& points)
+    {
+        const size_t data = m_Out.Reserve(AreaData);
+        m_Out.Vector(data, offset);
+        m_Out.Vector(data + 8, size);
+        m_Out.F32(data + 16, angle);
+        m_Out.U32(data + 20, points.size());
+        for (const FloatVector& point : points)
+            m_Out.Vector(m_Out.Reserve(PointSize), point);
+    }
+
+    std::vector<uint8_t> Take() { return m_Out.Take(); }
+
+private:
+    static const size_t MaxRecords = 0xFFFF;
+
+    CImageWriter m_Out;
+    const char* m_Source;
+    ObjectId m_Level, m_Scene;
+};
+
 RecordType TypeOf(const CSettingsGroup* node)
 {
     if (IsTag(node, "group"))
@@ -104,12 +224,22 @@ RecordType TypeOf(const CSettingsGroup* node)
     return type == "image" ? RecordImage : type == "clip" ? RecordClip : RecordOther;
 }
 
+ObjectId IdOf(const CSettingsGroup* node, const char* name)
+{
+    return ObjectId(xml::Text(node, name).c_str());
+}
+
+std::string AnsiOf(const CSettingsGroup* node, const char* name)
+{
+    return bw::misc::Utf8ToAnsi(xml::Text(node, name));
+}
+
+// "properties/quest.xml" into records.
 class CCompiler
 {
 public:
     std::vector<uint8_t> Compile(const CSettingsGroup* root)
     {
-        m_Out.U32(m_Out.Reserve(4), Magic);
         if (root)
             for (const CSettingsGroup* level = root->GetFirstChildRef(); level;
                  level = level->GetNextSiblingRef())
@@ -121,58 +251,39 @@ public:
 private:
     void WriteLevel(const CSettingsGroup* node)
     {
-        const size_t start = m_Out.Reserve(LevelHeader);
-        m_Out.Id(start, xml::Text(node, "id"));
-        m_Out.U16(start + 96, m_Out.Text(bw::misc::Utf8ToAnsi(xml::Text(node, "s1")), MaxShortText, "s1"));
-        m_Out.U16(start + 98, m_Out.Text(bw::misc::Utf8ToAnsi(xml::Text(node, "s2")), MaxShortText, "s2"));
+        const size_t start = m_Out.BeginLevel(IdOf(node, "id"), AnsiOf(node, "s1"), AnsiOf(node, "s2"));
         size_t scenes = 0;
         for (const CSettingsGroup* scene = node->GetFirstChildRef(); scene;
              scene = scene->GetNextSiblingRef())
             if (IsTag(scene, "scene"))
-            {
-                WriteScene(scene);
-                ++scenes;
-            }
-        m_Out.U32(start + 100, scenes);
-        m_Out.U32(start + 104, m_Out.Size() - start);
+                scenes += WriteScene(scene);
+        m_Out.EndLevel(start, scenes);
     }
 
-    void WriteScene(const CSettingsGroup* node)
+    bool WriteScene(const CSettingsGroup* node)
     {
-        const size_t start = m_Out.Reserve(SceneHeader);
-        m_Out.Id(start, xml::Text(node, "id"));
-        m_Out.U32(start + 96, static_cast<uint32_t>(xml::Int(node, "flags", 0)));
-        m_Out.Vector(start + 100, xml::Vector(node, "size", FloatVector()));
-        m_Out.Vector(start + 108, xml::Vector(node, "offset", FloatVector()));
-        m_Out.U32(start + 116,
-                  m_Out.Text(bw::misc::Utf8ToAnsi(xml::Text(node, "script")), 0xFFFFFFFFu, "script"));
+        const size_t start =
+            m_Out.BeginScene(IdOf(node, "id"), static_cast<uint32_t>(xml::Int(node, "flags", 0)),
+                             xml::Vector(node, "size", FloatVector()),
+                             xml::Vector(node, "offset", FloatVector()), AnsiOf(node, "script"));
         size_t objects = 0, areas = 0;
         if (const CSettingsGroup* list = node->GetChildRef(bw::Identifier("objects")))
             for (const CSettingsGroup* child = list->GetFirstChildRef(); child;
                  child = child->GetNextSiblingRef())
-                objects += WriteObject(child, false) && objects < 0xFFFF;
+                objects += WriteObject(child, false);
         if (const CSettingsGroup* list = node->GetChildRef(bw::Identifier("areas")))
             for (const CSettingsGroup* child = list->GetFirstChildRef(); child;
                  child = child->GetNextSiblingRef())
-                areas += TypeOf(child) == RecordArea && areas < 0xFFFF && WriteArea(child);
-        m_Out.U16(start + 124, objects);
-        m_Out.U16(start + 126, areas);
-        m_Out.U32(start + 120, m_Out.Size() - start);
+                areas += TypeOf(child) == RecordArea && WriteArea(child);
+        return m_Out.EndScene(start, objects, areas);
     }
 
-    // The header and texts of any record.
     void WriteHeader(const CSettingsGroup* node, RecordType type)
     {
-        const size_t start = m_Out.Reserve(ObjectHeader);
-        m_Out.Id(start, xml::Text(node, "id"));
-        m_Out.U32(start + 96, static_cast<uint32_t>(xml::Int(node, "object_flags", 0)));
-        m_Out.U16(start + 110, type);
-        m_Out.U16(start + 108,
-                  m_Out.Text(bw::misc::Utf8ToAnsi(xml::Text(node, "hint")), MaxShortText, "hint"));
-        const char* const scripts[] = {"s1", "s2", "s3", "s4"};
-        for (int i = 0; i < 4; ++i)
-            m_Out.U16(start + 100 + 2 * i, m_Out.Text(bw::misc::Utf8ToAnsi(xml::Text(node, scripts[i])),
-                                                      MaxShortText, scripts[i]));
+        const std::string scripts[] = {AnsiOf(node, "s1"), AnsiOf(node, "s2"), AnsiOf(node, "s3"),
+                                       AnsiOf(node, "s4")};
+        m_Out.Header(IdOf(node, "id"), static_cast<uint32_t>(xml::Int(node, "object_flags", 0)), type,
+                     AnsiOf(node, "hint"), scripts);
     }
 
     // Pictures and clips anywhere, groups only at the top: what the reader
@@ -183,64 +294,161 @@ private:
         if (type == RecordImage || type == RecordClip)
         {
             WriteHeader(node, type);
-            WritePicture(node, type);
+            // As the XML loader reads it: an object without colour is opaque white.
+            m_Out.WritePicture(Picture{type, IdOf(node, type == RecordImage ? "image_id" : "clip_id"),
+                                       xml::ColorOf(node), xml::Vector(node, "offset", FloatVector()),
+                                       xml::Vector(node, "size", FloatVector()), xml::Float(node, "angle", 0),
+                                       xml::Text(node, "use_alpha") == "true"});
             return true;
         }
         if (type != RecordGroup || inGroup)
             return false;
         WriteHeader(node, type);
-        const size_t data = m_Out.Reserve(GroupData);
+        const size_t data = m_Out.BeginGroup();
         size_t states = 0;
         for (const CSettingsGroup* child = node->GetFirstChildRef(); child;
              child = child->GetNextSiblingRef())
             states += WriteObject(child, true);
-        m_Out.U32(data + 4, states);
-        m_Out.U32(data, m_Out.Size() - data);
+        m_Out.EndGroup(data, states);
         return true;
-    }
-
-    void WritePicture(const CSettingsGroup* node, RecordType type)
-    {
-        const size_t at = m_Out.Reserve(type == RecordImage ? ImageData : ClipData);
-        m_Out.Id(at, xml::Text(node, type == RecordImage ? "image_id" : "clip_id"));
-        // As the XML loader reads it: an object without colour is opaque white.
-        m_Out.Colour(at + 96, xml::ColorOf(node));
-        m_Out.Vector(at + 104, xml::Vector(node, "offset", FloatVector()));
-        m_Out.Vector(at + 112, xml::Vector(node, "size", FloatVector()));
-        m_Out.F32(at + 120, xml::Float(node, "angle", 0));
-        if (type == RecordClip)
-            m_Out.U16(at + 124, xml::Text(node, "use_alpha") == "true" ? 1 : 0);
     }
 
     bool WriteArea(const CSettingsGroup* node)
     {
         WriteHeader(node, RecordArea);
-        const size_t data = m_Out.Reserve(AreaData);
-        m_Out.Vector(data, xml::Vector(node, "offset", FloatVector()));
-        m_Out.Vector(data + 8, xml::Vector(node, "size", FloatVector()));
-        m_Out.F32(data + 16, xml::Float(node, "angle", 0));
-        size_t points = 0;
+        std::vector<FloatVector> points;
         for (const CSettingsGroup* child = node->GetFirstChildRef(); child;
              child = child->GetNextSiblingRef())
             if (IsTag(child, "point"))
-            {
-                m_Out.Vector(m_Out.Reserve(PointSize), xml::Vector(child, "offset", FloatVector()));
-                ++points;
-            }
-        m_Out.U32(data + 20, points);
+                points.push_back(xml::Vector(child, "offset", FloatVector()));
+        m_Out.WriteArea(xml::Vector(node, "offset", FloatVector()), xml::Vector(node, "size", FloatVector()),
+                        xml::Float(node, "angle", 0), points);
         return true;
     }
 
-    CImageWriter m_Out;
+    CRecordWriter m_Out{"properties/quest.xml"};
+};
+
+// Built levels back into records: what CreateLevel made of a record.
+class CLevelWriter
+{
+public:
+    std::vector<uint8_t> Write(const std::vector<const CLevel*>& levels)
+    {
+        for (const CLevel* level : levels)
+            if (level)
+                WriteLevel(*level);
+        return m_Out.Take();
+    }
+
+private:
+    void WriteLevel(const CLevel& level)
+    {
+        const size_t start = m_Out.BeginLevel(level.GetId(), level.GetLuaScript(CLevel::ScriptLevel),
+                                              level.GetLuaScript(CLevel::ScriptStart));
+        size_t scenes = 0;
+        for (const ScenePtrT& scene : level.GetScenes())
+            scenes += WriteScene(*scene);
+        m_Out.EndLevel(start, scenes);
+    }
+
+    bool WriteScene(const CScene& scene)
+    {
+        const size_t start = m_Out.BeginScene(scene.GetId(), static_cast<uint32_t>(scene.GetFlags()),
+                                              scene.GetSize(), scene.GetOffset(), scene.GetScript());
+        size_t objects = 0, areas = 0;
+        for (const SceneObjectPtrT& object : scene.GetObjects())
+            objects += WriteObject(*object, false);
+        for (const SceneObjectPtrT& area : scene.GetAreas())
+            areas += WriteArea(*area);
+        return m_Out.EndScene(start, objects, areas);
+    }
+
+    void WriteHeader(const CBaseSceneObject& object, RecordType type)
+    {
+        std::string scripts[CBaseSceneObject::ScriptCount];
+        for (int i = 0; i < CBaseSceneObject::ScriptCount; ++i)
+            scripts[i] = object.GetLuaScript(i);
+        m_Out.Header(object.GetId(), static_cast<uint32_t>(object.GetObjectFlags()), type,
+                     bw::misc::WideToAnsi(object.GetHint()), scripts);
+    }
+
+    bool WriteObject(const CBaseSceneObject& object, bool inGroup)
+    {
+        if (const CImageObject* image = dynamic_cast<const CImageObject*>(&object))
+        {
+            WriteHeader(object, RecordImage);
+            m_Out.WritePicture(Picture{RecordImage, image->GetTextureId(), object.GetColor(), object.GetPos(),
+                                       object.GetSize(), object.GetAngle(), false});
+            return true;
+        }
+        if (const CClipObject* clip = dynamic_cast<const CClipObject*>(&object))
+        {
+            WriteHeader(object, RecordClip);
+            m_Out.WritePicture(Picture{RecordClip, clip->GetClipId(), object.GetColor(), object.GetPos(),
+                                       object.GetSize(), object.GetAngle(), clip->IsUsingAlpha()});
+            return true;
+        }
+        const CSceneGroup* group = dynamic_cast<const CSceneGroup*>(&object);
+        if (!group || inGroup)
+            return false;
+        WriteHeader(object, RecordGroup);
+        const size_t data = m_Out.BeginGroup();
+        size_t states = 0;
+        for (const SceneObjectPtrT& state : group->GetChilds())
+            states += WriteObject(*state, true);
+        m_Out.EndGroup(data, states);
+        return true;
+    }
+
+    bool WriteArea(const CBaseSceneObject& object)
+    {
+        const CArea* area = dynamic_cast<const CArea*>(&object);
+        if (!area)
+            return false;
+        WriteHeader(object, RecordArea);
+        std::vector<FloatVector> points;
+        for (const AreaPointPtrT& point : area->GetPoints())
+            points.push_back(point->GetPos());
+        // An area keeps no offset, size or angle of its own.
+        m_Out.WriteArea(FloatVector(), FloatVector(), 0, points);
+        return true;
+    }
+
+    CRecordWriter m_Out{"levels"};
 };
 
 // ---- Reading: every offset and size is checked against the record that
-// holds it before it is followed.
+// holds it before it is followed; a record that does not fit its scene
+// leaves the scene out, one that does not fit its level the level.
 
 bool Fits(size_t at, size_t count, size_t end)
 {
     return at <= end && count <= end - at;
 }
+
+// The record where reading stopped, and why.
+struct Fault
+{
+    const char* record;
+    size_t at;
+    const char* problem;
+};
+
+void LogFault(const Fault& fault, const char* consequence = "")
+{
+    bw::diag::CLog::GetInstance()->Write("quest", bw::diag::LogError,
+                                         "quest.bindump: %s record at byte %zu %s%s", fault.record, fault.at,
+                                         fault.problem, consequence);
+}
+
+const char* const DoesNotFit = "does not fit the image";
+// Past the end of the scene or group that holds it.
+const char* const DoesNotFitItsRecord = "does not fit the record that holds it";
+const char* const UnreadableId = "has an id that cannot be read";
+const char* const WrongType = "is of a type that does not belong there";
+// The compiler writes only finite numbers (the XML form clamps and refuses).
+const char* const NotFinite = "holds a number that is no finite float";
 
 class CLevelReader
 {
@@ -250,25 +458,32 @@ public:
     // The level of the record [at, end), or null when it does not fit.
     CLevel* Read(size_t at, size_t end) const
     {
+        ObjectId id;
+        if (!id.ReadImage(m_Image + at))
+            return Refused(Fault{"level", at, UnreadableId});
         size_t s1 = ReadU16LE(m_Image + at + 96), s2 = ReadU16LE(m_Image + at + 98);
         const size_t scenes = ReadU32LE(m_Image + at + 100);
         size_t cursor = at + LevelHeader;
         if (!Fits(cursor, s1 + s2, end))
-            return Corrupt("level", at);
+            return Refused(Fault{"level", at, DoesNotFit});
         const std::string script = Text(cursor, s1), start = Text(cursor + s1, s2);
         cursor += s1 + s2;
         std::vector<ScenePtrT> built;
         for (size_t i = 0; i < scenes; ++i)
         {
-            size_t next = 0;
-            ScenePtrT scene = ReadScene(cursor, end, next);
-            if (!scene)
-                return nullptr;
-            built.push_back(scene);
-            cursor = next;
+            if (!Fits(cursor, SceneHeader, end))
+                return Refused(Fault{"scene", cursor, "does not fit its level"}, id);
+            const size_t size = ReadU32LE(m_Image + cursor + 120);
+            if (size < SceneHeader || !Fits(cursor, size, end))
+                return Refused(Fault{"scene", cursor, "does not fit its level"}, id);
+            if (ScenePtrT scene = ReadScene(cursor, cursor + size))
+                built.push_back(scene);
+            else
+                LogSceneLeftOut(cursor);
+            cursor += size;
         }
         CLevel* level = new CLevel();
-        level->SetId(Id(at));
+        level->SetId(id);
         level->SetLuaScript(script, CLevel::ScriptLevel);
         level->SetLuaScript(start, CLevel::ScriptStart);
         // File order, as the XML form has it.
@@ -282,19 +497,33 @@ public:
     }
 
 private:
-    CLevel* Corrupt(const char* what, size_t at) const
+    CLevel* Refused(const Fault& fault) const
     {
-        LogCorrupt(what, at);
+        LogFault(fault);
         return nullptr;
     }
-
-    ObjectId Id(size_t at) const
+    CLevel* Refused(const Fault& fault, const ObjectId& level) const
     {
-        // The stored hash comes along: the compiler wrote it.
-        ObjectId id;
-        id.ReadImage(m_Image + at);
-        return id;
+        LogFault(fault, ("; level \"" + std::string(level.c_str()) + "\" is left out").c_str());
+        return nullptr;
     }
+    void LogSceneLeftOut(size_t scene) const
+    {
+        ObjectId id;
+        id.ReadImage(m_Image + scene);
+        char consequence[160];
+        std::snprintf(consequence, sizeof consequence, "; scene \"%s\" at byte %zu is left out", id.c_str(),
+                      scene);
+        LogFault(m_Fault, consequence);
+    }
+    // Null, with the fault kept for the scene's log line.
+    template <class T = SceneObjectPtrT> T Fail(const char* record, size_t at, const char* problem) const
+    {
+        m_Fault = Fault{record, at, problem};
+        return T();
+    }
+
+    bool ReadId(ObjectId& id, size_t at) const { return id.ReadImage(m_Image + at); }
 
     std::string Text(size_t at, size_t length) const
     {
@@ -313,6 +542,15 @@ private:
         return std::wstring(text, text + n);
     }
 
+    // The count floats from at on are all finite.
+    bool Finite(size_t at, size_t count) const
+    {
+        for (size_t i = 0; i < count; ++i)
+            if (!std::isfinite(ReadF32LE(m_Image + at + 4 * i)))
+                return false;
+        return true;
+    }
+
     FloatVector Vector(size_t at) const
     {
         return FloatVector(ReadF32LE(m_Image + at), ReadF32LE(m_Image + at + 4));
@@ -326,16 +564,20 @@ private:
         return Color(c[0], c[1], c[2], c[3]);
     }
 
-    ScenePtrT ReadScene(size_t at, size_t levelEnd, size_t& next) const
+    // The scene of the record [at, end), whose header fits; null when one
+    // of its records does not.
+    ScenePtrT ReadScene(size_t at, size_t end) const
     {
-        if (!Fits(at, SceneHeader, levelEnd))
-            return SceneCorrupt(at);
-        const size_t size = ReadU32LE(m_Image + at + 120), script = ReadU32LE(m_Image + at + 116);
-        if (size < SceneHeader || !Fits(at, size, levelEnd) || !Fits(at + SceneHeader, script, at + size))
-            return SceneCorrupt(at);
-        const size_t end = at + size;
+        ObjectId id;
+        if (!ReadId(id, at))
+            return Fail<ScenePtrT>("scene", at, UnreadableId);
+        const size_t script = ReadU32LE(m_Image + at + 116);
+        if (!Fits(at + SceneHeader, script, end))
+            return Fail<ScenePtrT>("scene", at, "does not fit its script");
+        if (!Finite(at + 100, 4))
+            return Fail<ScenePtrT>("scene", at, NotFinite);
         ScenePtrT scene(new CScene());
-        scene->SetId(Id(at));
+        scene->SetId(id);
         scene->SetFlags(static_cast<int>(ReadU32LE(m_Image + at + 96)));
         scene->SetSize(Vector(at + 100));
         scene->SetOffset(Vector(at + 108));
@@ -348,7 +590,7 @@ private:
             SceneObjectPtrT object =
                 i < objects ? ReadObject(cursor, end, cursor) : ReadArea(cursor, end, cursor);
             if (!object)
-                return SceneCorrupt(at);
+                return nullptr;
             if (i < objects)
                 scene->InsertObject(object, previous);
             else
@@ -356,27 +598,24 @@ private:
             previous = object.get();
         }
         scene->UpdateTotalChildList();
-        next = end;
         return scene;
     }
 
-    ScenePtrT SceneCorrupt(size_t at) const
-    {
-        LogCorrupt("scene", at);
-        return nullptr;
-    }
-
-    // The header into object; the record's type, or -1 when it does not fit.
-    int ReadHeader(CBaseSceneObject& object, size_t at, size_t end, size_t& next) const
+    // The header into object, and where its type data starts; false when it
+    // does not fit [at, end).
+    bool ReadHeader(CBaseSceneObject& object, const char* record, size_t at, size_t end, size_t& data) const
     {
         if (!Fits(at, ObjectHeader, end))
-            return -1;
+            return Fail<bool>(record, at, DoesNotFitItsRecord);
+        ObjectId id;
+        if (!ReadId(id, at))
+            return Fail<bool>(record, at, UnreadableId);
         size_t lengths[5], total = 0;
         for (int i = 0; i < 5; ++i)
             total += lengths[i] = ReadU16LE(m_Image + at + 100 + 2 * i);
         if (!Fits(at + ObjectHeader, total, end))
-            return -1;
-        object.SetId(Id(at));
+            return Fail<bool>(record, at, "does not fit its texts");
+        object.SetId(id);
         object.SetObjectFlags(static_cast<int>(ReadU32LE(m_Image + at + 96)));
         size_t cursor = at + ObjectHeader;
         if (lengths[4])
@@ -388,8 +627,8 @@ private:
                 object.TakeLuaScript(Text(cursor, lengths[i]), i);
             cursor += lengths[i];
         }
-        next = cursor;
-        return ReadU16LE(m_Image + at + 110);
+        data = cursor;
+        return true;
     }
 
     // The type of the record at [at, end) without reading it.
@@ -401,40 +640,37 @@ private:
     SceneObjectPtrT ReadPicture(size_t at, size_t end, size_t& next) const
     {
         const int type = PeekType(at, end);
+        if (type != RecordImage && type != RecordClip)
+            return type < 0 ? Fail("object", at, DoesNotFitItsRecord) : Fail("object", at, WrongType);
+        SceneObjectPtrT object;
         if (type == RecordImage)
+            object = new CImageObject();
+        else
+            object = new CClipObject();
+        const size_t size = type == RecordImage ? ImageData : ClipData;
+        size_t data = 0;
+        if (!ReadHeader(*object, "object", at, end, data))
+            return nullptr;
+        if (!Fits(data, size, end))
+            return Fail("object", at, "does not fit its data");
+        if (!Finite(data + 104, 5))
+            return Fail("object", at, NotFinite);
+        ObjectId resource;
+        if (!ReadId(resource, data))
+            return Fail("object", at, "names a resource that cannot be read");
+        if (type == RecordImage)
+            static_cast<CImageObject&>(*object).SetTextureId(resource);
+        else
         {
-            SceneObjectPtrT image(new CImageObject());
-            size_t data = 0;
-            ReadHeader(*image, at, end, data);
-            if (!Fits(data, ImageData, end))
-                return nullptr;
-            static_cast<CImageObject&>(*image).SetTextureId(Id(data));
-            ReadPlacement(*image, data);
-            next = data + ImageData;
-            return image;
+            static_cast<CClipObject&>(*object).SetClipId(resource);
+            static_cast<CClipObject&>(*object).UseAlpha(m_Image[data + 124] == 1);
         }
-        if (type == RecordClip)
-        {
-            SceneObjectPtrT clip(new CClipObject());
-            size_t data = 0;
-            ReadHeader(*clip, at, end, data);
-            if (!Fits(data, ClipData, end))
-                return nullptr;
-            static_cast<CClipObject&>(*clip).SetClipId(Id(data));
-            static_cast<CClipObject&>(*clip).UseAlpha(m_Image[data + 124] == 1);
-            ReadPlacement(*clip, data);
-            next = data + ClipData;
-            return clip;
-        }
-        return nullptr;
-    }
-
-    void ReadPlacement(CBaseSceneObject& object, size_t data) const
-    {
-        object.SetColor(Colour(data + 96));
-        object.SetPos(Vector(data + 104));
-        object.SetSize(Vector(data + 112));
-        object.SetAngle(ReadF32LE(m_Image + data + 120));
+        object->SetColor(Colour(data + 96));
+        object->SetPos(Vector(data + 104));
+        object->SetSize(Vector(data + 112));
+        object->SetAngle(ReadF32LE(m_Image + data + 120));
+        next = data + size;
+        return object;
     }
 
     SceneObjectPtrT ReadObject(size_t at, size_t end, size_t& next) const
@@ -443,12 +679,13 @@ private:
             return ReadPicture(at, end, next);
         boost::intrusive_ptr<CSceneGroup> group(new CSceneGroup());
         size_t data = 0;
-        ReadHeader(*group, at, end, data);
-        if (!Fits(data, GroupData, end))
+        if (!ReadHeader(*group, "group", at, end, data))
             return nullptr;
+        if (!Fits(data, GroupData, end))
+            return Fail("group", at, "does not fit its data");
         const size_t size = ReadU32LE(m_Image + data), states = ReadU32LE(m_Image + data + 4);
         if (size < GroupData || !Fits(data, size, end))
-            return nullptr;
+            return Fail("group", at, DoesNotFitItsRecord);
         const size_t groupEnd = data + size;
         size_t cursor = data + GroupData;
         const CBaseSceneObject* previous = nullptr;
@@ -467,16 +704,20 @@ private:
 
     SceneObjectPtrT ReadArea(size_t at, size_t end, size_t& next) const
     {
-        if (PeekType(at, end) != RecordArea)
-            return nullptr;
+        const int type = PeekType(at, end);
+        if (type != RecordArea)
+            return type < 0 ? Fail("area", at, DoesNotFitItsRecord) : Fail("area", at, WrongType);
         boost::intrusive_ptr<CArea> area(new CArea());
         size_t data = 0;
-        ReadHeader(*area, at, end, data);
-        if (!Fits(data, AreaData, end))
+        if (!ReadHeader(*area, "area", at, end, data))
             return nullptr;
+        if (!Fits(data, AreaData, end))
+            return Fail("area", at, "does not fit its data");
         const size_t points = ReadU32LE(m_Image + data + 20);
         if (points > (end - data - AreaData) / PointSize)
-            return nullptr;
+            return Fail("area", at, "does not fit its points");
+        if (!Finite(data + AreaData, 2 * points))
+            return Fail("area", at, NotFinite);
         // An area's shape is its points: these three do nothing.
         area->SetPos(Vector(data));
         area->SetSize(Vector(data + 8));
@@ -493,8 +734,14 @@ private:
     }
 
     const uint8_t* m_Image;
+    mutable Fault m_Fault{"scene", 0, DoesNotFit};
 };
 } // namespace
+
+std::vector<uint8_t> WriteQuestImage(const std::vector<const CLevel*>& levels)
+{
+    return CLevelWriter().Write(levels);
+}
 
 std::vector<uint8_t> CompileQuestImage()
 {
@@ -530,6 +777,8 @@ namespace qe
 {
 namespace
 {
+const char* const kXmlPath = "properties/quest.xml";
+
 void ShowIncompatible()
 {
     bw::diag::message::ShowA("Error", "quest.bindump has incompatible version.");
@@ -555,23 +804,37 @@ void CQuestData::Load()
     bw::core::CGamePack* pack = bw::core::CGamePack::GetInstance();
     uint32_t size = 0;
     const void* file = pack->LoadFile(kBindumpPath, &size);
+    const bool refused = file != nullptr;
     if (file)
     {
-        if (!HasMagic(static_cast<const uint8_t*>(file), size))
+        if (HasMagic(static_cast<const uint8_t*>(file), size))
         {
-            pack->FreeFile(file);
-            ShowIncompatible();
+            m_Image = static_cast<const uint8_t*>(file);
+            m_Size = size;
+            m_Compiled = false;
+            bw::core::LogReadFromCache(Files());
             return;
         }
-        m_Image = static_cast<const uint8_t*>(file);
-        m_Size = size;
-        m_Compiled = false;
-        return;
+        pack->FreeFile(file);
+        ShowIncompatible();
     }
-    const std::vector<uint8_t> image = CompileQuestImage();
-    m_Image = CopyImage(image.data(), image.size());
-    m_Size = static_cast<uint32_t>(image.size());
-    m_Compiled = true;
+    // A refused cache gives way to the XML when there is one; without a
+    // cache the image holds at least the magic.
+    const bool xmlFound = pack->IsFileExist(kXmlPath);
+    if (!refused || xmlFound)
+    {
+        const std::vector<uint8_t> image = CompileQuestImage();
+        m_Image = CopyImage(image.data(), image.size());
+        m_Size = static_cast<uint32_t>(image.size());
+        m_Compiled = true;
+    }
+    bw::core::LogCompiled(Files(), refused, xmlFound);
+}
+
+const bw::core::TableFiles& CQuestData::Files()
+{
+    static const bw::core::TableFiles files{"quest", "quest", kBindumpPath, kXmlPath};
+    return files;
 }
 
 void CQuestData::LoadFromMemory(const uint8_t* data, size_t size)
@@ -595,15 +858,10 @@ CLevel* CQuestData::CreateLevel(const char* id) const
     const CLevelReader reader(m_Image);
     for (size_t at = 4; at < m_Size;)
     {
-        if (!Fits(at, LevelHeader, m_Size))
-        {
-            LogCorrupt("level", at);
-            return nullptr;
-        }
-        const size_t size = ReadU32LE(m_Image + at + 104);
+        const size_t size = Fits(at, LevelHeader, m_Size) ? ReadU32LE(m_Image + at + 104) : 0;
         if (size < LevelHeader || !Fits(at, size, m_Size))
         {
-            LogCorrupt("level", at);
+            LogFault(Fault{"level", at, DoesNotFit});
             return nullptr;
         }
         ObjectId recordId;

@@ -24,6 +24,14 @@
 #include <cstdint>
 #include <vector>
 
+namespace bw
+{
+namespace core
+{
+struct TableFiles;
+}
+} // namespace bw
+
 namespace qe
 {
 class CLevel;
@@ -49,8 +57,13 @@ inline size_t StoredLength(size_t length)
 }
 } // namespace questimage
 
-// Compiles "properties/quest.xml" (through the pack) into an image.
+// Compiles "properties/quest.xml" (through the pack) into an image. A scene
+// that the binary form cannot count (more than 65535 objects or areas) is
+// left out with a log line naming it.
 std::vector<uint8_t> CompileQuestImage();
+// The image of built levels, written as the compiler writes the XML: what
+// CreateLevel made of a record comes back from the written image unchanged.
+std::vector<uint8_t> WriteQuestImage(const std::vector<const CLevel*>& levels);
 
 class CQuestData
 {
@@ -62,13 +75,15 @@ public:
     CQuestData(const CQuestData&) = delete;
     CQuestData& operator=(const CQuestData&) = delete;
 
-    // The file when present (refused with an "Error" box for another magic),
-    // else the XML compiled here.
+    // The file when present, else the XML compiled here; also the XML when
+    // the file is refused (an "Error" box for another magic) and the XML is
+    // there.
     void Load();
     // An image in memory, copied; for tests and tools.
     void LoadFromMemory(const uint8_t* data, size_t size);
     // A new level from the record of that id, or null (also for a record
-    // that does not fit the image, which is logged).
+    // that does not fit the image, which is logged). A record that does not
+    // fit its scene leaves that scene out, logged with its byte offset.
     CLevel* CreateLevel(const char* id) const;
     // Writes a compiled image to "properties/quest.bindump".
     bool SaveBindump() const;
@@ -76,6 +91,8 @@ public:
     const uint8_t* GetData() const { return m_Image; }
     uint32_t GetSize() const { return m_Size; }
     bool IsCompiled() const { return m_Compiled; }
+    // The cache and the XML, as the log names them.
+    static const bw::core::TableFiles& Files();
 
 private:
     void Free();

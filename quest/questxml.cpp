@@ -8,9 +8,13 @@
 #include "quest/imageobject.h"
 #include "quest/scenegroup.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace qe
 {
@@ -18,10 +22,26 @@ namespace xml
 {
 namespace
 {
-void LogMalformed(const char* name, const std::string& text)
+void LogMalformed(const CSettingsGroup* node, const char* name, const std::string& text)
 {
     bw::diag::CLog::GetInstance()->Write("quest", bw::diag::LogWarning,
-                                         "Malformed number \"%s\" in attribute \"%s\"", text.c_str(), name);
+                                         "%s: Malformed number \"%s\" in attribute \"%s\"",
+                                         node->GetLocation().c_str(), text.c_str(), name);
+}
+
+void LogClamped(const CSettingsGroup* node, const char* name, const std::string& text,
+                const std::string& used)
+{
+    bw::diag::CLog::GetInstance()->Write("quest", bw::diag::LogWarning,
+                                         "%s: Number \"%s\" in attribute \"%s\" is out of range, %s is used",
+                                         node->GetLocation().c_str(), text.c_str(), name, used.c_str());
+}
+
+std::string Shown(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", double(value));
+    return text;
 }
 
 bool OnlyBlanks(const char* p)
@@ -29,6 +49,67 @@ bool OnlyBlanks(const char* p)
     while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')
         ++p;
     return *p == 0;
+}
+
+// One float from p on, as far as it goes: 0 for none or for an infinity or
+// NaN spelt out (malformed), the largest float of its sign beyond the range
+// (clamped).
+float ReadFloat(const char* p, char** end, bool& malformed, bool& clamped)
+{
+    errno = 0;
+    const double value = std::strtod(p, end);
+    if (*end == p || std::isnan(value) || (std::isinf(value) && errno != ERANGE))
+    {
+        malformed = malformed || *end != p;
+        return 0;
+    }
+    const double limit = std::numeric_limits<float>::max();
+    clamped = clamped || std::fabs(value) > limit;
+    return static_cast<float>(std::max(-limit, std::min(limit, value)));
+}
+
+int ParseInt(const CSettingsGroup* node, const char* name, const std::string& text)
+{
+    const char* start = text.c_str();
+    char* end = nullptr;
+    (void)std::strtoll(start, &end, 10);
+    bool clamped = false;
+    const int value = bw::misc::ParseSaturatedInt(start, &clamped);
+    if (end == start || !OnlyBlanks(end))
+        LogMalformed(node, name, text);
+    else if (clamped)
+        LogClamped(node, name, text, std::to_string(value));
+    return value;
+}
+
+float ParseFloat(const CSettingsGroup* node, const char* name, const std::string& text)
+{
+    char* end = nullptr;
+    bool malformed = false, clamped = false;
+    const float value = ReadFloat(text.c_str(), &end, malformed, clamped);
+    if (malformed || end == text.c_str() || !OnlyBlanks(end))
+        LogMalformed(node, name, text);
+    else if (clamped)
+        LogClamped(node, name, text, Shown(value));
+    return value;
+}
+
+FloatVector ParseVector(const CSettingsGroup* node, const char* name, const std::string& text)
+{
+    FloatVector v;
+    char* end = nullptr;
+    bool malformed = false, clamped = false;
+    v.X = ReadFloat(text.c_str(), &end, malformed, clamped);
+    if (end != text.c_str())
+    {
+        const char* p = end;
+        v.Y = ReadFloat(p, &end, malformed, clamped);
+    }
+    if (!text.empty() && (malformed || !OnlyBlanks(end)))
+        LogMalformed(node, name, text);
+    else if (clamped)
+        LogClamped(node, name, text, Shown(std::fabs(v.X) > std::fabs(v.Y) ? v.X : v.Y));
+    return v;
 }
 } // namespace
 
@@ -42,53 +123,12 @@ bool Has(const CSettingsGroup* node, const char* name)
     return node->IsValue(bw::Identifier(name));
 }
 
-int ParseInt(const std::string& text, const char* name)
-{
-    const char* start = text.c_str();
-    char* end = nullptr;
-    errno = 0;
-    (void)std::strtol(start, &end, 10);
-    if (end == start || !OnlyBlanks(end) || errno == ERANGE)
-        LogMalformed(name, text);
-    return bw::misc::ParseSaturatedInt(start);
-}
-
-float ParseFloat(const std::string& text, const char* name)
-{
-    const char* start = text.c_str();
-    char* end = nullptr;
-    const float value = std::strtof(start, &end);
-    if (end == start || !OnlyBlanks(end))
-        LogMalformed(name, text);
-    return end == start ? 0.0f : value;
-}
-
-FloatVector ParseVector(const std::string& text, const char* name)
-{
-    FloatVector v;
-    const char* p = text.c_str();
-    char* end = nullptr;
-    v.X = std::strtof(p, &end);
-    if (end == p)
-        v.X = 0;
-    else
-    {
-        p = end;
-        v.Y = std::strtof(p, &end);
-        if (end == p)
-            v.Y = 0;
-    }
-    if (!OnlyBlanks(end ? end : p) && !text.empty())
-        LogMalformed(name, text);
-    return v;
-}
-
 int Int(const CSettingsGroup* node, const char* name, int fallback)
 {
     if (!Has(node, name))
         return fallback;
     const std::string& text = Text(node, name);
-    return text.empty() ? 0 : ParseInt(text, name);
+    return text.empty() ? 0 : ParseInt(node, name, text);
 }
 
 float Float(const CSettingsGroup* node, const char* name, float fallback)
@@ -96,12 +136,12 @@ float Float(const CSettingsGroup* node, const char* name, float fallback)
     if (!Has(node, name))
         return fallback;
     const std::string& text = Text(node, name);
-    return text.empty() ? 0.0f : ParseFloat(text, name);
+    return text.empty() ? 0.0f : ParseFloat(node, name, text);
 }
 
 FloatVector Vector(const CSettingsGroup* node, const char* name, const FloatVector& fallback)
 {
-    return Has(node, name) ? ParseVector(Text(node, name), name) : fallback;
+    return Has(node, name) ? ParseVector(node, name, Text(node, name)) : fallback;
 }
 
 Color ColorOf(const CSettingsGroup* node)

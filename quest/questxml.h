@@ -16,15 +16,14 @@ const std::string& Text(const CSettingsGroup* node, const char* name);
 bool Has(const CSettingsGroup* node, const char* name);
 
 // A decimal integer; an empty or absent text gives fallback. A text that is
-// not a whole number is logged on channel "quest" and read as far as it goes.
+// not a whole number is logged on channel "quest" and read as far as it goes;
+// a number beyond the range is clamped to it and logged. Both lines name the
+// file, the element and the attribute.
 int Int(const CSettingsGroup* node, const char* name, int fallback);
+// The same for floats; an infinity or NaN is no number (0).
 float Float(const CSettingsGroup* node, const char* name, float fallback);
 // "%f %f"; missing components 0. Absent: fallback.
 FloatVector Vector(const CSettingsGroup* node, const char* name, const FloatVector& fallback);
-// The same from a text (the binary compiler reads attribute texts itself).
-int ParseInt(const std::string& text, const char* name);
-float ParseFloat(const std::string& text, const char* name);
-FloatVector ParseVector(const std::string& text, const char* name);
 
 // "color" as Color::FromString reads it; opaque white when absent.
 Color ColorOf(const CSettingsGroup* node);

@@ -192,8 +192,8 @@ void CSceneWidget::DoUpdate()
 Vector<int> CSceneWidget::ToScenePoint(const Vector<int>& point) const
 {
     const FloatMatrix inverse = bw::misc::MatrixInvert(m_Matrix);
-    const float dx = static_cast<float>(point.X - static_cast<int>(m_SceneOrigin.X));
-    const float dy = static_cast<float>(point.Y - static_cast<int>(m_SceneOrigin.Y));
+    const float dx = static_cast<float>(point.X) - std::trunc(m_SceneOrigin.X);
+    const float dy = static_cast<float>(point.Y) - std::trunc(m_SceneOrigin.Y);
     float x = 0, y = 0;
     inverse.TransformPoint(dx, dy, x, y);
     // A singular matrix maps nowhere.
@@ -292,8 +292,9 @@ void CSceneWidget::UpdateFocusedObject()
     // The cursor is at a window point; the handler takes a point of its own.
     const Vector<int>& cursor = bw::gui::CCursor::Instance()->GetPosition();
     const Vector<float> abs = GetAbsPos(false);
-    OnMouseMove(Vector<int>(cursor.X - static_cast<int>(abs.X), cursor.Y - static_cast<int>(abs.Y)), 0,
-                false);
+    OnMouseMove(Vector<int>(bw::misc::SaturatedSub(cursor.X, bw::misc::SaturateToInt(abs.X)),
+                            bw::misc::SaturatedSub(cursor.Y, bw::misc::SaturateToInt(abs.Y))),
+                0, false);
 }
 
 void CSceneWidget::CloseScene(bool flag)

@@ -2,6 +2,7 @@
 
 #include "script/dispatch.h"
 #include "script/host.h"
+#include "script/metaguard.h"
 
 #include <algorithm>
 #include <cstring>
@@ -541,9 +542,6 @@ void GenericClass::BuildMetatable(CHost& host, lua_State* L)
     CollectInto(memberBuild, path, 0, CollectMemberNames);
 
     lua_newtable(L);
-    lua_pushstring(L, "__gc");
-    lua_pushcfunction(L, &CollectUserdata);
-    lua_rawset(L, -3);
     lua_pushstring(L, "__index");
     PushNameTable(L, index);
     lua_pushcclosure(L, &CHost::Entry<&IndexBody>, 1);
@@ -559,6 +557,11 @@ void GenericClass::BuildMetatable(CHost& host, lua_State* L)
         lua_pushcclosure(L, &LuaOperatorCallProxieFunction, 1);
         lua_rawset(L, -3);
     }
+    // The class's collection never raises: it is called directly after a
+    // script's finalizer.
+    lua_pushcfunction(L, &CollectUserdata);
+    GuardMetatable(L, -2, -1, true);
+    lua_pop(L, 1);
     // Scripts see every class metatable under the class's full name.
     lua_getglobal(L, "__RADERERO_LUAOPERATORCLOSURESSTORAGE");
     if (!lua_istable(L, -1))
@@ -569,7 +572,7 @@ void GenericClass::BuildMetatable(CHost& host, lua_State* L)
         lua_setglobal(L, "__RADERERO_LUAOPERATORCLOSURESSTORAGE");
     }
     lua_pushstring(L, m_FullName.c_str());
-    lua_pushvalue(L, -3);
+    PushScriptView(L, -3);
     lua_rawset(L, -3);
     lua_pop(L, 1);
     m_MetatableRef = luaL_ref(L, LUA_REGISTRYINDEX);

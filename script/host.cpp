@@ -4,6 +4,8 @@
 #include "script/convert.h"
 #include "script/dispatch.h"
 #include "script/genericclass.h"
+#include "script/interrupt.h"
+#include "script/metaguard.h"
 #include "script/scriptpool.h"
 
 #include <algorithm>
@@ -149,6 +151,7 @@ CHost::CHost()
         return;
     }
     lua_atpanic(m_State, &Panic);
+    InstallInterruptHook(m_State);
     if (lua_cpcall(
             m_State,
             [](lua_State* L) -> int
@@ -156,11 +159,7 @@ CHost::CHost()
                 CHost* host = static_cast<CHost*>(lua_touserdata(L, 1));
                 // Values that depend on an owner (member references,
                 // iterators) keep it alive: weak keys, strong values.
-                lua_newtable(L);
-                lua_newtable(L);
-                lua_pushstring(L, "k");
-                lua_setfield(L, -2, "__mode");
-                lua_setmetatable(L, -2);
+                NewWeakTable(L, "k");
                 host->m_KeepersRef = luaL_ref(L, LUA_REGISTRYINDEX);
                 lua_pushcfunction(L, &PathLookup);
                 host->m_PathLookupRef = luaL_ref(L, LUA_REGISTRYINDEX);
@@ -348,11 +347,13 @@ bool CHost::EnterLua()
     if (!PushHost())
         return false;
     g_Declaring = g_SavedDeclaring[g_HostDepth];
+    EnterScript();
     return true;
 }
 
 void CHost::LeaveLua()
 {
+    LeaveScript();
     PopHost();
 }
 
@@ -494,7 +495,9 @@ void CHost::RecoverMemory()
 void CHost::ReportErrorValue(lua_State* L)
 {
     int type = lua_type(L, -1);
-    if (type == LUA_TSTRING)
+    if (IsInterruption(L, -1))
+        ; // logged where the script was stopped
+    else if (type == LUA_TSTRING)
         ReportError("%s", lua_tostring(L, -1));
     else if (type == LUA_TNUMBER)
         ReportError("%.14g", lua_tonumber(L, -1));

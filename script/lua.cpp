@@ -6,7 +6,9 @@
 #include "core/messagebox.h"
 #include "core/textconvert.h"
 #include "core/timemanager.h"
-#include "script/proxy.h"
+#include "platform/system/quitrequest.h"
+#include "script/interrupt.h"
+#include "script/metaguard.h"
 #include "script/textchunk.h"
 
 #include <lfs.h>
@@ -47,9 +49,10 @@ int OpenLibraries(lua_State* L)
 {
     luaL_openlibs(L);
     raderero::InstallTextOnlyLoaders(L);
-    raderero::InstallProtectedProxies(L);
     lua_pushcfunction(L, &luaopen_lfs);
     lua_call(L, 0, 0);
+    raderero::InstallProtectedFinalizers(L);
+    raderero::WrapDebugSetHook(L);
     return 0;
 }
 
@@ -103,7 +106,9 @@ void CLua::ReportError(const char* format, ...)
     va_start(args, format);
     std::vsnprintf(text.data(), text.size(), format, args);
     va_end(args);
-    diag::message::ShowA("Lua Error", text.data());
+    // While the game is closing nothing waits for the player.
+    if (!platform::IsQuitPending())
+        diag::message::ShowA("Lua Error", text.data());
     diag::CLog::GetInstance()->Write("lua", diag::LogError, "%s", text.data());
 }
 

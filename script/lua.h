@@ -84,8 +84,8 @@ public:
     // The application's OnBindLua, last step of BindBW (app/ installs it).
     static void SetApplicationBindHook(BindFunction hook);
 
-    // Shows the text in a "Lua Error" box, logs it on "lua" at level 3 and
-    // returns: scripts carry on.
+    // Shows the text in a "Lua Error" box (not while a quit request waits),
+    // logs it on "lua" at level 3 and returns: scripts carry on.
     void ReportError(const char* format, ...) override __attribute__((format(printf, 2, 3)));
     // Reports the error value on top of the stack (any type) and pops it.
     virtual void ReportLuaError();

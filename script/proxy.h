@@ -1,6 +1,5 @@
-// Lua 5.1 runs a userdata's __gc unprotected: a finalizer that raises while
-// the collector steps inside a bound call would jump over the call's C++
-// frames. The proxies of newproxy run their script finalizer protected.
+// newproxy, with the metatables of its proxies guarded (metaguard.h): their
+// finalizer runs protected.
 #pragma once
 
 #include <lua.hpp>

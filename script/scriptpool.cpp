@@ -61,24 +61,41 @@ CScriptPool::Block** CScriptPool::ListFor(size_t payload)
     return payload < SmallLimit ? &m_Small[payload / 8] : &m_Large;
 }
 
-// Newest block at the head of its list.
+// Newest block at the head of its list; the top block stays apart.
 void CScriptPool::Link(Block* b)
 {
-    Block** head = ListFor(SizeOf(b));
+    if (b->next == m_Sentinel)
+    {
+        b->nextFree = b->prevFree = nullptr;
+        m_Top = b;
+        return;
+    }
+    const size_t size = SizeOf(b);
+    Block** head = ListFor(size);
     b->prevFree = nullptr;
     b->nextFree = *head;
     if (*head)
         (*head)->prevFree = b;
     *head = b;
+    if (size < SmallLimit)
+        m_SmallUsed[size / 512] |= uint64_t(1) << (size / 8 % 64);
 }
 
 void CScriptPool::Unlink(Block* b)
 {
-    Block** head = ListFor(SizeOf(b));
+    if (b == m_Top)
+    {
+        m_Top = nullptr;
+        return;
+    }
+    const size_t size = SizeOf(b);
+    Block** head = ListFor(size);
     if (b->prevFree)
         b->prevFree->nextFree = b->nextFree;
     else
         *head = b->nextFree;
+    if (!*head && size < SmallLimit)
+        m_SmallUsed[size / 512] &= ~(uint64_t(1) << (size / 8 % 64));
     if (b->nextFree)
         b->nextFree->prevFree = b->prevFree;
     b->nextFree = b->prevFree = nullptr;
@@ -94,15 +111,29 @@ CScriptPool::Block* CScriptPool::TakeHead(size_t list)
 
 CScriptPool::Block* CScriptPool::FindLarge(size_t r)
 {
+    Block* best = nullptr;
     for (Block* b = m_Large; b; b = b->nextFree)
     {
-        if (SizeOf(b) >= r)
+        const size_t size = SizeOf(b);
+        if (size >= r && (!best || size < SizeOf(best)))
         {
-            Unlink(b);
-            return b;
+            best = b;
+            if (size == r)
+                break;
         }
     }
-    return nullptr;
+    if (best)
+        Unlink(best);
+    return best;
+}
+
+CScriptPool::Block* CScriptPool::TakeTop(size_t r)
+{
+    Block* b = m_Top;
+    if (!b || SizeOf(b) < r)
+        return nullptr;
+    Unlink(b);
+    return b;
 }
 
 // The spare behind the first r bytes becomes a free block of its own.
@@ -124,38 +155,49 @@ void* CScriptPool::Hand(Block* b)
     b->sizeWord &= ~FreeBit;
     b->nextFree = b->prevFree = nullptr;
     m_Used += SizeOf(b);
-    return PayloadOf(b);
+    unsigned char* payload = static_cast<unsigned char*>(PayloadOf(b));
+    const size_t end = static_cast<size_t>(payload + SizeOf(b) - m_Base);
+    if (end > m_HighWater)
+        m_HighWater = end;
+    return payload;
 }
 
+// The head of the first non-empty small list from first to last, unlinked.
+CScriptPool::Block* CScriptPool::TakeFirstSmall(size_t first, size_t last)
+{
+    for (size_t word = first / 64; word < SmallLists / 64 && word * 64 <= last; ++word)
+    {
+        uint64_t bits = m_SmallUsed[word];
+        if (word == first / 64)
+            bits &= ~uint64_t(0) << (first % 64);
+        if (!bits)
+            continue;
+        const size_t list = word * 64 + static_cast<size_t>(__builtin_ctzll(bits));
+        return list <= last ? TakeHead(list) : nullptr;
+    }
+    return nullptr;
+}
+
+// A small request takes a block of its own list, or of the next three lists,
+// whole. Otherwise a block is split, the touched memory first: a larger
+// small block, the best fitting large block, and only then the top.
 void* CScriptPool::Alloc(size_t n)
 {
     if (!m_Base || n > m_Size)
         return nullptr;
-    size_t r = RoundUp8(n);
-    size_t k = r / 8;
-    if (r < SmallLimit && m_Small[k])
-        return Hand(TakeHead(k));
-    if (k + 3 < SmallLists)
-    {
-        for (size_t list = k + 1; list <= k + 3; ++list)
-            if (m_Small[list])
-                return Hand(TakeHead(list));
-    }
-    if (Block* b = FindLarge(r))
-    {
-        Split(b, r);
-        return Hand(b);
-    }
-    for (size_t list = k + 3; list < SmallLists; ++list)
-    {
-        if (m_Small[list])
-        {
-            Block* b = TakeHead(list);
-            Split(b, r);
-            return Hand(b);
-        }
-    }
-    return nullptr;
+    const size_t r = RoundUp8(n);
+    const size_t k = r / 8;
+    if (Block* whole = k < SmallLists ? TakeFirstSmall(k, k + 3 < SmallLists ? k + 3 : k) : nullptr)
+        return Hand(whole);
+    Block* b = k + 4 < SmallLists ? TakeFirstSmall(k + 4, SmallLists - 1) : nullptr;
+    if (!b)
+        b = FindLarge(r);
+    if (!b)
+        b = TakeTop(r);
+    if (!b)
+        return nullptr;
+    Split(b, r);
+    return Hand(b);
 }
 
 // low swallows its upper neighbour high (header included).

@@ -1,7 +1,12 @@
 // The memory arena of every Lua state: one block taken once from the C heap,
 // carved into blocks with boundary headers, exact-size free lists for small
-// payloads and one unsorted list for large ones. A full arena answers null,
-// so that Lua raises its memory error instead of the process ending.
+// payloads and one unsorted list for large ones. The free block at the top of
+// the arena (below the end sentinel) is kept in no list and is cut only when
+// no other free block can serve a request: memory the arena has touched is
+// used again before fresh pages are, so that over hours of play the touched
+// part levels off instead of creeping upwards as the blocks below fragment.
+// A full arena answers null, so that Lua raises its memory error instead of
+// the process ending.
 #pragma once
 
 #include <cstddef>
@@ -53,7 +58,12 @@ public:
     // Payload sizes of the free blocks in address order, sentinel excluded.
     std::vector<size_t> FreeBlocks() const;
     size_t LargeListLength() const;
+    // Payload of the free block at the top of the arena, 0 when there is none.
+    size_t TopBlockSize() const { return m_Top ? SizeOf(m_Top) : 0; }
     size_t UsedBytes() const { return m_Used; }
+    // The end of the highest block ever handed out, from the arena's base:
+    // the part of the arena that has been touched.
+    size_t HighWaterBytes() const { return m_HighWater; }
 
 private:
     static Block* BlockOf(const void* p);
@@ -65,7 +75,9 @@ private:
     void Link(Block* b);
     void Unlink(Block* b);
     Block* TakeHead(size_t list);
+    Block* TakeFirstSmall(size_t first, size_t last);
     Block* FindLarge(size_t r);
+    Block* TakeTop(size_t r);
     void Split(Block* b, size_t r);
     void* Hand(Block* b);
     void Absorb(Block* low, Block* high);
@@ -74,8 +86,11 @@ private:
     size_t m_Size = 0;
     Block* m_Sentinel = nullptr;
     Block* m_Small[SmallLists] = {};
+    uint64_t m_SmallUsed[SmallLists / 64] = {}; // a bit for each non-empty small list
     Block* m_Large = nullptr;
+    Block* m_Top = nullptr; // the free block right below the sentinel
     size_t m_Used = 0;
+    size_t m_HighWater = 0;
 };
 
 // The process-wide arena shared by all Lua states.

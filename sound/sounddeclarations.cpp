@@ -11,6 +11,7 @@
 #include "core/littleendian.h"
 #include "core/log.h"
 #include "core/loggedsave.h"
+#include "core/tablefiles.h"
 #include "core/xml.h"
 
 namespace bw
@@ -221,20 +222,30 @@ bool CSoundDeclarations::Load()
     core::CGamePack* pack = core::CGamePack::GetInstance();
     uint32_t size = 0;
     const void* image = pack->LoadFile(CachePath, &size);
-    if (image)
+    if (image && IsValidImage(image, size))
     {
-        if (IsValidImage(image, size))
-        {
-            m_Data = static_cast<const unsigned char*>(image);
-            m_Size = size;
-            m_Heap = false;
-            return true;
-        }
-        pack->FreeFile(image);
-        diag::CLog::GetInstance()->Write(
-            "sound", diag::LogError, "%s is corrupted or not a sound table; reading %s", CachePath, XmlPath);
+        m_Data = static_cast<const unsigned char*>(image);
+        m_Size = size;
+        m_Heap = false;
+        core::LogReadFromCache(Files());
+        return true;
     }
-    return LoadXml(XmlPath);
+    const bool refused = image != nullptr;
+    if (refused)
+    {
+        pack->FreeFile(image);
+        diag::CLog::GetInstance()->Write("sound", diag::LogError, "%s is corrupted or not a sound table",
+                                         CachePath);
+    }
+    const bool loaded = LoadXml(XmlPath);
+    core::LogCompiled(Files(), refused, loaded);
+    return loaded;
+}
+
+const core::TableFiles& CSoundDeclarations::Files()
+{
+    static const core::TableFiles files{"sound", "sounds", CachePath, XmlPath};
+    return files;
 }
 
 bool CSoundDeclarations::LoadXml(const char* path)

@@ -24,6 +24,7 @@
 #include <cstdint>
 
 #include "core/bwstring.h"
+#include "core/tablefiles.h"
 #include "sound/basesound.h"
 
 namespace bw
@@ -60,6 +61,8 @@ public:
     // The cache when it is found and sound, else the XML source. A cache
     // that is not a sound table is logged and refused.
     bool Load();
+    // The cache and the XML, as the log names them.
+    static const core::TableFiles& Files();
     // False only when the file is not found.
     bool LoadXml(const char* path);
     void Unload();

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages the build, the tests, the benchmarks, the fuzz
-# build (clang and its fuzzer runtime), the data tools and the sample game need.
+# build (clang and its fuzzer runtime), the data tools and the sample game need
+# (libyuv, glslang and SPIRV-Cross are the benchmarks' peers).
 # Only missing packages are installed; sudo is used when not root.
 set -e
 
@@ -13,6 +14,7 @@ liblua5.1-0-dev lua-filesystem lua-filesystem-dev
 zlib1g-dev libpng-dev libjpeg-dev liblzo2-dev
 libogg-dev libvorbis-dev libtheora-dev libopenal-dev libopenal1
 libboost-dev libloki-dev libexpat1-dev libpugixml-dev libyuv-dev
+glslang-dev libspirv-cross-c-shared-dev
 libfreetype-dev fonts-dejavu-core
 xvfb xauth
 "

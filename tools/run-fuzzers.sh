@@ -1,5 +1,6 @@
 #!/bin/sh
-# Runs every libFuzzer harness of a build, FUZZ_JOBS at a time, in two steps:
+# Runs every libFuzzer harness of a build (or those FUZZ_ONLY names), FUZZ_JOBS
+# at a time, in two steps:
 #  1. replay: each harness once over every input of its seed corpus
 #     (tests/fuzz/corpus/<name>) and of its kept findings
 #     (tests/fuzz/regressions/<name>): deterministic and quick;
@@ -16,6 +17,16 @@ results="$(mktemp -d)"
 
 export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null BW_HEADLESS=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+
+# The harnesses that read numbers from text (XML, scripts) fuzz with the
+# dictionary of extreme numbers.
+dictionary_of() {
+    case "$1" in
+        xml | settings | resources | stringtable | guixml | guiwidgets | guinumbers | clipxml | particlexml | \
+            texturexml | fontcache | soundxml | luachunk | apichunk | miscchunk)
+            echo "-dict=$root/tests/fuzz/numbers.dict" ;;
+    esac
+}
 
 inputs_of() {
     for dir in "$root/tests/fuzz/corpus/$1" "$root/tests/fuzz/regressions/$1"; do
@@ -46,10 +57,13 @@ fuzz_one() {
     corpus="$work/corpus"
     mkdir -p "$corpus"
     [ -d "$root/tests/fuzz/corpus/$name" ] && cp -r "$root/tests/fuzz/corpus/$name/." "$corpus/"
+    # shellcheck disable=SC2046
     if (cd "$work" && "$f" -max_total_time="$seconds" -rss_limit_mb=4096 -print_final_stats=1 \
-        -artifact_prefix="$work/" "$corpus" >"$work/fuzz.log" 2>&1) && ! grep -q "runtime error:" "$work/fuzz.log"; then
+        $(dictionary_of "$name") -artifact_prefix="$work/" "$corpus" >"$work/fuzz.log" 2>&1) &&
+        ! grep -q "runtime error:" "$work/fuzz.log"; then
         runs="$(grep -E "stat::number_of_executed_units" "$work/fuzz.log" | sed 's/.*: *//')"
-        echo "fuzzed $name for ${seconds}s: $runs runs, no findings" >"$results/$name.ok"
+        rate="$(grep -E "stat::average_exec_per_sec" "$work/fuzz.log" | sed 's/.*: *//')"
+        echo "fuzzed $name for ${seconds}s: $runs runs ($rate a second), no findings" >"$results/$name.ok"
     else
         { tail -n 60 "$work/fuzz.log"; echo "fuzzer $name FAILED (log and crash input in $work)"; } >"$results/$name.failed"
         return 1
@@ -71,6 +85,11 @@ running=0
 found=0
 for f in "$build"/tests/fuzz/*/fuzz_*; do
     [ -x "$f" ] || continue
+    # FUZZ_ONLY="name ...": only these harnesses.
+    case " ${FUZZ_ONLY:-$(basename "$f" | sed 's/^fuzz_//')} " in
+        *" $(basename "$f" | sed 's/^fuzz_//') "*) ;;
+        *) continue ;;
+    esac
     found=1
     run_one "$f" &
     running=$((running + 1))

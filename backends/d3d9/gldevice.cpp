@@ -133,6 +133,35 @@ const PrimitiveInfo* FindPrimitive(D3DPRIMITIVETYPE type)
     return &g_Primitives[type - D3DPT_POINTLIST];
 }
 
+// The device an object was made by.
+CGLDevice* OwnerOf(const CGLTexture* texture)
+{
+    return texture->Device();
+}
+CGLDevice* OwnerOf(const CGLPixelShader* shader)
+{
+    return shader->Device();
+}
+template <typename Buffer> CGLDevice* OwnerOf(const Buffer* buffer)
+{
+    return buffer->Storage().Device();
+}
+
+// Keeps a reference to next (null allowed) in place of the one held; an
+// object of another device is refused.
+template <typename T, typename Interface> HRESULT Rebind(T*& held, Interface* next, CGLDevice* device)
+{
+    T* object = static_cast<T*>(next);
+    if (object && OwnerOf(object) != device)
+        return D3DERR_INVALIDCALL;
+    if (object)
+        object->AddRef();
+    if (held)
+        held->Release();
+    held = object;
+    return D3D_OK;
+}
+
 void SetContextAttributes()
 {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -149,9 +178,9 @@ CGLDevice::CGLDevice(IDirect3D9* direct3D, HWND focusWindow)
       m_BackBufferSurface(nullptr), m_RenderStates(sizeof g_RenderStates / sizeof g_RenderStates[0], 0),
       m_Textures(), m_RenderTarget(nullptr), m_PixelShader(nullptr), m_ConstantsVersion(1), m_FVF(0),
       m_SamplerDirty(true), m_VertexArray(0), m_VertexBuffer(0), m_Sampler(0), m_BoundTexture(~0u),
-      m_BoundFramebuffer(~0u), m_BoundProgram(~0u), m_StreamSource(nullptr), m_StreamOffset(0),
-      m_Indices(nullptr), m_AttributeBuffer(~0u), m_AttributeOffset(0), m_PresentCount(0), m_FinishedFrame(0),
-      m_MostInFlight(0)
+      m_BoundFramebuffer(~0u), m_BoundProgram(~0u), m_BlendSent(~0u), m_StreamSource(nullptr),
+      m_StreamOffset(0), m_Indices(nullptr), m_AttributeBuffer(~0u), m_AttributeOffset(0), m_PresentCount(0),
+      m_FinishedFrame(0), m_MostInFlight(0)
 {
     m_Direct3D->AddRef();
     std::memset(m_StageStates, 0, sizeof m_StageStates);
@@ -225,11 +254,12 @@ void CGLDevice::PointAttributes(GLuint buffer, UINT offset)
     if (buffer == m_AttributeBuffer && offset == m_AttributeOffset)
         return;
     gl.BindBuffer(GL_ARRAY_BUFFER, buffer);
-    const char* base = nullptr;
-    gl.VertexAttribPointer(AttributePosition, 4, GL_FLOAT, GL_FALSE, g_VertexStride, base + offset);
-    gl.VertexAttribPointer(AttributeDiffuse, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, g_VertexStride,
-                           base + offset + 16);
-    gl.VertexAttribPointer(AttributeTexCoord, 2, GL_FLOAT, GL_FALSE, g_VertexStride, base + offset + 24);
+    // Offsets into the bound buffer, passed as GL takes them: as pointers
+    // (arithmetic on a null pointer would be undefined).
+    auto at = [offset](uintptr_t field) { return reinterpret_cast<const void*>(uintptr_t(offset) + field); };
+    gl.VertexAttribPointer(AttributePosition, 4, GL_FLOAT, GL_FALSE, g_VertexStride, at(0));
+    gl.VertexAttribPointer(AttributeDiffuse, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, g_VertexStride, at(16));
+    gl.VertexAttribPointer(AttributeTexCoord, 2, GL_FLOAT, GL_FALSE, g_VertexStride, at(24));
     m_AttributeBuffer = buffer;
     m_AttributeOffset = offset;
 }
@@ -243,6 +273,7 @@ void CGLDevice::Activate()
     ForgetBoundTexture();
     ForgetBoundFramebuffer();
     ForgetProgram();
+    ForgetBlend();
 }
 
 void CGLDevice::Register(CGLResource* resource)
@@ -594,15 +625,9 @@ HRESULT CGLDevice::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWOR
 
 HRESULT CGLDevice::SetTexture(DWORD stage, IDirect3DTexture9* texture)
 {
-    CGLTexture* next = static_cast<CGLTexture*>(texture);
-    if (stage >= StageCount || (next && next->Device() != this))
+    if (stage >= StageCount)
         return D3DERR_INVALIDCALL;
-    if (next)
-        next->AddRef();
-    if (m_Textures[stage])
-        m_Textures[stage]->Release();
-    m_Textures[stage] = next;
-    return D3D_OK;
+    return Rebind(m_Textures[stage], texture, this);
 }
 
 HRESULT CGLDevice::SetFVF(DWORD fvf)
@@ -644,18 +669,26 @@ void CGLDevice::BindTarget()
     m_BoundFramebuffer = framebuffer;
 }
 
+// Source times one plus destination times zero is the source as it is:
+// blending off draws the same, without reading what lies under it, and lets
+// the rasteriser drop what a draw covers whole.
 void CGLDevice::ApplyBlend()
 {
-    if (!m_RenderStates[StateAlphaBlend])
-    {
-        gl.Disable(GL_BLEND);
-        return;
-    }
     GLenum source = GL_ONE, dest = GL_ZERO;
     FindBlendFactor(m_RenderStates[StateSourceBlend], &source);
     FindBlendFactor(m_RenderStates[StateDestBlend], &dest);
-    gl.Enable(GL_BLEND);
-    gl.BlendFunc(source, dest);
+    const bool blend = m_RenderStates[StateAlphaBlend] && !(source == GL_ONE && dest == GL_ZERO);
+    const uint32_t sent = blend ? static_cast<uint32_t>(source) << 16 | static_cast<uint32_t>(dest) : 0;
+    if (sent == m_BlendSent)
+        return;
+    if (blend)
+    {
+        gl.Enable(GL_BLEND);
+        gl.BlendFunc(source, dest);
+    }
+    else
+        gl.Disable(GL_BLEND);
+    m_BlendSent = sent;
 }
 
 GLProgram* CGLDevice::FixedFunctionProgram()
@@ -805,23 +838,6 @@ HRESULT CGLDevice::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format,
     return CreateBuffer<CGLIndexBuffer>(this, length, buffer);
 }
 
-namespace
-{
-// Keeps a reference to next (null allowed) in place of the one held.
-template <typename T, typename Interface> HRESULT Rebind(T*& held, Interface* next, CGLDevice* device)
-{
-    T* buffer = static_cast<T*>(next);
-    if (buffer && buffer->Storage().Device() != device)
-        return D3DERR_INVALIDCALL;
-    if (buffer)
-        buffer->AddRef();
-    if (held)
-        held->Release();
-    held = buffer;
-    return D3D_OK;
-}
-} // namespace
-
 HRESULT CGLDevice::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride)
 {
     if (stream != 0 || (buffer && (stride != g_VertexStride || offset % g_VertexStride)))
@@ -964,15 +980,7 @@ HRESULT CGLDevice::CreatePixelShader(const DWORD* code, IDirect3DPixelShader9** 
 
 HRESULT CGLDevice::SetPixelShader(IDirect3DPixelShader9* shader)
 {
-    CGLPixelShader* next = static_cast<CGLPixelShader*>(shader);
-    if (next && next->Device() != this)
-        return D3DERR_INVALIDCALL;
-    if (next)
-        next->AddRef();
-    if (m_PixelShader)
-        m_PixelShader->Release();
-    m_PixelShader = next;
-    return D3D_OK;
+    return Rebind(m_PixelShader, shader, this);
 }
 
 HRESULT CGLDevice::SetPixelShaderConstantF(UINT startRegister, const float* data, UINT vector4fCount)

@@ -77,6 +77,7 @@ public:
     void ForgetBoundFramebuffer() { m_BoundFramebuffer = ~0u; }
     void ForgetProgram() { m_BoundProgram = ~0u; }
     void ForgetVertexSource() { m_AttributeBuffer = ~0u; }
+    void ForgetBlend() { m_BlendSent = ~0u; }
     bool IsLost() const { return m_NeedsReset; }
     // Frames are numbered from 1 by their Present; an event query seen done
     // marks the frame it was issued in, and every earlier one, finished.
@@ -156,6 +157,7 @@ private:
     std::map<uint32_t, GLProgram> m_FixedPrograms;
     GLuint m_VertexArray, m_VertexBuffer, m_Sampler;
     GLuint m_BoundTexture, m_BoundFramebuffer, m_BoundProgram;
+    uint32_t m_BlendSent; // the factors sent (source << 16 | dest), 0 for blending off
     CGLVertexBuffer* m_StreamSource;
     UINT m_StreamOffset;
     CGLIndexBuffer* m_Indices;

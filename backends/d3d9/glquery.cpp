@@ -8,8 +8,10 @@
 namespace
 {
 // How long a flushing GetData waits in the driver before answering S_FALSE:
-// a caller polling for the frame's end sleeps there instead of spinning.
-const GLuint64 g_FlushWaitNanoseconds = 2000000;
+// longer than any frame takes, so that a caller polling for the frame's end
+// sleeps there once, woken when the GPU is done, instead of coming back again
+// and again.
+const GLuint64 g_FlushWaitNanoseconds = 1000000000;
 } // namespace
 
 CGLQuery::CGLQuery(CGLDevice* device) : m_Device(device), m_Fence(nullptr), m_Frame(0)

@@ -2,7 +2,6 @@
 
 #include "backends/hlsl/hlsltranslator.h"
 #include "platform/win32/comrefcount.h"
-#include "platform/win32/littleendian.h"
 
 #include <cstring>
 #include <string>
@@ -69,16 +68,6 @@ private:
     const std::vector<Uniform> m_Uniforms;
 };
 
-std::vector<unsigned char> CodeBytes(const std::string& glsl)
-{
-    std::vector<unsigned char> bytes(BWPS_MAGIC, BWPS_MAGIC + sizeof BWPS_MAGIC);
-    bytes.resize(bytes.size() + 4);
-    bw::platform::WriteU32LE(&bytes[sizeof BWPS_MAGIC], BWPS_VERSION);
-    bytes.insert(bytes.end(), glsl.begin(), glsl.end());
-    bytes.push_back(0);
-    return bytes;
-}
-
 ID3DXBuffer* TextBuffer(const std::string& text)
 {
     std::vector<unsigned char> bytes(text.begin(), text.end());
@@ -114,7 +103,7 @@ HRESULT D3DXCompileShader(const char* source, UINT length, const D3DXMACRO* defi
     if (!translation.ok)
         return Failure(E_FAIL, translation.error, errors);
     if (shader)
-        *shader = new CD3DXBuffer(CodeBytes(translation.glsl));
+        *shader = new CD3DXBuffer(bw::platform::hlsl::PackCode(translation.glsl));
     if (constants)
         *constants = new CD3DXConstantTable(std::move(translation.uniforms));
     return S_OK;

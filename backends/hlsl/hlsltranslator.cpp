@@ -4,6 +4,7 @@
 #include "backends/hlsl/hlslerror.h"
 #include "backends/hlsl/hlsllexer.h"
 #include "backends/hlsl/hlslparser.h"
+#include "platform/win32/littleendian.h"
 
 #include <cstring>
 
@@ -44,6 +45,16 @@ Translation TranslateHlsl(const char* source, size_t length, const char* entry, 
             std::to_string(error.pos.line) + ":" + std::to_string(error.pos.column) + ": " + error.message;
     }
     return result;
+}
+
+std::vector<unsigned char> PackCode(const std::string& glsl)
+{
+    std::vector<unsigned char> bytes(BWPS_MAGIC, BWPS_MAGIC + sizeof BWPS_MAGIC);
+    bytes.resize(bytes.size() + 4);
+    WriteU32LE(&bytes[sizeof BWPS_MAGIC], BWPS_VERSION);
+    bytes.insert(bytes.end(), glsl.begin(), glsl.end());
+    bytes.push_back(0);
+    return bytes;
 }
 } // namespace hlsl
 } // namespace platform

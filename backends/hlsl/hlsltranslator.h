@@ -26,6 +26,9 @@ struct Translation
 
 // length counts bytes; a NUL byte before it ends the text.
 Translation TranslateHlsl(const char* source, size_t length, const char* entry, const char* profile);
+
+// The code CreatePixelShader takes: "BWPS", the version, the GLSL and a NUL.
+std::vector<unsigned char> PackCode(const std::string& glsl);
 } // namespace hlsl
 } // namespace platform
 } // namespace bw

@@ -33,6 +33,22 @@ bool PictureFitsPlanes(const YuvPicture& picture, int lumaWidth, int lumaHeight,
 // Writes picture.width x picture.height pixels, stride pixels per row.
 void ConvertYuvToRgb(const YuvPicture& picture, uint32_t* pixels, int stride);
 
+// The forms of the conversion: each writes the same pixels. The one above is
+// the fastest that the processor runs.
+enum class YuvConversionForm
+{
+    Scalar,
+    Sse2,
+    Avx2,
+    Avx512
+};
+
+bool IsYuvConversionFormSupported(YuvConversionForm form);
+YuvConversionForm FastestYuvConversionForm();
+
+// The conversion in the given form, which must be supported.
+void ConvertYuvToRgb(const YuvPicture& picture, uint32_t* pixels, int stride, YuvConversionForm form);
+
 // Sets A of each pixel from the luma of the alpha picture: 0 up to luma 16,
 // 255 from 235, 255 * (y - 16) / 219 between.
 void ConvertLumaToAlpha(const YuvPicture& alpha, uint32_t* pixels, int stride);

@@ -1,7 +1,9 @@
-// The video kit's picture conversion (13-bit fixed-point tables) against the
-// same BT.601 formula in floating point, and against libyuv's I420 to ARGB;
-// the kit's decoding of a frame into 32-bit pixels against libtheora's
-// decoding with libyuv's conversion on the same video.
+// The video kit's picture conversion (exact 13-bit fixed-point BT.601) in each
+// of its forms against libyuv's I420 to ARGB on the same planes; the kit's
+// decoding of a video into 32-bit pixels against libtheora's decoding with
+// libyuv's conversion. Every baseline is a peer: same input, same kind of
+// output, checked in set-up (libyuv's pixels are within a few steps of the
+// kit's exact ones).
 #include <benchmark/benchmark.h>
 #include <libyuv/convert_argb.h>
 
@@ -9,7 +11,6 @@
 #include <theora/theoradec.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -44,81 +45,107 @@ struct Planes
     std::vector<unsigned char> y, cb, cr;
 };
 
-unsigned char Channel(double value)
+// The largest difference of one channel between two sets of pixels.
+int LargestChannelStep(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
 {
-    return static_cast<unsigned char>(std::min(255.0, std::max(0.0, value)));
+    int largest = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        for (int shift : {0, 8, 16, 24})
+            largest = std::max(largest, std::abs(int(a[i] >> shift & 0xFF) - int(b[i] >> shift & 0xFF)));
+    return largest;
 }
 
-void BM_ConvertYuvToRgb(benchmark::State& state)
+// libyuv's BT.601 rounds its own way (blue's coefficient is 2.0, not 2.018):
+// its pixels are within this many steps a channel of the kit's exact ones.
+const int LibyuvLargestStep = 3;
+
+const char* const FormNames[] = {"scalar", "SSE2", "AVX2", "AVX-512"};
+
+void ConvertInForm(benchmark::State& state, YuvConversionForm form)
 {
+    state.SetLabel(FormNames[static_cast<int>(form)]);
+    if (!IsYuvConversionFormSupported(form))
+    {
+        state.SkipWithError("the processor does not run this form");
+        return;
+    }
     Planes planes;
-    std::vector<uint32_t> pixels(Width * Height, 0xFF000000u);
-    YuvPicture picture = planes.Picture();
+    std::vector<uint32_t> pixels(Width * Height, 0xFF000000u), scalar(pixels);
+    ConvertYuvToRgb(planes.Picture(), scalar.data(), Width, YuvConversionForm::Scalar);
+    ConvertYuvToRgb(planes.Picture(), pixels.data(), Width, form);
+    if (pixels != scalar)
+        state.SkipWithError("the pixels differ from the scalar form's");
     for (auto _ : state)
     {
-        ConvertYuvToRgb(picture, pixels.data(), Width);
+        ConvertYuvToRgb(planes.Picture(), pixels.data(), Width, form);
         benchmark::DoNotOptimize(pixels.data());
     }
     state.SetItemsProcessed(state.iterations() * Width * Height);
+    state.SetBytesProcessed(state.iterations() * Width * Height * 4);
+}
+
+// The peer of each form: libyuv's I420 to ARGB on the same planes into the
+// same 32-bit pixels (within LibyuvLargestStep of the kit's, checked here).
+void ConvertWithLibyuv(benchmark::State& state)
+{
+    Planes planes;
+    std::vector<uint32_t> pixels(Width * Height, 0xFF000000u), kit(pixels);
+    auto convert = [&]
+    {
+        libyuv::I420ToARGB(planes.y.data(), Width, planes.cb.data(), Width / 2, planes.cr.data(), Width / 2,
+                           reinterpret_cast<uint8_t*>(pixels.data()), Width * 4, Width, Height);
+    };
+    ConvertYuvToRgb(planes.Picture(), kit.data(), Width);
+    convert();
+    if (LargestChannelStep(pixels, kit) > LibyuvLargestStep)
+        state.SkipWithError("libyuv's pixels are not the kit's");
+    for (auto _ : state)
+    {
+        convert();
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    state.SetItemsProcessed(state.iterations() * Width * Height);
+    state.SetBytesProcessed(state.iterations() * Width * Height * 4);
+}
+
+// The form the kit uses: the fastest the processor runs.
+void BM_ConvertYuvToRgb(benchmark::State& state)
+{
+    ConvertInForm(state, FastestYuvConversionForm());
 }
 BENCHMARK(BM_ConvertYuvToRgb);
 
 void BM_ConvertYuvToRgb_baseline(benchmark::State& state)
 {
-    Planes planes;
-    std::vector<uint32_t> pixels(Width * Height, 0xFF000000u);
-    for (auto _ : state)
-    {
-        for (int row = 0; row < Height; ++row)
-        {
-            for (int x = 0; x < Width; ++x)
-            {
-                double y = 1.164 * (planes.y[row * Width + x] - 16);
-                double u = planes.cb[(row / 2) * (Width / 2) + x / 2] - 128;
-                double v = planes.cr[(row / 2) * (Width / 2) + x / 2] - 128;
-                uint32_t r = Channel(y + 1.596 * v), g = Channel(y - 0.813 * v - 0.391 * u),
-                         b = Channel(y + 2.018 * u);
-                pixels[row * Width + x] = 0xFF000000u | r << 16 | g << 8 | b;
-            }
-        }
-        benchmark::DoNotOptimize(pixels.data());
-    }
-    state.SetItemsProcessed(state.iterations() * Width * Height);
+    ConvertWithLibyuv(state);
 }
 BENCHMARK(BM_ConvertYuvToRgb_baseline);
 
-void BM_ConvertYuvToRgbLibyuv(benchmark::State& state)
+// The forms for processors without AVX-512 (libyuv has no AVX-512 rows for
+// this conversion).
+void BM_ConvertYuvToRgbAvx2(benchmark::State& state)
 {
-    BM_ConvertYuvToRgb(state);
+    ConvertInForm(state, YuvConversionForm::Avx2);
 }
-BENCHMARK(BM_ConvertYuvToRgbLibyuv);
+BENCHMARK(BM_ConvertYuvToRgbAvx2);
 
-// The largest difference of one channel between libyuv's pixels and the
-// kit's on the same planes (libyuv's blue coefficient is 2.0, not 2.018).
-int LargestChannelStep(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+void BM_ConvertYuvToRgbAvx2_baseline(benchmark::State& state)
 {
-    int largest = 0;
-    for (size_t i = 0; i < a.size(); ++i)
-        for (int shift : {0, 8, 16})
-            largest = std::max(largest, std::abs(int(a[i] >> shift & 0xFF) - int(b[i] >> shift & 0xFF)));
-    return largest;
+    ConvertWithLibyuv(state);
 }
+BENCHMARK(BM_ConvertYuvToRgbAvx2_baseline);
 
-void BM_ConvertYuvToRgbLibyuv_baseline(benchmark::State& state)
+void BM_ConvertYuvToRgbSse2(benchmark::State& state)
 {
-    Planes planes;
-    std::vector<uint32_t> pixels(Width * Height, 0xFF000000u), kit(pixels);
-    ConvertYuvToRgb(planes.Picture(), kit.data(), Width);
-    for (auto _ : state)
-    {
-        libyuv::I420ToARGB(planes.y.data(), Width, planes.cb.data(), Width / 2, planes.cr.data(), Width / 2,
-                           reinterpret_cast<uint8_t*>(pixels.data()), Width * 4, Width, Height);
-        benchmark::DoNotOptimize(pixels.data());
-    }
-    state.SetItemsProcessed(state.iterations() * Width * Height);
-    state.counters["largest_step_from_kit"] = LargestChannelStep(pixels, kit);
+    ConvertInForm(state, YuvConversionForm::Sse2);
 }
-BENCHMARK(BM_ConvertYuvToRgbLibyuv_baseline);
+BENCHMARK(BM_ConvertYuvToRgbSse2);
+
+void BM_ConvertYuvToRgbSse2_baseline(benchmark::State& state)
+{
+    ConvertWithLibyuv(state);
+}
+BENCHMARK(BM_ConvertYuvToRgbSse2_baseline);
 
 // 60 frames of 320 x 240, encoded once.
 const std::string& Video()
@@ -157,83 +184,101 @@ private:
     size_t m_Position;
 };
 
+// Decodes the whole video with the kit into pixels; tells the frames.
+int64_t DecodeWithKit(const std::string& video, std::vector<uint32_t>& pixels)
+{
+    MemorySource source(video);
+    TheoraStreamDecoder decoder(&source);
+    decoder.open();
+    long number = 0;
+    int64_t frames = 0;
+    while (decoder.decodeFrame(pixels.data(), number))
+    {
+        benchmark::DoNotOptimize(pixels.data());
+        ++frames;
+    }
+    return frames;
+}
+
+// libtheora's own shortest road: pages, packets, decoding, and libyuv's
+// conversion of each frame into the same 32-bit pixels.
+int64_t DecodeWithLibraries(const std::string& video, std::vector<uint32_t>& pixels)
+{
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    char* buffer = ogg_sync_buffer(&sync, static_cast<long>(video.size()));
+    std::memcpy(buffer, video.data(), video.size());
+    ogg_sync_wrote(&sync, static_cast<long>(video.size()));
+    ogg_stream_state stream;
+    th_info info;
+    th_comment comment;
+    th_setup_info* setup = nullptr;
+    th_dec_ctx* decoder = nullptr;
+    th_info_init(&info);
+    th_comment_init(&comment);
+    ogg_page page;
+    bool started = false;
+    int64_t frames = 0;
+    while (ogg_sync_pageout(&sync, &page) == 1)
+    {
+        if (!started)
+        {
+            ogg_stream_init(&stream, ogg_page_serialno(&page));
+            started = true;
+        }
+        ogg_stream_pagein(&stream, &page);
+        ogg_packet packet;
+        while (ogg_stream_packetout(&stream, &packet) == 1)
+        {
+            if (!decoder && th_decode_headerin(&info, &comment, &setup, &packet) > 0)
+                continue;
+            if (!decoder)
+                decoder = th_decode_alloc(&info, setup);
+            ogg_int64_t granule;
+            if (th_decode_packetin(decoder, &packet, &granule) == 0)
+            {
+                th_ycbcr_buffer ycbcr;
+                th_decode_ycbcr_out(decoder, ycbcr);
+                libyuv::I420ToARGB(ycbcr[0].data, ycbcr[0].stride, ycbcr[1].data, ycbcr[1].stride,
+                                   ycbcr[2].data, ycbcr[2].stride, reinterpret_cast<uint8_t*>(pixels.data()),
+                                   320 * 4, 320, 240);
+                benchmark::DoNotOptimize(pixels.data());
+                ++frames;
+            }
+        }
+    }
+    th_decode_free(decoder);
+    th_setup_free(setup);
+    th_comment_clear(&comment);
+    th_info_clear(&info);
+    ogg_stream_clear(&stream);
+    ogg_sync_clear(&sync);
+    return frames;
+}
+
 void BM_DecodeFrame(benchmark::State& state)
 {
     const std::string& video = Video();
     std::vector<uint32_t> pixels(320 * 240, 0xFF000000u);
     int64_t frames = 0;
     for (auto _ : state)
-    {
-        MemorySource source(video);
-        TheoraStreamDecoder decoder(&source);
-        decoder.open();
-        long number = 0;
-        while (decoder.decodeFrame(pixels.data(), number))
-            ++frames;
-        benchmark::DoNotOptimize(pixels.data());
-    }
+        frames += DecodeWithKit(video, pixels);
     state.SetItemsProcessed(frames);
 }
 BENCHMARK(BM_DecodeFrame);
 
-// libtheora's own shortest road: pages, packets, decoding, and libyuv's
-// conversion of each frame into the same 32-bit pixels.
+// The peer: the same frames of the same video (their count and the last
+// frame's pixels, within LibyuvLargestStep, checked here).
 void BM_DecodeFrame_baseline(benchmark::State& state)
 {
     const std::string& video = Video();
-    std::vector<uint32_t> pixels(320 * 240, 0xFF000000u);
+    std::vector<uint32_t> pixels(320 * 240, 0xFF000000u), kit(pixels);
+    if (DecodeWithLibraries(video, pixels) != DecodeWithKit(video, kit) ||
+        LargestChannelStep(pixels, kit) > LibyuvLargestStep)
+        state.SkipWithError("libtheora and libyuv do not give the kit's frames");
     int64_t frames = 0;
     for (auto _ : state)
-    {
-        ogg_sync_state sync;
-        ogg_sync_init(&sync);
-        char* buffer = ogg_sync_buffer(&sync, static_cast<long>(video.size()));
-        std::memcpy(buffer, video.data(), video.size());
-        ogg_sync_wrote(&sync, static_cast<long>(video.size()));
-        ogg_stream_state stream;
-        th_info info;
-        th_comment comment;
-        th_setup_info* setup = nullptr;
-        th_dec_ctx* decoder = nullptr;
-        th_info_init(&info);
-        th_comment_init(&comment);
-        ogg_page page;
-        bool started = false;
-        while (ogg_sync_pageout(&sync, &page) == 1)
-        {
-            if (!started)
-            {
-                ogg_stream_init(&stream, ogg_page_serialno(&page));
-                started = true;
-            }
-            ogg_stream_pagein(&stream, &page);
-            ogg_packet packet;
-            while (ogg_stream_packetout(&stream, &packet) == 1)
-            {
-                if (!decoder && th_decode_headerin(&info, &comment, &setup, &packet) > 0)
-                    continue;
-                if (!decoder)
-                    decoder = th_decode_alloc(&info, setup);
-                ogg_int64_t granule;
-                if (th_decode_packetin(decoder, &packet, &granule) == 0)
-                {
-                    th_ycbcr_buffer ycbcr;
-                    th_decode_ycbcr_out(decoder, ycbcr);
-                    libyuv::I420ToARGB(ycbcr[0].data, ycbcr[0].stride, ycbcr[1].data, ycbcr[1].stride,
-                                       ycbcr[2].data, ycbcr[2].stride,
-                                       reinterpret_cast<uint8_t*>(pixels.data()), 320 * 4, 320, 240);
-                    benchmark::DoNotOptimize(pixels.data());
-                    ++frames;
-                }
-            }
-        }
-        th_decode_free(decoder);
-        th_setup_free(setup);
-        th_comment_clear(&comment);
-        th_info_clear(&info);
-        ogg_stream_clear(&stream);
-        ogg_sync_clear(&sync);
-    }
+        frames += DecodeWithLibraries(video, pixels);
     state.SetItemsProcessed(frames);
 }
 BENCHMARK(BM_DecodeFrame_baseline);

@@ -3,12 +3,14 @@
 // the same per-sprite work (BM_Sprites_baseline): every frame each sprite's
 // four vertices are made from its position and page cell and written into a
 // vertex ring, drawn 1,000 quads a call through a fixed index buffer, and the
-// frame is presented with at most one frame queued. Arguments: sprites a
-// frame, sprite side in pixels.
+// frame is presented with at most one frame queued, the wait for the frame
+// before asleep in the driver. Arguments: sprites a frame, sprite side in
+// pixels. The baseline is a peer: the same sprites give the same frame, which
+// is checked once before the first of them runs.
 //
-// BM_SpriteSubmission and its baseline time the submission alone (the
-// present and the wait are left out) of 1x1 sprites, the renderer's own CPU
-// cost per sprite, at counts within and past one batch.
+// BM_SpriteSubmission and its baseline (a peer as well) time the submission
+// alone (the present and the wait are left out) of 1x1 sprites, the
+// renderer's own CPU cost per sprite, at counts within and past one batch.
 //
 // The software rasteriser mallocs its scene memory afresh for every flush;
 // whether glibc hands that back to the system (and faults it in again) each
@@ -18,6 +20,7 @@
 #include "backends/d3d9/glapi.h"
 #include "bench/graphics/benchsupport.h"
 #include "graphics/renderbatch.h"
+#include "graphics/renderdevice.h"
 #include "graphics/renderer.h"
 #include "graphics/surface.h"
 #include "graphics/texture.h"
@@ -80,6 +83,9 @@ std::vector<uint32_t> PagePixels()
     return pixels;
 }
 
+// A frame as 0xAARRGGBB pixels, rows from the top, alpha left out.
+typedef std::vector<uint32_t> Pixels;
+
 // The renderer on a hidden window with the page loaded.
 class RendererScene
 {
@@ -110,6 +116,20 @@ public:
                                       white);
     }
     CRenderer& Renderer() { return *m_Renderer; }
+
+    // One frame of the sprites, read back.
+    Pixels Frame(const std::vector<Sprite>& sprites, short side)
+    {
+        d3d9seam::KeepLastFrame(true);
+        m_Renderer->BeginScene();
+        Submit(sprites, side);
+        m_Renderer->EndScene();
+        d3d9seam::KeepLastFrame(false);
+        Pixels pixels;
+        unsigned width = 0, height = 0;
+        d3d9seam::ReadLastFrame(CRenderDevice::Instance().m_Device, &pixels, &width, &height);
+        return pixels;
+    }
 
 private:
     bwbench::HiddenHost m_Host{kWidth, kHeight};
@@ -176,17 +196,35 @@ public:
         }
     }
 
-    // Waits for the frame before, then presents this one.
+    // Waits for the frame before, asleep in the driver as the engine's device
+    // waits (for a second at a time), then presents this one.
     void EndFrame()
     {
         if (m_Fence)
         {
-            while (gl.ClientWaitSync(m_Fence, GL_SYNC_FLUSH_COMMANDS_BIT, 2000000) == GL_TIMEOUT_EXPIRED)
+            while (gl.ClientWaitSync(m_Fence, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000) == GL_TIMEOUT_EXPIRED)
                 std::this_thread::yield();
             gl.DeleteSync(m_Fence);
         }
         m_Fence = gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
         SDL_GL_SwapWindow(m_Window);
+    }
+
+    // One frame of the sprites, read back before it is presented.
+    Pixels Frame(const std::vector<Sprite>& sprites, short side)
+    {
+        BeginFrame();
+        Submit(sprites, side);
+        Pixels rows(static_cast<size_t>(kWidth) * kHeight), pixels(rows.size());
+        gl.PixelStorei(GL_PACK_ALIGNMENT, 4);
+        gl.ReadPixels(0, 0, kWidth, kHeight, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
+        EndFrame();
+        // GL's rows start at the bottom.
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                pixels[static_cast<size_t>(y) * kWidth + x] =
+                    rows[static_cast<size_t>(kHeight - 1 - y) * kWidth + x] | 0xFF000000u;
+        return pixels;
     }
 
 private:
@@ -297,6 +335,29 @@ private:
     GLsync m_Fence = nullptr;
 };
 
+// Whether both sides draw the same frame of 1,000 sprites of 64 px, each
+// on its own window, one after the other; asked once.
+bool SidesAgree()
+{
+    static const bool agree = []
+    {
+        const std::vector<Sprite> sprites = Sprites(1000, 64);
+        Pixels engine, plain;
+        {
+            RendererScene scene;
+            if (scene.Open())
+                engine = scene.Frame(sprites, 64);
+        }
+        {
+            PlainGL loop;
+            if (loop.Open())
+                plain = loop.Frame(sprites, 64);
+        }
+        return !engine.empty() && engine == plain;
+    }();
+    return agree;
+}
+
 void Finish(benchmark::State& state, size_t sprites)
 {
     if (!g_HeapKept)
@@ -306,6 +367,11 @@ void Finish(benchmark::State& state, size_t sprites)
 
 void BM_Sprites(benchmark::State& state)
 {
+    if (!SidesAgree())
+    {
+        state.SkipWithError("the two sides draw different frames");
+        return;
+    }
     const short side = static_cast<short>(state.range(1));
     const std::vector<Sprite> sprites = Sprites(static_cast<int>(state.range(0)), side);
     RendererScene scene;
@@ -328,6 +394,11 @@ void BM_Sprites(benchmark::State& state)
 
 void BM_Sprites_baseline(benchmark::State& state)
 {
+    if (!SidesAgree())
+    {
+        state.SkipWithError("the two sides draw different frames");
+        return;
+    }
     const short side = static_cast<short>(state.range(1));
     const std::vector<Sprite> sprites = Sprites(static_cast<int>(state.range(0)), side);
     PlainGL plain;
@@ -349,6 +420,11 @@ void BM_Sprites_baseline(benchmark::State& state)
 
 void BM_SpriteSubmission(benchmark::State& state)
 {
+    if (!SidesAgree())
+    {
+        state.SkipWithError("the two sides draw different frames");
+        return;
+    }
     const std::vector<Sprite> sprites = Sprites(static_cast<int>(state.range(0)), 1);
     RendererScene scene;
     if (!scene.Open())
@@ -372,6 +448,11 @@ void BM_SpriteSubmission(benchmark::State& state)
 
 void BM_SpriteSubmission_baseline(benchmark::State& state)
 {
+    if (!SidesAgree())
+    {
+        state.SkipWithError("the two sides draw different frames");
+        return;
+    }
     const std::vector<Sprite> sprites = Sprites(static_cast<int>(state.range(0)), 1);
     PlainGL plain;
     if (!plain.Open())

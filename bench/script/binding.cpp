@@ -1,6 +1,9 @@
 // The binding library against the same operations written on the raw Lua C
 // API: each BM_X runs a Lua loop of Calls operations through the library,
-// BM_X_baseline the same loop through hand-written C functions.
+// BM_X_baseline the same loop through hand-written C functions (peers: same
+// input, same output). The states are set up as the engine's are: protected
+// finalizers and the interrupt hook; BM_ScriptLoop measures the hook alone.
+#include "script/metaguard.h"
 #include "script/raderero.h"
 
 #include <benchmark/benchmark.h>
@@ -121,7 +124,9 @@ public:
     Bench()
     {
         lua_State* L = m_Host.GetState();
+        // The libraries as the engine's states open them.
         luaL_openlibs(L);
+        InstallProtectedFinalizers(L);
         Registration scope(m_Host);
         NamespaceDeclaration& ns = NamespaceDeclaration::Create("bound");
         ns.AddClass(Class<Counter>("Counter")
@@ -165,6 +170,8 @@ public:
         m_Loop = luaL_ref(L, LUA_REGISTRYINDEX);
     }
 
+    lua_State* State() { return m_Host.GetState(); }
+
     void Loop()
     {
         lua_State* L = m_Host.GetState();
@@ -189,9 +196,12 @@ private:
     int m_Loop = LUA_NOREF;
 };
 
-void RunLoop(benchmark::State& state, const char* body)
+// withHook false takes the state's interrupt hook away (interrupt.h).
+void RunLoop(benchmark::State& state, const char* body, bool withHook = true)
 {
     Bench bench;
+    if (!withHook)
+        lua_sethook(bench.State(), nullptr, 0, 0);
     bench.Prepare(body);
     for (auto _ : state)
         bench.Loop();
@@ -248,6 +258,19 @@ static void BM_Overload_baseline(benchmark::State& state)
     RunLoop(state, "local f = RawScale for i = 1, n do f(i) f(i, 0.5) end");
 }
 
+// Plain Lua, no call into the engine: the cost of the interrupt hook that
+// every state carries. The baseline runs the same loop on the state with the
+// hook taken away (a lower bound: the hook's look every 1000 instructions is
+// left out).
+static void BM_ScriptLoop(benchmark::State& state)
+{
+    RunLoop(state, "local x = 0 for i = 1, n do x = x + i % 7 end");
+}
+static void BM_ScriptLoop_baseline(benchmark::State& state)
+{
+    RunLoop(state, "local x = 0 for i = 1, n do x = x + i % 7 end", false);
+}
+
 BENCHMARK(BM_FreeCall);
 BENCHMARK(BM_FreeCall_baseline);
 BENCHMARK(BM_MemberCall);
@@ -260,3 +283,5 @@ BENCHMARK(BM_UserdataCreate);
 BENCHMARK(BM_UserdataCreate_baseline);
 BENCHMARK(BM_Overload);
 BENCHMARK(BM_Overload_baseline);
+BENCHMARK(BM_ScriptLoop);
+BENCHMARK(BM_ScriptLoop_baseline);

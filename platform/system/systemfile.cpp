@@ -38,7 +38,15 @@ bool CSystemFile::OpenForReading(const std::string& path)
 
 bool CSystemFile::OpenForWriting(const std::string& path)
 {
-    return Open(path, O_WRONLY | O_CREAT, 0644);
+    const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW;
+    if (Open(path, flags, 0644))
+        return true;
+    // A link in the file's place is replaced, never followed.
+    struct stat info;
+    if (m_Error != ELOOP || lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode) ||
+        unlink(path.c_str()) != 0)
+        return false;
+    return Open(path, flags | O_EXCL, 0644);
 }
 
 bool CSystemFile::CreateNew(const std::string& path)

@@ -19,7 +19,8 @@ public:
     CSystemFile& operator=(const CSystemFile&) = delete;
 
     bool OpenForReading(const std::string& path);
-    // Write-only, kept as it is; created with mode 0644 when missing.
+    // Write-only, kept as it is; created with mode 0644 when missing. A
+    // symbolic link at path is replaced by a new file, never followed.
     bool OpenForWriting(const std::string& path);
     // Only a name nobody has taken (the error is then EEXIST); the mode is
     // 0666 less the umask, as for fopen's files.

@@ -32,5 +32,8 @@ private:
     std::function<void()> m_Poller;
     std::vector<MessageRecord> m_Translated;
 };
+// Whether the window system holds a close of a window or a quit in its
+// queue; the events stay there for the message loop.
+bool IsCloseWaiting();
 } // namespace platform
 } // namespace bw

@@ -35,6 +35,9 @@ bool InitVideo()
 {
     // One close message per close: SDL_QUIT then only means "terminate".
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // Termination signals are the program's (quitrequest.h): SDL would only
+    // see them once its queue is read, which a running script holds up.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // Button releases outside the window still arrive.
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");

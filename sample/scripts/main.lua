@@ -1,18 +1,21 @@
 -- The sample game's flow: Init runs at start-up with the application, Run
--- when the loading window hands over (the player's profile, then the main
--- menu), quest.OnClose when the window closes. "play" on the menu hides it
--- and plays the level in the game's window; when every object is found the
--- profile records the level as finished and the game saves; the window that
--- says so goes back to the menu.
+-- when the loading window hands over (the music, the player's profile, then
+-- the main menu), quest.OnClose when the window closes. "play" on the menu
+-- hides it and plays the level in the game's window; when every object is
+-- found the profile records the level as finished and the game saves; the
+-- window that says so goes back to the menu. The menu's theme and the
+-- level's cross-fade on the way in and out. When the list of saved games was
+-- refused, or a save failed, a notice tells the player.
 quest = quest or {}
 bw.lua.CLua.GetLua('main').LoadScript('scripts/level.lua')
 bw.lua.CLua.GetLua('main').LoadScript('scripts/menu.lua')
+bw.lua.CLua.GetLua('main').LoadScript('scripts/options.lua')
 
 -- The level of the sample, as the profile names it.
 sample_level_id = 'sample_level'
 
 function Init(app)
-    sample = { app = app, state = app.GetState(), runs = 0 }
+    sample = { app = app, state = app.GetState(), runs = 0, notices = {} }
 end
 
 local function Profiles()
@@ -20,28 +23,73 @@ local function Profiles()
 end
 
 -- "saves.xml" is written only where the game keeps its saves (a game whose
--- scripts disabled saving has no saves folder).
+-- scripts disabled saving has no saves folder: nil, nothing to save);
+-- otherwise whether it was written.
 function SaveProfiles()
     if Profiles().GetSavesFolder().c_str() == '' then
-        return false
+        return nil
     end
     return Profiles().Save()
 end
 
--- A first start makes the player's profile and keeps it.
+-- Where the profile manager kept a list it refused, by its file name ('' when
+-- it kept none).
+local function KeptListName(profiles)
+    return string.match(profiles.GetRefusedFileName().c_str(), '[^/\\]*$')
+end
+
+local function RefusedListNotice(profiles)
+    local kept = KeptListName(profiles)
+    if kept ~= '' then
+        return 'The saved games could not be read. Their list is kept, untouched, as "' .. kept
+            .. '" in the saves folder. A new player starts.'
+    end
+    return 'The saved games could not be read. A new player starts.'
+end
+
+local function DroppedProfileNotice(kept)
+    return 'A saved game could not be read and was left out. The whole list as it was is kept as "' .. kept
+        .. '" in the saves folder.'
+end
+
+local notSaved = 'The game could not be saved. The game goes on, and what was saved before is kept.'
+
+-- A first start, or a start whose list of saved games was refused, makes
+-- the player's profile and keeps it; the player is told of a refused list
+-- and of a save that failed.
 function EnsurePlayerProfile()
     local profiles = Profiles()
     if profiles.EnumProfiles() == 0 then
+        local refused = profiles.GetCorruptFlag()
         profiles.CreateProfile('Player', true)
-        SaveProfiles()
-    elseif not profiles.GetCurrentProfile() then
-        profiles.SetCurrentProfile(0)
+        local saved = SaveProfiles()
+        if refused then
+            TellPlayer(RefusedListNotice(profiles))
+        end
+        if saved == false then
+            TellPlayer(notSaved)
+        end
+    else
+        if KeptListName(profiles) ~= '' then
+            TellPlayer(DroppedProfileNotice(KeptListName(profiles)))
+        end
+        if not profiles.GetCurrentProfile() then
+            profiles.SetCurrentProfile(0)
+        end
     end
     return profiles.GetCurrentProfile()
 end
 
+-- Every group starts silent; the menu's theme fades in.
+local function StartMusic()
+    local tracks = game.g_TrackManager.Instance()
+    tracks.InitTracks()
+    tracks.SetActiveGroup('menu_music')
+end
+
 function Run()
     sample.runs = sample.runs + 1
+    StartMusic()
     EnsurePlayerProfile()
     OpenMainMenu()
 end
@@ -58,10 +106,18 @@ local function RecordLevelState(state)
     return profile
 end
 
--- "play": the menu goes and the level plays in a window of the desktop.
+-- "play": the menu goes and the level plays in a window of the desktop, to
+-- the level's theme.
 function PlayLevel()
     RecordLevelState(game.CProfile.LevelStateTypeInGame)
+    game.g_TrackManager.Instance().SetActiveGroup('level_music')
     StartGame(OpenLevelWindow())
+end
+
+-- Back to the menu: the level's sounds stop and the menu's theme comes back.
+function LeaveLevel()
+    StopLevelSounds()
+    game.g_TrackManager.Instance().SetActiveGroup('menu_music')
 end
 
 -- found: the objects found; misses: the clicks on nothing.
@@ -72,7 +128,11 @@ function LevelEnded(found, misses)
         profile.SetLevelStepAvailable(sample_level_id)
         local stats = profile.GetAchievementsStats()
         stats.HogObjectsFoundInSuccess = stats.HogObjectsFoundInSuccess + found
+        level_result.position = AddLevelRecord(profile, found, misses)
         level_result.saved = SaveProfiles()
+        if level_result.saved == false then
+            TellPlayer(notSaved)
+        end
     end
     ShowLevelDone(found, misses)
 end

@@ -1,6 +1,7 @@
 -- The sample game's windows, built through bw.gui from their layouts in
--- properties/gui.xml: the main menu (play, options, exit), the options, the
--- level's window and the window that tells the level is done.
+-- properties/gui.xml: the main menu (play, options, exit), the options
+-- (scripts/options.lua), the level's window, the window that tells the
+-- level is done, and the notice that tells the player what went wrong.
 
 -- A window of properties/gui.xml.
 function OpenWindow(id)
@@ -37,7 +38,10 @@ end
 -- The main menu opens in the middle of the screen, in place of what the
 -- desktop showed (a window opens once with its effects: each time a new one).
 function OpenMainMenu()
-    Desktop().AddChildWindow(Centred(OpenWindow('main_menu')))
+    sample.menu = Centred(OpenWindow('main_menu'))
+    Desktop().AddChildWindow(sample.menu)
+    ShowNotices(sample.menu)
+    return sample.menu
 end
 
 -- The menu closes (with its effect) and a window of the screen's size takes
@@ -45,14 +49,13 @@ end
 function OpenLevelWindow()
     local desktop = Desktop()
     desktop.RemoveChildWindow()
-    local design = DesignSize()
-    sample.level_window = bw.gui.CWindow()
-    sample.level_window.SetSize(design.X, design.Y)
+    sample.level_window = NewLevelWindow('level', DesignSize())
     desktop.AddChildWindow(sample.level_window)
     return sample.level_window
 end
 
--- Over the level's window: what was found; its button leads back to the menu.
+-- Over the level's window: what was found and the high scores; its button
+-- leads back to the menu.
 function ShowLevelDone(found, misses)
     if not sample or not sample.level_window then
         return
@@ -63,18 +66,51 @@ function ShowLevelDone(found, misses)
         score.SetText(string.format('%d found, %d missed', found, misses))
         score.ResizeToFitText(false)
     end
+    ShowRecords(done, level_result and level_result.position)
     sample.level_window.AddChildWindow(done)
+    ShowNotices(done)
 end
 
 function ReturnToMenu()
     sample.level_window = nil
     bw.gui.g_Cursor.Instance().SetCursor(bw.gui.CCursor.CursorPointer)
+    LeaveLevel()
     OpenMainMenu()
+end
+
+-- What the player is to be told goes into the notice over the next window
+-- that opens; the notice becomes that window's child window (in place of
+-- one it had), in the middle of the screen.
+function TellPlayer(text)
+    sample.notices[#sample.notices + 1] = text
+end
+
+function ShowNotices(window)
+    if #sample.notices == 0 then
+        return
+    end
+    local notice = OpenWindow('notice')
+    local label = __cast(notice.GetWidget('text', true).get(), 'bw.gui.CLabelWidget')
+    label.SetSize(224, 0)
+    label.SetText(table.concat(sample.notices, ' '))
+    label.ResizeToFitText(false)
+    sample.notices = {}
+    -- A child window's offset is its parent's: the notice stands in the
+    -- middle of the screen over whichever window it opens on.
+    local design, parent = DesignSize(), window.GetOffset()
+    notice.SetOffset((design.X - notice.GetSize().X) / 2 - parent.X, (design.Y - notice.GetSize().Y) / 2 - parent.Y)
+    window.AddChildWindow(notice)
+end
+
+function notice_action(notice, action, sender)
+    if action == 'pressed' and sender.GetId().c_str() == 'ok' then
+        notice.AddFlags(bw.gui.CBaseWidget.FlagDead)
+    end
 end
 
 local menuButtons = {
     play = function() PlayLevel() end,
-    options = function(menu) menu.AddChildWindow(OpenWindow('options')) end,
+    options = function(menu) OpenOptions(menu) end,
     exit = function() bw.core.g_Application.Stop() end,
 }
 
@@ -82,13 +118,6 @@ function main_menu_action(menu, action, sender)
     local press = action == 'pressed' and menuButtons[sender.GetId().c_str()]
     if press then
         press(menu)
-    end
-end
-
--- The options window goes at the parent's next update.
-function options_action(options, action, sender)
-    if action == 'pressed' and sender.GetId().c_str() == 'back' then
-        options.AddFlags(bw.gui.CBaseWidget.FlagDead)
     end
 end
 

@@ -393,12 +393,13 @@ TEST_F(ClipTableTest, AParseErrorKeepsTheClipsFinishedBeforeIt)
     EXPECT_FALSE(Loader()->FindClip(ClipId("a")).IsNull());
 }
 
-// A cache that does not hold together is refused whole: a box, no table,
-// and Load reports the failure.
+// A cache that does not hold together is refused whole: a box, and, with no
+// XML to compile instead, no table; Load reports the failure.
 TEST_F(ClipTableTest, CorruptCachesAreRefused)
 {
     animtest::LoadClips(kFullClip);
     const std::vector<uint8_t> good = TableBytes();
+    std::remove("properties/clips.xml");
     using bw::core::ReadU32LE;
     using bw::core::WriteU32LE;
     const uint32_t full = bw::core::ReadU32LE(good.data() + 8 + 96); // "full" sorts before "other"
@@ -460,19 +461,26 @@ TEST_F(ClipTableTest, CorruptCachesAreRefused)
     EXPECT_EQ(m_Boxes.Boxes().size(), sizeof cases / sizeof cases[0]);
 }
 
-TEST_F(ClipTableTest, ACacheOfAnotherVersionIsReportedAndTheXmlNotRead)
+// A refused cache gives way to the XML beside it.
+TEST_F(ClipTableTest, ACacheOfAnotherVersionIsReportedAndTheXmlCompiledInstead)
 {
     animtest::LoadClips("<Clip id=\"a\"/>");
     std::vector<uint8_t> table = TableBytes();
     table[3] = 2;
     animtest::WriteDataFile("properties/clips.bindump", std::string(table.begin(), table.end()));
-    EXPECT_FALSE(Loader()->Load());
-    EXPECT_TRUE(Loader()->FindClip(ClipId("a")).IsNull());
+    ASSERT_TRUE(Loader()->Load());
+    EXPECT_TRUE(Loader()->IsOwned());
+    EXPECT_FALSE(Loader()->FindClip(ClipId("a")).IsNull());
     ASSERT_EQ(m_Boxes.Boxes().size(), 1u);
     EXPECT_EQ(m_Boxes.Boxes()[0].text,
               "'properties/clips.bindump' has wrong format version or is corrupted.\n"
               "Supported format: 1, format in bindump: 2");
-    EXPECT_EQ(m_Log.CountLines("anim", 1, "Clips loaded"), 1u); // the compile before
+    EXPECT_EQ(
+        m_Log.CountLines("anim", 3,
+                         "properties/clips.bindump refused: clips compiled from properties/clips.xml or "
+                         "clips/*.xml instead"),
+        1u);
+    EXPECT_EQ(m_Log.CountLines("anim", 1, "Clips loaded"), 2u);
 }
 
 TEST_F(ClipTableTest, AnUnknownRecordTypeIsKeptButNotRead)

@@ -23,6 +23,7 @@
 
 #include <cstdlib>
 #include <dirent.h>
+#include <filesystem>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -295,9 +296,12 @@ TEST_F(ApplicationTest, TheStartRemovesTemporariesOfInterruptedSaves)
     WriteGameXml("company=\"Co\" product=\"Prod\"");
     ASSERT_TRUE(bw::core::CreateDirectoryTree(bwtest::Wide(m_Dir.File("data/Co/Prod/saves"))));
     ASSERT_TRUE(bw::core::CreateDirectoryTree(bwtest::Wide(m_Dir.File("game/properties"))));
-    // Saves killed mid-write, in the user's folder and in the game's.
-    ASSERT_NO_FATAL_FAILURE(bwtest::KillSavesMidWrite(
-        {m_Dir.File("data/Co/Prod/saves/profile.xml"), m_Dir.File("game/properties/strings.bindump")}));
+    ASSERT_TRUE(bw::core::CreateDirectoryTree(bwtest::Wide(m_Dir.File("game/music/old"))));
+    // Saves killed mid-write, in the user's folder and in the game's; and a
+    // temporary where the engine saves nothing, which the start leaves alone.
+    ASSERT_NO_FATAL_FAILURE(bwtest::KillSavesMidWrite({m_Dir.File("data/Co/Prod/saves/profile.xml"),
+                                                       m_Dir.File("game/properties/strings.bindump"),
+                                                       m_Dir.File("game/music/old/x.ogg")}));
     m_App = new TestApplication(m_Log);
     bw::diag::CLog::GetInstance()->Flush();
     EXPECT_NE(LogFile().find("[app][1]: removed 2 temporary files of interrupted saves\n"),
@@ -312,6 +316,9 @@ TEST_F(ApplicationTest, TheStartRemovesTemporariesOfInterruptedSaves)
         closedir(dir);
         EXPECT_EQ(entries, 2) << folder << ": only \".\" and \"..\" are left";
     }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_Dir.File("game/music/old")),
+                            std::filesystem::directory_iterator()),
+              1);
 }
 
 TEST_F(ApplicationTest, AllOnDemandIsOnUnlessTheSettingSaysOtherwise)

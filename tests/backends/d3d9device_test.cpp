@@ -414,6 +414,43 @@ TEST_F(DeviceTest, APixelShaderReplacesTheStagesAndReadsItsConstants)
     texture->Release();
 }
 
+// A texture, shader or buffer of another device is refused, and the one set
+// before stays: the frame is still drawn with it.
+TEST_F(DeviceTest, ObjectsOfAnotherDeviceAreRefusedAndTheHeldOnesStay)
+{
+    IDirect3DTexture9* texture = Texture(1, 1, {0xFF2040C0});
+    IDirect3DDevice9* other = nullptr;
+    D3DPRESENT_PARAMETERS parameters = Parameters(16, 16);
+    ASSERT_EQ(m_Direct3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0, &parameters, &other), D3D_OK);
+    IDirect3DTexture9* otherTexture = nullptr;
+    IDirect3DPixelShader9* otherShader = nullptr;
+    IDirect3DVertexBuffer9* otherVertices = nullptr;
+    IDirect3DIndexBuffer9* otherIndices = nullptr;
+    const std::vector<DWORD> code = ShaderCode(kGreyShader);
+    ASSERT_EQ(other->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &otherTexture, nullptr),
+              D3D_OK);
+    ASSERT_EQ(other->CreatePixelShader(code.data(), &otherShader), D3D_OK);
+    ASSERT_EQ(
+        other->CreateVertexBuffer(6 * sizeof(Vertex), 0, kFvf, D3DPOOL_MANAGED, &otherVertices, nullptr),
+        D3D_OK);
+    ASSERT_EQ(other->CreateIndexBuffer(12, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &otherIndices, nullptr),
+              D3D_OK);
+    ASSERT_EQ(m_Device->SetTexture(0, texture), D3D_OK);
+    EXPECT_EQ(m_Device->SetTexture(0, otherTexture), D3DERR_INVALIDCALL);
+    EXPECT_EQ(m_Device->SetPixelShader(otherShader), D3DERR_INVALIDCALL);
+    EXPECT_EQ(m_Device->SetStreamSource(0, otherVertices, 0, sizeof(Vertex)), D3DERR_INVALIDCALL);
+    EXPECT_EQ(m_Device->SetIndices(otherIndices), D3DERR_INVALIDCALL);
+    otherTexture->Release();
+    otherShader->Release();
+    otherVertices->Release();
+    otherIndices->Release();
+    other->Release();
+    texture->Release();
+    Begin();
+    Draw(Quad(2, 2, 4, 4, 0xFFFFFFFF));
+    EXPECT_EQ(End().At(3, 3), 0xFF2040C0u);
+}
+
 TEST_F(DeviceTest, ABadShaderIsRefusedWithTheCompilersText)
 {
     IDirect3DPixelShader9* shader = nullptr;

@@ -14,14 +14,9 @@
 
 namespace
 {
-const char kGreyscale[] = "sampler2D image : register(s0);\n"
-                          "float amount;\n"
-                          "float4 ps_main(float2 uv : TEXCOORD0) : COLOR0\n"
-                          "{\n"
-                          "    float4 c = tex2D(image, uv);\n"
-                          "    float grey = dot(c.rgb, float3(0.299, 0.587, 0.114));\n"
-                          "    return float4(lerp(c.rgb, grey, amount), c.a);\n"
-                          "}\n";
+using bwtest::kBlurByHand;
+using bwtest::kBlurWithLoop;
+using bwtest::kGreyscale;
 
 struct Compiled
 {
@@ -154,31 +149,6 @@ void ExpectSameColours(const std::vector<uint32_t>& actual, const std::vector<ui
 const std::vector<uint32_t> kRow = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF,
                                     0xFF000000, 0xFF804020, 0xFF10C0F0, 0xFF7F7F7F};
 
-// A three-tap horizontal blur (weights 1/4, 1/2, 1/4) written with a macro, a
-// weight array, a loop and structures, and the same blur written out by hand.
-const char kBlurWithLoop[] =
-    "#define TAPS 3\n"
-    "sampler2D image;\n"
-    "float texel;\n"
-    "static const float W[TAPS] = {0.25, 0.5, 0.25};\n"
-    "struct PS_IN { float2 uv : TEXCOORD0; };\n"
-    "struct PS_OUT { float4 colour : COLOR0; };\n"
-    "PS_OUT ps_main(PS_IN input)\n"
-    "{\n"
-    "    PS_OUT o = (PS_OUT)0;\n"
-    "    for (int i = 0; i < TAPS; i++)\n"
-    "        o.colour += W[i] * tex2D(image, input.uv + float2((i - 1) * texel, 0));\n"
-    "    return o;\n"
-    "}\n";
-const char kBlurByHand[] =
-    "sampler2D image;\n"
-    "float texel;\n"
-    "float4 ps_main(float2 uv : TEXCOORD0) : COLOR0\n"
-    "{\n"
-    "    return 0.25 * tex2D(image, uv - float2(texel, 0)) + 0.5 * tex2D(image, uv) +\n"
-    "           0.25 * tex2D(image, uv + float2(texel, 0));\n"
-    "}\n";
-
 // The blur of kRow on the CPU; the sampler wraps around.
 std::vector<uint32_t> BlurredRow()
 {
@@ -242,8 +212,8 @@ TEST(D3DXCompileShader, MacroDefinitionsAreRefused)
 
 TEST(D3DXCompileShader, OutPointersMayBeNull)
 {
-    EXPECT_EQ(D3DXCompileShader(kGreyscale, sizeof kGreyscale - 1, nullptr, nullptr, "ps_main", "ps_2_0", 0,
-                                nullptr, nullptr, nullptr),
+    EXPECT_EQ(D3DXCompileShader(kGreyscale, static_cast<UINT>(std::strlen(kGreyscale)), nullptr, nullptr,
+                                "ps_main", "ps_2_0", 0, nullptr, nullptr, nullptr),
               S_OK);
     EXPECT_EQ(D3DXCompileShader("x", 1, nullptr, nullptr, "ps_main", "ps_2_0", 0, nullptr, nullptr, nullptr),
               E_FAIL);
@@ -329,7 +299,7 @@ TEST_F(D3DXShaderTest, ABlurWithALoopOverAWeightArrayDrawsTheSamePixelsAsWritten
 struct AlphaTest
 {
     const char* name;
-    const char* body; // c is the texel
+    const char* body; // as AlphaTestEffect takes it
 };
 
 // Texels of alpha below one half are dropped: the frame keeps its black.
@@ -346,13 +316,7 @@ TEST_F(D3DXShaderTest, AlphaTestDropsThePixelsBelowHalfAlpha)
     for (const AlphaTest& c : kCases)
     {
         SCOPED_TRACE(c.name);
-        const std::string source = std::string("sampler2D image;\n"
-                                               "void Drop(float alpha) { if (alpha < 0.5) discard; }\n"
-                                               "float4 ps_main(float2 uv : TEXCOORD0) : COLOR0\n"
-                                               "{\n"
-                                               "    float4 c = tex2D(image, uv);\n    ") +
-                                   c.body + "\n    return c;\n}\n";
-        ExpectSameColours(DrawThrough(source, texels), expected);
+        ExpectSameColours(DrawThrough(bwtest::AlphaTestEffect(c.body), texels), expected);
     }
 }
 
@@ -360,25 +324,9 @@ TEST_F(D3DXShaderTest, AlphaTestDropsThePixelsBelowHalfAlpha)
 // do through parameters and the return value.
 TEST_F(D3DXShaderTest, StructuresCarryTheInputsAndTheColour)
 {
-    const char kPlain[] = "sampler2D image;\n"
-                          "float4 ps_main(float2 uv : TEXCOORD0, float4 colour : COLOR0) : COLOR0\n"
-                          "{\n"
-                          "    return float4(1 - tex2D(image, uv).bgr * colour.rgb, 1);\n"
-                          "}\n";
-    const char kWithStructures[] =
-        "sampler2D image;\n"
-        "struct In { float4 colour : COLOR; float2 uv : TEXCOORD; };\n"
-        "struct Out { float4 c : SV_Target; };\n"
-        "float3 Invert(In i) { return 1 - tex2D(image, i.uv).bgr * i.colour.rgb; }\n"
-        "Out ps_main(In i)\n"
-        "{\n"
-        "    Out o;\n"
-        "    o.c = float4(Invert(i), 1);\n"
-        "    return o;\n"
-        "}\n";
-    std::vector<uint32_t> plain = DrawThrough(kPlain, kRow);
+    std::vector<uint32_t> plain = DrawThrough(bwtest::kInvert, kRow);
     ExpectSameColours(plain, {0xFFFFFF00, 0xFFFF00FF, 0xFF00FFFF, 0xFF000000, 0xFFFFFFFF, 0xFFDFBF7F,
                               0xFF0F3FEF, 0xFF808080});
-    ExpectSameColours(DrawThrough(kWithStructures, kRow), plain);
+    ExpectSameColours(DrawThrough(bwtest::kInvertWithStructures, kRow), plain);
 }
 } // namespace

@@ -9,6 +9,67 @@ std::string WithBody(const std::string& body)
            body + "\n}\n";
 }
 
+const char kGreyscale[] = "sampler2D image : register(s0);\n"
+                          "float amount;\n"
+                          "float4 ps_main(float2 uv : TEXCOORD0) : COLOR0\n"
+                          "{\n"
+                          "    float4 c = tex2D(image, uv);\n"
+                          "    float grey = dot(c.rgb, float3(0.299, 0.587, 0.114));\n"
+                          "    return float4(lerp(c.rgb, grey, amount), c.a);\n"
+                          "}\n";
+
+const char kBlurByHand[] =
+    "sampler2D image;\n"
+    "float texel;\n"
+    "float4 ps_main(float2 uv : TEXCOORD0) : COLOR0\n"
+    "{\n"
+    "    return 0.25 * tex2D(image, uv - float2(texel, 0)) + 0.5 * tex2D(image, uv) +\n"
+    "           0.25 * tex2D(image, uv + float2(texel, 0));\n"
+    "}\n";
+
+const char kBlurWithLoop[] =
+    "#define TAPS 3\n"
+    "sampler2D image;\n"
+    "float texel;\n"
+    "static const float W[TAPS] = {0.25, 0.5, 0.25};\n"
+    "struct PS_IN { float2 uv : TEXCOORD0; };\n"
+    "struct PS_OUT { float4 colour : COLOR0; };\n"
+    "PS_OUT ps_main(PS_IN input)\n"
+    "{\n"
+    "    PS_OUT o = (PS_OUT)0;\n"
+    "    for (int i = 0; i < TAPS; i++)\n"
+    "        o.colour += W[i] * tex2D(image, input.uv + float2((i - 1) * texel, 0));\n"
+    "    return o;\n"
+    "}\n";
+
+const char kInvert[] = "sampler2D image;\n"
+                       "float4 ps_main(float2 uv : TEXCOORD0, float4 colour : COLOR0) : COLOR0\n"
+                       "{\n"
+                       "    return float4(1 - tex2D(image, uv).bgr * colour.rgb, 1);\n"
+                       "}\n";
+
+const char kInvertWithStructures[] =
+    "sampler2D image;\n"
+    "struct In { float4 colour : COLOR; float2 uv : TEXCOORD; };\n"
+    "struct Out { float4 c : SV_Target; };\n"
+    "float3 Invert(In i) { return 1 - tex2D(image, i.uv).bgr * i.colour.rgb; }\n"
+    "Out ps_main(In i)\n"
+    "{\n"
+    "    Out o;\n"
+    "    o.c = float4(Invert(i), 1);\n"
+    "    return o;\n"
+    "}\n";
+
+std::string AlphaTestEffect(const std::string& body)
+{
+    return "sampler2D image;\n"
+           "void Drop(float alpha) { if (alpha < 0.5) discard; }\n"
+           "float4 ps_main(float2 uv : TEXCOORD0) : COLOR0\n"
+           "{\n"
+           "    float4 c = tex2D(image, uv);\n    " +
+           body + "\n    return c;\n}\n";
+}
+
 const std::vector<Accepted>& AcceptedHlsl()
 {
     static const std::vector<Accepted> kAccepted = {

@@ -1,5 +1,6 @@
 // HLSL snippets that the translator accepts, shared by the translator's own
-// tests and the tests that hand the result to the real device.
+// tests and the tests that hand the result to the real device; and the
+// effects those tests draw, which the compiler's benchmark compiles too.
 #pragma once
 
 #include <ostream>
@@ -25,4 +26,17 @@ inline void PrintTo(const Accepted& c, std::ostream* os)
 std::string WithBody(const std::string& body);
 
 const std::vector<Accepted>& AcceptedHlsl();
+
+// "amount" blends each texel towards its luma.
+extern const char kGreyscale[];
+// A three-tap horizontal blur (weights 1/4, 1/2, 1/4, "texel" apart) written
+// out by hand, and written with a macro, a weight array, a loop and structures.
+extern const char kBlurByHand[];
+extern const char kBlurWithLoop[];
+// 1 - texel.bgr * colour.rgb, from parameters, and through structures.
+extern const char kInvert[];
+extern const char kInvertWithStructures[];
+// An alpha test: body runs between reading the texel c and returning it;
+// Drop(alpha) discards below one half.
+std::string AlphaTestEffect(const std::string& body);
 } // namespace bwtest

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <ostream>
+#include <random>
+#include <string>
 #include <vector>
 
 namespace
@@ -130,78 +133,187 @@ uint32_t Expected(uint32_t old, int y, int u, int v)
     const int blue = Channel(luma + Term(16531956, u, 128));
     return (old & 0xFF000000u) | uint32_t(red) << 16 | uint32_t(green) << 8 | uint32_t(blue);
 }
+
+// Where a picture lies in its planes.
+struct Layout
+{
+    int xShift, yShift, originX, originY, width, height;
+    bool bottomUp;
+};
+
+// Planes of lumaWidth x lumaHeight samples in a layout, each sample i of
+// plane k (0 luma, 1 Cb, 2 Cr) from sample(k, i), and the picture over them;
+// bottom-up, the first row in memory is the picture's last.
+struct LaidOutPlanes
+{
+    template <class Sample> LaidOutPlanes(const Layout& l, int lumaWidth, int lumaHeight, Sample sample)
+    {
+        const int chromaWidth = lumaWidth >> l.xShift, chromaHeight = lumaHeight >> l.yShift;
+        planes[0].resize(static_cast<size_t>(lumaWidth) * lumaHeight);
+        planes[1].resize(static_cast<size_t>(chromaWidth) * chromaHeight);
+        planes[2].resize(planes[1].size());
+        for (int k = 0; k < 3; ++k)
+            for (size_t i = 0; i < planes[k].size(); ++i)
+                planes[k][i] = static_cast<unsigned char>(sample(k, i));
+        auto first = [&l](std::vector<unsigned char>& p, int w, int h)
+        { return l.bottomUp ? p.data() + static_cast<size_t>(w) * (h - 1) : p.data(); };
+        const int sign = l.bottomUp ? -1 : 1;
+        picture = {first(planes[0], lumaWidth, lumaHeight),
+                   first(planes[1], chromaWidth, chromaHeight),
+                   first(planes[2], chromaWidth, chromaHeight),
+                   sign * lumaWidth,
+                   sign * chromaWidth,
+                   l.xShift,
+                   l.yShift,
+                   l.originX,
+                   l.originY,
+                   l.width,
+                   l.height};
+        fits = PictureFitsPlanes(picture, lumaWidth, lumaHeight, chromaWidth, chromaHeight);
+    }
+
+    LaidOutPlanes(const LaidOutPlanes&) = delete;
+    LaidOutPlanes& operator=(const LaidOutPlanes&) = delete;
+
+    std::vector<unsigned char> planes[3];
+    YuvPicture picture;
+    bool fits;
+};
+
+const YuvConversionForm Forms[] = {YuvConversionForm::Scalar, YuvConversionForm::Sse2,
+                                   YuvConversionForm::Avx2, YuvConversionForm::Avx512};
+
+const char* FormName(YuvConversionForm form)
+{
+    static const char* const names[] = {"Scalar", "Sse2", "Avx2", "Avx512"};
+    return names[static_cast<int>(form)];
+}
 } // namespace
 
-TEST(YuvConvert, EverySampleTripleMatchesTheFormula)
+// A form in test messages (found by argument lookup, so beside the type).
+static void PrintTo(YuvConversionForm form, std::ostream* out)
 {
-    // 4:4:4 rows of every luma, one row per Cb, one picture per Cr.
-    std::vector<unsigned char> y(256 * 256), cb(256 * 256), cr(256 * 256);
-    std::vector<uint32_t> pixels(256 * 256);
-    for (int i = 0; i < 256 * 256; ++i)
-        y[i] = static_cast<unsigned char>(i % 256), cb[i] = static_cast<unsigned char>(i / 256);
-    int wrong = 0;
-    for (int v = 0; v < 256; ++v)
+    *out << FormName(form);
+}
+
+namespace
+{
+// Each form of the conversion, skipped where the processor lacks it.
+class YuvConversionFormTest : public testing::TestWithParam<YuvConversionForm>
+{
+protected:
+    void SetUp() override
     {
-        std::fill(cr.begin(), cr.end(), static_cast<unsigned char>(v));
-        for (int i = 0; i < 256 * 256; ++i)
-            pixels[i] = static_cast<uint32_t>(i) << 24;
-        const YuvPicture picture = {y.data(), cb.data(), cr.data(), 256, 256, 0, 0, 0, 0, 256, 256};
-        ConvertYuvToRgb(picture, pixels.data(), 256);
-        for (int i = 0; i < 256 * 256 && wrong < 10; ++i)
+        if (!IsYuvConversionFormSupported(GetParam()))
+            GTEST_SKIP() << FormName(GetParam()) << " is not run by this processor";
+    }
+};
+
+std::string FormTestName(const testing::TestParamInfo<YuvConversionForm>& form)
+{
+    return FormName(form.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, YuvConversionFormTest, testing::ValuesIn(Forms), FormTestName);
+
+TEST(YuvConvert, TheDefaultFormIsSupported)
+{
+    // The default is the fastest the processor runs; the scalar form runs
+    // everywhere, and SSE2 on every x86-64.
+    EXPECT_TRUE(IsYuvConversionFormSupported(YuvConversionForm::Scalar));
+#if defined(__x86_64__)
+    EXPECT_TRUE(IsYuvConversionFormSupported(YuvConversionForm::Sse2));
+#endif
+}
+
+TEST_P(YuvConversionFormTest, EverySampleTripleMatchesTheFormula)
+{
+    // 256 x 256 pictures, luma x in column x and Cb r in row r, one picture
+    // per Cr: chroma once per pixel across, then once per two pixels.
+    const int size = 256;
+    std::vector<unsigned char> y(size * size), cb(size * size), cr(size * size);
+    std::vector<uint32_t> pixels(size * size);
+    for (int i = 0; i < size * size; ++i)
+        y[i] = static_cast<unsigned char>(i % size);
+    for (int shift : {0, 1})
+    {
+        const int chromaWidth = size >> shift;
+        for (int i = 0; i < chromaWidth * size; ++i)
+            cb[i] = static_cast<unsigned char>(i / chromaWidth);
+        int wrong = 0;
+        for (int v = 0; v < 256; ++v)
         {
-            const uint32_t expected = Expected(static_cast<uint32_t>(i) << 24, i % 256, i / 256, v);
-            if (pixels[i] != expected)
+            std::fill(cr.begin(), cr.end(), static_cast<unsigned char>(v));
+            for (int i = 0; i < size * size; ++i)
+                pixels[i] = static_cast<uint32_t>(i) << 24;
+            const YuvPicture picture = {y.data(), cb.data(), cr.data(), size, chromaWidth, shift,
+                                        0,        0,         0,         size, size};
+            ConvertYuvToRgb(picture, pixels.data(), size, GetParam());
+            for (int i = 0; i < size * size && wrong < 10; ++i)
             {
-                ++wrong;
-                ADD_FAILURE() << "y " << i % 256 << " u " << i / 256 << " v " << v << ": " << std::hex
-                              << pixels[i] << " instead of " << expected;
+                const uint32_t expected = Expected(static_cast<uint32_t>(i) << 24, i % size, i / size, v);
+                if (pixels[i] != expected)
+                {
+                    ++wrong;
+                    ADD_FAILURE() << "shift " << shift << " y " << i % size << " u " << i / size << " v " << v
+                                  << ": " << std::hex << pixels[i] << " instead of " << expected;
+                }
             }
         }
     }
 }
 
-TEST(YuvConvert, OddOriginsAndBottomUpPlanesMatchTheFormula)
+TEST_P(YuvConversionFormTest, WholeFramesMatchTheScalarForm)
 {
-    struct Layout
-    {
-        int xShift, yShift, originX, originY, width, height;
-        bool bottomUp;
+    // Planes of noise in each layout, cut at origins and sizes that leave
+    // part groups at both ends and rows alone on a chroma row, converted over
+    // pixels of noise with a wider stride.
+    const Layout layouts[] = {
+        {1, 1, 0, 0, 640, 480, false}, {1, 1, 1, 1, 637, 479, false}, {1, 1, 2, 3, 97, 31, true},
+        {1, 0, 3, 2, 333, 100, true},  {0, 0, 5, 1, 700, 50, false},  {0, 0, 0, 0, 64, 8, true},
+        {1, 1, 0, 0, 96, 2, false},    {1, 1, 6, 0, 7, 5, false},
     };
+    std::mt19937 random(7);
+    for (const Layout& l : layouts)
+    {
+        const LaidOutPlanes planes(l, 720, 484, [&random](int, size_t) { return random(); });
+        ASSERT_TRUE(planes.fits);
+        const YuvPicture& picture = planes.picture;
+        const int stride = l.width + 5;
+        std::vector<uint32_t> expected(static_cast<size_t>(stride) * l.height);
+        for (uint32_t& pixel : expected)
+            pixel = static_cast<uint32_t>(random());
+        std::vector<uint32_t> got = expected;
+        ConvertYuvToRgb(picture, expected.data(), stride, YuvConversionForm::Scalar);
+        ConvertYuvToRgb(picture, got.data(), stride, GetParam());
+        const auto differ = std::mismatch(got.begin(), got.end(), expected.begin());
+        EXPECT_TRUE(differ.first == got.end())
+            << "shifts " << l.xShift << l.yShift << " origin " << l.originX << "," << l.originY << " size "
+            << l.width << "x" << l.height << ": first difference at pixel "
+            << (differ.first - got.begin()) % stride << " of row " << (differ.first - got.begin()) / stride;
+    }
+}
+
+TEST_P(YuvConversionFormTest, OddOriginsAndBottomUpPlanesMatchTheFormula)
+{
     const Layout layouts[] = {
         {1, 1, 0, 0, 38, 20, false}, {1, 1, 3, 1, 37, 21, false}, {1, 1, 1, 3, 40, 19, true},
         {1, 0, 5, 2, 33, 20, true},  {0, 0, 2, 1, 41, 22, false}, {2, 1, 3, 1, 30, 20, false},
         {1, 1, 2, 1, 46, 23, true},  {1, 0, 0, 0, 48, 24, false}, {0, 0, 0, 3, 48, 21, true},
     };
-    const int lumaWidth = 48, lumaHeight = 24;
+    auto sample = [](int plane, size_t i)
+    {
+        const int n = static_cast<int>(i);
+        return plane == 0 ? n * 37 % 256 : plane == 1 ? n * 53 % 256 : 255 - n * 29 % 256;
+    };
     for (const Layout& l : layouts)
     {
-        const int chromaWidth = lumaWidth >> l.xShift, chromaHeight = lumaHeight >> l.yShift;
-        std::vector<unsigned char> y(lumaWidth * lumaHeight), cb(chromaWidth * chromaHeight),
-            cr(chromaWidth * chromaHeight);
-        for (size_t i = 0; i < y.size(); ++i)
-            y[i] = static_cast<unsigned char>(i * 37 % 256);
-        for (size_t i = 0; i < cb.size(); ++i)
-            cb[i] = static_cast<unsigned char>(i * 53 % 256),
-            cr[i] = static_cast<unsigned char>(255 - i * 29 % 256);
-        // Bottom-up: the first row in memory is the picture's last.
-        auto plane = [&l](std::vector<unsigned char>& p, int w, int h)
-        { return l.bottomUp ? p.data() + static_cast<size_t>(w) * (h - 1) : p.data(); };
-        const int sign = l.bottomUp ? -1 : 1;
-        const YuvPicture picture = {plane(y, lumaWidth, lumaHeight),
-                                    plane(cb, chromaWidth, chromaHeight),
-                                    plane(cr, chromaWidth, chromaHeight),
-                                    sign * lumaWidth,
-                                    sign * chromaWidth,
-                                    l.xShift,
-                                    l.yShift,
-                                    l.originX,
-                                    l.originY,
-                                    l.width,
-                                    l.height};
-        ASSERT_TRUE(PictureFitsPlanes(picture, lumaWidth, lumaHeight, chromaWidth, chromaHeight));
+        const LaidOutPlanes planes(l, 48, 24, sample);
+        ASSERT_TRUE(planes.fits);
+        const YuvPicture& picture = planes.picture;
         const int stride = l.width + 3;
         std::vector<uint32_t> pixels(static_cast<size_t>(stride) * l.height, 0x5A000000u);
-        ConvertYuvToRgb(picture, pixels.data(), stride);
+        ConvertYuvToRgb(picture, pixels.data(), stride, GetParam());
         for (int row = 0; row < l.height; ++row)
             for (int x = 0; x < stride; ++x)
             {
@@ -223,3 +335,4 @@ TEST(YuvConvert, OddOriginsAndBottomUpPlanesMatchTheFormula)
             }
     }
 }
+} // namespace

@@ -6,6 +6,9 @@
 #include "graphics/font.h"
 #include "graphics/theoravideo.h"
 
+#include <memory>
+#include <string>
+
 namespace
 {
 using bw::graphics::CRenderer;
@@ -78,6 +81,21 @@ protected:
         g_Font = nullptr;
         bwtest::RendererTest::TearDown();
     }
+    // test.Font() draws the layout font's glyphs as opaque white cells of
+    // 14 x 14 pixels.
+    void UseGlyphFont()
+    {
+        const bwtest::FontSpec spec = bwtest::LayoutFontSpec();
+        std::vector<uint32_t> pixels(512 * 32, 0);
+        for (size_t i = 0; i < spec.glyphs.size(); ++i)
+            for (int y = 2; y < 16; ++y)
+                for (int x = 0; x < spec.glyphs[i].advance - 1; ++x)
+                    pixels[y * 512 + i * 16 + x] = 0xFFFFFFFF;
+        m_Font.reset(new bwtest::TestFont(spec, 512, 32));
+        m_Font->Font().SetTexture(MakeTexture(512, 32, pixels));
+        g_Font = &m_Font->Font();
+    }
+    std::unique_ptr<bwtest::TestFont> m_Font;
 };
 } // namespace
 
@@ -274,16 +292,7 @@ TEST_F(GraphicsFrameTest, TheStateStacksSurviveUnpairedScripts)
 
 TEST_F(GraphicsFrameTest, ScriptsDrawText)
 {
-    // Glyph cells opaque over 14 x 14 pixels each.
-    const bwtest::FontSpec spec = bwtest::LayoutFontSpec();
-    std::vector<uint32_t> pixels(512 * 32, 0);
-    for (size_t i = 0; i < spec.glyphs.size(); ++i)
-        for (int y = 2; y < 16; ++y)
-            for (int x = 0; x < spec.glyphs[i].advance - 1; ++x)
-                pixels[y * 512 + i * 16 + x] = 0xFFFFFFFF;
-    bwtest::TestFont font(spec, 512, 32);
-    font.Font().SetTexture(MakeTexture(512, 32, pixels));
-    g_Font = &font.Font();
+    UseGlyphFont();
     ASSERT_TRUE(m_Renderer->BeginScene());
     // Centred on (32, 32): "ab" is 30 wide and one line of 25 high; a const
     // renderer draws too.
@@ -294,6 +303,46 @@ TEST_F(GraphicsFrameTest, ScriptsDrawText)
     bwtest::Frame frame = Present();
     EXPECT_EQ(2u * 14 * 14, frame.Count(0xFFFFFFFF, 0, 0, 64, 64));
     EXPECT_EQ(2u * 14 * 14, frame.Count(0xFFFFFFFF, 17, 19, 30, 25));
+}
+
+TEST_F(GraphicsFrameTest, ATextsCountStopsAtItsEnd)
+{
+    UseGlyphFont();
+    const struct
+    {
+        const char* count;
+        unsigned cells;
+    } cases[] = {{"0", 2},    {"1", 1},     {"2", 2},        {"3", 2},    {"-1", 2},
+                 {"2^31", 2}, {"-2^31", 2}, {"2^32 - 1", 2}, {"1e30", 2}, {"1 / 0", 2}};
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(m_Renderer->BeginScene());
+        EXPECT_TRUE(
+            RunLua(std::string("local white, none = bw.graphics.Color(255, 255, 255), "
+                               "bw.graphics.Color(0, 0, 0, 0)\n"
+                               "test.Renderer().RenderText(test.Font(), 'ab', bw.misc.IntRect(0, 0, 64, 64), "
+                               "0, ") +
+                   c.count + ", white, none)"))
+            << c.count << ": " << LastError();
+        EXPECT_EQ(c.cells * 14 * 14, Present().Count(0xFFFFFFFF, 0, 0, 64, 64)) << c.count;
+    }
+}
+
+TEST_F(GraphicsFrameTest, AnImageRefusesToDrawThroughNil)
+{
+    g_Texture = MakeTexture(8, 8, bwtest::Solid(8, 8, 0xFFFF0000));
+    const char* const calls[] = {
+        "Draw(nil)", "Draw(nil, 4, 4)", "Draw(nil, bw.misc.FloatRect(0, 0, 8, 8))",
+        "DrawTransformed(nil, bw.misc.FloatMatrix())",
+        "DrawTransformed(nil, bw.misc.FloatRect(0, 0, 8, 8), bw.misc.FloatMatrix())"};
+    ASSERT_TRUE(m_Renderer->BeginScene());
+    for (const char* call : calls)
+    {
+        EXPECT_FALSE(RunLua(std::string("bw.graphics.CImage(test.Texture()).") + call)) << call;
+        EXPECT_NE(LastError().find("an image draws through a renderer, not nil"), std::string::npos)
+            << call << ": " << LastError();
+    }
+    EXPECT_EQ(0u, Present().Count(0xFFFF0000, 0, 0, 64, 64));
 }
 
 TEST_F(GraphicsFrameTest, TheDisplayModesReplaceAScriptsList)

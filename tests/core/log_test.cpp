@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -139,6 +140,23 @@ TEST_F(LogFileTest, AFileThatCannotBeOpenedLeavesTheLogClosed)
     EXPECT_FALSE(m_Log.IsOpen());
     m_Log.Write("app", 3, "dropped");
     m_Log.Flush();
+}
+
+// A link in the log's place is replaced: what it points to stays whole.
+TEST_F(LogFileTest, ALinkInTheLogsPlaceIsReplacedNotFollowed)
+{
+    const std::string target = m_Dir.File("precious");
+    bwtest::WriteFile(target, "the user's own text");
+    ASSERT_EQ(symlink(target.c_str(), m_Dir.File("log.bwlog").c_str()), 0);
+    m_Log.Open(LogPath().c_str());
+    ASSERT_TRUE(m_Log.IsOpen());
+    m_Log.Write("app", bw::diag::LogError, "written");
+    m_Log.Close();
+    EXPECT_EQ(bwtest::ReadFile(target), "the user's own text");
+    EXPECT_NE(Contents().find("[app][3]: written\n"), std::string::npos);
+    struct stat info;
+    ASSERT_EQ(lstat(m_Dir.File("log.bwlog").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
 }
 
 TEST_F(LogFileTest, LongLinesAreWrittenWhole)

@@ -133,6 +133,11 @@ TEST_F(StringTableTest, FormatByStringsIdExpandsMarkers)
         {L"$9", L"$1 stays"},
         {L"$$1", L"$1"},
         {L"", L""},
+        // Ids beyond int range are no string's, shown as written (not wrapped
+        // round to 1215752191, or to string 1).
+        {L"$99999999999", L"String \"$99999999999\" has not found!"},
+        {L"$4294967297.", L"String \"$4294967297\" has not found!."},
+        {L"$2147483647", L"String \"$2147483647\" has not found!"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(m_Table.FormatByStringsID(std::wstring(c.first)), c.second) << c.first;
@@ -215,6 +220,11 @@ TEST_F(StringTableTest, ADamagedCacheIsReportedAndTheXmlIsRead)
         EXPECT_EQ(m_Boxes.Boxes().back().text, Corrupt) << c.what;
         EXPECT_EQ(Get(1), L"from xml") << c.what;
         EXPECT_EQ(m_Table.GetCount(), 1u) << c.what;
+        EXPECT_TRUE(m_Log.HasLine("StringTable", 3,
+                                  std::string(c.path) +
+                                      " refused: strings compiled from properties/strings.xml instead"))
+            << c.what;
+        EXPECT_EQ(m_Table.GetCachePath(), nullptr) << c.what;
     }
 }
 

@@ -396,6 +396,10 @@ TEST_F(GameApiTest, TheLevelReadsVolumesBeyondAWholeNumberSaturated)
 
 TEST_F(GameApiTest, HighScoresAreWalkedAndTheirRecordsChangedInPlace)
 {
+    // The empty rows bear the default name of the first game that made the
+    // table in this process (the sample's constants name one).
+    const std::string nobody = bw::misc::WideToUtf8(game::CRecordTable::Instance()->GetDefaultPlayerName());
+    EXPECT_TRUE(RunLua("nobody = '" + nobody + "=0'"));
     EXPECT_TRUE(RunLua(R"(
         local pm = game.g_ProfileManager.Instance()
         local anna = pm.CreateProfile('Anna', true)
@@ -416,7 +420,7 @@ TEST_F(GameApiTest, HighScoresAreWalkedAndTheirRecordsChangedInPlace)
           seen[#seen + 1] = r.Name.c_str() .. '=' .. r.Score
           it.Next()
         end
-        same(table.concat(seen, ' '), 'Bob=500 Anna=300 =0 =0 =0 =0 =0 =0 =0 =0')
+        same(table.concat(seen, ' '), 'Bob=500 Anna=300 ' .. string.rep(nobody .. ' ', 7) .. nobody)
         it.Next()
         same(it.IsEnd(), true)
         local first = t.GetRecords().Get()

@@ -18,13 +18,26 @@ const char* const kVersionText = "Vantor Quillon Engine\n"
                                  "Brimwell Framework Quest Engine 1.0.0:10001 (branches)";
 
 // Every cache "--create-dumps" writes for the sample game.
-const char* const kCaches[] = {"properties/resources.bindump",
-                               "properties/sounds.bindump",
-                               "properties/clips.bindump",
-                               "properties/particles.bindump",
-                               "properties/strings.xml.bin_utf16le",
-                               "properties/strings.xml.bin_utf32le",
-                               "fonts/sans16.xml.bindump"};
+const char* const kCaches[] = {"properties/resources.bindump",       "properties/sounds.bindump",
+                               "properties/clips.bindump",           "properties/particles.bindump",
+                               "properties/strings.xml.bin_utf16le", "properties/strings.xml.bin_utf32le",
+                               "fonts/sans16.xml.bindump",           "properties/quest.bindump"};
+
+// Each table of the sample: its name in the log, its cache and its XML.
+struct Table
+{
+    const char* name;
+    const char* cache;
+    const char* xml;
+};
+const Table kTables[] = {
+    {"textures", "properties/resources.bindump", "properties/resources.xml"},
+    {"sounds", "properties/sounds.bindump", "properties/sounds.xml"},
+    {"clips", "properties/clips.bindump", "properties/clips.xml or clips/*.xml"},
+    {"particles", "properties/particles.bindump", "properties/particle.xml or properties/particles/*.xml"},
+    {"font glyphs", "fonts/sans16.xml.bindump", "fonts/sans16.xml"},
+    {"quest", "properties/quest.bindump", "properties/quest.xml"},
+};
 
 bool Has(const std::string& log, const std::string& line)
 {
@@ -55,7 +68,7 @@ TEST(GameEntryTest, VersionIsWrittenWhereTheProgramStartedAndNothingElseRuns)
 }
 
 // "--create-dumps" writes every cache; the next run reads them instead of
-// the XML, so that there is nothing newer to write.
+// the XML, says so, and says how to rebuild them.
 TEST(GameEntryTest, CreateDumpsWritesEveryCacheAndTheNextStartReadsThem)
 {
     GameFolder folder;
@@ -63,25 +76,133 @@ TEST(GameEntryTest, CreateDumpsWritesEveryCacheAndTheNextStartReadsThem)
     for (const char* cache : kCaches)
         EXPECT_TRUE(folder.GameFileExists(cache)) << cache;
     std::string log = folder.Log();
-    EXPECT_TRUE(Has(log, "[app][1]: --create-dumps: textures written to properties/resources.bindump\n"))
+    for (const Table& table : kTables)
+    {
+        EXPECT_TRUE(Has(log, std::string("]: ") + table.name + " compiled from " + table.xml + "\n"))
+            << table.name << "\n"
+            << log;
+        EXPECT_TRUE(Has(log, std::string("[app][1]: --create-dumps: ") + table.name + " written to " +
+                                 table.cache + "\n"))
+            << table.name << "\n"
+            << log;
+    }
+    EXPECT_TRUE(Has(log, "[StringTable][1]: strings compiled from properties/strings.xml\n")) << log;
+    EXPECT_TRUE(Has(log,
+                    "[app][1]: --create-dumps: strings written to properties/strings.xml.bin_utf16le and "
+                    ".bin_utf32le\n"))
         << log;
-    EXPECT_TRUE(Has(log, "[app][1]: --create-dumps: clips written to properties/clips.bindump\n")) << log;
     EXPECT_TRUE(Has(log, "[anim][0]: Loaded clip: 'properties/clips.xml'\n")) << log;
     EXPECT_FALSE(Has(log, "[app][3]")) << log;
     // The maintenance run ends without running the game, in order.
     EXPECT_FALSE(Has(log, "[game][1]: logos over\n")) << log;
     EXPECT_LT(log.find("[app][0]: shutdown...\n"), log.find("[app][1]: app destroyed\n"));
 
-    // Both options: every cache once, the textures too.
+    // Both options: every cache once, the textures too; each table is read
+    // from its cache, and nothing is written from a cache.
     ASSERT_EQ(folder.Run({"--dump-textures", "--create-dumps"}), 0) << folder.Log();
     log = folder.Log();
-    for (const char* name : {"textures", "sounds", "clips", "particles"})
+    for (const Table& table : kTables)
     {
-        const std::string current = std::string("--create-dumps: ") + name + " were read from ";
-        EXPECT_EQ(Count(log, current), 1u) << name << "\n" << log;
+        EXPECT_TRUE(Has(log, std::string("]: ") + table.name + " read from " + table.cache + "\n"))
+            << table.name << "\n"
+            << log;
+        const std::string cached =
+            std::string("[app][1]: --create-dumps: ") + table.name + " read from its cache " + table.cache +
+            ", so nothing was written (a cache is written only from its XML): delete the "
+            "cache to rebuild it from " +
+            table.xml + "\n";
+        EXPECT_EQ(Count(log, cached), 1u) << cached << "\n" << log;
     }
+    // The strings are written out again as they were read.
+    EXPECT_TRUE(Has(log,
+                    "[app][1]: --create-dumps: strings read from its cache "
+                    "properties/strings.xml.bin_utf16le and written out as read to "
+                    "properties/strings.xml.bin_utf16le and .bin_utf32le: delete the cache to rebuild it "
+                    "from properties/strings.xml\n"))
+        << log;
     EXPECT_FALSE(Has(log, "--dump-textures:")) << log;
     EXPECT_FALSE(Has(log, "Loaded clip: 'properties/clips.xml'")) << log;
+}
+
+// An edit of the XML reaches the cache once the cache is deleted.
+TEST(GameEntryTest, ADeletedCacheIsRebuiltFromTheEditedXml)
+{
+    GameFolder folder;
+    ASSERT_EQ(folder.Run({"--create-dumps"}), 0) << folder.Log();
+    std::string quest = bwtest::ReadFile(folder.Game("properties/quest.xml"));
+    const size_t end = quest.find("</Quest>");
+    ASSERT_NE(end, std::string::npos);
+    quest.insert(end, "  <level id=\"added_level\"><scene id=\"only\"/></level>\n");
+    bwtest::WriteFile(folder.Game("properties/quest.xml"), quest);
+    ASSERT_EQ(folder.Run({"--create-dumps"}), 0) << folder.Log();
+    EXPECT_FALSE(Has(bwtest::ReadFile(folder.Game("properties/quest.bindump")), "added_level"));
+    EXPECT_TRUE(Has(folder.Log(), "--create-dumps: quest read from its cache properties/quest.bindump, so "
+                                  "nothing was written"));
+
+    ASSERT_TRUE(std::filesystem::remove(folder.Game("properties/quest.bindump")));
+    ASSERT_EQ(folder.Run({"--create-dumps"}), 0) << folder.Log();
+    EXPECT_TRUE(Has(folder.Log(), "[app][1]: --create-dumps: quest written to properties/quest.bindump\n"));
+    EXPECT_TRUE(Has(bwtest::ReadFile(folder.Game("properties/quest.bindump")), "added_level"));
+}
+
+// A damaged cache beside its XML: the run compiles the XML and writes the
+// cache afresh, the same bytes as from a folder without caches.
+TEST(GameEntryTest, RefusedCachesAreCompiledFromTheirXmlAndWrittenAfresh)
+{
+    GameFolder folder;
+    ASSERT_EQ(folder.Run({"--create-dumps"}), 0) << folder.Log();
+    std::vector<std::string> fresh;
+    for (const char* cache : kCaches)
+    {
+        fresh.push_back(bwtest::ReadFile(folder.Game(cache)));
+        bwtest::WriteFile(folder.Game(cache), "damaged!");
+    }
+    ASSERT_EQ(folder.Run({"--create-dumps"}), 0) << folder.Log();
+    for (size_t i = 0; i < fresh.size(); ++i)
+        EXPECT_EQ(bwtest::ReadFile(folder.Game(kCaches[i])), fresh[i]) << kCaches[i];
+    const std::string log = folder.Log();
+    for (const Table& table : kTables)
+        EXPECT_TRUE(Has(log, std::string("[3]: ") + table.cache + " refused: " + table.name +
+                                 " compiled from " + table.xml + " instead\n"))
+            << table.name << "\n"
+            << log;
+    EXPECT_TRUE(Has(log,
+                    "[StringTable][3]: properties/strings.xml.bin_utf16le refused: strings compiled from "
+                    "properties/strings.xml instead\n"))
+        << log;
+    EXPECT_FALSE(Has(log, "[app][3]")) << log;
+}
+
+// With saving off the start reads no quest; the run reads it to write it.
+TEST(GameEntryTest, TheQuestCacheIsWrittenWithSavingOff)
+{
+    GameFolder folder;
+    bwtest::WriteFile(folder.Game("scripts/init.lua"), "function ShoudDisableSaves() return true end\n");
+    ASSERT_EQ(folder.Run({"--create-dumps"}), 0) << folder.Log();
+    EXPECT_TRUE(Has(folder.Log(), "[app][1]: --create-dumps: quest written to properties/quest.bindump\n"))
+        << folder.Log();
+    EXPECT_TRUE(folder.GameFileExists("properties/quest.bindump"));
+}
+
+// A damaged cache without its XML: nothing can be read or written.
+TEST(GameEntryTest, ARefusedCacheWithoutItsXmlFailsTheRun)
+{
+    GameFolder folder;
+    bwtest::WriteFile(folder.Game("properties/quest.bindump"), "damaged!");
+    ASSERT_TRUE(std::filesystem::remove(folder.Game("properties/quest.xml")));
+    EXPECT_EQ(folder.Run({"--create-dumps"}), 1);
+    const std::string log = folder.Log();
+    EXPECT_TRUE(Has(log, "[quest][3]: properties/quest.bindump refused and no quest could be compiled from "
+                         "properties/quest.xml\n"))
+        << log;
+    EXPECT_TRUE(Has(log, "[app][3]: --create-dumps: quest neither read from properties/quest.bindump nor "
+                         "compiled from properties/quest.xml: nothing written\n"))
+        << log;
+    EXPECT_TRUE(Has(log,
+                    "[app][3]: --create-dumps: tables neither read from their caches nor written: 1; the "
+                    "run failed\n"))
+        << log;
+    EXPECT_EQ(bwtest::ReadFile(folder.Game("properties/quest.bindump")), "damaged!");
 }
 
 TEST(GameEntryTest, DumpTexturesWritesOnlyTheTextureCache)
@@ -111,7 +232,10 @@ TEST(GameEntryTest, ACacheThatCannotBeWrittenFailsTheRun)
     EXPECT_TRUE(
         Has(log, "[app][3]: --create-dumps: sounds could not be written to properties/sounds.bindump\n"))
         << log;
-    EXPECT_TRUE(Has(log, "[app][3]: --create-dumps: 1 caches not written: the run failed\n")) << log;
+    EXPECT_TRUE(Has(log,
+                    "[app][3]: --create-dumps: tables neither read from their caches nor written: 1; the "
+                    "run failed\n"))
+        << log;
     EXPECT_TRUE(folder.GameFileExists("properties/clips.bindump"));
     EXPECT_TRUE(folder.GameFileExists("fonts/sans16.xml.bindump"));
 }
@@ -157,10 +281,13 @@ TEST(GameEntryTest, AProgramPathTooLongForItsBufferLeavesTheCurrentFolder)
                       "<?xml version=\"1.0\"?>\n<settings company=\"BWEngine\" product=\"Elsewhere\"/>\n");
     EXPECT_EQ(folder.Run({"--dump-textures"}, "elsewhere", deep + "/bwgame"), 0);
     EXPECT_FALSE(std::filesystem::exists(deep + "/properties/resources.bindump"));
-    // The run read the settings of the folder it was started in.
+    // The run read the settings of the folder it was started in, whose game
+    // has no textures.
     const std::string log = bwtest::ReadFile(folder.Path("data/BWEngine/Elsewhere/log.bwlog"));
-    EXPECT_NE(log.find("[app][2]: --dump-textures: textures: no table loaded, nothing written\n"),
-              std::string::npos)
+    EXPECT_NE(
+        log.find("[app][1]: --dump-textures: textures: the game has neither properties/resources.bindump "
+                 "nor properties/resources.xml: nothing to write\n"),
+        std::string::npos)
         << log;
 }
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "tests/support/secondprocess.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <sys/stat.h>
@@ -9,10 +10,13 @@
 
 namespace bwtest
 {
-GameFolder::GameFolder()
+GameFolder::GameFolder(Contents contents)
 {
-    std::filesystem::copy(SourceDir() + "/sample", m_Dir.File("game"),
-                          std::filesystem::copy_options::recursive);
+    if (contents == SampleGame)
+        std::filesystem::copy(SourceDir() + "/sample", m_Dir.File("game"),
+                              std::filesystem::copy_options::recursive);
+    else
+        mkdir(m_Dir.File("game").c_str(), 0755);
     mkdir(m_Dir.File("run").c_str(), 0700);
 }
 
@@ -24,7 +28,14 @@ bool GameFolder::GameFileExists(const std::string& relative) const
 
 std::string GameFolder::Log() const
 {
-    return ReadFile(m_Dir.File("data/BWEngine/Sample Game/log.bwlog"));
+    std::vector<std::string> logs;
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator it(m_Dir.File("data"), error), end;
+         !error && it != end; it.increment(error))
+        if (it->path().filename() == "log.bwlog")
+            logs.push_back(it->path().string());
+    std::sort(logs.begin(), logs.end());
+    return logs.empty() ? std::string() : ReadFile(logs.front());
 }
 
 pid_t GameFolder::Start(const std::vector<std::string>& arguments, const std::string& folder,

@@ -1,5 +1,6 @@
-// A copy of the sample game in a temporary folder, with the per-user data
-// and run-time folders of its own, and the game's program started on it.
+// A copy of the sample game (or an empty game folder) in a temporary folder,
+// with the per-user data and run-time folders of its own, and the game's
+// program started on it.
 #pragma once
 
 #include "tests/support/isolation.h"
@@ -14,14 +15,20 @@ namespace bwtest
 class GameFolder
 {
 public:
-    // The sample's data in Path("game"); XDG_DATA_HOME and XDG_RUNTIME_DIR
-    // point into the folder while it lives.
-    GameFolder();
+    enum Contents
+    {
+        SampleGame,
+        Empty
+    };
+
+    // The sample's data (or nothing) in Path("game"); XDG_DATA_HOME and
+    // XDG_RUNTIME_DIR point into the folder while it lives.
+    explicit GameFolder(Contents contents = SampleGame);
 
     std::string Path(const std::string& relative) const { return m_Dir.File(relative); }
     std::string Game(const std::string& relative) const { return m_Dir.File("game/" + relative); }
     bool GameFileExists(const std::string& relative) const;
-    // The game's log of its last run.
+    // The game's log of its last run (the first log of the per-user folder).
     std::string Log() const;
 
     // Starts the program with the arguments in the folder (relative to the

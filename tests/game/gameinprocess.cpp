@@ -1,6 +1,11 @@
 #include "tests/game/gameinprocess.h"
+#include "tests/game/samplespots.h"
 
 #include "core/log.h"
+#include "game/app.h"
+#include "gui/basewindow.h"
+
+#include <cstring>
 
 #include <unistd.h>
 
@@ -24,5 +29,47 @@ std::string GameInProcessTest::Log() const
 {
     bw::diag::CLog::GetInstance()->Flush();
     return m_Folder.Log();
+}
+
+void GameInProcessTest::StartToTheMenu()
+{
+    ASSERT_TRUE(m_Play.Start());
+    m_Play.FrameAt(0);
+    m_Play.Click({100, 100});
+    m_Play.Click({100, 100});
+    m_Play.FrameAt(16);
+    m_Play.FrameAt(16 + 3000);
+    ASSERT_TRUE(m_Play.LoadingWindow().IsGameStarted());
+    m_Play.FrameAt(m_Play.time + 16);
+    m_Play.FrameAt(m_Play.time + 300);
+}
+
+void GameInProcessTest::Press(const Spot& spot)
+{
+    m_Play.Click(spot);
+    m_Play.FrameAt(m_Play.time + 16);
+}
+
+void GameInProcessTest::Settle()
+{
+    m_Play.FrameAt(m_Play.time + 300);
+}
+
+void GameInProcessTest::FindEverything(const std::function<void()>& wait)
+{
+    for (const Spot& spot : kEveryFind)
+    {
+        Press(spot);
+        if (wait)
+            wait();
+        else
+            Settle();
+    }
+}
+
+bool GameInProcessTest::TopWindowIs(const char* id)
+{
+    const bw::gui::BaseWindowPtr top = m_Play.App().GetTopWindow();
+    return top && std::strcmp(top->GetId().c_str(), id) == 0;
 }
 } // namespace bwtest

@@ -24,35 +24,20 @@ using bwtest::Spot;
 class PlaythroughTest : public bwtest::GameInProcessTest
 {
 protected:
-    // Logos skipped, loading over, the story run to its end: the menu has
-    // grown in.
     void StartToTheMenu()
     {
-        ASSERT_TRUE(m_Play.Start());
-        m_Play.FrameAt(0);
-        m_Play.Click({100, 100});
-        m_Play.Click({100, 100});
-        m_Play.FrameAt(16);
-        m_Play.FrameAt(16 + 3000);
-        ASSERT_TRUE(m_Play.LoadingWindow().IsGameStarted());
-        m_Play.FrameAt(m_Play.time + 16);
-        m_Play.FrameAt(m_Play.time + 300);
+        GameInProcessTest::StartToTheMenu();
         ASSERT_TRUE(TopWindowIs("main_menu"));
     }
-    // A click, then the frame of the next update (which hands a button's
-    // press to the script).
-    void Press(const Spot& spot)
+    int PixelsOf(uint32_t colour, int x, int y, int width, int height) const
     {
-        m_Play.Click(spot);
-        m_Play.FrameAt(m_Play.time + 16);
+        int count = 0;
+        for (int j = y; j < y + height; ++j)
+            for (int i = x; i < x + width; ++i)
+                count += m_Play.Pixel(i, j) == colour;
+        return count;
     }
-    // The effects of windows opening and closing run their 250 ms.
-    void Settle() { m_Play.FrameAt(m_Play.time + 300); }
-    static bool TopWindowIs(const char* id)
-    {
-        return SamplePlay::Holds(
-            "main", std::string("bw.core.g_Application.GetTopWindow().GetId().c_str() == '") + id + "'");
-    }
+    static const uint32_t kPlayersRow = 0xFFDC78;
     std::string Saves(const char* name) const
     {
         return bwtest::ReadFile(bwtest::SavesFolder(m_Folder) + "/" + name);
@@ -119,6 +104,28 @@ TEST_F(PlaythroughTest, WithSavesDisabledTheProfileIsMadeAndNothingIsWritten)
     EXPECT_EQ(Log().find("[lua][3]"), std::string::npos) << Log();
 }
 
+// A double click on "play" opens the level; its second click is no miss,
+// whether it comes as a double click or, after a slow frame, as a press.
+TEST_F(PlaythroughTest, ADoubleClickOnPlayOpensTheLevelWithoutAMiss)
+{
+    StartToTheMenu();
+    m_Play.DoubleClick(bwtest::kMenuPlay);
+    Settle();
+    EXPECT_TRUE(SamplePlay::Holds("qe_level", "quest.scene_id == 'hall' and quest.misses == 0"));
+    FindEverything();
+    EXPECT_TRUE(SamplePlay::Holds("main", "level_result.found == 6 and level_result.misses == 0"));
+
+    Press(bwtest::kDoneMenu);
+    Settle();
+    ASSERT_TRUE(TopWindowIs("main_menu"));
+    m_Play.Click(bwtest::kMenuPlay);
+    m_Play.FrameAt(m_Play.time + 600);
+    m_Play.Click(bwtest::kMenuPlay);
+    Settle();
+    EXPECT_TRUE(SamplePlay::Holds("qe_level", "quest.scene_id == 'hall' and quest.misses == 0"));
+    EXPECT_EQ(Log().find("[lua][3]"), std::string::npos) << Log();
+}
+
 TEST_F(PlaythroughTest, FromTheMenuThroughTheLevelToItsSaveAndBack)
 {
     StartToTheMenu();
@@ -130,13 +137,15 @@ TEST_F(PlaythroughTest, FromTheMenuThroughTheLevelToItsSaveAndBack)
     EXPECT_EQ(m_Play.Brightness(bwtest::kDonut, 8), 0) << "no scene behind the menu";
 
     // "play": the menu shrinks out and the level plays in the desktop's
-    // child window: the scene and the inventory.
+    // child window: its background, the bar and its count, the scene, the
+    // inventory, the six lines of the list with their strike-throughs, the
+    // widget of the hint and the widget that steps the ambient sounds.
     Press(bwtest::kMenuPlay);
     EXPECT_TRUE(SamplePlay::Holds("qe_level", "quest.scene_id == 'hall' and quest.to_find == 6"));
     EXPECT_EQ(m_Play.App().GetMainWindow(), desktop);
     const bw::gui::BaseWindowPtr level = desktop->GetChildWindow();
     ASSERT_TRUE(level);
-    EXPECT_EQ(level->GetWidgets().size(), 2u);
+    EXPECT_EQ(level->GetWidgets().size(), 19u);
     EXPECT_TRUE(SamplePlay::Holds("main",
                                   "game.g_ProfileManager.Instance().GetCurrentProfile().GetLevelState() == "
                                   "game.CProfile.LevelStateTypeInGame"));
@@ -144,8 +153,7 @@ TEST_F(PlaythroughTest, FromTheMenuThroughTheLevelToItsSaveAndBack)
     EXPECT_GT(m_Play.Brightness(bwtest::kDonut, 8), 0) << "the hall";
     EXPECT_EQ(Saves("saves.xml"), SavedProfile(guid, "", -1, 0, 0, "")) << "nothing saved while playing";
 
-    for (const Spot& spot : bwtest::kEveryFind)
-        Press(spot);
+    FindEverything();
     EXPECT_TRUE(SamplePlay::Holds("main", "level_result.found == 6 and level_result.misses == 0 and "
                                           "level_result.saved == true"));
     // The level is finished in the profile as saved.
@@ -153,10 +161,16 @@ TEST_F(PlaythroughTest, FromTheMenuThroughTheLevelToItsSaveAndBack)
               SavedProfile(guid, "sample_level", 0, 2, 6, "<step id=\"sample_level\" type=\"level\" />\n"));
     ExpectCompanionMatches();
 
-    // The level's window says so over the six finds, and its "menu" leads
-    // back to the menu.
-    Settle();
+    // The level's window says so over the six finds, with the high-score
+    // table: the player's 600 points in its first row, highlighted; its
+    // "menu" leads back to the menu.
     EXPECT_TRUE(TopWindowIs("level_done"));
+    EXPECT_TRUE(SamplePlay::Holds("main", "level_result.position == 1"));
+    EXPECT_TRUE(SamplePlay::Holds("main", "game.g_RecordTable.Instance().GetRecords().Get().Score == 600 and "
+                                          "game.g_RecordTable.Instance().GetRecords().Get().Name.c_str() == "
+                                          "'Player'"));
+    EXPECT_GT(PixelsOf(kPlayersRow, 344, 264, 336, 24), 40) << "the player's row";
+    EXPECT_EQ(PixelsOf(kPlayersRow, 344, 288, 336, 216), 0) << "the rows below";
     EXPECT_TRUE(SamplePlay::Holds(
         "main", "__cast(bw.core.g_Application.GetTopWindow().GetWidget('score', true).get(), "
                 "'bw.gui.CLabelWidget').GetText().c_str() == '6 found, 0 missed'"));

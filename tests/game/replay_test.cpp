@@ -1,7 +1,8 @@
 // "record" and "playback" from the command line (debug level 2): a session
 // recorded from the start through the logos to the hand-over plays back to
-// the same frames, and so does a playthrough from the menu through the level
-// to its save and back to the menu, which also leaves the same "saves.xml".
+// the same frames, and so does a playthrough from the menu through the
+// options and the level to its save and back to the menu, which also leaves
+// the same "options.xml" and "saves.xml".
 // Each run is a process of its own (this test binary started on a child
 // action in the game's folder), on a clock the run drives; the input of the
 // recording comes through the window procedure. Chosen frames are read back
@@ -133,22 +134,57 @@ TEST(GameReplayTest, ARecordedStartPlaysBackToTheSameFrames)
 
 // The playthrough: each click (a move, a press, a release) comes in before
 // its frame. Two skip the logos (in replay mode the game starts right after
-// loading), then "play", the clicks that find every object, and the done
-// window's "menu".
+// loading); the options drop in, the music goes to half, the sound to three
+// quarters, the custom cursors off, and "back" keeps them; then "play", the
+// clicks that find every object (the chest's first opens its lock, whose
+// three dials open it), and the done window's "menu".
 struct PlaythroughClick
 {
     int frame;
     bwtest::Spot spot;
 };
 const PlaythroughClick kPlaythrough[] = {
-    {10, {100, 100}},         {20, {100, 100}},          {60, bwtest::kMenuPlay}, {90, bwtest::kDonut},
-    {100, bwtest::kBlueGem},  {110, bwtest::kPinkGem},   {120, bwtest::kChest},   {130, bwtest::kChest},
-    {140, bwtest::kToGarden}, {150, bwtest::kYellowGem}, {160, bwtest::kBall},    {200, bwtest::kDoneMenu},
+    {10, {100, 100}},
+    {20, {100, 100}},
+    {40, bwtest::kMenuOptions},
+    {125, bwtest::OptionsSlider(0, 0.5)},
+    {130, bwtest::OptionsSlider(1, 0.75)},
+    {135, bwtest::kOptionsCursors},
+    {140, bwtest::kOptionsBack},
+    {170, bwtest::kMenuPlay},
+    {200, bwtest::kDonut},
+    {210, bwtest::kBlueGem},
+    {220, bwtest::kPinkGem},
+    {230, bwtest::kChest},
+    {255, bwtest::kLockDials[0]},
+    {265, bwtest::kLockDials[1]},
+    {275, bwtest::kLockDials[2]},
+    {295, bwtest::kChest},
+    {305, bwtest::kToGarden},
+    {315, bwtest::kYellowGem},
+    {325, bwtest::kBall},
+    {380, bwtest::kDoneMenu},
 };
-const int kPlaythroughFrames = 260;
-// The menu, the hall, the hall with the chest open, the garden, the done
-// window over the finds, the menu again.
-const int kPlaythroughShown[] = {50, 85, 125, 145, 190, 255};
+const int kPlaythroughFrames = 440;
+// The menu, the options, the options changed, the menu again, the hall,
+// three finds struck off, the chest's lock, a dial turned, the chest open,
+// the garden, the done window with the high scores, the menu again.
+const int kPlaythroughShown[] = {38, 124, 138, 160, 195, 225, 250, 260, 290, 310, 370, 435};
+
+// Three lines of the list are struck through at this frame; the high-score
+// table shows the player's row, highlighted, at the other.
+const int kStruckFrame = 225, kScoresFrame = 370;
+const uint32_t kStrikeColour = 0xE0542C, kPlayersRowColour = 0xFFDC78;
+
+// The pixels of the colour in the rectangle of the frame read back.
+int PixelsOf(const bwtest::SamplePlay& play, uint32_t colour, int x, int y, int width, int height)
+{
+    int count = 0;
+    for (int j = y; j < y + height; ++j)
+        for (int i = x; i < x + width; ++i)
+            count += play.Pixel(i, j) == colour;
+    return count;
+}
 
 // The frames read back and compared: what was shown, each click's frame (the
 // first to show what it did) and the last.
@@ -190,11 +226,19 @@ int RunPlaythrough(const std::string& mode, const std::string& results)
             play.FrameAt(frame * kFrameTime);
             out << "frame " << frame << " " << play.FrameChecksum() << "\n";
         }
+        if (frame == kStruckFrame)
+            out << "struck " << PixelsOf(play, kStrikeColour, 8, 688, 256, 76) << "\n";
+        if (frame == kScoresFrame)
+            out << "players row " << PixelsOf(play, kPlayersRowColour, 344, 264, 336, 24) << "\n";
         if (started < 0 && play.LoadingWindow().IsGameStarted())
             started = frame;
     }
     out << "started " << started << "\n";
-    out << "found " << bwtest::SamplePlay::Holds("main", "level_result.found == 6 and level_result.saved")
+    out << "found "
+        << bwtest::SamplePlay::Holds("main", "level_result.found == 6 and level_result.misses == 0 and "
+                                             "level_result.saved and level_result.position == 1")
+        << "\n";
+    out << "chest " << bwtest::SamplePlay::Holds("qe_level", "quest.box.FindObjectInBox('hall/chest')")
         << "\n";
     out << "menu "
         << bwtest::SamplePlay::Holds("main",
@@ -214,16 +258,6 @@ int ReplaySessionInChild(const std::vector<std::string>& arguments)
 }
 const bool g_ReplaySession = bwtest::RegisterChildAction("replay-session", &ReplaySessionInChild);
 
-// The saves folder as a first start left it: the profile "Player", current.
-void WritePlayersProfile(const std::string& saves)
-{
-    game::CProfileManager previous;
-    previous.SetOptionsSelector(nullptr);
-    previous.SetSavesFolder(bw::misc::Utf8ToWide(saves));
-    previous.CreateProfile(L"Player", true);
-    ASSERT_TRUE(previous.Save());
-}
-
 // The folder's files by name, with their bytes.
 std::map<std::string, std::string> FilesIn(const std::string& folder)
 {
@@ -240,7 +274,7 @@ TEST(GameReplayTest, ARecordedPlaythroughPlaysBackToTheSameFramesAndTheSameSaves
         folder.Game("game.xml"),
         "<?xml version=\"1.0\"?>\n<settings company=\"BWEngine\" product=\"Sample Game\" debug=\"2\"/>\n");
     const std::string saves = bwtest::SavesFolder(folder);
-    WritePlayersProfile(saves);
+    ASSERT_FALSE(bwtest::WritePlayersProfile(saves).empty());
     const std::map<std::string, std::string> before = FilesIn(saves);
 
     ASSERT_EQ(RunInChild(folder, "playthrough", "record", "recorded.txt"), 0);
@@ -269,10 +303,16 @@ TEST(GameReplayTest, ARecordedPlaythroughPlaysBackToTheSameFramesAndTheSameSaves
     EXPECT_EQ(played.at("state"), "2");
     EXPECT_EQ(recorded.at("started"), "20");
     EXPECT_EQ(played.at("started"), "20");
-    for (const char* key : {"found", "menu"})
+    for (const char* key : {"found", "chest", "menu"})
     {
         EXPECT_EQ(recorded.at(key), "1") << key;
         EXPECT_EQ(played.at(key), "1") << key;
+    }
+    // The list struck through, the player's row in the high-score table.
+    for (const char* key : {"struck", "players row"})
+    {
+        EXPECT_GT(std::stoi(recorded.at(key)), 40) << key;
+        EXPECT_EQ(recorded.at(key), played.at(key)) << key;
     }
     for (int frame : PlaythroughComparedFrames())
     {
@@ -286,7 +326,14 @@ TEST(GameReplayTest, ARecordedPlaythroughPlaysBackToTheSameFramesAndTheSameSaves
                   recorded.at("frame " + std::to_string(kPlaythroughShown[i])))
             << kPlaythroughShown[i];
 
-    // The level's end was saved, and the playback saved the same bytes.
+    // The options were kept, the level's end was saved, and the playback
+    // saved the same bytes.
+    ASSERT_EQ(recordedSaves.count("options.xml"), 1u);
+    for (const char* option :
+         {"<option id=\"music_volume\" value=\"50\" />\n", "<option id=\"sound_volume\" value=\"75\" />\n",
+          "<option id=\"custom_cursors\" value=\"false\" />\n"})
+        EXPECT_NE(recordedSaves.at("options.xml").find(option), std::string::npos)
+            << option << recordedSaves.at("options.xml");
     ASSERT_EQ(recordedSaves.count("saves.xml"), 1u);
     EXPECT_NE(recordedSaves.at("saves.xml"), before.at("saves.xml"));
     EXPECT_NE(recordedSaves.at("saves.xml").find("level_state=\"2\""), std::string::npos)

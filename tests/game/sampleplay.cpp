@@ -6,12 +6,15 @@
 #include "core/crc.h"
 #include "core/log.h"
 #include "core/replay.h"
+#include "core/textconvert.h"
 #include "core/timemanager.h"
 #include "game/app.h"
 #include "game/entry.h"
 #include "game/gameclock.h"
+#include "game/options.h"
 #include "game/profiles.h"
 #include "game/sceneeffects.h"
+#include "graphics/alphamask.h"
 #include "graphics/renderdevice.h"
 #include "gui/cursor.h"
 #include "script/lua.h"
@@ -43,6 +46,9 @@ bool SamplePlay::StartApp(const std::vector<std::string>& commandLine)
     bw::replay::CRecord::CreateInstance()->SetAppTime([this] { return m_ReplayTime; });
     bw::replay::CPlayback::CreateInstance()->SetAppTime([this] { return m_ReplayTime; });
     d3d9seam::KeepLastFrame(true);
+    // The masks of this game's folder, read at the first hit test of a new
+    // process.
+    bw::graphics::CTexturesAlpha::Instance()->Load("properties/texturesalpha.bindump");
     m_LoadedInvisibleObjects = bw::misc::anim::CClip::IsLoadInvisibleObjects();
     m_CustomCursors = bw::gui::CCursor::Instance()->IsCustomCursorsEnabled();
     m_App = new game::CApp();
@@ -71,11 +77,17 @@ void SamplePlay::Finish(bool close)
     times->SetClock(nullptr);
     bw::replay::CRecord::CreateInstance()->SetAppTime(nullptr);
     bw::replay::CPlayback::CreateInstance()->SetAppTime(nullptr);
-    game::CProfileManager::Instance()->Clear();
+    // The profiles and options of this game leave with it.
+    game::CProfileManager* profiles = game::CProfileManager::Instance();
+    profiles->Clear();
+    profiles->SetSavesFolder(std::wstring());
+    profiles->SetCorruptFlag(false);
+    game::CGameOptions::Instance()->SetOptionsFolder(std::wstring());
     bw::misc::anim::CClip::SetLoadInvisibleObjects(m_LoadedInvisibleObjects);
     bw::gui::CCursor::Instance()->EnableCustomCursors(m_CustomCursors);
     game::ResetUpDownEffectTimes();
     ForgetTextureInfo(); // the next start builds its own, as a new process does
+    bw::graphics::CTexturesAlpha::Instance()->Unload();
     bw::diag::CLog::GetInstance()->Close();
 }
 
@@ -92,10 +104,15 @@ void SamplePlay::FrameAt(int at)
 
 void SamplePlay::DrawAt(int at)
 {
+    TickAt(at);
+    m_App->Render();
+}
+
+void SamplePlay::TickAt(int at)
+{
     time = at;
     m_ReplayTime = at;
     m_App->Tick();
-    m_App->Render();
 }
 
 bool SamplePlay::ReadFrame()
@@ -122,13 +139,25 @@ void SamplePlay::Send(unsigned message, uintptr_t wparam, intptr_t lparam)
 
 void SamplePlay::Click(const Spot& spot)
 {
-    Send(WM_MOUSEMOVE, 0, MAKELPARAM(spot.x, spot.y));
+    Move(spot);
     PressAndRelease(spot);
+}
+
+void SamplePlay::Move(const Spot& spot)
+{
+    Send(WM_MOUSEMOVE, 0, MAKELPARAM(spot.x, spot.y));
 }
 
 void SamplePlay::PressAndRelease(const Spot& spot)
 {
     Send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(spot.x, spot.y));
+    Send(WM_LBUTTONUP, 0, MAKELPARAM(spot.x, spot.y));
+}
+
+void SamplePlay::DoubleClick(const Spot& spot)
+{
+    Click(spot);
+    Send(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(spot.x, spot.y));
     Send(WM_LBUTTONUP, 0, MAKELPARAM(spot.x, spot.y));
 }
 
@@ -201,5 +230,28 @@ bool SamplePlay::Holds(const char* state, const std::string& condition)
 std::string SavesFolder(const GameFolder& folder)
 {
     return folder.Path("data/BWEngine/Sample Game/saves");
+}
+
+std::string WritePlayersProfile(const std::string& saves)
+{
+    game::CProfileManager previous;
+    previous.SetOptionsSelector(nullptr);
+    previous.SetSavesFolder(bw::misc::Utf8ToWide(saves));
+    const game::CProfile* player = previous.CreateProfile(L"Player", true);
+    return previous.Save() ? bw::misc::WideToUtf8(player->GetGUID()) : std::string();
+}
+
+void WritePlayersOptions(const std::string& saves, const std::string& guid)
+{
+    WriteFile(
+        saves + "/options.xml",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Options>\n<Common_Options>\n"
+        "<option id=\"full_screen\" value=\"false\"/>\n<option id=\"save_proportions\" value=\"true\"/>\n"
+        "</Common_Options>\n<Profiles_Options>\n<profile_options guid=\"" +
+            guid +
+            "\">\n<option id=\"sound_volume\" value=\"100\"/>\n<option id=\"music_volume\" value=\"100\"/>\n"
+            "<option id=\"voice_volume\" value=\"100\"/>\n<option id=\"brightness\" value=\"0\"/>\n"
+            "<option id=\"custom_cursors\" value=\"true\"/>\n<option id=\"dificulty_level\" value=\"0\"/>\n"
+            "</profile_options>\n</Profiles_Options>\n</Options>\n");
 }
 } // namespace bwtest

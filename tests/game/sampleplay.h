@@ -45,14 +45,21 @@ public:
     void FrameAt(int at);
     // The same, the frame not read back.
     void DrawAt(int at);
+    // One tick at this time, nothing drawn.
+    void TickAt(int at);
     // Frames 16 ms apart until the time.
     void FramesUntil(int at);
     // Reads the last frame drawn back; false (and no frame) without one.
     bool ReadFrame();
     // The pointer moves to the spot and clicks there.
     void Click(const Spot& spot);
+    // The pointer moves to the spot.
+    void Move(const Spot& spot);
     // The button goes down and up at the spot, the pointer not moved first.
     void PressAndRelease(const Spot& spot);
+    // The pointer moves to the spot and clicks twice there, the second press
+    // a double click (as the window sends it).
+    void DoubleClick(const Spot& spot);
     void PressKey(unsigned key);
     void Activate(bool active);
     void Close();
@@ -93,4 +100,11 @@ private:
 class GameFolder;
 // The sample's saves folder ("saves.xml" and its companion) in the folder.
 std::string SavesFolder(const GameFolder& folder);
+// The saves folder as a first start left it: the profile "Player", current;
+// its GUID.
+std::string WritePlayersProfile(const std::string& saves);
+// "options.xml" with the sample's default options for the profile: full
+// volumes, custom cursors, a window that keeps the proportions (whatever
+// defaults the process's options took when they were made).
+void WritePlayersOptions(const std::string& saves, const std::string& guid);
 } // namespace bwtest

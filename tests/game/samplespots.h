@@ -1,7 +1,8 @@
-// Where a player clicks in the sample game (1024 x 768): the buttons of its
-// windows (properties/gui.xml, each window centred), the objects of its level
-// where their pictures are opaque (properties/quest.xml; the donut's ring and
-// the ball's body) and the inventory's six cells (properties/level.xml).
+// Where a player clicks in the sample game (1024 x 768): the buttons and
+// options of its windows (properties/gui.xml, each window centred), the
+// objects of its level where their pictures are opaque (properties/quest.xml;
+// the donut's ring), the dials of the chest's lock and the inventory's six cells
+// (properties/level.xml).
 #pragma once
 
 namespace bwtest
@@ -11,17 +12,37 @@ struct Spot
     int x, y;
 };
 
-// The main menu, 256 x 192 at (384, 288); the level's done window has its
-// "menu" button where the main menu has "options".
+// The main menu, 256 x 192 at (384, 288); the level's done window, 384 x 432
+// at (320, 168), has its "menu" button at the bottom.
 const Spot kMenuPlay{384 + 128, 288 + 80}, kMenuOptions{384 + 128, 288 + 144}, kMenuExit{384 + 48, 288 + 144},
-    kOptionsBack{384 + 208, 288 + 144}, kDoneMenu{384 + 128, 288 + 144};
+    kOptionsBack{384 + 208, 288 + 144}, kDoneMenu{320 + 192, 168 + 384};
 
-const Spot kDonut{250, 560}, kBlueGem{640, 250}, kPinkGem{860, 620}, kChest{480, 520}, kNothing{600, 60},
-    kToGarden{970, 400}, kYellowGem{760, 420}, kBall{300, 614};
+const Spot kDonut{238, 588}, kBlueGem{712, 270}, kPinkGem{866, 470}, kChest{560, 556}, kNothing{600, 60},
+    kToGarden{970, 400}, kYellowGem{770, 430}, kBall{302, 606}, kToHall{45, 430};
 
-// The clicks that find every object: the chest opens at its first click and
-// is taken at the second; the doorway leads to the garden.
-const Spot kEveryFind[] = {kDonut, kBlueGem, kPinkGem, kChest, kChest, kToGarden, kYellowGem, kBall};
+// The chest's lock, 320 x 224 at (352, 272): three dials, each one click
+// from its mark at the start, and "leave".
+const Spot kLockDials[] = {{352 + 80, 272 + 112}, {352 + 160, 272 + 112}, {352 + 240, 272 + 112}};
+const Spot kLockLeave{352 + 160, 272 + 200};
+
+// The clicks that find every object: the chest's first click opens its lock
+// (whose window takes its opening time), the three dials open it and the
+// chest is taken at the next click; the doorway leads to the garden.
+const Spot kEveryFind[] = {kDonut,        kBlueGem, kPinkGem,  kChest,     kLockDials[0], kLockDials[1],
+                           kLockDials[2], kChest,   kToGarden, kYellowGem, kBall};
+
+// The options window over the main menu: a volume slider's bar (music 0,
+// sound 1, voice 2; 128 wide, its thumb 16) where it sets the value 0..1,
+// the check boxes (24 x 24) and the second button of the difficulty.
+inline Spot OptionsSlider(int row, double value)
+{
+    return {384 + 104 + 8 + int(112 * value), 288 + 14 + 26 * row + 4};
+}
+const Spot kOptionsFullScreen{384 + 28, 288 + 96}, kOptionsProportions{384 + 28, 288 + 122},
+    kOptionsCursors{384 + 28, 288 + 148};
+
+// The notice's "ok".
+const Spot kNoticeOk{384 + 128, 288 + 152};
 
 inline Spot InventoryCell(int index)
 {

@@ -81,7 +81,22 @@ int Brightness(const Rgb& p)
 // The progress gem at the start of its bar.
 const int kGemX = 344, kGemY = 592;
 
-TEST_F(StartupTest, TheLogosFadeInTurnThenLoadingRunsAndTheGameIsHandedOver)
+// The first frame the game presents shows the first logo whole, at full light.
+TEST_F(StartupTest, TheFirstPresentedFrameShowsTheFirstLogo)
+{
+    Start();
+    FrameAt(0);
+    ASSERT_EQ(m_Play.Width(), 1024u);
+    size_t lit = 0;
+    for (uint32_t pixel : m_Play.Pixels())
+        lit += (pixel & 0xFFFFFF) != 0;
+    // The logo is 400 x 200, centred: (312, 284) to (712, 484).
+    EXPECT_GT(lit, 400u * 200u * 9 / 10);
+    EXPECT_LE(lit, 400u * 200u);
+    ExpectNear(Pixel(kBarX, kBarY), {240, 180, 40}, 20, "the logo's bar");
+}
+
+TEST_F(StartupTest, TheLogosShowInTurnThenLoadingRunsAndTheGameIsHandedOver)
 {
     Start();
     EXPECT_EQ(raderero::ScriptPoolGetSize(), 20u * 1048576u) << "no lua_memory: 20 MB";
@@ -96,8 +111,8 @@ TEST_F(StartupTest, TheLogosFadeInTurnThenLoadingRunsAndTheGameIsHandedOver)
         Rgb colour;
         const char* what;
     } logos[] = {
-        {0, black, "logo 1 starts transparent"},
-        {500, half1, "logo 1 half faded in"},
+        {0, logo1, "logo 1 shows in the first frame"},
+        {500, logo1, "logo 1 does not fade in"},
         {2000, logo1, "logo 1 shown"},
         {3500, half1, "logo 1 half faded out"},
         {4000, black, "logo 2 starts transparent"},
@@ -373,6 +388,8 @@ TEST_F(StartupTest, ActivationReachesTheLevelsScriptWhileALevelRuns)
     }
     m_Play.Activate(false);
     EXPECT_EQ(Log().find("[lua][3]"), std::string::npos) << Log();
+    // Time and sound go on for the next test.
+    m_Play.Activate(true);
 }
 } // namespace
 

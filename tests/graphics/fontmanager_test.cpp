@@ -165,6 +165,10 @@ TEST_F(FontManagerTest, BadCacheIsReportedAndTheXmlRead)
         EXPECT_EQ(kBadCache, m_Boxes.Boxes().back().text);
         ASSERT_NE(nullptr, font);
         EXPECT_EQ(12 + 11 - 2, font->GetStringWidth(L"AV"));
+        EXPECT_NE(
+            m_Data.LogText().find("[font][3]: fonts/main.xml.bindump refused: font glyphs compiled from "
+                                  "fonts/main.xml instead\n"),
+            std::string::npos);
     }
 }
 

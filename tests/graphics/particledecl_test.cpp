@@ -234,7 +234,8 @@ struct CacheCase
 };
 
 // Size and count must agree (extra bytes short of a record are allowed);
-// magic and revision are compared as one value.
+// magic and revision are compared as one value. A refused cache gives way
+// to the XML beside it.
 TEST(ParticleTable, CacheChecks)
 {
     const std::vector<CacheCase> cases = {
@@ -252,8 +253,9 @@ TEST(ParticleTable, CacheChecks)
         data.Write("properties/particles.bindump", c.bytes);
         CMessageBoxRecorder boxes;
         CParticlesBindump table;
-        EXPECT_EQ(table.Load(), c.accepted) << c.name;
-        EXPECT_EQ(table.HasTable(), c.accepted) << c.name;
+        EXPECT_TRUE(table.Load()) << c.name;
+        EXPECT_TRUE(table.HasTable()) << c.name;
+        EXPECT_EQ(table.IsOwned(), !c.accepted) << c.name;
         if (c.accepted)
         {
             EXPECT_TRUE(boxes.Boxes().empty()) << c.name;
@@ -261,8 +263,14 @@ TEST(ParticleTable, CacheChecks)
             EXPECT_NE(table.Find(ParticleId("c")), nullptr) << c.name;
             continue;
         }
-        // The XML is not tried: the table stays empty.
-        EXPECT_EQ(table.Find(ParticleId("a")), nullptr) << c.name;
+        // The table of the XML beside the refused cache.
+        EXPECT_EQ(table.GetCount(), 1u) << c.name;
+        EXPECT_NE(table.Find(ParticleId("a")), nullptr) << c.name;
+        EXPECT_NE(
+            data.LogText().find("[particle][3]: properties/particles.bindump refused: particles compiled "
+                                "from properties/particle.xml or properties/particles/*.xml instead\n"),
+            std::string::npos)
+            << c.name << data.LogText();
         ASSERT_EQ(boxes.Boxes().size(), 1u) << c.name;
         EXPECT_EQ(boxes.Boxes()[0].caption, "Error");
         EXPECT_EQ(boxes.Boxes()[0].text, kWrongFormat + std::to_string(c.formatShown)) << c.name;
@@ -280,6 +288,7 @@ TEST(ParticleTable, CacheWithAnUnterminatedIdIsRefused)
     data.Write("properties/particles.bindump", bytes);
     CMessageBoxRecorder boxes;
     CParticlesBindump table;
+    // No XML to build from instead: no table.
     EXPECT_FALSE(table.Load());
     EXPECT_FALSE(table.HasTable());
     EXPECT_EQ(boxes.Boxes().size(), 1u);

@@ -102,6 +102,99 @@ TEST_F(DrawTest, TheThreeBlendModesFollowTheirFormulas)
         ExpectNear(frame.At(static_cast<int>(10 * i) + 1, 1), cases[i].expected);
 }
 
+// An opaque draw under BlendNormal is drawn without blending: the frame is
+// what blending would have made of it, over a background, in a run of draws
+// that go from opaque to translucent and back with one texture.
+TEST_F(DrawTest, OpaqueDrawsShowWhatBlendingShows)
+{
+    struct Case
+    {
+        bool opaqueTexels; // else one texel of alpha 128
+        Color color;
+        BlendModes mode;
+    };
+    const Case cases[] = {
+        {true, kWhite, BlendNormal},   {true, Color(255, 255, 255, 128), BlendNormal},
+        {true, kWhite, BlendNormal},   {false, kWhite, BlendNormal},
+        {true, kWhite, BlendAdditive}, {true, Color(200, 100, 50, 255), BlendNormal},
+    };
+    std::vector<uint32_t> texels = Checker(4, 4);
+    const CTexture* opaque = MakeTexture(4, 4, texels);
+    texels[5] = (texels[5] & 0xFFFFFF) | 0x80000000;
+    const CTexture* translucent = MakeTexture(4, 4, texels);
+    const uint32_t background = 0xFF2850C8;
+    m_Renderer->RenderFilledPoly4(RectPoly(0, 0, 64, 48), Color::FromARGB(background));
+    for (size_t i = 0; i < 6; ++i)
+    {
+        m_Renderer->PushState();
+        m_Renderer->SetBlendMode(cases[i].mode);
+        m_Renderer->RenderTexture(cases[i].opaqueTexels ? opaque : translucent, 8.0f * float(i), 4.0f, 0u,
+                                  cases[i].color);
+        m_Renderer->PopState();
+    }
+    m_Renderer->RenderFilledPoly4(RectPoly(0, 20, 8, 8), Color(10, 20, 30, 255));
+    const Frame frame = Present();
+    for (size_t i = 0; i < 6; ++i)
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+            {
+                const Color c = cases[i].color;
+                const uint32_t texel = texels[y * 4 + x] | (cases[i].opaqueTexels ? 0xFF000000u : 0u);
+                const float a = float(texel >> 24) / 255 * float(c.Alpha) / 255;
+                uint32_t expected = 0xFF000000u;
+                for (int shift : {0, 8, 16})
+                {
+                    const int tint = shift == 16 ? c.Red : shift == 8 ? c.Green : c.Blue;
+                    const float s = float(Channel(texel, shift)) * float(tint) / 255;
+                    const float d = float(Channel(background, shift));
+                    const float v =
+                        cases[i].mode == BlendAdditive ? std::min(255.0f, s * a + d) : s * a + d * (1 - a);
+                    expected |= uint32_t(std::lround(v)) << shift;
+                }
+                const uint32_t actual = frame.At(8 * int(i) + x, 4 + y);
+                if (a == 1 && cases[i].mode == BlendNormal && c == kWhite)
+                    EXPECT_EQ(actual, texel) << "case " << i << " at " << x << "," << y;
+                else
+                    ExpectNear(actual, expected);
+            }
+    EXPECT_EQ(frame.Count(0xFF0A141E, 0, 20, 8, 8), 64u);
+    EXPECT_EQ(frame.At(2, 10), background);
+}
+
+// Black drawn untextured over the frame's black clear is left out; drawn
+// over anything else it darkens as before.
+TEST_F(DrawTest, BlackOverTheClearedFrameStaysBlackAndDarkensAnythingElse)
+{
+    m_Renderer->RenderFilledPoly4(RectPoly(0, 0, 64, 48), Color(0, 0, 0, 128));
+    m_Renderer->RenderLine(Vector<float>(0, 10), Vector<float>(64, 10), Color(0, 0, 0, 255));
+    m_Renderer->RenderFilledPoly4(RectPoly(0, 0, 32, 48), kWhite);
+    m_Renderer->RenderFilledPoly4(RectPoly(0, 0, 64, 48), Color(0, 0, 0, 128));
+    m_Renderer->SetBlendMode(BlendAdditive);
+    m_Renderer->RenderFilledPoly4(RectPoly(0, 0, 64, 48), Color(0, 0, 0, 255));
+    const Frame frame = Present();
+    EXPECT_EQ(frame.Count(0xFF7F7F7F, 0, 0, 32, 48), 32u * 48u);
+    EXPECT_EQ(frame.Count(kBlack, 32, 0, 32, 48), 32u * 48u);
+}
+
+// The texture a draw found stays only while it is the surface's: one
+// released between two draws of a frame (as eviction releases it) is made
+// again from the surface's pixel copy for the second.
+TEST_F(DrawTest, ATextureReleasedWithinTheFrameIsMadeAgainForTheNextDraw)
+{
+    const CTexture* texture = MakeTexture(2, 2, bwtest::Solid(2, 2, 0xFF00FF00));
+    CSurface* surface = texture->GetSurface();
+    surface->CreateBuffer();
+    std::fill(surface->GetBuffer(), surface->GetBuffer() + 4, 0xFF00FF00u);
+    m_Renderer->RenderTexture(texture, 0.0f, 0.0f, 0u, kWhite);
+    m_Renderer->GetBatch()->Flush();
+    surface->ReleaseTexture();
+    m_Renderer->RenderTexture(texture, 10.0f, 0.0f, 0u, kWhite);
+    const Frame frame = Present();
+    EXPECT_EQ(frame.Count(0xFF00FF00, 0, 0, 2, 2), 4u);
+    EXPECT_EQ(frame.Count(0xFF00FF00, 10, 0, 2, 2), 4u);
+    EXPECT_TRUE(surface->IsValid());
+}
+
 TEST_F(DrawTest, QuadsAndLinesWithoutTextureShowTheDiffuseColourUnderTheStateColour)
 {
     m_Renderer->RenderFilledPoly4(RectPoly(2, 3, 5, 4), Color(0x33, 0x66, 0xCC, 255));

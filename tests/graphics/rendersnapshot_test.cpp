@@ -24,6 +24,22 @@ std::vector<std::string> FilesIn(const std::string& folder)
 class SnapshotTest : public bwtest::RendererTest
 {
 };
+// Black over the untouched clear changes no pixel and is left out of a frame;
+// an armed frame still lists it.
+TEST_F(SnapshotTest, BlackOverTheClearIsListedInAnArmedFrame)
+{
+    Open(32, 32, 32, 32);
+    bwtest::TempDir folder;
+    m_Renderer->GetBatch()->ArmSnapshot(folder.Path());
+    ASSERT_TRUE(m_Renderer->BeginScene());
+    m_Renderer->RenderFilledPoly4(bw::misc::Poly4FromRect(bw::misc::Rect<float>(0, 0, 8, 8)),
+                                  Color(0, 0, 0, 128));
+    Present();
+    const std::vector<std::string> files = FilesIn(folder.Path());
+    ASSERT_EQ(files.size(), 1u);
+    const std::string report = bwtest::ReadFile(folder.File(files[0]));
+    EXPECT_NE(report.find("a=128 r=  0 g=  0 b=  0"), std::string::npos) << report;
+}
 } // namespace
 
 TEST(SnapshotName, TakesTheLocalTimeWithUnderscores)

@@ -152,6 +152,18 @@ TEST_F(SurfaceTest, APvrtcSurfaceCannotBeATextureHere)
     EXPECT_EQ(PvrtcDataSize(24, 64, 32), 8u * 8u * 8u);
 }
 
+// A surface whose texture cannot be made is asked for it on every frame that
+// draws it: its failure is logged once.
+TEST_F(SurfaceTest, ASurfaceThatCannotBeMadeIsReportedOnce)
+{
+    bwtest::LogCapture log;
+    CSurface* surface = Surface(4, 4, 0, FormatPVRTC4);
+    for (int frame = 0; frame < 5; ++frame)
+        EXPECT_EQ(surface->GetD3DTexture(), nullptr);
+    EXPECT_EQ(log.CountLines("texman", 3, "unknown format for windows texture: 8"), 1u) << log.Text();
+    EXPECT_EQ(log.CountLines("texman", 3, "Can't create surface"), 1u) << log.Text();
+}
+
 TEST_F(SurfaceTest, TheRecencyListIsTouchedOncePerApplicationTime)
 {
     CSurface* a = Surface(4, 4);
@@ -342,4 +354,60 @@ TEST_F(SurfaceTest, PicturesLoadIntoTheirSurfacesAndAMismatchedOneIsRefused)
     missing->SetPath("no/such/picture.png");
     missing->GetD3DTexture();
     EXPECT_TRUE(log.HasLine("texman", 3, "Cannot load surface data with imagelib: \"no/such/picture.png\""));
+}
+
+// A surface is opaque when its last upload was: a format without alpha, or
+// 32-bit pixels of alpha 255 throughout; no longer once its texture is gone.
+TEST_F(SurfaceTest, IsOpaqueWhenEveryUploadedTexelIs)
+{
+    struct Case
+    {
+        const char* what;
+        uint8_t format;
+        uint32_t lastPixel;
+        bool opaque;
+    };
+    const Case cases[] = {
+        {"opaque pixels", FormatARGB8888, 0xFF102030, true},
+        {"one pixel of alpha 254", FormatARGB8888, 0xFE102030, false},
+        {"one pixel of alpha 0", FormatARGB8888, 0x00102030, false},
+        {"a format without alpha", FormatRGB565, 0, true},
+        {"a format with alpha", FormatARGB4444, 0xFFFFFFFF, false},
+    };
+    for (const Case& c : cases)
+    {
+        CSurface* surface = Surface(4, 2, 0, c.format);
+        std::vector<uint32_t> pixels(8, 0xFFFFFFFF);
+        pixels.back() = c.lastPixel;
+        EXPECT_FALSE(surface->IsOpaque()) << c.what;
+        ASSERT_TRUE(surface->Upload(pixels.data(), 32, 4, 2, c.format)) << c.what;
+        EXPECT_EQ(surface->IsOpaque(), c.opaque) << c.what;
+        surface->ReleaseTexture();
+        EXPECT_FALSE(surface->IsOpaque()) << c.what;
+    }
+}
+
+// Pictures decoded from files: a JPEG and a PNG without translucent texels
+// are opaque, a PNG with one is not.
+TEST_F(SurfaceTest, PicturesWithoutTranslucentTexelsAreOpaque)
+{
+    bw::tools::Canvas canvas(3, 2, bw::tools::Rgba{10, 20, 30, 255});
+    m_Paths.push_back(m_Dir.File("opaque.png"));
+    ASSERT_TRUE(bw::tools::WritePng(m_Paths.back(), canvas));
+    CSurface* opaque = Surface(3, 2);
+    opaque->SetPath(m_Paths.back().c_str());
+    canvas.At(1, 1) = bw::tools::Rgba{200, 100, 50, 128};
+    m_Paths.push_back(m_Dir.File("translucent.png"));
+    ASSERT_TRUE(bw::tools::WritePng(m_Paths.back(), canvas));
+    CSurface* translucent = Surface(3, 2);
+    translucent->SetPath(m_Paths.back().c_str());
+    m_Paths.push_back(m_Dir.File("picture.jpg"));
+    ASSERT_TRUE(bw::tools::WriteJpeg(m_Paths.back(), canvas));
+    CSurface* jpeg = Surface(3, 2);
+    jpeg->SetPath(m_Paths.back().c_str());
+    for (CSurface* surface : {opaque, translucent, jpeg})
+        ASSERT_NE(surface->GetD3DTexture(), nullptr) << surface->GetPath();
+    EXPECT_TRUE(opaque->IsOpaque());
+    EXPECT_FALSE(translucent->IsOpaque());
+    EXPECT_TRUE(jpeg->IsOpaque());
 }

@@ -245,6 +245,22 @@ TEST_F(TextLayoutTest, HitTestFindsTheCharacterUnderThePoint)
     EXPECT_EQ(0, HitAt(L"ab", 400 - 30 + 2, 5, true, TextAlignRight).index);
 }
 
+TEST_F(TextLayoutTest, BoxesBeyondAnyScreenAndCountsBeyondTheTextStayInRange)
+{
+    // A box is held within the pen's range of 2^24 either way.
+    EXPECT_EQ(Vector<int>(0, 0), Pos(L"ab", TextAlignRight, Rect<int>(0, 0, INT32_MIN, 10), 0));
+    EXPECT_EQ(Vector<int>((1 << 24) - 30, 0), Pos(L"ab", TextAlignRight, Rect<int>(0, 0, INT32_MAX, 10), 0));
+    EXPECT_EQ(Vector<int>(-(1 << 24), (1 << 24) + (1 << 24) - 25),
+              Pos(L"ab", TextAlignBottom, Rect<int>(INT32_MIN, INT32_MAX, 10, INT32_MAX), 0));
+    // A count beyond the text stops at its end.
+    Vector<int> size;
+    const Rect<int> box(0, 0, 100, 100);
+    ASSERT_TRUE(m_Render.CalcTextSize(&m_Test.Font(), L"ab", &box, 0, 0xFFFFFFFFu, &size));
+    EXPECT_EQ(Vector<int>(30, 24), size);
+    ASSERT_TRUE(m_Render.CalcTextSize(&m_Test.Font(), L"ab", &box, 0, 1, &size));
+    EXPECT_EQ(Vector<int>(15, 24), size);
+}
+
 TEST_F(TextLayoutTest, TextLongerThanAnyBufferLaysOut)
 {
     // 40,000 words "abcd ": 20 characters a line in a box 300 wide.

@@ -92,7 +92,7 @@ std::string BuiltCache(int side, const std::string& images)
 }
 
 // A cache that Load refuses with the corruption message (and the reason, when
-// given), leaving the table empty.
+// given), leaving the table empty: there is no XML to compile instead.
 void ExpectCacheRefused(const std::string& bytes, const char* what, const char* reason = nullptr)
 {
     DataFolder data;
@@ -101,6 +101,11 @@ void ExpectCacheRefused(const std::string& bytes, const char* what, const char* 
     EXPECT_FALSE(table.Load()) << what;
     EXPECT_TRUE(table.IsEmpty()) << what;
     EXPECT_NE(data.LogText().find(std::string("[texman][3]: ") + kCorrupt), std::string::npos) << what;
+    EXPECT_NE(
+        data.LogText().find("[texman][3]: properties/resources.bindump refused and no textures could be "
+                            "compiled from properties/resources.xml\n"),
+        std::string::npos)
+        << what;
     if (reason)
     {
         EXPECT_NE(data.LogText().find(std::string("[texman][3]: Textures bindump refused: ") + reason + "\n"),
@@ -328,7 +333,9 @@ TEST(TextureTable, AFailedSaveIsLogged)
         << data.LogText();
 }
 
-TEST(TextureTable, CacheOfAnotherRevisionIsReportedAndNotUsed)
+// A refused cache gives way to the XML beside it, and the table compiled
+// from it is saved over the refused cache.
+TEST(TextureTable, CacheOfAnotherRevisionIsReportedAndTheXmlCompiledInstead)
 {
     DataFolder data;
     data.Write("properties/resources.xml", Xml(SurfaceXml(data, "a.png", 2, 2) +
@@ -336,10 +343,23 @@ TEST(TextureTable, CacheOfAnotherRevisionIsReportedAndNotUsed)
                                                "rows=\"1\"/></group>"));
     data.Write("properties/resources.bindump", std::string("TEX\x02", 4) + std::string(12, '\0'));
     CTexturesBindump table;
-    EXPECT_FALSE(table.Load());
-    EXPECT_TRUE(table.IsEmpty());
-    EXPECT_NE(data.LogText().find(std::string("[texman][3]: ") + kCorrupt + "2\n"), std::string::npos)
-        << data.LogText();
+    ASSERT_TRUE(table.Load());
+    EXPECT_TRUE(table.IsOwned());
+    EXPECT_NE(Find(table, "a"), nullptr);
+    const std::string log = data.LogText();
+    EXPECT_NE(log.find(std::string("[texman][3]: ") + kCorrupt + "2\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("[texman][3]: properties/resources.bindump refused: textures compiled from "
+                       "properties/resources.xml instead\n"),
+              std::string::npos)
+        << log;
+    ASSERT_TRUE(table.Save());
+    EXPECT_EQ(bwtest::ReadFile("properties/resources.bindump"),
+              std::string(reinterpret_cast<const char*>(table.GetTable()), table.GetTableSize()));
+    CTexturesBindump again;
+    ASSERT_TRUE(again.Load());
+    EXPECT_FALSE(again.IsOwned());
+    EXPECT_NE(data.LogText().find("[texman][1]: textures read from properties/resources.bindump\n"),
+              std::string::npos);
 }
 
 // Caches cut short or with counts and offsets pointing outside: refused with

@@ -148,7 +148,13 @@ TEST_F(ButtonTest, TileStepsRoundTheInnerPartUp)
     const struct
     {
         float asked, width;
-    } cases[] = {{100, 102}, {102, 102}, {50, 52}, {42, 42}};
+    } cases[] = {{100, 102},
+                 {102, 102},
+                 {50, 52},
+                 {42, 42},
+                 // Rounded once: past 2^24 the rounded size may be no float,
+                 // and rounding again would creep on (to 100000040 here).
+                 {100000016.0f, 100000024.0f}};
     for (const auto& c : cases)
     {
         button->SetSize(c.asked, 16);

@@ -1,5 +1,6 @@
 #include "core/settings.h"
 #include "gui/listwidget.h"
+#include "tests/graphics/rendertestsupport.h"
 #include "tests/gui/widgettest.h"
 
 #include <algorithm>
@@ -284,3 +285,30 @@ TEST_F(ListTest, TheWheelGoesToTheScrollEvenWhenItIsHidden)
     EXPECT_FALSE(bare->OnMouseWheel({10, 10}, -1, 0, false));
 }
 } // namespace
+
+namespace
+{
+class ListFrameTest : public bwtest::RendererTest
+{
+};
+} // namespace
+
+// Sizes from data beyond any screen: the lines still lay out and draw.
+TEST_F(ListFrameTest, AListWiderThanAnyScreenDrawsItsLines)
+{
+    Open(200, 100, 200, 100);
+    widgettest::WidgetLoader<CListWidget> loader{kTemplates};
+    ListWidgetPtr list = loader.Load(List(" width=\"1e30\" height=\"100\"", 1));
+    ASSERT_EQ(list->GetSize().X, 1e30f);
+    // Loaded lines stay centred, far off the screen; a line added now is
+    // justified left, as the template says.
+    list->AddLine(L"late");
+    list->Update();
+    ASSERT_TRUE(m_Renderer->BeginScene());
+    list->Draw(m_Renderer.get());
+    const bwtest::Frame frame = Present();
+    EXPECT_EQ(frame.Count(0xFFFF0000u, 2, 4, 196, 20), 196u * 20u); // the selected first line
+    // The added line keeps its own white until the colours are next set.
+    EXPECT_GT(frame.Count(0xFFFFFFFFu, 2, 24, 80, 20), 0u);
+    EXPECT_EQ(frame.Count(0xFFFFFFFFu, 100, 24, 100, 20), 0u);
+}

@@ -85,10 +85,13 @@ TEST_F(LuaWidgetTest, CreateInstanceNamesTheTableToUse)
 TEST_F(LuaWidgetTest, AMissingCreateInstanceIsReportedOnce)
 {
     LogCapture log;
-    ASSERT_TRUE(m_Lua->Run("plain = {}"));
+    ASSERT_TRUE(m_Lua->Run("plain = { OnKeyUp = function() return true end }"));
     auto widget = Load("lua=\"main\" lua_overload_table=\"plain\"");
+    auto another = Load("lua=\"main\" lua_overload_table=\"plain\"");
     EXPECT_STREQ(widget->GetOverloadTable(), "plain");
-    // One report: a "Lua Error" box and its line on the channel "lua".
+    EXPECT_TRUE(another->OnKeyUp(7, 0, 0, false));
+    // One report for both widgets: a "Lua Error" box and its line on the
+    // channel "lua".
     const std::string text = log.Text();
     const std::string report =
         "[lua][3]: CallLuaFunction: error - can't find function plain.__CreateInstance.";

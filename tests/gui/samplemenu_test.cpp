@@ -1,8 +1,6 @@
 #include "core/settings.h"
 #include "gui/buttonwidget.h"
 #include "gui/checkboxwidget.h"
-#include "gui/comboboxwidget.h"
-#include "gui/radiobuttongroupwidget.h"
 #include "gui/sliderwidget.h"
 #include "gui/widgetmanager.h"
 #include "gui/window.h"
@@ -144,41 +142,33 @@ protected:
 
 TEST_F(SampleOptionsTest, TheOptionsAreSetByTheMouseAndReachTheScript)
 {
-    auto volume = Get<CSliderWidget>("music_volume");
-    auto screen = Get<CCheckboxWidget>("full_screen");
-    auto resolution = Get<CComboBoxWidget>("resolution");
-    auto difficulty = Get<CRadioButtonGroupWidget>("difficulty");
-    ASSERT_TRUE(volume && screen && resolution && difficulty);
-    EXPECT_EQ(volume->GetValue(), 0.75f);
-    EXPECT_EQ(resolution->GetLabel()->GetText(), L"1024x768");
-    EXPECT_EQ(difficulty->GetChecked(), -1);
-    ASSERT_EQ(difficulty->GetButtons().size(), 2u);
+    const char* const sliders[] = {"music_volume", "sound_volume", "voice_volume"};
+    const char* const boxes[] = {"full_screen", "keep_proportions", "custom_cursors"};
+    for (const char* id : sliders)
+    {
+        auto slider = Get<CSliderWidget>(id);
+        ASSERT_TRUE(slider) << id;
+        EXPECT_EQ(slider->GetValue(), 1.0f) << id;
+        // The bar is 128 x 8 and the thumb 16 wide.
+        EXPECT_EQ(slider->GetSize(), Vector<float>(128, 8)) << id;
+    }
+    for (const char* id : boxes)
+        ASSERT_TRUE(Get<CCheckboxWidget>(id)) << id;
     Heard();
 
-    // The bar is 128 x 8 and the thumb 16 wide: the bar's middle is value 0.5.
-    EXPECT_EQ(volume->GetSize(), Vector<float>(128, 8));
-    Press(96 + 64, 16 + 4);
-    EXPECT_FLOAT_EQ(volume->GetValue(), 0.5f);
-    EXPECT_EQ(Heard(), "value_changed music_volume;");
-
-    Press(16 + 5, 40 + 5);
-    EXPECT_TRUE(screen->IsChecked());
-    EXPECT_EQ(Heard(), "check_changed full_screen;");
-
-    const Vector<float> expert = difficulty->GetButtons()[1]->GetOffset();
-    Press(16 + int(expert.X) + 5, 72 + 5);
-    EXPECT_EQ(difficulty->GetChecked(), 1);
-    EXPECT_EQ(Heard(), "change_checked difficulty;");
-
-    Press(16 + 10, 104 + 5);
-    ASSERT_TRUE(resolution->IsListOpen());
-    EXPECT_EQ(Heard(), "list_showed resolution;");
-    const float lineHeight = resolution->GetList()->GetLineLabel(0)->GetSize().Y;
-    Press(16 + 10, 104 + int(resolution->GetButton()->GetSize().Y + lineHeight * 2.5f));
-    EXPECT_FALSE(resolution->IsListOpen());
-    EXPECT_EQ(resolution->GetLabel()->GetText(), L"1280x720");
-    // The list tells first, then the combo box. The list is loaded from the
-    // combo box's template, whose id it takes.
-    EXPECT_EQ(Heard(), "line_selected options_combo;line_selected resolution;");
+    // The bars lie 26 apart from y 14; the middle of a bar is value 0.5.
+    for (int row = 0; row < 3; ++row)
+    {
+        Press(104 + 64, 14 + 26 * row + 4);
+        EXPECT_FLOAT_EQ(Get<CSliderWidget>(sliders[row])->GetValue(), 0.5f) << sliders[row];
+        EXPECT_EQ(Heard(), std::string("value_changed ") + sliders[row] + ";");
+    }
+    // The boxes lie 26 apart from y 84.
+    for (int row = 0; row < 3; ++row)
+    {
+        Press(16 + 5, 84 + 26 * row + 5);
+        EXPECT_TRUE(Get<CCheckboxWidget>(boxes[row])->IsChecked()) << boxes[row];
+        EXPECT_EQ(Heard(), std::string("check_changed ") + boxes[row] + ";");
+    }
 }
 } // namespace

@@ -60,6 +60,16 @@ TEST_F(TableTest, FlexColumnsShareTheWidthLeftByTheFixedOnes)
     EXPECT_EQ(heavier->GetColumnWidths(), (std::vector<float>{10, 100}));
 }
 
+TEST_F(TableTest, TheLargestFlexWeightsKeepTheirShare)
+{
+    TableWidgetPtr table =
+        Load("<table_widget table_template=\"t\"><rows><row>" + Cell(10, 10, 0) + Cell(10, 10, 2147483647) +
+             Cell(10, 10, 2147483647) + "</row></rows></table_widget>");
+    table->SetSize(210, 10);
+    EXPECT_EQ(table->GetColumnWidths(), (std::vector<float>{10, 100, 100}));
+    EXPECT_EQ(table->GetPreferredSize(), Vector<float>(30, 10));
+}
+
 TEST_F(TableTest, UnderATitleRowTheOtherRowsScroll)
 {
     TableWidgetPtr table =

@@ -151,6 +151,12 @@ TEST(TimeLineValues, FramesTimesAndLabels)
     } labels[] = {{75, "01:15"}, {0, "00:00"}, {9.9f, "00:09"}, {6000, "100:00"}};
     for (const auto& l : labels)
         EXPECT_EQ(TimeLine::FormatTimeLabel(l.seconds), l.text);
+    // Beyond the integer range frames, times and labels saturate.
+    EXPECT_EQ(thirty.FrameToTime(2147483647), 2147483647);
+    EXPECT_EQ(thirty.FrameToTime(-2147483647 - 1), -2147483647 - 1);
+    EXPECT_EQ(thirty.TimeToFrame(2147483647), 64424509);
+    EXPECT_EQ(thirty.GetFrameByPos(1e30f), 2147483647);
+    EXPECT_EQ(TimeLine::FormatTimeLabel(1e30f), "2147483647:07");
 
     TimeLine factory;
     EXPECT_EQ(factory.GetTotalFrames(), 0);
@@ -197,6 +203,16 @@ TEST_F(TimeLineTest, WithoutFramesPerSecondOrLengthTheDefaultsApply)
     Load(std::string("<time_line_widget frames_per_second=\"0\">") + kPanels + "</time_line_widget>");
     EXPECT_EQ(m_TimeLine->GetFramesPerSecond(), 20);
     EXPECT_EQ(m_TimeLine->GetTotalFrames(), 0);
+}
+
+TEST_F(TimeLineTest, ALengthTimesFramesBeyondTheIntegerRangeSaturates)
+{
+    Load(std::string("<time_line_widget length=\"100000000\" frames_per_second=\"100000\">") + kPanels +
+         "</time_line_widget>");
+    EXPECT_EQ(m_TimeLine->GetTotalFrames(), 2147483647);
+    m_TimeLine->SetCurrentFrame(2147483647, false);
+    m_TimeLine->Update();
+    EXPECT_EQ(m_TimeLine->TimeToFrame(2147483647), 2147483647);
 }
 
 TEST_F(TimeLineTest, AMissingPanelIsLoggedAndLeavesAnEmptyTimeline)

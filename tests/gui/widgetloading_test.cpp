@@ -1,8 +1,11 @@
 #include "gui/attributes.h"
 #include "gui/layoutbox.h"
 #include "gui/widgetfactory.h"
+#include "gui/window.h"
 #include "tests/core/logcapture.h"
 #include "tests/gui/guitestsupport.h"
+
+#include <limits>
 
 namespace
 {
@@ -93,7 +96,8 @@ TEST(Loading, AMalformedNumberKeepsTheDefaultAndSaysWhere)
     LogCapture capture;
     CWidgetFactory::Instance()->Register(Identifier("look_widget"), &CreateWidget<LookWidget>);
     auto settings = ParseXml(R"(<root><window id="w">
-        <look_widget id="bad" x="12px" y="" layer="top" width="1e999" flex="1.5"/></window></root>)");
+        <look_widget id="bad" x="12px" y="" layer="top" width="1e999" flex="1.5"/>
+        <look_widget id="far" x="-1e39" height="1e30" flex="99999999999" layer="-4294967296"/></window></root>)");
     boost::intrusive_ptr<CBaseWindow> window(new CBaseWindow());
     const bw::core::CSettingsGroup& element =
         settings->GetChild(Identifier("root")).GetChild(Identifier("window"));
@@ -103,15 +107,43 @@ TEST(Loading, AMalformedNumberKeepsTheDefaultAndSaysWhere)
     EXPECT_EQ(bad->GetOffset(), Vector<float>(0, 0));
     EXPECT_EQ(bad->GetLayer(), 1u); // the default, then the first free layer
     EXPECT_EQ(bad->GetLayoutBox()->GetFlex(), 0u);
-    EXPECT_TRUE(capture.HasLine(
-        "gui", 2, "root/window[w]/look_widget[bad]: attribute \"x\" is not a number: \"12px\""));
-    EXPECT_TRUE(capture.HasLine(
-        "gui", 2, "root/window[w]/look_widget[bad]: attribute \"layer\" is not a number: \"top\""));
-    EXPECT_TRUE(capture.HasLine(
-        "gui", 2, "root/window[w]/look_widget[bad]: attribute \"width\" is not a number: \"1e999\""));
-    EXPECT_TRUE(capture.HasLine(
-        "gui", 2, "root/window[w]/look_widget[bad]: attribute \"flex\" is not a number: \"1.5\""));
-    EXPECT_EQ(capture.Text().find("\"y\""), std::string::npos); // empty reads as 0
+    const char* const lines[] = {
+        "look_widget[bad]: attribute \"x\" is not a number: \"12px\"",
+        "look_widget[bad]: attribute \"layer\" is not a number: \"top\"",
+        "look_widget[bad]: attribute \"flex\" is not a number: \"1.5\"",
+        // Beyond their range numbers are clamped to it.
+        "look_widget[bad]: attribute \"width\" is out of range: \"1e999\", 3.40282347e+38 is used",
+        "look_widget[far]: attribute \"x\" is out of range: \"-1e39\", -3.40282347e+38 is used",
+        "look_widget[far]: attribute \"flex\" is out of range: \"99999999999\", 4294967295 is used",
+        "look_widget[far]: attribute \"layer\" is out of range: \"-4294967296\", -2147483648 is used",
+    };
+    for (const char* line : lines)
+        EXPECT_TRUE(capture.HasLine("gui", 2, std::string("test.xml: root/window[w]/") + line))
+            << line << "\n"
+            << capture.Text();
+    EXPECT_EQ(capture.Text().find("\"y\""), std::string::npos);      // empty reads as 0
+    EXPECT_EQ(capture.Text().find("\"height\""), std::string::npos); // a float holds 1e30
+    WidgetPtr far = window->GetWidget(Identifier("far"), false);
+    ASSERT_NE(far, nullptr);
+    EXPECT_EQ(far->GetOffset().X, -std::numeric_limits<float>::max());
+    EXPECT_EQ(far->GetLayoutBox()->GetFlex(), 4294967295u);
+}
+
+// A window looked up by an id the GUI's files do not hold loads empty, and
+// the log says so; one that is there loads without the line.
+TEST(Loading, AMissingWindowIsLogged)
+{
+    LogCapture capture;
+    auto settings = ParseXml(R"(<root><window id="there"/></root>)");
+    const std::string line =
+        "a window is loaded from no element: the GUI's files hold no such window, it stays empty";
+    for (const char* id : {"there", "missing"})
+    {
+        boost::intrusive_ptr<CWindow> window(new CWindow());
+        window->Load(settings->GetChildByAttribute(Identifier("window"), Identifier("id"), id, true),
+                     bw::core::CSettingsGroup::GetEmptyGroup());
+        EXPECT_EQ(capture.CountLines("gui", 2, line), std::string(id) == "missing" ? 1u : 0u) << id;
+    }
 }
 
 TEST(Loading, NumbersConvertAsAWhole)

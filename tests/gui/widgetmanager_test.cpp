@@ -191,3 +191,174 @@ TEST_F(WidgetManagerTest, InputIsRecordedWhileRecordingAndIgnoredDuringPlayback)
     playback->Stop();
 }
 } // namespace
+
+namespace
+{
+// Logs every mouse event of both passes.
+class PassLogWindow : public CBaseWindow
+{
+public:
+    explicit PassLogWindow(std::vector<std::string>& log) : m_Log(log) {}
+    bool OnMouseDown(const Vector<int>& p, MouseButtons, int, bool broadcast) override
+    {
+        return Add("down", p, broadcast);
+    }
+    bool OnMouseUp(const Vector<int>& p, MouseButtons, int, bool broadcast) override
+    {
+        return Add("up", p, broadcast);
+    }
+    bool OnDoubleClick(const Vector<int>& p, int, bool broadcast) override
+    {
+        return Add("dbl", p, broadcast);
+    }
+
+private:
+    bool Add(const char* what, const Vector<int>& p, bool broadcast)
+    {
+        std::ostringstream s;
+        s << what << (broadcast ? " broadcast " : " ") << p.X << "," << p.Y;
+        m_Log.push_back(s.str());
+        return true;
+    }
+    std::vector<std::string>& m_Log;
+};
+
+// A menu whose "button" (its own area) opens the child window once, at a
+// press or at a release, after handing the event on.
+class OpenerWindow : public CBaseWindow
+{
+public:
+    OpenerWindow(bool atPress, std::vector<std::string>& childLog) : m_AtPress(atPress), m_ChildLog(childLog)
+    {
+    }
+    bool OnMouseDown(const Vector<int>& p, MouseButtons b, int m, bool broadcast) override
+    {
+        const bool handled = CBaseWindow::OnMouseDown(p, b, m, broadcast);
+        if (m_AtPress && !broadcast)
+            OpenOnce();
+        return handled;
+    }
+    bool OnMouseUp(const Vector<int>& p, MouseButtons b, int m, bool broadcast) override
+    {
+        const bool handled = CBaseWindow::OnMouseUp(p, b, m, broadcast);
+        if (!m_AtPress && !broadcast)
+            OpenOnce();
+        return handled;
+    }
+
+private:
+    void OpenOnce()
+    {
+        if (!GetChildWindow())
+            AddChildWindow(new PassLogWindow(m_ChildLog));
+    }
+    bool m_AtPress;
+    std::vector<std::string>& m_ChildLog;
+};
+
+struct OpeningCase
+{
+    const char* name;
+    bool atPress;
+    // The second press of the double click: as the window sends a quick one,
+    // or a plain press (a slow frame between the clicks).
+    UINT secondPress;
+};
+
+void PrintTo(const OpeningCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class OpeningClickTest : public ::testing::TestWithParam<OpeningCase>
+{
+protected:
+    void SetUp() override
+    {
+        m_Manager.SetMainWindow(new OpenerWindow(GetParam().atPress, m_Child));
+        m_Manager.Update();
+    }
+    void Send(UINT message, int x, int y)
+    {
+        const WPARAM keys = message == WM_LBUTTONUP ? 0 : WPARAM(MK_LBUTTON);
+        m_Manager.ProcessMessage(message, keys, MAKELPARAM(x, y));
+    }
+    // A double click at the point: the first click opens the child window.
+    void DoubleClick(int x, int y)
+    {
+        Send(WM_LBUTTONDOWN, x, y);
+        Send(WM_LBUTTONUP, x, y);
+        Send(GetParam().secondPress, x, y);
+        Send(WM_LBUTTONUP, x, y);
+    }
+
+    std::vector<std::string> m_Child;
+    CWidgetManager m_Manager;
+};
+
+TEST_P(OpeningClickTest, TheDoubleClickThatOpensAWindowNeverReachesIt)
+{
+    DoubleClick(300, 40);
+    EXPECT_TRUE(m_Child.empty()) << m_Child.front();
+    // Within the double click's distance, a click after it reaches the window.
+    Send(WM_LBUTTONDOWN, 302, 38);
+    Send(WM_LBUTTONUP, 302, 38);
+    EXPECT_EQ(m_Child, (std::vector<std::string>{"down 302,38", "down broadcast 302,38", "up 302,38",
+                                                 "up broadcast 302,38"}));
+}
+
+TEST_P(OpeningClickTest, MovingAwayEndsTheOpeningClick)
+{
+    Send(WM_LBUTTONDOWN, 300, 40);
+    Send(WM_LBUTTONUP, 300, 40);
+    m_Manager.ProcessMessage(WM_MOUSEMOVE, 0, MAKELPARAM(303, 40));
+    Send(GetParam().secondPress, 303, 40);
+    ASSERT_FALSE(m_Child.empty());
+    EXPECT_EQ(m_Child.front(), GetParam().secondPress == WM_LBUTTONDBLCLK ? "dbl 303,40" : "down 303,40");
+}
+
+TEST_P(OpeningClickTest, AClickFarFromTheOpeningOneReachesTheWindow)
+{
+    Send(WM_LBUTTONDOWN, 300, 40);
+    Send(WM_LBUTTONUP, 300, 40);
+    Send(WM_LBUTTONDOWN, 600, 400);
+    EXPECT_EQ(m_Child, (std::vector<std::string>{"down 600,400", "down broadcast 600,400"}));
+}
+
+const OpeningCase kOpeningCases[] = {
+    {"OpenedAtTheRelease", false, WM_LBUTTONDBLCLK},
+    {"OpenedAtTheReleaseSlowSecondClick", false, WM_LBUTTONDOWN},
+    {"OpenedAtThePress", true, WM_LBUTTONDBLCLK},
+    {"OpenedAtThePressSlowSecondClick", true, WM_LBUTTONDOWN},
+};
+INSTANTIATE_TEST_SUITE_P(Openings, OpeningClickTest, ::testing::ValuesIn(kOpeningCases),
+                         [](const ::testing::TestParamInfo<OpeningCase>& param) { return param.param.name; });
+
+TEST(OpeningClick, ANewMainWindowSetByAClickIsAnOpeningToo)
+{
+    std::vector<std::string> log;
+    CWidgetManager manager;
+    struct Switcher : CBaseWindow
+    {
+        Switcher(CWidgetManager& m, std::vector<std::string>& l) : manager(m), next(l) {}
+        bool OnMouseUp(const Vector<int>&, MouseButtons, int, bool broadcast) override
+        {
+            if (!broadcast)
+                manager.SetMainWindow(new PassLogWindow(next));
+            return true;
+        }
+        CWidgetManager& manager;
+        std::vector<std::string>& next;
+    };
+    manager.SetMainWindow(new Switcher(manager, log));
+    manager.Update();
+    manager.ProcessMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+    manager.ProcessMessage(WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+    manager.Update();
+    manager.ProcessMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+    manager.ProcessMessage(WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+    EXPECT_TRUE(log.empty()) << log.front();
+    manager.ProcessMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+    EXPECT_EQ(log, (std::vector<std::string>{"down 10,10", "down broadcast 10,10"}));
+}
+} // namespace

@@ -69,6 +69,7 @@ TEST_F(WindowTest, TheTemplateGivesTheBackgroundAndTileStepsRoundItsSize)
               bw::graphics::CImage::FlagBoxImage | bw::graphics::CImage::FlagIntDest);
     window->SetSize(95, 40);
     EXPECT_EQ(window->GetSize(), Vector<float>(100, 40));
+
     window->Update();
     EXPECT_EQ(window->GetBackground()->GetSize(), Vector<float>(100, 40));
     EXPECT_EQ(window->GetPreferredSize(), Vector<float>(30, 30));

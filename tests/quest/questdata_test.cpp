@@ -129,16 +129,42 @@ TEST_F(QuestDataTest, SavedImageIsReadBackAndNotSavedAgain)
     EXPECT_EQ(Describe("house"), XmlDescribe("house", false));
 }
 
-TEST_F(QuestDataTest, AnotherMagicIsRefusedWithAMessage)
+// A refused cache gives way to the XML beside it; the image compiled from
+// it is written over the refused cache.
+TEST_F(QuestDataTest, AnotherMagicIsRefusedWithAMessageAndTheXmlCompiledInstead)
 {
+    bwtest::LogCapture log;
     questtest::WriteDataFile("properties/quest.bindump", std::string("\x01\xA6\xBC\xE8rest", 8));
     questtest::WriteDataFile("properties/quest.xml", questtest::kQuestXml);
     m_Data.Load();
     ASSERT_EQ(m_Boxes.Boxes().size(), 1u);
     EXPECT_EQ(m_Boxes.Boxes()[0].caption, "Error");
     EXPECT_EQ(m_Boxes.Boxes()[0].text, "quest.bindump has incompatible version.");
+    EXPECT_EQ(
+        log.CountLines("quest", 3,
+                       "properties/quest.bindump refused: quest compiled from properties/quest.xml instead"),
+        1u);
+    EXPECT_TRUE(m_Data.IsCompiled());
+    EXPECT_EQ(Describe("house"), XmlDescribe("house", false));
+    const std::vector<uint8_t> image = Image();
+    ASSERT_TRUE(m_Data.SaveBindump());
+    EXPECT_EQ(bwtest::ReadFile("properties/quest.bindump"), std::string(image.begin(), image.end()));
+}
+
+// Without the XML a refused cache leaves no image.
+TEST_F(QuestDataTest, AnotherMagicWithoutTheXmlLeavesNoImage)
+{
+    bwtest::LogCapture log;
+    questtest::WriteDataFile("properties/quest.bindump", std::string("\x01\xA6\xBC\xE8rest", 8));
+    m_Data.Load();
+    ASSERT_EQ(m_Boxes.Boxes().size(), 1u);
     EXPECT_EQ(m_Data.GetData(), nullptr);
     EXPECT_EQ(Describe("house"), "none");
+    EXPECT_FALSE(m_Data.SaveBindump());
+    EXPECT_EQ(log.CountLines("quest", 3,
+                             "properties/quest.bindump refused and no quest could be compiled from "
+                             "properties/quest.xml"),
+              1u);
 }
 
 TEST_F(QuestDataTest, NeitherFileGivesOnlyTheMagic)
@@ -171,37 +197,108 @@ TEST_F(QuestDataTest, EveryCutOfTheImageIsRefusedOrRead)
     EXPECT_TRUE(log.HasLine("quest", 3, "quest.bindump: level record at byte 4 does not fit the image"));
 }
 
-TEST_F(QuestDataTest, CorruptSizesAndCountsAreRefused)
+namespace
 {
-    bwtest::LogCapture log;
+// The byte offset of the record whose id is id (its first occurrence).
+size_t RecordOf(const std::vector<uint8_t>& image, const std::string& id)
+{
+    const std::string text(image.begin(), image.end());
+    const size_t found = text.find(std::string(id.c_str(), id.size() + 1));
+    EXPECT_NE(found, std::string::npos) << id;
+    return found - 8;
+}
+
+// Where the type data of the record at offset starts: behind its texts.
+size_t DataOf(const std::vector<uint8_t>& image, size_t offset)
+{
+    size_t data = offset + ObjectHeader;
+    for (int i = 0; i < 5; ++i)
+        data += bw::core::ReadU16LE(&image[offset + 100 + 2 * i]);
+    return data;
+}
+
+std::string SceneIds(const CLevel& level)
+{
+    std::string ids;
+    for (const ScenePtrT& scene : level.GetScenes())
+        ids += std::string(scene->GetId().c_str()) + " ";
+    return ids;
+}
+} // namespace
+
+TEST_F(QuestDataTest, CorruptSizesAndCountsRefuseTheirSceneOrLevelWithTheOffset)
+{
     Compile(questtest::kQuestXml);
     const std::vector<uint8_t> image = Image();
     const size_t level = FirstLevel, scene = FirstLevel + LevelHeader +
                                              bw::core::ReadU16LE(&image[level + 96]) +
                                              bw::core::ReadU16LE(&image[level + 98]);
-    const size_t object = scene + SceneHeader + bw::core::ReadU32LE(&image[scene + 116]);
+    const size_t key = RecordOf(image, "key"), door = RecordOf(image, "door"), open = RecordOf(image, "open"),
+                 exit = RecordOf(image, "exit"), cellar = RecordOf(image, "cellar");
+    const std::string houseOut = "; level \"house\" is left out";
+    const std::string hallOut = "; scene \"hall\" at byte " + std::to_string(scene) + " is left out";
+    auto at = [](const char* record, size_t offset, const std::string& problem)
+    {
+        return std::string("quest.bindump: ") + record + " record at byte " + std::to_string(offset) + " " +
+               problem;
+    };
     const struct
     {
         const char* what;
         size_t at;
         uint32_t value;
         bool u16;
+        std::string line;
+        const char* scenes; // of "house"; null when it is refused
     } cases[] = {
-        {"level record size 0", level + 104, 0, false},
-        {"level record size beyond the end", level + 104, 0x7FFFFFFF, false},
-        {"scene count beyond the records", level + 100, 50, false},
-        {"scene count that wraps", level + 100, 0xFFFFFFFF, false},
-        {"scene record size 0", scene + 120, 0, false},
-        {"scene record size beyond its level", scene + 120, 0x10000000, false},
-        {"scene script beyond its record", scene + 116, 0x100000, false},
-        {"object count beyond the records", scene + 124, 0xFFFF, true},
-        {"area count beyond the records", scene + 126, 0xFFFF, true},
-        {"hint length beyond the record", object + 108, 0xFFF0, true},
-        {"unknown record type", object + 110, 9, true},
-        {"area where an object belongs", object + 110, RecordArea, true},
+        {"level record size 0", level + 104, 0, false, at("level", level, "does not fit the image"), nullptr},
+        {"level record size beyond the end", level + 104, 0x7FFFFFFF, false,
+         at("level", level, "does not fit the image"), nullptr},
+        {"scene count beyond the records", level + 100, 50, false,
+         at("scene", cellar + SceneHeader, "does not fit its level") + houseOut, nullptr},
+        {"scene count that wraps", level + 100, 0xFFFFFFFF, false,
+         at("scene", cellar + SceneHeader, "does not fit its level") + houseOut, nullptr},
+        {"scene record size 0", scene + 120, 0, false,
+         at("scene", scene, "does not fit its level") + houseOut, nullptr},
+        {"scene record size beyond its level", scene + 120, 0x10000000, false,
+         at("scene", scene, "does not fit its level") + houseOut, nullptr},
+        {"scene script beyond its record", scene + 116, 0x100000, false,
+         at("scene", scene, "does not fit its script") + hallOut, "cellar "},
+        {"scene id that cannot be read", scene, 200, true,
+         at("scene", scene, "has an id that cannot be read") + "; scene \"\" at byte " +
+             std::to_string(scene) + " is left out",
+         "cellar "},
+        {"object count beyond the records", scene + 124, 0xFFFF, true,
+         at("object", exit, "is of a type that does not belong there") + hallOut, "cellar "},
+        {"area count beyond the records", scene + 126, 0xFFFF, true,
+         at("area", cellar, "does not fit the record that holds it") + hallOut, "cellar "},
+        {"hint length of the first record", key + 108, 0xFFF0, true,
+         at("object", key, "does not fit its texts") + hallOut, "cellar "},
+        // The last record of a scene has no record behind it to fail on.
+        {"hint length of the last record", exit + 108, 0xFFF0, true,
+         at("area", exit, "does not fit its texts") + hallOut, "cellar "},
+        {"point count of the last record", DataOf(image, exit) + 20, 0x1000, false,
+         at("area", exit, "does not fit its points") + hallOut, "cellar "},
+        {"group size beyond the scene", DataOf(image, door), 0x100000, false,
+         at("group", door, "does not fit the record that holds it") + hallOut, "cellar "},
+        {"hint length of a group's last state", open + 108, 0xFFF0, true,
+         at("object", open, "does not fit its texts") + hallOut, "cellar "},
+        {"an angle that is no number", DataOf(image, key) + 120, 0x7FC00000, false,
+         at("object", key, "holds a number that is no finite float") + hallOut, "cellar "},
+        {"a scene size that is infinite", scene + 100, 0x7F800000, false,
+         at("scene", scene, "holds a number that is no finite float") + hallOut, "cellar "},
+        {"a point of the last record that is infinite", DataOf(image, exit) + AreaData + 12, 0xFF800000,
+         false, at("area", exit, "holds a number that is no finite float") + hallOut, "cellar "},
+        {"object id that cannot be read", key, 88, true,
+         at("object", key, "has an id that cannot be read") + hallOut, "cellar "},
+        {"unknown record type", key + 110, 9, true,
+         at("object", key, "is of a type that does not belong there") + hallOut, "cellar "},
+        {"area where an object belongs", key + 110, RecordArea, true,
+         at("object", key, "is of a type that does not belong there") + hallOut, "cellar "},
     };
     for (const auto& c : cases)
     {
+        bwtest::LogCapture log;
         std::vector<uint8_t> bad = image;
         if (c.u16)
             bw::core::WriteU16LE(&bad[c.at], static_cast<uint16_t>(c.value));
@@ -209,12 +306,49 @@ TEST_F(QuestDataTest, CorruptSizesAndCountsAreRefused)
             bw::core::WriteU32LE(&bad[c.at], c.value);
         m_Data.LoadFromMemory(bad.data(), bad.size());
         LevelPtrT house(m_Data.CreateLevel("house"));
-        EXPECT_FALSE(house) << c.what;
+        EXPECT_EQ(house ? SceneIds(*house) : "refused", c.scenes ? c.scenes : "refused") << c.what;
+        EXPECT_TRUE(log.HasLine("quest", 3, c.line)) << c.what << "\n" << log.Text();
+        // The level behind is reached while the level's own size holds.
+        EXPECT_EQ(bool(LevelPtrT(m_Data.CreateLevel("garden"))), c.at != level + 104) << c.what;
     }
     // A record size that ends exactly at the image's end ends the search.
     m_Data.LoadFromMemory(image.data(), image.size());
     EXPECT_TRUE(LevelPtrT(m_Data.CreateLevel("garden")));
     EXPECT_FALSE(LevelPtrT(m_Data.CreateLevel("nowhere")));
+}
+
+TEST_F(QuestDataTest, BuiltLevelsWriteBackTheCompiledImage)
+{
+    Compile(questtest::kQuestXml);
+    const std::vector<uint8_t> image = Image();
+    LevelPtrT house(m_Data.CreateLevel("house")), garden(m_Data.CreateLevel("garden"));
+    ASSERT_TRUE(house && garden);
+    const std::vector<uint8_t> written = WriteQuestImage({house.get(), garden.get()});
+    ASSERT_EQ(written.size(), image.size());
+    for (size_t i = 0; i < image.size(); ++i)
+        ASSERT_EQ(written[i], image[i]) << "byte " << i;
+    m_Data.LoadFromMemory(written.data(), written.size());
+    EXPECT_EQ(Describe("house"), questtest::Describe(*house, false));
+}
+
+TEST_F(QuestDataTest, ASceneTheBinaryFormCannotCountIsLeftOutWhenCompiled)
+{
+    bwtest::LogCapture log;
+    std::string full, over;
+    for (int i = 0; i < 0xFFFF; ++i)
+        full += "<group/>";
+    over = full + "<group/>";
+    Compile("<?xml version=\"1.0\"?>\n<Quest><level id=\"l\"><scene id=\"full\"><objects>" + full +
+            "</objects></scene><scene id=\"over\"><objects>" + over +
+            "</objects></scene><scene id=\"after\"/></level></Quest>");
+    EXPECT_TRUE(
+        log.HasLine("quest", 3,
+                    "properties/quest.xml: scene \"over\" of level \"l\" holds 65536 objects and 0 areas, "
+                    "more than the 65535 of each that the binary form counts: the scene is left out"));
+    LevelPtrT level(m_Data.CreateLevel("l"));
+    ASSERT_TRUE(level);
+    EXPECT_EQ(SceneIds(*level), "full after ");
+    EXPECT_EQ(level->GetSceneById(ObjectId("full"))->EnumObjects(), 0xFFFFu);
 }
 
 TEST_F(QuestDataTest, GroupsInGroupsAndUnknownTypesAreLeftOut)

@@ -67,6 +67,27 @@ bw::tools::MaskPicture Mask(const char* id, const bw::tools::Canvas& canvas)
     return mask;
 }
 
+const char* const kSampleFiles[] = {"donut.png", "gems.png",   "ball.png",  "backdrop.jpg",
+                                    "hall.jpg",  "garden.jpg", "hidden.png"};
+
+// The sample level's pictures as the sample declares them: its lines that
+// name the level's files (one declaration a line).
+struct SampleLevelDeclarations
+{
+    std::string surfaces, images;
+};
+
+SampleLevelDeclarations SampleLevelResources()
+{
+    SampleLevelDeclarations found;
+    std::istringstream in(bwtest::ReadFile(bwtest::SourceDir() + "/sample/properties/resources.xml"));
+    for (std::string line; std::getline(in, line);)
+        for (const char* file : {"textures/hall.jpg", "textures/garden.jpg", "textures/hidden.png"})
+            if (line.find(file) != std::string::npos)
+                (line.find("<surface") != std::string::npos ? found.surfaces : found.images) += line;
+    return found;
+}
+
 class DataEnvironment : public ::testing::Environment
 {
 public:
@@ -81,40 +102,43 @@ public:
         bw::tools::WritePng("textures/halves.png", halves);
         bw::tools::WritePng("textures/glyphs.png",
                             bw::tools::Canvas(512, 64, bw::tools::Rgba{255, 255, 255, 255}));
-        for (const char* sample : {"donut.png", "gems.png", "ball.png", "backdrop.jpg"})
+        for (const char* sample : kSampleFiles)
             bwtest::WriteFile(std::string("textures/") + sample,
                               bwtest::ReadFile(bwtest::SourceDir() + "/sample/textures/" + sample));
-        WriteDataFile("properties/resources.xml",
-                      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<resources><surfaces>"
-                      "<surface path=\"textures/red.png\" width=\"16\" height=\"16\"/>"
-                      "<surface path=\"textures/ring.png\" width=\"32\" height=\"32\"/>"
-                      "<surface path=\"textures/halves.png\" width=\"32\" height=\"16\"/>"
-                      "<surface path=\"textures/glyphs.png\" width=\"512\" height=\"64\"/>"
-                      "<surface path=\"textures/donut.png\" width=\"128\" height=\"128\"/>"
-                      "<surface path=\"textures/gems.png\" width=\"128\" height=\"128\"/>"
-                      "<surface path=\"textures/ball.png\" width=\"256\" height=\"64\"/>"
-                      "<surface path=\"textures/backdrop.jpg\" width=\"256\" height=\"192\"/>"
-                      "</surfaces><group id=\"g\">"
-                      "<image id=\"red\" path=\"textures/red.png\" cols=\"1\" rows=\"1\"/>"
-                      "<image id=\"ring\" path=\"textures/ring.png\" cols=\"1\" rows=\"1\"/>"
-                      "<image id=\"glyphs\" path=\"textures/glyphs.png\" cols=\"1\" rows=\"1\"/>"
-                      "<image id=\"left_half\" path=\"textures/halves.png\"><part rect_x=\"0\" rect_y=\"0\""
-                      " rect_w=\"16\" rect_h=\"16\"/></image>"
-                      "<image id=\"right_half\" path=\"textures/halves.png\"><part rect_x=\"16\" rect_y=\"0\""
-                      " rect_w=\"16\" rect_h=\"16\"/></image>"
-                      "</group><group id=\"sample\">"
-                      "<image id=\"backdrop\" path=\"textures/backdrop.jpg\" cols=\"1\" rows=\"1\"/>"
-                      "<image id=\"donut\" path=\"textures/donut.png\" cols=\"1\" rows=\"1\"/>"
-                      "<image id=\"ball\" path=\"textures/ball.png\" cols=\"4\" rows=\"1\"/>"
-                      "<image id=\"gem_green\" path=\"textures/gems.png\"><part rect_x=\"0\" rect_y=\"0\""
-                      " rect_w=\"64\" rect_h=\"64\"/></image>"
-                      "<image id=\"gem_blue\" path=\"textures/gems.png\"><part rect_x=\"64\" rect_y=\"0\""
-                      " rect_w=\"64\" rect_h=\"64\"/></image>"
-                      "<image id=\"gem_pink\" path=\"textures/gems.png\"><part rect_x=\"0\" rect_y=\"64\""
-                      " rect_w=\"64\" rect_h=\"64\"/></image>"
-                      "<image id=\"gem_yellow\" path=\"textures/gems.png\"><part rect_x=\"64\" rect_y=\"64\""
-                      " rect_w=\"64\" rect_h=\"64\"/></image>"
-                      "</group></resources>\n");
+        const SampleLevelDeclarations level = SampleLevelResources();
+        WriteDataFile(
+            "properties/resources.xml",
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<resources><surfaces>"
+            "<surface path=\"textures/red.png\" width=\"16\" height=\"16\"/>"
+            "<surface path=\"textures/ring.png\" width=\"32\" height=\"32\"/>"
+            "<surface path=\"textures/halves.png\" width=\"32\" height=\"16\"/>"
+            "<surface path=\"textures/glyphs.png\" width=\"512\" height=\"64\"/>"
+            "<surface path=\"textures/donut.png\" width=\"128\" height=\"128\"/>"
+            "<surface path=\"textures/gems.png\" width=\"128\" height=\"128\"/>"
+            "<surface path=\"textures/ball.png\" width=\"256\" height=\"64\"/>"
+            "<surface path=\"textures/backdrop.jpg\" width=\"256\" height=\"192\"/>" +
+                level.surfaces +
+                "</surfaces><group id=\"g\">"
+                "<image id=\"red\" path=\"textures/red.png\" cols=\"1\" rows=\"1\"/>"
+                "<image id=\"ring\" path=\"textures/ring.png\" cols=\"1\" rows=\"1\"/>"
+                "<image id=\"glyphs\" path=\"textures/glyphs.png\" cols=\"1\" rows=\"1\"/>"
+                "<image id=\"left_half\" path=\"textures/halves.png\"><part rect_x=\"0\" rect_y=\"0\""
+                " rect_w=\"16\" rect_h=\"16\"/></image>"
+                "<image id=\"right_half\" path=\"textures/halves.png\"><part rect_x=\"16\" rect_y=\"0\""
+                " rect_w=\"16\" rect_h=\"16\"/></image>"
+                "</group><group id=\"sample\">"
+                "<image id=\"backdrop\" path=\"textures/backdrop.jpg\" cols=\"1\" rows=\"1\"/>"
+                "<image id=\"donut\" path=\"textures/donut.png\" cols=\"1\" rows=\"1\"/>"
+                "<image id=\"ball\" path=\"textures/ball.png\" cols=\"4\" rows=\"1\"/>"
+                "<image id=\"gem_green\" path=\"textures/gems.png\"><part rect_x=\"0\" rect_y=\"0\""
+                " rect_w=\"64\" rect_h=\"64\"/></image>"
+                "<image id=\"gem_blue\" path=\"textures/gems.png\"><part rect_x=\"64\" rect_y=\"0\""
+                " rect_w=\"64\" rect_h=\"64\"/></image>"
+                "<image id=\"gem_pink\" path=\"textures/gems.png\"><part rect_x=\"0\" rect_y=\"64\""
+                " rect_w=\"64\" rect_h=\"64\"/></image>"
+                "<image id=\"gem_yellow\" path=\"textures/gems.png\"><part rect_x=\"64\" rect_y=\"64\""
+                " rect_w=\"64\" rect_h=\"64\"/></image>" +
+                level.images + "</group></resources>\n");
         ASSERT_TRUE(bw::graphics::CTexturesBindump::Instance()->Load());
         bw::core::CTextureManager::Instance()->SetAllOnDemand(false);
         bw::core::CTextureManager::Instance()->CreateTextureInfo(bw::graphics::CTexturesBindump::Instance());

@@ -20,7 +20,9 @@ namespace questtest
 //   "glyphs": 512 x 64 white, the cells of the font "main" (lower-case
 //     letters 15 wide, 24 high; bwtest::LayoutFontSpec).
 //   the sample game's "backdrop", "donut", "ball" and the four gems
-//     "gem_green", "gem_blue", "gem_pink", "gem_yellow", from its files.
+//     "gem_green", "gem_blue", "gem_pink", "gem_yellow", from its files, and
+//     the pictures of its level (its scenes, objects and covers) as its
+//     resources.xml declares them.
 // Clips: "ringclip" (32 x 32 view, the ring filling it, a one-shot
 // animation of 400 ms) and "loopclip" (the same, looping); "effectclip"
 // (two texts and an image "label", an image "pic" with key points at 0 and

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "core/settings.h"
 #include "core/xmlwriter.h"
 #include "quest/clipobject.h"
@@ -173,7 +175,8 @@ TEST_F(QuestXmlTest, AMalformedNumberIsLoggedAndLoadingGoesOn)
         "<?xml version=\"1.0\"?>\n<Quest><level id=\"l\"><scene id=\"s\" flags=\"one\"><objects>"
         "<object type=\"image\" id=\"a\" object_flags=\"2x\" angle=\"fast\" size=\"8 wide\" "
         "image_id=\"red\"/>"
-        "<object type=\"image\" id=\"b\" object_flags=\"99999999999\" image_id=\"red\"/>"
+        "<object type=\"image\" id=\"b\" object_flags=\"99999999999\" angle=\"-1e39\" offset=\"nan 2\" "
+        "image_id=\"red\"/>"
         "</objects></scene></level></Quest>");
     CQuest quest;
     quest.Load();
@@ -188,9 +191,23 @@ TEST_F(QuestXmlTest, AMalformedNumberIsLoggedAndLoadingGoesOn)
     EXPECT_EQ(a->GetSize(), FloatVector(8, 0));
     EXPECT_NE(static_cast<CImageObject*>(a)->GetTexture(), nullptr);
     EXPECT_EQ(scene->FindObjectById(ObjectId("b"), false, true)->GetObjectFlags(), 2147483647);
-    EXPECT_TRUE(log.HasLine("quest", 2, "Malformed number \"2x\" in attribute \"object_flags\""));
-    EXPECT_TRUE(log.HasLine("quest", 2, "Malformed number \"fast\" in attribute \"angle\""));
-    EXPECT_TRUE(log.HasLine("quest", 2, "Malformed number \"one\" in attribute \"flags\""));
+    const CBaseSceneObject* b = scene->FindObjectById(ObjectId("b"), false, true);
+    EXPECT_EQ(b->GetAngle(), -std::numeric_limits<float>::max());
+    EXPECT_EQ(b->GetPos(), FloatVector(0, 2));
+    const char* const lines[] = {
+        "scene[s]: Malformed number \"one\" in attribute \"flags\"",
+        "scene[s]/objects/object[a]: Malformed number \"2x\" in attribute \"object_flags\"",
+        "scene[s]/objects/object[a]: Malformed number \"fast\" in attribute \"angle\"",
+        "scene[s]/objects/object[b]: Number \"99999999999\" in attribute \"object_flags\" is out of range, "
+        "2147483647 is used",
+        "scene[s]/objects/object[b]: Number \"-1e39\" in attribute \"angle\" is out of range, "
+        "-3.40282347e+38 is used",
+        "scene[s]/objects/object[b]: Malformed number \"nan 2\" in attribute \"offset\"",
+    };
+    for (const char* line : lines)
+        EXPECT_TRUE(log.HasLine("quest", 2, std::string("properties/quest.xml: Quest/level[l]/") + line))
+            << line << "\n"
+            << log.Text();
 }
 
 TEST_F(QuestXmlTest, AMissingFileLeavesNoLevels)

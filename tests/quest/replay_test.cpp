@@ -191,8 +191,8 @@ TEST_F(ReplayTest, APlayedBackPlaythroughEndsInTheSameStateAndFrame)
     const bwtest::Frame first = Draw(*recorded);
     record->Start();
     // The hall's finds, a miss, the chest, the way to the garden and its finds.
-    const Vector<int> clicks[] = {{250, 560}, {640, 250}, {860, 620}, {600, 60}, {480, 520},
-                                  {970, 400}, {760, 420}, {300, 614}, {40, 400}};
+    const Vector<int> clicks[] = {{238, 588}, {712, 270}, {866, 470}, {600, 60}, {560, 556},
+                                  {970, 400}, {770, 430}, {302, 606}, {40, 400}};
     for (const Vector<int>& click : clicks)
     {
         now += 16;
@@ -219,7 +219,7 @@ TEST_F(ReplayTest, APlayedBackPlaythroughEndsInTheSameStateAndFrame)
         EXPECT_GT(Differing(first, last, cell * 20 + 4, 176, 12, 12), 0u) << cell;
     EXPECT_EQ(Differing(first, last, 104, 176, 12, 12), 0u);
     // The donut left the hall.
-    EXPECT_GT(Differing(first, last, 45, 130, 20, 20), 0u);
+    EXPECT_GT(Differing(first, last, 50, 142, 10, 10), 0u);
 
     Playthrough played;
     played.lua.Run("function __wrong() return wrong_clicks end");

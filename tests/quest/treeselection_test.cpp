@@ -249,9 +249,19 @@ TEST_F(TreeSelectionTest, UserDataThatNamesNoLivingNodeIsLoggedAndLeftAlone)
     EXPECT_EQ("shut key lamp ", TreeSelection());
 }
 
-TEST(TreeSelection, NoNodeIsNoAction)
+TEST_F(TreeSelectionTest, NoNodeIsNoAction)
 {
-    SincSelection(nullptr, true);
-    SincGroupSelection(nullptr, false);
+    bwtest::LogCapture log;
+    SelectInTree({"open", "key"});
+    SelectInQuest({"door", "lamp"});
+    const std::string before = log.Text();
+    for (bool toTree : {true, false})
+    {
+        SincSelection(nullptr, toTree);
+        SincGroupSelection(nullptr, toTree);
+    }
+    EXPECT_EQ("open key ", TreeSelection());
+    EXPECT_EQ("door lamp ", QuestSelection());
+    EXPECT_EQ(before, log.Text());
 }
 } // namespace

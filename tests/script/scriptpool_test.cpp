@@ -43,12 +43,14 @@ TEST(ScriptPool, HeaderIsNaturalOn64Bit)
     EXPECT_EQ(40u, H);
 }
 
-TEST(ScriptPool, FreshArenaIsOneLargeFreeBlock)
+TEST(ScriptPool, FreshArenaIsOneFreeBlockAtTheTop)
 {
     CScriptPool pool;
     ASSERT_EQ(0, pool.Init(5242880));
     EXPECT_EQ(std::vector<size_t>{5242880 - 2 * H}, pool.FreeBlocks());
-    EXPECT_EQ(1u, pool.LargeListLength());
+    EXPECT_EQ(5242880 - 2 * H, pool.TopBlockSize());
+    EXPECT_EQ(0u, pool.LargeListLength());
+    EXPECT_EQ(0u, pool.HighWaterBytes());
 }
 
 TEST(ScriptPool, RequestsRoundUpToEightBytes)
@@ -67,7 +69,41 @@ TEST(ScriptPool, FirstRequestSplitsTheArena)
     void* p = pool.Alloc(16);
     EXPECT_EQ(16u, CScriptPool::PayloadSize(p));
     EXPECT_EQ(std::vector<size_t>{5242880 - 2 * H - 16 - H}, pool.FreeBlocks());
-    EXPECT_EQ(1u, pool.LargeListLength());
+    EXPECT_EQ(5242880 - 2 * H - 16 - H, pool.TopBlockSize());
+    EXPECT_EQ(H + 16, pool.HighWaterBytes());
+}
+
+// Free memory below the top serves a request before the top is cut: the
+// touched part of the arena does not grow while a block that fits is free.
+TEST(ScriptPool, TheTopIsCutOnlyWhenNothingBelowFits)
+{
+    CScriptPool pool;
+    pool.Init(65536);
+    void* hole = pool.Alloc(2000);
+    pool.Alloc(8);
+    pool.Free(hole);
+    void* big = pool.Alloc(3000); // does not fit the hole: cut from the top
+    const size_t highWater = pool.HighWaterBytes();
+    void* small = pool.Alloc(100);
+    EXPECT_LT(small, big);
+    EXPECT_EQ(hole, small);
+    EXPECT_EQ(highWater, pool.HighWaterBytes());
+}
+
+// A small request splits a larger small block before a large one, and a
+// large request takes the large block that fits it best: the big holes stay
+// whole for the big requests.
+TEST(ScriptPool, SplitsKeepTheLargeHolesWhole)
+{
+    CarvedPool carved({400, 4000, 1504});
+    std::vector<size_t> before = carved.pool.FreeBlocks();
+    ASSERT_EQ((std::vector<size_t>{400, 4000, 1504}), before);
+    void* small = carved.pool.Alloc(24);
+    ASSERT_NE(nullptr, small);
+    EXPECT_EQ((std::vector<size_t>{400 - 24 - H, 4000, 1504}), carved.pool.FreeBlocks());
+    void* large = carved.pool.Alloc(1200);
+    ASSERT_NE(nullptr, large);
+    EXPECT_EQ((std::vector<size_t>{400 - 24 - H, 4000, 1504 - 1200 - H}), carved.pool.FreeBlocks());
 }
 
 TEST(ScriptPool, SmallListsTakeWholeOrSplit)

@@ -182,9 +182,16 @@ TEST_F(SoundDeclarationsTest, CorruptCacheIsRefusedForTheXml)
     {
         EXPECT_FALSE(CSoundDeclarations::IsValidImage(c.bytes.data(), c.bytes.size())) << c.name;
         bwtest::WriteFile("properties/sounds.bindump", c.bytes);
+        bwtest::LogCapture log;
         CSoundDeclarations table;
         ASSERT_TRUE(table.Load()) << c.name;
         EXPECT_EQ(6, table.GetCount()) << c.name; // from the XML
+        EXPECT_EQ(
+            log.CountLines("sound", 3,
+                           "properties/sounds.bindump refused: sounds compiled from properties/sounds.xml "
+                           "instead"),
+            1u)
+            << c.name;
         EXPECT_TRUE(table.WriteBindump()) << c.name;
     }
     EXPECT_TRUE(CSoundDeclarations::IsValidImage(image.data(), image.size()));

@@ -1,12 +1,14 @@
 // Draws the sample game's pictures by program and writes them as PNG and JPEG.
 // Usage: bw_samplepictures <sample folder>   (writes <folder>/textures/...
-// and the logos <folder>/branch/logo1.jpg and logo2.jpg)
+// and the logos <folder>/branch/logo1.jpg and logo2.jpg; the level's pictures
+// are levelpictures.h's)
 // The output is deterministic; the files are committed under sample/.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "tools/samplepictures/levelpictures.h"
 #include "tools/samplepictures/picturefile.h"
 
 namespace
@@ -140,10 +142,13 @@ int main(int argc, char** argv)
         bool jpeg;
     };
     const Output outputs[] = {
-        {"textures/title.png", DrawTitle, false},      {"textures/donut.png", DrawDonut, false},
-        {"textures/ball.png", DrawBall, false},        {"textures/gems.png", DrawGems, false},
-        {"textures/backdrop.jpg", DrawBackdrop, true}, {"branch/logo1.jpg", DrawLogo1, true},
-        {"branch/logo2.jpg", DrawLogo2, true},
+        {"textures/title.png", DrawTitle, false},        {"textures/donut.png", DrawDonut, false},
+        {"textures/ball.png", DrawBall, false},          {"textures/gems.png", DrawGems, false},
+        {"textures/backdrop.jpg", DrawBackdrop, true},   {"branch/logo1.jpg", DrawLogo1, true},
+        {"branch/logo2.jpg", DrawLogo2, true},           {"textures/hall.jpg", DrawHall, true},
+        {"textures/garden.jpg", DrawGarden, true},       {"textures/hidden.png", DrawHiddenObjects, false},
+        {"textures/levelbar.png", DrawLevelBar, false},  {"textures/lock.png", DrawLockPanel, false},
+        {"textures/scores.png", DrawScoresPanel, false},
     };
     int failures = 0;
     for (const Output& out : outputs)

@@ -19,21 +19,113 @@ void Canvas::Shade(const std::function<void(int, int, Rgba&)>& shader)
             shader(x, y, At(x, y));
 }
 
-void Canvas::FillRect(int x0, int y0, int w, int h, Rgba c)
+void Canvas::ShadeRect(int x0, int y0, int w, int h, const std::function<void(int, int, Rgba&)>& shader)
 {
     for (int y = std::max(y0, 0); y < y0 + h && y < height; ++y)
         for (int x = std::max(x0, 0); x < x0 + w && x < width; ++x)
-            At(x, y) = c;
+            shader(x, y, At(x, y));
+}
+
+void Canvas::FillRect(int x0, int y0, int w, int h, Rgba c)
+{
+    ShadeRect(x0, y0, w, h, [&](int, int, Rgba& p) { p = c; });
 }
 
 void Canvas::FillDisc(double cx, double cy, double radius, Rgba c)
 {
-    Shade(
-        [&](int x, int y, Rgba& p)
+    const int x0 = int(std::floor(cx - radius)), y0 = int(std::floor(cy - radius));
+    const int side = int(std::ceil(2 * radius)) + 2;
+    ShadeRect(x0, y0, side, side,
+              [&](int x, int y, Rgba& p)
+              {
+                  if (std::hypot(x + 0.5 - cx, y + 0.5 - cy) < radius)
+                      p = c;
+              });
+}
+
+void Canvas::FillEllipse(double cx, double cy, double rx, double ry, Rgba c)
+{
+    const int x0 = int(std::floor(cx - rx)), y0 = int(std::floor(cy - ry));
+    ShadeRect(x0, y0, int(std::ceil(2 * rx)) + 2, int(std::ceil(2 * ry)) + 2,
+              [&](int x, int y, Rgba& p)
+              {
+                  const double dx = (x + 0.5 - cx) / rx, dy = (y + 0.5 - cy) / ry;
+                  if (dx * dx + dy * dy < 1)
+                      p = c;
+              });
+}
+
+void Canvas::FillPolygon(const std::vector<Point>& points, Rgba c)
+{
+    if (points.size() < 3)
+        return;
+    double top = points[0].y, bottom = points[0].y;
+    for (const Point& p : points)
+    {
+        top = std::min(top, p.y);
+        bottom = std::max(bottom, p.y);
+    }
+    std::vector<double> crossings;
+    for (int y = std::max(0, int(std::floor(top))); y < height && y <= int(std::ceil(bottom)); ++y)
+    {
+        const double cy = y + 0.5;
+        crossings.clear();
+        for (size_t i = 0; i < points.size(); ++i)
         {
-            if (std::hypot(x + 0.5 - cx, y + 0.5 - cy) < radius)
-                p = c;
-        });
+            const Point& a = points[i];
+            const Point& b = points[(i + 1) % points.size()];
+            if ((a.y <= cy) != (b.y <= cy))
+                crossings.push_back(a.x + (cy - a.y) / (b.y - a.y) * (b.x - a.x));
+        }
+        std::sort(crossings.begin(), crossings.end());
+        for (size_t i = 0; i + 1 < crossings.size(); i += 2)
+            for (int x = std::max(0, int(std::ceil(crossings[i] - 0.5)));
+                 x < width && x + 0.5 < crossings[i + 1]; ++x)
+                At(x, y) = c;
+    }
+}
+
+void Canvas::FillLine(Point a, Point b, double w, Rgba c)
+{
+    const double r = w / 2, dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
+    const int x0 = int(std::floor(std::min(a.x, b.x) - r)), y0 = int(std::floor(std::min(a.y, b.y) - r));
+    const int x1 = int(std::ceil(std::max(a.x, b.x) + r)), y1 = int(std::ceil(std::max(a.y, b.y) + r));
+    ShadeRect(x0, y0, x1 - x0 + 1, y1 - y0 + 1,
+              [&](int x, int y, Rgba& p)
+              {
+                  const double px = x + 0.5 - a.x, py = y + 0.5 - a.y;
+                  const double t = length2 > 0 ? std::clamp((px * dx + py * dy) / length2, 0.0, 1.0) : 0.0;
+                  if (std::hypot(px - t * dx, py - t * dy) < r)
+                      p = c;
+              });
+}
+
+void Canvas::Blend(int x, int y, Rgba c)
+{
+    if (x < 0 || y < 0 || x >= width || y >= height || c.a == 0)
+        return;
+    Rgba& p = At(x, y);
+    const double t = c.a / 255.0;
+    const uint8_t alpha = uint8_t(std::lround(c.a + p.a * (1 - t)));
+    p = Lerp(p, c, t);
+    p.a = alpha;
+}
+
+void Canvas::Paste(const Canvas& layer, int x, int y)
+{
+    for (int ly = 0; ly < layer.height; ++ly)
+        for (int lx = 0; lx < layer.width; ++lx)
+            Blend(x + lx, y + ly, layer.At(lx, ly));
+}
+
+Canvas Canvas::Cut(int x, int y, int w, int h) const
+{
+    Canvas part(w, h, Rgba{0, 0, 0, 0});
+    for (int py = 0; py < h; ++py)
+        for (int px = 0; px < w; ++px)
+            if (x + px >= 0 && y + py >= 0 && x + px < width && y + py < height)
+                part.At(px, py) = At(x + px, y + py);
+    return part;
 }
 
 namespace
@@ -47,6 +139,35 @@ uint8_t Mix(uint8_t a, uint8_t b, double t)
 Rgba Lerp(Rgba a, Rgba b, double t)
 {
     return {Mix(a.r, b.r, t), Mix(a.g, b.g, t), Mix(a.b, b.b, t), Mix(a.a, b.a, t)};
+}
+
+Rgba Scale(Rgba c, double factor)
+{
+    auto channel = [&](uint8_t v) { return uint8_t(std::clamp(std::lround(v * factor), 0L, 255L)); };
+    return {channel(c.r), channel(c.g), channel(c.b), c.a};
+}
+
+double CellNoise(int x, int y, uint32_t seed)
+{
+    uint32_t h = seed * 0x9E3779B1u ^ uint32_t(x) * 0x85EBCA77u ^ uint32_t(y) * 0xC2B2AE3Du;
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    h *= 0x297A2D39u;
+    h ^= h >> 15;
+    return h / 4294967296.0;
+}
+
+double SmoothNoise(double x, double y, double cell, uint32_t seed)
+{
+    const double fx = x / cell, fy = y / cell;
+    const int ix = int(std::floor(fx)), iy = int(std::floor(fy));
+    const double tx = fx - ix, ty = fy - iy;
+    const double sx = tx * tx * (3 - 2 * tx), sy = ty * ty * (3 - 2 * ty);
+    const double top = CellNoise(ix, iy, seed) + (CellNoise(ix + 1, iy, seed) - CellNoise(ix, iy, seed)) * sx;
+    const double bottom =
+        CellNoise(ix, iy + 1, seed) + (CellNoise(ix + 1, iy + 1, seed) - CellNoise(ix, iy + 1, seed)) * sx;
+    return top + (bottom - top) * sy;
 }
 
 namespace

@@ -17,7 +17,13 @@ struct Rgba
     uint8_t r, g, b, a;
 };
 
-// Pixels rows from the top.
+struct Point
+{
+    double x, y;
+};
+
+// Pixels rows from the top. A pixel belongs to a shape when its centre lies
+// inside; shapes are hard-edged.
 struct Canvas
 {
     int width;
@@ -28,14 +34,32 @@ struct Canvas
     Rgba& At(int x, int y) { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
     const Rgba& At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
 
-    // Calls shader on every pixel.
+    // Calls shader on every pixel, or on those of the rectangle (clipped).
     void Shade(const std::function<void(int, int, Rgba&)>& shader);
+    void ShadeRect(int x0, int y0, int w, int h, const std::function<void(int, int, Rgba&)>& shader);
     void FillRect(int x0, int y0, int w, int h, Rgba c);
-    // Hard-edged disc: a pixel belongs when its centre lies inside.
     void FillDisc(double cx, double cy, double radius, Rgba c);
+    void FillEllipse(double cx, double cy, double rx, double ry, Rgba c);
+    // Even-odd rule.
+    void FillPolygon(const std::vector<Point>& points, Rgba c);
+    // A stroke of the width with round ends.
+    void FillLine(Point a, Point b, double width, Rgba c);
+    // c over the pixel, by c's alpha (the pixel keeps its own alpha when
+    // opaque); outside the canvas nothing happens.
+    void Blend(int x, int y, Rgba c);
+    // The layer over this canvas with its top left corner at (x, y).
+    void Paste(const Canvas& layer, int x, int y);
+    // A copy of the rectangle; pixels outside the canvas are clear.
+    Canvas Cut(int x, int y, int w, int h) const;
 };
 
 Rgba Lerp(Rgba a, Rgba b, double t);
+// The colour with its R, G, B scaled by factor (clamped), alpha kept.
+Rgba Scale(Rgba c, double factor);
+// Deterministic noise in [0, 1): per integer cell, and smooth between cells
+// (cells of the given size in pixels).
+double CellNoise(int x, int y, uint32_t seed);
+double SmoothNoise(double x, double y, double cell, uint32_t seed);
 
 // Samples for the JPEG encoder: rows from the top, components bytes a pixel
 // in the colour space (a libjpeg J_COLOR_SPACE: grey, RGB, CMYK...).

@@ -25,17 +25,8 @@ bool Register()
 
 void Poke(bw::gui::CBaseWidget& widget)
 {
-    const Vector<int> points[] = {Vector<int>(5, 5), Vector<int>(40, 12), Vector<int>(-3, 200)};
-    for (const Vector<int>& p : points)
-        for (bool broadcast : {false, true})
-        {
-            widget.OnMouseMove(p, 0, broadcast);
-            widget.OnMouseDown(p, CBaseWidget::LeftButton, 0, broadcast);
-            widget.OnMouseMove(p + Vector<int>(7, 3), 0, broadcast);
-            widget.OnMouseUp(p, CBaseWidget::LeftButton, 0, broadcast);
-            widget.OnDoubleClick(p, 0, broadcast);
-            widget.OnMouseWheel(p, 1, 0, broadcast);
-        }
+    bwfuzz::RouteMouse(widget, {Vector<int>(5, 5), Vector<int>(40, 12), Vector<int>(-3, 200)},
+                       Vector<int>(7, 3), {1});
     const int keys[] = {bw::gui::BW_LEFT,
                         bw::gui::BW_UP,
                         bw::gui::BW_DOWN,
