@@ -89,7 +89,7 @@ void CImageObject::Draw(CRenderer* renderer) const
 bool CImageObject::IsContains(const FloatVector& pt)
 {
     // Without a source size nothing is drawn, so nothing can be hit.
-    if (m_SourceSize.X == 0 || m_SourceSize.Y == 0 || !CObject::IsContains(pt))
+    if (m_SourceSize.X == 0 || m_SourceSize.Y == 0 || IsFarFrom(pt) || !CObject::IsContains(pt))
         return false;
     const FloatVector d = pt - m_Position;
     const float a = m_Angle;

@@ -294,13 +294,7 @@ void CBaseSceneObject::Load(const CSettingsGroup* node, bool stateOnly)
 
 bool CObject::IsContains(const FloatVector& pt)
 {
-    // Far from the position by more than half the size across in either
-    // direction (with room for the rounding of the corners), the point is
-    // outside however the object turns: most objects are passed by this.
-    const FloatVector p = GetPos(), size = GetSize();
-    const float reach = (std::fabs(size.X) + std::fabs(size.Y)) * 0.5f;
-    const float room = 1 + 1e-4f * (std::fabs(p.X) + std::fabs(p.Y) + reach);
-    if (std::fabs(pt.X - p.X) > reach + room || std::fabs(pt.Y - p.Y) > reach + room)
+    if (IsFarFrom(pt))
         return false;
     const Poly4 poly = GetPoly();
     const FloatVector* P = poly.Points;

@@ -11,6 +11,7 @@
 
 #include <boost/intrusive_ptr.hpp>
 
+#include <cmath>
 #include <string>
 
 namespace bw
@@ -173,15 +174,16 @@ protected:
     void SaveBase(CXmlElement& element, bool stateOnly) const;
 
 private:
+    // What a hit test reads first stands together at the front.
     int m_Flags;
     int m_ObjectFlags;
+    CSceneGroup* m_ParentGroup;
+    CScene* m_ParentScene;
+    float m_Transparency;
     ObjectId m_Id;
     std::wstring m_Hint;
     std::string m_Scripts[ScriptCount];
     std::string m_UserData;
-    CSceneGroup* m_ParentGroup;
-    CScene* m_ParentScene;
-    float m_Transparency;
 };
 
 typedef boost::intrusive_ptr<CBaseSceneObject> SceneObjectPtrT;
@@ -197,11 +199,11 @@ public:
 class CObject : public CSceneObject
 {
 public:
-    FloatVector GetPos() const override { return m_Position; }
+    FloatVector GetPos() const final { return m_Position; }
     void SetPos(const FloatVector& pos) override { m_Position = pos; }
-    float GetAngle() const override { return m_Angle; }
+    float GetAngle() const final { return m_Angle; }
     void SetAngle(float angle) override { m_Angle = angle; }
-    FloatVector GetSize() const override { return m_Size; }
+    FloatVector GetSize() const final { return m_Size; }
     void SetSize(const FloatVector& size) override { m_Size = size; }
     Color GetColor() const override { return m_Color; }
     void SetColor(const Color& color) override { m_Color = color; }
@@ -214,6 +216,17 @@ public:
     FloatVector GetSourceSize() const { return m_SourceSize; }
 
 protected:
+    // Farther from the position than half the size across in either
+    // direction (with room for the rounding of the corners): outside however
+    // the object turns. Most objects are passed by this.
+    bool IsFarFrom(const FloatVector& pt) const
+    {
+        const float reach = (std::fabs(m_Size.X) + std::fabs(m_Size.Y)) * 0.50005f;
+        const float room = (std::fabs(m_Position.X) + std::fabs(m_Position.Y)) * 1e-4f + 1;
+        const float limit = reach + room;
+        return std::fabs(pt.X - m_Position.X) > limit || std::fabs(pt.Y - m_Position.Y) > limit;
+    }
+
     // The "object" attributes of a picture or clip up to its resource: the
     // base and placement, "type", and "color" (left out of the state-only
     // form when opaque white).
