@@ -174,10 +174,21 @@ protected:
     void SaveBase(CXmlElement& element, bool stateOnly) const;
 
 private:
-    // What a hit test reads first stands together at the front.
+    // What a hit test reads stands together at the front: the flags, the
+    // group, and the placement of a picture or clip.
     int m_Flags;
     int m_ObjectFlags;
     CSceneGroup* m_ParentGroup;
+
+protected:
+    // The placement of a picture or clip (unused by other kinds), the angle
+    // last: the test of a far point reads the first 48 bytes of an object.
+    FloatVector m_SourceSize;
+    FloatVector m_Position;
+    FloatVector m_Size;
+    float m_Angle = 0;
+
+private:
     CScene* m_ParentScene;
     float m_Transparency;
     ObjectId m_Id;
@@ -235,10 +246,6 @@ protected:
     // picture or clip; true when its resource is to be read too.
     bool LoadTyped(const CSettingsGroup* node, bool stateOnly);
 
-    FloatVector m_SourceSize;
-    FloatVector m_Position;
-    float m_Angle = 0;
-    FloatVector m_Size;
     Color m_Color;
 };
 
