@@ -177,6 +177,7 @@ void CScene::UpdateTotalChildList()
         }
     }
     m_TotalChildPointers.clear();
+    m_TotalChildPointers.reserve(m_TotalChilds.size());
     for (const SceneObjectPtrT& object : m_TotalChilds)
         m_TotalChildPointers.push_back(object.get());
 }

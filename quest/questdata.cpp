@@ -13,6 +13,7 @@
 #include "quest/quest.h"
 #include "quest/questxml.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -689,6 +690,8 @@ private:
         const size_t groupEnd = data + size;
         size_t cursor = data + GroupData;
         const CBaseSceneObject* previous = nullptr;
+        // No more states than the record has room for, whatever it says.
+        group->ReserveChildren(std::min(states, (groupEnd - cursor) / ObjectHeader));
         for (size_t i = 0; i < states; ++i)
         {
             SceneObjectPtrT state = ReadPicture(cursor, groupEnd, cursor);
