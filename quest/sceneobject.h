@@ -108,6 +108,9 @@ public:
     virtual float GetAngle() const { return 0; }
     virtual Color GetColor() const { return Color(); }
     virtual void SetId(const ObjectId& id) { m_Id = id; }
+    // The id from its image form (bwstring.h), read in place; false (and
+    // no id) when it cannot be read.
+    bool ReadIdImage(const uint8_t* image) { return m_Id.ReadImage(image); }
     virtual void SetPos(const FloatVector&) {}
     virtual void SetSize(const FloatVector&) {}
     virtual void SetAngle(float) {}
