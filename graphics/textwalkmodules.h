@@ -33,9 +33,7 @@ private:
     CRenderStateStack* m_Stack = nullptr;
     CRenderer* m_Renderer = nullptr;
     IDirect3DTexture9* m_Texture = nullptr;
-    // Six vertices a glyph, in source pixels; kept from call to call.
-    std::vector<RenderVertex> m_Vertices;
-    // The glyphs in window pixels, clipped.
+    // The glyphs in window pixels, clipped; kept from call to call.
     std::vector<RenderVertex> m_Transformed;
     uint32_t m_Colour = 0;
     uint32_t m_SelectedColour = 0;
