@@ -100,6 +100,7 @@ void CClipObject::Load(const ClipObjectBase& record, const LoadPathHelper& paths
     StopAllSounds();
     m_TableKeys = record.KeyPoints();
     m_WalkMemo = WalkMemo();
+    m_SegmentMemo = SegmentMemo();
     m_TableKeyCount = static_cast<uint8_t>(record.KeyPointCount());
     m_TableSoundCount = static_cast<uint8_t>(record.SoundPointCount());
     m_TableSounds = m_TableKeys + cliplayout::KeyPointSize * m_TableKeyCount;

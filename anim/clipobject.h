@@ -253,6 +253,15 @@ private:
     uint8_t m_TableKeyCount, m_TableSoundCount;
     std::vector<KeyPoint> m_OwnKeys;
     int m_SegmentFrom, m_SegmentTo;
+    // The two key points of that segment as read from the table (keys: the
+    // table's key points they came from; null: none kept). Frames inside one
+    // segment read them once.
+    struct SegmentMemo
+    {
+        const uint8_t* keys = nullptr;
+        KeyPoint from, to;
+    };
+    SegmentMemo m_SegmentMemo;
     WalkMemo m_WalkMemo;
     KeyPoint m_Current;
     core::CTimer* m_Timer;

@@ -259,7 +259,16 @@ void CClipObject::Apply(const KeyPoint& state)
 
 void CClipObject::Interpolate(unsigned from, unsigned to, float h)
 {
-    const KeyPoint a = GetKeyPoint(from), b = GetKeyPoint(to);
+    SegmentMemo& memo = m_SegmentMemo;
+    if (m_OwnsKeyPoints || !m_TableKeys || memo.keys != m_TableKeys ||
+        static_cast<int>(from) != m_SegmentFrom || static_cast<int>(to) != m_SegmentTo)
+    {
+        memo.from = GetKeyPoint(from);
+        memo.to = GetKeyPoint(to);
+        memo.keys = m_OwnsKeyPoints ? nullptr : m_TableKeys;
+    }
+    const KeyPoint& a = memo.from;
+    const KeyPoint& b = memo.to;
     m_SegmentFrom = static_cast<int>(from);
     m_SegmentTo = static_cast<int>(to);
     KeyPoint& s = m_Current;
