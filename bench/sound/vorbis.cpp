@@ -140,6 +140,20 @@ double PlayedSeconds(bw::sound::COpenALPool& pool)
     return seconds;
 }
 
+// One pass every streaming interval; only the passes are timed.
+template <typename Pass> void RunPaced(benchmark::State& state, Pass pass)
+{
+    auto next = std::chrono::steady_clock::now();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        next += std::chrono::milliseconds(bw::sound::COpenALPool::StreamingIntervalMs);
+        std::this_thread::sleep_until(next);
+        state.ResumeTiming();
+        pass();
+    }
+}
+
 // One streaming pass every 20 ms over 64 playing channels (OpenAL's null
 // output consumes the buffers in real time). Counted as in the baseline: the
 // processor time of the passes themselves, and the bytes decoded, which with
@@ -161,15 +175,7 @@ void BM_StreamingThread(benchmark::State& state)
             channel->Start();
         }
         const double playedBefore = PlayedSeconds(pool);
-        auto next = std::chrono::steady_clock::now();
-        for (auto _ : state)
-        {
-            state.PauseTiming();
-            next += std::chrono::milliseconds(bw::sound::COpenALPool::StreamingIntervalMs);
-            std::this_thread::sleep_until(next);
-            state.ResumeTiming();
-            pool.StreamingPass();
-        }
+        RunPaced(state, [&] { pool.StreamingPass(); });
         const double played = PlayedSeconds(pool) - playedBefore;
         int underruns = 0;
         for (int i = 0; i < bw::sound::COpenALPool::ChannelCount; ++i)
@@ -267,16 +273,12 @@ void BM_StreamingThread_baseline(benchmark::State& state)
         for (int i = 0; i < bw::sound::COpenALPool::ChannelCount; ++i)
             streams.push_back(std::make_unique<CPlainStream>());
         int64_t bytes = 0;
-        auto next = std::chrono::steady_clock::now();
-        for (auto _ : state)
-        {
-            state.PauseTiming();
-            next += std::chrono::milliseconds(bw::sound::COpenALPool::StreamingIntervalMs);
-            std::this_thread::sleep_until(next);
-            state.ResumeTiming();
-            for (const std::unique_ptr<CPlainStream>& stream : streams)
-                bytes += stream->Pass();
-        }
+        RunPaced(state,
+                 [&]
+                 {
+                     for (const std::unique_ptr<CPlainStream>& stream : streams)
+                         bytes += stream->Pass();
+                 });
         int underruns = 0;
         bool shortFile = false;
         for (const std::unique_ptr<CPlainStream>& stream : streams)
