@@ -31,8 +31,8 @@ int ClampToInt(int64_t v)
 CClipObject::CClipObject(core::CGroupTimer* group)
     : m_Path(nullptr), m_UserFlags(0), m_SoundsDisabled(false), m_Visible(true), m_OwnsKeyPoints(false),
       m_State(AnimationStateStopped), m_Type(AnimationTypeOnce), m_Direction(AnimationDirectionForward),
-      m_LastTime(-1), m_TableKeys(nullptr), m_SegmentFrom(-1), m_SegmentTo(-1), m_Timer(nullptr),
-      m_StartTime(0)
+      m_LastTime(-1), m_TableKeys(nullptr), m_TableSounds(nullptr), m_TableKeyCount(0), m_TableSoundCount(0),
+      m_SegmentFrom(-1), m_SegmentTo(-1), m_Timer(nullptr), m_StartTime(0)
 {
     if (group)
         m_Timer = Time()->AttachTimer(group);
@@ -45,9 +45,10 @@ CClipObject::CClipObject(const CClipObject& other)
       m_SoundsDisabled(other.m_SoundsDisabled), m_Visible(other.m_Visible),
       m_OwnsKeyPoints(other.m_OwnsKeyPoints), m_State(other.m_State), m_Type(other.m_Type),
       m_Direction(other.m_Direction), m_LastTime(other.m_LastTime), m_TableKeys(other.m_TableKeys),
-      m_OwnKeys(other.m_OwnKeys), m_SegmentFrom(other.m_SegmentFrom), m_SegmentTo(other.m_SegmentTo),
-      m_Current(other.m_Current), m_Timer(other.m_Timer ? other.m_Timer->Clone(nullptr) : nullptr),
-      m_StartTime(other.m_StartTime)
+      m_TableSounds(other.m_TableSounds), m_TableKeyCount(other.m_TableKeyCount),
+      m_TableSoundCount(other.m_TableSoundCount), m_OwnKeys(other.m_OwnKeys),
+      m_SegmentFrom(other.m_SegmentFrom), m_SegmentTo(other.m_SegmentTo), m_Current(other.m_Current),
+      m_Timer(other.m_Timer ? other.m_Timer->Clone(nullptr) : nullptr), m_StartTime(other.m_StartTime)
 {
 }
 
@@ -99,6 +100,11 @@ void CClipObject::Load(const ClipObjectBase& record, const LoadPathHelper& paths
     m_OwnsKeyPoints = false;
     StopAllSounds();
     m_TableKeys = record.KeyPoints();
+    m_WalkMemo = WalkMemo();
+    m_SegmentMemo = SegmentMemo();
+    m_TableKeyCount = static_cast<uint8_t>(record.KeyPointCount());
+    m_TableSoundCount = static_cast<uint8_t>(record.SoundPointCount());
+    m_TableSounds = m_TableKeys + cliplayout::KeyPointSize * m_TableKeyCount;
     m_Record = record;
     SetPos(record.Pos());
     SetPoly(record.Poly());
@@ -213,33 +219,6 @@ void CClipObject::SetAnimationDirection(AnimationDirections direction)
 {
     if (direction >= AnimationDirectionForward && direction <= AnimationDirectionBackward)
         m_Direction = direction;
-}
-
-unsigned CClipObject::GetKeyPointCount() const
-{
-    if (m_OwnsKeyPoints)
-        return static_cast<unsigned>(m_OwnKeys.size());
-    return m_Record.IsNull() ? 0 : m_Record.KeyPointCount();
-}
-
-KeyPoint CClipObject::GetKeyPoint(unsigned i) const
-{
-    return m_OwnsKeyPoints ? m_OwnKeys[i] : ReadKeyPoint(m_TableKeys + cliplayout::KeyPointSize * i);
-}
-
-int32_t CClipObject::KeyTime(unsigned i) const
-{
-    if (m_OwnsKeyPoints)
-        return m_OwnKeys[i].Time;
-    return static_cast<int32_t>(
-        core::ReadU32LE(m_TableKeys + cliplayout::KeyPointSize * i + cliplayout::KeyTime));
-}
-
-bool CClipObject::KeyInterpolates(unsigned i) const
-{
-    if (m_OwnsKeyPoints)
-        return m_OwnKeys[i].Interpolate;
-    return m_TableKeys[cliplayout::KeyPointSize * i + cliplayout::KeyInterpolate] != 0;
 }
 
 int CClipObject::GetPeriodTime() const

@@ -8,11 +8,13 @@
 // manager's time less the start time; milliseconds throughout.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "anim/cliptable.h"
 #include "core/color.h"
 #include "core/geometry.h"
+#include "core/littleendian.h"
 #include "core/liveobject.h"
 
 namespace bw
@@ -152,8 +154,16 @@ public:
     void UpdateAnimation();
 
     const ClipObjectBase& GetRecord() const { return m_Record; }
-    unsigned GetKeyPointCount() const;
-    KeyPoint GetKeyPoint(unsigned i) const;
+    unsigned GetKeyPointCount() const
+    {
+        if (m_OwnsKeyPoints)
+            return static_cast<unsigned>(m_OwnKeys.size());
+        return m_TableKeyCount;
+    }
+    KeyPoint GetKeyPoint(unsigned i) const
+    {
+        return m_OwnsKeyPoints ? m_OwnKeys[i] : ReadKeyPoint(m_TableKeys + cliplayout::KeyPointSize * i);
+    }
     // The key points between which the state was last interpolated (indices;
     // -1 before the first interpolation).
     int GetSegmentFrom() const { return m_SegmentFrom; }
@@ -167,17 +177,64 @@ protected:
     int GetObjectTime() const;
 
 private:
-    int32_t KeyTime(unsigned i) const;
-    bool KeyInterpolates(unsigned i) const;
+    // Read where the timeline walks, once or more an object a frame.
+    int32_t KeyTime(unsigned i) const
+    {
+        if (m_OwnsKeyPoints)
+            return m_OwnKeys[i].Time;
+        return static_cast<int32_t>(
+            core::ReadU32LE(m_TableKeys + cliplayout::KeyPointSize * i + cliplayout::KeyTime));
+    }
+    bool KeyInterpolates(unsigned i) const
+    {
+        if (m_OwnsKeyPoints)
+            return m_OwnKeys[i].Interpolate;
+        return m_TableKeys[cliplayout::KeyPointSize * i + cliplayout::KeyInterpolate] != 0;
+    }
     void SetObjectTime(int ms);
     void EnsureTimer();
+    // Where a walk over the key points stands: the key point it reached,
+    // the direction it goes and the timeline time of that key point.
+    struct WalkState
+    {
+        int cur, step, start, end;
+        int64_t acc;
+    };
+    // The timeline as a walk sees it: one round and the type it plays with.
+    struct WalkTimeline
+    {
+        int64_t period, round;
+        AnimationTypes type;
+    };
+    // What the last walk ended with, to go on from when the next one starts
+    // at its end time: walks over the same key points of the table, of the
+    // same type and direction, that start from the same time reach the same
+    // state. Key points of the object's own copy are never taken from it.
+    struct WalkMemo
+    {
+        const uint8_t* keys = nullptr; // null: nothing kept
+        AnimationTypes type = AnimationTypeOnce;
+        AnimationDirections direction = AnimationDirectionForward;
+        int64_t at = 0;                   // the walk's end time
+        int64_t periodBase = 0, base = 0; // where it started
+        WalkTimeline timeline = {0, 0, AnimationTypeOnce};
+        WalkState state = {0, 0, 0, 0, 0};
+    };
+
     void Evaluate(int now);
     void EvaluateStopped(int now);
     void Walk(int now);
+    WalkTimeline Timeline() const;
+    // Whether the memo holds the state of a fresh walk that has passed time
+    // last.
+    bool ResumeWalk(int64_t last) const;
+    void Advance(WalkState& state, AnimationTypes type) const;
     // Shows a key point or the interpolated state.
     void Apply(const KeyPoint& state);
     void Interpolate(unsigned from, unsigned to, float h);
     void StartSounds(int keyTime, int elapsed);
+    // Starts the sound as if it had played for elapsed ms.
+    void PlaySound(const ClipId& id, int elapsed);
     Vector<float> PathPosition(float k) const;
     bool FollowsPath() const;
 
@@ -190,10 +247,23 @@ private:
     AnimationStates m_State;
     AnimationTypes m_Type;
     AnimationDirections m_Direction;
-    int m_LastTime;             // the object time processed up to; -1: none
-    const uint8_t* m_TableKeys; // the record's key points in the table
+    int m_LastTime;               // the object time processed up to; -1: none
+    const uint8_t* m_TableKeys;   // the record's key points in the table
+    const uint8_t* m_TableSounds; // and its sound points, after them
+    // The record's counts, read once: the timeline asks for them every frame.
+    uint8_t m_TableKeyCount, m_TableSoundCount;
     std::vector<KeyPoint> m_OwnKeys;
     int m_SegmentFrom, m_SegmentTo;
+    // The two key points of that segment as read from the table (keys: the
+    // table's key points they came from; null: none kept). Frames inside one
+    // segment read them once.
+    struct SegmentMemo
+    {
+        const uint8_t* keys = nullptr;
+        KeyPoint from, to;
+    };
+    SegmentMemo m_SegmentMemo;
+    WalkMemo m_WalkMemo;
     KeyPoint m_Current;
     core::CTimer* m_Timer;
     int m_StartTime;

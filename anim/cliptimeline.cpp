@@ -37,6 +37,15 @@ int16_t LerpChannel(int16_t a, int16_t b, float h)
     return static_cast<int16_t>(std::max(-32768.0f, std::min(32767.0f, v)));
 }
 
+// value / step * step for a step above 0: in 32 bits when both fit, as the
+// times of a clip do (64-bit division is several times slower).
+int64_t DownToMultiple(int64_t value, int64_t step)
+{
+    if (value >= INT32_MIN && value <= INT32_MAX && step <= INT32_MAX)
+        return int64_t(int32_t(value) / int32_t(step)) * step;
+    return value / step * step;
+}
+
 // The parameter between a and b on a closed path: the shorter way round, a
 // tie going backward.
 float ClosedPathParameter(float a, float b, float h)
@@ -111,6 +120,57 @@ void CClipObject::EvaluateStopped(int now)
     }
 }
 
+CClipObject::WalkTimeline CClipObject::Timeline() const
+{
+    const unsigned count = GetKeyPointCount();
+    // One round of the walk, whatever the order of the times in between.
+    const int64_t period = GetPeriodTime();
+    const int64_t round =
+        (int64_t(KeyTime(count - 1)) - KeyTime(0)) * (m_Type == AnimationTypePingPong ? 2 : 1);
+    // A timeline that takes no time to repeat is played once.
+    return WalkTimeline{period, round, period > 0 && round > 0 ? m_Type : AnimationTypeOnce};
+}
+
+void CClipObject::Advance(WalkState& s, AnimationTypes type) const
+{
+    if (s.cur == s.end)
+    {
+        if (type == AnimationTypeLoop)
+        {
+            s.cur = s.start;
+            return;
+        }
+        s.step = -s.step;
+        std::swap(s.start, s.end);
+    }
+    const int next = s.cur + s.step;
+    s.acc += (int64_t(KeyTime(next)) - KeyTime(s.cur)) * s.step;
+    s.cur = next;
+}
+
+// A fresh walk would start at base = last folded into its period, then into
+// its round; it is the memo's own when last lies in the same period and the
+// same round of it as the memo's start (times below 0 are not compared).
+bool CClipObject::ResumeWalk(int64_t last) const
+{
+    const WalkMemo& m = m_WalkMemo;
+    if (!m.keys || m.keys != m_TableKeys || m_OwnsKeyPoints || m.type != m_Type ||
+        m.direction != m_Direction || m.at != last)
+        return false;
+    const WalkTimeline& t = m.timeline;
+    if (last != -1 && t.type != AnimationTypeOnce)
+    {
+        const int64_t inPeriod = last - m.periodBase, inRound = m.base - m.periodBase;
+        if (last < 0 || m.periodBase < 0 || inPeriod < 0 || inPeriod >= t.period)
+            return false;
+        const bool sameRound =
+            inRound == 0 ? inPeriod < t.round : inRound <= inPeriod && inPeriod - inRound < t.round;
+        if (!sameRound)
+            return false;
+    }
+    return true;
+}
+
 void CClipObject::Walk(int now)
 {
     const int count = static_cast<int>(GetKeyPointCount());
@@ -128,67 +188,63 @@ void CClipObject::Walk(int now)
     if (m_LastTime != -1 && now < m_LastTime)
         m_LastTime = now - 1;
     const int64_t last = m_LastTime;
-    int step = m_Direction == AnimationDirectionBackward ? -1 : 1;
-    int start = step > 0 ? 0 : count - 1, end = step > 0 ? count - 1 : 0;
-    // One round of the walk, whatever the order of the times in between.
-    const int64_t period = GetPeriodTime();
-    const int64_t round =
-        (int64_t(KeyTime(count - 1)) - KeyTime(0)) * (m_Type == AnimationTypePingPong ? 2 : 1);
-    // A timeline that takes no time to repeat is played once.
-    const AnimationTypes type = period > 0 && round > 0 ? m_Type : AnimationTypeOnce;
 
-    int64_t acc = 0; // the timeline time of the walk position
-    if (last != -1 && type != AnimationTypeOnce)
+    // The walk goes on in the memo itself, which then holds where it ends.
+    WalkMemo& memo = m_WalkMemo;
+    WalkState& s = memo.state;
+    if (!ResumeWalk(last))
     {
-        acc = last / period * period;
-        if (last - acc >= round)
-            acc += (last - acc) / round * round;
-    }
-    int cur = start;
-    auto advance = [&]()
-    {
-        if (cur == end)
+        memo.keys = m_OwnsKeyPoints ? nullptr : m_TableKeys;
+        memo.type = m_Type;
+        memo.direction = m_Direction;
+        memo.timeline = Timeline();
+        const int step = m_Direction == AnimationDirectionBackward ? -1 : 1;
+        s = WalkState{step > 0 ? 0 : count - 1, step, step > 0 ? 0 : count - 1, step > 0 ? count - 1 : 0, 0};
+        // s.acc: the timeline time of the walk position.
+        const WalkTimeline& t = memo.timeline;
+        memo.periodBase = memo.base = 0;
+        if (last != -1 && t.type != AnimationTypeOnce)
         {
-            if (type == AnimationTypeLoop)
+            memo.periodBase = DownToMultiple(last, t.period);
+            memo.base = memo.periodBase;
+            if (last - memo.base >= t.round)
+                memo.base += DownToMultiple(last - memo.base, t.round);
+        }
+        s.acc = memo.base;
+        while (s.acc <= last)
+        {
+            if (s.cur == s.end && t.type == AnimationTypeOnce)
             {
-                cur = start;
+                memo.keys = nullptr;
                 return;
             }
-            step = -step;
-            std::swap(start, end);
+            Advance(s, t.type);
         }
-        const int next = cur + step;
-        acc += (int64_t(KeyTime(next)) - KeyTime(cur)) * step;
-        cur = next;
-    };
-
-    while (acc <= last)
-    {
-        if (cur == end && type == AnimationTypeOnce)
-            return;
-        advance();
     }
-    while (acc <= now)
+    const AnimationTypes type = memo.timeline.type;
+    while (s.acc <= now)
     {
-        Apply(GetKeyPoint(cur));
-        StartSounds(KeyTime(cur), static_cast<int>(now - acc));
-        if (cur == end && type == AnimationTypeOnce)
+        Apply(GetKeyPoint(s.cur));
+        StartSounds(KeyTime(s.cur), static_cast<int>(now - s.acc));
+        if (s.cur == s.end && type == AnimationTypeOnce)
         {
             m_LastTime = now;
+            memo.keys = nullptr;
             return;
         }
-        advance();
+        Advance(s, type);
     }
     m_LastTime = now;
-    if (cur == start)
+    memo.at = now;
+    if (s.cur == s.start)
         return; // nothing passed yet: there is no segment before now
-    const int prev = cur - step;
-    const int64_t span = std::llabs(int64_t(KeyTime(cur)) - KeyTime(prev));
-    acc -= span;
+    const int prev = s.cur - s.step;
+    const int64_t span = std::llabs(int64_t(KeyTime(s.cur)) - KeyTime(prev));
+    const int64_t acc = s.acc - span;
     if (now == acc || span == 0 || !KeyInterpolates(prev))
         return;
     const float h = std::max(0.0f, std::min(1.0f, float(now - acc) / float(span)));
-    Interpolate(prev, cur, h);
+    Interpolate(prev, s.cur, h);
 }
 
 void CClipObject::Apply(const KeyPoint& state)
@@ -203,7 +259,16 @@ void CClipObject::Apply(const KeyPoint& state)
 
 void CClipObject::Interpolate(unsigned from, unsigned to, float h)
 {
-    const KeyPoint a = GetKeyPoint(from), b = GetKeyPoint(to);
+    SegmentMemo& memo = m_SegmentMemo;
+    if (m_OwnsKeyPoints || !m_TableKeys || memo.keys != m_TableKeys ||
+        static_cast<int>(from) != m_SegmentFrom || static_cast<int>(to) != m_SegmentTo)
+    {
+        memo.from = GetKeyPoint(from);
+        memo.to = GetKeyPoint(to);
+        memo.keys = m_OwnsKeyPoints ? nullptr : m_TableKeys;
+    }
+    const KeyPoint& a = memo.from;
+    const KeyPoint& b = memo.to;
     m_SegmentFrom = static_cast<int>(from);
     m_SegmentTo = static_cast<int>(to);
     KeyPoint& s = m_Current;
@@ -240,12 +305,24 @@ void CClipObject::StartSounds(int keyTime, int elapsed)
 {
     if (m_SoundsDisabled || m_Record.IsNull())
         return;
-    ClipId id;
-    for (unsigned i = 0; i < m_Record.SoundPointCount() && id.empty(); ++i)
-        if (m_Record.SoundPointKey(i) == keyTime)
-            id = m_Record.SoundPointId(i);
-    if (id.empty())
-        return;
+    // The first sound point at this key time that names a sound; a name is
+    // read only where the key time matches.
+    for (unsigned i = 0; i < m_TableSoundCount; ++i)
+    {
+        const uint8_t* point = m_TableSounds + cliplayout::SoundPointSize * i;
+        if (static_cast<int32_t>(core::ReadU32LE(point + cliplayout::SoundKey)) != keyTime)
+            continue;
+        const ClipId id = ReadId(point + cliplayout::SoundId);
+        if (!id.empty())
+        {
+            PlaySound(id, elapsed);
+            return;
+        }
+    }
+}
+
+void CClipObject::PlaySound(const ClipId& id, int elapsed)
+{
     core::CAudioManager* audio = core::CAudioManager::GetInstance();
     double length = -1;
     if (audio->GetRepeatCount(id) != -1)

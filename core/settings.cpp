@@ -248,9 +248,12 @@ int CSettingsRefCountedConstString::GetReferenceCount(const std::string& text)
     return Pool().CountOf(text);
 }
 
-CSettingsGroup::CSettingsGroup() : m_Name(EmptyName()), m_Parent(nullptr) {}
+CSettingsGroup::CSettingsGroup() : m_Name(EmptyName()), m_Parent(nullptr), m_SiblingIndex(0) {}
 
-CSettingsGroup::CSettingsGroup(const Identifier& name) : m_Name(Pooled(name)), m_Parent(nullptr) {}
+CSettingsGroup::CSettingsGroup(const Identifier& name)
+    : m_Name(Pooled(name)), m_Parent(nullptr), m_SiblingIndex(0)
+{
+}
 
 CSettingsGroup::~CSettingsGroup()
 {
@@ -279,7 +282,7 @@ void CSettingsGroup::AddChild(const SettingsGroupPtrT& child, const Identifier& 
             return;
         }
     child->m_Parent = this;
-    child->m_Place = m_Children.size();
+    child->m_SiblingIndex = m_Children.size();
     m_Children.push_back(child);
     if (!name.empty())
         m_NamedChildren.push_back(NamedChild{Pooled(name), child});
@@ -428,7 +431,10 @@ std::string CSettingsGroup::GetLocation() const
 
 const CSettingsGroup* CSettingsGroup::GetFirstChildRef() const
 {
-    return m_Children.empty() ? nullptr : m_Children.front().get();
+    if (m_Children.empty())
+        return nullptr;
+    m_Children.front()->m_SiblingIndex = 0;
+    return m_Children.front().get();
 }
 
 const CSettingsGroup& CSettingsGroup::GetFirstChild() const
@@ -437,19 +443,24 @@ const CSettingsGroup& CSettingsGroup::GetFirstChild() const
     return found ? *found : GetEmptyGroup();
 }
 
+// Each step leaves the next group its place, so a walk from the first child
+// visits every place once, also of a group that stands twice in the list.
 const CSettingsGroup* CSettingsGroup::GetNextSiblingRef() const
 {
     if (m_Name->empty() || !m_Parent)
         return nullptr;
     const std::vector<SettingsGroupPtrT>& siblings = m_Parent->m_Children;
-    // The place kept at adding holds until an earlier sibling is removed:
-    // walking a long list stays linear.
-    if (m_Place >= siblings.size() || siblings[m_Place].get() != this)
-        m_Place = static_cast<size_t>(std::find_if(siblings.begin(), siblings.end(),
-                                                   [this](const SettingsGroupPtrT& sibling)
-                                                   { return sibling.get() == this; }) -
-                                      siblings.begin());
-    return m_Place + 1 < siblings.size() ? siblings[m_Place + 1].get() : nullptr;
+    size_t at = m_SiblingIndex;
+    if (at >= siblings.size() || siblings[at].get() != this)
+    {
+        auto isThis = [this](const SettingsGroupPtrT& g) { return g.get() == this; };
+        at = size_t(std::find_if(siblings.begin(), siblings.end(), isThis) - siblings.begin());
+        m_SiblingIndex = at;
+    }
+    if (at + 1 >= siblings.size())
+        return nullptr;
+    siblings[at + 1]->m_SiblingIndex = at + 1;
+    return siblings[at + 1].get();
 }
 
 const CSettingsGroup& CSettingsGroup::GetNextSibling() const

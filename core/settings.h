@@ -148,8 +148,9 @@ private:
 
     const Identifier* m_Name;
     CSettingsGroup* m_Parent;
-    // Where this group was last seen in its parent's children.
-    mutable size_t m_Place = 0;
+    // Where this group stood in its parent's children when last seen there,
+    // so that walking the siblings takes a step each.
+    mutable size_t m_SiblingIndex;
     const std::string* m_Source = nullptr;
     std::vector<SettingsGroupPtrT> m_Children;
     std::vector<NamedChild> m_NamedChildren;

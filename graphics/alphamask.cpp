@@ -67,7 +67,7 @@ CTexturesAlpha* CTexturesAlpha::Instance()
     return &holder;
 }
 
-CTexturesAlpha::CTexturesAlpha() : m_File(nullptr), m_Count(0) {}
+CTexturesAlpha::CTexturesAlpha() : m_File(nullptr), m_Count(0), m_LastEntry(nullptr) {}
 
 CTexturesAlpha::~CTexturesAlpha()
 {
@@ -92,6 +92,7 @@ bool CTexturesAlpha::Load(const char* path)
         pack->FreeFile(m_File);
     m_File = data;
     m_Count = core::ReadU32LE(data + 4);
+    m_LastEntry = nullptr;
     return true;
 }
 
@@ -101,16 +102,25 @@ void CTexturesAlpha::Unload()
         core::CGamePack::GetInstance()->FreeFile(m_File);
     m_File = nullptr;
     m_Count = 0;
+    m_LastEntry = nullptr;
+}
+
+const uint8_t* CTexturesAlpha::FindEntry(const ImageId& id) const
+{
+    if (!m_File)
+        return nullptr;
+    const long found = FindStringRecord(m_File + HeaderSize, m_Count, EntrySize, id);
+    return found < 0 ? nullptr : m_File + HeaderSize + EntrySize * size_t(found);
 }
 
 bool CTexturesAlpha::IsOpaque(const ImageId& id, int x, int y) const
 {
-    if (!m_File)
-        return false;
-    const long found = FindStringRecord(m_File + HeaderSize, m_Count, EntrySize, id);
-    if (found < 0)
-        return false;
-    const uint8_t* entry = m_File + HeaderSize + EntrySize * size_t(found);
+    const uint8_t* entry = FindEntry(id);
+    return entry && IsOpaque(entry, x, y);
+}
+
+bool CTexturesAlpha::IsOpaque(const uint8_t* entry, int x, int y) const
+{
     const int width = core::ReadU16LE(entry + EntryWidth);
     const int height = core::ReadU16LE(entry + EntryHeight);
     if (x < 0 || y < 0 || x >= width || y >= height)
@@ -125,7 +135,14 @@ bool CTexturesAlpha::IsOpaque(const ImageId& id, int x, int y) const
 bool CTexturesAlpha::IsOpaque(const CTexture* texture, int x, int y) const
 {
     const char* id = texture && texture->HasRecord() ? texture->GetInfo().Id() : "";
-    return IsOpaque(ImageId(id), x, y);
+    if (!m_LastEntry || m_LastId.CompareChars(id) != 0)
+    {
+        m_LastId = ImageId(id);
+        m_LastEntry = FindEntry(m_LastId);
+        if (!m_LastEntry)
+            return false;
+    }
+    return IsOpaque(m_LastEntry, x, y);
 }
 
 bool IsTexturePixelOpaque(const CTexture* texture, int x, int y, int time)

@@ -64,8 +64,16 @@ public:
     bool IsOpaque(const CTexture* texture, int x, int y) const;
 
 private:
+    // The entry of the id, or null.
+    const uint8_t* FindEntry(const ImageId& id) const;
+    bool IsOpaque(const uint8_t* entry, int x, int y) const;
+
     const uint8_t* m_File;
     uint32_t m_Count;
+    // The id last looked up and its entry (null: none): hit tests ask for
+    // the same few pictures over and over.
+    mutable ImageId m_LastId;
+    mutable const uint8_t* m_LastEntry;
 };
 
 // Whether pixel (x, y) of the texture's frame at time ms is opaque: through

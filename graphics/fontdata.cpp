@@ -52,6 +52,11 @@ FontGlyph ReadGlyph(const unsigned char* p)
 }
 } // namespace
 
+FontData::FontData()
+{
+    m_LowGlyphs.fill(-1);
+}
+
 bool FontData::Read(const unsigned char* block, size_t size)
 {
     *this = FontData();
@@ -99,19 +104,21 @@ bool FontData::ReadGlyphs(const unsigned char* block, size_t size, uint32_t coun
                 return false;
             m_Pairs.push_back(read);
         }
+        if (glyph.Code < LowCodes)
+            m_LowGlyphs[glyph.Code] = static_cast<int16_t>(m_Glyphs.size());
         m_Glyphs.push_back(glyph);
     }
     return true;
 }
 
-const FontGlyph* FontData::FindGlyph(uint16_t code) const
+const FontGlyph* FontData::FindHighGlyph(uint16_t code) const
 {
     auto found = std::lower_bound(m_Glyphs.begin(), m_Glyphs.end(), code,
                                   [](const FontGlyph& glyph, uint16_t c) { return glyph.Code < c; });
     return found != m_Glyphs.end() && found->Code == code ? &*found : nullptr;
 }
 
-int FontData::GetKerning(const FontGlyph& glyph, uint16_t previous) const
+int FontData::FindKerning(const FontGlyph& glyph, uint16_t previous) const
 {
     auto first = m_Pairs.begin() + glyph.FirstPair;
     auto last = first + glyph.PairCount;

@@ -17,6 +17,7 @@
 
 #include "core/geometry.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -67,21 +68,42 @@ public:
     // codes and each glyph's previous codes strictly ascending.
     bool Read(const unsigned char* block, size_t size);
 
-    // Binary search by code; null when absent.
-    const FontGlyph* FindGlyph(uint16_t code) const;
+    FontData();
+
+    // Null when absent. The first 256 codes are looked up in a table, the
+    // others by binary search.
+    const FontGlyph* FindGlyph(uint16_t code) const
+    {
+        if (code < LowCodes)
+        {
+            const int index = m_LowGlyphs[code];
+            return index < 0 ? nullptr : &m_Glyphs[size_t(index)];
+        }
+        return FindHighGlyph(code);
+    }
     // The amount of the pair (glyph after previous), 0 when there is none.
-    int GetKerning(const FontGlyph& glyph, uint16_t previous) const;
+    int GetKerning(const FontGlyph& glyph, uint16_t previous) const
+    {
+        return glyph.PairCount == 0 ? 0 : FindKerning(glyph, previous);
+    }
 
     const FontMetrics& GetMetrics() const { return m_Metrics; }
     const std::vector<FontGlyph>& GetGlyphs() const { return m_Glyphs; }
     const std::vector<FontKerningPair>& GetPairs() const { return m_Pairs; }
 
 private:
+    static constexpr unsigned LowCodes = 256;
+
     bool ReadGlyphs(const unsigned char* block, size_t size, uint32_t count);
+    const FontGlyph* FindHighGlyph(uint16_t code) const;
+    int FindKerning(const FontGlyph& glyph, uint16_t previous) const;
 
     FontMetrics m_Metrics;
     std::vector<FontGlyph> m_Glyphs;
     std::vector<FontKerningPair> m_Pairs;
+    // The glyph index of each code below LowCodes; -1 for none. Codes are
+    // ascending and unique, so an index is never above its code.
+    std::array<int16_t, LowCodes> m_LowGlyphs;
 };
 } // namespace graphics
 } // namespace bw

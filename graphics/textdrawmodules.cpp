@@ -52,7 +52,7 @@ void WalkModuleNormalRender::Start(CRenderer* renderer, CRenderStateStack* stack
 
 bool WalkModuleNormalRender::OnWalkStart(CTextRender::WalkContext& context)
 {
-    m_Vertices.clear();
+    m_Transformed.clear();
     const Color& state = m_Stack->GetColor();
     const Color& fontColour = context.font->GetColor();
     m_Colour = Modulate(Modulate(*context.textColor, state), fontColour).ToARGB();
@@ -79,8 +79,8 @@ bool WalkModuleNormalRender::OnChar(CTextRender::WalkContext& context, const CTe
 {
     if (!m_Texture || info.glyph->Width == 0)
         return true;
-    if (m_Vertices.empty())
-        m_Vertices.reserve(std::min(size_t(context.length) * 6, MaxReservedVertices));
+    if (m_Transformed.empty())
+        m_Transformed.reserve(std::min(size_t(context.length) * 6, MaxReservedVertices));
     const FontGlyph& glyph = *info.glyph;
     const misc::Rect<int>& box = *context.box;
     const float left =
@@ -90,38 +90,34 @@ bool WalkModuleNormalRender::OnChar(CTextRender::WalkContext& context, const CTe
     const float top = static_cast<float>(box.Y + info.y);
     const float bottom = top + context.lineHeight;
     const uint32_t colour = InSelection(context, info.index) ? m_SelectedColour : m_Colour;
-    const RenderVertex quad[6] = {
-        Vertex(left, top, colour, glyph.U1, glyph.V1),    Vertex(right, top, colour, glyph.U2, glyph.V1),
-        Vertex(left, bottom, colour, glyph.U1, glyph.V2), Vertex(left, bottom, colour, glyph.U1, glyph.V2),
-        Vertex(right, top, colour, glyph.U2, glyph.V1),   Vertex(right, bottom, colour, glyph.U2, glyph.V2)};
-    m_Vertices.insert(m_Vertices.end(), quad, quad + 6);
+    // Placed straight into the buffer the quad is transformed and clipped in,
+    // with room for the most clipping can make of it.
+    RenderVertex quad[CRenderer::VertexBufferSize];
+    quad[0] = Vertex(left, top, colour, glyph.U1, glyph.V1);
+    quad[1] = Vertex(right, top, colour, glyph.U2, glyph.V1);
+    quad[2] = Vertex(left, bottom, colour, glyph.U1, glyph.V2);
+    quad[3] = quad[2];
+    quad[4] = quad[1];
+    quad[5] = Vertex(right, bottom, colour, glyph.U2, glyph.V2);
+    unsigned count = 6;
+    m_Stack->TransformVertices(quad, count, m_Renderer->IsNoClip(), m_Renderer->IsSkipOffscreenTest(),
+                               CRenderer::VertexBufferSize);
+    if (count >= 3)
+        m_Transformed.insert(m_Transformed.end(), quad, quad + count);
     return true;
 }
 
 bool WalkModuleNormalRender::OnWalkEnd(CTextRender::WalkContext&)
 {
-    if (!m_Vertices.empty())
+    if (!m_Transformed.empty())
         SubmitGlyphs();
     return true;
 }
 
-// Each glyph is transformed and clipped on its own in a buffer that holds
-// the most clipping can make of one quad, then all go to the batch at once.
+// Every glyph, transformed and clipped as it was placed, goes to the batch
+// at once.
 void WalkModuleNormalRender::SubmitGlyphs()
 {
-    m_Transformed.clear();
-    RenderVertex buffer[CRenderer::VertexBufferSize];
-    for (size_t at = 0; at + 6 <= m_Vertices.size(); at += 6)
-    {
-        std::copy(m_Vertices.begin() + at, m_Vertices.begin() + at + 6, buffer);
-        unsigned count = 6;
-        m_Stack->TransformVertices(buffer, count, m_Renderer->IsNoClip(), m_Renderer->IsSkipOffscreenTest(),
-                                   CRenderer::VertexBufferSize);
-        if (count >= 3)
-            m_Transformed.insert(m_Transformed.end(), buffer, buffer + count);
-    }
-    if (m_Transformed.empty())
-        return;
     CPixelShader* shader = m_Stack->GetShader();
     m_Batch->SetPixelShader(shader ? shader->GetDeviceShader() : nullptr);
     m_Batch->SetBlendMode(m_Stack->GetBlendMode());

@@ -33,11 +33,24 @@ void WalkModuleHitTester::Hit(const CTextRender::WalkContext& context, const CTe
         *m_Result.upperHalf = info.y + context.lineHeight * 0.5f > m_Point->Y;
 }
 
+namespace
+{
+bool OnLine(const CTextRender::WalkContext& context, int py, int y)
+{
+    return py >= y && py <= y + context.lineHeight;
+}
+} // namespace
+
+bool WalkModuleHitTester::WantsChars(CTextRender::WalkContext& context, int y)
+{
+    return OnLine(context, m_Point->Y, y);
+}
+
 bool WalkModuleHitTester::OnChar(CTextRender::WalkContext& context, const CTextRender::CharInfo& info)
 {
     const int px = m_Point->X, py = m_Point->Y;
     const int advance = info.glyph->Advance;
-    const bool onLine = py >= info.y && py <= info.y + context.lineHeight;
+    const bool onLine = OnLine(context, py, info.y);
     const bool inColumn = px >= info.x && px <= info.x + advance;
     if (m_Exact || inColumn)
     {

@@ -26,8 +26,12 @@ bool MoreThanOneBit(uint32_t bits)
     return (bits & (bits - 1)) != 0;
 }
 
+// As the C library classifies wide characters; ASCII, classified alike in
+// every locale, without the call.
 bool IsWhitespace(wchar_t c)
 {
+    if (c >= 0 && c < 0x80)
+        return c == L' ' || (c >= L'\t' && c <= L'\r');
     return std::iswspace(static_cast<wint_t>(c)) != 0;
 }
 } // namespace
@@ -117,21 +121,15 @@ int CTextRender::ClampCoordinate(long long value)
     return static_cast<int>(std::max(-limit, std::min(limit, value)));
 }
 
-int CTextRender::Advance(const FontGlyph& glyph, uint16_t previous) const
+// Each character's advance is kerning after the previous one, the glyph's
+// advance and the symbol gap; a character without a glyph advances nothing.
+CTextRender::LineMeasure CTextRender::MeasureLine(uint32_t from, uint32_t to)
 {
     const CFont& font = *m_Context.font;
-    return ClampCoordinate(static_cast<long long>(font.GetKerning(glyph, previous)) + glyph.Advance +
-                           font.GetSymbolGap());
-}
-
-CTextRender::LineMeasure CTextRender::MeasureLine(uint32_t from, uint32_t to) const
-{
-    return MeasureRange(from, to, (m_Context.flags & TextFlagWordWrap) != 0);
-}
-
-CTextRender::LineMeasure CTextRender::MeasureRange(uint32_t from, uint32_t to, bool wrap) const
-{
     const wchar_t* text = m_Context.text;
+    const bool wrap = (m_Context.flags & TextFlagWordWrap) != 0;
+    const int symbolGap = font.GetSymbolGap();
+    m_Measured.clear();
     int sum = 0, whitespace = 0;
     uint16_t previous = 0;
     for (uint32_t i = from; i < to; previous = static_cast<uint16_t>(text[i]), ++i)
@@ -139,25 +137,36 @@ CTextRender::LineMeasure CTextRender::MeasureRange(uint32_t from, uint32_t to, b
         const wchar_t c = text[i];
         if (c == Newline)
             return LineMeasure{1, sum, i - from + 1, whitespace + 1};
-        const FontGlyph* glyph = m_Context.font->FindGlyph(static_cast<uint16_t>(c));
+        const FontGlyph* glyph = font.FindGlyph(static_cast<uint16_t>(c));
+        const bool space = IsWhitespace(c);
+        const int kerning = glyph ? font.GetKerning(*glyph, previous) : 0;
+        // Written field by field: a copy of a fresh whole would wait on the
+        // stores it was just made of.
+        MeasuredChar& measured = m_Measured.emplace_back();
+        measured.glyph = glyph;
+        measured.kerning = kerning;
+        measured.widthBefore = sum;
+        measured.whitespace = space;
         if (!glyph)
             continue;
-        sum = ClampCoordinate(static_cast<long long>(sum) + Advance(*glyph, previous));
-        if (IsWhitespace(c))
+        sum = ClampCoordinate(static_cast<long long>(sum) +
+                              ClampCoordinate(static_cast<long long>(kerning) + glyph->Advance + symbolGap));
+        if (space)
             ++whitespace;
         if (!wrap || sum < m_Context.box->Width)
             continue;
         // The line's first character is never a break: a line holds at
-        // least one character.
+        // least one character. Broken at whitespace, the line is as wide as
+        // what stands before it.
         for (uint32_t q = i; q > from; --q)
-            if (IsWhitespace(text[q]))
-                return LineMeasure{1, MeasureRange(from, q, false).width, q - from + 1, whitespace};
+            if (m_Measured[q - from].whitespace)
+                return LineMeasure{1, m_Measured[q - from].widthBefore, q - from + 1, whitespace};
         return LineMeasure{1, sum, i - from + 1, whitespace};
     }
     return LineMeasure{2, sum, to - from, whitespace + 1};
 }
 
-int CTextRender::CountLines() const
+int CTextRender::CountLines()
 {
     int lines = 0;
     for (uint32_t at = 0;;)
@@ -228,32 +237,54 @@ bool CTextRender::WalkLine(int line, uint32_t start, const LineMeasure& measure,
     for (unsigned i = 0; i < m_ActiveCount; ++i)
         if (!m_Active[i]->OnLinePlaced(m_Context, line, y, x, measure.width))
             return false;
+    if (!AnyWantsChars(y))
+        return true;
 
+    // The glyphs and kerning come from the measuring of this line; only a
+    // newline, which measuring stops at, is looked at here.
     static const FontGlyph NoGlyph = FontGlyph();
-    const FontGlyph* newlineGlyph = font.FindGlyph(static_cast<uint16_t>(Newline));
+    const bool justify = (flags & TextAlignJustify) != 0;
     int pen = x;
-    uint16_t previous = 0;
-    for (uint32_t at = start; at < start + measure.length;
-         previous = static_cast<uint16_t>(m_Context.text[at]), ++at)
+    for (uint32_t at = start; at < start + measure.length; ++at)
     {
         const wchar_t c = m_Context.text[at];
-        const FontGlyph* glyph = c == Newline ? (newlineGlyph ? newlineGlyph : &NoGlyph)
-                                              : font.FindGlyph(static_cast<uint16_t>(c));
-        if (glyph)
+        if (c == Newline)
         {
-            const bool newline = c == Newline;
-            if (!newline)
-                pen = ClampCoordinate(static_cast<long long>(pen) + font.GetKerning(*glyph, previous));
-            const CharInfo info = {static_cast<uint16_t>(c), static_cast<int32_t>(at), pen, y, glyph};
-            for (unsigned i = 0; i < m_ActiveCount; ++i)
-                if (!m_Active[i]->OnChar(m_Context, info))
-                    return false;
-            if (!newline)
-                pen = ClampCoordinate(static_cast<long long>(pen) + glyph->Advance + font.GetSymbolGap());
+            const FontGlyph* newlineGlyph = font.FindGlyph(static_cast<uint16_t>(Newline));
+            const CharInfo info = {static_cast<uint16_t>(c), static_cast<int32_t>(at), pen, y,
+                                   newlineGlyph ? newlineGlyph : &NoGlyph};
+            if (!ReportChar(info))
+                return false;
+            continue;
         }
-        if ((flags & TextAlignJustify) && c != Newline && IsWhitespace(c))
+        const MeasuredChar& measured = m_Measured[at - start];
+        if (const FontGlyph* glyph = measured.glyph)
+        {
+            pen = ClampCoordinate(static_cast<long long>(pen) + measured.kerning);
+            const CharInfo info = {static_cast<uint16_t>(c), static_cast<int32_t>(at), pen, y, glyph};
+            if (!ReportChar(info))
+                return false;
+            pen = ClampCoordinate(static_cast<long long>(pen) + glyph->Advance + font.GetSymbolGap());
+        }
+        if (justify && measured.whitespace)
             pen = ClampCoordinate(static_cast<long long>(pen) + gap);
     }
+    return true;
+}
+
+bool CTextRender::AnyWantsChars(int y)
+{
+    for (unsigned i = 0; i < m_ActiveCount; ++i)
+        if (m_Active[i]->WantsChars(m_Context, y))
+            return true;
+    return false;
+}
+
+bool CTextRender::ReportChar(const CharInfo& info)
+{
+    for (unsigned i = 0; i < m_ActiveCount; ++i)
+        if (!m_Active[i]->OnChar(m_Context, info))
+            return false;
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace bw
 {
@@ -93,6 +94,10 @@ public:
         virtual bool OnChar(WalkContext&, const CharInfo&) { return true; }
         // Its result is not used.
         virtual bool OnWalkEnd(WalkContext&) { return true; }
+        // Whether OnChar has anything to do on the line whose top is y: the
+        // characters of a line that no module wants are placed without
+        // being reported. Asked after OnLinePlaced; it never stops the walk.
+        virtual bool WantsChars(WalkContext&, int /*y*/) { return true; }
     };
 
     // Pen positions, line heights and widths of the walk stay within
@@ -134,6 +139,9 @@ public:
                  unsigned length, const misc::Vector<int>* point, bool exact, int* index, bool* leftHalf,
                  bool* upperHalf);
 
+private:
+    class Modules;
+
     // One line from the text's character from up to to (exclusive).
     struct LineMeasure
     {
@@ -146,10 +154,15 @@ public:
         // One more than the whitespace inside the width.
         int words;
     };
-    LineMeasure MeasureLine(uint32_t from, uint32_t to) const;
-
-private:
-    class Modules;
+    // What measuring found of a character of the line, kept for placing it.
+    struct MeasuredChar
+    {
+        const FontGlyph* glyph;
+        int kerning;
+        // The line's width before this character.
+        int widthBefore;
+        bool whitespace;
+    };
 
     bool ValidateFlags(const CFont* font, const wchar_t* text, const misc::Rect<int>* box, unsigned flags,
                        unsigned length);
@@ -158,12 +171,16 @@ private:
     void Walk();
     bool WalkLines();
     bool WalkLine(int line, uint32_t start, const LineMeasure& measure, int y);
-    LineMeasure MeasureRange(uint32_t from, uint32_t to, bool wrap) const;
-    int CountLines() const;
-    // Kerning after previous, the glyph's advance and the symbol gap.
-    int Advance(const FontGlyph& glyph, uint16_t previous) const;
+    // Every active module's OnChar; false when one stops the walk.
+    bool ReportChar(const CharInfo& info);
+    bool AnyWantsChars(int y);
+    // Also keeps what it found of each character it passed in m_Measured.
+    LineMeasure MeasureLine(uint32_t from, uint32_t to);
+    int CountLines();
 
     WalkContext m_Context;
+    // The characters of the line last measured, from its first one.
+    std::vector<MeasuredChar> m_Measured;
     // The operation's box with every field within the pen's range.
     misc::Rect<int> m_Box;
     std::unique_ptr<Modules> m_Modules;

@@ -33,9 +33,7 @@ private:
     CRenderStateStack* m_Stack = nullptr;
     CRenderer* m_Renderer = nullptr;
     IDirect3DTexture9* m_Texture = nullptr;
-    // Six vertices a glyph, in source pixels; kept from call to call.
-    std::vector<RenderVertex> m_Vertices;
-    // The glyphs in window pixels, clipped.
+    // The glyphs in window pixels, clipped; kept from call to call.
     std::vector<RenderVertex> m_Transformed;
     uint32_t m_Colour = 0;
     uint32_t m_SelectedColour = 0;
@@ -118,6 +116,8 @@ public:
     };
     void Start(const misc::Vector<int>* point, bool exact, const Result& result);
     bool OnChar(CTextRender::WalkContext& context, const CTextRender::CharInfo& info) override;
+    // Only the line that holds the point can be hit, in either mode.
+    bool WantsChars(CTextRender::WalkContext& context, int y) override;
 
 private:
     void Hit(const CTextRender::WalkContext& context, const CTextRender::CharInfo& info);
@@ -134,6 +134,7 @@ class WalkModuleTextSizeCalculator : public CTextRender::WalkModule
 public:
     void Start(misc::Vector<int>* out) { m_Out = out; }
     bool OnLinePlaced(CTextRender::WalkContext& context, int line, int y, int x, int width) override;
+    bool WantsChars(CTextRender::WalkContext&, int) override { return false; }
 
 private:
     misc::Vector<int>* m_Out = nullptr;

@@ -4,6 +4,7 @@
 #include "core/settings.h"
 #include "core/textconvert.h"
 #include "graphics/renderer.h"
+#include "graphics/renderstatestack.h"
 #include "gui/attributes.h"
 #include "gui/effect.h"
 #include "gui/guihost.h"
@@ -46,6 +47,20 @@ bool IsOpaqueWhite(const Color& c)
     return c.Red == 255 && c.Green == 255 && c.Blue == 255 && c.Alpha == 255;
 }
 
+// One level of the renderer's state for a widget's draw, popped however the
+// widget's own drawing leaves it.
+class StateLevel
+{
+public:
+    explicit StateLevel(graphics::CRenderStateStack& stack) : m_Stack(stack) { m_Stack.Push(); }
+    ~StateLevel() { m_Stack.Pop(); }
+    StateLevel(const StateLevel&) = delete;
+    StateLevel& operator=(const StateLevel&) = delete;
+
+private:
+    graphics::CRenderStateStack& m_Stack;
+};
+
 // "debug_render" of the engine settings, read at the first draw and kept.
 bool DebugRender()
 {
@@ -61,7 +76,8 @@ bool DebugRender()
 } // namespace
 
 CBaseWidget::CBaseWidget(const Identifier& id)
-    : m_Id(InternString(id)), m_Flags(0), m_ChildrenOrderDirty(false), m_PlainRotation(true)
+    : m_Flags(0), m_ChildrenOrderDirty(false), m_PlainRotation(true), m_DescendantsMask(0),
+      m_Id(InternString(id))
 {
 }
 
@@ -82,6 +98,16 @@ CBaseWidget::~CBaseWidget()
 void CBaseWidget::SetOffset(float x, float y)
 {
     m_Offset = Vector<float>(x, y);
+    UpdateDrawMatrix();
+}
+
+void CBaseWidget::UpdateDrawMatrix()
+{
+    const bool exact = HasFlag(FlagDrawFloatRect);
+    const float x = exact ? m_Offset.X : std::trunc(m_Offset.X);
+    const float y = exact ? m_Offset.Y : std::trunc(m_Offset.Y);
+    const misc::FloatMatrix translation(1, 0, 0, 0, 1, 0, x, y, 1);
+    m_DrawMatrix = m_PlainRotation ? translation : m_Rotation * translation;
 }
 
 void CBaseWidget::SetSize(float width, float height)
@@ -110,6 +136,7 @@ void CBaseWidget::SetRotation(const misc::FloatMatrix& rotation)
 {
     m_Rotation = rotation;
     m_PlainRotation = rotation == misc::FloatMatrix();
+    UpdateDrawMatrix();
 }
 
 void CBaseWidget::SetColor(const Color& color)
@@ -136,7 +163,10 @@ void CBaseWidget::SetFlags(int flags)
         OnHiddenChanged((flags & FlagHidden) != 0);
     if ((flags ^ m_Flags) & FlagDisabled)
         OnDisabledChanged((flags & FlagDisabled) != 0);
+    const bool exactChanged = ((flags ^ m_Flags) & FlagDrawFloatRect) != 0;
     m_Flags = flags;
+    if (exactChanged)
+        UpdateDrawMatrix();
 }
 
 bool CBaseWidget::IsPointInside(const Vector<int>& point) const
@@ -320,6 +350,7 @@ void CBaseWidget::AddWidget(const WidgetPtr& child)
                            [&](const WidgetPtr& w) { return w->GetLayer() <= child->GetLayer(); });
     m_Children.insert(at, child);
     child->SetParent(this);
+    MergeDescendantsMask(child->GetBroadcastMask() | child->DescendantsBroadcastMask());
 }
 
 bool CBaseWidget::RemoveWidget(CWidget* child)
@@ -340,6 +371,7 @@ void CBaseWidget::RemoveAllWidgets()
         child->DetachFromParent();
     }
     m_LayoutBox.reset();
+    RefreshDescendantsMask();
 }
 
 WidgetPtr CBaseWidget::GetWidget(const Identifier& id, bool recursive) const
@@ -400,20 +432,13 @@ Vector<int> CBaseWidget::AdaptPos(const Vector<int>& point) const
 
 void CBaseWidget::Draw(graphics::CRenderer* renderer)
 {
-    renderer->PushState();
-    graphics::CRenderStateScope scope(renderer);
-    const bool exact = HasFlag(FlagDrawFloatRect);
-    const float x = exact ? m_Offset.X : std::trunc(m_Offset.X);
-    const float y = exact ? m_Offset.Y : std::trunc(m_Offset.Y);
-    const misc::FloatMatrix translation(1, 0, 0, 0, 1, 0, x, y, 1);
-    if (m_PlainRotation)
-        renderer->ApplyMatrix(translation);
-    else
-        renderer->ApplyMatrix(m_Rotation * translation);
+    graphics::CRenderStateStack& stack = *renderer->GetStateStack();
+    StateLevel level(stack);
+    stack.ApplyMatrix(m_DrawMatrix);
     // Opaque white over a colour in range changes nothing.
-    const Color& top = renderer->GetColor();
+    const Color& top = stack.GetColor();
     if (!(IsOpaqueWhite(m_Color) && InRange(top)))
-        renderer->SetColor(Modulate(top, m_Color));
+        stack.SetColor(Modulate(top, m_Color));
     if (HasFlag(FlagClipDraw))
         renderer->SetClipPoly(misc::Poly4FromRect(misc::Rect<float>(0, 0, m_Size.X, m_Size.Y)));
     for (size_t i = 0; i < m_Effects.size(); ++i)
@@ -443,6 +468,7 @@ void CBaseWidget::Update()
 
 void CBaseWidget::RemoveDeadChildren()
 {
+    bool removed = false;
     for (size_t i = 0; i < m_Children.size();)
     {
         if (!m_Children[i]->HasFlag(FlagDead))
@@ -458,7 +484,10 @@ void CBaseWidget::RemoveDeadChildren()
         auto at = std::find(m_Children.begin(), m_Children.end(), child);
         if (at != m_Children.end())
             m_Children.erase(at);
+        removed = true;
     }
+    if (removed)
+        RefreshDescendantsMask();
 }
 
 void CBaseWidget::RemoveDeadEffects()
@@ -498,12 +527,35 @@ int CBaseWidget::GetChildrenBroadcastMask() const
     return mask | DescendantsBroadcastMask();
 }
 
-int CBaseWidget::DescendantsBroadcastMask() const
+namespace
 {
-    int mask = 0;
-    for (const WidgetPtr& child : m_Children)
-        mask |= child->GetBroadcastMask() | child->DescendantsBroadcastMask();
-    return mask;
+// The widget whose descendants' mask counts this one's subtree; a window is
+// the root of its tree.
+CBaseWidget* MaskParent(CBaseWidget& widget)
+{
+    CWidget* child = dynamic_cast<CWidget*>(&widget);
+    return child ? child->GetParentWidget() : nullptr;
+}
+} // namespace
+
+void CBaseWidget::RefreshDescendantsMask()
+{
+    for (CBaseWidget* w = this; w; w = MaskParent(*w))
+    {
+        int mask = 0;
+        for (const WidgetPtr& child : w->m_Children)
+            mask |= child->GetBroadcastMask() | child->m_DescendantsMask;
+        if (mask == w->m_DescendantsMask)
+            return;
+        w->m_DescendantsMask = mask;
+    }
+}
+
+void CBaseWidget::MergeDescendantsMask(int mask)
+{
+    for (CBaseWidget* w = this; w && (w->m_DescendantsMask | mask) != w->m_DescendantsMask;
+         w = MaskParent(*w))
+        w->m_DescendantsMask |= mask;
 }
 } // namespace gui
 } // namespace bw

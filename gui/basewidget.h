@@ -135,8 +135,9 @@ public:
     void UpdateLayout();
     void UpdateLayoutOffsets();
     int GetChildrenBroadcastMask() const;
-    // The masks of all descendants, without this widget's own.
-    int DescendantsBroadcastMask() const;
+    // The masks of all descendants, without this widget's own; kept up to
+    // date as the tree changes, so the broadcast pass reads it in O(1).
+    int DescendantsBroadcastMask() const { return m_DescendantsMask; }
 
     const LayoutBoxPtr& GetLayoutBox() const { return m_LayoutBox; }
 
@@ -147,23 +148,38 @@ protected:
     template <typename Call> void RouteKey(int bit, Call call);
 
 private:
+    friend class CWidget;
+
+    // Recomputes the descendants' mask from the children and carries a
+    // change up to the ancestors.
+    void RefreshDescendantsMask();
+    // Adds the bits of a new descendant here and in the ancestors.
+    void MergeDescendantsMask(int mask);
+    // The matrix Draw applies, made again when the offset, the rotation or
+    // FlagDrawFloatRect change.
+    void UpdateDrawMatrix();
     void RemoveDeadChildren();
     void RemoveDeadEffects();
     void SortChildren();
 
-    const Identifier* m_Id;
-    misc::Vector<float> m_Offset;
-    misc::Vector<float> m_Size;
-    misc::FloatMatrix m_Rotation;
-    Color m_Color;
+    // What every update, draw and input pass reads comes first, together.
     int m_Flags;
-    misc::Insets<float> m_Insets;
-    WidgetList m_Children;
-    LayoutBoxPtr m_LayoutBox;
     bool m_ChildrenOrderDirty;
-    EffectList m_Effects;
     // A rotation equal to the identity: points map by the offset alone.
     bool m_PlainRotation;
+    int m_DescendantsMask;
+    WidgetList m_Children;
+    EffectList m_Effects;
+    Color m_Color;
+    // The rotation, then the offset (each coordinate truncated toward zero
+    // unless FlagDrawFloatRect).
+    misc::FloatMatrix m_DrawMatrix;
+    misc::Vector<float> m_Offset;
+    misc::Vector<float> m_Size;
+    const Identifier* m_Id;
+    misc::FloatMatrix m_Rotation;
+    misc::Insets<float> m_Insets;
+    LayoutBoxPtr m_LayoutBox;
 };
 } // namespace gui
 } // namespace bw

@@ -61,7 +61,8 @@ CListWidget::CListWidget(const graphics::CImage& background, const ScrollWidgetP
     : CWidget(id, layer, broadcastMask | BroadcastOnMouseMove | BroadcastOnMouseUp), m_Scroll(scroll),
       m_Background(new CImageWidget(background, Identifier(), 0, 0)), m_Font(font),
       m_ListHeight(kDefaultListHeight), m_JustifyH(CLabelWidget::JustifyCenterH),
-      m_JustifyV(CLabelWidget::JustifyCenterV), m_Selected(-1), m_Over(-1), m_ScrollOffset(0)
+      m_JustifyV(CLabelWidget::JustifyCenterV), m_Selected(-1), m_Over(-1), m_ScrollOffset(0),
+      m_LaidOutWith(), m_LaidOut(0)
 {
     const float scrollWidth = GetScrollWidth();
     const float height = std::max(m_Scroll ? m_Scroll->GetSize().Y : 0.0f, m_Background->GetSize().Y);
@@ -134,6 +135,7 @@ void CListWidget::ClearLines()
     ResetOverLine();
     m_Selected = -1;
     m_Lines.clear();
+    m_LaidOut = 0;
     UpdateScroll();
 }
 
@@ -163,6 +165,7 @@ void CListWidget::RemoveLine(unsigned index)
     if (int(index) == m_Over)
         ResetOverLine();
     m_Lines.erase(m_Lines.begin() + index);
+    m_LaidOut = std::min(m_LaidOut, size_t(index));
     if (int(index) == m_Selected || m_Selected > int(index))
     {
         m_Selected = int(index) == m_Selected ? -1 : m_Selected - 1;
@@ -201,20 +204,33 @@ void CListWidget::OnLineSelected()
     SendAction("line_selected");
 }
 
+bool CListWidget::LineGeometry::operator==(const LineGeometry& o) const
+{
+    return std::memcmp(this, &o, sizeof o) == 0;
+}
+
+// A line keeps what it was given as long as nothing it depends on changes, so
+// adding lines one by one lays each out once.
 void CListWidget::LayoutLines()
 {
     if (!m_Font)
         return;
-    const float height = LineHeight();
     const misc::Insets<float>& own = GetInsets();
-    for (size_t i = 0; i < m_Lines.size(); ++i)
+    const LineGeometry geometry{misc::Insets<float>(own.Left + m_LineInsets.Left,
+                                                    own.Right + m_LineInsets.Right, m_LineInsets.Top,
+                                                    m_LineInsets.Bottom),
+                                m_Background->GetSize().X, LineHeight(), own.Top, m_ScrollOffset};
+    if (!(geometry == m_LaidOutWith))
+        m_LaidOut = 0;
+    m_LaidOutWith = geometry;
+    for (size_t i = m_LaidOut; i < m_Lines.size(); ++i)
     {
         CLabelWidget& line = *m_Lines[i];
-        line.SetInsets(misc::Insets<float>(own.Left + m_LineInsets.Left, own.Right + m_LineInsets.Right,
-                                           m_LineInsets.Top, m_LineInsets.Bottom));
-        line.SetSize(m_Background->GetSize().X, height);
-        line.SetOffset(0, float(i) * height + own.Top - m_ScrollOffset);
+        line.SetInsets(geometry.insets);
+        line.SetSize(geometry.width, geometry.height);
+        line.SetOffset(0, float(i) * geometry.height + geometry.top - geometry.scrollOffset);
     }
+    m_LaidOut = m_Lines.size();
 }
 
 void CListWidget::UpdateScroll()

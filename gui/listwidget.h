@@ -79,6 +79,8 @@ private:
     misc::Poly4 LineZone(size_t index) const;
     misc::Poly4 InnerPoly() const;
     int LineAt(const misc::Vector<int>& point) const;
+    // Lays out the lines that the last layout did not place, or all of them
+    // when the geometry they take has changed since.
     void LayoutLines();
     void UpdateScroll();
     void UpdateLineColors();
@@ -98,6 +100,16 @@ private:
     float m_ScrollOffset;
     SoundName m_SelectSound;
     misc::Insets<float> m_LineInsets;
+    // What the lines [0, m_LaidOut) were laid out with.
+    struct LineGeometry
+    {
+        misc::Insets<float> insets;
+        float width, height, top, scrollOffset;
+        // Bit for bit: the same numbers lay a line out the same.
+        bool operator==(const LineGeometry& o) const;
+    };
+    LineGeometry m_LaidOutWith;
+    size_t m_LaidOut;
 };
 typedef boost::intrusive_ptr<CListWidget> ListWidgetPtr;
 } // namespace gui

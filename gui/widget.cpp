@@ -105,6 +105,13 @@ void CWidget::SetLayer(unsigned layer)
         m_Parent->OnChildLayerChanged(this);
 }
 
+void CWidget::SetBroadcastMask(int mask)
+{
+    m_BroadcastMask = mask;
+    if (m_Parent)
+        m_Parent->RefreshDescendantsMask();
+}
+
 void CWidget::LayInFront(const CWidget& other)
 {
     if (m_Parent)

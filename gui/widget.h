@@ -66,7 +66,7 @@ protected:
     // Tells the parent, when there is one, of an action of this widget.
     void SendAction(const char* action);
     // Widget classes add the events they want in the broadcast pass.
-    void SetBroadcastMask(int mask) { m_BroadcastMask = mask; }
+    void SetBroadcastMask(int mask);
 
 private:
     friend class CBaseWindow;

@@ -89,12 +89,13 @@ void CImageObject::Draw(CRenderer* renderer) const
 bool CImageObject::IsContains(const FloatVector& pt)
 {
     // Without a source size nothing is drawn, so nothing can be hit.
-    if (m_SourceSize.X == 0 || m_SourceSize.Y == 0 || !CObject::IsContains(pt))
+    if (m_SourceSize.X == 0 || m_SourceSize.Y == 0 || IsFarFrom(pt) || !CObject::IsContains(pt))
         return false;
     const FloatVector d = pt - m_Position;
     const float a = m_Angle;
-    const float x = std::cos(a) * d.X + std::sin(a) * d.Y;
-    const float y = std::cos(a) * d.Y - std::sin(a) * d.X;
+    // Unturned, cos 1 and sin 0 leave the offset as it is.
+    const float x = a == 0 ? d.X : std::cos(a) * d.X + std::sin(a) * d.Y;
+    const float y = a == 0 ? d.Y : std::cos(a) * d.Y - std::sin(a) * d.X;
     const float sw = m_SourceSize.X, sh = m_SourceSize.Y;
     const int px = bw::misc::SaturateToInt(sw * 0.5f + sw * x / m_Size.X);
     const int py = bw::misc::SaturateToInt(sh * 0.5f + sh * y / m_Size.Y);

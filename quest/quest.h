@@ -9,6 +9,7 @@
 
 #include <list>
 #include <string>
+#include <vector>
 
 namespace qe
 {
@@ -60,6 +61,9 @@ public:
     // Every plain object: groups replaced by their states.
     const ObjectList& GetChilds() const { return m_TotalChilds; }
     unsigned EnumChilds() const { return static_cast<unsigned>(m_TotalChilds.size()); }
+    // The same objects in the same order, side by side in memory: for walks
+    // over all of them, such as the hit test under the mouse.
+    const std::vector<CBaseSceneObject*>& GetChildPointers() const { return m_TotalChildPointers; }
 
     // The objects front to back (removed ones only when asked), states of
     // groups when asked, then the areas.
@@ -89,6 +93,7 @@ private:
     ObjectList m_Objects;
     ObjectList m_Areas;
     ObjectList m_TotalChilds;
+    std::vector<CBaseSceneObject*> m_TotalChildPointers;
     ObjectId m_Id;
     FloatVector m_Size;
     FloatVector m_Offset;

@@ -13,6 +13,7 @@
 #include "quest/quest.h"
 #include "quest/questxml.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -607,15 +608,13 @@ private:
     {
         if (!Fits(at, ObjectHeader, end))
             return Fail<bool>(record, at, DoesNotFitItsRecord);
-        ObjectId id;
-        if (!ReadId(id, at))
+        if (!object.ReadIdImage(m_Image + at))
             return Fail<bool>(record, at, UnreadableId);
         size_t lengths[5], total = 0;
         for (int i = 0; i < 5; ++i)
             total += lengths[i] = ReadU16LE(m_Image + at + 100 + 2 * i);
         if (!Fits(at + ObjectHeader, total, end))
             return Fail<bool>(record, at, "does not fit its texts");
-        object.SetId(id);
         object.SetObjectFlags(static_cast<int>(ReadU32LE(m_Image + at + 96)));
         size_t cursor = at + ObjectHeader;
         if (lengths[4])
@@ -689,6 +688,8 @@ private:
         const size_t groupEnd = data + size;
         size_t cursor = data + GroupData;
         const CBaseSceneObject* previous = nullptr;
+        // No more states than the record has room for, whatever it says.
+        group->ReserveChildren(std::min(states, (groupEnd - cursor) / ObjectHeader));
         for (size_t i = 0; i < states; ++i)
         {
             SceneObjectPtrT state = ReadPicture(cursor, groupEnd, cursor);

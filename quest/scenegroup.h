@@ -43,6 +43,8 @@ public:
     // Behind after when it is a state, else first; the caller sets the
     // child's parent group.
     void InsertChild(const SceneObjectPtrT& child, const CBaseSceneObject* after);
+    // Room for count children in all, for a loader that knows how many come.
+    void ReserveChildren(size_t count) { m_Children.reserve(count); }
     // The first entry holding child; the child forgets this group.
     void RemoveChild(CBaseSceneObject& child);
     unsigned EnumChilds() const { return static_cast<unsigned>(m_Children.size()); }

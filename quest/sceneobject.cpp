@@ -189,7 +189,11 @@ Poly4 CBaseSceneObject::GetPoly() const
                 maxY = std::fmax(y0, y1);
     Poly4 poly(FloatVector(minX, minY), FloatVector(maxX, minY), FloatVector(maxX, maxY),
                FloatVector(minX, maxY));
-    poly.Transform(MatrixRotation(GetAngle(), p.X, p.Y));
+    // No turn is the identity (its sine and cosine are 0 and 1): the corners
+    // stay as they are, without the trigonometry.
+    const float angle = GetAngle();
+    if (angle != 0)
+        poly.Transform(MatrixRotation(angle, p.X, p.Y));
     return poly;
 }
 
@@ -290,6 +294,8 @@ void CBaseSceneObject::Load(const CSettingsGroup* node, bool stateOnly)
 
 bool CObject::IsContains(const FloatVector& pt)
 {
+    if (IsFarFrom(pt))
+        return false;
     const Poly4 poly = GetPoly();
     const FloatVector* P = poly.Points;
     const float r = Cross(pt - P[2], P[3] - P[2]);

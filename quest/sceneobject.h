@@ -11,6 +11,7 @@
 
 #include <boost/intrusive_ptr.hpp>
 
+#include <cmath>
 #include <string>
 
 namespace bw
@@ -107,6 +108,9 @@ public:
     virtual float GetAngle() const { return 0; }
     virtual Color GetColor() const { return Color(); }
     virtual void SetId(const ObjectId& id) { m_Id = id; }
+    // The id from its image form (bwstring.h), read in place; false (and
+    // no id) when it cannot be read.
+    bool ReadIdImage(const uint8_t* image) { return m_Id.ReadImage(image); }
     virtual void SetPos(const FloatVector&) {}
     virtual void SetSize(const FloatVector&) {}
     virtual void SetAngle(float) {}
@@ -173,15 +177,27 @@ protected:
     void SaveBase(CXmlElement& element, bool stateOnly) const;
 
 private:
+    // What a hit test reads stands together at the front: the flags, the
+    // group, and the placement of a picture or clip.
     int m_Flags;
     int m_ObjectFlags;
+    CSceneGroup* m_ParentGroup;
+
+protected:
+    // The placement of a picture or clip (unused by other kinds), the angle
+    // last: the test of a far point reads the first 48 bytes of an object.
+    FloatVector m_SourceSize;
+    FloatVector m_Position;
+    FloatVector m_Size;
+    float m_Angle = 0;
+
+private:
+    CScene* m_ParentScene;
+    float m_Transparency;
     ObjectId m_Id;
     std::wstring m_Hint;
     std::string m_Scripts[ScriptCount];
     std::string m_UserData;
-    CSceneGroup* m_ParentGroup;
-    CScene* m_ParentScene;
-    float m_Transparency;
 };
 
 typedef boost::intrusive_ptr<CBaseSceneObject> SceneObjectPtrT;
@@ -197,11 +213,11 @@ public:
 class CObject : public CSceneObject
 {
 public:
-    FloatVector GetPos() const override { return m_Position; }
+    FloatVector GetPos() const final { return m_Position; }
     void SetPos(const FloatVector& pos) override { m_Position = pos; }
-    float GetAngle() const override { return m_Angle; }
+    float GetAngle() const final { return m_Angle; }
     void SetAngle(float angle) override { m_Angle = angle; }
-    FloatVector GetSize() const override { return m_Size; }
+    FloatVector GetSize() const final { return m_Size; }
     void SetSize(const FloatVector& size) override { m_Size = size; }
     Color GetColor() const override { return m_Color; }
     void SetColor(const Color& color) override { m_Color = color; }
@@ -214,6 +230,17 @@ public:
     FloatVector GetSourceSize() const { return m_SourceSize; }
 
 protected:
+    // Farther from the position than half the size across in either
+    // direction (with room for the rounding of the corners): outside however
+    // the object turns. Most objects are passed by this.
+    bool IsFarFrom(const FloatVector& pt) const
+    {
+        const float reach = (std::fabs(m_Size.X) + std::fabs(m_Size.Y)) * 0.50005f;
+        const float room = (std::fabs(m_Position.X) + std::fabs(m_Position.Y)) * 1e-4f + 1;
+        const float limit = reach + room;
+        return std::fabs(pt.X - m_Position.X) > limit || std::fabs(pt.Y - m_Position.Y) > limit;
+    }
+
     // The "object" attributes of a picture or clip up to its resource: the
     // base and placement, "type", and "color" (left out of the state-only
     // form when opaque white).
@@ -222,10 +249,6 @@ protected:
     // picture or clip; true when its resource is to be read too.
     bool LoadTyped(const CSettingsGroup* node, bool stateOnly);
 
-    FloatVector m_SourceSize;
-    FloatVector m_Position;
-    float m_Angle = 0;
-    FloatVector m_Size;
     Color m_Color;
 };
 

@@ -207,9 +207,9 @@ CBaseSceneObject* CSceneWidget::HitTest(const Vector<int>& scenePoint) const
     if (!m_Scene)
         return nullptr;
     const FloatVector p(static_cast<float>(scenePoint.X), static_cast<float>(scenePoint.Y));
-    for (const SceneObjectPtrT& object : m_Scene->GetChilds())
+    for (CBaseSceneObject* object : m_Scene->GetChildPointers())
         if (!IsInputSkipped(*object) && object->IsContains(p))
-            return object.get();
+            return object;
     for (const SceneObjectPtrT& area : m_Scene->GetAreas())
         if (!area->ReadObjectFlag(CBaseSceneObject::ObjectFlagDisable) && area->IsContains(p))
             return area.get();

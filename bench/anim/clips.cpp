@@ -2,10 +2,17 @@
 //   BM_LoadClipTable: the table taken from its cache bytes (checked whole);
 //     baseline: the same table compiled from its XML.
 //   BM_ClipFrame: one frame of the timeline of a clip of 200 interpolating
-//     objects; baseline: the least such a frame can do, reading the two key
-//     points of each object from the table and blending their positions.
+//     objects. Baseline, a lower bound: the two key points of each object
+//     read from the table and every property the clip interpolates blended
+//     (position, angle, the four colour channels, the four corners, the
+//     flags) at the fraction of the time between them; it knows the
+//     segment beforehand, so it walks no timeline, looks for no sound and
+//     stores nothing through the objects. Its states are checked once
+//     against the clip's own.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -115,6 +122,59 @@ void BM_ClipFrame(benchmark::State& state)
 }
 BENCHMARK(BM_ClipFrame);
 
+// A key point's state, apart from the XML helper named KeyPoint above.
+using State = bw::misc::anim::KeyPoint;
+
+float Lerp(float a, float b, float h)
+{
+    return a + (b - a) * h;
+}
+
+int16_t LerpChannel(int16_t a, int16_t b, float h)
+{
+    const float v = Lerp(a, b, h);
+    return static_cast<int16_t>(std::max(-32768.0f, std::min(32767.0f, v)));
+}
+
+// The state between key points a and b at fraction h, as a clip shows it.
+void Blend(const State& a, const State& b, float h, State& s)
+{
+    s.Pos = bw::misc::Vector<float>(Lerp(a.Pos.X, b.Pos.X, h), Lerp(a.Pos.Y, b.Pos.Y, h));
+    s.Angle = Lerp(a.Angle, b.Angle, h);
+    s.FlipFlags = h > 0.999f ? b.FlipFlags : a.FlipFlags;
+    s.CustomFlags = h > 0.999f ? b.CustomFlags : h < 0.001f ? a.CustomFlags : 0;
+    s.Color.Red = LerpChannel(a.Color.Red, b.Color.Red, h);
+    s.Color.Green = LerpChannel(a.Color.Green, b.Color.Green, h);
+    s.Color.Blue = LerpChannel(a.Color.Blue, b.Color.Blue, h);
+    s.Color.Alpha = LerpChannel(a.Color.Alpha, b.Color.Alpha, h);
+    for (int i = 0; i < 4; ++i)
+        s.Poly.Points[i] = bw::misc::Vector<float>(Lerp(a.Poly.Points[i].X, b.Poly.Points[i].X, h),
+                                                   Lerp(a.Poly.Points[i].Y, b.Poly.Points[i].Y, h));
+}
+
+// The blended states against the objects of a clip moved to time t.
+bool SameStates(const std::vector<ClipObjectBase>& records, const std::vector<State>& states, int t)
+{
+    CClip clip;
+    clip.Load(ClipId("frame"));
+    clip.SetTime(1);
+    clip.MoveTime(t);
+    if (clip.GetObjects().size() != records.size())
+        return false;
+    for (size_t i = 0; i < records.size(); ++i)
+    {
+        const CClipObject& o = *clip.GetObjects()[i];
+        const State& s = states[i];
+        bool same = o.GetPos() == s.Pos && o.GetAngle() == s.Angle && o.GetColor() == s.Color &&
+                    o.GetFlipFlags() == s.FlipFlags;
+        for (int k = 0; k < 4; ++k)
+            same = same && o.GetPoly().Points[k] == s.Poly.Points[k];
+        if (!same)
+            return false;
+    }
+    return true;
+}
+
 void BM_ClipFrame_baseline(benchmark::State& state)
 {
     CClipsLoader* loader = CClipsLoader::GetInstance();
@@ -123,16 +183,27 @@ void BM_ClipFrame_baseline(benchmark::State& state)
     std::vector<ClipObjectBase> records;
     for (ClipObjectBase r = body.FirstRecord(); !r.IsNull(); r = body.NextRecord(r))
         records.push_back(r);
+    std::vector<State> states(records.size());
+    auto frame = [&](int t)
+    {
+        for (size_t i = 0; i < records.size(); ++i)
+        {
+            const State a = records[i].GetKeyPoint(0), b = records[i].GetKeyPoint(1);
+            Blend(a, b, float(t - a.Time) / float(b.Time - a.Time), states[i]);
+        }
+    };
+    frame(130);
+    if (!SameStates(records, states, 130))
+    {
+        state.SkipWithError("the blended states are not the clip's");
+        return;
+    }
     int t = 1;
     for (auto _ : state)
     {
         t = t >= 480 ? 2 : t + 16;
-        const float h = float(t) / 500;
-        for (const ClipObjectBase& r : records)
-        {
-            const bw::misc::anim::KeyPoint a = r.GetKeyPoint(0), b = r.GetKeyPoint(1);
-            benchmark::DoNotOptimize(a.Pos.X + (b.Pos.X - a.Pos.X) * h);
-        }
+        frame(t);
+        benchmark::DoNotOptimize(states.data());
     }
     state.SetItemsProcessed(state.iterations() * kFrameObjects);
 }

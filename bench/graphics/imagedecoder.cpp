@@ -1,12 +1,15 @@
 // Decoding a 512 x 512 picture from memory through the engine's decoders,
 // beside the libraries' own shortest road to the same pixels (libpng's
-// simplified API; libjpeg's memory source) as the limit.
+// simplified API; libjpeg's memory source). The JPEG baseline is a peer: the
+// same file into the same 32-bit BGRA pixels, checked equal to the engine's
+// once in its set-up.
 #include "graphics/imagedecoder.h"
 #include "tools/samplepictures/picturefile.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
 #include <jpeglib.h>
 #include <png.h>
 
@@ -86,27 +89,49 @@ void BM_DecodeJpeg(benchmark::State& state)
 }
 BENCHMARK(BM_DecodeJpeg);
 
+// libjpeg straight into 32-bit BGRA rows.
+void DecodeJpegToBgra(const std::string& file, std::vector<unsigned char>& bgra)
+{
+    jpeg_decompress_struct info;
+    jpeg_error_mgr error;
+    info.err = jpeg_std_error(&error);
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(file.data()), file.size());
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_EXT_BGRA;
+    jpeg_start_decompress(&info);
+    while (info.output_scanline < info.output_height)
+    {
+        JSAMPROW row = &bgra[size_t(info.output_scanline) * kSide * 4];
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+}
+
+// The engine's pixels are libjpeg's.
+bool SameJpegPixels(const std::string& file, const std::vector<unsigned char>& bgra)
+{
+    bw::misc::imagelib::CJPEGDecoder decoder;
+    bw::misc::imagelib::CImageBuffer image;
+    return decoder.Decode(file.data(), file.size(), &image) && image.m_Width == kSide &&
+           image.m_Height == kSide && std::memcmp(image.m_Pixels, bgra.data(), bgra.size()) == 0;
+}
+
 void BM_DecodeJpeg_baseline(benchmark::State& state)
 {
     const std::string& file = JpegFile();
-    std::vector<unsigned char> rgb(kSide * kSide * 3);
+    std::vector<unsigned char> bgra(kSide * kSide * 4);
+    DecodeJpegToBgra(file, bgra);
+    if (!SameJpegPixels(file, bgra))
+    {
+        state.SkipWithError("libjpeg's pixels are not the engine's");
+        return;
+    }
     for (auto _ : state)
     {
-        jpeg_decompress_struct info;
-        jpeg_error_mgr error;
-        info.err = jpeg_std_error(&error);
-        jpeg_create_decompress(&info);
-        jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(file.data()), file.size());
-        jpeg_read_header(&info, TRUE);
-        jpeg_start_decompress(&info);
-        while (info.output_scanline < info.output_height)
-        {
-            JSAMPROW row = &rgb[size_t(info.output_scanline) * kSide * 3];
-            jpeg_read_scanlines(&info, &row, 1);
-        }
-        jpeg_finish_decompress(&info);
-        jpeg_destroy_decompress(&info);
-        benchmark::DoNotOptimize(rgb.data());
+        DecodeJpegToBgra(file, bgra);
+        benchmark::DoNotOptimize(bgra.data());
     }
     state.SetBytesProcessed(state.iterations() * kSide * kSide * 4);
 }

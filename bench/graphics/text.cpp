@@ -2,10 +2,16 @@
 // bitmap font at 1024x768, one frame per iteration (presented and waited
 // for): laid out and drawn by the text renderer (BM_TextPage), and the same
 // glyph quads laid out once beforehand and only transformed and handed to the
-// batch each frame (BM_TextPage_baseline), so that the ratio is the cost of
-// the layout walk. The frame pair includes the present and its wait; the
-// submit pair (BM_TextPageSubmit) times only the same layout and batching,
+// batch each frame (BM_TextPage_baseline). The baseline is a lower bound: it
+// does no layout at all, so the ratio is the cost of the layout walk. The
+// frame pair includes the present and its wait; the submit pair
+// (BM_TextPageSubmit, same lower bound) times only the layout and batching,
 // the scene's begin and end (with the present) left out of the clock.
+//
+// BM_TextLayout: the layout walk of a hit test below the page (every line
+// measured and placed, no character hit); its baseline, a lower bound, is the
+// font's one-line width of the same text: one pass over the advances and
+// kerning, without breaking, placing or hit-testing anything.
 #include "backends/d3d9/d3d9seam.h"
 #include "bench/graphics/benchsupport.h"
 #include "graphics/font.h"

@@ -1,9 +1,11 @@
 // One frame of a window holding 1,000 tiny widgets in ten groups: the tree's
 // update, the routing of a mouse move through both passes and the draw
 // (BM_WidgetTreeFrame), against the same 1,000 quads handed straight to the
-// renderer (BM_WidgetTreeFrame_baseline). The widgets are 2 by 2 pixels so
-// that rasterising does not hide the tree's own cost. One iteration is one
-// frame.
+// renderer (BM_WidgetTreeFrame_baseline). The baseline is a lower bound: its
+// quads are placed beforehand in window coordinates, so it updates nothing,
+// routes nothing and pushes no transform, colour or state level per widget.
+// The widgets are 2 by 2 pixels so that rasterising does not hide the tree's
+// own cost. One iteration is one frame.
 #include "bench/graphics/benchsupport.h"
 #include "graphics/renderer.h"
 #include "gui/basewindow.h"

@@ -4,10 +4,15 @@
 //     binary image; baseline: the same level read from its XML text. The
 //     level is destroyed outside the timing in both.
 //   BM_FocusSearch: the object under the mouse among 1,000 alpha-masked
-//     pictures, front to back as the scene widget looks; baseline: a plain
-//     loop over their rectangles.
+//     pictures, found by the scene widget's hit test. Baseline, a peer: a
+//     plain loop over the same pictures as flat records, front to back,
+//     testing the same flags (the picture's, then its group's), the same
+//     source size, the same outline test and the same mask pixel (from a
+//     bitmap of the mask), in the same order. Both find the same picture
+//     at every point, checked once in the set-up.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -20,10 +25,13 @@
 #include "quest/imageobject.h"
 #include "quest/quest.h"
 #include "quest/questdata.h"
+#include "quest/scenegroup.h"
+#include "quest/scenewidget.h"
 #include "tools/alphamask/maskwriter.h"
 #include "tools/samplepictures/picturefile.h"
 
 using namespace qe;
+using bw::misc::Vector;
 
 namespace
 {
@@ -163,34 +171,90 @@ public:
             const FloatVector pos(float(Next(seed) % 1024), float(Next(seed) % 768));
             object->SetPos(pos);
             object->SetSize(FloatVector(64, 48));
+            // Every tenth one disabled, hidden or removed.
+            if (i % 10 == 3)
+                object->SetObjectFlags(1 << (i / 10 % 3));
             m_Scene->InsertObject(object, nullptr);
-            m_Rects.push_back(bw::misc::Rect<float>(pos.X - 32, pos.Y - 24, 64, 48));
         }
         m_Scene->UpdateTotalChildList();
+        m_Widget = new CSceneWidget();
+        m_Widget->SetScene(m_Scene.get());
+        for (const SceneObjectPtrT& object : m_Scene->GetChilds())
+            m_Records.push_back(Record(*object));
+        m_Ring.assign(ring.pixels.size(), 0);
+        for (size_t i = 0; i < ring.pixels.size(); ++i)
+            m_Ring[i] = ring.pixels[i].a != 0;
         for (int i = 0; i < 64; ++i)
-            m_Points.push_back(FloatVector(float(Next(seed) % 1024), float(Next(seed) % 768)));
+            m_Points.push_back(Vector<int>(int(Next(seed) % 1024), int(Next(seed) % 768)));
     }
 
-    // Front to back, skipping what cannot be clicked, the first hit wins.
-    CBaseSceneObject* Find(const FloatVector& point) const
+    // As the scene widget finds it.
+    CBaseSceneObject* Find(const Vector<int>& point) const { return m_Widget->HitTest(point); }
+
+    // The same tests in the same order over the flat records.
+    CBaseSceneObject* FindInRecords(const Vector<int>& point) const
     {
         const int skip = CBaseSceneObject::ObjectFlagDisable | CBaseSceneObject::ObjectFlagHidden |
                          CBaseSceneObject::ObjectFlagRemoved;
-        for (const SceneObjectPtrT& object : m_Scene->GetChilds())
-            if (!object->ReadObjectFlag(skip) && object->IsContains(point))
-                return object.get();
+        const FloatVector pt(float(point.X), float(point.Y));
+        for (const PictureRecord& r : m_Records)
+        {
+            if ((r.flags & skip) || (r.groupFlags & skip) || r.source.X == 0 || r.source.Y == 0)
+                continue;
+            if (!InsideOutline(r.corners, pt))
+                continue;
+            const FloatVector d = pt - r.pos;
+            const float x = r.cos * d.X + r.sin * d.Y, y = r.cos * d.Y - r.sin * d.X;
+            const int px = int(r.source.X * 0.5f + r.source.X * x / r.size.X);
+            const int py = int(r.source.Y * 0.5f + r.source.Y * y / r.size.Y);
+            if (px >= 0 && py >= 0 && px < kRingSide && py < kRingSide && m_Ring[size_t(py * kRingSide + px)])
+                return r.object;
+        }
         return nullptr;
     }
-    int FindRect(const FloatVector& point) const
-    {
-        for (size_t i = 0; i < m_Rects.size(); ++i)
-            if (m_Rects[i].IsContains(point.X, point.Y))
-                return int(i);
-        return -1;
-    }
-    const std::vector<FloatVector>& Points() const { return m_Points; }
+    const std::vector<Vector<int>>& Points() const { return m_Points; }
 
 private:
+    static const int kRingSide = 32;
+
+    struct PictureRecord
+    {
+        CBaseSceneObject* object;
+        int flags, groupFlags;
+        FloatVector pos, size, source;
+        float cos, sin;
+        bw::misc::Poly4 corners;
+    };
+
+    static PictureRecord Record(CBaseSceneObject& object)
+    {
+        CImageObject& image = static_cast<CImageObject&>(object);
+        const CSceneGroup* group = object.GetParentGroup();
+        return PictureRecord{&object,
+                             object.GetObjectFlags(),
+                             group ? group->GetObjectFlags() : 0,
+                             image.GetPos(),
+                             image.GetSize(),
+                             image.GetSourceSize(),
+                             std::cos(image.GetAngle()),
+                             std::sin(image.GetAngle()),
+                             image.GetPoly()};
+    }
+
+    // Inside the corners as the scene objects test it: on the same side of
+    // every edge, by more than a hair.
+    static bool InsideOutline(const bw::misc::Poly4& poly, const FloatVector& pt)
+    {
+        auto cross = [](const FloatVector& a, const FloatVector& b) { return a.X * b.Y - a.Y * b.X; };
+        const FloatVector* P = poly.Points;
+        const float r = cross(pt - P[2], P[3] - P[2]);
+        const int edges[3][2] = {{3, 0}, {0, 1}, {1, 2}};
+        for (const auto& edge : edges)
+            if (cross(pt - P[edge[0]], P[edge[1]] - P[edge[0]]) * r < 0.001f)
+                return false;
+        return true;
+    }
+
     static uint32_t Next(uint32_t& seed)
     {
         seed = seed * 1664525u + 1013904223u;
@@ -204,14 +268,29 @@ private:
     }
 
     ScenePtrT m_Scene;
-    std::vector<bw::misc::Rect<float>> m_Rects;
-    std::vector<FloatVector> m_Points;
+    boost::intrusive_ptr<CSceneWidget> m_Widget;
+    std::vector<PictureRecord> m_Records;
+    std::vector<uint8_t> m_Ring;
+    std::vector<Vector<int>> m_Points;
 };
 
 const MaskedScene& Masked()
 {
     static const MaskedScene scene;
     return scene;
+}
+
+// Both sides find the same picture at every point, and some points do hit.
+bool SameFinds(const MaskedScene& scene)
+{
+    int hits = 0;
+    for (const Vector<int>& p : scene.Points())
+    {
+        if (scene.Find(p) != scene.FindInRecords(p))
+            return false;
+        hits += scene.Find(p) != nullptr;
+    }
+    return hits > 0;
 }
 
 void BM_FocusSearch(benchmark::State& state)
@@ -227,9 +306,14 @@ BENCHMARK(BM_FocusSearch);
 void BM_FocusSearch_baseline(benchmark::State& state)
 {
     const MaskedScene& scene = Masked();
+    if (!SameFinds(scene))
+    {
+        state.SkipWithError("the records do not find what the scene widget finds");
+        return;
+    }
     size_t i = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(scene.FindRect(scene.Points()[i++ % scene.Points().size()]));
+        benchmark::DoNotOptimize(scene.FindInRecords(scene.Points()[i++ % scene.Points().size()]));
     state.SetItemsProcessed(state.iterations() * kMasked);
 }
 BENCHMARK(BM_FocusSearch_baseline);

@@ -1,14 +1,17 @@
 // Vorbis decoding of the engine's stream against plain libvorbisfile on the
 // same file, and the streaming thread's work with 64 channels playing against
-// plain libvorbisfile decoding the same amount of sound.
+// plain libvorbisfile and OpenAL keeping 64 sources fed the same way. Both
+// baselines are peers: the same file, the same 16-bit samples.
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
+#include <AL/al.h>
 #include <benchmark/benchmark.h>
 #include <vorbis/vorbisfile.h>
 
@@ -137,6 +140,20 @@ double PlayedSeconds(bw::sound::COpenALPool& pool)
     return seconds;
 }
 
+// One pass every streaming interval; only the passes are timed.
+template <typename Pass> void RunPaced(benchmark::State& state, Pass pass)
+{
+    auto next = std::chrono::steady_clock::now();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        next += std::chrono::milliseconds(bw::sound::COpenALPool::StreamingIntervalMs);
+        std::this_thread::sleep_until(next);
+        state.ResumeTiming();
+        pass();
+    }
+}
+
 // One streaming pass every 20 ms over 64 playing channels (OpenAL's null
 // output consumes the buffers in real time). Counted as in the baseline: the
 // processor time of the passes themselves, and the bytes decoded, which with
@@ -158,15 +175,7 @@ void BM_StreamingThread(benchmark::State& state)
             channel->Start();
         }
         const double playedBefore = PlayedSeconds(pool);
-        auto next = std::chrono::steady_clock::now();
-        for (auto _ : state)
-        {
-            state.PauseTiming();
-            next += std::chrono::milliseconds(bw::sound::COpenALPool::StreamingIntervalMs);
-            std::this_thread::sleep_until(next);
-            state.ResumeTiming();
-            pool.StreamingPass();
-        }
+        RunPaced(state, [&] { pool.StreamingPass(); });
         const double played = PlayedSeconds(pool) - playedBefore;
         int underruns = 0;
         for (int i = 0; i < bw::sound::COpenALPool::ChannelCount; ++i)
@@ -180,17 +189,111 @@ void BM_StreamingThread(benchmark::State& state)
 }
 BENCHMARK(BM_StreamingThread)->Unit(benchmark::kMicrosecond)->Iterations(250);
 
-// The limit: libvorbisfile decoding what 64 streams play in 20 ms, nothing else.
+// One looping stream of the file on a plain OpenAL source, with as many
+// buffers of the same size as a channel of the pool.
+class CPlainStream
+{
+public:
+    static constexpr int Buffers = bw::sound::COpenALPool::BuffersPerChannel;
+    static constexpr int Bytes = bw::sound::COpenALPool::BufferBytes;
+
+    CPlainStream()
+    {
+        alGenSources(1, &m_Source);
+        alGenBuffers(Buffers, m_Buffers);
+        for (ALuint buffer : m_Buffers)
+            Queue(buffer);
+        alSourcePlay(m_Source);
+    }
+    ~CPlainStream()
+    {
+        alSourceStop(m_Source);
+        alDeleteSources(1, &m_Source);
+        alDeleteBuffers(Buffers, m_Buffers);
+    }
+    CPlainStream(const CPlainStream&) = delete;
+    CPlainStream& operator=(const CPlainStream&) = delete;
+
+    // Refills and queues again each buffer played; the bytes decoded.
+    long Pass()
+    {
+        ALint processed = 0;
+        alGetSourcei(m_Source, AL_BUFFERS_PROCESSED, &processed);
+        long bytes = 0;
+        for (; processed > 0; --processed)
+        {
+            ALuint buffer = 0;
+            alSourceUnqueueBuffers(m_Source, 1, &buffer);
+            bytes += Queue(buffer);
+        }
+        ALint playing = AL_PLAYING;
+        alGetSourcei(m_Source, AL_SOURCE_STATE, &playing);
+        if (playing != AL_PLAYING)
+        {
+            ++m_Underruns;
+            alSourcePlay(m_Source);
+        }
+        return bytes;
+    }
+    int Underruns() const { return m_Underruns; }
+    // The file ended before the run did (the run is shorter than the file).
+    bool Short() const { return m_Short; }
+
+private:
+    long Queue(ALuint buffer)
+    {
+        alignas(int16_t) char pcm[Bytes];
+        const long got = m_Decoder.Read(pcm, Bytes);
+        m_Short |= got < Bytes;
+        alBufferData(buffer, AL_FORMAT_STEREO16, pcm, static_cast<ALsizei>(got), 44100);
+        alSourceQueueBuffers(m_Source, 1, &buffer);
+        return got;
+    }
+
+    CPlainDecoder m_Decoder;
+    ALuint m_Source = 0;
+    ALuint m_Buffers[Buffers] = {};
+    int m_Underruns = 0;
+    bool m_Short = false;
+};
+
+// The same passes over 64 plain streams on the same device: the buffers
+// played are decoded by libvorbisfile and queued again to their sources.
+// Counted as the bytes decoded in the passes, which with the queues kept
+// full are the bytes played meanwhile (to within one buffer each).
 void BM_StreamingThread_baseline(benchmark::State& state)
 {
-    std::vector<CPlainDecoder> decoders(64);
-    const long bytes = 44100 * 4 * bw::sound::COpenALPool::StreamingIntervalMs / 1000;
-    static char pcm[8192];
-    for (auto _ : state)
-        for (CPlainDecoder& decoder : decoders)
-            if (decoder.Read(pcm, bytes) < bytes)
-                state.SkipWithError("file too short for the run");
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 64 * bytes);
+    if (!bw::sound::InitOpenAL(false))
+    {
+        state.SkipWithError("no OpenAL device");
+        return;
+    }
+    {
+        std::vector<std::unique_ptr<CPlainStream>> streams;
+        for (int i = 0; i < bw::sound::COpenALPool::ChannelCount; ++i)
+            streams.push_back(std::make_unique<CPlainStream>());
+        int64_t bytes = 0;
+        RunPaced(state,
+                 [&]
+                 {
+                     for (const std::unique_ptr<CPlainStream>& stream : streams)
+                         bytes += stream->Pass();
+                 });
+        int underruns = 0;
+        bool shortFile = false;
+        for (const std::unique_ptr<CPlainStream>& stream : streams)
+        {
+            underruns += stream->Underruns();
+            shortFile |= stream->Short();
+        }
+        if (shortFile)
+            state.SkipWithError("file too short for the run");
+        else if (underruns > 0)
+            state.SkipWithError("a source ran dry: the bytes decoded are not the bytes played");
+        state.SetBytesProcessed(bytes);
+        state.counters["underruns"] = underruns;
+    }
+    bw::sound::ShutdownOpenAL(false);
 }
 BENCHMARK(BM_StreamingThread_baseline)->Unit(benchmark::kMicrosecond)->Iterations(250);
 } // namespace

@@ -418,3 +418,51 @@ TEST_F(TimelineTest, OnAClosedPathTheParameterRunsTheShorterWayRound)
     EXPECT_NEAR(p.m_Pos.X, 100, 0.5);
     EXPECT_NEAR(p.m_Pos.Y, 60, 0.5);
 }
+
+// Frame after frame, each walk goes on from where the last one ended; an
+// object with its own copy of the same key points walks afresh every time.
+// Both must show the same at every frame, for every kind of timeline, over
+// steps that cross key points, periods and rounds, and time that runs back.
+// The first key point at 300 ms makes a period (1700) that is no round
+// (1400), so that a walk's start depends on where the time falls.
+TEST_F(TimelineTest, FramesGoOnFromWhereTheLastFrameEnded)
+{
+    animtest::LoadClips("<Clip id=\"r\" w=\"100\" h=\"100\"><image id=\"o\" vis=\"true\">"
+                        "<kp t=\"300\" p=\"0 0\" a=\"0\" c=\"-16777216\" cf=\"1\" itpl=\"true\"/>"
+                        "<kp t=\"1000\" p=\"100 0\" a=\"1\" c=\"-3670016\" cf=\"2\" itpl=\"true\"/>"
+                        "<kp t=\"1700\" p=\"100 100\" a=\"2\" c=\"-10223616\" cf=\"4\" itpl=\"true\"/>"
+                        "</image></Clip>");
+    const int steps[] = {16, 7, 333, 1000, 1399, 1400, 1700, 1701};
+    for (Type type : {Once, Loop, PingPong})
+        for (Direction direction : {Forward, Backward})
+            for (int step : steps)
+            {
+                CProbeObject walked, fresh;
+                Make(walked, "r");
+                Make(fresh, "r");
+                fresh.MakeKeyPointsOwn();
+                for (CProbeObject* p : {&walked, &fresh})
+                {
+                    p->SetAnimationType(type);
+                    p->SetAnimationDirection(direction);
+                    p->SetTime(0, true);
+                }
+                for (int t = step, frame = 0; t < 9000; t += step, ++frame)
+                {
+                    // Now and then the time runs back a little.
+                    const int at = frame % 17 == 16 ? t - 2 * step : t;
+                    walked.MoveTime(at, true);
+                    fresh.MoveTime(at, true);
+                    const std::string label = "type " + std::to_string(type) + " direction " +
+                                              std::to_string(direction) + " step " + std::to_string(step) +
+                                              " at " + std::to_string(at);
+                    ASSERT_EQ(walked.m_Pos, fresh.m_Pos) << label;
+                    ASSERT_EQ(walked.m_Angle, fresh.m_Angle) << label;
+                    ASSERT_EQ(walked.m_Color, fresh.m_Color) << label;
+                    ASSERT_EQ(walked.m_Custom, fresh.m_Custom) << label;
+                    ASSERT_EQ(walked.GetSegmentFrom(), fresh.GetSegmentFrom()) << label;
+                    ASSERT_EQ(walked.GetSegmentTo(), fresh.GetSegmentTo()) << label;
+                    ASSERT_EQ(walked.m_CustomLog, fresh.m_CustomLog) << label;
+                }
+            }
+}

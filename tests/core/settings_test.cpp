@@ -267,6 +267,42 @@ TEST(SettingsGroup, CopyToCopiesDeeplyWithRegistrations)
     EXPECT_EQ(source.EnumChildren(""), 4u);
 }
 
+// The sibling after a group is the one after its first place in the
+// parent's list, however the list changed since the group was added.
+TEST(SettingsGroup, TheNextSiblingFollowsRemovalsAndRepeats)
+{
+    CSettingsGroup parent(bw::Identifier("p")), other(bw::Identifier("o"));
+    SettingsGroupPtrT a = MakeGroup("a"), b = MakeGroup("b"), c = MakeGroup("c"), d = MakeGroup("d");
+    for (const SettingsGroupPtrT& g : {a, b, c, d})
+        parent.AddChild(g, "");
+    auto next = [](const SettingsGroupPtrT& g)
+    {
+        const CSettingsGroup* n = g->GetNextSiblingRef();
+        return std::string(n ? n->GetId().c_str() : "-");
+    };
+    EXPECT_EQ(next(a) + next(b) + next(c) + next(d), "bcd-");
+    parent.RemoveChild(*a);
+    EXPECT_EQ(next(b) + next(c) + next(d), "cd-");
+    parent.RemoveChild(*c);
+    EXPECT_EQ(next(b) + next(d), "d-");
+    auto walk = [&parent]()
+    {
+        std::string ids;
+        for (const CSettingsGroup* g = parent.GetFirstChildRef(); g && ids.size() < 10;
+             g = g->GetNextSiblingRef())
+            ids += g->GetId().c_str();
+        return ids;
+    };
+    // b twice in the list (b d b): a walk visits each place once and ends.
+    parent.AddChild(b, "");
+    EXPECT_EQ(walk(), "bdb");
+    // d also in another list, then back at the end of the first (b d b d).
+    other.AddChild(d, "");
+    EXPECT_EQ(next(d), "-");
+    parent.AddChild(d, "");
+    EXPECT_EQ(walk(), "bdbd");
+}
+
 TEST(SettingsGroup, AChildOutlivingItsParentHasNoParent)
 {
     SettingsGroupPtrT child = MakeGroup("c");

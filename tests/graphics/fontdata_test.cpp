@@ -295,10 +295,17 @@ TEST(FontDataTest, BlocksThatDoNotHoldTogetherAreRefused)
 
 TEST(FontDataTest, FindGlyphSearchesUnsignedCodes)
 {
-    const FontData data = Build(Xml("<Font><Char Code=\"\xEF\xBF\xBD\"/><Char Code=\"z\"/></Font>"));
-    EXPECT_NE(nullptr, data.FindGlyph(0xFFFD));
-    EXPECT_NE(nullptr, data.FindGlyph('z'));
-    EXPECT_EQ(nullptr, data.FindGlyph('y'));
+    // U+00FF and U+0100 stand on either side of the table of low codes.
+    const FontData data = Build(Xml("<Font><Char Code=\"\xEF\xBF\xBD\"/><Char Code=\"z\"/>"
+                                    "<Char Code=\"\xC3\xBF\"/><Char Code=\"\xC4\x80\"/></Font>"));
+    for (uint16_t code : {uint16_t(0xFFFD), uint16_t('z'), uint16_t(0xFF), uint16_t(0x100)})
+    {
+        const FontGlyph* glyph = data.FindGlyph(code);
+        ASSERT_NE(nullptr, glyph) << code;
+        EXPECT_EQ(code, glyph->Code);
+    }
+    for (uint16_t code : {uint16_t('y'), uint16_t(0), uint16_t(0xFE), uint16_t(0x101), uint16_t(0xFFFF)})
+        EXPECT_EQ(nullptr, data.FindGlyph(code)) << code;
     EXPECT_EQ(nullptr, FontData().FindGlyph('z'));
 }
 

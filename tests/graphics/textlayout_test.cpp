@@ -225,6 +225,10 @@ TEST_F(TextLayoutTest, HitTestFindsTheCharacterUnderThePoint)
         {L"abc", 20, 30, false, {-1, false, false}},
         {L"ab\ncd", 100, 40, false, {4, false, false}},
         {L"ab\ncd", -5, 40, false, {3, true, false}},
+        // Only the line that holds the point counts, whichever line it is.
+        {L"ab\ncd\nef", 17, 55, true, {7, true, true}},
+        {L"ab\ncd\nef", 300, 30, false, {5, false, true}},
+        {L"ab\ncd\nef", 17, 80, false, {-1, false, false}},
     };
     for (const Case& c : cases)
     {

@@ -87,6 +87,20 @@ TEST_F(RoutingTest, MouseEventsTakeTheHitPassThenTheBroadcastPass)
     }
 }
 
+TEST_F(RoutingTest, BroadcastsReachSubscribersAddedOrDroppedAfterTheWindowOpened)
+{
+    LogWidget* late = new LogWidget(&m_Log, "late", 5, 5, 1, CWidget::BroadcastOnKeyDown);
+    CBaseWidget* mid = m_Window->GetWidget(Identifier("mid"), false).get();
+    mid->AddWidget(late);
+    m_Manager.SendKeyDown(BW_SPACE, 0, 0);
+    EXPECT_EQ(m_Log, EventLog({"mid keydown 10010 b", "late keydown 10010 b"}));
+    late->AddFlags(CBaseWidget::FlagDead);
+    m_Manager.Update();
+    m_Log.clear();
+    m_Manager.SendKeyDown(BW_SPACE, 0, 0);
+    EXPECT_EQ(m_Log, EventLog());
+}
+
 TEST_F(RoutingTest, AChildWindowTakesAllInputWhereverThePointerIs)
 {
     boost::intrusive_ptr<LogWindow> child(new LogWindow(&m_Log, "dialog", 50, 50));

@@ -90,6 +90,57 @@ TEST_F(ListTest, ScrollingMovesTheLinesAndOnlyShownLinesAreHit)
     }
 }
 
+// Lines are laid out as they come; each step changes what a line's place
+// depends on, and every line, old or new, must sit where the list says.
+TEST_F(ListTest, EveryLineKeepsItsPlaceAsTheListChanges)
+{
+    ListWidgetPtr list = Load(List("", 3));
+    list->SetSize(200, 108);
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+    } steps[] = {
+        {"one line more", [&] { list->AddLine(L"four"); }},
+        {"the scroll bar shows and the lines narrow",
+         [&]
+         {
+             list->AddLine(L"five");
+             ASSERT_FALSE(list->GetScroll()->HasFlag(CBaseWidget::FlagHidden));
+         }},
+        {"lines added one by one",
+         [&]
+         {
+             for (int i = 0; i < 5; ++i)
+                 list->AddLine(L"more");
+         }},
+        {"scrolled by two lines", [&] { list->GetScroll()->SetValue(2); }},
+        {"a line removed from the middle", [&] { list->RemoveLine(1); }},
+        {"one line added after the removal", [&] { list->AddLine(L"last"); }},
+        {"the list resized", [&] { list->SetSize(160, 128); }},
+        {"the lines cleared and added again",
+         [&]
+         {
+             list->ClearLines();
+             list->AddLine(L"again");
+         }},
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        step.change();
+        const float width = list->GetBackground()->GetSize().X;
+        for (unsigned i = 0; i < list->EnumLines(); ++i)
+        {
+            const CLabelWidget& line = *list->GetLineLabel(i);
+            EXPECT_EQ(line.GetOffset(), Vector<float>(0, 4 + 20.0f * i - list->GetScrollOffset())) << i;
+            EXPECT_EQ(line.GetSize(), Vector<float>(width, 20)) << i;
+            EXPECT_EQ(line.GetInsets().Left, 2) << i;
+            EXPECT_EQ(line.GetInsets().Right, 2) << i;
+        }
+    }
+}
+
 TEST_F(ListTest, ClicksSelectWithSoundAndMovesColourTheLineUnderThePointer)
 {
     SoundRecorder sounds;

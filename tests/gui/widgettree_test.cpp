@@ -2,6 +2,7 @@
 #include "tests/gui/guitestsupport.h"
 
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -206,6 +207,44 @@ TEST_F(TreeTest, BroadcastMaskCoversTheSubtree)
     m_Root->AddWidget(outer);
     EXPECT_EQ(m_Root->GetChildrenBroadcastMask(), CWidget::BroadcastOnChar | CWidget::BroadcastOnMouseWheel);
     EXPECT_EQ(outer->GetBroadcastMask(), CWidget::BroadcastOnChar);
+}
+
+// Each step changes the tree below an attached widget; the masks above it
+// follow at once.
+TEST_F(TreeTest, BroadcastMasksFollowTheTreeAsItChanges)
+{
+    WidgetPtr outer(new LogWidget(&m_Log, "outer", 1, 1, 1, CWidget::BroadcastOnChar));
+    WidgetPtr inner(new LogWidget(&m_Log, "inner", 1, 1, 1, CWidget::BroadcastOnMouseWheel));
+    WidgetPtr deep(new LogWidget(&m_Log, "deep", 1, 1, 1, CWidget::BroadcastOnKeyUp));
+    const int c = CWidget::BroadcastOnChar, w = CWidget::BroadcastOnMouseWheel, k = CWidget::BroadcastOnKeyUp;
+    const struct
+    {
+        const char* step;
+        std::function<void()> change;
+        int root, outer;
+    } steps[] = {
+        {"outer attached", [&] { m_Root->AddWidget(outer); }, c, 0},
+        {"inner under attached outer", [&] { outer->AddWidget(inner); }, c | w, w},
+        {"deep under inner", [&] { inner->AddWidget(deep); }, c | w | k, w | k},
+        {"deep marked dead: still there", [&] { deep->AddFlags(CBaseWidget::FlagDead); }, c | w | k, w | k},
+        {"deep dropped by the update", [&] { m_Root->Update(); }, c | w, w},
+        {"deep back, then every child of outer dropped",
+         [&]
+         {
+             deep->RemFlags(CBaseWidget::FlagDead);
+             inner->AddWidget(deep);
+             outer->RemoveAllWidgets();
+         },
+         c, 0},
+        {"outer removed", [&] { m_Root->RemoveWidget(outer), m_Root->Update(); }, 0, 0},
+    };
+    for (const auto& s : steps)
+    {
+        s.change();
+        EXPECT_EQ(m_Root->GetChildrenBroadcastMask(), s.root) << s.step;
+        EXPECT_EQ(outer->DescendantsBroadcastMask(), s.outer) << s.step;
+    }
+    EXPECT_EQ(inner->GetChildrenBroadcastMask(), w | k);
 }
 
 TEST_F(TreeTest, UpdateStepsEffectsChildrenThenItself)

@@ -86,6 +86,13 @@ TEST(SceneObject, RectangleAndPointTest)
     object.SetAngle(1.5707963f);
     EXPECT_TRUE(object.IsContains(FloatVector(100, 58)));
     EXPECT_FALSE(object.IsContains(FloatVector(108, 50)));
+    // An eighth turn puts a corner 10.6 to the right, beyond half the width:
+    // of the two points by it, the one on the corner's side is inside.
+    object.SetAngle(0.7853982f);
+    const bool above = object.IsContains(FloatVector(110.3f, 46.6f)),
+               below = object.IsContains(FloatVector(110.3f, 53.4f));
+    EXPECT_NE(above, below);
+    EXPECT_FALSE(object.IsContains(FloatVector(111, 50)));
     object.SetSize(FloatVector(0, 10));
     EXPECT_FALSE(object.IsContains(FloatVector(100, 50)));
 }
