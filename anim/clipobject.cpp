@@ -32,7 +32,7 @@ CClipObject::CClipObject(core::CGroupTimer* group)
     : m_Path(nullptr), m_UserFlags(0), m_SoundsDisabled(false), m_Visible(true), m_OwnsKeyPoints(false),
       m_State(AnimationStateStopped), m_Type(AnimationTypeOnce), m_Direction(AnimationDirectionForward),
       m_LastTime(-1), m_TableKeys(nullptr), m_TableSounds(nullptr), m_TableKeyCount(0), m_TableSoundCount(0),
-      m_SegmentFrom(-1), m_SegmentTo(-1), m_Timer(nullptr), m_StartTime(0)
+      m_RestSounds(false), m_SegmentFrom(-1), m_SegmentTo(-1), m_Timer(nullptr), m_StartTime(0)
 {
     if (group)
         m_Timer = Time()->AttachTimer(group);
@@ -46,9 +46,10 @@ CClipObject::CClipObject(const CClipObject& other)
       m_OwnsKeyPoints(other.m_OwnsKeyPoints), m_State(other.m_State), m_Type(other.m_Type),
       m_Direction(other.m_Direction), m_LastTime(other.m_LastTime), m_TableKeys(other.m_TableKeys),
       m_TableSounds(other.m_TableSounds), m_TableKeyCount(other.m_TableKeyCount),
-      m_TableSoundCount(other.m_TableSoundCount), m_OwnKeys(other.m_OwnKeys),
-      m_SegmentFrom(other.m_SegmentFrom), m_SegmentTo(other.m_SegmentTo), m_Current(other.m_Current),
-      m_Timer(other.m_Timer ? other.m_Timer->Clone(nullptr) : nullptr), m_StartTime(other.m_StartTime)
+      m_TableSoundCount(other.m_TableSoundCount), m_RestSounds(other.m_RestSounds),
+      m_OwnKeys(other.m_OwnKeys), m_SegmentFrom(other.m_SegmentFrom), m_SegmentTo(other.m_SegmentTo),
+      m_Current(other.m_Current), m_Timer(other.m_Timer ? other.m_Timer->Clone(nullptr) : nullptr),
+      m_StartTime(other.m_StartTime)
 {
 }
 
@@ -105,6 +106,9 @@ void CClipObject::Load(const ClipObjectBase& record, const LoadPathHelper& paths
     m_TableKeyCount = static_cast<uint8_t>(record.KeyPointCount());
     m_TableSoundCount = static_cast<uint8_t>(record.SoundPointCount());
     m_TableSounds = m_TableKeys + cliplayout::KeyPointSize * m_TableKeyCount;
+    m_RestSounds = false;
+    for (unsigned i = 0; i < m_TableSoundCount; ++i)
+        m_RestSounds = m_RestSounds || record.SoundPointKey(i) == -1;
     m_Record = record;
     SetPos(record.Pos());
     SetPoly(record.Poly());

@@ -171,6 +171,9 @@ public:
     core::CTimer* GetTimer() const { return m_Timer; }
 
 protected:
+    // Stores the position (already placed on the path) and the state's
+    // polygon, angle, colour and flags; through the setters by default.
+    virtual void ShowState(const Vector<float>& pos, const KeyPoint& state);
     // The object's own key points (made private on first use), to edit.
     std::vector<KeyPoint>& OwnKeyPoints();
     // The object time.
@@ -231,6 +234,7 @@ private:
     void Advance(WalkState& state, AnimationTypes type) const;
     // Shows a key point or the interpolated state.
     void Apply(const KeyPoint& state);
+    void FillSegment(unsigned from, unsigned to);
     void Interpolate(unsigned from, unsigned to, float h);
     void StartSounds(int keyTime, int elapsed);
     // Starts the sound as if it had played for elapsed ms.
@@ -252,15 +256,21 @@ private:
     const uint8_t* m_TableSounds; // and its sound points, after them
     // The record's counts, read once: the timeline asks for them every frame.
     uint8_t m_TableKeyCount, m_TableSoundCount;
+    // Whether a sound point has key time -1, started by every interpolated
+    // frame.
+    bool m_RestSounds;
     std::vector<KeyPoint> m_OwnKeys;
     int m_SegmentFrom, m_SegmentTo;
     // The two key points of that segment as read from the table (keys: the
     // table's key points they came from; null: none kept). Frames inside one
     // segment read them once.
+    // The steady properties, the same at both ends, are stored in m_Current
+    // once.
     struct SegmentMemo
     {
         const uint8_t* keys = nullptr;
         KeyPoint from, to;
+        bool steadyPos = false, steadyAngle = false, steadyColor = false, steadyPoly = false;
     };
     SegmentMemo m_SegmentMemo;
     WalkMemo m_WalkMemo;

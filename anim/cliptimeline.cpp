@@ -31,6 +31,13 @@ float Lerp(float a, float b, float h)
     return a + (b - a) * h;
 }
 
+// A property with this value at both ends of a segment: finite, so that
+// blending it gives the value itself at every fraction in 0..1.
+bool Steady(float a, float b)
+{
+    return a == b && std::isfinite(a);
+}
+
 int16_t LerpChannel(int16_t a, int16_t b, float h)
 {
     const float v = Lerp(a, b, h);
@@ -249,7 +256,12 @@ void CClipObject::Walk(int now)
 
 void CClipObject::Apply(const KeyPoint& state)
 {
-    DoSetPos(FollowsPath() ? PathPosition(state.PathK) : state.Pos);
+    ShowState(FollowsPath() ? PathPosition(state.PathK) : state.Pos, state);
+}
+
+void CClipObject::ShowState(const Vector<float>& pos, const KeyPoint& state)
+{
+    DoSetPos(pos);
     SetPoly(state.Poly);
     SetAngle(state.Angle);
     SetColor(state.Color);
@@ -257,28 +269,57 @@ void CClipObject::Apply(const KeyPoint& state)
     SetCustomFlags(state.CustomFlags);
 }
 
-void CClipObject::Interpolate(unsigned from, unsigned to, float h)
+// The segment's key points, read once, and what of the state they leave
+// unchanged, stored once: a property the same at both ends blends to that
+// value at every fraction.
+void CClipObject::FillSegment(unsigned from, unsigned to)
 {
     SegmentMemo& memo = m_SegmentMemo;
+    memo.from = GetKeyPoint(from);
+    memo.to = GetKeyPoint(to);
+    memo.keys = m_OwnsKeyPoints ? nullptr : m_TableKeys;
+    const KeyPoint& a = memo.from;
+    const KeyPoint& b = memo.to;
+    KeyPoint& s = m_Current;
+    memo.steadyPos = Steady(a.Pos.X, b.Pos.X) && Steady(a.Pos.Y, b.Pos.Y);
+    if (memo.steadyPos)
+        s.Pos = Vector<float>(Lerp(a.Pos.X, a.Pos.X, 0), Lerp(a.Pos.Y, a.Pos.Y, 0));
+    memo.steadyAngle = Steady(a.Angle, b.Angle);
+    if (memo.steadyAngle)
+        s.Angle = Lerp(a.Angle, a.Angle, 0);
+    memo.steadyColor = a.Color == b.Color;
+    if (memo.steadyColor)
+        s.Color = a.Color;
+    memo.steadyPoly = true;
+    for (int i = 0; i < 4; ++i)
+        memo.steadyPoly = memo.steadyPoly && Steady(a.Poly.Points[i].X, b.Poly.Points[i].X) &&
+                          Steady(a.Poly.Points[i].Y, b.Poly.Points[i].Y);
+    if (memo.steadyPoly)
+        for (int i = 0; i < 4; ++i)
+            s.Poly.Points[i] = Vector<float>(Lerp(a.Poly.Points[i].X, a.Poly.Points[i].X, 0),
+                                             Lerp(a.Poly.Points[i].Y, a.Poly.Points[i].Y, 0));
+}
+
+void CClipObject::Interpolate(unsigned from, unsigned to, float h)
+{
+    const SegmentMemo& memo = m_SegmentMemo;
     if (m_OwnsKeyPoints || !m_TableKeys || memo.keys != m_TableKeys ||
         static_cast<int>(from) != m_SegmentFrom || static_cast<int>(to) != m_SegmentTo)
-    {
-        memo.from = GetKeyPoint(from);
-        memo.to = GetKeyPoint(to);
-        memo.keys = m_OwnsKeyPoints ? nullptr : m_TableKeys;
-    }
+        FillSegment(from, to);
     const KeyPoint& a = memo.from;
     const KeyPoint& b = memo.to;
     m_SegmentFrom = static_cast<int>(from);
     m_SegmentTo = static_cast<int>(to);
     KeyPoint& s = m_Current;
-    s.Pos = Vector<float>(Lerp(a.Pos.X, b.Pos.X, h), Lerp(a.Pos.Y, b.Pos.Y, h));
+    if (!memo.steadyPos)
+        s.Pos = Vector<float>(Lerp(a.Pos.X, b.Pos.X, h), Lerp(a.Pos.Y, b.Pos.Y, h));
     if (m_Path)
     {
         const float ka = FoldParameter(a.PathK), kb = FoldParameter(b.PathK);
         s.PathK = m_Path->GetSpline().IsClosed() ? ClosedPathParameter(ka, kb, h) : ka + (kb - ka) * h;
     }
-    s.Angle = Lerp(a.Angle, b.Angle, h);
+    if (!memo.steadyAngle)
+        s.Angle = Lerp(a.Angle, b.Angle, h);
     // Custom flags are events: they hold only at their own key point.
     if (h > 0.999f)
     {
@@ -290,15 +331,20 @@ void CClipObject::Interpolate(unsigned from, unsigned to, float h)
         s.FlipFlags = a.FlipFlags;
         s.CustomFlags = h < 0.001f ? a.CustomFlags : 0;
     }
-    s.Color.Red = LerpChannel(a.Color.Red, b.Color.Red, h);
-    s.Color.Green = LerpChannel(a.Color.Green, b.Color.Green, h);
-    s.Color.Blue = LerpChannel(a.Color.Blue, b.Color.Blue, h);
-    s.Color.Alpha = LerpChannel(a.Color.Alpha, b.Color.Alpha, h);
-    for (int i = 0; i < 4; ++i)
-        s.Poly.Points[i] = Vector<float>(Lerp(a.Poly.Points[i].X, b.Poly.Points[i].X, h),
-                                         Lerp(a.Poly.Points[i].Y, b.Poly.Points[i].Y, h));
+    if (!memo.steadyColor)
+    {
+        s.Color.Red = LerpChannel(a.Color.Red, b.Color.Red, h);
+        s.Color.Green = LerpChannel(a.Color.Green, b.Color.Green, h);
+        s.Color.Blue = LerpChannel(a.Color.Blue, b.Color.Blue, h);
+        s.Color.Alpha = LerpChannel(a.Color.Alpha, b.Color.Alpha, h);
+    }
+    if (!memo.steadyPoly)
+        for (int i = 0; i < 4; ++i)
+            s.Poly.Points[i] = Vector<float>(Lerp(a.Poly.Points[i].X, b.Poly.Points[i].X, h),
+                                             Lerp(a.Poly.Points[i].Y, b.Poly.Points[i].Y, h));
     Apply(s);
-    StartSounds(-1, 0);
+    if (m_RestSounds)
+        StartSounds(-1, 0);
 }
 
 void CClipObject::StartSounds(int keyTime, int elapsed)

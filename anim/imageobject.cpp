@@ -1,6 +1,7 @@
 #include "anim/imageobject.h"
 
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "anim/location.h"
@@ -52,6 +53,9 @@ void CImageObject::DoSetPos(const Vector<float>& pos)
 
 void CImageObject::SetPoly(const Poly4& poly)
 {
+    // The same bits are no change.
+    if (std::memcmp(&poly, &m_Location.Contour, sizeof poly) == 0)
+        return;
     for (int i = 0; i < 4; ++i)
         if (Differs(poly.Points[i].X, m_Location.Contour.Points[i].X) ||
             Differs(poly.Points[i].Y, m_Location.Contour.Points[i].Y))
@@ -77,6 +81,15 @@ void CImageObject::SetFlipFlags(int flags)
         return;
     m_FlipFlags = f;
     m_Dirty = true;
+}
+
+void CImageObject::ShowState(const Vector<float>& pos, const KeyPoint& state)
+{
+    DoSetPos(pos);
+    SetPoly(state.Poly);
+    SetAngle(state.Angle);
+    SetColor(state.Color);
+    SetFlipFlags(state.FlipFlags);
 }
 
 void CImageObject::ResetPoly()

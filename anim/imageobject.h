@@ -15,7 +15,7 @@ namespace misc
 {
 namespace anim
 {
-class CImageObject : public CClipObject
+class CImageObject final : public CClipObject
 {
 public:
     // The texture of the declared image (none for an unknown id), its frame
@@ -54,6 +54,10 @@ public:
     void SetImage(const char* textureId);
     const graphics::CTexture* GetTexture() const { return m_Texture; }
     int GetAnimationTime() const { return m_AnimationTime; }
+
+protected:
+    // The setters' work without a call per property.
+    void ShowState(const Vector<float>& pos, const KeyPoint& state) override;
 
 private:
     const graphics::CTexture* m_Texture;

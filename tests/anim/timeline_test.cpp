@@ -466,3 +466,39 @@ TEST_F(TimelineTest, FramesGoOnFromWhereTheLastFrameEnded)
                 }
             }
 }
+
+// The angle, colour and shape are the same at both key points, only the
+// position moves: each frame still shows all of them, whatever was set
+// through the object since the last one.
+TEST_F(TimelineTest, EachFrameShowsWhatTheSegmentKeepsAgain)
+{
+    animtest::LoadClips("<Clip id=\"s\" w=\"100\" h=\"100\"><image id=\"o\" vis=\"true\">"
+                        "<kp t=\"0\" p=\"0 10\" a=\"0.5\" c=\"-1\" py=\"-8 -8 8 -8 8 8 -8 8\" itpl=\"true\"/>"
+                        "<kp t=\"1000\" p=\"100 10\" a=\"0.5\" c=\"-1\" py=\"-8 -8 8 -8 8 8 -8 8\"/>"
+                        "</image></Clip>");
+    const bw::misc::Poly4 keyPoly(Vector<float>(-8, -8), Vector<float>(8, -8), Vector<float>(8, 8),
+                                  Vector<float>(-8, 8));
+    const bw::misc::Poly4 otherPoly(Vector<float>(0, 0), Vector<float>(3, 0), Vector<float>(3, 3),
+                                    Vector<float>(0, 3));
+    CProbeObject probe;
+    Make(probe, "s");
+    CImageObject image;
+    image.Load(animtest::Record("s", 0), m_Paths);
+    image.Play();
+    for (CClipObject* o : {static_cast<CClipObject*>(&probe), static_cast<CClipObject*>(&image)})
+    {
+        const std::string label = o->GetType();
+        o->SetTime(0, true);
+        for (int t = 250; t <= 750; t += 250)
+        {
+            o->SetPoly(otherPoly);
+            o->SetAngle(2);
+            o->SetColor(bw::graphics::Color(1, 2, 3, 4));
+            o->MoveTime(t, true);
+            EXPECT_EQ(o->GetPos(), Vector<float>(t / 10.0f, 10)) << label << " at " << t;
+            EXPECT_EQ(o->GetPoly(), keyPoly) << label << " at " << t;
+            EXPECT_EQ(o->GetAngle(), 0.5f) << label << " at " << t;
+            EXPECT_EQ(o->GetColor(), bw::graphics::Color(255, 255, 255, 255)) << label << " at " << t;
+        }
+    }
+}
