@@ -72,18 +72,24 @@ local function foreign()
 end
 
 local calls, memoryErrors, exercised = 0, 0, 0
+local function callAndKeep(f, args, count)
+  local results = {pcall(f, unpack(args, 1, count))}
+  if not results[1] then return false, results[2] end
+  for i = 2, #results do keep(results[i]) end
+  return true
+end
 local function call(f, args, count)
   calls = calls + 1
-  local results = {pcall(f, unpack(args, 1, count))}
+  -- Taking a call's results in is plain Lua, which raises its own memory
+  -- error outside the call: that is caught here too.
+  local ran, ok, err = pcall(callAndKeep, f, args, count)
+  local failure = ran and err or ok
   -- The engine takes its reserve of memory for bound calls anew when it
   -- runs the suite on: a call that ran out waits for that.
-  if not results[1] and tostring(results[2]):find('not enough memory') then
+  if not (ran and ok) and tostring(failure):find('not enough memory') then
     memoryErrors = memoryErrors + 1
     collectgarbage()
     coroutine.yield()
-  end
-  if results[1] then
-    for i = 2, #results do keep(results[i]) end
   end
   if calls % 64 == 0 then collectgarbage() else collectgarbage('step') end
 end
