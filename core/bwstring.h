@@ -119,8 +119,7 @@ public:
     String(const T* text, size_t count) : String() { AssignRange(text, count); }
 
     // Copies only the text: a pooled record (see idpool.h) is shorter than N.
-    String(const String& other)
-        : m_Length(0), m_Capacity(N), m_Hash(0), m_Reserved(other.m_Reserved)
+    String(const String& other) : m_Length(0), m_Capacity(N), m_Hash(0), m_Reserved(other.m_Reserved)
     {
         CopyFrom(other);
     }
