@@ -112,13 +112,14 @@ public:
     static constexpr size_t UnitBytes = sizeof(T) == 1 ? 1 : 2;
     static constexpr size_t ImageSize = 8 + N * UnitBytes;
 
-    String() : m_Length(0), m_Capacity(N), m_Hash(0), m_Reserved(0), m_Chars() {}
+    // Only the text up to its terminator is ever read: the units after it
+    // are left as they are (no zero-fill of an id about to be overwritten).
+    String() : m_Length(0), m_Capacity(N), m_Hash(0), m_Reserved(0) { m_Chars[0] = 0; }
     String(const T* text) : String() { Assign(text); }
     String(const T* text, size_t count) : String() { AssignRange(text, count); }
 
     // Copies only the text: a pooled record (see idpool.h) is shorter than N.
-    String(const String& other)
-        : m_Length(0), m_Capacity(N), m_Hash(0), m_Reserved(other.m_Reserved), m_Chars()
+    String(const String& other) : m_Length(0), m_Capacity(N), m_Hash(0), m_Reserved(other.m_Reserved)
     {
         CopyFrom(other);
     }

@@ -491,6 +491,10 @@ public:
         const CScene* previous = nullptr;
         for (const ScenePtrT& scene : built)
         {
+            // Once every scene's objects are made: a large block (the child
+            // pointers) makes the allocator merge its free small blocks
+            // first, and fewer are left when the objects took theirs.
+            scene->UpdateTotalChildList();
             level->InsertScene(scene, previous);
             previous = scene.get();
         }
@@ -598,7 +602,6 @@ private:
                 scene->InsertArea(object, previous);
             previous = object.get();
         }
-        scene->UpdateTotalChildList();
         return scene;
     }
 

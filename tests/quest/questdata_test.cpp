@@ -84,6 +84,25 @@ TEST_F(QuestDataTest, WhatTheBinaryFormLeavesOut)
     EXPECT_EQ(hall->FindObjectById(ObjectId("plain"), false, false)->GetColor(), Color());
 }
 
+// The hit test walks the side-by-side pointers: every scene of a built
+// level has them, the same objects in the same order as its child list.
+TEST_F(QuestDataTest, EveryBuiltSceneHasItsChildPointers)
+{
+    Compile(questtest::kQuestXml);
+    LevelPtrT level(m_Data.CreateLevel("house"));
+    ASSERT_TRUE(level);
+    size_t total = 0;
+    for (const ScenePtrT& scene : level->GetScenes())
+    {
+        std::vector<CBaseSceneObject*> listed;
+        for (const SceneObjectPtrT& object : scene->GetChilds())
+            listed.push_back(object.get());
+        EXPECT_EQ(scene->GetChildPointers(), listed) << scene->GetId().c_str();
+        total += listed.size();
+    }
+    EXPECT_GT(total, 0u);
+}
+
 TEST_F(QuestDataTest, TextsArePaddedToWholeWords)
 {
     Compile("<?xml version=\"1.0\"?>\n<Quest><level id=\"l\" s1=\"abcde\" s2=\"abcd\"><scene id=\"s\"/>"
