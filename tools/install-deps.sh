@@ -14,7 +14,7 @@ liblua5.1-0-dev lua-filesystem lua-filesystem-dev
 zlib1g-dev libpng-dev libjpeg-dev liblzo2-dev
 libogg-dev libvorbis-dev libtheora-dev libopenal-dev libopenal1
 libboost-dev libloki-dev libexpat1-dev libpugixml-dev libyuv-dev
-glslang-dev libspirv-cross-c-shared-dev
+glslang-dev glslang-tools libspirv-cross-c-shared-dev
 libfreetype-dev fonts-dejavu-core
 xvfb xauth
 "
