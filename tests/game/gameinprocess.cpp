@@ -4,6 +4,7 @@
 #include "core/log.h"
 #include "game/app.h"
 #include "gui/basewindow.h"
+#include "script/scriptpool.h"
 
 #include <cstring>
 
@@ -11,6 +12,18 @@
 
 namespace bwtest
 {
+namespace
+{
+// Every Lua state of the test binary shares one arena, made by the first
+// state at the size set then: sized as the game sizes it, so that a test
+// that makes a state before any game has started leaves the games of later
+// tests the arena they have when run alone.
+struct ArenaSize
+{
+    ArenaSize() { raderero::ScriptPoolSetSize(static_cast<size_t>(game::CApp::DefaultLuaMemory) << 20); }
+} g_ArenaSize;
+} // namespace
+
 void GameInProcessTest::SetUp()
 {
     char cwd[4096];
