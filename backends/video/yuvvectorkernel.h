@@ -247,7 +247,8 @@ void ConvertHalfChroma(const unsigned char* cb, const unsigned char* cr, const R
     }
 }
 
-// Pairs converts two groups that share a load of halved chroma.
+// Pairs converts the groups of halved chroma two at a time (GroupPairs but
+// where a form has its own way).
 template <class V, class Pairs = GroupPairs<V>>
 int ConvertGroups(const YuvPicture& p, uint32_t* pixels, int stride)
 {
