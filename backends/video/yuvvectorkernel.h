@@ -138,24 +138,41 @@ __attribute__((always_inline)) inline void ChromaTerms(typename V::W cb, typenam
     Finish<V>(Term(u, k.blueByCb, k.blueByCbFraction), k, out.term[BlueBase], out.term[BlueLimit]);
 }
 
+// The luma term of a group of pixels, split as 8192 * high + low.
+template <class V> struct LumaTerms
+{
+    typename V::W high, low;
+};
+
+// The luma term 9536 s less 1 above 16, 2 from 100 and 3 from 183, plus 1
+// below 16: 9536 s = 8192 (149 s >> 7) + 64 (149 s mod 128).
+template <class V>
+__attribute__((always_inline)) inline LumaTerms<V> LumaOf(typename V::W s, const Constants<V>& k)
+{
+    using W = typename V::W;
+    using U = typename V::U;
+    const U p = U(s) * U(k.lumaFactor);
+    const W steps = V::MulHi(s + k.stepOffset, k.stepFactor);
+    return {W(p >> 7), V::AddIfGreater(W((p << 6) & U(k.lowBits)) - steps, k.lumaZero, s)};
+}
+
+// One channel from the luma term and the chroma sum's high part and limit.
+template <class V>
+__attribute__((always_inline)) inline typename V::W Channel(const LumaTerms<V>& luma, typename V::W base,
+                                                            typename V::W limit)
+{
+    return V::AddIfGreater(luma.high + base, luma.low, limit);
+}
+
 // One group of pixels from its luma samples and chroma terms.
 template <class V>
 __attribute__((always_inline)) inline void ConvertGroup(const unsigned char* y, const GroupTerms<V>& terms,
                                                         const Constants<V>& k, uint32_t* out)
 {
-    using W = typename V::W;
-    using U = typename V::U;
-    // The luma term 9536 s less 1 above 16, 2 from 100 and 3 from 183, plus 1
-    // below 16: 9536 s = 8192 (149 s >> 7) + 64 (149 s mod 128).
-    const W s = V::Samples(y);
-    const U p = U(s) * U(k.lumaFactor);
-    const W high = W(p >> 7);
-    const W steps = V::MulHi(s + k.stepOffset, k.stepFactor);
-    const W low = V::AddIfGreater(W((p << 6) & U(k.lowBits)) - steps, k.lumaZero, s);
-    const W* t = terms.term;
-    V::StorePixels(V::AddIfGreater(high + t[BlueBase], low, t[BlueLimit]),
-                   V::AddIfGreater(high + t[GreenBase], low, t[GreenLimit]),
-                   V::AddIfGreater(high + t[RedBase], low, t[RedLimit]), out);
+    const LumaTerms<V> luma = LumaOf(V::Samples(y), k);
+    const typename V::W* t = terms.term;
+    V::StorePixels(Channel(luma, t[BlueBase], t[BlueLimit]), Channel(luma, t[GreenBase], t[GreenLimit]),
+                   Channel(luma, t[RedBase], t[RedLimit]), out);
 }
 
 // The luma rows (one or two) that share a chroma row, as far as they convert
@@ -199,14 +216,27 @@ __attribute__((always_inline)) inline void ConvertGroupPair(const unsigned char*
     }
 }
 
-template <class V>
+// The groups of halved chroma two at a time, each pair from a load of
+// samples; tells the groups converted (all but the last of an odd count).
+template <class V> struct GroupPairs
+{
+    static int Convert(const unsigned char* cb, const unsigned char* cr, const RowSet& rows, int groups,
+                       const Constants<V>& k)
+    {
+        const int step = V::Words / 2;
+        int g = 0;
+        for (; g + 1 < groups; g += 2)
+            ConvertGroupPair(cb + g * step, cr + g * step, rows, g, true, k);
+        return g;
+    }
+};
+
+template <class V, class Pairs>
 void ConvertHalfChroma(const unsigned char* cb, const unsigned char* cr, const RowSet& rows, int groups)
 {
     const Constants<V> k;
     const int step = V::Words / 2;
-    int g = 0;
-    for (; g + 1 < groups; g += 2)
-        ConvertGroupPair(cb + g * step, cr + g * step, rows, g, true, k);
+    const int g = Pairs::Convert(cb, cr, rows, groups, k);
     if (g < groups)
     {
         // The last of an odd count: its half of the samples, nothing past them.
@@ -217,7 +247,10 @@ void ConvertHalfChroma(const unsigned char* cb, const unsigned char* cr, const R
     }
 }
 
-template <class V> int ConvertGroups(const YuvPicture& p, uint32_t* pixels, int stride)
+// Pairs converts the groups of halved chroma two at a time (GroupPairs but
+// where a form has its own way).
+template <class V, class Pairs = GroupPairs<V>>
+int ConvertGroups(const YuvPicture& p, uint32_t* pixels, int stride)
 {
     const int groups = p.width / V::Words;
     if (groups == 0)
@@ -236,7 +269,7 @@ template <class V> int ConvertGroups(const YuvPicture& p, uint32_t* pixels, int 
         if (p.xShift == 0)
             ConvertFullChroma<V>(p.cb + offset, p.cr + offset, rows, groups);
         else
-            ConvertHalfChroma<V>(p.cb + offset, p.cr + offset, rows, groups);
+            ConvertHalfChroma<V, Pairs>(p.cb + offset, p.cr + offset, rows, groups);
     }
     return groups * V::Words;
 }

@@ -294,6 +294,39 @@ TEST_P(YuvConversionFormTest, WholeFramesMatchTheScalarForm)
     }
 }
 
+TEST_P(YuvConversionFormTest, WidePicturesMatchTheScalarForm)
+{
+    // Widths about the vector forms' steps of 16, 32 and 64 pixels and past
+    // a thousand (where the runs of chroma terms restart), with odd origins
+    // and heights, rows alone on a chroma row, bottom-up planes and strides
+    // wider than the picture.
+    const Layout layouts[] = {
+        {1, 1, 0, 0, 32, 3, false},   {1, 1, 1, 1, 63, 4, true},    {1, 1, 0, 1, 64, 5, false},
+        {1, 1, 3, 0, 97, 7, true},    {1, 1, 0, 0, 1023, 6, false}, {1, 1, 2, 1, 1024, 5, false},
+        {1, 1, 1, 2, 1056, 9, true},  {1, 1, 0, 3, 2080, 4, false}, {1, 1, 5, 0, 2111, 11, true},
+        {1, 0, 1, 1, 1088, 3, false}, {1, 0, 0, 0, 2049, 2, true},  {0, 0, 4, 1, 1030, 3, false},
+        {1, 1, 7, 5, 2112, 1, false},
+    };
+    std::mt19937 random(11);
+    for (const Layout& l : layouts)
+    {
+        const LaidOutPlanes planes(l, 2128, 16, [&random](int, size_t) { return random(); });
+        ASSERT_TRUE(planes.fits);
+        const int stride = l.width + 9;
+        std::vector<uint32_t> expected(static_cast<size_t>(stride) * l.height);
+        for (uint32_t& pixel : expected)
+            pixel = static_cast<uint32_t>(random());
+        std::vector<uint32_t> got = expected;
+        ConvertYuvToRgb(planes.picture, expected.data(), stride, YuvConversionForm::Scalar);
+        ConvertYuvToRgb(planes.picture, got.data(), stride, GetParam());
+        const auto differ = std::mismatch(got.begin(), got.end(), expected.begin());
+        EXPECT_TRUE(differ.first == got.end())
+            << "shifts " << l.xShift << l.yShift << " origin " << l.originX << "," << l.originY << " size "
+            << l.width << "x" << l.height << ": first difference at pixel "
+            << (differ.first - got.begin()) % stride << " of row " << (differ.first - got.begin()) / stride;
+    }
+}
+
 TEST_P(YuvConversionFormTest, OddOriginsAndBottomUpPlanesMatchTheFormula)
 {
     const Layout layouts[] = {
