@@ -6,6 +6,7 @@
 #include "graphics/font.h"
 #include "graphics/fontmanager.h"
 #include "graphics/renderer.h"
+#include "graphics/renderstatestack.h"
 #include "graphics/texture.h"
 #include "graphics/texturemanager.h"
 #include "gui/attributes.h"
@@ -217,6 +218,24 @@ int CTimeLineWidget::GetLabelInterval(int labelWidth) const
     return misc::SaturatedMul(m_FramesPerSecond, labelWidth / pixelsPerSecond + 1);
 }
 
+namespace
+{
+// Narrows the ticks [first, end), `step` apart from x 0, to those that can
+// show in the window, or reach into it by `margin` (a label's width): a
+// scale as long as its data allows is walked only where it is seen.
+void KeepTicksInWindow(graphics::CRenderer* renderer, float step, float margin, int& first, int& end)
+{
+    const misc::FloatMatrix* transform = renderer->GetStateStack()->GetAxisAlignedTransform();
+    if (!transform || !(transform->m[0] > 0))
+        return;
+    const float scale = transform->m[0], shift = transform->m[6];
+    const double left = (double(-shift) / scale - margin) / step;
+    const double right = ((double(renderer->GetWidth()) - shift) / scale + margin) / step;
+    first = std::max(first, misc::SaturateToInt(std::floor(left)));
+    end = std::min(end, misc::SaturateToInt(std::ceil(right) + 1));
+}
+} // namespace
+
 void CTimeLineWidget::CScaleDrawerWidget::DoDraw(graphics::CRenderer* renderer)
 {
     CWidget::DoDraw(renderer);
@@ -224,10 +243,12 @@ void CTimeLineWidget::CScaleDrawerWidget::DoDraw(graphics::CRenderer* renderer)
     const int width = t.m_Font ? t.m_Font->GetStringWidth(L"00:00") : 0;
     const int interval = std::max(1, t.GetLabelInterval(width));
     const int wholeStep = std::max(1, misc::SaturateToInt(t.m_Step));
-    const int end = std::min(t.m_TotalFrames, m_Last);
+    int begin = misc::SaturatedAdd(m_First, -(width / wholeStep));
+    int end = std::min(t.m_TotalFrames, m_Last);
+    KeepTicksInWindow(renderer, t.m_Step, float(width), begin, end);
     const float height = GetSize().Y;
     const Color white(255, 255, 255, 255);
-    for (int i = misc::SaturatedAdd(m_First, -(width / wholeStep)); i < end; ++i)
+    for (int i = begin; i < end; ++i)
     {
         const float x = t.m_Step * float(i);
         const bool label = i % interval == 0;
@@ -784,6 +805,14 @@ void CTimeLineWidget::Load(const core::CSettingsGroup& element, const core::CSet
                                          "timeline %s: step_line %g is not positive; 5 is used",
                                          ElementPath(element).c_str(), double(m_Step));
         m_Step = 5.0f;
+    }
+    else if (m_Step < MinStep)
+    {
+        diag::CLog::GetInstance()->Write("gui", diag::LogWarning,
+                                         "timeline %s: step_line %g is below %g pixels a frame; %g is used",
+                                         ElementPath(element).c_str(), double(m_Step), double(MinStep),
+                                         double(MinStep));
+        m_Step = MinStep;
     }
     m_TotalFrames = misc::SaturatedMul(length, m_FramesPerSecond);
     m_Font = core::CFontManager::Instance()->GetItem(element.GetValue(Identifier("font")).c_str());

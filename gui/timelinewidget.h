@@ -43,6 +43,8 @@ public:
     class CThumbWidget;
     typedef boost::intrusive_ptr<CKeyPointWidget> KeyPointPtr;
     typedef boost::intrusive_ptr<CAnimationWidget> AnimationPtr;
+    // The narrowest "step_line" read from data: 64 frames a pixel.
+    static constexpr float MinStep = 1.0f / 64;
     typedef boost::intrusive_ptr<CAnimationBarWidget> AnimationBarPtr;
 
     CTimeLineWidget();

@@ -226,12 +226,27 @@ TEST_F(TimeLineTest, AMissingPanelIsLoggedAndLeavesAnEmptyTimeline)
                  m_TimeLine->GetWidget(Identifier("scale_bar"), true));
 }
 
-TEST_F(TimeLineTest, AStepOfNothingIsRefused)
+TEST_F(TimeLineTest, AStepOfNothingIsRefusedAndOneBelowTheNarrowestRaised)
 {
-    LogCapture log;
-    Load(std::string("<time_line_widget step_line=\"0\" length=\"1\">") + kPanels + "</time_line_widget>");
-    EXPECT_EQ(m_TimeLine->GetStep(), 5.0f);
-    EXPECT_NE(log.Text().find("step_line 0 is not positive; 5 is used"), std::string::npos);
+    const struct
+    {
+        const char* step;
+        float used;
+        const char* line;
+    } cases[] = {{"0", 5.0f, "step_line 0 is not positive; 5 is used"},
+                 {"1e-45", 1.0f / 64, "step_line 1.4013e-45 is below 0.015625 pixels a frame; 0.015625 is used"},
+                 {"0.015625", 1.0f / 64, nullptr}};
+    for (const auto& c : cases)
+    {
+        LogCapture log;
+        Load(std::string("<time_line_widget step_line=\"") + c.step + "\" length=\"1\">" + kPanels +
+             "</time_line_widget>");
+        EXPECT_EQ(m_TimeLine->GetStep(), c.used) << c.step;
+        if (c.line)
+            EXPECT_NE(log.Text().find(c.line), std::string::npos) << log.Text();
+        else
+            EXPECT_EQ(log.Text().find("step_line"), std::string::npos) << log.Text();
+    }
 }
 
 TEST_F(TimeLineTest, KeyPointsSplitAndJoinTheirSegments)
@@ -604,6 +619,37 @@ TEST_F(TimeLineFrameTest, TheScaleDrawsATickPerFrame)
     EXPECT_EQ(frame.Count(white, 119, 8, 3, 1), 1u); // frame 10
     EXPECT_EQ(frame.At(60, 3), black);               // before frame 0
     EXPECT_EQ(frame.Count(white, 0, 30, 300, 70), 0u);
+}
+// A scale longer than the integer range of frames, on a timeline far wider
+// than the window: only the ticks the window shows are walked, and they
+// stand where they stand on a short one.
+TEST_F(TimeLineFrameTest, AScaleBeyondTheWindowDrawsWhatTheWindowShows)
+{
+    Open(300, 100, 300, 100);
+    bw::gui::RegisterGuiWidgets();
+    CWidgetFactory::Instance()->Register(Identifier("test_panel"), &CreateWidget<TestPanel>);
+    CWidgetFactory::Instance()->Register(Identifier("scroll_widget"), &CreateWidget<TestScroll>);
+    auto settings = ParseXml(
+        std::string("<root><templates/><time_line_widget length=\"1000000000\" frames_per_second=\"10\">") +
+        kPanels + "</time_line_widget></root>");
+    const auto& root = settings->GetChild(Identifier("root"));
+    boost::intrusive_ptr<CBaseWindow> window(new CBaseWindow());
+    window->SetSize(300, 100);
+    boost::intrusive_ptr<TimeLine> timeLine(new TimeLine());
+    timeLine->SetSize(1e10f, 100);
+    window->AddWidget(timeLine);
+    timeLine->Load(root.GetChild(Identifier("time_line_widget")), root.GetChild(Identifier("templates")));
+    ASSERT_EQ(timeLine->GetTotalFrames(), 2147483647);
+    ASSERT_TRUE(m_Renderer->BeginScene());
+    window->Draw(m_Renderer.get());
+    const Frame frame = Present();
+    const uint32_t white = 0xFFFFFFFFu, black = 0xFF000000u;
+    EXPECT_EQ(frame.Count(white, 69, 8, 3, 1), 1u); // frame 0: a second
+    EXPECT_EQ(frame.Count(white, 74, 8, 3, 1), 0u); // frame 1: short
+    EXPECT_EQ(frame.Count(white, 74, 3, 3, 1), 1u);
+    EXPECT_EQ(frame.Count(white, 119, 8, 3, 1), 1u); // frame 10
+    EXPECT_EQ(frame.Count(white, 293, 3, 3, 1), 1u); // frame 45, at the window's edge
+    EXPECT_EQ(frame.At(60, 3), black);
 }
 // A key point is a button over a strip of four looks: pressing it shows the
 // pressed quarter, and selecting another key point brings back the normal one.
