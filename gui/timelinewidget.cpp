@@ -808,10 +808,9 @@ void CTimeLineWidget::Load(const core::CSettingsGroup& element, const core::CSet
     }
     else if (m_Step < MinStep)
     {
-        diag::CLog::GetInstance()->Write("gui", diag::LogWarning,
-                                         "timeline %s: step_line %g is below %g pixels a frame; %g is used",
-                                         ElementPath(element).c_str(), double(m_Step), double(MinStep),
-                                         double(MinStep));
+        diag::CLog::GetInstance()->Write(
+            "gui", diag::LogWarning, "timeline %s: step_line %g is below %g pixels a frame; %g is used",
+            ElementPath(element).c_str(), double(m_Step), double(MinStep), double(MinStep));
         m_Step = MinStep;
     }
     m_TotalFrames = misc::SaturatedMul(length, m_FramesPerSecond);

@@ -233,9 +233,10 @@ TEST_F(TimeLineTest, AStepOfNothingIsRefusedAndOneBelowTheNarrowestRaised)
         const char* step;
         float used;
         const char* line;
-    } cases[] = {{"0", 5.0f, "step_line 0 is not positive; 5 is used"},
-                 {"1e-45", 1.0f / 64, "step_line 1.4013e-45 is below 0.015625 pixels a frame; 0.015625 is used"},
-                 {"0.015625", 1.0f / 64, nullptr}};
+    } cases[] = {
+        {"0", 5.0f, "step_line 0 is not positive; 5 is used"},
+        {"1e-45", 1.0f / 64, "step_line 1.4013e-45 is below 0.015625 pixels a frame; 0.015625 is used"},
+        {"0.015625", 1.0f / 64, nullptr}};
     for (const auto& c : cases)
     {
         LogCapture log;
