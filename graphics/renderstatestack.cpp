@@ -97,23 +97,6 @@ template <typename Visit> void ForEachEdge(const ClipPolygon& clip, Visit visit)
     }
 }
 
-// A matrix that scales and moves only, so that x' depends on x alone and y'
-// on y alone: the terms left out are products with +0, which add nothing.
-// The bits are compared (a -0 takes the general road).
-inline bool IsAxisAligned(const FloatMatrix& m)
-{
-    const uint32_t one = 0x3F800000u;
-    uint32_t bits[9];
-    std::memcpy(bits, m.m, sizeof(bits));
-    return bits[8] == one && (bits[1] | bits[2] | bits[3] | bits[5]) == 0;
-}
-
-// A matrix that only moves points: the product with it reduces to sums.
-inline bool IsTranslation(const FloatMatrix& m)
-{
-    return IsAxisAligned(m) && m.m[0] == 1.0f && m.m[4] == 1.0f;
-}
-
 // The bounds of a clip polygon that is an axis-parallel rectangle in its
 // point order; false for any other clip.
 bool RectangleBounds(const ClipPolygon& clip, ClipBounds* bounds)
@@ -235,9 +218,10 @@ void CRenderStateStack::Reset()
     m_BlendModes.Put(BlendNormal);
     m_Shaders.Put(nullptr);
     m_WindowTransformKnown = false;
+    m_OffsetCount = 0;
 }
 
-void CRenderStateStack::Push()
+void CRenderStateStack::PushLevels()
 {
     m_Matrices.Push();
     m_Colors.Push();
@@ -248,6 +232,7 @@ void CRenderStateStack::Push()
 
 void CRenderStateStack::Pop()
 {
+    CommitOffsets();
     m_Matrices.Pop(0);
     m_WindowTransformKnown = false;
     m_Colors.Pop(0);
@@ -260,10 +245,10 @@ void CRenderStateStack::Pop()
 // as the full product, without the terms that multiply by 0 or 1.
 void CRenderStateStack::ApplyMatrix(const FloatMatrix& m)
 {
+    CommitOffsets();
     FloatMatrix& top = m_Matrices.Top();
     if (IsTranslation(m))
-        for (int col = 0; col < 3; ++col)
-            top.m[6 + col] = m.m[6] * top.m[col] + m.m[7] * top.m[3 + col] + top.m[6 + col];
+        Translate(top, m.m[6], m.m[7]);
     else
         top = m * top;
     m_WindowTransformKnown = false;
@@ -277,6 +262,8 @@ void CRenderStateStack::SetScreenSize(float width, float height)
 
 void CRenderStateStack::SetAspectTransform(const Vector<float>& k, const Vector<float>& offset)
 {
+    // The window transforms the waiting levels put back were made with the old one.
+    CommitOffsets();
     m_SourceToWindow = FloatMatrix(k.X, 0, 0, 0, k.Y, 0, offset.X, offset.Y, 1);
     m_SourceToWindowIsIdentity = m_SourceToWindow == FloatMatrix();
     m_WindowTransformKnown = false;
@@ -285,15 +272,29 @@ void CRenderStateStack::SetAspectTransform(const Vector<float>& k, const Vector<
 void CRenderStateStack::CombineWindowTransform()
 {
     m_WindowTransform = m_SourceToWindowIsIdentity ? m_Matrices.Top() : m_Matrices.Top() * m_SourceToWindow;
-    const FloatMatrix& w = m_WindowTransform;
-    m_WindowTransformIsTranslation = IsTranslation(w);
-    m_WindowTransformIsIdentity = m_WindowTransformIsTranslation && w[6] == 0 && w[7] == 0;
-    m_WindowTransformIsAxisAligned = IsAxisAligned(w);
-    m_WindowTransformKnown = true;
+    ClassifyWindowTransform();
+}
+
+// Level i below the top gets the row it had before the i-th waiting
+// translation; the top keeps all of them.
+void CRenderStateStack::CommitOffsetLevels()
+{
+    const int count = m_OffsetCount;
+    m_OffsetCount = 0;
+    const FloatMatrix& top = m_Matrices.Top();
+    const float row[3] = {top.m[6], top.m[7], top.m[8]};
+    for (int i = 0; i < count; ++i)
+    {
+        FloatMatrix& below = m_Matrices.Top();
+        std::copy(m_Offsets[i].row, m_Offsets[i].row + 3, below.m + 6);
+        PushLevels();
+    }
+    std::copy(row, row + 3, m_Matrices.Top().m + 6);
 }
 
 void CRenderStateStack::IntersectClipPoly(const misc::Poly4& poly)
 {
+    CommitOffsets();
     misc::Poly4 window = poly;
     window.Transform(m_Matrices.Top());
     window.Transform(m_SourceToWindow);

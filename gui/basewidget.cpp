@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace bw
 {
@@ -36,15 +37,24 @@ Color Modulate(const Color& a, const Color& b)
     return c;
 }
 
+// The four 16-bit channels as one value.
+uint64_t ChannelBits(const Color& c)
+{
+    uint64_t bits;
+    static_assert(sizeof(Color) == sizeof(bits), "four 16-bit channels");
+    std::memcpy(&bits, &c, sizeof bits);
+    return bits;
+}
+
+// Every channel in 0..255: no high byte set (a negative one has them all).
 bool InRange(const Color& c)
 {
-    auto in = [](int16_t v) { return v >= 0 && v <= 255; };
-    return in(c.Red) && in(c.Green) && in(c.Blue) && in(c.Alpha);
+    return (ChannelBits(c) & 0xFF00FF00FF00FF00ull) == 0;
 }
 
 bool IsOpaqueWhite(const Color& c)
 {
-    return c.Red == 255 && c.Green == 255 && c.Blue == 255 && c.Alpha == 255;
+    return ChannelBits(c) == 0x00FF00FF00FF00FFull;
 }
 
 // One level of the renderer's state for a widget's draw, popped however the
@@ -56,6 +66,19 @@ public:
     ~StateLevel() { m_Stack.Pop(); }
     StateLevel(const StateLevel&) = delete;
     StateLevel& operator=(const StateLevel&) = delete;
+
+private:
+    graphics::CRenderStateStack& m_Stack;
+};
+
+// The level of PushOffset, popped however the widget's own drawing leaves it.
+class OffsetLevel
+{
+public:
+    explicit OffsetLevel(graphics::CRenderStateStack& stack) : m_Stack(stack) {}
+    ~OffsetLevel() { m_Stack.PopOffset(); }
+    OffsetLevel(const OffsetLevel&) = delete;
+    OffsetLevel& operator=(const OffsetLevel&) = delete;
 
 private:
     graphics::CRenderStateStack& m_Stack;
@@ -433,6 +456,15 @@ Vector<int> CBaseWidget::AdaptPos(const Vector<int>& point) const
 void CBaseWidget::Draw(graphics::CRenderer* renderer)
 {
     graphics::CRenderStateStack& stack = *renderer->GetStateStack();
+    // A widget that only moves its content takes the offset level, which
+    // copies no state unless the drawing changes some.
+    if (m_PlainRotation && IsOpaqueWhite(m_Color) && InRange(stack.GetColor()) && !HasFlag(FlagClipDraw) &&
+        stack.PushOffset(m_DrawMatrix[6], m_DrawMatrix[7]))
+    {
+        OffsetLevel level(stack);
+        DrawContent(renderer);
+        return;
+    }
     StateLevel level(stack);
     stack.ApplyMatrix(m_DrawMatrix);
     // Opaque white over a colour in range changes nothing.
@@ -441,6 +473,16 @@ void CBaseWidget::Draw(graphics::CRenderer* renderer)
         stack.SetColor(Modulate(top, m_Color));
     if (HasFlag(FlagClipDraw))
         renderer->SetClipPoly(misc::Poly4FromRect(misc::Rect<float>(0, 0, m_Size.X, m_Size.Y)));
+    DrawContent(renderer);
+}
+
+void CBaseWidget::DrawContent(graphics::CRenderer* renderer)
+{
+    if (m_Effects.empty())
+    {
+        DoDraw(renderer);
+        return;
+    }
     for (size_t i = 0; i < m_Effects.size(); ++i)
         EffectPtr(m_Effects[i])->PreDrawWidget(*this, renderer);
     DoDraw(renderer);

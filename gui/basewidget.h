@@ -158,6 +158,8 @@ private:
     // The matrix Draw applies, made again when the offset, the rotation or
     // FlagDrawFloatRect change.
     void UpdateDrawMatrix();
+    // The effects around DoDraw.
+    void DrawContent(graphics::CRenderer* renderer);
     void RemoveDeadChildren();
     void RemoveDeadEffects();
     void SortChildren();
