@@ -198,10 +198,7 @@ int ReducePolygon(Vector<float>* points, int count)
     return count;
 }
 
-CRenderStateStack::CRenderStateStack()
-    : m_ScreenWidth(0), m_ScreenHeight(0), m_WindowTransformKnown(false), m_WindowTransformIsIdentity(false),
-      m_WindowTransformIsTranslation(false), m_WindowTransformIsAxisAligned(false),
-      m_SourceToWindowIsIdentity(true)
+CRenderStateStack::CRenderStateStack() : m_ScreenWidth(0), m_ScreenHeight(0), m_SourceToWindowIsIdentity(true)
 {
     Reset();
 }
@@ -217,7 +214,7 @@ void CRenderStateStack::Reset()
     m_Colors.Put(Color(255, 255, 255, 255));
     m_BlendModes.Put(BlendNormal);
     m_Shaders.Put(nullptr);
-    m_WindowTransformKnown = false;
+    m_Window &= ~WindowKnown;
     m_OffsetCount = 0;
 }
 
@@ -234,7 +231,7 @@ void CRenderStateStack::Pop()
 {
     CommitOffsets();
     m_Matrices.Pop(0);
-    m_WindowTransformKnown = false;
+    m_Window &= ~WindowKnown;
     m_Colors.Pop(0);
     m_BlendModes.Pop(0);
     m_Shaders.Pop(0);
@@ -251,7 +248,7 @@ void CRenderStateStack::ApplyMatrix(const FloatMatrix& m)
         Translate(top, m.m[6], m.m[7]);
     else
         top = m * top;
-    m_WindowTransformKnown = false;
+    m_Window &= ~WindowKnown;
 }
 
 void CRenderStateStack::SetScreenSize(float width, float height)
@@ -266,7 +263,7 @@ void CRenderStateStack::SetAspectTransform(const Vector<float>& k, const Vector<
     CommitOffsets();
     m_SourceToWindow = FloatMatrix(k.X, 0, 0, 0, k.Y, 0, offset.X, offset.Y, 1);
     m_SourceToWindowIsIdentity = m_SourceToWindow == FloatMatrix();
-    m_WindowTransformKnown = false;
+    m_Window &= ~WindowKnown;
 }
 
 void CRenderStateStack::CombineWindowTransform()
@@ -337,9 +334,9 @@ void CRenderStateStack::IntersectClipPoly(const misc::Poly4& poly)
 void CRenderStateStack::MoveToWindow(RenderVertex* vertices, unsigned count)
 {
     const FloatMatrix& c = GetWindowTransform();
-    if (m_WindowTransformIsIdentity)
+    if (m_Window & WindowIdentity)
         return;
-    if (m_WindowTransformIsTranslation)
+    if (m_Window & WindowTranslation)
     {
         const float dx = c[6], dy = c[7];
         for (unsigned i = 0; i < count; ++i)
@@ -371,6 +368,12 @@ void CRenderStateStack::TransformVertices(RenderVertex* vertices, unsigned& coun
                                           bool skipOffscreenTest, unsigned capacity)
 {
     MoveToWindow(vertices, count);
+    FinishVertices(vertices, count, noClip, skipOffscreenTest, capacity);
+}
+
+void CRenderStateStack::FinishVertices(RenderVertex* vertices, unsigned& count, bool noClip,
+                                       bool skipOffscreenTest, unsigned capacity)
+{
     if (!skipOffscreenTest && IsOffscreen(vertices, count))
     {
         count = 0;

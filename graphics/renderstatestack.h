@@ -126,7 +126,7 @@ public:
     {
         CommitOffsets();
         m_Matrices.Pop(0);
-        m_WindowTransformKnown = false;
+        m_Window &= ~WindowKnown;
     }
     void PushColor()
     {
@@ -179,7 +179,7 @@ public:
     // top x source-to-window, combined once per change of either.
     const misc::FloatMatrix& GetWindowTransform()
     {
-        if (!m_WindowTransformKnown)
+        if (!(m_Window & WindowKnown))
             CombineWindowTransform();
         return m_WindowTransform;
     }
@@ -188,9 +188,9 @@ public:
     // else null.
     const misc::FloatMatrix* GetAxisAlignedTransform()
     {
-        if (!m_WindowTransformKnown)
+        if (!(m_Window & WindowKnown))
             CombineWindowTransform();
-        return m_WindowTransformIsAxisAligned ? &m_WindowTransform : nullptr;
+        return (m_Window & WindowAxisAligned) ? &m_WindowTransform : nullptr;
     }
 
     // Intersects the current clip with poly (source coordinates, under the top
@@ -205,6 +205,18 @@ public:
     // holds room for `capacity` vertices.
     void TransformVertices(RenderVertex* vertices, unsigned& count, bool noClip, bool skipOffscreenTest,
                            unsigned capacity = VertexBufferSize);
+    // The window transform only moves points (the identity among them):
+    // the sums of TransformVertices are an addition of its offset, or none.
+    bool IsWindowTranslation()
+    {
+        if (!(m_Window & WindowKnown))
+            CombineWindowTransform();
+        return (m_Window & WindowTranslation) != 0;
+    }
+    bool IsWindowIdentity() const { return (m_Window & WindowIdentity) != 0; }
+    // The rest of TransformVertices for vertices already in window pixels.
+    void FinishVertices(RenderVertex* vertices, unsigned& count, bool noClip, bool skipOffscreenTest,
+                        unsigned capacity = VertexBufferSize);
     // Clipping alone, of a triangle list or of one line (two vertices). Every
     // vertex made takes the colour of the first one.
     void ClipVertices(RenderVertex* vertices, unsigned& count, unsigned capacity = VertexBufferSize);
@@ -217,10 +229,21 @@ public:
 private:
     // What PopOffset puts back: the last row of the top matrix and the
     // window transform as they were.
+    // What is known of the window transform, one bit each; the last two
+    // hold of its first two rows, which a translation leaves as they are.
+    enum WindowBits : uint8_t
+    {
+        WindowKnown = 1,
+        WindowIdentity = 2,
+        WindowTranslation = 4,
+        WindowAxisAligned = 8,
+        WindowLinearAxisAligned = 16,
+        WindowLinearUnit = 32
+    };
     struct OffsetLevel
     {
         float row[3];
-        bool known, identity, translation, axisAligned;
+        uint8_t window;
     };
 
     void PushLevels();
@@ -242,10 +265,29 @@ private:
     void ClassifyWindowTransform()
     {
         const misc::FloatMatrix& w = m_WindowTransform;
-        m_WindowTransformIsAxisAligned = IsAxisAligned(w);
-        m_WindowTransformIsTranslation = m_WindowTransformIsAxisAligned && w.m[0] == 1.0f && w.m[4] == 1.0f;
-        m_WindowTransformIsIdentity = m_WindowTransformIsTranslation && w.m[6] == 0 && w.m[7] == 0;
-        m_WindowTransformKnown = true;
+        uint32_t b1, b2, b3, b5;
+        std::memcpy(&b1, &w.m[1], 4);
+        std::memcpy(&b2, &w.m[2], 4);
+        std::memcpy(&b3, &w.m[3], 4);
+        std::memcpy(&b5, &w.m[5], 4);
+        m_Window = static_cast<uint8_t>(((b1 | b2 | b3 | b5) == 0 ? WindowLinearAxisAligned : 0) |
+                                        (w.m[0] == 1.0f && w.m[4] == 1.0f ? WindowLinearUnit : 0));
+        ClassifyMovedWindowTransform();
+    }
+    // The same after a change of the last row alone.
+    void ClassifyMovedWindowTransform()
+    {
+        const misc::FloatMatrix& w = m_WindowTransform;
+        uint32_t b8;
+        std::memcpy(&b8, &w.m[8], 4);
+        unsigned bits = (m_Window & (WindowLinearAxisAligned | WindowLinearUnit)) | WindowKnown;
+        if ((bits & WindowLinearAxisAligned) && b8 == 0x3F800000u)
+        {
+            bits |= WindowAxisAligned;
+            if (bits & WindowLinearUnit)
+                bits |= WindowTranslation | (w.m[6] == 0 && w.m[7] == 0 ? WindowIdentity : 0);
+        }
+        m_Window = static_cast<uint8_t>(bits);
     }
     // A matrix that scales and moves only, so that x' depends on x alone and
     // y' on y alone: the terms left out are products with +0, which add
@@ -280,10 +322,7 @@ private:
     float m_ScreenWidth, m_ScreenHeight;
     misc::FloatMatrix m_SourceToWindow;
     misc::FloatMatrix m_WindowTransform;
-    bool m_WindowTransformKnown;
-    bool m_WindowTransformIsIdentity;
-    bool m_WindowTransformIsTranslation;
-    bool m_WindowTransformIsAxisAligned;
+    uint8_t m_Window = 0;
     bool m_SourceToWindowIsIdentity;
     // The offset pushes waiting, outermost first.
     int m_OffsetCount = 0;
@@ -302,27 +341,24 @@ inline bool CRenderStateStack::PushOffset(float x, float y)
         return false;
     // Without a source-to-window scale the window transform is the top
     // matrix: made known here, it follows the last row, the one that moves.
-    if (m_SourceToWindowIsIdentity && !m_WindowTransformKnown)
+    if (m_SourceToWindowIsIdentity && !(m_Window & WindowKnown))
         CombineWindowTransform();
     OffsetLevel& level = m_Offsets[m_OffsetCount++];
     misc::FloatMatrix& top = m_Matrices.Top();
     level.row[0] = top.m[6];
     level.row[1] = top.m[7];
     level.row[2] = top.m[8];
-    level.known = m_WindowTransformKnown;
-    level.identity = m_WindowTransformIsIdentity;
-    level.translation = m_WindowTransformIsTranslation;
-    level.axisAligned = m_WindowTransformIsAxisAligned;
+    level.window = m_Window;
     Translate(top, x, y);
     if (m_SourceToWindowIsIdentity)
     {
         m_WindowTransform.m[6] = top.m[6];
         m_WindowTransform.m[7] = top.m[7];
         m_WindowTransform.m[8] = top.m[8];
-        ClassifyWindowTransform();
+        ClassifyMovedWindowTransform();
     }
     else
-        m_WindowTransformKnown = false;
+        m_Window &= ~WindowKnown;
     return true;
 }
 
@@ -340,16 +376,15 @@ inline void CRenderStateStack::PopOffset()
     top.m[8] = level.row[2];
     // The window transform was known with this top matrix: the rest of it
     // has not moved since.
-    m_WindowTransformKnown = level.known && m_SourceToWindowIsIdentity;
-    if (m_WindowTransformKnown)
+    if (m_SourceToWindowIsIdentity)
     {
         m_WindowTransform.m[6] = level.row[0];
         m_WindowTransform.m[7] = level.row[1];
         m_WindowTransform.m[8] = level.row[2];
-        m_WindowTransformIsIdentity = level.identity;
-        m_WindowTransformIsTranslation = level.translation;
-        m_WindowTransformIsAxisAligned = level.axisAligned;
+        m_Window = level.window;
     }
+    else
+        m_Window &= ~WindowKnown;
 }
 
 // Convex polygon clipping of `subject` (count points) against `clip`, as the
