@@ -26,6 +26,14 @@ using misc::Vector;
 
 int RoundHalfAway(float value)
 {
+    // Below 2^23 the fraction is exact: the integer part and a step away
+    // from zero at a half or more, without a call of the library.
+    if (std::fabs(value) < 8388608.0f)
+    {
+        const int whole = static_cast<int>(value);
+        const float fraction = value - static_cast<float>(whole);
+        return fraction >= 0.5f ? whole + 1 : fraction <= -0.5f ? whole - 1 : whole;
+    }
     return misc::SaturateToInt(std::round(value));
 }
 
@@ -84,6 +92,10 @@ private:
     graphics::CRenderStateStack& m_Stack;
 };
 
+// Widgets marked dead so far, counted so that a parent scans its children
+// for dead ones only after one more was marked.
+unsigned g_DeathsMarked = 0;
+
 // "debug_render" of the engine settings, read at the first draw and kept.
 bool DebugRender()
 {
@@ -100,7 +112,7 @@ bool DebugRender()
 
 CBaseWidget::CBaseWidget(const Identifier& id)
     : m_Flags(0), m_ChildrenOrderDirty(false), m_PlainRotation(true), m_DescendantsMask(0),
-      m_Id(InternString(id))
+      m_DeathsSeen(g_DeathsMarked - 1), m_Id(InternString(id))
 {
 }
 
@@ -186,6 +198,8 @@ void CBaseWidget::SetFlags(int flags)
         OnHiddenChanged((flags & FlagHidden) != 0);
     if ((flags ^ m_Flags) & FlagDisabled)
         OnDisabledChanged((flags & FlagDisabled) != 0);
+    if (flags & ~m_Flags & FlagDead)
+        ++g_DeathsMarked;
     const bool exactChanged = ((flags ^ m_Flags) & FlagDrawFloatRect) != 0;
     m_Flags = flags;
     if (exactChanged)
@@ -372,6 +386,9 @@ void CBaseWidget::AddWidget(const WidgetPtr& child)
     auto at = std::find_if(m_Children.begin(), m_Children.end(),
                            [&](const WidgetPtr& w) { return w->GetLayer() <= child->GetLayer(); });
     m_Children.insert(at, child);
+    // A child dead already leaves at the next Update as well.
+    if (child->HasFlag(FlagDead))
+        m_DeathsSeen = g_DeathsMarked - 1;
     child->SetParent(this);
     MergeDescendantsMask(child->GetBroadcastMask() | child->DescendantsBroadcastMask());
 }
@@ -462,7 +479,10 @@ void CBaseWidget::Draw(graphics::CRenderer* renderer)
         stack.PushOffset(m_DrawMatrix[6], m_DrawMatrix[7]))
     {
         OffsetLevel level(stack);
-        DrawContent(renderer);
+        if (m_Effects.empty())
+            DoDraw(renderer);
+        else
+            DrawWithEffects(renderer);
         return;
     }
     StateLevel level(stack);
@@ -473,16 +493,14 @@ void CBaseWidget::Draw(graphics::CRenderer* renderer)
         stack.SetColor(Modulate(top, m_Color));
     if (HasFlag(FlagClipDraw))
         renderer->SetClipPoly(misc::Poly4FromRect(misc::Rect<float>(0, 0, m_Size.X, m_Size.Y)));
-    DrawContent(renderer);
+    if (m_Effects.empty())
+        DoDraw(renderer);
+    else
+        DrawWithEffects(renderer);
 }
 
-void CBaseWidget::DrawContent(graphics::CRenderer* renderer)
+void CBaseWidget::DrawWithEffects(graphics::CRenderer* renderer)
 {
-    if (m_Effects.empty())
-    {
-        DoDraw(renderer);
-        return;
-    }
     for (size_t i = 0; i < m_Effects.size(); ++i)
         EffectPtr(m_Effects[i])->PreDrawWidget(*this, renderer);
     DoDraw(renderer);
@@ -492,8 +510,13 @@ void CBaseWidget::DrawContent(graphics::CRenderer* renderer)
 
 void CBaseWidget::Update()
 {
-    if (!m_Children.empty())
+    // Marked before the scan: a child marked during it is looked for again
+    // at the next Update.
+    if (!m_Children.empty() && m_DeathsSeen != g_DeathsMarked)
+    {
+        m_DeathsSeen = g_DeathsMarked;
         RemoveDeadChildren();
+    }
     if (!m_Effects.empty())
     {
         RemoveDeadEffects();
@@ -501,7 +524,19 @@ void CBaseWidget::Update()
             EffectPtr(m_Effects[i])->UpdateWidget(*this);
     }
     for (size_t i = 0; i < m_Children.size(); ++i)
-        WidgetPtr(m_Children[i])->Update();
+    {
+        const WidgetPtr child = m_Children[i];
+        // What Update does with no children and no effects.
+        if (child->m_Children.empty() && child->m_Effects.empty())
+            child->UpdateSelf();
+        else
+            child->Update();
+    }
+    UpdateSelf();
+}
+
+void CBaseWidget::UpdateSelf()
+{
     if (!HasFlag(FlagDisabled))
         DoUpdate();
     if (m_ChildrenOrderDirty)
