@@ -242,7 +242,14 @@ void CRenderStateStack::Pop()
 // as the full product, without the terms that multiply by 0 or 1.
 void CRenderStateStack::ApplyMatrix(const FloatMatrix& m)
 {
-    CommitOffsets();
+    if (m_OffsetCount > 0)
+    {
+        // m may be the top matrix itself, which the commit moves up a level.
+        const FloatMatrix held = m;
+        CommitOffsetLevels();
+        ApplyMatrix(held);
+        return;
+    }
     FloatMatrix& top = m_Matrices.Top();
     if (IsTranslation(m))
         Translate(top, m.m[6], m.m[7]);

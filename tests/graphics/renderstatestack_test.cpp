@@ -355,6 +355,7 @@ namespace
 // PopOffset stand for.
 //   o/p offset push/pop   P/Q Push/Pop         m/M matrix push/pop
 //   c/C colour push/pop   b/B blend push/pop   r/t rotation/translation applied
+//   s the top matrix applied to itself
 //   k colour set          l blend mode set     x clip      R Reset
 //   a source-to-window scale set
 void Step(CRenderStateStack& stack, char op, int step, bool offsets)
@@ -404,6 +405,9 @@ void Step(CRenderStateStack& stack, char op, int step, bool offsets)
         break;
     case 't':
         stack.ApplyMatrix(bw::misc::MatrixTranslation(-x, y));
+        break;
+    case 's':
+        stack.ApplyMatrix(stack.GetMatrix());
         break;
     case 'k':
         stack.SetColor(bw::graphics::Color(200, 100 + step, 50, 255));
@@ -469,6 +473,7 @@ TEST(StateStackOffsetTest, AnOffsetLevelShowsWhatAPushAndATranslationShow)
         "oaoppoop",                                  // the source-to-window scale set inside
         "aoxoopppo",                                 // under a source-to-window scale
         "roorpp",                                    // under a rotation
+        "oospp",                                     // the top matrix applied to itself
         std::string(40, 'o') + std::string(40, 'p'), // past the depth
         std::string(29, 'P') + "oooxooppppp" + "QQQQQQ",    // offsets reaching the depth
         std::string(30, 'o') + "xk" + std::string(30, 'p'), // a change deep down
