@@ -508,17 +508,12 @@ void CRenderer::RenderFilledPoly4(const Poly4& poly, const Color& color)
     unsigned count = 6;
     // A window transform that only moves the points (a widget's offsets) is
     // added as the vertices are made: the same sums as TransformVertices's.
-    if (m_StateStack->IsWindowTranslation())
+    if (m_StateStack->IsWindowTranslation() && !m_StateStack->IsWindowIdentity())
     {
         const FloatMatrix& w = m_StateStack->GetWindowTransform();
-        const bool identity = m_StateStack->IsWindowIdentity();
         const float dx = w.m[6], dy = w.m[7];
         for (int i = 0; i < 6; ++i)
-        {
-            const Vector<float>& p = poly.Points[order[i]];
-            vertices[i] =
-                identity ? Vertex(p.X, p.Y, colour, 0, 0) : Vertex(p.X + dx, p.Y + dy, colour, 0, 0);
-        }
+            vertices[i] = Vertex(poly.Points[order[i]].X + dx, poly.Points[order[i]].Y + dy, colour, 0, 0);
         m_StateStack->FinishVertices(vertices, count, m_NoClip, m_SkipOffscreenTest, VertexBufferSize);
     }
     else
