@@ -195,12 +195,6 @@ void Poly<4>::Transform(const FloatMatrix& m)
         p = p * m;
 }
 
-Poly<4> Poly4FromRect(const Rect<float>& r)
-{
-    return Poly<4>(Vec(r.X, r.Y), Vec(r.X + r.Width, r.Y), Vec(r.X + r.Width, r.Y + r.Height),
-                   Vec(r.X, r.Y + r.Height));
-}
-
 Poly<4> Location::GetPoly() const
 {
     Poly<4> poly = Contour;

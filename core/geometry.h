@@ -241,7 +241,11 @@ template <> struct Poly<4>
 typedef Poly<4> Poly4;
 
 // Corners (X, Y), (X + Width, Y), (X + Width, Y + Height), (X, Y + Height).
-Poly<4> Poly4FromRect(const Rect<float>& rect);
+inline Poly<4> Poly4FromRect(const Rect<float>& r)
+{
+    return Poly<4>(Vector<float>(r.X, r.Y), Vector<float>(r.X + r.Width, r.Y),
+                   Vector<float>(r.X + r.Width, r.Y + r.Height), Vector<float>(r.X, r.Y + r.Height));
+}
 
 // The placed shape of a clip object or transformable widget.
 struct Location

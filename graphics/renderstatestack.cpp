@@ -97,23 +97,6 @@ template <typename Visit> void ForEachEdge(const ClipPolygon& clip, Visit visit)
     }
 }
 
-// A matrix that scales and moves only, so that x' depends on x alone and y'
-// on y alone: the terms left out are products with +0, which add nothing.
-// The bits are compared (a -0 takes the general road).
-inline bool IsAxisAligned(const FloatMatrix& m)
-{
-    const uint32_t one = 0x3F800000u;
-    uint32_t bits[9];
-    std::memcpy(bits, m.m, sizeof(bits));
-    return bits[8] == one && (bits[1] | bits[2] | bits[3] | bits[5]) == 0;
-}
-
-// A matrix that only moves points: the product with it reduces to sums.
-inline bool IsTranslation(const FloatMatrix& m)
-{
-    return IsAxisAligned(m) && m.m[0] == 1.0f && m.m[4] == 1.0f;
-}
-
 // The bounds of a clip polygon that is an axis-parallel rectangle in its
 // point order; false for any other clip.
 bool RectangleBounds(const ClipPolygon& clip, ClipBounds* bounds)
@@ -215,10 +198,7 @@ int ReducePolygon(Vector<float>* points, int count)
     return count;
 }
 
-CRenderStateStack::CRenderStateStack()
-    : m_ScreenWidth(0), m_ScreenHeight(0), m_WindowTransformKnown(false), m_WindowTransformIsIdentity(false),
-      m_WindowTransformIsTranslation(false), m_WindowTransformIsAxisAligned(false),
-      m_SourceToWindowIsIdentity(true)
+CRenderStateStack::CRenderStateStack() : m_ScreenWidth(0), m_ScreenHeight(0), m_SourceToWindowIsIdentity(true)
 {
     Reset();
 }
@@ -234,10 +214,11 @@ void CRenderStateStack::Reset()
     m_Colors.Put(Color(255, 255, 255, 255));
     m_BlendModes.Put(BlendNormal);
     m_Shaders.Put(nullptr);
-    m_WindowTransformKnown = false;
+    m_Window &= ~WindowKnown;
+    m_OffsetCount = 0;
 }
 
-void CRenderStateStack::Push()
+void CRenderStateStack::PushLevels()
 {
     m_Matrices.Push();
     m_Colors.Push();
@@ -248,8 +229,9 @@ void CRenderStateStack::Push()
 
 void CRenderStateStack::Pop()
 {
+    CommitOffsets();
     m_Matrices.Pop(0);
-    m_WindowTransformKnown = false;
+    m_Window &= ~WindowKnown;
     m_Colors.Pop(0);
     m_BlendModes.Pop(0);
     m_Shaders.Pop(0);
@@ -260,13 +242,20 @@ void CRenderStateStack::Pop()
 // as the full product, without the terms that multiply by 0 or 1.
 void CRenderStateStack::ApplyMatrix(const FloatMatrix& m)
 {
+    if (m_OffsetCount > 0)
+    {
+        // m may be the top matrix itself, which the commit moves up a level.
+        const FloatMatrix held = m;
+        CommitOffsetLevels();
+        ApplyMatrix(held);
+        return;
+    }
     FloatMatrix& top = m_Matrices.Top();
     if (IsTranslation(m))
-        for (int col = 0; col < 3; ++col)
-            top.m[6 + col] = m.m[6] * top.m[col] + m.m[7] * top.m[3 + col] + top.m[6 + col];
+        Translate(top, m.m[6], m.m[7]);
     else
         top = m * top;
-    m_WindowTransformKnown = false;
+    m_Window &= ~WindowKnown;
 }
 
 void CRenderStateStack::SetScreenSize(float width, float height)
@@ -277,23 +266,39 @@ void CRenderStateStack::SetScreenSize(float width, float height)
 
 void CRenderStateStack::SetAspectTransform(const Vector<float>& k, const Vector<float>& offset)
 {
+    // The window transforms the waiting levels put back were made with the old one.
+    CommitOffsets();
     m_SourceToWindow = FloatMatrix(k.X, 0, 0, 0, k.Y, 0, offset.X, offset.Y, 1);
     m_SourceToWindowIsIdentity = m_SourceToWindow == FloatMatrix();
-    m_WindowTransformKnown = false;
+    m_Window &= ~WindowKnown;
 }
 
 void CRenderStateStack::CombineWindowTransform()
 {
     m_WindowTransform = m_SourceToWindowIsIdentity ? m_Matrices.Top() : m_Matrices.Top() * m_SourceToWindow;
-    const FloatMatrix& w = m_WindowTransform;
-    m_WindowTransformIsTranslation = IsTranslation(w);
-    m_WindowTransformIsIdentity = m_WindowTransformIsTranslation && w[6] == 0 && w[7] == 0;
-    m_WindowTransformIsAxisAligned = IsAxisAligned(w);
-    m_WindowTransformKnown = true;
+    ClassifyWindowTransform();
+}
+
+// Level i below the top gets the row it had before the i-th waiting
+// translation; the top keeps all of them.
+void CRenderStateStack::CommitOffsetLevels()
+{
+    const int count = m_OffsetCount;
+    m_OffsetCount = 0;
+    const FloatMatrix& top = m_Matrices.Top();
+    const float row[3] = {top.m[6], top.m[7], top.m[8]};
+    for (int i = 0; i < count; ++i)
+    {
+        FloatMatrix& below = m_Matrices.Top();
+        std::copy(m_Offsets[i].row, m_Offsets[i].row + 3, below.m + 6);
+        PushLevels();
+    }
+    std::copy(row, row + 3, m_Matrices.Top().m + 6);
 }
 
 void CRenderStateStack::IntersectClipPoly(const misc::Poly4& poly)
 {
+    CommitOffsets();
     misc::Poly4 window = poly;
     window.Transform(m_Matrices.Top());
     window.Transform(m_SourceToWindow);
@@ -336,9 +341,9 @@ void CRenderStateStack::IntersectClipPoly(const misc::Poly4& poly)
 void CRenderStateStack::MoveToWindow(RenderVertex* vertices, unsigned count)
 {
     const FloatMatrix& c = GetWindowTransform();
-    if (m_WindowTransformIsIdentity)
+    if (m_Window & WindowIdentity)
         return;
-    if (m_WindowTransformIsTranslation)
+    if (m_Window & WindowTranslation)
     {
         const float dx = c[6], dy = c[7];
         for (unsigned i = 0; i < count; ++i)
@@ -370,6 +375,12 @@ void CRenderStateStack::TransformVertices(RenderVertex* vertices, unsigned& coun
                                           bool skipOffscreenTest, unsigned capacity)
 {
     MoveToWindow(vertices, count);
+    FinishVertices(vertices, count, noClip, skipOffscreenTest, capacity);
+}
+
+void CRenderStateStack::FinishVertices(RenderVertex* vertices, unsigned& count, bool noClip,
+                                       bool skipOffscreenTest, unsigned capacity)
+{
     if (!skipOffscreenTest && IsOffscreen(vertices, count))
     {
         count = 0;

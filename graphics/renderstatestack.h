@@ -8,11 +8,19 @@
 // without touching the stack; a pop never removes the level Reset made; a clip
 // polygon that would pass 12 points loses its least significant corners
 // (the clip only shrinks); clipping never writes past the caller's capacity.
+//
+// PushOffset is a push and a translation whose copy of the levels waits: the
+// translation moves the top matrix in place and PopOffset puts it back. Any
+// other change of the state first makes the waiting pushes real, in order, so
+// every change and every pop lands where a plain push would have put it.
 #pragma once
 
 #include "core/color.h"
 #include "core/geometry.h"
 #include "graphics/rendervertex.h"
+
+#include <cstdint>
+#include <cstring>
 
 namespace bw
 {
@@ -103,25 +111,64 @@ public:
     // One level each: identity, opaque white, BlendNormal, no shader; no clip.
     void Reset();
     // The renderer's PushState and PopState.
-    void Push();
+    void Push()
+    {
+        CommitOffsets();
+        PushLevels();
+    }
     void Pop();
-    void PushMatrix() { m_Matrices.Push(); }
+    void PushMatrix()
+    {
+        CommitOffsets();
+        m_Matrices.Push();
+    }
     void PopMatrix()
     {
+        CommitOffsets();
         m_Matrices.Pop(0);
-        m_WindowTransformKnown = false;
+        m_Window &= ~WindowKnown;
     }
-    void PushColor() { m_Colors.Push(); }
-    void PopColor() { m_Colors.Pop(0); }
-    void PushBlendMode() { m_BlendModes.Push(); }
-    void PopBlendMode() { m_BlendModes.Pop(0); }
+    void PushColor()
+    {
+        CommitOffsets();
+        m_Colors.Push();
+    }
+    void PopColor()
+    {
+        CommitOffsets();
+        m_Colors.Pop(0);
+    }
+    void PushBlendMode()
+    {
+        CommitOffsets();
+        m_BlendModes.Push();
+    }
+    void PopBlendMode()
+    {
+        CommitOffsets();
+        m_BlendModes.Pop(0);
+    }
+    // Push then ApplyMatrix of the translation (x, y), the copy of the levels
+    // put off; false, with nothing done, when the stacks are too deep for it
+    // (the caller pushes and applies instead).
+    inline bool PushOffset(float x, float y);
+    // Pops the level of the last PushOffset (a plain Pop once it was made real).
+    inline void PopOffset();
 
     // top := m x top (m acts in the local coordinates of the current transform).
     void ApplyMatrix(const misc::FloatMatrix& m);
     const misc::FloatMatrix& GetMatrix() const { return m_Matrices.Top(); }
-    void SetColor(const Color& color) { m_Colors.Top() = color; }
+    void SetColor(const Color& color)
+    {
+        CommitOffsets();
+        m_Colors.Top() = color;
+    }
     const Color& GetColor() const { return m_Colors.Top(); }
-    void SetBlendMode(BlendModes mode) { m_BlendModes.Top() = static_cast<uint32_t>(mode); }
+    void SetBlendMode(BlendModes mode)
+    {
+        CommitOffsets();
+        m_BlendModes.Top() = static_cast<uint32_t>(mode);
+    }
     BlendModes GetBlendMode() const { return static_cast<BlendModes>(m_BlendModes.Top()); }
     CPixelShader* GetShader() const { return m_Shaders.Top(); }
 
@@ -132,7 +179,7 @@ public:
     // top x source-to-window, combined once per change of either.
     const misc::FloatMatrix& GetWindowTransform()
     {
-        if (!m_WindowTransformKnown)
+        if (!(m_Window & WindowKnown))
             CombineWindowTransform();
         return m_WindowTransform;
     }
@@ -141,9 +188,9 @@ public:
     // else null.
     const misc::FloatMatrix* GetAxisAlignedTransform()
     {
-        if (!m_WindowTransformKnown)
+        if (!(m_Window & WindowKnown))
             CombineWindowTransform();
-        return m_WindowTransformIsAxisAligned ? &m_WindowTransform : nullptr;
+        return (m_Window & WindowAxisAligned) ? &m_WindowTransform : nullptr;
     }
 
     // Intersects the current clip with poly (source coordinates, under the top
@@ -151,13 +198,25 @@ public:
     void IntersectClipPoly(const misc::Poly4& poly);
     // The current clip, or null when there is none.
     const ClipPolygon* GetClip() const { return m_Clips.IsEmpty() ? nullptr : &m_Clips.Top(); }
-    int GetClipDepth() const { return m_Clips.Depth(); }
+    int GetClipDepth() const { return m_Clips.Depth() + (m_Clips.IsEmpty() ? 0 : m_OffsetCount); }
 
     // Source coordinates to window pixels, clipped (unless noClip), with pixel
     // centres moved onto Direct3D 9's; only x, y, u and v change. `vertices`
     // holds room for `capacity` vertices.
     void TransformVertices(RenderVertex* vertices, unsigned& count, bool noClip, bool skipOffscreenTest,
                            unsigned capacity = VertexBufferSize);
+    // The window transform only moves points (the identity among them):
+    // the sums of TransformVertices are an addition of its offset, or none.
+    bool IsWindowTranslation()
+    {
+        if (!(m_Window & WindowKnown))
+            CombineWindowTransform();
+        return (m_Window & WindowTranslation) != 0;
+    }
+    bool IsWindowIdentity() const { return (m_Window & WindowIdentity) != 0; }
+    // The rest of TransformVertices for vertices already in window pixels.
+    void FinishVertices(RenderVertex* vertices, unsigned& count, bool noClip, bool skipOffscreenTest,
+                        unsigned capacity = VertexBufferSize);
     // Clipping alone, of a triangle list or of one line (two vertices). Every
     // vertex made takes the colour of the first one.
     void ClipVertices(RenderVertex* vertices, unsigned& count, unsigned capacity = VertexBufferSize);
@@ -168,6 +227,86 @@ public:
     ClipOutcome ClassifyBox(const ClipBounds& box) const;
 
 private:
+    // What PopOffset puts back: the last row of the top matrix and the
+    // window transform as they were.
+    // What is known of the window transform, one bit each; the last two
+    // hold of its first two rows, which a translation leaves as they are.
+    enum WindowBits : uint8_t
+    {
+        WindowKnown = 1,
+        WindowIdentity = 2,
+        WindowTranslation = 4,
+        WindowAxisAligned = 8,
+        WindowLinearAxisAligned = 16,
+        WindowLinearUnit = 32
+    };
+    struct OffsetLevel
+    {
+        float row[3];
+        uint8_t window;
+    };
+
+    void PushLevels();
+    // Makes the waiting offset pushes real pushes.
+    void CommitOffsets()
+    {
+        if (m_OffsetCount > 0)
+            CommitOffsetLevels();
+    }
+    void CommitOffsetLevels();
+    // row 6..8 of top := (x, y, 1) x top, the sums ApplyMatrix makes for a translation.
+    static void Translate(misc::FloatMatrix& top, float x, float y)
+    {
+        top.m[6] = x * top.m[0] + y * top.m[3] + top.m[6];
+        top.m[7] = x * top.m[1] + y * top.m[4] + top.m[7];
+        top.m[8] = x * top.m[2] + y * top.m[5] + top.m[8];
+    }
+    // The flags of the window transform, which becomes known.
+    void ClassifyWindowTransform()
+    {
+        const misc::FloatMatrix& w = m_WindowTransform;
+        uint32_t b1, b2, b3, b5;
+        std::memcpy(&b1, &w.m[1], 4);
+        std::memcpy(&b2, &w.m[2], 4);
+        std::memcpy(&b3, &w.m[3], 4);
+        std::memcpy(&b5, &w.m[5], 4);
+        m_Window = static_cast<uint8_t>(((b1 | b2 | b3 | b5) == 0 ? WindowLinearAxisAligned : 0) |
+                                        (w.m[0] == 1.0f && w.m[4] == 1.0f ? WindowLinearUnit : 0));
+        ClassifyMovedWindowTransform();
+    }
+    // The same after a change of the last row alone.
+    void ClassifyMovedWindowTransform()
+    {
+        const misc::FloatMatrix& w = m_WindowTransform;
+        uint32_t b8;
+        std::memcpy(&b8, &w.m[8], 4);
+        unsigned bits = (m_Window & (WindowLinearAxisAligned | WindowLinearUnit)) | WindowKnown;
+        if ((bits & WindowLinearAxisAligned) && b8 == 0x3F800000u)
+        {
+            bits |= WindowAxisAligned;
+            if (bits & WindowLinearUnit)
+                bits |= WindowTranslation | (w.m[6] == 0 && w.m[7] == 0 ? WindowIdentity : 0);
+        }
+        m_Window = static_cast<uint8_t>(bits);
+    }
+    // A matrix that scales and moves only, so that x' depends on x alone and
+    // y' on y alone: the terms left out are products with +0, which add
+    // nothing. The bits are compared (a -0 takes the general road).
+    static bool IsAxisAligned(const misc::FloatMatrix& m)
+    {
+        uint32_t b1, b2, b3, b5, b8;
+        std::memcpy(&b1, &m.m[1], 4);
+        std::memcpy(&b2, &m.m[2], 4);
+        std::memcpy(&b3, &m.m[3], 4);
+        std::memcpy(&b5, &m.m[5], 4);
+        std::memcpy(&b8, &m.m[8], 4);
+        return b8 == 0x3F800000u && (b1 | b2 | b3 | b5) == 0;
+    }
+    // A matrix that only moves points: the product with it reduces to sums.
+    static bool IsTranslation(const misc::FloatMatrix& m)
+    {
+        return IsAxisAligned(m) && m.m[0] == 1.0f && m.m[4] == 1.0f;
+    }
     void CombineWindowTransform();
     void MoveToWindow(RenderVertex* vertices, unsigned count);
     bool IsOffscreen(const RenderVertex* vertices, unsigned count) const;
@@ -183,15 +322,70 @@ private:
     float m_ScreenWidth, m_ScreenHeight;
     misc::FloatMatrix m_SourceToWindow;
     misc::FloatMatrix m_WindowTransform;
-    bool m_WindowTransformKnown;
-    bool m_WindowTransformIsIdentity;
-    bool m_WindowTransformIsTranslation;
-    bool m_WindowTransformIsAxisAligned;
+    uint8_t m_Window = 0;
     bool m_SourceToWindowIsIdentity;
+    // The offset pushes waiting, outermost first.
+    int m_OffsetCount = 0;
+    OffsetLevel m_Offsets[CStateLevels<misc::FloatMatrix>::Capacity];
     // Output of ClipTriangles before it replaces the input.
     static constexpr unsigned ScratchSize = 1024;
     RenderVertex m_Scratch[ScratchSize];
 };
+
+inline bool CRenderStateStack::PushOffset(float x, float y)
+{
+    // The pushes, when made real, must all fit, as plain ones would have.
+    const int room = CStateLevels<misc::FloatMatrix>::Capacity - m_OffsetCount;
+    if (m_Matrices.Depth() >= room || m_Colors.Depth() >= room || m_BlendModes.Depth() >= room ||
+        m_Shaders.Depth() >= room || m_Clips.Depth() >= room)
+        return false;
+    // Without a source-to-window scale the window transform is the top
+    // matrix: made known here, it follows the last row, the one that moves.
+    if (m_SourceToWindowIsIdentity && !(m_Window & WindowKnown))
+        CombineWindowTransform();
+    OffsetLevel& level = m_Offsets[m_OffsetCount++];
+    misc::FloatMatrix& top = m_Matrices.Top();
+    level.row[0] = top.m[6];
+    level.row[1] = top.m[7];
+    level.row[2] = top.m[8];
+    level.window = m_Window;
+    Translate(top, x, y);
+    if (m_SourceToWindowIsIdentity)
+    {
+        m_WindowTransform.m[6] = top.m[6];
+        m_WindowTransform.m[7] = top.m[7];
+        m_WindowTransform.m[8] = top.m[8];
+        ClassifyMovedWindowTransform();
+    }
+    else
+        m_Window &= ~WindowKnown;
+    return true;
+}
+
+inline void CRenderStateStack::PopOffset()
+{
+    if (m_OffsetCount == 0)
+    {
+        Pop();
+        return;
+    }
+    const OffsetLevel& level = m_Offsets[--m_OffsetCount];
+    misc::FloatMatrix& top = m_Matrices.Top();
+    top.m[6] = level.row[0];
+    top.m[7] = level.row[1];
+    top.m[8] = level.row[2];
+    // The window transform was known with this top matrix: the rest of it
+    // has not moved since.
+    if (m_SourceToWindowIsIdentity)
+    {
+        m_WindowTransform.m[6] = level.row[0];
+        m_WindowTransform.m[7] = level.row[1];
+        m_WindowTransform.m[8] = level.row[2];
+        m_Window = level.window;
+    }
+    else
+        m_Window &= ~WindowKnown;
+}
 
 // Convex polygon clipping of `subject` (count points) against `clip`, as the
 // clip stack does it; writes at most `capacity` points and returns how many.

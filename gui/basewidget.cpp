@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace bw
 {
@@ -25,6 +26,14 @@ using misc::Vector;
 
 int RoundHalfAway(float value)
 {
+    // Below 2^23 the fraction is exact: the integer part and a step away
+    // from zero at a half or more, without a call of the library.
+    if (std::fabs(value) < 8388608.0f)
+    {
+        const int whole = static_cast<int>(value);
+        const float fraction = value - static_cast<float>(whole);
+        return fraction >= 0.5f ? whole + 1 : fraction <= -0.5f ? whole - 1 : whole;
+    }
     return misc::SaturateToInt(std::round(value));
 }
 
@@ -36,15 +45,24 @@ Color Modulate(const Color& a, const Color& b)
     return c;
 }
 
+// The four 16-bit channels as one value.
+uint64_t ChannelBits(const Color& c)
+{
+    uint64_t bits;
+    static_assert(sizeof(Color) == sizeof(bits), "four 16-bit channels");
+    std::memcpy(&bits, &c, sizeof bits);
+    return bits;
+}
+
+// Every channel in 0..255: no high byte set (a negative one has them all).
 bool InRange(const Color& c)
 {
-    auto in = [](int16_t v) { return v >= 0 && v <= 255; };
-    return in(c.Red) && in(c.Green) && in(c.Blue) && in(c.Alpha);
+    return (ChannelBits(c) & 0xFF00FF00FF00FF00ull) == 0;
 }
 
 bool IsOpaqueWhite(const Color& c)
 {
-    return c.Red == 255 && c.Green == 255 && c.Blue == 255 && c.Alpha == 255;
+    return ChannelBits(c) == 0x00FF00FF00FF00FFull;
 }
 
 // One level of the renderer's state for a widget's draw, popped however the
@@ -60,6 +78,23 @@ public:
 private:
     graphics::CRenderStateStack& m_Stack;
 };
+
+// The level of PushOffset, popped however the widget's own drawing leaves it.
+class OffsetLevel
+{
+public:
+    explicit OffsetLevel(graphics::CRenderStateStack& stack) : m_Stack(stack) {}
+    ~OffsetLevel() { m_Stack.PopOffset(); }
+    OffsetLevel(const OffsetLevel&) = delete;
+    OffsetLevel& operator=(const OffsetLevel&) = delete;
+
+private:
+    graphics::CRenderStateStack& m_Stack;
+};
+
+// Widgets marked dead so far, counted so that a parent scans its children
+// for dead ones only after one more was marked.
+unsigned g_DeathsMarked = 0;
 
 // "debug_render" of the engine settings, read at the first draw and kept.
 bool DebugRender()
@@ -77,7 +112,7 @@ bool DebugRender()
 
 CBaseWidget::CBaseWidget(const Identifier& id)
     : m_Flags(0), m_ChildrenOrderDirty(false), m_PlainRotation(true), m_DescendantsMask(0),
-      m_Id(InternString(id))
+      m_DeathsSeen(g_DeathsMarked - 1), m_Id(InternString(id))
 {
 }
 
@@ -163,6 +198,8 @@ void CBaseWidget::SetFlags(int flags)
         OnHiddenChanged((flags & FlagHidden) != 0);
     if ((flags ^ m_Flags) & FlagDisabled)
         OnDisabledChanged((flags & FlagDisabled) != 0);
+    if (flags & ~m_Flags & FlagDead)
+        ++g_DeathsMarked;
     const bool exactChanged = ((flags ^ m_Flags) & FlagDrawFloatRect) != 0;
     m_Flags = flags;
     if (exactChanged)
@@ -349,6 +386,9 @@ void CBaseWidget::AddWidget(const WidgetPtr& child)
     auto at = std::find_if(m_Children.begin(), m_Children.end(),
                            [&](const WidgetPtr& w) { return w->GetLayer() <= child->GetLayer(); });
     m_Children.insert(at, child);
+    // A child dead already leaves at the next Update as well.
+    if (child->HasFlag(FlagDead))
+        m_DeathsSeen = g_DeathsMarked - 1;
     child->SetParent(this);
     MergeDescendantsMask(child->GetBroadcastMask() | child->DescendantsBroadcastMask());
 }
@@ -433,6 +473,18 @@ Vector<int> CBaseWidget::AdaptPos(const Vector<int>& point) const
 void CBaseWidget::Draw(graphics::CRenderer* renderer)
 {
     graphics::CRenderStateStack& stack = *renderer->GetStateStack();
+    // A widget that only moves its content takes the offset level, which
+    // copies no state unless the drawing changes some.
+    if (m_PlainRotation && IsOpaqueWhite(m_Color) && InRange(stack.GetColor()) && !HasFlag(FlagClipDraw) &&
+        stack.PushOffset(m_DrawMatrix[6], m_DrawMatrix[7]))
+    {
+        OffsetLevel level(stack);
+        if (m_Effects.empty())
+            DoDraw(renderer);
+        else
+            DrawWithEffects(renderer);
+        return;
+    }
     StateLevel level(stack);
     stack.ApplyMatrix(m_DrawMatrix);
     // Opaque white over a colour in range changes nothing.
@@ -441,6 +493,14 @@ void CBaseWidget::Draw(graphics::CRenderer* renderer)
         stack.SetColor(Modulate(top, m_Color));
     if (HasFlag(FlagClipDraw))
         renderer->SetClipPoly(misc::Poly4FromRect(misc::Rect<float>(0, 0, m_Size.X, m_Size.Y)));
+    if (m_Effects.empty())
+        DoDraw(renderer);
+    else
+        DrawWithEffects(renderer);
+}
+
+void CBaseWidget::DrawWithEffects(graphics::CRenderer* renderer)
+{
     for (size_t i = 0; i < m_Effects.size(); ++i)
         EffectPtr(m_Effects[i])->PreDrawWidget(*this, renderer);
     DoDraw(renderer);
@@ -450,8 +510,13 @@ void CBaseWidget::Draw(graphics::CRenderer* renderer)
 
 void CBaseWidget::Update()
 {
-    if (!m_Children.empty())
+    // Marked before the scan: a child marked during it is looked for again
+    // at the next Update.
+    if (!m_Children.empty() && m_DeathsSeen != g_DeathsMarked)
+    {
+        m_DeathsSeen = g_DeathsMarked;
         RemoveDeadChildren();
+    }
     if (!m_Effects.empty())
     {
         RemoveDeadEffects();
@@ -459,7 +524,19 @@ void CBaseWidget::Update()
             EffectPtr(m_Effects[i])->UpdateWidget(*this);
     }
     for (size_t i = 0; i < m_Children.size(); ++i)
-        WidgetPtr(m_Children[i])->Update();
+    {
+        const WidgetPtr child = m_Children[i];
+        // What Update does with no children and no effects.
+        if (child->m_Children.empty() && child->m_Effects.empty())
+            child->UpdateSelf();
+        else
+            child->Update();
+    }
+    UpdateSelf();
+}
+
+void CBaseWidget::UpdateSelf()
+{
     if (!HasFlag(FlagDisabled))
         DoUpdate();
     if (m_ChildrenOrderDirty)

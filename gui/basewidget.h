@@ -158,7 +158,11 @@ private:
     // The matrix Draw applies, made again when the offset, the rotation or
     // FlagDrawFloatRect change.
     void UpdateDrawMatrix();
+    // DoDraw between the effects' PreDrawWidget and PostDrawWidget.
+    void DrawWithEffects(graphics::CRenderer* renderer);
     void RemoveDeadChildren();
+    // The end of Update: DoUpdate unless disabled, then the order of the children.
+    void UpdateSelf();
     void RemoveDeadEffects();
     void SortChildren();
 
@@ -168,6 +172,8 @@ private:
     // A rotation equal to the identity: points map by the offset alone.
     bool m_PlainRotation;
     int m_DescendantsMask;
+    // The count of widgets marked dead when the children were last scanned.
+    unsigned m_DeathsSeen;
     WidgetList m_Children;
     EffectList m_Effects;
     Color m_Color;

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
+#include <string>
 #include <vector>
 
 namespace
@@ -344,4 +346,151 @@ TEST(ClipPolygonReduction, DropsTheCornerCuttingTheLeastArea)
     ASSERT_EQ(bw::graphics::ReducePolygon(points, 13), 12);
     for (int i = 0; i < 12; ++i)
         EXPECT_NEAR(std::hypot(points[i].X, points[i].Y), 10.0f, 1e-4f) << i;
+}
+
+namespace
+{
+// Runs one step of a script on a stack; with `offsets` false, 'o' and 'p' are
+// the plain push with a translation and the plain pop that PushOffset and
+// PopOffset stand for.
+//   o/p offset push/pop   P/Q Push/Pop         m/M matrix push/pop
+//   c/C colour push/pop   b/B blend push/pop   r/t rotation/translation applied
+//   s the top matrix applied to itself
+//   k colour set          l blend mode set     x clip      R Reset
+//   a source-to-window scale set
+void Step(CRenderStateStack& stack, char op, int step, bool offsets)
+{
+    const float x = static_cast<float>(step % 7) + 0.25f, y = static_cast<float>(step % 5) * 2;
+    switch (op)
+    {
+    case 'o':
+        if (!offsets || !stack.PushOffset(x, y))
+        {
+            stack.Push();
+            stack.ApplyMatrix(bw::misc::MatrixTranslation(x, y));
+        }
+        break;
+    case 'p':
+        if (offsets)
+            stack.PopOffset();
+        else
+            stack.Pop();
+        break;
+    case 'P':
+        stack.Push();
+        break;
+    case 'Q':
+        stack.Pop();
+        break;
+    case 'm':
+        stack.PushMatrix();
+        break;
+    case 'M':
+        stack.PopMatrix();
+        break;
+    case 'c':
+        stack.PushColor();
+        break;
+    case 'C':
+        stack.PopColor();
+        break;
+    case 'b':
+        stack.PushBlendMode();
+        break;
+    case 'B':
+        stack.PopBlendMode();
+        break;
+    case 'r':
+        stack.ApplyMatrix(bw::misc::MatrixRotation(0.2f, 3, 4));
+        break;
+    case 't':
+        stack.ApplyMatrix(bw::misc::MatrixTranslation(-x, y));
+        break;
+    case 's':
+        stack.ApplyMatrix(stack.GetMatrix());
+        break;
+    case 'k':
+        stack.SetColor(bw::graphics::Color(200, 100 + step, 50, 255));
+        break;
+    case 'l':
+        stack.SetBlendMode(bw::graphics::BlendAdditive);
+        break;
+    case 'x':
+        stack.IntersectClipPoly(RectPoly(x - 20, y - 10, 60 + x, 50));
+        break;
+    case 'R':
+        stack.Reset();
+        break;
+    case 'a':
+        stack.SetAspectTransform(Vector<float>(1.5f, 2), Vector<float>(3, 4));
+        break;
+    default:
+        FAIL() << "unknown step " << op;
+    }
+}
+
+// What a draw sees of the state: the matrix, colour, blend mode and clip, and
+// where a quad lands.
+std::vector<float> Seen(CRenderStateStack& stack)
+{
+    std::vector<float> seen(stack.GetMatrix().m, stack.GetMatrix().m + 9);
+    const bw::graphics::Color& c = stack.GetColor();
+    seen.insert(seen.end(),
+                {static_cast<float>(c.Red), static_cast<float>(c.Green), static_cast<float>(c.Blue),
+                 static_cast<float>(c.Alpha), static_cast<float>(stack.GetBlendMode()),
+                 static_cast<float>(stack.GetClipDepth())});
+    if (const ClipPolygon* clip = stack.GetClip())
+        for (int i = 0; i < clip->Count(); ++i)
+            seen.insert(seen.end(), {clip->points[i].X, clip->points[i].Y});
+    std::vector<RenderVertex> quad = Quad(-15, -5, 70, 40);
+    quad.resize(CRenderStateStack::VertexBufferSize);
+    unsigned count = 6;
+    stack.TransformVertices(quad.data(), count, false, true);
+    seen.push_back(static_cast<float>(count));
+    for (unsigned i = 0; i < count; ++i)
+        seen.insert(seen.end(), {quad[i].x, quad[i].y, quad[i].u, quad[i].v});
+    seen.push_back(stack.GetAxisAlignedTransform() ? 1.0f : 0.0f);
+    return seen;
+}
+} // namespace
+
+// The offset level stands for a push and a translation whatever comes inside
+// it: after every step a stack driven with it shows what a stack driven with
+// plain pushes shows, bit for bit.
+TEST(StateStackOffsetTest, AnOffsetLevelShowsWhatAPushAndATranslationShow)
+{
+    const std::string scripts[] = {
+        "oooppp",                                    // nested offsets
+        "okopkpp",                                   // a colour set inside, before and after a nested offset
+        "oxooppp",                                   // a clip set inside
+        "xoxoxpxpp",                                 // clips meeting clips
+        "oPoQpp",                                    // a push of the drawing's own inside
+        "ooQpp",                                     // a pop too many inside
+        "oPpQ",                                      // a push left open, popped later
+        "omrMpotpp",                                 // matrix levels and transforms
+        "ocbklCBp",                                  // colour and blend levels
+        "oRopp",                                     // a reset inside
+        "oaoppoop",                                  // the source-to-window scale set inside
+        "aoxoopppo",                                 // under a source-to-window scale
+        "roorpp",                                    // under a rotation
+        "oospp",                                     // the top matrix applied to itself
+        std::string(40, 'o') + std::string(40, 'p'), // past the depth
+        std::string(29, 'P') + "oooxooppppp" + "QQQQQQ",    // offsets reaching the depth
+        std::string(30, 'o') + "xk" + std::string(30, 'p'), // a change deep down
+    };
+    for (const std::string& script : scripts)
+    {
+        CRenderStateStack offsets, plain;
+        offsets.SetScreenSize(200, 150);
+        plain.SetScreenSize(200, 150);
+        for (size_t i = 0; i < script.size(); ++i)
+        {
+            Step(offsets, script[i], static_cast<int>(i), true);
+            Step(plain, script[i], static_cast<int>(i), false);
+            const std::vector<float> a = Seen(offsets), b = Seen(plain);
+            ASSERT_EQ(a.size(), b.size()) << script << " step " << i;
+            ASSERT_EQ(0, std::memcmp(a.data(), b.data(), a.size() * sizeof(float)))
+                << script << " step " << i;
+        }
+    }
 }

@@ -30,6 +30,35 @@ struct FillWidget : CWidget
     Color m_Fill;
 };
 
+// Sets its own clip and colour without a level of its own, as some widgets
+// do, then fills beyond its edges.
+struct SelfClipWidget : CWidget
+{
+    SelfClipWidget(float w, float h) : CWidget(Identifier(), 0, 0) { SetSize(w, h); }
+    void DoDraw(CRenderer* renderer) override
+    {
+        renderer->SetClipPoly(bw::misc::Poly4FromRect(bw::misc::Rect<float>(0, 0, GetSize().X, GetSize().Y)));
+        renderer->SetColor(Color(0, 255, 0, 255));
+        renderer->RenderFilledPoly4(bw::misc::Poly4FromRect(bw::misc::Rect<float>(-20, -20, 50, 50)),
+                                    Color());
+    }
+};
+
+// Fills exactly its own square.
+struct SquareWidget : CWidget
+{
+    SquareWidget(float side, const Color& fill) : CWidget(Identifier(), 0, 0), m_Fill(fill)
+    {
+        SetSize(side, side);
+    }
+    void DoDraw(CRenderer* renderer) override
+    {
+        renderer->RenderFilledPoly4(
+            bw::misc::Poly4FromRect(bw::misc::Rect<float>(0, 0, GetSize().X, GetSize().Y)), m_Fill);
+    }
+    Color m_Fill;
+};
+
 // Marks the widget's top-left corner after it has drawn.
 struct CornerMark : CEffect
 {
@@ -78,6 +107,49 @@ TEST_F(GuiFrameTest, TheTreeDrawsWithOffsetsClipsColoursAndEffects)
         {100, 10, kRed},   {119, 29, kRed},   {120, 20, kBlack}, {105, 15, kBlack}, {109, 19, kBlack},
         {110, 15, kRed},   {65, 65, kBlack},  {150, 50, kBlue},  {153, 53, kBlue},  {154, 54, kWhite},
         {159, 59, kWhite}, {160, 59, kBlack},
+    };
+    for (const auto& p : pixels)
+        EXPECT_EQ(frame.At(p.x, p.y), p.colour) << p.x << "," << p.y;
+}
+
+// Widgets that only move their content (a group, squares) inside a clipped,
+// tinted parent: they keep its clip and tint, a sibling's own clip and colour
+// end with that sibling, and the parent's end with the parent.
+TEST_F(GuiFrameTest, MovedWidgetsKeepTheClipAndTintAroundThemAndLeaveNoneBehind)
+{
+    Open(200, 100, 200, 100);
+    ASSERT_TRUE(m_Renderer->BeginScene());
+    boost::intrusive_ptr<CBaseWindow> window(new CBaseWindow());
+    window->SetSize(200, 100);
+    WidgetPtr parent = Add(*window, 10, 10, 60, 60, Color(), CBaseWidget::FlagClipDraw);
+    parent->SetColor(Color(255, 0, 255, 255)); // magenta
+    WidgetPtr group(new CWidget(Identifier(), 0, 0));
+    group->SetOffset(5.9f, 5.2f); // drawn at (15, 15)
+    parent->AddWidget(group);
+    WidgetPtr self(new SelfClipWidget(10, 10)); // green at 15..24
+    group->AddWidget(self);
+    WidgetPtr square(new SquareWidget(10, Color(0, 0, 255, 255))); // blue at 35..44, 15..24
+    square->SetOffset(20, 0);
+    group->AddWidget(square);
+    WidgetPtr wide(new FillWidget(10, 10, Color(0, 0, 255, 255))); // blue from 35 to the parent's edge
+    wide->SetOffset(40, 40);
+    group->AddWidget(wide);
+    WidgetPtr after(new SquareWidget(10, Color())); // white at 100..109, 10..19
+    after->SetOffset(100, 10);
+    window->AddWidget(after);
+    window->Draw(m_Renderer.get());
+    const Frame frame = Present();
+
+    const uint32_t kMagenta = 0xFFFF00FFu;
+    const struct
+    {
+        int x, y;
+        uint32_t colour;
+    } pixels[] = {
+        {9, 10, kBlack},    {10, 10, kMagenta}, {14, 20, kMagenta}, {15, 15, kGreen},  {24, 24, kGreen},
+        {25, 20, kMagenta}, {20, 25, kMagenta}, {34, 20, kMagenta}, {35, 15, kBlue},   {44, 24, kBlue},
+        {45, 20, kMagenta}, {34, 40, kMagenta}, {35, 35, kBlue},    {69, 69, kBlue},   {70, 60, kBlack},
+        {60, 70, kBlack},   {99, 15, kBlack},   {100, 10, kWhite},  {109, 19, kWhite}, {110, 15, kBlack},
     };
     for (const auto& p : pixels)
         EXPECT_EQ(frame.At(p.x, p.y), p.colour) << p.x << "," << p.y;

@@ -69,6 +69,39 @@ TEST_F(TreeTest, ADeadChildLeavesAtTheNextUpdate)
     EXPECT_EQ(a->GetParentWidget(), nullptr);
 }
 
+// Whatever ran before, a child marked dead in any way leaves its parent's
+// list at the parent's next Update, from every list it is in.
+TEST_F(TreeTest, AChildMarkedDeadAfterUpdatesLeavesAtTheNextOne)
+{
+    WidgetPtr group = Make("group");
+    m_Root->AddWidget(group);
+    WidgetPtr a = Make("a"), b = Make("b"), c = Make("c"), d = Make("d");
+    group->AddWidget(a);
+    group->AddWidget(b);
+    m_Root->AddWidget(b); // listed twice: its parent is now the root
+    m_Root->Update();
+    m_Root->Update();
+    EXPECT_EQ(Order(*group), "b:1 a:1");
+
+    a->AddFlags(CBaseWidget::FlagDead); // marked by its flags
+    m_Root->Update();
+    EXPECT_EQ(Order(*group), "b:1");
+    m_Root->Update();
+
+    m_Root->RemoveWidget(b); // leaves both lists
+    m_Root->Update();
+    EXPECT_TRUE(group->GetWidgets().empty());
+    EXPECT_EQ(Order(*m_Root), "group:1");
+
+    c->AddFlags(CBaseWidget::FlagDead); // dead before it is added
+    m_Root->Update();
+    group->AddWidget(c);
+    group->AddWidget(d);
+    EXPECT_EQ(Order(*group), "d:1 c:1");
+    m_Root->Update();
+    EXPECT_EQ(Order(*group), "d:1");
+}
+
 TEST_F(TreeTest, GetWidgetSearchesDeeperOnlyWhenAsked)
 {
     WidgetPtr outer = Make("outer");
