@@ -222,17 +222,31 @@ namespace
 {
 // Narrows the ticks [first, end), `step` apart from x 0, to those that can
 // show in the window, or reach into it by `margin` (a label's width): a
-// scale as long as its data allows is walked only where it is seen.
+// scale as long as its data allows is walked only where it is seen. The
+// window's corners are taken back to the scale's coordinates; a transform
+// that cannot be undone (flat, or not finite) shows no tick.
 void KeepTicksInWindow(graphics::CRenderer* renderer, float step, float margin, int& first, int& end)
 {
-    const misc::FloatMatrix* transform = renderer->GetStateStack()->GetAxisAlignedTransform();
-    if (!transform || !(transform->m[0] > 0))
+    const misc::FloatMatrix& m = renderer->GetStateStack()->GetWindowTransform();
+    const double det = double(m.m[0]) * m.m[4] - double(m.m[3]) * m.m[1];
+    const double corners[4][2] = {{0, 0},
+                                  {double(renderer->GetWidth()), 0},
+                                  {0, double(renderer->GetHeight())},
+                                  {double(renderer->GetWidth()), double(renderer->GetHeight())}};
+    double left = HUGE_VAL, right = -HUGE_VAL;
+    for (const auto& corner : corners)
+    {
+        const double x = (m.m[4] * (corner[0] - m.m[6]) - m.m[3] * (corner[1] - m.m[7])) / det;
+        left = std::min(left, x);
+        right = std::max(right, x);
+    }
+    if (!(std::isfinite(left) && std::isfinite(right)))
+    {
+        end = first;
         return;
-    const float scale = transform->m[0], shift = transform->m[6];
-    const double left = (double(-shift) / scale - margin) / step;
-    const double right = ((double(renderer->GetWidth()) - shift) / scale + margin) / step;
-    first = std::max(first, misc::SaturateToInt(std::floor(left)));
-    end = std::min(end, misc::SaturateToInt(std::ceil(right) + 1));
+    }
+    first = std::max(first, misc::SaturateToInt(std::floor((left - margin) / step)));
+    end = std::min(end, misc::SaturateToInt(std::ceil((right + margin) / step) + 1));
 }
 } // namespace
 
