@@ -42,7 +42,7 @@ fuzz-check: build-fuzz
 	tools/run-fuzzers.sh build/fuzz $(FUZZ_SECONDS)
 
 fuzz: build-fuzz
-	tools/run-fuzzers.sh build/fuzz $(FUZZ_LONG_SECONDS)
+	FUZZ_TIMEOUT=60 tools/run-fuzzers.sh build/fuzz $(FUZZ_LONG_SECONDS)
 
 test: layers format unit fuzz-check
 

@@ -751,16 +751,19 @@ void CRenderer::RenderTextureBox(const CTexture* texture, const Rect<float>& d, 
         RenderTexture(texture, d, uv, color);
         return;
     }
-    // A box at most 2^15 cells wide keeps the draw bounded.
+    // A box at most 2^15 cells wide and 2^18 cells in all keeps the draw bounded.
     const float cw = pw / 3, ch = ph / 3;
-    const float maxCells = 32768;
-    if (!(std::fabs(d.Width / cw) <= maxCells && std::fabs(d.Height / ch) <= maxCells))
+    const float maxCells = 32768, maxAllCells = 262144;
+    const double across = std::fabs(d.Width / cw), down = std::fabs(d.Height / ch);
+    if (!(across <= maxCells && down <= maxCells && across * down <= maxAllCells))
     {
         if (!m_BoxLimitLogged)
-            Log()->Write("renderer", diag::LogWarning,
-                         "Box of %gx%g is not drawn: its cells of %gx%g exceed the limit of %g in a row",
-                         static_cast<double>(d.Width), static_cast<double>(d.Height), static_cast<double>(cw),
-                         static_cast<double>(ch), static_cast<double>(maxCells));
+            Log()->Write(
+                "renderer", diag::LogWarning,
+                "Box of %gx%g is not drawn: its cells of %gx%g exceed the limit of %g in a row or %g "
+                "in all",
+                static_cast<double>(d.Width), static_cast<double>(d.Height), static_cast<double>(cw),
+                static_cast<double>(ch), static_cast<double>(maxCells), static_cast<double>(maxAllCells));
         m_BoxLimitLogged = true;
         return;
     }

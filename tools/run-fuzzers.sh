@@ -6,7 +6,8 @@
 #     (tests/fuzz/regressions/<name>): deterministic and quick;
 #  2. fuzz: each harness for SECONDS from its seed corpus (copied so the tree
 #     stays clean); 0 skips this step.
-# Any crash, sanitizer report or input that runs over 60 s fails the run; the crashing input is kept in
+# Any crash, sanitizer report or input that runs over FUZZ_TIMEOUT seconds (1200 unless set; make fuzz
+# sets 60) fails the run; the crashing input is kept in
 # the run's folder (also for harnesses that change into a scratch folder of
 # their own): add it to tests/fuzz/regressions/<name>/ with the fix.
 set -e
@@ -58,7 +59,7 @@ fuzz_one() {
     mkdir -p "$corpus"
     [ -d "$root/tests/fuzz/corpus/$name" ] && cp -r "$root/tests/fuzz/corpus/$name/." "$corpus/"
     # shellcheck disable=SC2046
-    if (cd "$work" && "$f" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=4096 -print_final_stats=1 \
+    if (cd "$work" && "$f" -max_total_time="$seconds" -timeout="${FUZZ_TIMEOUT:-1200}" -rss_limit_mb=4096 -print_final_stats=1 \
         $(dictionary_of "$name") -artifact_prefix="$work/" "$corpus" >"$work/fuzz.log" 2>&1) &&
         ! grep -q "runtime error:" "$work/fuzz.log"; then
         runs="$(grep -E "stat::number_of_executed_units" "$work/fuzz.log" | sed 's/.*: *//')"

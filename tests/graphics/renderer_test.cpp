@@ -268,7 +268,8 @@ TEST_F(DrawTest, NinePatchDrawsOneCellEachAndStretchesWhenTooSmall)
     Present();
 }
 
-// Beyond 2^15 cells in a row a box is not drawn, and says so once.
+// Beyond 2^15 cells in a row, or 2^18 in all, a box is not drawn, and says
+// so once.
 TEST_F(DrawTest, NinePatchBeyondTheCellLimitIsLoggedOnce)
 {
     bwtest::LogCapture log;
@@ -277,13 +278,17 @@ TEST_F(DrawTest, NinePatchBeyondTheCellLimitIsLoggedOnce)
     for (int i = 0; i < 3; ++i)
         m_Renderer->RenderTextureBox(texture, Rect<float>(0, 0, 400000, 30), 0u, kWhite);
     m_Renderer->RenderTextureBox(texture, Rect<float>(0, 0, 30, 400000), 0u, kWhite);
+    m_Renderer->RenderTextureBox(texture, Rect<float>(0, 0, 20000, 20000), 0u, kWhite);
     EXPECT_EQ(batch->GetVertexCount(), 0u);
-    EXPECT_EQ(1u, log.CountLines(
-                      "renderer", bw::diag::LogWarning,
-                      "Box of 400000x30 is not drawn: its cells of 10x10 exceed the limit of 32768 in a row"))
+    EXPECT_EQ(
+        1u, log.CountLines("renderer", bw::diag::LogWarning,
+                           "Box of 400000x30 is not drawn: its cells of 10x10 exceed the limit of 32768 in a "
+                           "row or 262144 in all"))
         << log.Text();
     EXPECT_EQ(std::string::npos, log.Text().find("30x400000")) << log.Text();
-    Present();
+    // 500 by 500 cells: drawn.
+    m_Renderer->RenderTextureBox(texture, Rect<float>(0, 0, 5000, 5000), 0u, kWhite);
+    EXPECT_EQ(Present().At(20, 20), 0xFFFFFFFFu);
 }
 
 TEST_F(DrawTest, RenderRectDrawsFourLinesAndAClippedOneOnlyItsVisibleParts)
