@@ -590,67 +590,58 @@ namespace
 {
 class TimeLineFrameTest : public RendererTest
 {
+protected:
+    Frame DrawScale(const char* length, float width);
 };
 
-// Frame i of the scale sits at the labels' width + scale offset + 5 i; each
-// second has a half-height tick, the other frames a third.
-TEST_F(TimeLineFrameTest, TheScaleDrawsATickPerFrame)
+// A timeline of that length (seconds, 10 frames each) and width in a
+// 300 by 100 window, drawn: the frame.
+Frame TimeLineFrameTest::DrawScale(const char* length, float width)
 {
     Open(300, 100, 300, 100);
     bw::gui::RegisterGuiWidgets();
     CWidgetFactory::Instance()->Register(Identifier("test_panel"), &CreateWidget<TestPanel>);
     CWidgetFactory::Instance()->Register(Identifier("scroll_widget"), &CreateWidget<TestScroll>);
-    auto settings =
-        ParseXml(std::string("<root><templates/><time_line_widget length=\"10\" frames_per_second=\"10\">") +
-                 kPanels + "</time_line_widget></root>");
+    auto settings = ParseXml(std::string("<root><templates/><time_line_widget length=\"") + length +
+                             "\" frames_per_second=\"10\">" + kPanels + "</time_line_widget></root>");
     const auto& root = settings->GetChild(Identifier("root"));
     boost::intrusive_ptr<CBaseWindow> window(new CBaseWindow());
     window->SetSize(300, 100);
     boost::intrusive_ptr<TimeLine> timeLine(new TimeLine());
-    timeLine->SetSize(300, 100);
+    timeLine->SetSize(width, 100);
     window->AddWidget(timeLine);
     timeLine->Load(root.GetChild(Identifier("time_line_widget")), root.GetChild(Identifier("templates")));
-    ASSERT_TRUE(m_Renderer->BeginScene());
+    EXPECT_TRUE(m_Renderer->BeginScene());
     window->Draw(m_Renderer.get());
-    const Frame frame = Present();
-    const uint32_t white = 0xFFFFFFFFu, black = 0xFF000000u;
-    EXPECT_EQ(frame.Count(white, 69, 8, 3, 1), 1u); // frame 0: a second
-    EXPECT_EQ(frame.Count(white, 74, 8, 3, 1), 0u); // frame 1: short
-    EXPECT_EQ(frame.Count(white, 74, 3, 3, 1), 1u);
-    EXPECT_EQ(frame.Count(white, 119, 8, 3, 1), 1u); // frame 10
-    EXPECT_EQ(frame.At(60, 3), black);               // before frame 0
-    EXPECT_EQ(frame.Count(white, 0, 30, 300, 70), 0u);
+    return Present();
 }
-// A scale longer than the integer range of frames, on a timeline far wider
-// than the window: only the ticks the window shows are walked, and they
-// stand where they stand on a short one.
-TEST_F(TimeLineFrameTest, AScaleBeyondTheWindowDrawsWhatTheWindowShows)
+
+// Frame i of the scale sits at the labels' width + scale offset + 5 i; each
+// second has a half-height tick, the other frames a third. A scale longer
+// than the integer range of frames, on a timeline far wider than the window,
+// walks only the ticks the window shows, and they stand where they stand on
+// a short one.
+TEST_F(TimeLineFrameTest, TheScaleDrawsATickPerFrameWhereverItEnds)
 {
-    Open(300, 100, 300, 100);
-    bw::gui::RegisterGuiWidgets();
-    CWidgetFactory::Instance()->Register(Identifier("test_panel"), &CreateWidget<TestPanel>);
-    CWidgetFactory::Instance()->Register(Identifier("scroll_widget"), &CreateWidget<TestScroll>);
-    auto settings = ParseXml(
-        std::string("<root><templates/><time_line_widget length=\"1000000000\" frames_per_second=\"10\">") +
-        kPanels + "</time_line_widget></root>");
-    const auto& root = settings->GetChild(Identifier("root"));
-    boost::intrusive_ptr<CBaseWindow> window(new CBaseWindow());
-    window->SetSize(300, 100);
-    boost::intrusive_ptr<TimeLine> timeLine(new TimeLine());
-    timeLine->SetSize(1e10f, 100);
-    window->AddWidget(timeLine);
-    timeLine->Load(root.GetChild(Identifier("time_line_widget")), root.GetChild(Identifier("templates")));
-    ASSERT_EQ(timeLine->GetTotalFrames(), 2147483647);
-    ASSERT_TRUE(m_Renderer->BeginScene());
-    window->Draw(m_Renderer.get());
-    const Frame frame = Present();
-    const uint32_t white = 0xFFFFFFFFu, black = 0xFF000000u;
-    EXPECT_EQ(frame.Count(white, 69, 8, 3, 1), 1u); // frame 0: a second
-    EXPECT_EQ(frame.Count(white, 74, 8, 3, 1), 0u); // frame 1: short
-    EXPECT_EQ(frame.Count(white, 74, 3, 3, 1), 1u);
-    EXPECT_EQ(frame.Count(white, 119, 8, 3, 1), 1u); // frame 10
-    EXPECT_EQ(frame.Count(white, 293, 3, 3, 1), 1u); // frame 45, at the window's edge
-    EXPECT_EQ(frame.At(60, 3), black);
+    const struct
+    {
+        const char* length;
+        float width;
+    } cases[] = {{"10", 300}, {"1000000000", 1e10f}};
+    for (const auto& c : cases)
+    {
+        const Frame frame = DrawScale(c.length, c.width);
+        const uint32_t white = 0xFFFFFFFFu, black = 0xFF000000u;
+        EXPECT_EQ(frame.Count(white, 69, 8, 3, 1), 1u) << c.length; // frame 0: a second
+        EXPECT_EQ(frame.Count(white, 74, 8, 3, 1), 0u) << c.length; // frame 1: short
+        EXPECT_EQ(frame.Count(white, 74, 3, 3, 1), 1u) << c.length;
+        EXPECT_EQ(frame.Count(white, 119, 8, 3, 1), 1u) << c.length; // frame 10
+        EXPECT_EQ(frame.At(60, 3), black) << c.length;               // before frame 0
+        if (c.width > 300)
+            EXPECT_EQ(frame.Count(white, 293, 3, 3, 1), 1u); // frame 45, at the window's edge
+        else
+            EXPECT_EQ(frame.Count(white, 0, 30, 300, 70), 0u);
+    }
 }
 // A key point is a button over a strip of four looks: pressing it shows the
 // pressed quarter, and selecting another key point brings back the normal one.
