@@ -227,8 +227,6 @@ public:
     ClipOutcome ClassifyBox(const ClipBounds& box) const;
 
 private:
-    // What PopOffset puts back: the last row of the top matrix and the
-    // window transform as they were.
     // What is known of the window transform, one bit each; the last two
     // hold of its first two rows, which a translation leaves as they are.
     enum WindowBits : uint8_t
@@ -240,6 +238,8 @@ private:
         WindowLinearAxisAligned = 16,
         WindowLinearUnit = 32
     };
+    // What PopOffset puts back: the last row of the top matrix and the
+    // window transform's bits as they were.
     struct OffsetLevel
     {
         float row[3];
@@ -265,12 +265,7 @@ private:
     void ClassifyWindowTransform()
     {
         const misc::FloatMatrix& w = m_WindowTransform;
-        uint32_t b1, b2, b3, b5;
-        std::memcpy(&b1, &w.m[1], 4);
-        std::memcpy(&b2, &w.m[2], 4);
-        std::memcpy(&b3, &w.m[3], 4);
-        std::memcpy(&b5, &w.m[5], 4);
-        m_Window = static_cast<uint8_t>(((b1 | b2 | b3 | b5) == 0 ? WindowLinearAxisAligned : 0) |
+        m_Window = static_cast<uint8_t>((IsLinearAxisAligned(w) ? WindowLinearAxisAligned : 0) |
                                         (w.m[0] == 1.0f && w.m[4] == 1.0f ? WindowLinearUnit : 0));
         ClassifyMovedWindowTransform();
     }
@@ -278,10 +273,8 @@ private:
     void ClassifyMovedWindowTransform()
     {
         const misc::FloatMatrix& w = m_WindowTransform;
-        uint32_t b8;
-        std::memcpy(&b8, &w.m[8], 4);
         unsigned bits = (m_Window & (WindowLinearAxisAligned | WindowLinearUnit)) | WindowKnown;
-        if ((bits & WindowLinearAxisAligned) && b8 == 0x3F800000u)
+        if ((bits & WindowLinearAxisAligned) && Bits(w.m[8]) == 0x3F800000u)
         {
             bits |= WindowAxisAligned;
             if (bits & WindowLinearUnit)
@@ -289,18 +282,24 @@ private:
         }
         m_Window = static_cast<uint8_t>(bits);
     }
-    // A matrix that scales and moves only, so that x' depends on x alone and
-    // y' on y alone: the terms left out are products with +0, which add
-    // nothing. The bits are compared (a -0 takes the general road).
+    // The bits of one entry.
+    static uint32_t Bits(const float& value)
+    {
+        uint32_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        return bits;
+    }
+    // The first two rows keep x' depending on x alone and y' on y alone: the
+    // terms left out are products with +0, which add nothing. The bits are
+    // compared (a -0 takes the general road).
+    static bool IsLinearAxisAligned(const misc::FloatMatrix& m)
+    {
+        return (Bits(m.m[1]) | Bits(m.m[2]) | Bits(m.m[3]) | Bits(m.m[5])) == 0;
+    }
+    // A matrix that scales and moves only.
     static bool IsAxisAligned(const misc::FloatMatrix& m)
     {
-        uint32_t b1, b2, b3, b5, b8;
-        std::memcpy(&b1, &m.m[1], 4);
-        std::memcpy(&b2, &m.m[2], 4);
-        std::memcpy(&b3, &m.m[3], 4);
-        std::memcpy(&b5, &m.m[5], 4);
-        std::memcpy(&b8, &m.m[8], 4);
-        return b8 == 0x3F800000u && (b1 | b2 | b3 | b5) == 0;
+        return Bits(m.m[8]) == 0x3F800000u && IsLinearAxisAligned(m);
     }
     // A matrix that only moves points: the product with it reduces to sums.
     static bool IsTranslation(const misc::FloatMatrix& m)

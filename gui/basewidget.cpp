@@ -479,10 +479,7 @@ void CBaseWidget::Draw(graphics::CRenderer* renderer)
         stack.PushOffset(m_DrawMatrix[6], m_DrawMatrix[7]))
     {
         OffsetLevel level(stack);
-        if (m_Effects.empty())
-            DoDraw(renderer);
-        else
-            DrawWithEffects(renderer);
+        DrawContent(renderer);
         return;
     }
     StateLevel level(stack);
@@ -493,14 +490,16 @@ void CBaseWidget::Draw(graphics::CRenderer* renderer)
         stack.SetColor(Modulate(top, m_Color));
     if (HasFlag(FlagClipDraw))
         renderer->SetClipPoly(misc::Poly4FromRect(misc::Rect<float>(0, 0, m_Size.X, m_Size.Y)));
-    if (m_Effects.empty())
-        DoDraw(renderer);
-    else
-        DrawWithEffects(renderer);
+    DrawContent(renderer);
 }
 
-void CBaseWidget::DrawWithEffects(graphics::CRenderer* renderer)
+void CBaseWidget::DrawContent(graphics::CRenderer* renderer)
 {
+    if (m_Effects.empty())
+    {
+        DoDraw(renderer);
+        return;
+    }
     for (size_t i = 0; i < m_Effects.size(); ++i)
         EffectPtr(m_Effects[i])->PreDrawWidget(*this, renderer);
     DoDraw(renderer);

@@ -158,8 +158,8 @@ private:
     // The matrix Draw applies, made again when the offset, the rotation or
     // FlagDrawFloatRect change.
     void UpdateDrawMatrix();
-    // DoDraw between the effects' PreDrawWidget and PostDrawWidget.
-    void DrawWithEffects(graphics::CRenderer* renderer);
+    // DoDraw between the effects' PreDrawWidget and PostDrawWidget, if any.
+    void DrawContent(graphics::CRenderer* renderer);
     void RemoveDeadChildren();
     // The end of Update: DoUpdate unless disabled, then the order of the children.
     void UpdateSelf();

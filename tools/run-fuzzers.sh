@@ -6,10 +6,10 @@
 #     (tests/fuzz/regressions/<name>): deterministic and quick;
 #  2. fuzz: each harness for SECONDS from its seed corpus (copied so the tree
 #     stays clean); 0 skips this step.
-# Any crash, sanitizer report or input that runs over FUZZ_TIMEOUT seconds (1200 unless set; make fuzz
-# sets 60) fails the run; the crashing input is kept in
-# the run's folder (also for harnesses that change into a scratch folder of
-# their own): add it to tests/fuzz/regressions/<name>/ with the fix.
+# Any crash, sanitizer report or input that runs over FUZZ_TIMEOUT seconds
+# (1200 unless set; make fuzz sets 60) fails the run; the crashing input is
+# kept in the run's folder (also for harnesses that change into a scratch
+# folder of their own): add it to tests/fuzz/regressions/<name>/ with the fix.
 set -e
 build="$(cd "$1" && pwd)"; seconds="${2:-20}"
 root="$(cd "$(dirname "$0")/.." && pwd)"
