@@ -222,9 +222,9 @@ public:
     {
         const CHost::OverloadSet* set =
             static_cast<const CHost::OverloadSet*>(lua_touserdata(L, lua_upvalueindex(1)));
-        if (set->functions.size() != 1 || Params<A...>::Match(L, 1, 0, true) >= ScoreUnusable)
+        if (!set->single || Params<A...>::Match(L, 1, 0, true) >= ScoreUnusable)
             return i::LuaGlobalFunctionDispatcher(L);
-        const FunctionAdapter* self = static_cast<const FunctionAdapter*>(set->functions.front());
+        const FunctionAdapter* self = static_cast<const FunctionAdapter*>(set->single);
         int results = set->host->Guard(L,
                                        [self](CHost& host, lua_State* state)
                                        {
@@ -243,7 +243,7 @@ private:
     __attribute__((always_inline)) int Run(CallContext& call, const i::PolicyList* policies) const
     {
         return i::RunGuarded<Params<A...>::Plain>(
-            call, policies, m_FullName.c_str(),
+            call, policies, m_FullName,
             [&]() { return InvokeWith<R, A...>(call, m_Function, std::index_sequence_for<A...>()); });
     }
 

@@ -46,10 +46,6 @@ template <class Item> bool Chosen(const Choice<Item>& choice)
     return choice.best < ScoreUnusable && choice.count == 1;
 }
 
-const i::GenericFunction* Callee(const i::GenericFunction* function)
-{
-    return function;
-}
 const i::GenericMethod* Callee(const i::GenericClass::MethodEntry& entry)
 {
     return entry.method;
@@ -314,16 +310,16 @@ __attribute__((noinline)) int ChooseFunction(CHost& host, lua_State* L,
     return ReportFunctionMismatch(host, L, *overloads, choice);
 }
 
-int GlobalFunctionBody(CHost& host, lua_State* L, const std::vector<GenericFunction*>* overloads)
+int GlobalFunctionBody(CHost& host, lua_State* L, const CHost::OverloadSet* set)
 {
-    if (GenericFunction* const* only = OnlyOfArity(overloads->data(), overloads->size(), lua_gettop(L)))
+    if (GenericFunction* only = set->OnlyOfArity(lua_gettop(L)))
     {
         CallContext call(host, L, nullptr, 0);
-        int results = (*only)->CallIfFits(call);
+        int results = only->CallIfFits(call);
         if (results != NoMatch)
             return results;
     }
-    return ChooseFunction(host, L, overloads);
+    return ChooseFunction(host, L, &set->functions);
 }
 
 int MethodBody(CHost& host, lua_State* L)
@@ -358,9 +354,8 @@ int LuaGlobalFunctionDispatcher(lua_State* L)
 {
     const CHost::OverloadSet* set =
         static_cast<const CHost::OverloadSet*>(lua_touserdata(L, lua_upvalueindex(1)));
-    const std::vector<GenericFunction*>* overloads = &set->functions;
-    int results = set->host->Guard(L, [overloads](CHost& host, lua_State* state)
-                                   { return GlobalFunctionBody(host, state, overloads); });
+    int results = set->host->Guard(L, [set](CHost& host, lua_State* state)
+                                   { return GlobalFunctionBody(host, state, set); });
     if (results < 0)
         return lua_error(L);
     return results;

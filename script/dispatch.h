@@ -29,9 +29,19 @@ void ReportCallException(CHost& host, const char* name, const char* what);
 // reported under name. The temporaries the arguments built are destroyed
 // afterwards: a call whose parameters build none (Plain) keeps no count.
 // Always inline: it is the frame of every bound call.
-template <bool Plain, class Body>
+inline const char* NameText(const char* name)
+{
+    return name;
+}
+inline const char* NameText(const CompactString& name)
+{
+    return name.c_str();
+}
+
+// The name is read only when an exception is reported.
+template <bool Plain, class Name, class Body>
 __attribute__((always_inline)) inline int RunGuarded(CallContext& call, const PolicyList* policies,
-                                                     const char* name, Body body)
+                                                     const Name& name, Body body)
 {
     const size_t mark = Plain ? 0 : call.host.GetTemporaryCount();
     int results = 0;
@@ -46,12 +56,12 @@ __attribute__((always_inline)) inline int RunGuarded(CallContext& call, const Po
     }
     catch (const std::exception& e)
     {
-        ReportCallException(call.host, name, e.what());
+        ReportCallException(call.host, NameText(name), e.what());
         results = 0;
     }
     catch (...)
     {
-        ReportCallException(call.host, name, nullptr);
+        ReportCallException(call.host, NameText(name), nullptr);
         results = 0;
     }
     if (!Plain)

@@ -307,6 +307,15 @@ void* CHost::Allocate(void* ud, void* block, size_t oldSize, size_t size)
     return MyRealloc(block, size);
 }
 
+int CHost::FinishWithError(lua_State* L, int depth, int results)
+{
+    // Raised by the call that took the reserve, not by a finalizer run
+    // inside it: that error would jump over the call's frames.
+    if (m_MemoryShort && depth == m_ShortDepth)
+        return PushMemoryError(L);
+    return m_HasPendingError ? PushPendingError(L) : results;
+}
+
 int CHost::PushMemoryError(lua_State* L)
 {
     m_MemoryShort = false;
@@ -905,6 +914,27 @@ void CHost::CreateClassTable(i::GenericClass* cls, const std::string& name)
     lua_setfield(L, -2, name.c_str());
 }
 
+namespace
+{
+// What the entries and the dispatcher read of a set that has grown.
+void IndexOverloads(CHost::OverloadSet& set)
+{
+    std::vector<int> takers;
+    for (const i::GenericFunction* f : set.functions)
+    {
+        const size_t arity = static_cast<size_t>(f->m_ParameterCount);
+        if (takers.size() <= arity)
+            takers.resize(arity + 1, 0);
+        ++takers[arity];
+    }
+    set.single = set.functions.size() == 1 ? set.functions.front() : nullptr;
+    set.byArity.assign(takers.size(), nullptr);
+    for (i::GenericFunction* f : set.functions)
+        if (takers[static_cast<size_t>(f->m_ParameterCount)] == 1)
+            set.byArity[static_cast<size_t>(f->m_ParameterCount)] = f;
+}
+} // namespace
+
 void CHost::DeclareFunctionInLua(i::GenericFunction* function)
 {
     std::string leaf;
@@ -920,6 +950,7 @@ void CHost::DeclareFunctionInLua(i::GenericFunction* function)
             return;
         }
     overloads.functions.push_back(function);
+    IndexOverloads(overloads);
     // A single overload is called through its own entry; a name with more
     // through the dispatcher (closures made before see the new overload too).
     lua_CFunction entry = overloads.functions.size() == 1 && function->m_Entry

@@ -189,11 +189,9 @@ public:
         }
         s_Calling = calling;
         const int depth = m_CallDepth--;
-        // Raised by the call that took the reserve, not by a finalizer run
-        // inside it: that error would jump over the call's frames.
-        if (m_MemoryShort && depth == m_ShortDepth)
-            return PushMemoryError(L);
-        return m_HasPendingError ? PushPendingError(L) : results;
+        if (__builtin_expect(m_MemoryShort | m_HasPendingError, false))
+            return FinishWithError(L, depth, results);
+        return results;
     }
 
     // The host whose bound call runs now (the innermost), or null.
@@ -218,6 +216,15 @@ public:
     {
         CHost* host;
         std::vector<i::GenericFunction*> functions;
+        // By a count of arguments: the one overload that takes that many,
+        // or null when none or several do.
+        std::vector<i::GenericFunction*> byArity;
+        // The function while it is the only one, else null.
+        i::GenericFunction* single = nullptr;
+        i::GenericFunction* OnlyOfArity(int arguments) const
+        {
+            return static_cast<size_t>(arguments) < byArity.size() ? byArity[arguments] : nullptr;
+        }
     };
 
 protected:
@@ -272,6 +279,10 @@ private:
     // error to jump over. The reserve is taken anew after the recovery.
     static void* Allocate(void* ud, void* block, size_t oldSize, size_t size);
     int PushMemoryError(lua_State* L);
+    // The end of a guarded call at depth that left a memory shortage or a
+    // pending error: the error to raise (-1), or results when it is not
+    // this call's to raise.
+    int FinishWithError(lua_State* L, int depth, int results);
     // Takes the reserve when the host has none (and the arena has room).
     void TakeReserve();
     // A full collection in protected mode; the Lua status, with the error on top.
