@@ -9,7 +9,8 @@
 // is checked once before the first of them runs.
 //
 // BM_SpriteSubmission and its baseline (a peer as well) time the submission
-// alone (the present and the wait are left out) of 1x1 sprites, the
+// alone (the present and the wait are left out, and the frame before is
+// drawn when it starts) of 1x1 sprites, the
 // renderer's own CPU cost per sprite, at counts within and past one batch.
 //
 // The software rasteriser mallocs its scene memory afresh for every flush;
@@ -418,6 +419,16 @@ void BM_Sprites_baseline(benchmark::State& state)
         benchmark::Counter(static_cast<double>((sprites.size() + kBatchQuads - 1) / kBatchQuads));
 }
 
+// Waits until everything drawn so far is done: a submission timed next has
+// the rasteriser's threads idle, not finishing the frame before beside it.
+void WaitUntilDrawn()
+{
+    GLsync fence = gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    while (gl.ClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000) == GL_TIMEOUT_EXPIRED)
+        std::this_thread::yield();
+    gl.DeleteSync(fence);
+}
+
 void BM_SpriteSubmission(benchmark::State& state)
 {
     if (!SidesAgree())
@@ -441,6 +452,7 @@ void BM_SpriteSubmission(benchmark::State& state)
         scene.Renderer().GetBatch()->Flush();
         state.PauseTiming();
         scene.Renderer().EndScene();
+        WaitUntilDrawn();
         state.ResumeTiming();
     }
     Finish(state, sprites.size());
@@ -468,6 +480,7 @@ void BM_SpriteSubmission_baseline(benchmark::State& state)
         plain.Submit(sprites, 1);
         state.PauseTiming();
         plain.EndFrame();
+        WaitUntilDrawn();
         state.ResumeTiming();
     }
     Finish(state, sprites.size());
