@@ -508,20 +508,15 @@ void CRenderer::RenderFilledPoly4(const Poly4& poly, const Color& color)
     unsigned count = 6;
     // A window transform that only moves the points (a widget's offsets) is
     // added as the vertices are made: the same sums as TransformVertices's.
-    if (m_StateStack->IsWindowTranslation() && !m_StateStack->IsWindowIdentity())
-    {
-        const FloatMatrix& w = m_StateStack->GetWindowTransform();
-        const float dx = w.m[6], dy = w.m[7];
-        for (int i = 0; i < 6; ++i)
-            vertices[i] = Vertex(poly.Points[order[i]].X + dx, poly.Points[order[i]].Y + dy, colour, 0, 0);
+    const bool moves = m_StateStack->IsWindowTranslation();
+    const FloatMatrix& w = m_StateStack->GetWindowTransform();
+    const float dx = moves ? w.m[6] : 0.0f, dy = moves ? w.m[7] : 0.0f;
+    for (int i = 0; i < 6; ++i)
+        vertices[i] = Vertex(poly.Points[order[i]].X + dx, poly.Points[order[i]].Y + dy, colour, 0, 0);
+    if (moves)
         m_StateStack->FinishVertices(vertices, count, m_NoClip, m_SkipOffscreenTest, VertexBufferSize);
-    }
     else
-    {
-        for (int i = 0; i < 6; ++i)
-            vertices[i] = Vertex(poly.Points[order[i]].X, poly.Points[order[i]].Y, colour, 0, 0);
         m_StateStack->TransformVertices(vertices, count, m_NoClip, m_SkipOffscreenTest, VertexBufferSize);
-    }
     if (count < 3)
         return;
     // Squeezed onto the window's edges rather than cut.

@@ -213,7 +213,6 @@ public:
             CombineWindowTransform();
         return (m_Window & WindowTranslation) != 0;
     }
-    bool IsWindowIdentity() const { return (m_Window & WindowIdentity) != 0; }
     // The rest of TransformVertices for vertices already in window pixels.
     void FinishVertices(RenderVertex* vertices, unsigned& count, bool noClip, bool skipOffscreenTest,
                         unsigned capacity = VertexBufferSize);

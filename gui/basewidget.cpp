@@ -65,28 +65,15 @@ bool IsOpaqueWhite(const Color& c)
     return ChannelBits(c) == 0x00FF00FF00FF00FFull;
 }
 
-// One level of the renderer's state for a widget's draw, popped however the
-// widget's own drawing leaves it.
-class StateLevel
+// A level of the renderer's state that a widget's draw took, popped by Pop
+// however the widget's own drawing leaves it.
+template <void (graphics::CRenderStateStack::*Pop)()> class TakenLevel
 {
 public:
-    explicit StateLevel(graphics::CRenderStateStack& stack) : m_Stack(stack) { m_Stack.Push(); }
-    ~StateLevel() { m_Stack.Pop(); }
-    StateLevel(const StateLevel&) = delete;
-    StateLevel& operator=(const StateLevel&) = delete;
-
-private:
-    graphics::CRenderStateStack& m_Stack;
-};
-
-// The level of PushOffset, popped however the widget's own drawing leaves it.
-class OffsetLevel
-{
-public:
-    explicit OffsetLevel(graphics::CRenderStateStack& stack) : m_Stack(stack) {}
-    ~OffsetLevel() { m_Stack.PopOffset(); }
-    OffsetLevel(const OffsetLevel&) = delete;
-    OffsetLevel& operator=(const OffsetLevel&) = delete;
+    explicit TakenLevel(graphics::CRenderStateStack& stack) : m_Stack(stack) {}
+    ~TakenLevel() { (m_Stack.*Pop)(); }
+    TakenLevel(const TakenLevel&) = delete;
+    TakenLevel& operator=(const TakenLevel&) = delete;
 
 private:
     graphics::CRenderStateStack& m_Stack;
@@ -478,11 +465,12 @@ void CBaseWidget::Draw(graphics::CRenderer* renderer)
     if (m_PlainRotation && IsOpaqueWhite(m_Color) && InRange(stack.GetColor()) && !HasFlag(FlagClipDraw) &&
         stack.PushOffset(m_DrawMatrix[6], m_DrawMatrix[7]))
     {
-        OffsetLevel level(stack);
+        TakenLevel<&graphics::CRenderStateStack::PopOffset> level(stack);
         DrawContent(renderer);
         return;
     }
-    StateLevel level(stack);
+    stack.Push();
+    TakenLevel<&graphics::CRenderStateStack::Pop> level(stack);
     stack.ApplyMatrix(m_DrawMatrix);
     // Opaque white over a colour in range changes nothing.
     const Color& top = stack.GetColor();

@@ -953,9 +953,8 @@ void CHost::DeclareFunctionInLua(i::GenericFunction* function)
     IndexOverloads(overloads);
     // A single overload is called through its own entry; a name with more
     // through the dispatcher (closures made before see the new overload too).
-    lua_CFunction entry = overloads.functions.size() == 1 && function->m_Entry
-                              ? function->m_Entry
-                              : &i::LuaGlobalFunctionDispatcher;
+    lua_CFunction entry =
+        overloads.single && function->m_Entry ? function->m_Entry : &i::LuaGlobalFunctionDispatcher;
     lua_pushlightuserdata(m_State, &overloads);
     lua_pushcclosure(m_State, entry, 1);
     lua_setfield(m_State, -2, leaf.c_str());
