@@ -59,38 +59,6 @@ bool AnchorHolds(const ElementAnchor& anchor)
     return (!anchor.parent || AnchorHolds(*anchor.parent)) && anchor.holds(anchor.container, anchor.element);
 }
 
-// A method value is a closure bound to its own object. It is kept in the
-// object's environment table, so reading it again allocates nothing and
-// enters no host. A new userdata's environment is the host's shared table,
-// which stays empty; any other value (a script may call the metamethod with
-// one) finds only what its own environment holds.
-bool PushCachedMethod(lua_State* L)
-{
-    if (lua_type(L, 1) != LUA_TUSERDATA)
-        return false;
-    lua_getfenv(L, 1);
-    lua_pushvalue(L, 2);
-    lua_rawget(L, -2);
-    if (lua_isnil(L, -1))
-    {
-        lua_pop(L, 2);
-        return false;
-    }
-    return true;
-}
-
-// Whether the table on top is one the object shares (the host's shared
-// table, or the globals of a userdata made elsewhere).
-bool IsSharedEnvironment(CHost& host, lua_State* L)
-{
-    if (lua_rawequal(L, -1, LUA_GLOBALSINDEX) || !lua_istable(L, -1))
-        return true;
-    lua_rawgeti(L, LUA_REGISTRYINDEX, host.GetSharedEnvironmentRef());
-    bool shared = lua_rawequal(L, -1, -2) != 0;
-    lua_pop(L, 1);
-    return shared;
-}
-
 // A method that is its name's only overload on the object's own class is
 // called through its own entry; any other through the generic proxy.
 lua_CFunction MethodFunction(const GenericClass::LookupEntry* entry)
@@ -101,13 +69,19 @@ lua_CFunction MethodFunction(const GenericClass::LookupEntry* entry)
     return own ? own : &LuaMethodCallProxieFunction;
 }
 
-int PushMethod(CHost& host, lua_State* L, const GenericClass::LookupEntry* entry)
+// A method value is a closure bound to its own object. It is kept in the
+// object's own environment table, so reading it again allocates nothing and
+// enters no host. A new object's environment is its class's read names
+// (upvalue 1); its own table looks them up through its metatable (upvalue 2).
+int PushMethod(lua_State* L, const GenericClass::LookupEntry* entry)
 {
     lua_getfenv(L, 1);
-    if (IsSharedEnvironment(host, L))
+    if (lua_rawequal(L, -1, lua_upvalueindex(1)))
     {
         lua_pop(L, 1);
         lua_newtable(L);
+        lua_pushvalue(L, lua_upvalueindex(2));
+        lua_setmetatable(L, -2);
         lua_pushvalue(L, -1);
         lua_setfenv(L, 1);
     }
@@ -121,8 +95,10 @@ int PushMethod(CHost& host, lua_State* L, const GenericClass::LookupEntry* entry
 }
 
 // The entry of the name at index 2 in the class's look-up table (upvalue 1);
-// null, reported, for a name the class does not have.
-const GenericClass::LookupEntry* FindSymbol(CHost& host, lua_State* L)
+// null, reported, for a name the class does not have or a record of another
+// class (a script may call one class's metamethod with another's object).
+const GenericClass::LookupEntry* FindSymbol(CHost& host, lua_State* L, const CustomLuaVariable& record,
+                                            const char* operatorName)
 {
     lua_pushvalue(L, 2);
     lua_rawget(L, lua_upvalueindex(1));
@@ -131,6 +107,12 @@ const GenericClass::LookupEntry* FindSymbol(CHost& host, lua_State* L)
     lua_pop(L, 1);
     if (!entry)
         host.ReportError("MetaOperatorIndex: error - unknown symbol %s.\n", lua_tostring(L, 2));
+    else if (entry->table != record.cls)
+    {
+        host.ReportError("%s: error - %s is a name of %s, not of %s.\n", operatorName, lua_tostring(L, 2),
+                         entry->table->m_FullName.c_str(), record.cls->m_FullName.c_str());
+        return nullptr;
+    }
     return entry;
 }
 
@@ -146,6 +128,18 @@ void* MemberObject(CHost& host, lua_State* L, const GenericClass::LookupEntry& e
     return object;
 }
 
+// The member's value read from the record's object.
+int ReadMember(CHost& host, lua_State* L, const GenericClass::LookupEntry& entry, CustomLuaVariable* record)
+{
+    void* object = MemberObject(host, L, entry, *record, "MetaOperatorIndex");
+    if (!object)
+        return 0;
+    CustomLuaVariable view{object, entry.owner, 0, record->isConst, 0, 0, CustomLuaVariableMagic};
+    CallContext call(host, L, &view, 1);
+    call.record = record;
+    return entry.member->PerformIndexOperator(call, &view);
+}
+
 int IndexBody(CHost& host, lua_State* L)
 {
     CustomLuaVariable* record = ToRecord(L, 1);
@@ -156,32 +150,56 @@ int IndexBody(CHost& host, lua_State* L)
         host.ReportError("MetaOperatorIndex: panic - currently supports only string indexes.\n");
         return 0;
     }
-    const GenericClass::LookupEntry* entry = FindSymbol(host, L);
+    const GenericClass::LookupEntry* entry = FindSymbol(host, L, *record, "MetaOperatorIndex");
     if (!entry)
         return 0;
     switch (entry->kind)
     {
     case GenericClass::LookupEntry::FoundMethod:
-        return PushMethod(host, L, entry);
+        return PushMethod(L, entry);
     case GenericClass::LookupEntry::FoundConstant:
         return entry->constant->Push(host, L);
     case GenericClass::LookupEntry::FoundMember:
         break;
     }
-    void* object = MemberObject(host, L, *entry, *record, "MetaOperatorIndex");
-    if (!object)
-        return 0;
-    CustomLuaVariable view{object, entry->owner, 0, record->isConst, 0, 0, CustomLuaVariableMagic};
-    CallContext call(host, L, &view, 1);
-    call.record = record;
-    return entry->member->PerformIndexOperator(call, &view);
+    return ReadMember(host, L, *entry, record);
 }
 
-// A method read again is answered before the host is entered.
+// A name found in an engine object's environment: no script reaches that
+// table, so what it holds is the object's class's entry. A member is read at
+// once; any other name goes through the whole look-up.
+int ReadFoundName(CHost& host, lua_State* L, const void* found)
+{
+    CustomLuaVariable* record = ToRecord(L, 1);
+    if (!record)
+        return 0;
+    const auto* entry = static_cast<const GenericClass::LookupEntry*>(found);
+    if (entry->kind != GenericClass::LookupEntry::FoundMember)
+        return IndexBody(host, L);
+    return ReadMember(host, L, *entry, record);
+}
+
+// A name read from a userdata is looked up in its environment before the
+// host is entered: the object's own table holds the methods read from it
+// before, and leads to its class's names.
 int IndexEntry(lua_State* L)
 {
-    if (PushCachedMethod(L))
-        return 1;
+    if (lua_type(L, 1) == LUA_TUSERDATA)
+    {
+        lua_getfenv(L, 1);
+        lua_pushvalue(L, 2);
+        lua_gettable(L, -2);
+        if (lua_type(L, -1) == LUA_TFUNCTION)
+            return 1;
+        const void* found = lua_touserdata(L, -1);
+        lua_pop(L, 2);
+        if (found)
+        {
+            int results = CHost::FromState(L)->Guard(
+                L, [found](CHost& host, lua_State* state) { return ReadFoundName(host, state, found); });
+            return results < 0 ? lua_error(L) : results;
+        }
+    }
     return CHost::Entry<&IndexBody>(L);
 }
 
@@ -201,7 +219,7 @@ int NewIndexBody(CHost& host, lua_State* L)
                          lua_tostring(L, 2));
         return 0;
     }
-    const GenericClass::LookupEntry* entry = FindSymbol(host, L);
+    const GenericClass::LookupEntry* entry = FindSymbol(host, L, *record, "MetaOperatorNewIndex");
     if (!entry)
         return 0;
     void* object = MemberObject(host, L, *entry, *record, "MetaOperatorNewIndex");
@@ -522,7 +540,7 @@ CustomLuaVariable* GenericClass::CreateUserdata(CHost& host, lua_State* L, const
     *record =
         CustomLuaVariable{nullptr, this, 1, 0, 0, anchor ? AnchorLive : AnchorNone, CustomLuaVariableMagic};
     SetMetatable(host, L);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, host.GetSharedEnvironmentRef());
+    lua_rawgeti(L, LUA_REGISTRYINDEX, m_NamesRef);
     lua_setfenv(L, -2);
     return record;
 }
@@ -608,11 +626,19 @@ void GenericClass::BuildMetatable(CHost& host, lua_State* L)
     CollectInto(indexBuild, path, 0, CollectMethodNames);
     CollectInto(indexBuild, path, 0, CollectFieldNames);
     CollectInto(memberBuild, path, 0, CollectMemberNames);
+    for (LookupEntry& entry : m_Lookup)
+        entry.table = this;
 
     lua_newtable(L);
     lua_pushstring(L, "__index");
     PushNameTable(L, index);
-    lua_pushcclosure(L, &IndexEntry, 1);
+    lua_pushvalue(L, -1);
+    m_NamesRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    // An object's own environment finds the names through its metatable.
+    lua_createtable(L, 0, 1);
+    lua_pushvalue(L, -2);
+    lua_setfield(L, -2, "__index");
+    lua_pushcclosure(L, &IndexEntry, 2);
     lua_rawset(L, -3);
     lua_pushstring(L, "__newindex");
     PushNameTable(L, members);

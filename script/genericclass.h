@@ -150,6 +150,7 @@ public:
         GenericMember* member;
         GenericConstant* constant;
         std::vector<ClassConvertAdapter*> path; // adapters from this class to owner
+        const GenericClass* table = nullptr;    // the class whose names hold the entry
     };
     // The object pointer of a record converted along a look-up path; null when
     // a holder on the way is empty.
@@ -198,6 +199,7 @@ private:
     std::map<const ClassKey*, std::vector<GenericClass*>, KeyOrder> m_ConversionTable;
     std::deque<LookupEntry> m_Lookup; // entries of the metatable's name tables
     int m_MetatableRef;
+    int m_NamesRef = LUA_NOREF; // the read names: every new object's environment
     bool m_KeepsOwner;
     bool m_Holder = false;
     bool m_Container = false;

@@ -185,8 +185,6 @@ CHost::CHost()
                 host->m_PathLookupRef = luaL_ref(L, LUA_REGISTRYINDEX);
                 lua_pushcfunction(L, &CollectEntry);
                 host->m_CollectRef = luaL_ref(L, LUA_REGISTRYINDEX);
-                lua_newtable(L);
-                host->m_SharedEnvironmentRef = luaL_ref(L, LUA_REGISTRYINDEX);
                 host->RegisterBuiltins();
                 return 0;
             },

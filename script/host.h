@@ -145,11 +145,6 @@ public:
     // The userdata at dependent keeps the value at owner alive.
     void KeepAlive(lua_State* L, int dependent, int owner);
 
-    // The environment of every new object's userdata: one empty table, never
-    // written. An object gets a table of its own once a method read from it
-    // is kept there (genericclass.cpp).
-    int GetSharedEnvironmentRef() const { return m_SharedEnvironmentRef; }
-
     // Told once when the host starts to go away, before its state closes;
     // engine objects that keep the state forget it there.
     typedef void (*DestroyListener)(CHost* host, void* context);
@@ -322,7 +317,6 @@ private:
     int m_KeepersRef;
     int m_PathLookupRef;
     int m_CollectRef = LUA_NOREF;
-    int m_SharedEnvironmentRef = LUA_NOREF;
     int m_CallDepth;
     size_t m_ContainerBytes = DefaultContainerBytes;
     static CHost* s_Calling;

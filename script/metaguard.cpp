@@ -250,6 +250,22 @@ int DebugUpvalue(lua_State* L)
     return CallWrapped(L, LUA_MULTRET);
 }
 
+// debug.getfenv and debug.setfenv: an engine object's environment holds
+// its class's look-up entries and is the engine's own.
+int DebugGetfenv(lua_State* L)
+{
+    if (ToRecord(L, 1))
+        return 0;
+    return CallWrapped(L, 1);
+}
+
+int DebugSetfenv(lua_State* L)
+{
+    if (ToRecord(L, 1))
+        return luaL_error(L, "'setfenv' cannot change environment of given object");
+    return CallWrapped(L, 1);
+}
+
 int RegistryRead(lua_State* L)
 {
     if (lua_type(L, 2) != LUA_TSTRING)
@@ -327,6 +343,8 @@ void WrapLibraries(lua_State* L)
         Wrap(L, debug, "getmetatable", &DebugGetMetatable);
         Wrap(L, debug, "getupvalue", &DebugUpvalue);
         Wrap(L, debug, "setupvalue", &DebugUpvalue);
+        Wrap(L, debug, "getfenv", &DebugGetfenv);
+        Wrap(L, debug, "setfenv", &DebugSetfenv);
         lua_pushcfunction(L, &DebugGetRegistry);
         lua_setfield(L, debug, "getregistry");
     }

@@ -522,3 +522,32 @@ TEST(Members, ConstMembersAndConstObjectsRefuseAssignment)
     EXPECT_EQ("MetaOperatorNewIndex: can't assign a value to a member 'now' of a const object.\n",
               host.errors[1]);
 }
+
+// A script may call one class's metamethods with another class's object:
+// the names of one class are never applied to the other's memory, and an
+// object reads its own class's names.
+TEST_F(ClassTest, AClassesMetamethodsRefuseAnotherClassesObject)
+{
+    EXPECT_EQ("", host.Run("local h, m = t.ShapeHolder(), getmetatable(t.Square(4))\n"
+                           "a = m.__index(h, 'side') b = m.__index(h, 'Kind') m.__newindex(h, 'side', 7)\n"
+                           "c = m.__index(t.Shape(5), 'id')"));
+    EXPECT_EQ("nil nil 5", host.Eval("tostring(a) .. ' ' .. tostring(b) .. ' ' .. tostring(c)"));
+    std::vector<std::string> expected = {
+        "MetaOperatorIndex: error - side is a name of t.Square, not of t.ShapeHolder.\n",
+        "MetaOperatorIndex: error - Kind is a name of t.Square, not of t.ShapeHolder.\n",
+        "MetaOperatorNewIndex: error - side is a name of t.Square, not of t.ShapeHolder.\n"};
+    EXPECT_EQ(expected, host.errors);
+}
+
+// The names an object reads, before and after a method read from it is kept
+// with the object, and through its base.
+TEST_F(ClassTest, MembersReadTheSameBeforeAndAfterAMethodIsKept)
+{
+    EXPECT_EQ("", host.Run("s = t.Square(3) a = s.side .. s.id .. s.Corners\n"
+                           "local k = s.Kind s.side = 5 b = s.side .. s.id .. s.Corners .. k() .. s.Kind()\n"
+                           "c = rawequal(k, s.Kind)"));
+    EXPECT_EQ("134", host.Eval("a"));
+    EXPECT_EQ("534squaresquare", host.Eval("b"));
+    EXPECT_EQ("true", host.Eval("c"));
+    EXPECT_TRUE(host.errors.empty());
+}
