@@ -90,7 +90,7 @@ public:
     // stream while the states stay and the batch has room.
     template <typename Write> void AddQuad(Write write)
     {
-        if (m_QuadRoom == 0)
+        if (__builtin_expect(m_QuadRoom == 0, false))
         {
             RenderVertex corners[4];
             write(corners);

@@ -454,9 +454,9 @@ inline bool CRenderer::ModulatedColor(const Color& color, uint32_t* packed)
     const Color& top = m_StateStack->GetColor();
     if (color.Alpha == 0 || top.Alpha == 0)
         return false;
-    if (ChannelBits(top) != kOpaqueWhiteBits)
+    if (__builtin_expect(ChannelBits(top) != kOpaqueWhiteBits, false))
         *packed = Modulated(color, top);
-    else if (ChannelBits(color) == m_PackedColorBits)
+    else if (__builtin_expect(ChannelBits(color) == m_PackedColorBits, true))
         *packed = m_PackedColor;
     else
     {
@@ -545,7 +545,7 @@ void CRenderer::DrawTextured(const CTexture* texture, RenderVertex* vertices, un
 
 inline IDirect3DTexture9* CRenderer::DeviceTexture(CSurface* surface)
 {
-    if (surface == m_TextureOf && CSurface::TextureChanges() == m_TextureChangesSeen)
+    if (__builtin_expect(surface == m_TextureOf && CSurface::TextureChanges() == m_TextureChangesSeen, true))
         return m_DeviceTexture;
     m_DeviceTexture = surface->GetD3DTexture();
     // One that cannot be made is asked for again at the next draw.
