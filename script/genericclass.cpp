@@ -166,15 +166,15 @@ int IndexBody(CHost& host, lua_State* L)
 }
 
 // A name found in an engine object's environment: no script reaches that
-// table, so what it holds is the object's class's entry. A member is read at
-// once; any other name goes through the whole look-up.
+// table, so what it holds is an entry of the object's class. A member is
+// read at once; any other name goes through the whole look-up.
 int ReadFoundName(CHost& host, lua_State* L, const void* found)
 {
     CustomLuaVariable* record = ToRecord(L, 1);
     if (!record)
         return 0;
     const auto* entry = static_cast<const GenericClass::LookupEntry*>(found);
-    if (entry->kind != GenericClass::LookupEntry::FoundMember)
+    if (entry->kind != GenericClass::LookupEntry::FoundMember || entry->table != record->cls)
         return IndexBody(host, L);
     return ReadMember(host, L, *entry, record);
 }
