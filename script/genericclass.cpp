@@ -195,8 +195,8 @@ int IndexEntry(lua_State* L)
         lua_pop(L, 2);
         if (found)
         {
-            int results = CHost::FromState(L)->Guard(
-                L, [found](CHost& host, lua_State* state) { return ReadFoundName(host, state, found); });
+            int results = CHost::FromState(L)->Guard(L, [found](CHost& host, lua_State* state)
+                                                     { return ReadFoundName(host, state, found); });
             return results < 0 ? lua_error(L) : results;
         }
     }
