@@ -25,10 +25,7 @@ namespace i
 // one of an unknown type).
 void ReportCallException(CHost& host, const char* name, const char* what);
 
-// Runs a chosen call's body with its policies around it; exceptions are
-// reported under name. The temporaries the arguments built are destroyed
-// afterwards: a call whose parameters build none (Plain) keeps no count.
-// Always inline: it is the frame of every bound call.
+// A call's name as text, from either form a caller keeps it in.
 inline const char* NameText(const char* name)
 {
     return name;
@@ -38,7 +35,11 @@ inline const char* NameText(const CompactString& name)
     return name.c_str();
 }
 
-// The name is read only when an exception is reported.
+// Runs a chosen call's body with its policies around it; exceptions are
+// reported under name, which is read only then. The temporaries the
+// arguments built are destroyed afterwards: a call whose parameters build
+// none (Plain) keeps no count. Always inline: it is the frame of every bound
+// call.
 template <bool Plain, class Name, class Body>
 __attribute__((always_inline)) inline int RunGuarded(CallContext& call, const PolicyList* policies,
                                                      const Name& name, Body body)

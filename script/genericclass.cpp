@@ -105,6 +105,7 @@ const GenericClass::LookupEntry* FindSymbol(CHost& host, lua_State* L, const Cus
     const GenericClass::LookupEntry* entry =
         static_cast<const GenericClass::LookupEntry*>(lua_touserdata(L, -1));
     lua_pop(L, 1);
+    // An unknown name is reported under the index operator for writes too.
     if (!entry)
         host.ReportError("MetaOperatorIndex: error - unknown symbol %s.\n", lua_tostring(L, 2));
     else if (entry->table != record.cls)
