@@ -54,9 +54,12 @@ protected:
         m_ScreenMode = CGameOptions::Instance()->GetScreenMode();
         game::CRecordTable::Instance()->Clear();
     }
+    // The folders go back to none, as a game's end leaves them.
     void TearDown() override
     {
         CProfileManager::Instance()->Clear();
+        CProfileManager::Instance()->SetSavesFolder(std::wstring());
+        CGameOptions::Instance()->SetOptionsFolder(std::wstring());
         CGameOptions::Instance()->SetScreenMode(m_ScreenMode);
         game::CRecordTable::Instance()->Clear();
     }
