@@ -18,6 +18,9 @@
 
 #include <cmath>
 #include <limits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <string>
 #include <type_traits>
 
@@ -47,10 +50,19 @@ template <class I> I SaturatedInteger(double value)
     if constexpr (sizeof(I) < 8)
     {
         // In range the conversion keeps the bits (a cast truncates toward zero).
-        constexpr double Low = -static_cast<double>(1ULL << (sizeof(I) * 8 - 1));
-        constexpr double High = static_cast<double>((1ULL << (sizeof(I) * 8)) - 1);
-        if (value >= Low && value <= High)
+        constexpr long long Low = -static_cast<long long>(1ULL << (sizeof(I) * 8 - 1));
+        constexpr long long High = static_cast<long long>((1ULL << (sizeof(I) * 8)) - 1);
+#if defined(__SSE2__)
+        // Truncated in one instruction, checked as an integer: NaN and values
+        // beyond 64 bits give the lowest value, which is out of range.
+        const long long t = _mm_cvttsd_si64(_mm_set_sd(value));
+        if (static_cast<unsigned long long>(t) - static_cast<unsigned long long>(Low) <=
+            static_cast<unsigned long long>(High - Low))
+            return static_cast<I>(t);
+#else
+        if (value >= static_cast<double>(Low) && value <= static_cast<double>(High))
             return static_cast<I>(static_cast<long long>(value));
+#endif
     }
     if (sizeof(I) == 8 && std::is_unsigned<I>::value)
         return static_cast<I>(SaturatedUnsigned64(value));

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "script/compactstring.h"
+#include "script/entryslots.h"
 
 #include <lua.hpp>
 
@@ -193,9 +194,9 @@ class GenericFunction : public DeclaratedClass
 {
 public:
     GenericFunction(const char* name, MatcherFn matcher, SignatureFn signature, PolicyList* policies,
-                    int parameters, lua_CFunction entry = nullptr)
+                    int parameters, lua_CFunction entry = nullptr, SlotEntry slotEntry = nullptr)
         : DeclaratedClass(name), m_Matcher(matcher), m_Signature(signature), m_Policies(policies),
-          m_ParameterCount(parameters), m_Entry(entry)
+          m_ParameterCount(parameters), m_Entry(entry), m_SlotEntry(slotEntry)
     {
     }
     // Reads the arguments, calls and pushes the result, the policies around
@@ -215,6 +216,8 @@ public:
     // The function's own C function while it is its name's only overload
     // (upvalue 1 the overload set); null for none.
     lua_CFunction m_Entry;
+    // The same from an entry slot holding the overload set.
+    SlotEntry m_SlotEntry;
 };
 
 class GenericMethod

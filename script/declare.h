@@ -209,7 +209,7 @@ public:
     typedef typename Callable<F>::Result R;
     FunctionAdapter(const char* name, F f, i::PolicyList* policies)
         : GenericFunction(name, &Params<A...>::Match, &Params<A...>::Signature, policies, sizeof...(A),
-                          policies ? nullptr : &Entry),
+                          policies ? nullptr : &Entry, policies ? nullptr : &SlotEntry),
           m_Function(f)
     {
     }
@@ -218,12 +218,13 @@ public:
     // there), the overload set's dispatcher takes the call. A set only grows:
     // while it holds one function, that is the one whose entry was pushed.
     // A function with policies has none.
-    static int Entry(lua_State* L)
+    static int Entry(lua_State* L) { return SlotEntry(L, lua_touserdata(L, lua_upvalueindex(1))); }
+    // The same called from the entry slot that holds the set.
+    static int SlotEntry(lua_State* L, const void* data)
     {
-        const CHost::OverloadSet* set =
-            static_cast<const CHost::OverloadSet*>(lua_touserdata(L, lua_upvalueindex(1)));
+        const CHost::OverloadSet* set = static_cast<const CHost::OverloadSet*>(data);
         if (!set->single || Params<A...>::Match(L, 1, 0, true) >= ScoreUnusable)
-            return i::LuaGlobalFunctionDispatcher(L);
+            return i::DispatchOverloads(L, set);
         const FunctionAdapter* self = static_cast<const FunctionAdapter*>(set->single);
         int results = set->host->Guard(L,
                                        [self](CHost& host, lua_State* state)

@@ -350,15 +350,18 @@ int OperatorBody(CHost& host, lua_State* L)
 } // namespace
 
 // The overload set carries its host: no look-up of the host per call.
-int LuaGlobalFunctionDispatcher(lua_State* L)
+int DispatchOverloads(lua_State* L, const void* data)
 {
-    const CHost::OverloadSet* set =
-        static_cast<const CHost::OverloadSet*>(lua_touserdata(L, lua_upvalueindex(1)));
+    const CHost::OverloadSet* set = static_cast<const CHost::OverloadSet*>(data);
     int results = set->host->Guard(L, [set](CHost& host, lua_State* state)
                                    { return GlobalFunctionBody(host, state, set); });
     if (results < 0)
         return lua_error(L);
     return results;
+}
+int LuaGlobalFunctionDispatcher(lua_State* L)
+{
+    return DispatchOverloads(L, lua_touserdata(L, lua_upvalueindex(1)));
 }
 int LuaMethodCallProxieFunction(lua_State* L)
 {

@@ -70,7 +70,9 @@ __attribute__((always_inline)) inline int RunGuarded(CallContext& call, const Po
     return results;
 }
 
-// Global functions: upvalue 1 is the function's overload set.
+// Global functions: the overload set's dispatcher, given the set (an entry
+// slot's data), or with the set as upvalue 1.
+int DispatchOverloads(lua_State* L, const void* set);
 int LuaGlobalFunctionDispatcher(lua_State* L);
 // Method values: upvalue 1 the object's userdata, 2 its look-up entry.
 int LuaMethodCallProxieFunction(lua_State* L);

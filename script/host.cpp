@@ -4,6 +4,7 @@
 #include "core/textconvert.h"
 #include "script/convert.h"
 #include "script/dispatch.h"
+#include "script/entryslots.h"
 #include "script/genericclass.h"
 #include "script/interrupt.h"
 #include "script/metaguard.h"
@@ -202,6 +203,9 @@ CHost::~CHost()
 {
     NotifyDestroy();
     CloseState();
+    for (const auto& named : m_Functions)
+        if (named.second.slot >= 0)
+            i::ReleaseEntrySlot(named.second.slot);
     DestroyTemporaries(0);
     for (auto it = m_Destructibles.rbegin(); it != m_Destructibles.rend(); ++it)
         it->destroy(it->object);
@@ -931,6 +935,23 @@ void IndexOverloads(CHost::OverloadSet& set)
         if (takers[static_cast<size_t>(f->m_ParameterCount)] == 1)
             set.byArity[static_cast<size_t>(f->m_ParameterCount)] = f;
 }
+
+// The C function of a name: an entry slot of the set's own when one is free
+// (the set is its data), else one reading the set from its upvalue. A single
+// overload is called through its own entry, a name with more through the
+// dispatcher; closures made before see the new overload too.
+lua_CFunction EntryOf(CHost::OverloadSet& set, const i::GenericFunction& function)
+{
+    const bool own = set.single && function.m_SlotEntry;
+    const i::SlotEntry entry = own ? function.m_SlotEntry : &i::DispatchOverloads;
+    if (set.slot < 0)
+        set.slot = i::AcquireEntrySlot(entry, &set);
+    else
+        i::SetEntrySlot(set.slot, entry);
+    if (set.slot >= 0)
+        return i::EntrySlotFunction(set.slot);
+    return own ? function.m_Entry : &i::LuaGlobalFunctionDispatcher;
+}
 } // namespace
 
 void CHost::DeclareFunctionInLua(i::GenericFunction* function)
@@ -949,12 +970,9 @@ void CHost::DeclareFunctionInLua(i::GenericFunction* function)
         }
     overloads.functions.push_back(function);
     IndexOverloads(overloads);
-    // A single overload is called through its own entry; a name with more
-    // through the dispatcher (closures made before see the new overload too).
-    lua_CFunction entry =
-        overloads.single && function->m_Entry ? function->m_Entry : &i::LuaGlobalFunctionDispatcher;
+    // The set is upvalue 1 too, for the C functions that read it there.
     lua_pushlightuserdata(m_State, &overloads);
-    lua_pushcclosure(m_State, entry, 1);
+    lua_pushcclosure(m_State, EntryOf(overloads, *function), 1);
     lua_setfield(m_State, -2, leaf.c_str());
     lua_pop(m_State, 1);
 }

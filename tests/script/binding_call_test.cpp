@@ -2,6 +2,8 @@
 // every parameter inherits.
 #include "tests/script/scripttest.h"
 
+#include "script/entryslots.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -335,4 +337,52 @@ TEST_F(CallTest, AFunctionReadBeforeItGainsAnOverloadCallsEveryOverload)
     EXPECT_EQ("int", host.Eval("early(1)"));
     EXPECT_EQ("text", host.Eval("t.Late('x')"));
     EXPECT_TRUE(host.errors.empty());
+}
+
+// A name's C function finds its overloads in an entry slot of its own while
+// the shared pool lasts. A host that declares more names than the pool holds
+// calls them all the same, and a host gives its slots back when it goes.
+TEST(EntrySlotTest, NamesBeyondThePoolAreCalledAndAHostGivesItsSlotsBack)
+{
+    const size_t before = i::EntrySlotsInUse();
+    {
+        RecordingHost host;
+        const size_t names = i::EntrySlotCount - before + 2;
+        {
+            Registration scope(host);
+            NamespaceDeclaration& ns = NamespaceDeclaration::Create("t");
+            for (size_t k = 0; k < names; ++k)
+                ns.AddFunction(Function(("F" + std::to_string(k)).c_str(), &Int));
+            ns.AddFunction(Function("Pair", &ByInt)).AddFunction(Function("Pair", &ByText));
+            host.Declare(ns);
+        }
+        EXPECT_EQ(i::EntrySlotCount, i::EntrySlotsInUse());
+        const std::string last = "t.F" + std::to_string(names - 1);
+        EXPECT_EQ("3", host.Eval("t.F0(3)"));
+        EXPECT_EQ("4", host.Eval(last + "(4)"));
+        EXPECT_EQ("int", host.Eval("t.Pair(1)"));
+        EXPECT_EQ("text", host.Eval("t.Pair('x')"));
+        // A name beyond the pool that gains an overload after a script kept it.
+        EXPECT_EQ("", host.Run("early = " + last));
+        {
+            Registration scope(host);
+            NamespaceDeclaration& ns = NamespaceDeclaration::Create("t");
+            ns.AddFunction(Function(("F" + std::to_string(names - 1)).c_str(), &ByText));
+            host.Declare(ns);
+        }
+        EXPECT_EQ("5", host.Eval("early(5)"));
+        EXPECT_EQ("text", host.Eval("early('x')"));
+        EXPECT_TRUE(host.errors.empty());
+    }
+    EXPECT_EQ(before, i::EntrySlotsInUse());
+
+    RecordingHost next;
+    {
+        Registration scope(next);
+        NamespaceDeclaration& ns = NamespaceDeclaration::Create("t");
+        ns.AddFunction(Function("Twice", &Int));
+        next.Declare(ns);
+    }
+    EXPECT_EQ(before + 1, i::EntrySlotsInUse());
+    EXPECT_EQ("7", next.Eval("t.Twice(7)"));
 }
