@@ -194,9 +194,9 @@ class GenericFunction : public DeclaratedClass
 {
 public:
     GenericFunction(const char* name, MatcherFn matcher, SignatureFn signature, PolicyList* policies,
-                    int parameters, lua_CFunction entry = nullptr, SlotEntry slotEntry = nullptr)
+                    int parameters, SlotEntry entry = nullptr)
         : DeclaratedClass(name), m_Matcher(matcher), m_Signature(signature), m_Policies(policies),
-          m_ParameterCount(parameters), m_Entry(entry), m_SlotEntry(slotEntry)
+          m_ParameterCount(parameters), m_Entry(entry)
     {
     }
     // Reads the arguments, calls and pushes the result, the policies around
@@ -213,11 +213,9 @@ public:
     SignatureFn m_Signature;
     PolicyList* m_Policies;
     int m_ParameterCount;
-    // The function's own C function while it is its name's only overload
-    // (upvalue 1 the overload set); null for none.
-    lua_CFunction m_Entry;
-    // The same from an entry slot holding the overload set.
-    SlotEntry m_SlotEntry;
+    // The function's own entry while it is its name's only overload, called
+    // from the name's entry slot with the overload set; null for none.
+    SlotEntry m_Entry;
 };
 
 class GenericMethod

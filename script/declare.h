@@ -209,18 +209,17 @@ public:
     typedef typename Callable<F>::Result R;
     FunctionAdapter(const char* name, F f, i::PolicyList* policies)
         : GenericFunction(name, &Params<A...>::Match, &Params<A...>::Signature, policies, sizeof...(A),
-                          policies ? nullptr : &Entry, policies ? nullptr : &SlotEntry),
+                          policies ? nullptr : &Entry),
           m_Function(f)
     {
     }
-    // The single overload's road: matched and called in one piece. Once the
-    // name has other overloads, and for arguments that do not fit (reported
-    // there), the overload set's dispatcher takes the call. A set only grows:
-    // while it holds one function, that is the one whose entry was pushed.
-    // A function with policies has none.
-    static int Entry(lua_State* L) { return SlotEntry(L, lua_touserdata(L, lua_upvalueindex(1))); }
-    // The same called from the entry slot that holds the set.
-    static int SlotEntry(lua_State* L, const void* data)
+    // The single overload's road, called from its name's entry slot with the
+    // overload set: matched and called in one piece. Once the name has other
+    // overloads, and for arguments that do not fit (reported there), the
+    // set's dispatcher takes the call. A set only grows: while it holds one
+    // function, that is the one whose entry the slot calls. A function with
+    // policies has none.
+    static int Entry(lua_State* L, const void* data)
     {
         const CHost::OverloadSet* set = static_cast<const CHost::OverloadSet*>(data);
         if (!set->single || Params<A...>::Match(L, 1, 0, true) >= ScoreUnusable)

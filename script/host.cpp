@@ -936,21 +936,18 @@ void IndexOverloads(CHost::OverloadSet& set)
             set.byArity[static_cast<size_t>(f->m_ParameterCount)] = f;
 }
 
-// The C function of a name: an entry slot of the set's own when one is free
-// (the set is its data), else one reading the set from its upvalue. A single
-// overload is called through its own entry, a name with more through the
-// dispatcher; closures made before see the new overload too.
+// The C function of a name: an entry slot of the set's own (the set is its
+// data) that calls a single overload's own entry or, for a name with more,
+// the dispatcher; closures made before see the new overload too. Once every
+// slot is taken, the dispatcher reading the set from its upvalue.
 lua_CFunction EntryOf(CHost::OverloadSet& set, const i::GenericFunction& function)
 {
-    const bool own = set.single && function.m_SlotEntry;
-    const i::SlotEntry entry = own ? function.m_SlotEntry : &i::DispatchOverloads;
+    const i::SlotEntry entry = set.single && function.m_Entry ? function.m_Entry : &i::DispatchOverloads;
     if (set.slot < 0)
         set.slot = i::AcquireEntrySlot(entry, &set);
     else
         i::SetEntrySlot(set.slot, entry);
-    if (set.slot >= 0)
-        return i::EntrySlotFunction(set.slot);
-    return own ? function.m_Entry : &i::LuaGlobalFunctionDispatcher;
+    return set.slot >= 0 ? i::EntrySlotFunction(set.slot) : &i::LuaGlobalFunctionDispatcher;
 }
 } // namespace
 
@@ -970,7 +967,7 @@ void CHost::DeclareFunctionInLua(i::GenericFunction* function)
         }
     overloads.functions.push_back(function);
     IndexOverloads(overloads);
-    // The set is upvalue 1 too, for the C functions that read it there.
+    // The set is upvalue 1 too, for the dispatcher that reads it there.
     lua_pushlightuserdata(m_State, &overloads);
     lua_pushcclosure(m_State, EntryOf(overloads, *function), 1);
     lua_setfield(m_State, -2, leaf.c_str());

@@ -216,8 +216,8 @@ public:
         std::vector<i::GenericFunction*> byArity;
         // The function while it is the only one, else null.
         i::GenericFunction* single = nullptr;
-        // The entry slot whose C function calls the single function, -1 for
-        // none; given back when the host goes.
+        // The entry slot whose C function calls the set's entry, -1 for none;
+        // given back when the host goes.
         int slot = -1;
         i::GenericFunction* OnlyOfArity(int arguments) const
         {
