@@ -583,32 +583,22 @@ inline void CRenderer::RequestStates(IDirect3DTexture9* texture, BlendModes blen
 inline bool CRenderer::DrawRectangleQuad(CSurface* surface, const Rect<float>& r, const UVRect& uv,
                                          uint32_t colour)
 {
-    const FloatMatrix* m = m_SkipOffscreenTest ? m_StateStack->GetAxisAlignedTransform() : nullptr;
-    if (!m)
-        return false;
-    const float left = r.X * m->m[0] + m->m[6], right = (r.X + r.Width) * m->m[0] + m->m[6];
-    const float top = r.Y * m->m[4] + m->m[7], bottom = (r.Y + r.Height) * m->m[4] + m->m[7];
-    if (!m_NoClip && m_StateStack->GetClip())
-    {
-        const ClipBounds box{std::min(left, right), std::min(top, bottom), std::max(left, right),
-                             std::max(top, bottom)};
-        const ClipOutcome outcome = m_StateStack->ClassifyBox(box);
-        if (outcome != ClipOutcome::Whole)
-            return outcome == ClipOutcome::Nothing;
-    }
+    WindowRectangle w;
+    const ClipOutcome outcome = m_StateStack->PlaceRectangle(r.X, r.Y, r.X + r.Width, r.Y + r.Height, m_NoClip,
+                                                             m_SkipOffscreenTest, &w);
+    if (outcome != ClipOutcome::Whole)
+        return outcome == ClipOutcome::Nothing;
     IDirect3DTexture9* texture = DeviceTexture(surface);
     if (!texture)
         return true;
     RequestStates(texture, BlendFor(colour, surface->IsOpaque(), texture));
-    // Pixel centres meet texel centres under Direct3D 9.
-    const float x1 = left - 0.5f, x2 = right - 0.5f, y1 = top - 0.5f, y2 = bottom - 0.5f;
     m_Batch->AddQuad(
         [&](RenderVertex* corner)
         {
-            corner[0] = Vertex(x1, y1, colour, uv.u1, uv.v1);
-            corner[1] = Vertex(x2, y1, colour, uv.u2, uv.v1);
-            corner[2] = Vertex(x1, y2, colour, uv.u1, uv.v2);
-            corner[3] = Vertex(x2, y2, colour, uv.u2, uv.v2);
+            corner[0] = Vertex(w.x1, w.y1, colour, uv.u1, uv.v1);
+            corner[1] = Vertex(w.x2, w.y1, colour, uv.u2, uv.v1);
+            corner[2] = Vertex(w.x1, w.y2, colour, uv.u1, uv.v2);
+            corner[3] = Vertex(w.x2, w.y2, colour, uv.u2, uv.v2);
         });
     return true;
 }

@@ -19,6 +19,8 @@
 #include "core/geometry.h"
 #include "graphics/rendervertex.h"
 
+#include <algorithm>
+
 #include <cstdint>
 #include <cstring>
 
@@ -50,6 +52,13 @@ enum class ClipOutcome
     Whole,   // all of it
     Nothing, // none of it
     Part     // the general clipping decides
+};
+
+// A rectangle's corners in window pixels, moved onto pixel centres: (x1, y1)
+// from its left and top, (x2, y2) from its right and bottom.
+struct WindowRectangle
+{
+    float x1, y1, x2, y2;
 };
 
 // Levels of one state, copied upward by a push.
@@ -224,6 +233,30 @@ public:
     // Nothing when the clip is empty or the box lies beyond one of its edges;
     // Part for the rest.
     ClipOutcome ClassifyBox(const ClipBounds& box) const;
+    // What TransformVertices makes of the rectangle from (left, top) to
+    // (right, bottom) as two triangles: Whole with its corners in *out when
+    // the window transform only scales and moves it and the clip keeps it
+    // whole, the same corners the general road gives; Nothing when the clip
+    // drops it; Part when only the general road can tell (any other
+    // transform, a clip that cuts it, or the off-screen test asked for).
+    ClipOutcome PlaceRectangle(float left, float top, float right, float bottom, bool noClip,
+                               bool skipOffscreenTest, WindowRectangle* out)
+    {
+        const misc::FloatMatrix* m = skipOffscreenTest ? GetAxisAlignedTransform() : nullptr;
+        if (!m)
+            return ClipOutcome::Part;
+        const float x1 = left * m->m[0] + m->m[6], x2 = right * m->m[0] + m->m[6];
+        const float y1 = top * m->m[4] + m->m[7], y2 = bottom * m->m[4] + m->m[7];
+        if (!noClip && GetClip())
+        {
+            const ClipOutcome outcome = ClassifyBox(
+                ClipBounds{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)});
+            if (outcome != ClipOutcome::Whole)
+                return outcome;
+        }
+        *out = WindowRectangle{x1 - 0.5f, y1 - 0.5f, x2 - 0.5f, y2 - 0.5f};
+        return ClipOutcome::Whole;
+    }
 
 private:
     // What is known of the window transform, one bit each; the last two

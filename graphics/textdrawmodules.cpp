@@ -90,6 +90,23 @@ bool WalkModuleNormalRender::OnChar(CTextRender::WalkContext& context, const CTe
     const float top = static_cast<float>(box.Y + info.y);
     const float bottom = top + context.lineHeight;
     const uint32_t colour = InSelection(context, info.index) ? m_SelectedColour : m_Colour;
+    const bool noClip = m_Renderer->IsNoClip(), skipOffscreenTest = m_Renderer->IsSkipOffscreenTest();
+    WindowRectangle w;
+    const ClipOutcome outcome =
+        m_Stack->PlaceRectangle(left, top, right, bottom, noClip, skipOffscreenTest, &w);
+    if (outcome == ClipOutcome::Nothing)
+        return true;
+    if (outcome == ClipOutcome::Whole)
+    {
+        const RenderVertex quad[6] = {Vertex(w.x1, w.y1, colour, glyph.U1, glyph.V1),
+                                      Vertex(w.x2, w.y1, colour, glyph.U2, glyph.V1),
+                                      Vertex(w.x1, w.y2, colour, glyph.U1, glyph.V2),
+                                      Vertex(w.x1, w.y2, colour, glyph.U1, glyph.V2),
+                                      Vertex(w.x2, w.y1, colour, glyph.U2, glyph.V1),
+                                      Vertex(w.x2, w.y2, colour, glyph.U2, glyph.V2)};
+        m_Transformed.insert(m_Transformed.end(), quad, quad + 6);
+        return true;
+    }
     // Placed straight into the buffer the quad is transformed and clipped in,
     // with room for the most clipping can make of it.
     RenderVertex quad[CRenderer::VertexBufferSize];
@@ -100,8 +117,7 @@ bool WalkModuleNormalRender::OnChar(CTextRender::WalkContext& context, const CTe
     quad[4] = quad[1];
     quad[5] = Vertex(right, bottom, colour, glyph.U2, glyph.V2);
     unsigned count = 6;
-    m_Stack->TransformVertices(quad, count, m_Renderer->IsNoClip(), m_Renderer->IsSkipOffscreenTest(),
-                               CRenderer::VertexBufferSize);
+    m_Stack->TransformVertices(quad, count, noClip, skipOffscreenTest, CRenderer::VertexBufferSize);
     if (count >= 3)
         m_Transformed.insert(m_Transformed.end(), quad, quad + count);
     return true;

@@ -1,12 +1,15 @@
-// What the frame benchmarks share: a renderer host over a hidden window, and
-// the engine's random generator on a seed of their own.
+// What the frame benchmarks share: a renderer host over a hidden window, a
+// wait for what was drawn, and the engine's random generator on a seed of
+// their own.
 #pragma once
 
 #include "backends/d3d9/d3d9seam.h"
+#include "backends/d3d9/glapi.h"
 #include "graphics/renderer.h"
 #include "graphics/rendererhost.h"
 
 #include <cstdint>
+#include <thread>
 
 namespace bwbench
 {
@@ -49,6 +52,16 @@ private:
     int m_Width, m_Height;
     HWND m_Window;
 };
+
+// Waits until everything drawn so far is done: a submission timed next has
+// the rasteriser's threads idle, not finishing the frame before beside it.
+inline void WaitUntilDrawn()
+{
+    GLsync fence = gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    while (gl.ClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000) == GL_TIMEOUT_EXPIRED)
+        std::this_thread::yield();
+    gl.DeleteSync(fence);
+}
 
 // seed = seed * 16807 mod 2^32 from 7, as the engine draws, but apart from
 // the engine's own seed so that a scene is the same whatever ran before.

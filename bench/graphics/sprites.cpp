@@ -419,16 +419,6 @@ void BM_Sprites_baseline(benchmark::State& state)
         benchmark::Counter(static_cast<double>((sprites.size() + kBatchQuads - 1) / kBatchQuads));
 }
 
-// Waits until everything drawn so far is done: a submission timed next has
-// the rasteriser's threads idle, not finishing the frame before beside it.
-void WaitUntilDrawn()
-{
-    GLsync fence = gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-    while (gl.ClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000) == GL_TIMEOUT_EXPIRED)
-        std::this_thread::yield();
-    gl.DeleteSync(fence);
-}
-
 void BM_SpriteSubmission(benchmark::State& state)
 {
     if (!SidesAgree())
@@ -452,7 +442,7 @@ void BM_SpriteSubmission(benchmark::State& state)
         scene.Renderer().GetBatch()->Flush();
         state.PauseTiming();
         scene.Renderer().EndScene();
-        WaitUntilDrawn();
+        bwbench::WaitUntilDrawn();
         state.ResumeTiming();
     }
     Finish(state, sprites.size());
@@ -480,7 +470,7 @@ void BM_SpriteSubmission_baseline(benchmark::State& state)
         plain.Submit(sprites, 1);
         state.PauseTiming();
         plain.EndFrame();
-        WaitUntilDrawn();
+        bwbench::WaitUntilDrawn();
         state.ResumeTiming();
     }
     Finish(state, sprites.size());

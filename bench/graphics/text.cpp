@@ -1,12 +1,15 @@
 // A page of about 2,000 characters of word-wrapped, justified text in a
 // bitmap font at 1024x768, one frame per iteration (presented and waited
 // for): laid out and drawn by the text renderer (BM_TextPage), and the same
-// glyph quads laid out once beforehand and only transformed and handed to the
-// batch each frame (BM_TextPage_baseline). The baseline is a lower bound: it
-// does no layout at all, so the ratio is the cost of the layout walk. The
-// frame pair includes the present and its wait; the submit pair
-// (BM_TextPageSubmit, same lower bound) times only the layout and batching,
-// the scene's begin and end (with the present) left out of the clock.
+// glyph quads laid out once beforehand and only transformed (the road the
+// text renderer takes for a rectangle) and handed to the batch each frame
+// (BM_TextPage_baseline). Both draw the same frame, which is checked once
+// before the first of them runs. The baseline is a lower bound: it does no
+// layout at all, so the ratio is the cost of the layout walk. The frame pair
+// includes the present and its wait; the submit pair (BM_TextPageSubmit,
+// same lower bound) times only the layout and batching, the scene's begin
+// and end (with the present) left out of the clock, and the frame before
+// drawn when it starts.
 //
 // BM_TextLayout: the layout walk of a hit test below the page (every line
 // measured and placed, no character hit); its baseline, a lower bound, is the
@@ -17,6 +20,7 @@
 #include "graphics/font.h"
 #include "graphics/fontxml.h"
 #include "graphics/renderbatch.h"
+#include "graphics/renderdevice.h"
 #include "graphics/renderer.h"
 #include "graphics/renderstatestack.h"
 #include "graphics/surface.h"
@@ -133,6 +137,8 @@ struct Scene
         std::vector<RenderVertex> quads;
         CTextRender& layout = *renderer->GetTextRender();
         const uint32_t white = 0xFFFFFFFF;
+        const float lineHeight =
+            static_cast<float>(font.GetPadding().Top + font.PixHeight + font.GetPadding().Bottom);
         for (size_t i = 0; i < text.size(); ++i)
         {
             const FontGlyph* glyph = font.FindGlyph(static_cast<uint16_t>(text[i]));
@@ -141,7 +147,7 @@ struct Scene
                 !layout.CalcCharPos(&font, text.c_str(), &kBox, kFlags, 0, static_cast<unsigned>(i), &at))
                 continue;
             const float left = static_cast<float>(at.X - font.GetPadding().Left), right = left + glyph->Width;
-            const float top = static_cast<float>(at.Y), bottom = top + 20;
+            const float top = static_cast<float>(at.Y), bottom = top + lineHeight;
             const RenderVertex quad[6] = {{left, top, 0, 1, white, 0, glyph->U1, glyph->V1},
                                           {right, top, 0, 1, white, 0, glyph->U2, glyph->V1},
                                           {left, bottom, 0, 1, white, 0, glyph->U1, glyph->V2},
@@ -164,7 +170,7 @@ void Report(benchmark::State& state, size_t characters, uint64_t drawsBefore)
 // Frames of the scene, each submitting the page; with presentTimed false the
 // clock stops around the scene's begin and end, which present.
 template <class Submit>
-void RunFrames(benchmark::State& state, Scene& scene, bool presentTimed, Submit submit)
+void RunFrames(benchmark::State& state, Scene& scene, bool presentTimed, Submit& submit)
 {
     const uint64_t drawsBefore = d3d9seam::DrawCallCount();
     for (auto _ : state)
@@ -179,82 +185,147 @@ void RunFrames(benchmark::State& state, Scene& scene, bool presentTimed, Submit 
             state.PauseTiming();
         scene.renderer->EndScene();
         if (!presentTimed)
+        {
+            bwbench::WaitUntilDrawn();
             state.ResumeTiming();
+        }
     }
     Report(state, scene.text.size(), drawsBefore);
 }
 
 // Laid out and handed to the batch by the text renderer.
-void RenderPage(benchmark::State& state, bool presentTimed)
+class RenderedPage
 {
-    Scene scene;
-    if (!scene.Open())
+public:
+    explicit RenderedPage(Scene& scene) : m_Scene(scene) {}
+    void operator()()
     {
-        state.SkipWithError("no device");
-        return;
+        const Color white(255, 255, 255, 255), none(0, 0, 0, 0);
+        m_Scene.renderer->RenderText(&m_Scene.font, m_Scene.text, kBox, kFlags, 0, white, none, none, none, -1,
+                                     -1);
     }
-    const Color white(255, 255, 255, 255), none(0, 0, 0, 0);
-    RunFrames(state, scene, presentTimed,
-              [&scene, &white, &none] {
-                  scene.renderer->RenderText(&scene.font, scene.text, kBox, kFlags, 0, white, none, none,
-                                             none, -1, -1);
-              });
-}
+
+private:
+    Scene& m_Scene;
+};
 
 // The quads laid out beforehand, only transformed and handed to the batch.
-void SubmitLaidOutPage(benchmark::State& state, bool presentTimed)
+class LaidOutPage
 {
+public:
+    explicit LaidOutPage(Scene& scene)
+        : m_Scene(scene), m_Quads(scene.LaidOutQuads()), m_Stack(*scene.renderer->GetStateStack()),
+          m_Batch(*scene.renderer->GetBatch())
+    {
+    }
+    void operator()()
+    {
+        m_Transformed.clear();
+        for (size_t at = 0; at + 6 <= m_Quads.size(); at += 6)
+        {
+            const RenderVertex* q = &m_Quads[at];
+            WindowRectangle w;
+            if (m_Stack.PlaceRectangle(q[0].x, q[0].y, q[5].x, q[5].y, false, true, &w) == ClipOutcome::Whole)
+            {
+                const RenderVertex quad[6] = {Corner(q[0], w.x1, w.y1), Corner(q[1], w.x2, w.y1),
+                                              Corner(q[2], w.x1, w.y2), Corner(q[3], w.x1, w.y2),
+                                              Corner(q[4], w.x2, w.y1), Corner(q[5], w.x2, w.y2)};
+                m_Transformed.insert(m_Transformed.end(), quad, quad + 6);
+                continue;
+            }
+            RenderVertex buffer[CRenderer::VertexBufferSize];
+            std::copy(q, q + 6, buffer);
+            unsigned count = 6;
+            m_Stack.TransformVertices(buffer, count, false, true, CRenderer::VertexBufferSize);
+            m_Transformed.insert(m_Transformed.end(), buffer, buffer + count);
+        }
+        m_Batch.SetPixelShader(nullptr);
+        m_Batch.SetBlendMode(m_Stack.GetBlendMode());
+        m_Batch.SetTexture(0, m_Scene.texture->GetSurface()->GetD3DTexture());
+        m_Batch.AddVertices(D3DPT_TRIANGLELIST, m_Transformed.data(),
+                            static_cast<unsigned>(m_Transformed.size()));
+    }
+
+private:
+    static RenderVertex Corner(const RenderVertex& v, float x, float y)
+    {
+        return RenderVertex{x, y, v.z, v.rhw, v.diffuse, v.specular, v.u, v.v};
+    }
+
+    Scene& m_Scene;
+    const std::vector<RenderVertex> m_Quads;
+    std::vector<RenderVertex> m_Transformed;
+    CRenderStateStack& m_Stack;
+    CRenderBatch& m_Batch;
+};
+
+// One frame of the page, read back.
+template <class Page> std::vector<uint32_t> PageFrame()
+{
+    Scene scene;
+    if (!scene.Open())
+        return {};
+    Page page(scene);
+    d3d9seam::KeepLastFrame(true);
+    scene.renderer->BeginScene();
+    page();
+    scene.renderer->EndScene();
+    d3d9seam::KeepLastFrame(false);
+    std::vector<uint32_t> pixels;
+    unsigned width = 0, height = 0;
+    d3d9seam::ReadLastFrame(CRenderDevice::Instance().m_Device, &pixels, &width, &height);
+    return pixels;
+}
+
+// Whether both roads draw the same frame of the page; asked once.
+bool SidesAgree()
+{
+    static const bool agree = []
+    {
+        const std::vector<uint32_t> rendered = PageFrame<RenderedPage>();
+        return !rendered.empty() && rendered == PageFrame<LaidOutPage>();
+    }();
+    return agree;
+}
+
+template <class Page> void SubmitPage(benchmark::State& state, bool presentTimed)
+{
+    if (!SidesAgree())
+    {
+        state.SkipWithError("the two sides draw different frames");
+        return;
+    }
     Scene scene;
     if (!scene.Open())
     {
         state.SkipWithError("no device");
         return;
     }
-    const std::vector<RenderVertex> quads = scene.LaidOutQuads();
-    std::vector<RenderVertex> transformed;
-    CRenderStateStack& stack = *scene.renderer->GetStateStack();
-    CRenderBatch& batch = *scene.renderer->GetBatch();
-    RunFrames(state, scene, presentTimed,
-              [&]
-              {
-                  transformed.clear();
-                  RenderVertex buffer[CRenderer::VertexBufferSize];
-                  for (size_t at = 0; at + 6 <= quads.size(); at += 6)
-                  {
-                      std::copy(quads.begin() + at, quads.begin() + at + 6, buffer);
-                      unsigned count = 6;
-                      stack.TransformVertices(buffer, count, false, true, CRenderer::VertexBufferSize);
-                      transformed.insert(transformed.end(), buffer, buffer + count);
-                  }
-                  batch.SetPixelShader(nullptr);
-                  batch.SetBlendMode(stack.GetBlendMode());
-                  batch.SetTexture(0, scene.texture->GetSurface()->GetD3DTexture());
-                  batch.AddVertices(D3DPT_TRIANGLELIST, transformed.data(),
-                                    static_cast<unsigned>(transformed.size()));
-              });
+    Page page(scene);
+    RunFrames(state, scene, presentTimed, page);
 }
 
 void BM_TextPage(benchmark::State& state)
 {
-    RenderPage(state, true);
+    SubmitPage<RenderedPage>(state, true);
 }
 BENCHMARK(BM_TextPage)->Unit(benchmark::kMicrosecond);
 
 void BM_TextPage_baseline(benchmark::State& state)
 {
-    SubmitLaidOutPage(state, true);
+    SubmitPage<LaidOutPage>(state, true);
 }
 BENCHMARK(BM_TextPage_baseline)->Unit(benchmark::kMicrosecond);
 
 void BM_TextPageSubmit(benchmark::State& state)
 {
-    RenderPage(state, false);
+    SubmitPage<RenderedPage>(state, false);
 }
 BENCHMARK(BM_TextPageSubmit)->Unit(benchmark::kMicrosecond);
 
 void BM_TextPageSubmit_baseline(benchmark::State& state)
 {
-    SubmitLaidOutPage(state, false);
+    SubmitPage<LaidOutPage>(state, false);
 }
 BENCHMARK(BM_TextPageSubmit_baseline)->Unit(benchmark::kMicrosecond);
 
