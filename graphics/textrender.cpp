@@ -115,12 +115,6 @@ void CTextRender::AddModule(WalkModule* module)
         m_Active[m_ActiveCount++] = module;
 }
 
-int CTextRender::ClampCoordinate(long long value)
-{
-    const long long limit = 1LL << 24;
-    return static_cast<int>(std::max(-limit, std::min(limit, value)));
-}
-
 // Each character's advance is kerning after the previous one, the glyph's
 // advance and the symbol gap; a character without a glyph advances nothing.
 CTextRender::LineMeasure CTextRender::MeasureLine(uint32_t from, uint32_t to)

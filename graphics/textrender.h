@@ -103,7 +103,11 @@ public:
     // Pen positions, line heights and widths of the walk stay within
     // +-2^24 pixels whatever a font's numbers are: far past any screen, with
     // room left to add a glyph or a box to them.
-    static int ClampCoordinate(long long value);
+    static int ClampCoordinate(long long value)
+    {
+        const long long limit = 1LL << 24;
+        return static_cast<int>(value < -limit ? -limit : value > limit ? limit : value);
+    }
 
     CTextRender();
     ~CTextRender();
