@@ -584,8 +584,8 @@ inline bool CRenderer::DrawRectangleQuad(CSurface* surface, const Rect<float>& r
                                          uint32_t colour)
 {
     WindowRectangle w;
-    const ClipOutcome outcome = m_StateStack->PlaceRectangle(r.X, r.Y, r.X + r.Width, r.Y + r.Height, m_NoClip,
-                                                             m_SkipOffscreenTest, &w);
+    const ClipOutcome outcome = m_StateStack->PlaceRectangle(r.X, r.Y, r.X + r.Width, r.Y + r.Height,
+                                                             m_NoClip, m_SkipOffscreenTest, &w);
     if (outcome != ClipOutcome::Whole)
         return outcome == ClipOutcome::Nothing;
     IDirect3DTexture9* texture = DeviceTexture(surface);

@@ -98,12 +98,10 @@ bool WalkModuleNormalRender::OnChar(CTextRender::WalkContext& context, const CTe
         return true;
     if (outcome == ClipOutcome::Whole)
     {
-        const RenderVertex quad[6] = {Vertex(w.x1, w.y1, colour, glyph.U1, glyph.V1),
-                                      Vertex(w.x2, w.y1, colour, glyph.U2, glyph.V1),
-                                      Vertex(w.x1, w.y2, colour, glyph.U1, glyph.V2),
-                                      Vertex(w.x1, w.y2, colour, glyph.U1, glyph.V2),
-                                      Vertex(w.x2, w.y1, colour, glyph.U2, glyph.V1),
-                                      Vertex(w.x2, w.y2, colour, glyph.U2, glyph.V2)};
+        const RenderVertex quad[6] = {
+            Vertex(w.x1, w.y1, colour, glyph.U1, glyph.V1), Vertex(w.x2, w.y1, colour, glyph.U2, glyph.V1),
+            Vertex(w.x1, w.y2, colour, glyph.U1, glyph.V2), Vertex(w.x1, w.y2, colour, glyph.U1, glyph.V2),
+            Vertex(w.x2, w.y1, colour, glyph.U2, glyph.V1), Vertex(w.x2, w.y2, colour, glyph.U2, glyph.V2)};
         m_Transformed.insert(m_Transformed.end(), quad, quad + 6);
         return true;
     }

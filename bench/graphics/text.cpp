@@ -201,8 +201,8 @@ public:
     void operator()()
     {
         const Color white(255, 255, 255, 255), none(0, 0, 0, 0);
-        m_Scene.renderer->RenderText(&m_Scene.font, m_Scene.text, kBox, kFlags, 0, white, none, none, none, -1,
-                                     -1);
+        m_Scene.renderer->RenderText(&m_Scene.font, m_Scene.text, kBox, kFlags, 0, white, none, none, none,
+                                     -1, -1);
     }
 
 private:
