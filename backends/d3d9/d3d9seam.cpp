@@ -68,7 +68,7 @@ unsigned MostFramesInFlight(IDirect3DDevice9* device)
 
 HWND CreateHiddenWindow(int width, int height)
 {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return nullptr;
     return reinterpret_cast<HWND>(SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                                    width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN));

@@ -173,6 +173,22 @@ TEST_F(TextRenderTest, ABoxLeftOfTheScreenKeepsEveryOffset)
     EXPECT_LE(lit, 36u);
 }
 
+TEST_F(TextRenderTest, GlyphsUnderAMoveAndAClipAreMovedAndCutAtTheClip)
+{
+    // Moved by (30, 10); the clip keeps window columns 30 to 62: the first
+    // cell whole, the second cut through its block, the third beyond it.
+    m_Renderer->PushState();
+    m_Renderer->ApplyMatrix(bw::misc::MatrixTranslation(30, 10));
+    m_Renderer->SetClipPoly(bw::misc::Poly4FromRect(Rect<float>(0, 0, 32, 100)));
+    EXPECT_TRUE(Draw(L"abc", Rect<int>(10, 20, 200, 100), 0, kWhite));
+    m_Renderer->PopState();
+    const Frame frame = Present();
+    EXPECT_TRUE(IsGlyph(frame, 40, 30, 0xFFFFFFFF));
+    EXPECT_EQ(7u * (GlyphBottom - GlyphTop), frame.Count(0xFFFFFFFF, 55, 30 + GlyphTop, 20, 20));
+    EXPECT_EQ(kBlack, frame.At(62, 30 + GlyphTop));
+    EXPECT_EQ((14u + 7u) * (GlyphBottom - GlyphTop), frame.Count(0xFFFFFFFF, 0, 0, 256, 128));
+}
+
 TEST_F(TextRenderTest, RenderStringCentresOnItsPoint)
 {
     EXPECT_TRUE(
