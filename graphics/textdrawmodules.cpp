@@ -41,6 +41,19 @@ RenderVertex Vertex(float x, float y, uint32_t colour, float u, float v)
 {
     return RenderVertex{x, y, 0.0f, 1.0f, colour, 0, u, v};
 }
+
+// A glyph's cell from (x1, y1) to (x2, y2) as two triangles, each vertex
+// made in place: a copy of one just written would wait on its stores.
+void GlyphQuad(float x1, float y1, float x2, float y2, uint32_t colour, const FontGlyph& glyph,
+               RenderVertex* out)
+{
+    out[0] = Vertex(x1, y1, colour, glyph.U1, glyph.V1);
+    out[1] = Vertex(x2, y1, colour, glyph.U2, glyph.V1);
+    out[2] = Vertex(x1, y2, colour, glyph.U1, glyph.V2);
+    out[3] = Vertex(x1, y2, colour, glyph.U1, glyph.V2);
+    out[4] = Vertex(x2, y1, colour, glyph.U2, glyph.V1);
+    out[5] = Vertex(x2, y2, colour, glyph.U2, glyph.V2);
+}
 } // namespace
 
 void WalkModuleNormalRender::Start(CRenderer* renderer, CRenderStateStack* stack)
@@ -98,22 +111,15 @@ bool WalkModuleNormalRender::OnChar(CTextRender::WalkContext& context, const CTe
         return true;
     if (outcome == ClipOutcome::Whole)
     {
-        const RenderVertex quad[6] = {
-            Vertex(w.x1, w.y1, colour, glyph.U1, glyph.V1), Vertex(w.x2, w.y1, colour, glyph.U2, glyph.V1),
-            Vertex(w.x1, w.y2, colour, glyph.U1, glyph.V2), Vertex(w.x1, w.y2, colour, glyph.U1, glyph.V2),
-            Vertex(w.x2, w.y1, colour, glyph.U2, glyph.V1), Vertex(w.x2, w.y2, colour, glyph.U2, glyph.V2)};
-        m_Transformed.insert(m_Transformed.end(), quad, quad + 6);
+        RenderVertex placed[6];
+        GlyphQuad(w.x1, w.y1, w.x2, w.y2, colour, glyph, placed);
+        m_Transformed.insert(m_Transformed.end(), placed, placed + 6);
         return true;
     }
     // Placed straight into the buffer the quad is transformed and clipped in,
     // with room for the most clipping can make of it.
     RenderVertex quad[CRenderer::VertexBufferSize];
-    quad[0] = Vertex(left, top, colour, glyph.U1, glyph.V1);
-    quad[1] = Vertex(right, top, colour, glyph.U2, glyph.V1);
-    quad[2] = Vertex(left, bottom, colour, glyph.U1, glyph.V2);
-    quad[3] = quad[2];
-    quad[4] = quad[1];
-    quad[5] = Vertex(right, bottom, colour, glyph.U2, glyph.V2);
+    GlyphQuad(left, top, right, bottom, colour, glyph, quad);
     unsigned count = 6;
     m_Stack->TransformVertices(quad, count, noClip, skipOffscreenTest, CRenderer::VertexBufferSize);
     if (count >= 3)

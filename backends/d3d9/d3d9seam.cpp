@@ -66,9 +66,14 @@ unsigned MostFramesInFlight(IDirect3DDevice9* device)
     return device ? static_cast<CGLDevice*>(device)->MostFramesInFlight() : 0;
 }
 
+bool StartVideo()
+{
+    return SDL_WasInit(SDL_INIT_VIDEO) || SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
 HWND CreateHiddenWindow(int width, int height)
 {
-    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    if (!StartVideo())
         return nullptr;
     return reinterpret_cast<HWND>(SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                                    width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN));

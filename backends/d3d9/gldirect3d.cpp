@@ -30,10 +30,7 @@ CGLDirect3D::CGLDirect3D() = default;
 bool CGLDirect3D::Init()
 {
     static bool s_Loaded = false;
-    // Video is started once, here or by the first hidden window: started
-    // again for every window and Direct3D object, it lost the window made
-    // just before after about a hundred devices in one process.
-    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    if (!d3d9seam::StartVideo())
         return false;
     // One more load than unloads keeps the GL driver in memory when the last
     // GL window closes.

@@ -13,4 +13,8 @@ void CountDrawCall();
 void SetLastShaderError(const std::string& text);
 // Asked for (KeepLastFrame), or needed for BW_CAPTURE_DIR.
 bool KeepsLastFrame();
+// SDL's video, started once for every window and Direct3D object: started
+// again for each, it lost the window made just before after about a hundred
+// devices in one process. False when it cannot start.
+bool StartVideo();
 } // namespace d3d9seam
