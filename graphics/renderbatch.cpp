@@ -173,6 +173,7 @@ void CRenderBatch::AddVertices(unsigned type, const void* vertices, unsigned cou
     m_QuadRoom = IsPacked() && fvf == RenderVertexFVF && !m_Snapshot && m_QuadOut
                      ? (BufferBytes / sizeof(RenderVertex) - m_Count) / 6
                      : 0;
+    ++m_QuadOpenings;
 }
 
 void CRenderBatch::AddQuadAnew(const RenderVertex* c)

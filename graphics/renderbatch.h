@@ -97,6 +97,16 @@ public:
             AddQuadAnew(corners);
             return;
         }
+        PutQuad(write);
+    }
+    // The times the batch made room for quads; the room stays while no
+    // request changes a state, so a quad added while HasQuadRoom(count) of
+    // the count at an earlier quad is drawn with the states that one was.
+    uint32_t GetQuadOpenings() const { return m_QuadOpenings; }
+    bool HasQuadRoom(uint32_t openings) const { return m_QuadRoom != 0 && m_QuadOpenings == openings; }
+    // AddQuad into the room HasQuadRoom found.
+    template <typename Write> void PutQuad(Write write)
+    {
         write(m_QuadOut + 4 * static_cast<size_t>(m_Quads));
         ++m_Quads;
         m_Count += 6;
@@ -182,6 +192,7 @@ private:
     // Quads AddQuad may write without a look at states or room; 0 sends it
     // the long way.
     uint32_t m_QuadRoom;
+    uint32_t m_QuadOpenings = 0;
     RenderVertex* m_QuadOut; // null until the batch's first quad
     bool m_QuadsInRing;      // m_QuadOut is the locked ring from m_RingOffset
     // Quads take 4 vertices of every 3 or 6 added; other kinds are kept as added.

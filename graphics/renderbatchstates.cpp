@@ -86,6 +86,8 @@ bool CRenderBatch::InitDeviceStates()
     DropPendingQuery();
     CreateDeviceBuffers(device);
     m_Dirty = false;
+    // The requests start again: no quad goes into the room made before.
+    m_QuadRoom = 0;
     m_RequestedBlend = BlendNormal;
     m_AppliedBlend = 0;
     m_RequestedShader = m_AppliedShader = nullptr;

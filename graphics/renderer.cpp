@@ -104,6 +104,27 @@ struct BoxStrip
     }
 };
 
+// Writes a rectangle's corners in the order AddQuad takes them.
+auto QuadCorners(const WindowRectangle& w, uint32_t colour, const UVRect& uv)
+{
+    return [&w, colour, &uv](RenderVertex* corner)
+    {
+        corner[0] = Vertex(w.x1, w.y1, colour, uv.u1, uv.v1);
+        corner[1] = Vertex(w.x2, w.y1, colour, uv.u2, uv.v1);
+        corner[2] = Vertex(w.x1, w.y2, colour, uv.u1, uv.v2);
+        corner[3] = Vertex(w.x2, w.y2, colour, uv.u2, uv.v2);
+    };
+}
+
+// Source pixels times the page's inverse sides.
+UVRect ScaledUV(const Rect<short>& source, float iw, float ih)
+{
+    const float x1 = source.X, y1 = source.Y;
+    const float x2 = static_cast<float>(source.X + source.Width),
+                y2 = static_cast<float>(source.Y + source.Height);
+    return UVRect{x1 * iw, y1 * ih, x2 * iw, y2 * ih};
+}
+
 // The four channels of a colour as one value.
 uint64_t ChannelBits(const Color& color)
 {
@@ -353,6 +374,7 @@ bool CRenderer::BeginScene()
     }
     m_StateStack->Reset();
     m_TextureOf = nullptr;
+    m_Repeat.surface = nullptr;
     CRenderStats::Instance().NextFrame();
     return true;
 }
@@ -581,7 +603,7 @@ inline void CRenderer::RequestStates(IDirect3DTexture9* texture, BlendModes blen
 // quad, with the same corners, colour and texture coordinates as the general
 // road would give it. False when that road must draw it.
 inline bool CRenderer::DrawRectangleQuad(CSurface* surface, const Rect<float>& r, const UVRect& uv,
-                                         uint32_t colour)
+                                         uint32_t colour, const Color& color)
 {
     WindowRectangle w;
     const ClipOutcome outcome = m_StateStack->PlaceRectangle(r.X, r.Y, r.X + r.Width, r.Y + r.Height,
@@ -592,14 +614,41 @@ inline bool CRenderer::DrawRectangleQuad(CSurface* surface, const Rect<float>& r
     if (!texture)
         return true;
     RequestStates(texture, BlendFor(colour, surface->IsOpaque(), texture));
-    m_Batch->AddQuad(
-        [&](RenderVertex* corner)
-        {
-            corner[0] = Vertex(w.x1, w.y1, colour, uv.u1, uv.v1);
-            corner[1] = Vertex(w.x2, w.y1, colour, uv.u2, uv.v1);
-            corner[2] = Vertex(w.x1, w.y2, colour, uv.u1, uv.v2);
-            corner[3] = Vertex(w.x2, w.y2, colour, uv.u2, uv.v2);
-        });
+    m_Batch->AddQuad(QuadCorners(w, colour, uv));
+    RememberQuad(surface, color, colour);
+    return true;
+}
+
+// Without a clip to test, what made the quad holds for the next one of the
+// same surface and colour until the stack, the batch's states or the
+// textures change.
+inline void CRenderer::RememberQuad(const CSurface* surface, const Color& color, uint32_t colour)
+{
+    if (!m_NoClip && m_StateStack->GetClip())
+    {
+        m_Repeat.surface = nullptr;
+        return;
+    }
+    m_Repeat = RepeatedQuad{surface,
+                            ChannelBits(color),
+                            colour,
+                            m_StateStack->Changes(),
+                            m_Batch->GetQuadOpenings(),
+                            CSurface::TextureChanges(),
+                            surface->IsOpaque(),
+                            m_StateStack->GetAxisScale()};
+}
+
+inline bool CRenderer::RepeatQuad(const CSurface* surface, const Rect<float>& r, const UVRect& uv,
+                                  const Color& color)
+{
+    const RepeatedQuad& q = m_Repeat;
+    if (!(surface == q.surface && ChannelBits(color) == q.colorBits &&
+          m_Batch->HasQuadRoom(q.batchOpenings) && m_StateStack->Changes() == q.stackChanges &&
+          CSurface::TextureChanges() == q.textureChanges && surface->IsOpaque() == q.opaque))
+        return false;
+    const WindowRectangle w = CRenderStateStack::PlaceWhole(q.scale, r.X, r.Y, r.X + r.Width, r.Y + r.Height);
+    m_Batch->PutQuad(QuadCorners(w, q.colour, uv));
     return true;
 }
 
@@ -613,9 +662,11 @@ void CRenderer::DrawTexturedRectangle(const CTexture* texture, const Rect<float>
 inline void CRenderer::DrawTexturedRect(const CTexture* texture, const Rect<float>& rect, const UVRect& uv,
                                         const Color& color)
 {
+    CSurface* surface = texture ? texture->GetSurface() : nullptr;
+    if (!surface || __builtin_expect(RepeatQuad(surface, rect, uv, color), true))
+        return;
     uint32_t colour;
-    if (texture && texture->GetSurface() && ModulatedColor(color, &colour) &&
-        !DrawRectangleQuad(texture->GetSurface(), rect, uv, colour))
+    if (ModulatedColor(color, &colour) && !DrawRectangleQuad(surface, rect, uv, colour, color))
         DrawTexturedRectangle(texture, rect, uv, colour);
 }
 
@@ -624,12 +675,12 @@ inline void CRenderer::DrawTexturedRect(const CTexture* texture, const Rect<floa
 UVRect CRenderer::SourceToUV(const CTexture* texture, const Rect<short>& source) const
 {
     const CSurface* surface = texture->GetSurface();
+    const float iw = surface->GetInverseWidth(), ih = surface->GetInverseHeight();
+    if (iw != 0)
+        return ScaledUV(source, iw, ih);
     const float x1 = source.X, y1 = source.Y;
     const float x2 = static_cast<float>(source.X + source.Width),
                 y2 = static_cast<float>(source.Y + source.Height);
-    const float iw = surface->GetInverseWidth(), ih = surface->GetInverseHeight();
-    if (iw != 0)
-        return UVRect{x1 * iw, y1 * ih, x2 * iw, y2 * ih};
     const float w = static_cast<float>(surface->GetWidth()), h = static_cast<float>(surface->GetHeight());
     return UVRect{x1 / w, y1 / h, x2 / w, y2 / h};
 }
@@ -669,11 +720,30 @@ void CRenderer::RenderTexture(const CTexture* texture, const Poly4& poly, unsign
         RenderTexture(texture, poly, texture->GetFrameSurfaceRect(frame), color);
 }
 
-void CRenderer::RenderTexture(const CTexture* texture, const Rect<float>& rect, const Rect<short>& source,
-                              const Color& color)
+// A source rectangle of a page of powers of two, a quad like the last: the
+// usual sprite, kept apart from the rest so that it stays short.
+inline bool CRenderer::RepeatSourceQuad(const CTexture* texture, const Rect<float>& rect,
+                                        const Rect<short>& source, const Color& color)
+{
+    const CSurface* surface = texture ? texture->GetSurface() : nullptr;
+    if (!surface || source.Width == 0 || source.Height == 0 || surface->GetInverseWidth() == 0)
+        return false;
+    return RepeatQuad(surface, rect,
+                      ScaledUV(source, surface->GetInverseWidth(), surface->GetInverseHeight()), color);
+}
+
+__attribute__((noinline)) void CRenderer::DrawSourceRect(const CTexture* texture, const Rect<float>& rect,
+                                                         const Rect<short>& source, const Color& color)
 {
     if (texture && texture->GetSurface())
         DrawTexturedRect(texture, rect, SourceOrWhole(texture, source), color);
+}
+
+void CRenderer::RenderTexture(const CTexture* texture, const Rect<float>& rect, const Rect<short>& source,
+                              const Color& color)
+{
+    if (!RepeatSourceQuad(texture, rect, source, color))
+        DrawSourceRect(texture, rect, source, color);
 }
 
 void CRenderer::RenderTexture(const CTexture* texture, const Rect<float>& rect, unsigned frame,
@@ -686,9 +756,9 @@ void CRenderer::RenderTexture(const CTexture* texture, const Rect<float>& rect, 
 void CRenderer::RenderTexture(const CTexture* texture, float x, float y, const Rect<short>& source,
                               const Color& color)
 {
-    if (texture && texture->GetSurface())
-        DrawTexturedRect(texture, Rect<float>(x, y, source.Width, source.Height),
-                         SourceOrWhole(texture, source), color);
+    const Rect<float> rect(x, y, source.Width, source.Height);
+    if (!RepeatSourceQuad(texture, rect, source, color))
+        DrawSourceRect(texture, rect, source, color);
 }
 
 void CRenderer::RenderTexture(const CTexture* texture, float x, float y, unsigned frame, const Color& color)

@@ -10,6 +10,7 @@
 #include "backends/d3d9/d3d9.h"
 #include "core/color.h"
 #include "core/geometry.h"
+#include "graphics/renderstatestack.h"
 #include "graphics/resolution.h"
 #include "graphics/texture.h"
 
@@ -143,8 +144,19 @@ private:
     bool ModulatedColor(const Color& color, uint32_t* packed);
     void DrawTexturedRect(const CTexture* texture, const misc::Rect<float>& rect, const UVRect& uv,
                           const Color& color);
+    // colour is color as ModulatedColor packed it.
     bool DrawRectangleQuad(CSurface* surface, const misc::Rect<float>& rect, const UVRect& uv,
-                           uint32_t colour);
+                           uint32_t colour, const Color& color);
+    void RememberQuad(const CSurface* surface, const Color& color, uint32_t colour);
+    bool RepeatSourceQuad(const CTexture* texture, const misc::Rect<float>& rect,
+                          const misc::Rect<short>& source, const Color& color);
+    // RenderTexture of a source rectangle, the whole way.
+    void DrawSourceRect(const CTexture* texture, const misc::Rect<float>& rect,
+                        const misc::Rect<short>& source, const Color& color);
+    // The quad of RememberQuad's surface and colour added again at rect with
+    // uv, when nothing it was made with has changed; false when not.
+    bool RepeatQuad(const CSurface* surface, const misc::Rect<float>& rect, const UVRect& uv,
+                    const Color& color);
     // The general road of a textured rectangle: transformed, clipped, drawn.
     void DrawTexturedRectangle(const CTexture* texture, const misc::Rect<float>& rect, const UVRect& uv,
                                uint32_t colour);
@@ -182,6 +194,20 @@ private:
     IRendererHost* m_Host;
     // A box too wide to draw is logged once.
     bool m_BoxLimitLogged = false;
+    // What the last quad DrawRectangleQuad added was drawn with, and under
+    // which counts of changes; no surface when it cannot be repeated.
+    struct RepeatedQuad
+    {
+        const CSurface* surface;
+        uint64_t colorBits;
+        uint32_t colour;
+        uint32_t stackChanges;
+        uint32_t batchOpenings;
+        uint32_t textureChanges;
+        bool opaque;
+        AxisScale scale;
+    };
+    RepeatedQuad m_Repeat{};
     // The last colour packed as it is, and its channels.
     uint32_t m_PackedColor = 0xFFFFFFFF;
     uint64_t m_PackedColorBits = 0x00FF00FF00FF00FFull; // opaque white

@@ -61,6 +61,13 @@ struct WindowRectangle
     float x1, y1, x2, y2;
 };
 
+// A window transform that only scales and moves: x' = x * scaleX + moveX,
+// y' = y * scaleY + moveY.
+struct AxisScale
+{
+    float scaleX, scaleY, moveX, moveY;
+};
+
 // Levels of one state, copied upward by a push.
 template <typename T> class CStateLevels
 {
@@ -136,6 +143,7 @@ public:
         CommitOffsets();
         m_Matrices.Pop(0);
         m_Window &= ~WindowKnown;
+        ++m_Changes;
     }
     void PushColor()
     {
@@ -146,6 +154,7 @@ public:
     {
         CommitOffsets();
         m_Colors.Pop(0);
+        ++m_Changes;
     }
     void PushBlendMode()
     {
@@ -156,6 +165,7 @@ public:
     {
         CommitOffsets();
         m_BlendModes.Pop(0);
+        ++m_Changes;
     }
     // Push then ApplyMatrix of the translation (x, y), the copy of the levels
     // put off; false, with nothing done, when the stacks are too deep for it
@@ -171,15 +181,21 @@ public:
     {
         CommitOffsets();
         m_Colors.Top() = color;
+        ++m_Changes;
     }
     const Color& GetColor() const { return m_Colors.Top(); }
     void SetBlendMode(BlendModes mode)
     {
         CommitOffsets();
         m_BlendModes.Top() = static_cast<uint32_t>(mode);
+        ++m_Changes;
     }
     BlendModes GetBlendMode() const { return static_cast<BlendModes>(m_BlendModes.Top()); }
     CPixelShader* GetShader() const { return m_Shaders.Top(); }
+    // Counts the changes of what the top levels hold, of the window transform
+    // and of the screen size (a push copies the top and is none): two draws
+    // at the same count are made under the same state.
+    uint32_t Changes() const { return m_Changes; }
 
     void SetScreenSize(float width, float height);
     // source-to-window := scale(k) x translate(offset).
@@ -245,17 +261,23 @@ public:
         const misc::FloatMatrix* m = skipOffscreenTest ? GetAxisAlignedTransform() : nullptr;
         if (!m)
             return ClipOutcome::Part;
-        const float x1 = left * m->m[0] + m->m[6], x2 = right * m->m[0] + m->m[6];
-        const float y1 = top * m->m[4] + m->m[7], y2 = bottom * m->m[4] + m->m[7];
+        const WindowRectangle w = Scaled(AxisScaleOf(*m), left, top, right, bottom);
         if (!noClip && GetClip())
         {
-            const ClipOutcome outcome = ClassifyBox(
-                ClipBounds{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)});
+            const ClipOutcome outcome = ClassifyBox(ClipBounds{std::min(w.x1, w.x2), std::min(w.y1, w.y2),
+                                                               std::max(w.x1, w.x2), std::max(w.y1, w.y2)});
             if (outcome != ClipOutcome::Whole)
                 return outcome;
         }
-        *out = WindowRectangle{x1 - 0.5f, y1 - 0.5f, x2 - 0.5f, y2 - 0.5f};
+        *out = OnPixelCentres(w);
         return ClipOutcome::Whole;
+    }
+    // The window transform PlaceRectangle last placed with, and the corners
+    // it gives under it to a rectangle the clip keeps whole.
+    AxisScale GetAxisScale() const { return AxisScaleOf(m_WindowTransform); }
+    static WindowRectangle PlaceWhole(const AxisScale& s, float left, float top, float right, float bottom)
+    {
+        return OnPixelCentres(Scaled(s, left, top, right, bottom));
     }
 
 private:
@@ -278,6 +300,19 @@ private:
         uint8_t window;
     };
 
+    static AxisScale AxisScaleOf(const misc::FloatMatrix& m)
+    {
+        return AxisScale{m.m[0], m.m[4], m.m[6], m.m[7]};
+    }
+    static WindowRectangle Scaled(const AxisScale& s, float left, float top, float right, float bottom)
+    {
+        return WindowRectangle{left * s.scaleX + s.moveX, top * s.scaleY + s.moveY,
+                               right * s.scaleX + s.moveX, bottom * s.scaleY + s.moveY};
+    }
+    static WindowRectangle OnPixelCentres(const WindowRectangle& w)
+    {
+        return WindowRectangle{w.x1 - 0.5f, w.y1 - 0.5f, w.x2 - 0.5f, w.y2 - 0.5f};
+    }
     void PushLevels();
     // Makes the waiting offset pushes real pushes.
     void CommitOffsets()
@@ -354,6 +389,7 @@ private:
     misc::FloatMatrix m_SourceToWindow;
     misc::FloatMatrix m_WindowTransform;
     uint8_t m_Window = 0;
+    uint32_t m_Changes = 0;
     bool m_SourceToWindowIsIdentity;
     // The offset pushes waiting, outermost first.
     int m_OffsetCount = 0;
@@ -381,6 +417,7 @@ inline bool CRenderStateStack::PushOffset(float x, float y)
     level.row[2] = top.m[8];
     level.window = m_Window;
     Translate(top, x, y);
+    ++m_Changes;
     if (m_SourceToWindowIsIdentity)
     {
         m_WindowTransform.m[6] = top.m[6];
@@ -405,6 +442,7 @@ inline void CRenderStateStack::PopOffset()
     top.m[6] = level.row[0];
     top.m[7] = level.row[1];
     top.m[8] = level.row[2];
+    ++m_Changes;
     // The window transform was known with this top matrix: the rest of it
     // has not moved since.
     if (m_SourceToWindowIsIdentity)

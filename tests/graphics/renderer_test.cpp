@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -407,6 +408,81 @@ TEST_F(DrawTest, ManyNestedRotatedClipsDrawOnlyInsideAllOfThem)
     EXPECT_EQ(frame.At(13, 5), kBlack);
     EXPECT_EQ(frame.At(62, 46), 0xFF0000FFu);
     EXPECT_GT(frame.Count(0xFF00FF00, 0, 0, 64, 48), 900u);
+}
+
+// A sprite of the same texture, source and colour as the one before goes
+// into the batch without its states being asked for again; it still shows
+// each change made between the two. The second sprite is drawn at (20, 10)
+// over a red square there.
+TEST_F(DrawTest, ASpriteLikeTheOneBeforeShowsEveryChangeMadeBetweenThem)
+{
+    typedef std::function<void(CRenderer&, CSurface&)> Step;
+    struct Case
+    {
+        const char* change;
+        Step before, between;
+        Rect<int> shown; // where the second sprite is
+        uint32_t expected;
+        unsigned redLeft; // pixels of the red square it leaves
+    };
+    const Step none = [](CRenderer&, CSurface&) {};
+    const uint32_t green = 0xFF00FF00, red = 0xFFFF0000;
+    const Case cases[] = {
+        {"none", none, none, Rect<int>(20, 10, 4, 4), green, 0},
+        {"a translation", none,
+         [](CRenderer& r, CSurface&) { r.ApplyMatrix(bw::misc::MatrixTranslation(10, 5)); },
+         Rect<int>(30, 15, 4, 4), green, 16},
+        {"a scale", none, [](CRenderer& r, CSurface&) { r.ApplyMatrix(bw::misc::MatrixScale(2, 2)); },
+         Rect<int>(40, 20, 8, 8), green, 16},
+        {"a pop of a translation",
+         [](CRenderer& r, CSurface&)
+         {
+             r.PushState();
+             r.ApplyMatrix(bw::misc::MatrixTranslation(10, 5));
+         },
+         [](CRenderer& r, CSurface&) { r.PopState(); }, Rect<int>(20, 10, 4, 4), green, 0},
+        {"the state colour", none, [](CRenderer& r, CSurface&) { r.SetColor(Color(128, 128, 128, 255)); },
+         Rect<int>(20, 10, 4, 4), 0xFF008000, 0},
+        {"a clip", none, [](CRenderer& r, CSurface&) { r.SetClipPoly(RectPoly(20, 10, 2, 4)); },
+         Rect<int>(20, 10, 2, 4), green, 8},
+        {"a clip both are drawn under",
+         [](CRenderer& r, CSurface&) { r.SetClipPoly(RectPoly(0, 0, 22, 48)); }, none,
+         Rect<int>(20, 10, 2, 4), green, 8},
+        {"an offset", none, [](CRenderer& r, CSurface&) { r.GetStateStack()->PushOffset(10, 5); },
+         Rect<int>(30, 15, 4, 4), green, 16},
+        {"a pop of an offset", [](CRenderer& r, CSurface&) { r.GetStateStack()->PushOffset(10, 5); },
+         [](CRenderer& r, CSurface&) { r.GetStateStack()->PopOffset(); }, Rect<int>(20, 10, 4, 4), green, 0},
+        {"the blend mode", none, [](CRenderer& r, CSurface&) { r.SetBlendMode(BlendAdditive); },
+         Rect<int>(20, 10, 4, 4), 0xFFFFFF00, 0},
+        {"translucent pixels uploaded", none,
+         [](CRenderer&, CSurface& page)
+         {
+             const std::vector<uint32_t> pixels = bwtest::Solid(4, 4, 0x8000FF00);
+             page.UploadPixels(pixels.data());
+         },
+         Rect<int>(20, 10, 4, 4), 0xFF7F8000, 0},
+        {"a draw without texture", none,
+         [](CRenderer& r, CSurface&) { r.RenderFilledPoly4(RectPoly(50, 40, 2, 2), Color(0, 0, 255, 255)); },
+         Rect<int>(20, 10, 4, 4), green, 0},
+    };
+    const Rect<short> source(0, 0, 4, 4);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.change);
+        CTexture* texture = MakeTexture(4, 4, bwtest::Solid(4, 4, green));
+        m_Renderer->RenderFilledPoly4(RectPoly(20, 10, 4, 4), Color(255, 0, 0, 255));
+        c.before(*m_Renderer, *texture->GetSurface());
+        m_Renderer->RenderTexture(texture, 2.0f, 2.0f, source, kWhite);
+        c.between(*m_Renderer, *texture->GetSurface());
+        m_Renderer->RenderTexture(texture, 20.0f, 10.0f, source, kWhite);
+        const Frame frame = Present();
+        const Rect<int>& shown = c.shown;
+        for (int y = shown.Y; y < shown.Y + shown.Height; ++y)
+            for (int x = shown.X; x < shown.X + shown.Width; ++x)
+                ExpectNear(frame.At(x, y), c.expected);
+        EXPECT_EQ(frame.Count(red, 20, 10, 4, 4), c.redLeft);
+        ASSERT_TRUE(m_Renderer->BeginScene());
+    }
 }
 
 namespace
