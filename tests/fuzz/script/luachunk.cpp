@@ -41,7 +41,11 @@ struct Derived : Base
     Derived() = default;
     explicit Derived(int v) { id = v; }
     Derived(const char* text) : name(text) {}
-    Derived Plus(const Derived& other) const { return Derived(id + other.id); }
+    // Wraps as the script's integers do, whatever ids a script set.
+    Derived Plus(const Derived& other) const
+    {
+        return Derived(static_cast<int>(static_cast<unsigned>(id) + static_cast<unsigned>(other.id)));
+    }
     bool Equals(const Derived& other) const { return id == other.id; }
     bool operator==(const Derived& other) const { return Equals(other); }
 };
