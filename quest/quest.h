@@ -19,6 +19,7 @@ class CScene : public CTreeNode
 {
 public:
     typedef std::list<SceneObjectPtrT> ObjectList;
+    typedef std::vector<SceneObjectPtrT> ChildList;
     enum Flags
     {
         FlagMainScene = 1,
@@ -59,7 +60,7 @@ public:
     const ObjectList& GetAreas() const { return m_Areas; }
     unsigned EnumAreas() const { return static_cast<unsigned>(m_Areas.size()); }
     // Every plain object: groups replaced by their states.
-    const ObjectList& GetChilds() const { return m_TotalChilds; }
+    const ChildList& GetChilds() const { return m_TotalChilds; }
     unsigned EnumChilds() const { return static_cast<unsigned>(m_TotalChilds.size()); }
     // The same objects in the same order, side by side in memory: for walks
     // over all of them, such as the hit test under the mouse.
@@ -92,7 +93,7 @@ private:
 
     ObjectList m_Objects;
     ObjectList m_Areas;
-    ObjectList m_TotalChilds;
+    ChildList m_TotalChilds;
     std::vector<CBaseSceneObject*> m_TotalChildPointers;
     ObjectId m_Id;
     FloatVector m_Size;

@@ -22,7 +22,7 @@ SceneObjectPtrT Object(const char* id)
     return MakeImage(id, "red", FloatVector(), FloatVector(16, 16));
 }
 
-std::string Ids(const CScene::ObjectList& list)
+template <class List> std::string Ids(const List& list)
 {
     std::string ids;
     for (const SceneObjectPtrT& object : list)
