@@ -629,26 +629,42 @@ inline void CRenderer::RememberQuad(const CSurface* surface, const Color& color,
         m_Repeat.surface = nullptr;
         return;
     }
+    const float iw = surface->GetInverseWidth(), ih = surface->GetInverseHeight();
     m_Repeat = RepeatedQuad{surface,
+                            iw != 0 ? surface : nullptr,
                             ChannelBits(color),
                             colour,
                             m_StateStack->Changes(),
                             m_Batch->GetQuadOpenings(),
                             CSurface::TextureChanges(),
                             surface->IsOpaque(),
+                            iw,
+                            ih,
                             m_StateStack->GetAxisScale()};
+}
+
+// What the remembered quad of this surface was made with holds for a quad of
+// this colour.
+inline bool CRenderer::RepeatedQuadHolds(const CSurface* surface, const Color& color) const
+{
+    const RepeatedQuad& q = m_Repeat;
+    return ChannelBits(color) == q.colorBits && m_Batch->HasQuadRoom(q.batchOpenings) &&
+           m_StateStack->Changes() == q.stackChanges && CSurface::TextureChanges() == q.textureChanges &&
+           surface->IsOpaque() == q.opaque;
+}
+
+inline void CRenderer::PutRepeatedQuad(float left, float top, float right, float bottom, const UVRect& uv)
+{
+    const WindowRectangle w = CRenderStateStack::PlaceWhole(m_Repeat.scale, left, top, right, bottom);
+    m_Batch->PutQuad(QuadCorners(w, m_Repeat.colour, uv));
 }
 
 inline bool CRenderer::RepeatQuad(const CSurface* surface, const Rect<float>& r, const UVRect& uv,
                                   const Color& color)
 {
-    const RepeatedQuad& q = m_Repeat;
-    if (!(surface == q.surface && ChannelBits(color) == q.colorBits &&
-          m_Batch->HasQuadRoom(q.batchOpenings) && m_StateStack->Changes() == q.stackChanges &&
-          CSurface::TextureChanges() == q.textureChanges && surface->IsOpaque() == q.opaque))
+    if (surface != m_Repeat.surface || !RepeatedQuadHolds(surface, color))
         return false;
-    const WindowRectangle w = CRenderStateStack::PlaceWhole(q.scale, r.X, r.Y, r.X + r.Width, r.Y + r.Height);
-    m_Batch->PutQuad(QuadCorners(w, q.colour, uv));
+    PutRepeatedQuad(r.X, r.Y, r.X + r.Width, r.Y + r.Height, uv);
     return true;
 }
 
@@ -722,17 +738,19 @@ void CRenderer::RenderTexture(const CTexture* texture, const Poly4& poly, unsign
 
 // A source rectangle of a page of powers of two, a quad like the last: the
 // usual sprite, kept apart from the rest so that it stays short.
-inline bool CRenderer::RepeatSourceQuad(const CTexture* texture, const Rect<float>& rect,
-                                        const Rect<short>& source, const Color& color)
+inline bool CRenderer::RepeatSourceQuad(const CTexture* texture, float left, float top, float right,
+                                        float bottom, const Rect<short>& source, const Color& color)
 {
     const CSurface* surface = texture ? texture->GetSurface() : nullptr;
-    if (!surface || source.Width == 0 || source.Height == 0 || surface->GetInverseWidth() == 0)
+    if (!surface || surface != m_Repeat.page || source.Width == 0 || source.Height == 0 ||
+        !RepeatedQuadHolds(surface, color))
         return false;
-    return RepeatQuad(surface, rect,
-                      ScaledUV(source, surface->GetInverseWidth(), surface->GetInverseHeight()), color);
+    PutRepeatedQuad(left, top, right, bottom,
+                    ScaledUV(source, m_Repeat.inverseWidth, m_Repeat.inverseHeight));
+    return true;
 }
 
-__attribute__((noinline)) void CRenderer::DrawSourceRect(const CTexture* texture, const Rect<float>& rect,
+__attribute__((noinline)) void CRenderer::DrawSourceRect(const CTexture* texture, Rect<float> rect,
                                                          const Rect<short>& source, const Color& color)
 {
     if (texture && texture->GetSurface())
@@ -742,7 +760,7 @@ __attribute__((noinline)) void CRenderer::DrawSourceRect(const CTexture* texture
 void CRenderer::RenderTexture(const CTexture* texture, const Rect<float>& rect, const Rect<short>& source,
                               const Color& color)
 {
-    if (!RepeatSourceQuad(texture, rect, source, color))
+    if (!RepeatSourceQuad(texture, rect.X, rect.Y, rect.X + rect.Width, rect.Y + rect.Height, source, color))
         DrawSourceRect(texture, rect, source, color);
 }
 
@@ -756,9 +774,9 @@ void CRenderer::RenderTexture(const CTexture* texture, const Rect<float>& rect, 
 void CRenderer::RenderTexture(const CTexture* texture, float x, float y, const Rect<short>& source,
                               const Color& color)
 {
-    const Rect<float> rect(x, y, source.Width, source.Height);
-    if (!RepeatSourceQuad(texture, rect, source, color))
-        DrawSourceRect(texture, rect, source, color);
+    const float width = source.Width, height = source.Height;
+    if (!RepeatSourceQuad(texture, x, y, x + width, y + height, source, color))
+        DrawSourceRect(texture, Rect<float>(x, y, width, height), source, color);
 }
 
 void CRenderer::RenderTexture(const CTexture* texture, float x, float y, unsigned frame, const Color& color)

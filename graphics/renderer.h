@@ -148,11 +148,13 @@ private:
     bool DrawRectangleQuad(CSurface* surface, const misc::Rect<float>& rect, const UVRect& uv,
                            uint32_t colour, const Color& color);
     void RememberQuad(const CSurface* surface, const Color& color, uint32_t colour);
-    bool RepeatSourceQuad(const CTexture* texture, const misc::Rect<float>& rect,
+    bool RepeatSourceQuad(const CTexture* texture, float left, float top, float right, float bottom,
                           const misc::Rect<short>& source, const Color& color);
     // RenderTexture of a source rectangle, the whole way.
-    void DrawSourceRect(const CTexture* texture, const misc::Rect<float>& rect,
-                        const misc::Rect<short>& source, const Color& color);
+    void DrawSourceRect(const CTexture* texture, misc::Rect<float> rect, const misc::Rect<short>& source,
+                        const Color& color);
+    bool RepeatedQuadHolds(const CSurface* surface, const Color& color) const;
+    void PutRepeatedQuad(float left, float top, float right, float bottom, const UVRect& uv);
     // The quad of RememberQuad's surface and colour added again at rect with
     // uv, when nothing it was made with has changed; false when not.
     bool RepeatQuad(const CSurface* surface, const misc::Rect<float>& rect, const UVRect& uv,
@@ -199,12 +201,14 @@ private:
     struct RepeatedQuad
     {
         const CSurface* surface;
+        const CSurface* page; // the surface when its sides are powers of two, else null
         uint64_t colorBits;
         uint32_t colour;
         uint32_t stackChanges;
         uint32_t batchOpenings;
         uint32_t textureChanges;
         bool opaque;
+        float inverseWidth, inverseHeight;
         AxisScale scale;
     };
     RepeatedQuad m_Repeat{};

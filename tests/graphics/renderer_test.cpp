@@ -485,6 +485,22 @@ TEST_F(DrawTest, ASpriteLikeTheOneBeforeShowsEveryChangeMadeBetweenThem)
     }
 }
 
+// The second of two like sprites of a page whose sides are no powers of two
+// shows its texels as the first does.
+TEST_F(DrawTest, LikeSpritesOfAPageOfOtherSidesShowTheirTexels)
+{
+    const std::vector<uint32_t> texels = Checker(6, 5);
+    const CTexture* texture = MakeTexture(6, 5, texels);
+    const int places[] = {2, 20};
+    for (int x : places)
+        m_Renderer->RenderTexture(texture, static_cast<float>(x), 10.0f, Rect<short>(0, 0, 6, 5), kWhite);
+    const Frame frame = Present();
+    for (int x : places)
+        for (int y = 0; y < 5; ++y)
+            for (int u = 0; u < 6; ++u)
+                ASSERT_EQ(frame.At(x + u, 10 + y), texels[y * 6 + u]) << x << ": " << u << "," << y;
+}
+
 namespace
 {
 class LetterboxTest : public bwtest::RendererTest
