@@ -176,10 +176,6 @@ void CScene::UpdateTotalChildList()
             m_TotalChilds.insert(m_TotalChilds.end(), states.begin(), states.end());
         }
     }
-    m_TotalChildPointers.clear();
-    m_TotalChildPointers.reserve(m_TotalChilds.size());
-    for (const SceneObjectPtrT& object : m_TotalChilds)
-        m_TotalChildPointers.push_back(object.get());
 }
 
 void CScene::Update()
@@ -243,7 +239,6 @@ CScene* CScene::Clone() const
     copy->m_Areas.clear();
     copy->m_Objects.clear();
     copy->m_TotalChilds.clear();
-    copy->m_TotalChildPointers.clear();
     for (const SceneObjectPtrT& area : m_Areas)
         if (SceneObjectPtrT clone{area->Clone()})
         {

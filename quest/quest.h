@@ -59,12 +59,10 @@ public:
     unsigned EnumObjects() const { return static_cast<unsigned>(m_Objects.size()); }
     const ObjectList& GetAreas() const { return m_Areas; }
     unsigned EnumAreas() const { return static_cast<unsigned>(m_Areas.size()); }
-    // Every plain object: groups replaced by their states.
+    // Every plain object, groups replaced by their states, side by side in
+    // memory for walks over all of them (the hit test under the mouse).
     const ChildList& GetChilds() const { return m_TotalChilds; }
     unsigned EnumChilds() const { return static_cast<unsigned>(m_TotalChilds.size()); }
-    // The same objects in the same order, side by side in memory: for walks
-    // over all of them, such as the hit test under the mouse.
-    const std::vector<CBaseSceneObject*>& GetChildPointers() const { return m_TotalChildPointers; }
 
     // The objects front to back (removed ones only when asked), states of
     // groups when asked, then the areas.
@@ -94,7 +92,6 @@ private:
     ObjectList m_Objects;
     ObjectList m_Areas;
     ChildList m_TotalChilds;
-    std::vector<CBaseSceneObject*> m_TotalChildPointers;
     ObjectId m_Id;
     FloatVector m_Size;
     FloatVector m_Offset;

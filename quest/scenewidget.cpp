@@ -207,9 +207,9 @@ CBaseSceneObject* CSceneWidget::HitTest(const Vector<int>& scenePoint) const
     if (!m_Scene)
         return nullptr;
     const FloatVector p(static_cast<float>(scenePoint.X), static_cast<float>(scenePoint.Y));
-    for (CBaseSceneObject* object : m_Scene->GetChildPointers())
+    for (const SceneObjectPtrT& object : m_Scene->GetChilds())
         if (!IsInputSkipped(*object) && object->IsContains(p))
-            return object;
+            return object.get();
     for (const SceneObjectPtrT& area : m_Scene->GetAreas())
         if (!area->ReadObjectFlag(CBaseSceneObject::ObjectFlagDisable) && area->IsContains(p))
             return area.get();

@@ -84,9 +84,9 @@ TEST_F(QuestDataTest, WhatTheBinaryFormLeavesOut)
     EXPECT_EQ(hall->FindObjectById(ObjectId("plain"), false, false)->GetColor(), Color());
 }
 
-// The hit test walks the side-by-side pointers: every scene of a built
-// level has them, the same objects in the same order as its child list.
-TEST_F(QuestDataTest, EveryBuiltSceneHasItsChildPointers)
+// The hit test walks the child list: every scene of a built level has it,
+// its objects in order with each group replaced by its states.
+TEST_F(QuestDataTest, EveryBuiltSceneHasItsChildList)
 {
     Compile(questtest::kQuestXml);
     LevelPtrT level(m_Data.CreateLevel("house"));
@@ -94,10 +94,16 @@ TEST_F(QuestDataTest, EveryBuiltSceneHasItsChildPointers)
     size_t total = 0;
     for (const ScenePtrT& scene : level->GetScenes())
     {
-        std::vector<CBaseSceneObject*> listed;
+        std::vector<CBaseSceneObject*> expected, listed;
+        for (const SceneObjectPtrT& object : scene->GetObjects())
+            if (object->GetType() == CBaseSceneObject::GroupType)
+                for (const SceneObjectPtrT& state : static_cast<CSceneGroup&>(*object).GetChilds())
+                    expected.push_back(state.get());
+            else
+                expected.push_back(object.get());
         for (const SceneObjectPtrT& object : scene->GetChilds())
             listed.push_back(object.get());
-        EXPECT_EQ(scene->GetChildPointers(), listed) << scene->GetId().c_str();
+        EXPECT_EQ(listed, expected) << scene->GetId().c_str();
         total += listed.size();
     }
     EXPECT_GT(total, 0u);
