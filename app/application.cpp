@@ -2,6 +2,7 @@
 #include "app/mediasoundlink.h"
 
 #include "core/atomicfile.h"
+#include "core/datareport.h"
 #include "core/framelimiter.h"
 #include "core/fsutils.h"
 #include "core/log.h"
@@ -53,8 +54,7 @@ void Log(int level, const char* text)
 
 void WarnNumber(const char* name, const std::string& text, const char* problem)
 {
-    diag::CLog::GetInstance()->Write("app", LogWarning, "game.xml: \"%s\" %s: \"%s\"; 0 is used", name,
-                                     problem, text.c_str());
+    diag::ReportData("app", "game.xml: settings", name, problem, text, "0");
 }
 
 // A whole decimal number from 0 up; anything else is reported and read as 0.

@@ -1,6 +1,6 @@
 #include "gui/attributes.h"
 
-#include "core/log.h"
+#include "core/datareport.h"
 #include "core/settings.h"
 
 #include <algorithm>
@@ -24,17 +24,14 @@ enum class Parsed
     Malformed
 };
 
+// used: the value kept for a text that is no number, the clamped one else.
 void LogParsed(Parsed parsed, const core::CSettingsGroup& element, const char* name, const std::string& text,
                const std::string& used)
 {
     if (parsed == Parsed::Malformed)
-        diag::CLog::GetInstance()->Write("gui", diag::LogWarning,
-                                         "%s: attribute \"%s\" is not a number: \"%s\"",
-                                         element.GetLocation().c_str(), name, text.c_str());
+        diag::ReportData("gui", element, name, diag::NotANumber, text, used);
     else if (parsed == Parsed::Clamped)
-        diag::CLog::GetInstance()->Write("gui", diag::LogWarning,
-                                         "%s: attribute \"%s\" is out of range: \"%s\", %s is used",
-                                         element.GetLocation().c_str(), name, text.c_str(), used.c_str());
+        diag::ReportData("gui", element, name, diag::OutOfRange, text, used);
 }
 
 bool IsWholeNumberText(const std::string& text, const char* end)
@@ -94,7 +91,8 @@ bool ReadNumber(const core::CSettingsGroup& element, const char* name, T& value,
     const std::string& text = element.GetValue(name);
     Parsed_ parsed;
     const Parsed result = parse(text, &parsed);
-    LogParsed(result, element, name, text, Shown(parsed));
+    LogParsed(result, element, name, text,
+              result == Parsed::Malformed ? Shown(static_cast<Parsed_>(value)) : Shown(parsed));
     if (result == Parsed::Malformed)
         return false;
     // Values below 0 wrap into an unsigned type.

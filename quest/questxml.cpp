@@ -1,6 +1,6 @@
 #include "quest/questxml.h"
 
-#include "core/log.h"
+#include "core/datareport.h"
 #include "core/numbers.h"
 #include "core/settings.h"
 #include "core/xmlwriter.h"
@@ -22,19 +22,17 @@ namespace xml
 {
 namespace
 {
-void LogMalformed(const CSettingsGroup* node, const char* name, const std::string& text)
+// used: what the number is read as.
+void LogMalformed(const CSettingsGroup* node, const char* name, const std::string& text,
+                  const std::string& used)
 {
-    bw::diag::CLog::GetInstance()->Write("quest", bw::diag::LogWarning,
-                                         "%s: Malformed number \"%s\" in attribute \"%s\"",
-                                         node->GetLocation().c_str(), text.c_str(), name);
+    bw::diag::ReportData("quest", *node, name, bw::diag::NotANumber, text, used);
 }
 
 void LogClamped(const CSettingsGroup* node, const char* name, const std::string& text,
                 const std::string& used)
 {
-    bw::diag::CLog::GetInstance()->Write("quest", bw::diag::LogWarning,
-                                         "%s: Number \"%s\" in attribute \"%s\" is out of range, %s is used",
-                                         node->GetLocation().c_str(), text.c_str(), name, used.c_str());
+    bw::diag::ReportData("quest", *node, name, bw::diag::OutOfRange, text, used);
 }
 
 std::string Shown(float value)
@@ -76,7 +74,7 @@ int ParseInt(const CSettingsGroup* node, const char* name, const std::string& te
     bool clamped = false;
     const int value = bw::misc::ParseSaturatedInt(start, &clamped);
     if (end == start || !OnlyBlanks(end))
-        LogMalformed(node, name, text);
+        LogMalformed(node, name, text, std::to_string(value));
     else if (clamped)
         LogClamped(node, name, text, std::to_string(value));
     return value;
@@ -88,7 +86,7 @@ float ParseFloat(const CSettingsGroup* node, const char* name, const std::string
     bool malformed = false, clamped = false;
     const float value = ReadFloat(text.c_str(), &end, malformed, clamped);
     if (malformed || end == text.c_str() || !OnlyBlanks(end))
-        LogMalformed(node, name, text);
+        LogMalformed(node, name, text, Shown(value));
     else if (clamped)
         LogClamped(node, name, text, Shown(value));
     return value;
@@ -106,7 +104,7 @@ FloatVector ParseVector(const CSettingsGroup* node, const char* name, const std:
         v.Y = ReadFloat(p, &end, malformed, clamped);
     }
     if (!text.empty() && (malformed || !OnlyBlanks(end)))
-        LogMalformed(node, name, text);
+        LogMalformed(node, name, text, Shown(v.X) + " " + Shown(v.Y));
     else if (clamped)
         LogClamped(node, name, text, Shown(std::fabs(v.X) > std::fabs(v.Y) ? v.X : v.Y));
     return v;

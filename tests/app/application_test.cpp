@@ -216,9 +216,12 @@ TEST_F(ApplicationTest, NumbersThatAreNotWholeAreReportedAndReadAsZero)
     EXPECT_EQ(m_App->GetWindowTitle(), L"My $5 Game");
     bw::diag::CLog::GetInstance()->Flush();
     std::string log = LogFile();
-    EXPECT_NE(log.find("[app][2]: game.xml: \"debug\" is not a whole number: \"two\"; 0 is used\n"),
-              std::string::npos);
-    EXPECT_NE(log.find("[app][2]: game.xml: \"version\" is not a whole number: \"1.5\"; 0 is used\n"),
+    EXPECT_NE(
+        log.find(
+            "[app][2]: game.xml: settings: attribute \"debug\" is not a whole number: \"two\", 0 is used\n"),
+        std::string::npos);
+    EXPECT_NE(log.find("[app][2]: game.xml: settings: attribute \"version\" is not a whole number: \"1.5\", "
+                       "0 is used\n"),
               std::string::npos);
 }
 
@@ -241,13 +244,13 @@ TEST_F(ApplicationTest, NegativeAndOutOfRangeNumbersAreReportedAndReadAsZero)
         EXPECT_EQ(app.GetVersion(), 0) << c.version;
         bw::diag::CLog::GetInstance()->Flush();
         const std::string log = LogFile();
-        EXPECT_NE(
-            log.find(std::string("[app][2]: game.xml: \"debug\" is out of range (0 to 2147483647): \"") +
-                     c.debug + "\"; 0 is used\n"),
-            std::string::npos)
+        EXPECT_NE(log.find(std::string("[app][2]: game.xml: settings: attribute \"debug\" is out of range (0 "
+                                       "to 2147483647): \"") +
+                           c.debug + "\", 0 is used\n"),
+                  std::string::npos)
             << log;
-        EXPECT_NE(log.find(std::string("[app][2]: game.xml: \"version\" ") + c.versionProblem + ": \"" +
-                           c.version + "\"; 0 is used\n"),
+        EXPECT_NE(log.find(std::string("[app][2]: game.xml: settings: attribute \"version\" ") +
+                           c.versionProblem + ": \"" + c.version + "\", 0 is used\n"),
                   std::string::npos)
             << log;
         bw::diag::CLog::GetInstance()->Close();

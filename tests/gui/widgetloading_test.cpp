@@ -108,9 +108,9 @@ TEST(Loading, AMalformedNumberKeepsTheDefaultAndSaysWhere)
     EXPECT_EQ(bad->GetLayer(), 1u); // the default, then the first free layer
     EXPECT_EQ(bad->GetLayoutBox()->GetFlex(), 0u);
     const char* const lines[] = {
-        "look_widget[bad]: attribute \"x\" is not a number: \"12px\"",
-        "look_widget[bad]: attribute \"layer\" is not a number: \"top\"",
-        "look_widget[bad]: attribute \"flex\" is not a number: \"1.5\"",
+        "look_widget[bad]: attribute \"x\" is not a number: \"12px\", 0 is used",
+        "look_widget[bad]: attribute \"layer\" is not a number: \"top\", 0 is used",
+        "look_widget[bad]: attribute \"flex\" is not a number: \"1.5\", 0 is used",
         // Beyond their range numbers are clamped to it.
         "look_widget[bad]: attribute \"width\" is out of range: \"1e999\", 3.40282347e+38 is used",
         "look_widget[far]: attribute \"x\" is out of range: \"-1e39\", -3.40282347e+38 is used",

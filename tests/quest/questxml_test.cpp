@@ -195,14 +195,14 @@ TEST_F(QuestXmlTest, AMalformedNumberIsLoggedAndLoadingGoesOn)
     EXPECT_EQ(b->GetAngle(), -std::numeric_limits<float>::max());
     EXPECT_EQ(b->GetPos(), FloatVector(0, 2));
     const char* const lines[] = {
-        "scene[s]: Malformed number \"one\" in attribute \"flags\"",
-        "scene[s]/objects/object[a]: Malformed number \"2x\" in attribute \"object_flags\"",
-        "scene[s]/objects/object[a]: Malformed number \"fast\" in attribute \"angle\"",
-        "scene[s]/objects/object[b]: Number \"99999999999\" in attribute \"object_flags\" is out of range, "
+        "scene[s]: attribute \"flags\" is not a number: \"one\", 0 is used",
+        "scene[s]/objects/object[a]: attribute \"object_flags\" is not a number: \"2x\", 2 is used",
+        "scene[s]/objects/object[a]: attribute \"angle\" is not a number: \"fast\", 0 is used",
+        "scene[s]/objects/object[b]: attribute \"object_flags\" is out of range: \"99999999999\", "
         "2147483647 is used",
-        "scene[s]/objects/object[b]: Number \"-1e39\" in attribute \"angle\" is out of range, "
+        "scene[s]/objects/object[b]: attribute \"angle\" is out of range: \"-1e39\", "
         "-3.40282347e+38 is used",
-        "scene[s]/objects/object[b]: Malformed number \"nan 2\" in attribute \"offset\"",
+        "scene[s]/objects/object[b]: attribute \"offset\" is not a number: \"nan 2\", 0 2 is used",
     };
     for (const char* line : lines)
         EXPECT_TRUE(log.HasLine("quest", 2, std::string("properties/quest.xml: Quest/level[l]/") + line))

@@ -1,5 +1,6 @@
 #include "tests/support/isolation.h"
 
+#include "core/datareport.h"
 #include "core/log.h"
 #include "tests/support/testsupport.h"
 
@@ -115,6 +116,7 @@ private:
         log->Open(Wide(m_Scratch->File("dropped.bwlog")).c_str());
         log->Close();
         log->SetTickSource(nullptr);
+        bw::diag::ForgetDataReports();
     }
 
     const std::thread::id m_MainThread = std::this_thread::get_id();
