@@ -9,6 +9,7 @@
 #include "core/geometry.h"
 #include "core/idpool.h"
 #include "core/refcounted.h"
+#include "gui/handlerlist.h"
 
 #include <boost/intrusive_ptr.hpp>
 #include <boost/shared_ptr.hpp>
@@ -77,16 +78,7 @@ public:
     virtual void OnChildLayerChanged(CWidget* child);
     virtual void OnHiddenChanged(bool hidden);
     virtual void OnDisabledChanged(bool disabled);
-    virtual bool OnChar(int character, int modifiers, int keyData, bool broadcast);
-    virtual bool OnKeyDown(int key, int modifiers, int keyData, bool broadcast);
-    virtual bool OnKeyUp(int key, int modifiers, int keyData, bool broadcast);
-    virtual bool OnMouseMove(const misc::Vector<int>& point, int modifiers, bool broadcast);
-    virtual bool OnMouseDown(const misc::Vector<int>& point, MouseButtons button, int modifiers,
-                             bool broadcast);
-    virtual bool OnMouseUp(const misc::Vector<int>& point, MouseButtons button, int modifiers,
-                           bool broadcast);
-    virtual bool OnDoubleClick(const misc::Vector<int>& point, int modifiers, bool broadcast);
-    virtual bool OnMouseWheel(const misc::Vector<int>& point, int steps, int modifiers, bool broadcast);
+    BW_GUI_INPUT_HANDLERS(BW_GUI_VIRTUAL_INPUT_HANDLER)
     virtual void Load(const core::CSettingsGroup& element, const core::CSettingsGroup& templates);
     // Local point inside (0, 0, width, height), the size truncated to integers.
     virtual bool IsPointInside(const misc::Vector<int>& point) const;

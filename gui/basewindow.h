@@ -20,18 +20,7 @@ public:
 
     misc::Vector<float> GetAbsPos(bool throughWindows) const override;
     void SetChildFocused(CWidget* widget) override;
-    bool OnChar(int character, int modifiers, int keyData, bool broadcast) override;
-    bool OnKeyDown(int key, int modifiers, int keyData, bool broadcast) override;
-    bool OnKeyUp(int key, int modifiers, int keyData, bool broadcast) override;
-    bool OnMouseMove(const misc::Vector<int>& point, int modifiers, bool broadcast) override;
-    bool OnMouseDown(const misc::Vector<int>& point, MouseButtons button, int modifiers,
-                     bool broadcast) override;
-    bool OnMouseUp(const misc::Vector<int>& point, MouseButtons button, int modifiers,
-                   bool broadcast) override;
-    bool OnDoubleClick(const misc::Vector<int>& point, int modifiers, bool broadcast) override;
-    bool OnMouseWheel(const misc::Vector<int>& point, int steps, int modifiers, bool broadcast) override;
-    void DoDraw(graphics::CRenderer* renderer) override;
-    void DoUpdate() override;
+    BW_GUI_HANDLER_OVERRIDES;
     virtual void AddChildWindow(const BaseWindowPtr& window);
     virtual void RemoveChildWindow();
     // The window became a child window or the main window.

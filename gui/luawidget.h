@@ -19,19 +19,8 @@ public:
     explicit CLuaWidget(const Identifier& id = Identifier(), unsigned layer = 0, int broadcastMask = 0);
 
     void OnChildAction(const char* action, CWidget* sender) override;
-    bool OnChar(int character, int modifiers, int keyData, bool broadcast) override;
-    bool OnKeyDown(int key, int modifiers, int keyData, bool broadcast) override;
-    bool OnKeyUp(int key, int modifiers, int keyData, bool broadcast) override;
-    bool OnMouseMove(const misc::Vector<int>& point, int modifiers, bool broadcast) override;
-    bool OnMouseDown(const misc::Vector<int>& point, MouseButtons button, int modifiers,
-                     bool broadcast) override;
-    bool OnMouseUp(const misc::Vector<int>& point, MouseButtons button, int modifiers,
-                   bool broadcast) override;
-    bool OnDoubleClick(const misc::Vector<int>& point, int modifiers, bool broadcast) override;
-    bool OnMouseWheel(const misc::Vector<int>& point, int steps, int modifiers, bool broadcast) override;
     void Load(const core::CSettingsGroup& element, const core::CSettingsGroup& templates) override;
-    void DoDraw(graphics::CRenderer* renderer) override;
-    void DoUpdate() override;
+    BW_GUI_HANDLER_OVERRIDES;
 
     void SetLua(const std::string& name);
     lua::CLua* GetLua() const { return m_Lua.Get(); }

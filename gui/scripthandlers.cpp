@@ -11,9 +11,12 @@ namespace gui
 {
 namespace
 {
-const char* const HandlerNames[HandlerCount] = {"OnChar",        "OnKeyDown", "OnKeyUp",       "OnMouseMove",
-                                                "OnMouseDown",   "OnMouseUp", "OnDoubleClick", "OnMouseWheel",
-                                                "OnChildAction", "DoDraw",    "DoUpdate"};
+#define BW_GUI_HANDLER_NAME(name, parameters) #name,
+const char* const HandlerNames[HandlerCount] = {
+    BW_GUI_INPUT_HANDLERS(BW_GUI_HANDLER_NAME) // "OnChar" to "OnMouseWheel"
+    "OnChildAction",
+    "DoDraw", "DoUpdate"};
+#undef BW_GUI_HANDLER_NAME
 } // namespace
 
 std::string ScriptHandlerName(const std::string& table, ScriptHandler handler)

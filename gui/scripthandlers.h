@@ -2,6 +2,8 @@
 // and the cache of which ones it defines (looked up once until a reset).
 #pragma once
 
+#include "gui/handlerlist.h"
+
 #include <string>
 
 namespace bw
@@ -13,21 +15,16 @@ class CLua;
 
 namespace gui
 {
+#define BW_GUI_SCRIPT_HANDLER(name, parameters) Handler##name,
 enum ScriptHandler
 {
-    HandlerOnChar,
-    HandlerOnKeyDown,
-    HandlerOnKeyUp,
-    HandlerOnMouseMove,
-    HandlerOnMouseDown,
-    HandlerOnMouseUp,
-    HandlerOnDoubleClick,
-    HandlerOnMouseWheel,
+    BW_GUI_INPUT_HANDLERS(BW_GUI_SCRIPT_HANDLER) // HandlerOnChar to HandlerOnMouseWheel
     HandlerOnChildAction,
     HandlerDoDraw,
     HandlerDoUpdate,
     HandlerCount
 };
+#undef BW_GUI_SCRIPT_HANDLER
 
 // The table, a point and the handler's name; any length.
 std::string ScriptHandlerName(const std::string& table, ScriptHandler handler);

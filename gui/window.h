@@ -30,19 +30,8 @@ public:
     void SetSize(float width, float height) override;
     misc::Vector<float> GetPreferredSize() const override;
     void OnChildAction(const char* action, CWidget* sender) override;
-    bool OnChar(int character, int modifiers, int keyData, bool broadcast) override;
-    bool OnKeyDown(int key, int modifiers, int keyData, bool broadcast) override;
-    bool OnKeyUp(int key, int modifiers, int keyData, bool broadcast) override;
-    bool OnMouseMove(const misc::Vector<int>& point, int modifiers, bool broadcast) override;
-    bool OnMouseDown(const misc::Vector<int>& point, MouseButtons button, int modifiers,
-                     bool broadcast) override;
-    bool OnMouseUp(const misc::Vector<int>& point, MouseButtons button, int modifiers,
-                   bool broadcast) override;
-    bool OnDoubleClick(const misc::Vector<int>& point, int modifiers, bool broadcast) override;
-    bool OnMouseWheel(const misc::Vector<int>& point, int steps, int modifiers, bool broadcast) override;
     void Load(const core::CSettingsGroup& element, const core::CSettingsGroup& templates) override;
-    void DoDraw(graphics::CRenderer* renderer) override;
-    void DoUpdate() override;
+    BW_GUI_HANDLER_OVERRIDES;
     void OnOpen() override;
     bool OnClose() override;
 
