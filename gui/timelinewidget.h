@@ -7,9 +7,6 @@
 // "timeline_close".
 #pragma once
 
-#include "graphics/image.h"
-#include "gui/buttonwidget.h"
-#include "gui/imagewidget.h"
 #include "gui/labelwidget.h"
 #include "gui/widget.h"
 
@@ -106,6 +103,13 @@ private:
     typedef std::vector<std::pair<CKeyPointWidget*, int>> GroupMembers;
     typedef std::map<CAnimationBarWidget*, GroupMembers> Group;
 
+    // The broadcast mask of the timeline, its scale bar and its bars.
+    static constexpr int MoveAndUp = BroadcastOnMouseMove | BroadcastOnMouseUp;
+    static bool IsId(const CWidget* widget, const char* id);
+    static const graphics::CTexture* FindTexture(const std::string& name);
+    // Shown and enabled, and set to clip when clip is true.
+    static void ShowPart(CWidget& widget, bool clip);
+
     bool FindChildren();
     WidgetPtr MakeScrollBar(const core::CSettingsGroup& element, const char* name,
                             const core::CSettingsGroup& templates);
@@ -151,141 +155,9 @@ private:
     WidgetPtr m_BarPanel;
 };
 
-// A selectable button: a press selects it and tells the parent "selected";
-// releases do nothing. Shown selected means the pressed look.
-class CTimeLineWidget::CSelectable : public CButtonWidget
-{
-public:
-    CSelectable(const Identifier& id, const graphics::CTexture* image);
-    ~CSelectable() override;
-
-    bool OnMouseDown(const misc::Vector<int>& point, MouseButtons button, int modifiers,
-                     bool broadcast) override;
-    bool OnMouseUp(const misc::Vector<int>& point, MouseButtons button, int modifiers,
-                   bool broadcast) override;
-    virtual void NotifySelected();
-
-    bool IsSelected() const { return m_Selected; }
-    void SetSelected(bool selected) { m_Selected = selected; }
-    int GetPressModifiers() const { return m_PressModifiers; }
-    void ShowSelected(bool selected);
-
-private:
-    bool m_Selected;
-    int m_PressModifiers;
-};
-
-class CTimeLineWidget::CKeyPointWidget : public CSelectable
-{
-public:
-    explicit CKeyPointWidget(const graphics::CTexture* image);
-    ~CKeyPointWidget() override;
-
-    void SetOffset(float x, float y) override;
-    void DoDraw(graphics::CRenderer* renderer) override;
-
-    int GetFrame() const { return m_Frame; }
-    void SetFrame(int frame, bool notify);
-    int GetValue() const { return m_Value; }
-    bool IsInterpolate() const { return m_Interpolate; }
-    void SetInterpolate(bool interpolate) { m_Interpolate = interpolate; }
-    bool IsLock() const { return m_Lock; }
-    void SetLock(bool lock) { m_Lock = lock; }
-    int GetState() const { return m_State; }
-    void SetState(int state) { m_State = state; }
-    void AddStateImage(int state, const char* textureName);
-    void AddStateImage(int state, const graphics::CTexture* texture);
-    void ClearStates() { m_StateImages.clear(); }
-
-private:
-    friend class CAnimationBarWidget;
-
-    int m_Value;
-    bool m_Interpolate;
-    int m_Frame;
-    bool m_Lock;
-    int m_State;
-    std::map<int, const graphics::CTexture*> m_StateImages;
-};
-
-class CTimeLineWidget::CAnimationWidget : public CSelectable
-{
-public:
-    CAnimationWidget(const KeyPointPtr& left, const KeyPointPtr& right, const graphics::CTexture* normal,
-                     const graphics::CTexture* assigned);
-    ~CAnimationWidget() override;
-
-    void DoUpdate() override;
-
-    CKeyPointWidget* GetLeft() const { return m_Left.get(); }
-    CKeyPointWidget* GetRight() const { return m_Right.get(); }
-    bool IsAssigned() const { return m_Assigned; }
-    void SetAssigned(bool assigned);
-
-private:
-    friend class CAnimationBarWidget;
-
-    bool IsComplete() const;
-    const graphics::CImage& ChosenImage() const { return m_Assigned ? m_AssignedImage : m_NormalImage; }
-    void UpdateAnimationLayout();
-    void UpdateAnimationLook();
-
-    KeyPointPtr m_Left;
-    KeyPointPtr m_Right;
-    bool m_Assigned;
-    graphics::CImage m_NormalImage;
-    graphics::CImage m_AssignedImage;
-};
-
-class CTimeLineWidget::CAnimationBarWidget : public CImageWidget
-{
-public:
-    typedef std::vector<KeyPointPtr> KeyPointList;
-    typedef std::vector<AnimationPtr> AnimationList;
-
-    CAnimationBarWidget(CTimeLineWidget* timeLine, const graphics::CTexture* image, int userData);
-    ~CAnimationBarWidget() override;
-
-    void OnChildAction(const char* action, CWidget* sender) override;
-    bool OnMouseMove(const misc::Vector<int>& point, int modifiers, bool broadcast) override;
-    bool OnMouseUp(const misc::Vector<int>& point, MouseButtons button, int modifiers,
-                   bool broadcast) override;
-    void DoUpdate() override;
-
-    CKeyPointWidget* InsertKeyPoint(int frame, bool interpolate, int value);
-    bool RemoveKeyPoint(CKeyPointWidget* keyPoint);
-    void Clear();
-    unsigned EnumKeyPoints() const { return unsigned(m_KeyPoints.size()); }
-    const KeyPointList& GetKeyPoints() const { return m_KeyPoints; }
-    const AnimationList& GetAnimations() const { return m_Animations; }
-    CKeyPointWidget* GetKeyPointByFrame(int frame) const;
-    CKeyPointWidget* GetNearestKeyPointByFrame(int frame) const;
-    CKeyPointWidget* GetSelectedKeyPoint() const { return m_SelectedKeyPoint; }
-    bool IsKeyPointSelected() const { return m_SelectedKeyPoint != nullptr; }
-    CAnimationWidget* GetSelectedAnimation() const;
-    int GetUserData() const { return m_UserData; }
-    void ClearBarSelection();
-
-private:
-    friend class CTimeLineWidget;
-
-    void UpdateLayers();
-    // Passes an action to the time line; a bar taken out of it has none.
-    void TellTimeLine(const char* action, CWidget* sender);
-    int IndexOf(const CKeyPointWidget* keyPoint) const;
-    void SelectKeyPoint(CKeyPointWidget* keyPoint);
-
-    // Null once the bar is out of its time line: it takes no more key points.
-    CTimeLineWidget* m_TimeLine;
-    KeyPointList m_KeyPoints;
-    AnimationList m_Animations;
-    CKeyPointWidget* m_SelectedKeyPoint;
-    int m_LowerBound;
-    CKeyPointWidget* m_UpperNeighbour;
-    // A group move keeps its last key point below this frame; -1 for none.
-    int m_UpperLimit;
-    bool m_Dragging;
-    int m_UserData;
-};
 } // namespace gui
 } // namespace bw
+
+// The key points, segments and bars, reached through the timeline.
+#include "gui/timelinebar.h"
+#include "gui/timelinekeypoints.h"
