@@ -9,61 +9,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 namespace bw
 {
 namespace gui
 {
 using misc::Vector;
-
-CTimeLineWidget::CScaleBarWidget::CScaleBarWidget(CTimeLineWidget* timeLine, const graphics::CTexture* image)
-    : CImageWidget(graphics::CImage(image), Identifier("scale_bar"), 0, MoveAndUp), m_TimeLine(timeLine),
-      m_Tracking(false)
-{
-    RemFlags(FlagDisabled);
-}
-
-void CTimeLineWidget::CScaleBarWidget::OnChildAction(const char* action, CWidget* sender)
-{
-    if (std::strcmp(action, "selected") == 0 && IsId(sender, "thumb"))
-        m_Tracking = true;
-}
-
-bool CTimeLineWidget::CScaleBarWidget::OnMouseMove(const Vector<int>& point, int modifiers, bool broadcast)
-{
-    if (!broadcast)
-        return false;
-    if (m_Tracking)
-        SetFrameAt(point);
-    return CWidget::OnMouseMove(point, modifiers, broadcast);
-}
-
-bool CTimeLineWidget::CScaleBarWidget::OnMouseDown(const Vector<int>& point, MouseButtons button,
-                                                   int modifiers, bool broadcast)
-{
-    CWidget::OnMouseDown(point, button, modifiers, broadcast);
-    SetFrameAt(point);
-    m_Tracking = true;
-    return true;
-}
-
-bool CTimeLineWidget::CScaleBarWidget::OnMouseUp(const Vector<int>& point, MouseButtons button, int modifiers,
-                                                 bool broadcast)
-{
-    if (!broadcast)
-        return false;
-    m_Tracking = false;
-    return CWidget::OnMouseUp(point, button, modifiers, broadcast);
-}
-
-void CTimeLineWidget::CScaleBarWidget::SetFrameAt(const Vector<int>& point)
-{
-    const int total = m_TimeLine->m_TotalFrames;
-    const int frame = m_TimeLine->GetFrameByPos(float(point.X));
-    const int low = std::min(0, total - 1), high = std::max(0, total - 1);
-    m_TimeLine->SetCurrentFrame(std::max(low, std::min(high, frame)), true);
-}
 
 void CTimeLineWidget::CScaleBarWidget::SetOffset(float x, float y)
 {
@@ -116,35 +67,6 @@ void CTimeLineWidget::CScaleBarWidget::UpdateDrawerRange()
         first = std::round(first);
     const int last = misc::SaturateToInt((m_TimeLine->m_ScalePanel->GetSize().X + g) / step + first);
     m_Drawer->SetRange(misc::SaturateToInt(first), last);
-}
-
-CTimeLineWidget::CScaleDrawerWidget::CScaleDrawerWidget(CTimeLineWidget* timeLine)
-    : CWidget(Identifier("drawer"), 0, 0), m_TimeLine(timeLine), m_First(-1), m_Last(-1)
-{
-}
-
-void CTimeLineWidget::CScaleDrawerWidget::SetRange(int first, int last)
-{
-    m_First = first;
-    m_Last = last;
-}
-
-CTimeLineWidget::CThumbWidget::CThumbWidget(const graphics::CTexture* image)
-    : CImageWidget(graphics::CImage(image), Identifier("thumb"), 0, 0)
-{
-    RemFlags(FlagDisabled);
-}
-
-void CTimeLineWidget::CThumbWidget::SetOffset(float x, float y)
-{
-    CWidget::SetOffset(x - GetSize().X / 2, y);
-}
-
-bool CTimeLineWidget::CThumbWidget::OnMouseDown(const Vector<int>&, MouseButtons, int, bool)
-{
-    if (CBaseWidget* parent = GetParentWidget())
-        parent->OnChildAction("selected", this);
-    return true;
 }
 
 int CTimeLineWidget::GetLabelInterval(int labelWidth) const
