@@ -10,6 +10,8 @@
 #include "gui/widgetfactory.h"
 
 #include <algorithm>
+#include <utility>
+#include <variant>
 
 namespace bw
 {
@@ -57,16 +59,66 @@ WidgetPtr CTimeLineWidget::MakeScrollBar(const core::CSettingsGroup& element, co
     return bar;
 }
 
+namespace
+{
+// Where a value of the element goes; it is read as that place's kind.
+typedef std::variant<int*, float*, bool*> ValueTarget;
+
+void ReadValue(const core::CSettingsGroup& element, const char* name, int& value)
+{
+    ReadIntAttribute(element, name, value);
+}
+
+void ReadValue(const core::CSettingsGroup& element, const char* name, float& value)
+{
+    ReadFloatAttribute(element, name, value);
+}
+
+void ReadValue(const core::CSettingsGroup& element, const char* name, bool& value)
+{
+    ReadBoolAttribute(element, name, value);
+}
+} // namespace
+
 void CTimeLineWidget::Load(const core::CSettingsGroup& element, const core::CSettingsGroup& templates)
 {
+    const int length = ReadValues(element);
+    CheckStep(element);
+    m_TotalFrames = misc::SaturatedMul(length, m_FramesPerSecond);
+    ReadLook(element);
+    LoadBackground(element, templates);
+    if (!FindChildren())
+        return;
+    const Vector<float> size = GetSize();
+    PlaceRightEdge(element, templates, size);
+    PlaceBottomEdge(element, templates, size);
+    MakeScaleBar(element, templates);
+    MakeContainers();
+    UpdateContainerSizes();
+    UpdateVerticalScrollRange();
+    UpdateHorizontalScrollRange();
+    ApplyHorizontalScroll();
+    ApplyScroll();
+}
+
+// The element's numbers and flag, in this order; the length in seconds is returned.
+int CTimeLineWidget::ReadValues(const core::CSettingsGroup& element)
+{
     int length = 0;
-    ReadIntAttribute(element, "length", length);
-    ReadFloatAttribute(element, "step_line", m_Step);
-    ReadIntAttribute(element, "frames_per_second", m_FramesPerSecond);
-    ReadFloatAttribute(element, "scale_offset", m_ScaleOffset);
-    ReadBoolAttribute(element, "draggable", m_Draggable);
+    const std::pair<const char*, ValueTarget> values[] = {{"length", &length},
+                                                          {"step_line", &m_Step},
+                                                          {"frames_per_second", &m_FramesPerSecond},
+                                                          {"scale_offset", &m_ScaleOffset},
+                                                          {"draggable", &m_Draggable}};
+    for (const auto& value : values)
+        std::visit([&](auto* target) { ReadValue(element, value.first, *target); }, value.second);
     if (m_FramesPerSecond == 0)
         m_FramesPerSecond = 20;
+    return length;
+}
+
+void CTimeLineWidget::CheckStep(const core::CSettingsGroup& element)
+{
     if (!(m_Step > 0))
     {
         diag::CLog::GetInstance()->Write("gui", diag::LogWarning,
@@ -81,7 +133,11 @@ void CTimeLineWidget::Load(const core::CSettingsGroup& element, const core::CSet
             ElementPath(element).c_str(), double(m_Step), double(MinStep), double(MinStep));
         m_Step = MinStep;
     }
-    m_TotalFrames = misc::SaturatedMul(length, m_FramesPerSecond);
+}
+
+// The font and the textures of the bars.
+void CTimeLineWidget::ReadLook(const core::CSettingsGroup& element)
+{
     m_Font = core::CFontManager::Instance()->GetItem(element.GetValue(Identifier("font")).c_str());
     const struct
     {
@@ -93,16 +149,24 @@ void CTimeLineWidget::Load(const core::CSettingsGroup& element, const core::CSet
                   {"anim_bar_image", "anim_bar"}};
     for (const auto& image : images)
         SetImage(image.key, FindTexture(element.GetValue(Identifier(image.attribute))));
+}
 
+// The background goes in first, under the children the element holds.
+void CTimeLineWidget::LoadBackground(const core::CSettingsGroup& element,
+                                     const core::CSettingsGroup& templates)
+{
     WidgetPtr background(new CPictureWidget(FindTexture(element.GetValue(Identifier("back_image")))));
     background->SetAnchors(AnchorAll);
     AddWidget(background);
     CWidget::Load(element, templates);
     background->SetSize(GetSize().X, GetSize().Y);
-    if (!FindChildren())
-        return;
+}
 
-    const Vector<float> size = GetSize();
+// The close button and the vertical bar at the right edge; the main and the
+// scale panels end where they begin.
+void CTimeLineWidget::PlaceRightEdge(const core::CSettingsGroup& element,
+                                     const core::CSettingsGroup& templates, const Vector<float>& size)
+{
     m_CloseButton->SetOffset(size.X - m_CloseButton->GetSize().X, 0);
     m_VerticalScroll = MakeScrollBar(element, "vertical_scroll", templates);
     const float verticalX = m_VerticalScroll ? size.X - m_VerticalScroll->GetSize().X : size.X;
@@ -112,7 +176,14 @@ void CTimeLineWidget::Load(const core::CSettingsGroup& element, const core::CSet
                          size.Y);
     ShowPart(*m_MainPanel, true);
     m_ScalePanel->SetSize(m_MainPanel->GetSize().X - m_ScalePanel->GetOffset().X, m_ScalePanel->GetSize().Y);
+}
 
+// The horizontal bar at the bottom edge, under the scale; the main panel ends
+// above it, and the vertical bar and the animations panel fill it below the
+// scale.
+void CTimeLineWidget::PlaceBottomEdge(const core::CSettingsGroup& element,
+                                      const core::CSettingsGroup& templates, const Vector<float>& size)
+{
     m_HorizontalScroll = MakeScrollBar(element, "horizontal_scroll", templates);
     if (m_HorizontalScroll)
     {
@@ -128,14 +199,22 @@ void CTimeLineWidget::Load(const core::CSettingsGroup& element, const core::CSet
     m_AnimationsPanel->SetOffset(0, m_ScalePanel->GetSize().Y);
     m_AnimationsPanel->SetSize(m_MainPanel->GetSize().X,
                                m_MainPanel->GetSize().Y - m_AnimationsPanel->GetOffset().Y);
+}
 
+void CTimeLineWidget::MakeScaleBar(const core::CSettingsGroup& element, const core::CSettingsGroup& templates)
+{
     m_ScaleBar.reset(new CScaleBarWidget(this, FindTexture(element.GetValue(Identifier("scale_bar_image")))));
     m_ScaleBar->SetSize(m_ScalePanel->GetSize().X, m_ScalePanel->GetSize().Y);
     ShowPart(*m_ScaleBar, false);
     m_ScaleBar->Load(element, templates);
     m_ScalePanel->AddWidget(m_ScaleBar);
     ShowPart(*m_AnimationsPanel, true);
+}
 
+// The containers of the bars and of their labels, which scroll inside their
+// panels.
+void CTimeLineWidget::MakeContainers()
+{
     m_BarsContainer.reset(new CWidget(Identifier(), 0, 0));
     m_AnimationsPanel->AddWidget(m_BarsContainer);
     const float labelsWidth = m_MainPanel->GetOffset().X;
@@ -145,12 +224,6 @@ void CTimeLineWidget::Load(const core::CSettingsGroup& element, const core::CSet
     m_LabelsContainer.reset(new CWidget(Identifier(), 0, 0));
     m_LabelsContainer->SetSize(labelsWidth, 0);
     m_LabelsPanel->AddWidget(m_LabelsContainer);
-
-    UpdateContainerSizes();
-    UpdateVerticalScrollRange();
-    UpdateHorizontalScrollRange();
-    ApplyHorizontalScroll();
-    ApplyScroll();
 }
 
 float CTimeLineWidget::ContentWidth() const

@@ -110,9 +110,21 @@ private:
     // Shown and enabled, and set to clip when clip is true.
     static void ShowPart(CWidget& widget, bool clip);
 
+    // The steps of Load, in their order.
+    int ReadValues(const core::CSettingsGroup& element);
+    void CheckStep(const core::CSettingsGroup& element);
+    void ReadLook(const core::CSettingsGroup& element);
+    void LoadBackground(const core::CSettingsGroup& element, const core::CSettingsGroup& templates);
     bool FindChildren();
     WidgetPtr MakeScrollBar(const core::CSettingsGroup& element, const char* name,
                             const core::CSettingsGroup& templates);
+    void PlaceRightEdge(const core::CSettingsGroup& element, const core::CSettingsGroup& templates,
+                        const misc::Vector<float>& size);
+    void PlaceBottomEdge(const core::CSettingsGroup& element, const core::CSettingsGroup& templates,
+                         const misc::Vector<float>& size);
+    void MakeScaleBar(const core::CSettingsGroup& element, const core::CSettingsGroup& templates);
+    void MakeContainers();
+
     float ContentWidth() const;
     float ContentHeight() const;
     void UpdateContainerSizes();
