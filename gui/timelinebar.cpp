@@ -11,12 +11,6 @@ namespace gui
 {
 using misc::Vector;
 
-namespace
-{
-const unsigned kSegmentLayers = 100;
-const unsigned kKeyPointLayers = 200;
-} // namespace
-
 CTimeLineWidget::CAnimationBarWidget::CAnimationBarWidget(CTimeLineWidget* timeLine,
                                                           const graphics::CTexture* image, int userData)
     : CImageWidget(graphics::CImage(image), Identifier("animation_bar"), 0, MoveAndUp), m_TimeLine(timeLine),
@@ -134,55 +128,68 @@ CTimeLineWidget::CAnimationBarWidget::InsertKeyPoint(int frame, bool interpolate
         return existing;
     if (!m_TimeLine)
         return nullptr;
-    KeyPointPtr keyPoint(new CKeyPointWidget(m_TimeLine->GetImage("keypoint")));
-    keyPoint->m_Value = value;
-    keyPoint->m_Frame = frame;
-    keyPoint->m_Interpolate = interpolate;
+    const KeyPointPtr keyPoint = MakeKeyPoint(frame, interpolate, value);
     auto at = std::find_if(m_KeyPoints.begin(), m_KeyPoints.end(),
                            [frame](const KeyPointPtr& k) { return k->GetFrame() > frame; });
     m_KeyPoints.insert(at, keyPoint);
     AddWidget(keyPoint);
     if (m_KeyPoints.size() >= 2)
-    {
-        KeyPointPtr left, right;
-        auto place = m_Animations.end();
-        if (m_Animations.empty())
-        {
-            left = m_KeyPoints[0];
-            right = m_KeyPoints[1];
-        }
-        else
-        {
-            for (auto it = m_Animations.begin(); it != m_Animations.end() && place == m_Animations.end();
-                 ++it)
-            {
-                if (frame < (*it)->GetLeft()->GetFrame())
-                {
-                    left = keyPoint;
-                    right = (*it)->m_Left;
-                    place = it;
-                }
-                else if (frame < (*it)->GetRight()->GetFrame())
-                {
-                    left = (*it)->m_Left;
-                    right = keyPoint;
-                    (*it)->m_Left = keyPoint;
-                    place = it;
-                }
-            }
-            if (place == m_Animations.end())
-            {
-                left = m_Animations.back()->m_Right;
-                right = keyPoint;
-            }
-        }
-        AnimationPtr animation(new CAnimationWidget(left, right, m_TimeLine->GetImage("anim_normal"),
-                                                    m_TimeLine->GetImage("anim_assigned")));
-        m_Animations.insert(place, animation);
-        AddWidget(animation);
-    }
+        AddSegmentFor(keyPoint);
     UpdateLayers();
     return keyPoint.get();
+}
+
+CTimeLineWidget::KeyPointPtr CTimeLineWidget::CAnimationBarWidget::MakeKeyPoint(int frame, bool interpolate,
+                                                                                int value) const
+{
+    KeyPointPtr keyPoint(new CKeyPointWidget(m_TimeLine->GetImage("keypoint")));
+    keyPoint->m_Value = value;
+    keyPoint->m_Frame = frame;
+    keyPoint->m_Interpolate = interpolate;
+    return keyPoint;
+}
+
+void CTimeLineWidget::CAnimationBarWidget::AddSegmentFor(const KeyPointPtr& keyPoint)
+{
+    KeyPointPtr left, right;
+    const auto place = PlaceSegment(keyPoint, left, right);
+    AnimationPtr animation(new CAnimationWidget(left, right, m_TimeLine->GetImage("anim_normal"),
+                                                m_TimeLine->GetImage("anim_assigned")));
+    m_Animations.insert(place, animation);
+    AddWidget(animation);
+}
+
+CTimeLineWidget::CAnimationBarWidget::AnimationList::iterator
+CTimeLineWidget::CAnimationBarWidget::PlaceSegment(const KeyPointPtr& keyPoint, KeyPointPtr& left,
+                                                   KeyPointPtr& right)
+{
+    if (m_Animations.empty())
+    {
+        left = m_KeyPoints[0];
+        right = m_KeyPoints[1];
+        return m_Animations.end();
+    }
+    const int frame = keyPoint->GetFrame();
+    for (auto it = m_Animations.begin(); it != m_Animations.end(); ++it)
+    {
+        CAnimationWidget& segment = **it;
+        if (frame < segment.GetLeft()->GetFrame())
+        {
+            left = keyPoint;
+            right = segment.m_Left;
+            return it;
+        }
+        if (frame < segment.GetRight()->GetFrame())
+        {
+            left = segment.m_Left;
+            right = keyPoint;
+            segment.m_Left = keyPoint;
+            return it;
+        }
+    }
+    left = m_Animations.back()->m_Right;
+    right = keyPoint;
+    return m_Animations.end();
 }
 
 bool CTimeLineWidget::CAnimationBarWidget::RemoveKeyPoint(CKeyPointWidget* keyPoint)
@@ -272,10 +279,12 @@ CTimeLineWidget::CAnimationWidget* CTimeLineWidget::CAnimationBarWidget::GetSele
 
 void CTimeLineWidget::CAnimationBarWidget::UpdateLayers()
 {
+    // Key points lie above the segments.
+    const unsigned segmentLayers = 100, keyPointLayers = 200;
     for (size_t i = 0; i < m_Animations.size(); ++i)
-        m_Animations[i]->SetLayer(kSegmentLayers + unsigned(i));
+        m_Animations[i]->SetLayer(segmentLayers + unsigned(i));
     for (size_t i = 0; i < m_KeyPoints.size(); ++i)
-        m_KeyPoints[i]->SetLayer(kKeyPointLayers + unsigned(i));
+        m_KeyPoints[i]->SetLayer(keyPointLayers + unsigned(i));
 }
 } // namespace gui
 } // namespace bw

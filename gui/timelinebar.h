@@ -48,6 +48,11 @@ private:
     void TellTimeLine(const char* action, CWidget* sender);
     int IndexOf(const CKeyPointWidget* keyPoint) const;
     void SelectKeyPoint(CKeyPointWidget* keyPoint);
+    KeyPointPtr MakeKeyPoint(int frame, bool interpolate, int value) const;
+    void AddSegmentFor(const KeyPointPtr& keyPoint);
+    // Where the segment for a new key point goes and what it joins; a
+    // segment the key point splits starts at it from now on.
+    AnimationList::iterator PlaceSegment(const KeyPointPtr& keyPoint, KeyPointPtr& left, KeyPointPtr& right);
 
     // Null once the bar is out of its time line: it takes no more key points.
     CTimeLineWidget* m_TimeLine;
