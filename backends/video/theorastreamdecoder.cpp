@@ -19,21 +19,14 @@ bool IsVorbisIdentification(const ogg_packet& packet)
 } // namespace
 
 TheoraStreamDecoder::TheoraStreamDecoder(TheoraDataSource* source)
-    : m_Source(source), m_HasStream(false), m_Setup(nullptr), m_Decoder(nullptr), m_FrameCount(0),
-      m_LastFrame(-1), m_HasFrame(false), m_SoundChannels(0), m_SoundFrequency(0)
+    : m_Source(source), m_HasStream(false), m_FrameCount(0), m_LastFrame(-1), m_HasFrame(false),
+      m_SoundChannels(0), m_SoundFrequency(0)
 {
     ogg_sync_init(&m_Sync);
-    th_info_init(&m_Info);
-    th_comment_init(&m_Comment);
 }
 
 TheoraStreamDecoder::~TheoraStreamDecoder()
 {
-    if (m_Decoder)
-        th_decode_free(m_Decoder);
-    th_setup_free(m_Setup);
-    th_comment_clear(&m_Comment);
-    th_info_clear(&m_Info);
     if (m_HasStream)
         ogg_stream_clear(&m_Stream);
     ogg_sync_clear(&m_Sync);
@@ -69,7 +62,7 @@ void TheoraStreamDecoder::inspectBeginningPage(ogg_page& page)
     bool taken = false;
     if (ogg_stream_pagein(&stream, &page) == 0 && ogg_stream_packetout(&stream, &packet) == 1)
     {
-        if (!m_HasStream && th_decode_headerin(&m_Info, &m_Comment, &m_Setup, &packet) > 0)
+        if (!m_HasStream && m_Decoder.HeaderIn(packet))
         {
             m_Stream = stream;
             m_HasStream = taken = true;
@@ -95,47 +88,14 @@ bool TheoraStreamDecoder::readBeginningPages(ogg_page& firstDataPage)
     return false;
 }
 
-bool TheoraStreamDecoder::readHeaders(int headersRead)
-{
-    while (headersRead < 3)
-    {
-        ogg_packet packet;
-        int result = ogg_stream_packetout(&m_Stream, &packet);
-        if (result < 0)
-            return false;
-        if (result == 1)
-        {
-            if (th_decode_headerin(&m_Info, &m_Comment, &m_Setup, &packet) <= 0)
-                return false;
-            ++headersRead;
-            continue;
-        }
-        ogg_page page;
-        if (!nextPage(page))
-            return false;
-        ogg_stream_pagein(&m_Stream, &page);
-    }
-    return true;
-}
-
-bool TheoraStreamDecoder::pictureFits() const
-{
-    return m_Info.pic_width > 0 && m_Info.pic_height > 0 && m_Info.pic_width <= MaxPictureSide &&
-           m_Info.pic_height <= MaxPictureSide && m_Info.pic_x + m_Info.pic_width <= m_Info.frame_width &&
-           m_Info.pic_y + m_Info.pic_height <= m_Info.frame_height && m_Info.fps_numerator > 0 &&
-           m_Info.fps_denominator > 0;
-}
-
 bool TheoraStreamDecoder::open()
 {
     ogg_page page;
     if (!readBeginningPages(page))
         return false;
     ogg_stream_pagein(&m_Stream, &page);
-    if (!readHeaders(1) || !pictureFits())
-        return false;
-    m_Decoder = th_decode_alloc(&m_Info, m_Setup);
-    if (!m_Decoder)
+    if (!m_Decoder.ReadHeaders(m_Stream, 1, [this](ogg_page& next) { return nextPage(next); }) ||
+        !m_Decoder.Start())
         return false;
     measure();
     return true;
@@ -143,7 +103,7 @@ bool TheoraStreamDecoder::open()
 
 double TheoraStreamDecoder::getFrameDuration() const
 {
-    return static_cast<double>(m_Info.fps_denominator) / m_Info.fps_numerator;
+    return static_cast<double>(m_Decoder.GetFrameRateDenominator()) / m_Decoder.GetFrameRateNumerator();
 }
 
 // The last page of the stream within the file's end gives the frame count.
@@ -170,7 +130,7 @@ void TheoraStreamDecoder::measure()
         {
             if (result == 1 && ogg_page_serialno(&page) == m_Stream.serialno &&
                 ogg_page_granulepos(&page) > 0)
-                m_FrameCount = static_cast<long>(th_granule_frame(m_Decoder, ogg_page_granulepos(&page))) + 1;
+                m_FrameCount = static_cast<long>(m_Decoder.GranuleFrame(ogg_page_granulepos(&page))) + 1;
         }
         if (start == 0)
             break;
@@ -193,32 +153,17 @@ bool TheoraStreamDecoder::decodeFrame(uint32_t* pixels, long& frameNumber)
             ogg_stream_pagein(&m_Stream, &page);
             continue;
         }
-        ogg_int64_t granule = -1;
-        int decoded = result < 0 ? TH_EBADPACKET : th_decode_packetin(m_Decoder, &packet, &granule);
+        TheoraDecoder::PacketResult decoded =
+            result < 0 ? TheoraDecoder::PacketBad : m_Decoder.PacketIn(packet);
         // A repeated frame before the first frame has no picture to repeat.
-        if (decoded < 0 || (decoded == TH_DUPFRAME && !m_HasFrame))
+        if (decoded == TheoraDecoder::PacketBad || (decoded == TheoraDecoder::PacketRepeat && !m_HasFrame))
             continue;
         m_HasFrame = true;
-        long number =
-            granule >= 0 ? static_cast<long>(th_granule_frame(m_Decoder, granule)) : m_LastFrame + 1;
+        ogg_int64_t granule = m_Decoder.GetGranulePosition();
+        long number = granule >= 0 ? static_cast<long>(m_Decoder.GranuleFrame(granule)) : m_LastFrame + 1;
         m_LastFrame = frameNumber = number;
-        th_ycbcr_buffer buffer;
-        if (th_decode_ycbcr_out(m_Decoder, buffer) != 0)
-            continue;
-        int xShift = buffer[1].width < buffer[0].width ? 1 : 0;
-        int yShift = buffer[1].height < buffer[0].height ? 1 : 0;
-        YuvPicture picture = {buffer[0].data,
-                              buffer[1].data,
-                              buffer[2].data,
-                              buffer[0].stride,
-                              buffer[1].stride,
-                              xShift,
-                              yShift,
-                              static_cast<int>(m_Info.pic_x),
-                              static_cast<int>(m_Info.pic_y),
-                              getWidth(),
-                              getHeight()};
-        if (!PictureFitsPlanes(picture, buffer[0].width, buffer[0].height, buffer[1].width, buffer[1].height))
+        YuvPicture picture;
+        if (!m_Decoder.GetPicture(picture))
             continue;
         ConvertYuvToRgb(picture, pixels, getWidth());
         return true;

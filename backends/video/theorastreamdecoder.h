@@ -4,18 +4,15 @@
 #pragma once
 
 #include "backends/video/theoradatasource.h"
+#include "backends/video/theoradecoder.h"
 
 #include <ogg/ogg.h>
-#include <theora/theoradec.h>
 
 #include <cstdint>
 
 class TheoraStreamDecoder
 {
 public:
-    // Pictures larger than this on either side are refused.
-    static constexpr int MaxPictureSide = 4096;
-
     explicit TheoraStreamDecoder(TheoraDataSource* source);
     ~TheoraStreamDecoder();
     TheoraStreamDecoder(const TheoraStreamDecoder&) = delete;
@@ -25,8 +22,8 @@ public:
     // no usable Theora stream.
     bool open();
 
-    int getWidth() const { return static_cast<int>(m_Info.pic_width); }
-    int getHeight() const { return static_cast<int>(m_Info.pic_height); }
+    int getWidth() const { return static_cast<int>(m_Decoder.GetPictureWidth()); }
+    int getHeight() const { return static_cast<int>(m_Decoder.GetPictureHeight()); }
     // Seconds per frame.
     double getFrameDuration() const;
     // Frames counted from the last page of the stream; 0 when not found.
@@ -43,18 +40,13 @@ private:
     bool nextPage(ogg_page& page);
     bool readBeginningPages(ogg_page& firstDataPage);
     void inspectBeginningPage(ogg_page& page);
-    bool readHeaders(int headersRead);
     void measure();
-    bool pictureFits() const;
 
     TheoraDataSource* m_Source;
     ogg_sync_state m_Sync;
     ogg_stream_state m_Stream;
     bool m_HasStream;
-    th_info m_Info;
-    th_comment m_Comment;
-    th_setup_info* m_Setup;
-    th_dec_ctx* m_Decoder;
+    TheoraDecoder m_Decoder;
     long m_FrameCount;
     long m_LastFrame;
     bool m_HasFrame;
