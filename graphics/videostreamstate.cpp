@@ -36,13 +36,10 @@ void VideoStreamState::Clear()
     std::memset(&m_Sync, 0, sizeof(m_Sync));
     std::memset(&m_Page, 0, sizeof(m_Page));
     std::memset(&m_Packet, 0, sizeof(m_Packet));
-    std::memset(&m_Comment, 0, sizeof(m_Comment));
-    std::memset(&m_Info, 0, sizeof(m_Info));
-    std::memset(&m_Decoder, 0, sizeof(m_Decoder));
-    std::memset(&m_Yuv, 0, sizeof(m_Yuv));
+    m_Decoder.reset();
     m_Data = m_ReadPosition = nullptr;
     m_Size = 0;
-    m_HasStream = m_HasDecoder = m_HasFrame = false;
+    m_HasStream = m_HasFrame = false;
 }
 
 uint32_t VideoStreamState::FeedSizeFor(uint32_t fileSize)
@@ -66,15 +63,20 @@ bool VideoStreamState::Open(const char* path, uint32_t& feedSize)
     m_Data = m_ReadPosition = static_cast<const unsigned char*>(data);
     m_Size = size;
     ogg_sync_init(&m_Sync);
-    theora_comment_init(&m_Comment);
-    theora_info_init(&m_Info);
-    if (size == 0 || !FindTheoraStream(feedSize) || !ReadHeaders(feedSize) || !PictureFits() ||
-        theora_decode_init(&m_Decoder, &m_Info) != 0)
+    m_Decoder.reset(new TheoraDecoder);
+    auto nextPage = [this, feedSize](ogg_page& page)
+    {
+        if (!NextPage(feedSize))
+            return false;
+        page = m_Page;
+        return true;
+    };
+    if (size == 0 || !FindTheoraStream(feedSize) || !m_Decoder->ReadHeaders(m_Stream, 1, nextPage) ||
+        !m_Decoder->Start(TheoraDecoder::UnknownColourSpaceUnspecified))
     {
         Close();
         return false;
     }
-    m_HasDecoder = true;
     return true;
 }
 
@@ -84,10 +86,6 @@ void VideoStreamState::Close()
         return;
     if (m_HasStream)
         ogg_stream_clear(&m_Stream);
-    if (m_HasDecoder)
-        theora_clear(&m_Decoder);
-    theora_comment_clear(&m_Comment);
-    theora_info_clear(&m_Info);
     ogg_sync_clear(&m_Sync);
     core::CGamePack::GetInstance()->FreeFile(m_Data);
     Clear();
@@ -134,7 +132,7 @@ bool VideoStreamState::FindTheoraStream(uint32_t feedSize)
             ogg_stream_clear(&m_Stream);
             return false;
         }
-        if (theora_decode_header(&m_Info, &m_Comment, &m_Packet) == 0)
+        if (m_Decoder->HeaderIn(m_Packet))
             m_HasStream = true;
         else
             ogg_stream_clear(&m_Stream);
@@ -144,36 +142,6 @@ bool VideoStreamState::FindTheoraStream(uint32_t feedSize)
     // Pages of other streams are refused here.
     ogg_stream_pagein(&m_Stream, &m_Page);
     return true;
-}
-
-bool VideoStreamState::ReadHeaders(uint32_t feedSize)
-{
-    int headers = 1;
-    while (headers < 3)
-    {
-        int result = ogg_stream_packetout(&m_Stream, &m_Packet);
-        if (result < 0)
-            return false;
-        if (result == 1)
-        {
-            if (theora_decode_header(&m_Info, &m_Comment, &m_Packet) != 0)
-                return false;
-            ++headers;
-            continue;
-        }
-        if (!NextPage(feedSize))
-            return false;
-        ogg_stream_pagein(&m_Stream, &m_Page);
-    }
-    return true;
-}
-
-bool VideoStreamState::PictureFits() const
-{
-    const theora_info& i = m_Info;
-    return i.frame_width > 0 && i.frame_height > 0 && i.frame_width <= MaxPictureSide &&
-           i.frame_height <= MaxPictureSide && i.offset_x + i.frame_width <= i.width &&
-           i.offset_y + i.frame_height <= i.height && i.fps_numerator > 0 && i.fps_denominator > 0;
 }
 
 void VideoStreamState::ComputeDuration(uint32_t& duration, uint32_t& frameCount)
@@ -195,19 +163,19 @@ void VideoStreamState::ComputeDuration(uint32_t& duration, uint32_t& frameCount)
         {
             if (result < 0 || ogg_page_serialno(&page) != m_Stream.serialno)
                 continue;
-            uint32_t time = ToMilliseconds(theora_granule_time(&m_Decoder, ogg_page_granulepos(&page)));
+            uint32_t time = ToMilliseconds(m_Decoder->GranuleTime(ogg_page_granulepos(&page)));
             if (time == 0)
                 continue;
             duration = time;
-            frameCount =
-                static_cast<uint32_t>(theora_granule_frame(&m_Decoder, ogg_page_granulepos(&page)) + 1);
+            frameCount = static_cast<uint32_t>(m_Decoder->GranuleFrame(ogg_page_granulepos(&page)) + 1);
         }
         if (count == m_Size)
             break;
     }
     // Plus one frame.
     if (duration)
-        duration += ToMilliseconds(static_cast<double>(m_Info.fps_denominator) / m_Info.fps_numerator);
+        duration += ToMilliseconds(static_cast<double>(m_Decoder->GetFrameRateDenominator()) /
+                                   m_Decoder->GetFrameRateNumerator());
     Rewind();
 }
 
@@ -222,8 +190,8 @@ void VideoStreamState::Rewind()
 
 void VideoStreamState::Restart()
 {
-    theora_clear(&m_Decoder);
-    theora_decode_init(&m_Decoder, &m_Info);
+    if (m_Decoder)
+        m_Decoder->Restart();
     m_HasFrame = false;
     Rewind();
 }
@@ -239,36 +207,22 @@ VideoStreamState::ReadResult VideoStreamState::ReadFrame(uint32_t feedSize)
             if (result > 0)
                 ogg_stream_pagein(&m_Stream, &m_Page);
     }
-    int result = theora_decode_packetin(&m_Decoder, &m_Packet);
-    if (result == 0 && m_Packet.bytes > 0)
+    if (m_Decoder->PacketIn(m_Packet) == TheoraDecoder::PacketBad)
+        return ReadBadPacket;
+    if (m_Packet.bytes > 0)
         m_HasFrame = true;
-    return result == OC_BADPACKET ? ReadBadPacket : ReadDecoded;
+    return ReadDecoded;
 }
 
 uint32_t VideoStreamState::GetDecodedTime()
 {
-    return ToMilliseconds(theora_granule_time(&m_Decoder, m_Decoder.granulepos));
+    return ToMilliseconds(m_Decoder->GranuleTime(m_Decoder->GetGranulePosition()));
 }
 
 bool VideoStreamState::GetPicture(YuvPicture& picture)
 {
     // Before its first frame the decoder has no picture to hand out.
-    if (!m_HasFrame || theora_decode_YUVout(&m_Decoder, &m_Yuv) != 0 || !m_Yuv.y)
-        return false;
-    picture.y = m_Yuv.y;
-    picture.cb = m_Yuv.u;
-    picture.cr = m_Yuv.v;
-    picture.yStride = m_Yuv.y_stride;
-    picture.cStride = m_Yuv.uv_stride;
-    picture.xShift = m_Yuv.uv_width < m_Yuv.y_width ? 1 : 0;
-    picture.yShift = m_Yuv.uv_height < m_Yuv.y_height ? 1 : 0;
-    picture.originX = static_cast<int>(m_Info.offset_x);
-    picture.originY = static_cast<int>(m_Info.offset_y);
-    picture.width = static_cast<int>(m_Info.frame_width);
-    picture.height = static_cast<int>(m_Info.frame_height);
-    // A stream whose headers contradict each other can decode frames of
-    // another size than its picture.
-    return PictureFitsPlanes(picture, m_Yuv.y_width, m_Yuv.y_height, m_Yuv.uv_width, m_Yuv.uv_height);
+    return m_HasFrame && m_Decoder->GetPicture(picture);
 }
 } // namespace graphics
 } // namespace bw

@@ -1,15 +1,16 @@
 // One Theora stream of a video file held whole in memory (from the pack file
-// system), read with libogg and decoded with libtheora's legacy interface on
-// the caller's thread. The file is handed to the Ogg reader feedSize bytes at
-// a time.
+// system), read with libogg and decoded by the video backend's Theora decoder
+// on the caller's thread. The file is handed to the Ogg reader feedSize bytes
+// at a time.
 #pragma once
 
+#include "backends/video/theoradecoder.h"
 #include "backends/video/yuvconvert.h"
 
 #include <ogg/ogg.h>
-#include <theora/theora.h>
 
 #include <cstdint>
+#include <memory>
 
 namespace bw
 {
@@ -24,9 +25,6 @@ public:
         ReadBadPacket,
         ReadNoData
     };
-
-    // Pictures larger than this on either side are refused.
-    static constexpr uint32_t MaxPictureSide = 4096;
 
     VideoStreamState();
     ~VideoStreamState() { Close(); }
@@ -57,12 +55,16 @@ public:
     ReadResult ReadFrame(uint32_t feedSize);
     // Time at which the last decoded frame ends, in whole milliseconds.
     uint32_t GetDecodedTime();
-    void SetGranulePosition(ogg_int64_t position) { m_Decoder.granulepos = position; }
+    void SetGranulePosition(ogg_int64_t position)
+    {
+        if (m_Decoder)
+            m_Decoder->SetGranulePosition(position);
+    }
     // The last decoded frame's picture; false when there is none.
     bool GetPicture(YuvPicture& picture);
 
-    uint32_t GetWidth() const { return m_Info.frame_width; }
-    uint32_t GetHeight() const { return m_Info.frame_height; }
+    uint32_t GetWidth() const { return m_Decoder ? m_Decoder->GetPictureWidth() : 0; }
+    uint32_t GetHeight() const { return m_Decoder ? m_Decoder->GetPictureHeight() : 0; }
     uint32_t GetSize() const { return m_Size; }
 
 private:
@@ -70,22 +72,17 @@ private:
     bool Feed(uint32_t feedSize);
     bool NextPage(uint32_t feedSize);
     bool FindTheoraStream(uint32_t feedSize);
-    bool ReadHeaders(uint32_t feedSize);
-    bool PictureFits() const;
 
     ogg_stream_state m_Stream;
     ogg_sync_state m_Sync;
     ogg_page m_Page;
     ogg_packet m_Packet;
-    theora_comment m_Comment;
-    theora_info m_Info;
-    theora_state m_Decoder;
-    yuv_buffer m_Yuv;
+    // Headers and decoding, made by Open and dropped by Close.
+    std::unique_ptr<TheoraDecoder> m_Decoder;
     const unsigned char* m_Data;
     const unsigned char* m_ReadPosition;
     uint32_t m_Size;
     bool m_HasStream;
-    bool m_HasDecoder;
     bool m_HasFrame;
 };
 } // namespace graphics

@@ -1,5 +1,8 @@
 #include "backends/video/theoradecoder.h"
 
+#include <cstring>
+#include <type_traits>
+
 TheoraDecoder::TheoraDecoder() : m_Setup(nullptr), m_Decoder(nullptr), m_GranulePosition(0)
 {
     th_info_init(&m_Info);
@@ -20,13 +23,19 @@ bool TheoraDecoder::HeaderIn(ogg_packet& packet)
     return th_decode_headerin(&m_Info, &m_Comment, &m_Setup, &packet) > 0;
 }
 
-bool TheoraDecoder::Start()
+bool TheoraDecoder::Start(ColourSpaceRule rule)
 {
     const th_info& i = m_Info;
     if (!(i.pic_width > 0 && i.pic_height > 0 && i.pic_width <= MaxPictureSide &&
           i.pic_height <= MaxPictureSide && i.pic_x + i.pic_width <= i.frame_width &&
           i.pic_y + i.pic_height <= i.frame_height && i.fps_numerator > 0 && i.fps_denominator > 0))
         return false;
+    // The header's byte is stored as it stands, outside the enumeration's
+    // values: it is read as a number.
+    std::underlying_type_t<th_colorspace> colourSpace;
+    std::memcpy(&colourSpace, &m_Info.colorspace, sizeof(colourSpace));
+    if (rule == UnknownColourSpaceUnspecified && static_cast<unsigned>(colourSpace) >= TH_CS_NSPACES)
+        m_Info.colorspace = TH_CS_UNSPECIFIED;
     m_Decoder = th_decode_alloc(&m_Info, m_Setup);
     m_GranulePosition = 0;
     return m_Decoder != nullptr;

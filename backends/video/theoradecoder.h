@@ -34,11 +34,20 @@ public:
     // Takes the stream's packets through ogg_stream_packetout until the
     // headers read so far come to three; nextPage(ogg_page&) gives the next
     // page of the file (false at its end), which goes into the stream.
-    template <class NextPage>
-    bool ReadHeaders(ogg_stream_state& stream, int headersRead, NextPage nextPage);
+    template <class NextPage> bool ReadHeaders(ogg_stream_state& stream, int headersRead, NextPage nextPage);
+
+    // What Start does with a colour space unknown to libtheora, whose decoder
+    // refuses it. The decoder does not use the colour space, and the script
+    // videos play such a stream as unspecified.
+    enum ColourSpaceRule
+    {
+        RefuseUnknownColourSpace,
+        UnknownColourSpaceUnspecified
+    };
+
     // After the three headers: a picture that fits the frame, at most
     // MaxPictureSide, at a frame rate, and a decoder for it.
-    bool Start();
+    bool Start(ColourSpaceRule rule);
     // A fresh decoder over the same headers; the granule position is 0.
     void Restart();
 

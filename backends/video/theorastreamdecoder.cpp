@@ -95,7 +95,7 @@ bool TheoraStreamDecoder::open()
         return false;
     ogg_stream_pagein(&m_Stream, &page);
     if (!m_Decoder.ReadHeaders(m_Stream, 1, [this](ogg_page& next) { return nextPage(next); }) ||
-        !m_Decoder.Start())
+        !m_Decoder.Start(TheoraDecoder::RefuseUnknownColourSpace))
         return false;
     measure();
     return true;

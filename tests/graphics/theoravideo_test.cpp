@@ -9,6 +9,7 @@
 #include "tools/videogen/videopatterns.h"
 
 #include <gtest/gtest.h>
+#include <ogg/ogg.h>
 
 #include <algorithm>
 
@@ -371,6 +372,40 @@ TEST_F(TheoraVideoTest, AnotherCodecsStreamIsPassedOver)
     EXPECT_EQ(video.GetDuration(), 520u);
     TickTo(video, 240);
     EXPECT_LT(ColourError(video, 6), CodecError);
+}
+
+// The video with the colour space byte of its identification header set, the
+// first page's checksum made again.
+std::string WithColourSpace(std::string video, unsigned char colourSpace)
+{
+    // After "\x80theora", the version, the frame and picture sizes, the
+    // picture's offset, the frame rate and the pixel aspect.
+    const size_t ColourSpaceAt = 7 + 3 + 4 + 6 + 2 + 8 + 6;
+    size_t header = video.find("\x80theora");
+    size_t pageHeader = 27 + static_cast<unsigned char>(video[26]);
+    if (video.compare(0, 4, "OggS") != 0 || header != pageHeader)
+        return std::string();
+    video[header + ColourSpaceAt] = static_cast<char>(colourSpace);
+    unsigned char* bytes = reinterpret_cast<unsigned char*>(&video[0]);
+    long bodySize = 0;
+    for (size_t i = 27; i < pageHeader; ++i)
+        bodySize += bytes[i];
+    ogg_page page = {bytes, static_cast<long>(pageHeader), bytes + pageHeader, bodySize};
+    ogg_page_checksum_set(&page);
+    return video;
+}
+
+TEST_F(TheoraVideoTest, AColourSpaceOfNoKnownKindPlaysAsUnstated)
+{
+    for (unsigned char colourSpace : {3, 32, 255})
+    {
+        m_Data.Write("videos/space.ogv", WithColourSpace(bwtest::ColourVideo(Small), colourSpace));
+        COpaqueVideo video;
+        ASSERT_TRUE(video.LoadFromFile("videos/space.ogv")) << int(colourSpace);
+        EXPECT_EQ(video.GetDuration(), 520u);
+        TickTo(video, 200);
+        EXPECT_LT(ColourError(video, 5), CodecError) << int(colourSpace);
+    }
 }
 
 class TranslucentVideoTest : public TheoraVideoTest
