@@ -141,7 +141,7 @@ void CParticleSystem::Render(CRenderer* renderer) const
 
     const bool counted = DebugLevel() > 1;
     const float sourcePixels = float(m_Texture->GetWidth()) * float(m_Texture->GetHeight());
-    // The renderer never turns clipping off (its m_NoClip stays false).
+    // The renderer always clips.
     RenderVertex vertices[CRenderStateStack::VertexBufferSize];
     for (int i = 0; i < m_LiveCount; ++i)
     {

@@ -194,9 +194,9 @@ void CalculateAspect(int sourceWidth, int sourceHeight, unsigned windowWidth, un
 CRenderer::CRenderer()
     : m_KeepProportions(true), m_IsFullscreen(false), m_Width(0), m_Height(0), m_Bpp32(false),
       m_StateStack(std::make_unique<CRenderStateStack>()), m_TextRender(std::make_unique<CTextRender>()),
-      m_Batch(std::make_unique<CRenderBatch>()), m_DeviceLost(false), m_NoClip(false),
-      m_SkipOffscreenTest(true), m_SourceWidth(0), m_SourceHeight(0), m_AspectK(1, 1), m_AspectOffset(0, 0),
-      m_DisplayChangePending(false), m_PendingBpp32(false), m_Host(nullptr)
+      m_Batch(std::make_unique<CRenderBatch>()), m_DeviceLost(false), m_SourceWidth(0), m_SourceHeight(0),
+      m_AspectK(1, 1), m_AspectOffset(0, 0), m_DisplayChangePending(false), m_PendingBpp32(false),
+      m_Host(nullptr)
 {
 }
 
@@ -504,7 +504,8 @@ void CRenderer::RenderLine(const Vector<float>& from, const Vector<float>& to, c
     vertices[0] = Vertex(from.X, from.Y, colour, 0, 0);
     vertices[1] = Vertex(to.X, to.Y, colour, 0, 0);
     unsigned count = 2;
-    m_StateStack->TransformVertices(vertices, count, m_NoClip, m_SkipOffscreenTest, VertexBufferSize);
+    m_StateStack->TransformVertices(vertices, count, /*noClip=*/false, /*skipOffscreenTest=*/true,
+                                    VertexBufferSize);
     if (count < 2)
         return;
     RequestStates(nullptr, BlendFor(colour, true, nullptr));
@@ -536,9 +537,11 @@ void CRenderer::RenderFilledPoly4(const Poly4& poly, const Color& color)
     for (int i = 0; i < 6; ++i)
         vertices[i] = Vertex(poly.Points[order[i]].X + dx, poly.Points[order[i]].Y + dy, colour, 0, 0);
     if (moves)
-        m_StateStack->FinishVertices(vertices, count, m_NoClip, m_SkipOffscreenTest, VertexBufferSize);
+        m_StateStack->FinishVertices(vertices, count, /*noClip=*/false, /*skipOffscreenTest=*/true,
+                                     VertexBufferSize);
     else
-        m_StateStack->TransformVertices(vertices, count, m_NoClip, m_SkipOffscreenTest, VertexBufferSize);
+        m_StateStack->TransformVertices(vertices, count, /*noClip=*/false, /*skipOffscreenTest=*/true,
+                                        VertexBufferSize);
     if (count < 3)
         return;
     // Squeezed onto the window's edges rather than cut.
@@ -553,7 +556,8 @@ void CRenderer::RenderFilledPoly4(const Poly4& poly, const Color& color)
 
 void CRenderer::DrawTextured(const CTexture* texture, RenderVertex* vertices, unsigned count)
 {
-    m_StateStack->TransformVertices(vertices, count, m_NoClip, m_SkipOffscreenTest, VertexBufferSize);
+    m_StateStack->TransformVertices(vertices, count, /*noClip=*/false, /*skipOffscreenTest=*/true,
+                                    VertexBufferSize);
     if (count < 3)
         return;
     // A surface whose texture cannot be loaded draws nothing (not a blank quad).
@@ -606,8 +610,7 @@ inline bool CRenderer::DrawRectangleQuad(CSurface* surface, const Rect<float>& r
                                          uint32_t colour, const Color& color)
 {
     WindowRectangle w;
-    const ClipOutcome outcome = m_StateStack->PlaceRectangle(r.X, r.Y, r.X + r.Width, r.Y + r.Height,
-                                                             m_NoClip, m_SkipOffscreenTest, &w);
+    const ClipOutcome outcome = m_StateStack->PlaceRectangle(r.X, r.Y, r.X + r.Width, r.Y + r.Height, &w);
     if (outcome != ClipOutcome::Whole)
         return outcome == ClipOutcome::Nothing;
     IDirect3DTexture9* texture = DeviceTexture(surface);
@@ -624,7 +627,7 @@ inline bool CRenderer::DrawRectangleQuad(CSurface* surface, const Rect<float>& r
 // textures change.
 inline void CRenderer::RememberQuad(const CSurface* surface, const Color& color, uint32_t colour)
 {
-    if (!m_NoClip && m_StateStack->GetClip())
+    if (m_StateStack->GetClip())
     {
         m_Repeat.surface = nullptr;
         return;

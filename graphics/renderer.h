@@ -126,10 +126,6 @@ public:
     CRenderStateStack* GetStateStack() const { return m_StateStack.get(); }
     CTextRender* GetTextRender() const { return m_TextRender.get(); }
     CRenderBatch* GetBatch() const { return m_Batch.get(); }
-    // The switches every vertex transform of the renderer gets (the text
-    // renderer transforms its glyphs itself).
-    bool IsNoClip() const { return m_NoClip; }
-    bool IsSkipOffscreenTest() const { return m_SkipOffscreenTest; }
 
     // Vertices built by one drawing call: a textured quad (12) cut by a
     // 12-point clip polygon at the worst.
@@ -186,8 +182,6 @@ private:
     std::unique_ptr<CTextRender> m_TextRender;
     std::unique_ptr<CRenderBatch> m_Batch;
     bool m_DeviceLost;
-    bool m_NoClip;
-    bool m_SkipOffscreenTest;
     int m_SourceWidth, m_SourceHeight;
     misc::Vector<float> m_AspectK;
     misc::Vector<float> m_AspectOffset;

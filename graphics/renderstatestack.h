@@ -249,20 +249,20 @@ public:
     // Nothing when the clip is empty or the box lies beyond one of its edges;
     // Part for the rest.
     ClipOutcome ClassifyBox(const ClipBounds& box) const;
-    // What TransformVertices makes of the rectangle from (left, top) to
-    // (right, bottom) as two triangles: Whole with its corners in *out when
-    // the window transform only scales and moves it and the clip keeps it
-    // whole, the same corners the general road gives; Nothing when the clip
-    // drops it; Part when only the general road can tell (any other
-    // transform, a clip that cuts it, or the off-screen test asked for).
-    ClipOutcome PlaceRectangle(float left, float top, float right, float bottom, bool noClip,
-                               bool skipOffscreenTest, WindowRectangle* out)
+    // What TransformVertices, clipping and without the off-screen test (as
+    // every draw of the renderer), makes of the rectangle from (left, top)
+    // to (right, bottom) as two triangles: Whole with its corners in *out
+    // when the window transform only scales and moves it and the clip keeps
+    // it whole, the same corners the general road gives; Nothing when the
+    // clip drops it; Part when only the general road can tell (any other
+    // transform, or a clip that cuts it).
+    ClipOutcome PlaceRectangle(float left, float top, float right, float bottom, WindowRectangle* out)
     {
-        const misc::FloatMatrix* m = skipOffscreenTest ? GetAxisAlignedTransform() : nullptr;
+        const misc::FloatMatrix* m = GetAxisAlignedTransform();
         if (!m)
             return ClipOutcome::Part;
         const WindowRectangle w = Scaled(AxisScaleOf(*m), left, top, right, bottom);
-        if (!noClip && GetClip())
+        if (GetClip())
         {
             const ClipOutcome outcome = ClassifyBox(ClipBounds{std::min(w.x1, w.x2), std::min(w.y1, w.y2),
                                                                std::max(w.x1, w.x2), std::max(w.y1, w.y2)});

@@ -103,10 +103,8 @@ bool WalkModuleNormalRender::OnChar(CTextRender::WalkContext& context, const CTe
     const float top = static_cast<float>(box.Y + info.y);
     const float bottom = top + context.lineHeight;
     const uint32_t colour = InSelection(context, info.index) ? m_SelectedColour : m_Colour;
-    const bool noClip = m_Renderer->IsNoClip(), skipOffscreenTest = m_Renderer->IsSkipOffscreenTest();
     WindowRectangle w;
-    const ClipOutcome outcome =
-        m_Stack->PlaceRectangle(left, top, right, bottom, noClip, skipOffscreenTest, &w);
+    const ClipOutcome outcome = m_Stack->PlaceRectangle(left, top, right, bottom, &w);
     if (outcome == ClipOutcome::Nothing)
         return true;
     if (outcome == ClipOutcome::Whole)
@@ -121,7 +119,8 @@ bool WalkModuleNormalRender::OnChar(CTextRender::WalkContext& context, const CTe
     RenderVertex quad[CRenderer::VertexBufferSize];
     GlyphQuad(left, top, right, bottom, colour, glyph, quad);
     unsigned count = 6;
-    m_Stack->TransformVertices(quad, count, noClip, skipOffscreenTest, CRenderer::VertexBufferSize);
+    m_Stack->TransformVertices(quad, count, /*noClip=*/false, /*skipOffscreenTest=*/true,
+                               CRenderer::VertexBufferSize);
     if (count >= 3)
         m_Transformed.insert(m_Transformed.end(), quad, quad + count);
     return true;

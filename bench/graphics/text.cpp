@@ -225,7 +225,7 @@ public:
         {
             const RenderVertex* q = &m_Quads[at];
             WindowRectangle w;
-            if (m_Stack.PlaceRectangle(q[0].x, q[0].y, q[5].x, q[5].y, false, true, &w) == ClipOutcome::Whole)
+            if (m_Stack.PlaceRectangle(q[0].x, q[0].y, q[5].x, q[5].y, &w) == ClipOutcome::Whole)
             {
                 const RenderVertex quad[6] = {Corner(q[0], w.x1, w.y1), Corner(q[1], w.x2, w.y1),
                                               Corner(q[2], w.x1, w.y2), Corner(q[3], w.x1, w.y2),
