@@ -374,7 +374,7 @@ bool CRenderer::BeginScene()
     }
     m_StateStack->Reset();
     m_TextureOf = nullptr;
-    m_Repeat.surface = nullptr;
+    m_Repeat = RepeatedQuad{};
     CRenderStats::Instance().NextFrame();
     return true;
 }
@@ -627,33 +627,36 @@ inline bool CRenderer::DrawRectangleQuad(CSurface* surface, const Rect<float>& r
 // textures change.
 inline void CRenderer::RememberQuad(const CSurface* surface, const Color& color, uint32_t colour)
 {
+    RepeatedQuad& q = m_Repeat;
     if (m_StateStack->GetClip())
     {
-        m_Repeat.surface = nullptr;
+        q.surface = nullptr;
         return;
     }
-    const float iw = surface->GetInverseWidth(), ih = surface->GetInverseHeight();
-    m_Repeat = RepeatedQuad{surface,
-                            iw != 0 ? surface : nullptr,
-                            ChannelBits(color),
-                            colour,
-                            m_StateStack->Changes(),
-                            m_Batch->GetQuadOpenings(),
-                            CSurface::TextureChanges(),
-                            surface->IsOpaque(),
-                            iw,
-                            ih,
-                            m_StateStack->GetAxisScale()};
+    q.surface = surface;
+    q.inverseWidth = surface->GetInverseWidth();
+    q.inverseHeight = surface->GetInverseHeight();
+    q.powersOfTwo = q.inverseWidth != 0;
+    q.colorBits = ChannelBits(color);
+    q.colour = colour;
+    q.opaque = surface->IsOpaque();
+    q.scale = m_StateStack->GetAxisScale();
+    q.stackChanges = m_StateStack->Changes();
+    q.batchOpenings = m_Batch->GetQuadOpenings();
+    q.textureChanges = CSurface::TextureChanges();
 }
 
-// What the remembered quad of this surface was made with holds for a quad of
-// this colour.
+// The same surface, colour and opacity, under the same counts of changes.
 inline bool CRenderer::RepeatedQuadHolds(const CSurface* surface, const Color& color) const
 {
     const RepeatedQuad& q = m_Repeat;
-    return ChannelBits(color) == q.colorBits && m_Batch->HasQuadRoom(q.batchOpenings) &&
-           m_StateStack->Changes() == q.stackChanges && CSurface::TextureChanges() == q.textureChanges &&
-           surface->IsOpaque() == q.opaque;
+    return surface == q.surface && ChannelBits(color) == q.colorBits && surface->IsOpaque() == q.opaque &&
+           // bumped by every change of the top levels, the window transform or the screen size
+           m_StateStack->Changes() == q.stackChanges &&
+           // bumped by every texture made or released, of any surface
+           CSurface::TextureChanges() == q.textureChanges &&
+           // bumped by every opening of room for quads; a change of the batch's states empties it
+           m_Batch->HasQuadRoom(q.batchOpenings);
 }
 
 inline void CRenderer::PutRepeatedQuad(float left, float top, float right, float bottom, const UVRect& uv)
@@ -665,7 +668,7 @@ inline void CRenderer::PutRepeatedQuad(float left, float top, float right, float
 inline bool CRenderer::RepeatQuad(const CSurface* surface, const Rect<float>& r, const UVRect& uv,
                                   const Color& color)
 {
-    if (surface != m_Repeat.surface || !RepeatedQuadHolds(surface, color))
+    if (!RepeatedQuadHolds(surface, color))
         return false;
     PutRepeatedQuad(r.X, r.Y, r.X + r.Width, r.Y + r.Height, uv);
     return true;
@@ -745,7 +748,7 @@ inline bool CRenderer::RepeatSourceQuad(const CTexture* texture, float left, flo
                                         float bottom, const Rect<short>& source, const Color& color)
 {
     const CSurface* surface = texture ? texture->GetSurface() : nullptr;
-    if (!surface || surface != m_Repeat.page || source.Width == 0 || source.Height == 0 ||
+    if (!surface || !m_Repeat.powersOfTwo || source.Width == 0 || source.Height == 0 ||
         !RepeatedQuadHolds(surface, color))
         return false;
     PutRepeatedQuad(left, top, right, bottom,

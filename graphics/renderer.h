@@ -149,6 +149,7 @@ private:
     // RenderTexture of a source rectangle, the whole way.
     void DrawSourceRect(const CTexture* texture, misc::Rect<float> rect, const misc::Rect<short>& source,
                         const Color& color);
+    // m_Repeat still holds for a quad of this surface (not null) and colour.
     bool RepeatedQuadHolds(const CSurface* surface, const Color& color) const;
     void PutRepeatedQuad(float left, float top, float right, float bottom, const UVRect& uv);
     // The quad of RememberQuad's surface and colour added again at rect with
@@ -190,22 +191,23 @@ private:
     IRendererHost* m_Host;
     // A box too wide to draw is logged once.
     bool m_BoxLimitLogged = false;
-    // What the last quad DrawRectangleQuad added was drawn with, and under
-    // which counts of changes; no surface when it cannot be repeated.
+    // What the last quad DrawRectangleQuad added was made with: a quad of the
+    // same surface and colour goes straight into the batch's room, with the
+    // same packed colour and window scale, while RepeatedQuadHolds.
     struct RepeatedQuad
     {
-        const CSurface* surface;
-        const CSurface* page; // the surface when its sides are powers of two, else null
-        uint64_t colorBits;
-        uint32_t colour;
-        uint32_t stackChanges;
-        uint32_t batchOpenings;
-        uint32_t textureChanges;
-        bool opaque;
-        float inverseWidth, inverseHeight;
-        AxisScale scale;
+        const CSurface* surface = nullptr; // null: none to go by (a clip, a frame's start)
+        uint64_t colorBits = 0;            // the colour asked for, as ChannelBits
+        // The counts of changes it was made under (RepeatedQuadHolds says
+        // what bumps each).
+        uint32_t stackChanges = 0, batchOpenings = 0, textureChanges = 0;
+        uint32_t colour = 0;                       // the colour as packed for the vertices
+        float inverseWidth = 0, inverseHeight = 0; // the surface's
+        AxisScale scale{};                         // the window transform's
+        bool opaque = false;                       // the surface's IsOpaque
+        bool powersOfTwo = false; // the surface's sides are: source pixels scale by the inverses
     };
-    RepeatedQuad m_Repeat{};
+    RepeatedQuad m_Repeat;
     // The last colour packed as it is, and its channels.
     uint32_t m_PackedColor = 0xFFFFFFFF;
     uint64_t m_PackedColorBits = 0x00FF00FF00FF00FFull; // opaque white
