@@ -224,9 +224,32 @@ private:
         WalkState state = {0, 0, 0, 0, 0};
     };
 
+    // Where a step of the walk leaves it: at the first key point after the
+    // time it went to, or over (a timeline played once, past its end).
+    enum class WalkStop
+    {
+        AtNextKey,
+        Over
+    };
+
     void Evaluate(int now);
     void EvaluateStopped(int now);
+    // The walk: resumed from the memo or started afresh up to the last time,
+    // then on to now past the key points in between, then the segment now
+    // lies on. The memo then holds where it ends, or nothing once it is over.
     void Walk(int now);
+    // A timeline of one key point shows it once, from a last time of -1.
+    void WalkOneKey(int now);
+    // Starts the memo's walk afresh at the start of the period and round of
+    // last and goes past every key point up to last without showing it.
+    WalkStop StartWalk(int64_t last);
+    // Shows every key point the memo's walk passes up to now and starts its
+    // sounds, as long ago as it was passed.
+    WalkStop PassKeysTo(int now);
+    // The segment from the key point before the memo's walk position to it,
+    // at now; nothing when none was passed yet, when now is the segment's
+    // start, or the segment takes no time or does not interpolate.
+    void ShowSegmentAt(int now);
     WalkTimeline Timeline() const;
     // Whether the memo holds the state of a fresh walk that has passed time
     // last.

@@ -178,80 +178,101 @@ bool CClipObject::ResumeWalk(int64_t last) const
     return true;
 }
 
-void CClipObject::Walk(int now)
+inline void CClipObject::WalkOneKey(int now)
+{
+    if (m_LastTime == -1)
+    {
+        Apply(GetKeyPoint(0));
+        StartSounds(0, 0);
+    }
+    m_LastTime = now;
+}
+
+inline CClipObject::WalkStop CClipObject::StartWalk(int64_t last)
 {
     const int count = static_cast<int>(GetKeyPointCount());
-    if (count == 1)
+    WalkMemo& memo = m_WalkMemo;
+    memo.keys = m_OwnsKeyPoints ? nullptr : m_TableKeys;
+    memo.type = m_Type;
+    memo.direction = m_Direction;
+    memo.timeline = Timeline();
+    const WalkTimeline& t = memo.timeline;
+    memo.periodBase = memo.base = 0;
+    if (last != -1 && t.type != AnimationTypeOnce)
     {
-        if (m_LastTime == -1)
-        {
-            Apply(GetKeyPoint(0));
-            StartSounds(0, 0);
-        }
-        m_LastTime = now;
+        memo.periodBase = DownToMultiple(last, t.period);
+        memo.base = memo.periodBase;
+        if (last - memo.base >= t.round)
+            memo.base += DownToMultiple(last - memo.base, t.round);
+    }
+    const int step = m_Direction == AnimationDirectionBackward ? -1 : 1;
+    const int first = step > 0 ? 0 : count - 1, end = step > 0 ? count - 1 : 0;
+    WalkState& s = memo.state;
+    s = WalkState{first, step, first, end, memo.base};
+    while (s.acc <= last)
+    {
+        if (s.cur == s.end && t.type == AnimationTypeOnce)
+            return WalkStop::Over;
+        Advance(s, t.type);
+    }
+    return WalkStop::AtNextKey;
+}
+
+inline CClipObject::WalkStop CClipObject::PassKeysTo(int now)
+{
+    WalkState& s = m_WalkMemo.state;
+    const AnimationTypes type = m_WalkMemo.timeline.type;
+    while (s.acc <= now)
+    {
+        Apply(GetKeyPoint(s.cur));
+        StartSounds(KeyTime(s.cur), static_cast<int>(now - s.acc));
+        if (s.cur == s.end && type == AnimationTypeOnce)
+            return WalkStop::Over;
+        Advance(s, type);
+    }
+    return WalkStop::AtNextKey;
+}
+
+inline void CClipObject::ShowSegmentAt(int now)
+{
+    const WalkState s = m_WalkMemo.state;
+    if (s.cur == s.start)
+        return; // nothing passed yet: there is no segment before now
+    const int prev = s.cur - s.step;
+    const int64_t span = std::llabs(int64_t(KeyTime(s.cur)) - KeyTime(prev));
+    const int64_t from = s.acc - span;
+    if (now == from || span == 0 || !KeyInterpolates(prev))
+        return;
+    const float h = std::max(0.0f, std::min(1.0f, float(now - from) / float(span)));
+    Interpolate(prev, s.cur, h);
+}
+
+void CClipObject::Walk(int now)
+{
+    if (GetKeyPointCount() == 1)
+    {
+        WalkOneKey(now);
         return;
     }
     // Time that ran backwards is walked again from its own period.
     if (m_LastTime != -1 && now < m_LastTime)
         m_LastTime = now - 1;
     const int64_t last = m_LastTime;
-
-    // The walk goes on in the memo itself, which then holds where it ends.
-    WalkMemo& memo = m_WalkMemo;
-    WalkState& s = memo.state;
-    if (!ResumeWalk(last))
+    if (!ResumeWalk(last) && StartWalk(last) == WalkStop::Over)
     {
-        memo.keys = m_OwnsKeyPoints ? nullptr : m_TableKeys;
-        memo.type = m_Type;
-        memo.direction = m_Direction;
-        memo.timeline = Timeline();
-        const int step = m_Direction == AnimationDirectionBackward ? -1 : 1;
-        s = WalkState{step > 0 ? 0 : count - 1, step, step > 0 ? 0 : count - 1, step > 0 ? count - 1 : 0, 0};
-        // s.acc: the timeline time of the walk position.
-        const WalkTimeline& t = memo.timeline;
-        memo.periodBase = memo.base = 0;
-        if (last != -1 && t.type != AnimationTypeOnce)
-        {
-            memo.periodBase = DownToMultiple(last, t.period);
-            memo.base = memo.periodBase;
-            if (last - memo.base >= t.round)
-                memo.base += DownToMultiple(last - memo.base, t.round);
-        }
-        s.acc = memo.base;
-        while (s.acc <= last)
-        {
-            if (s.cur == s.end && t.type == AnimationTypeOnce)
-            {
-                memo.keys = nullptr;
-                return;
-            }
-            Advance(s, t.type);
-        }
+        // Everything was passed before: the last time stays.
+        m_WalkMemo.keys = nullptr;
+        return;
     }
-    const AnimationTypes type = memo.timeline.type;
-    while (s.acc <= now)
+    if (PassKeysTo(now) == WalkStop::Over)
     {
-        Apply(GetKeyPoint(s.cur));
-        StartSounds(KeyTime(s.cur), static_cast<int>(now - s.acc));
-        if (s.cur == s.end && type == AnimationTypeOnce)
-        {
-            m_LastTime = now;
-            memo.keys = nullptr;
-            return;
-        }
-        Advance(s, type);
+        m_LastTime = now;
+        m_WalkMemo.keys = nullptr;
+        return;
     }
     m_LastTime = now;
-    memo.at = now;
-    if (s.cur == s.start)
-        return; // nothing passed yet: there is no segment before now
-    const int prev = s.cur - s.step;
-    const int64_t span = std::llabs(int64_t(KeyTime(s.cur)) - KeyTime(prev));
-    const int64_t acc = s.acc - span;
-    if (now == acc || span == 0 || !KeyInterpolates(prev))
-        return;
-    const float h = std::max(0.0f, std::min(1.0f, float(now - acc) / float(span)));
-    Interpolate(prev, s.cur, h);
+    m_WalkMemo.at = now;
+    ShowSegmentAt(now);
 }
 
 void CClipObject::Apply(const KeyPoint& state)
