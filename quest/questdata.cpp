@@ -420,8 +420,10 @@ private:
 };
 
 // ---- Reading: every offset and size is checked against the record that
-// holds it before it is followed; a record that does not fit its scene
-// leaves the scene out, one that does not fit its level the level.
+// holds it before it is followed, counted records must end where the size
+// of the record that holds them says, and every stored id must carry its
+// own hash. A record that does not fit its scene leaves the scene out, one
+// that does not fit its level the level.
 
 bool Fits(size_t at, size_t count, size_t end)
 {
@@ -433,63 +435,71 @@ struct Fault
 {
     const char* record;
     size_t at;
-    const char* problem;
+    std::string problem;
 };
 
-void LogFault(const Fault& fault, const char* consequence = "")
+void LogFault(const Fault& fault, const std::string& consequence = std::string())
 {
     bw::diag::CLog::GetInstance()->Write("quest", bw::diag::LogError,
                                          "quest.bindump: %s record at byte %zu %s%s", fault.record, fault.at,
-                                         fault.problem, consequence);
+                                         fault.problem.c_str(), consequence.c_str());
 }
 
 const char* const DoesNotFit = "does not fit the image";
 // Past the end of the scene or group that holds it.
 const char* const DoesNotFitItsRecord = "does not fit the record that holds it";
 const char* const UnreadableId = "has an id that cannot be read";
+// A hash that is not its text's would never let the id be found.
+const char* const WrongHash = "has an id whose stored hash is not its text's";
 const char* const WrongType = "is of a type that does not belong there";
 // The compiler writes only finite numbers (the XML form clamps and refuses).
 const char* const NotFinite = "holds a number that is no finite float";
 
+// Counted records that end before the record's size: a count below the
+// truth, or one that wrapped.
+std::string BytesAfter(size_t count, const char* records)
+{
+    return "has " + std::to_string(count) + " bytes after its counted " + records;
+}
+
+// Null when the id image reads and carries its text's hash, else why not.
+const char* IdProblem(ObjectId& id, const uint8_t* image)
+{
+    if (!id.ReadImage(image))
+        return UnreadableId;
+    return id.CachedHash() == bw::ComputeStringHash(id.c_str(), id.Length()) ? nullptr : WrongHash;
+}
+
+// A level record as read: its id, its two scripts and its scenes in file
+// order.
+struct LevelRecord
+{
+    ObjectId id;
+    std::string script, start;
+    std::vector<ScenePtrT> scenes;
+};
+
 class CLevelReader
 {
 public:
-    explicit CLevelReader(const uint8_t* image) : m_Image(image) {}
+    // checking: the records are read as the level load reads them, but no
+    // texture is looked up and no clip loaded, and a scene that cannot be
+    // read refuses its level; else such a scene is left out of the level.
+    CLevelReader(const uint8_t* image, bool checking) : m_Image(image), m_Checking(checking) {}
 
     // The level of the record [at, end), or null when it does not fit.
     CLevel* Read(size_t at, size_t end) const
     {
-        ObjectId id;
-        if (!id.ReadImage(m_Image + at))
-            return Refused(Fault{"level", at, UnreadableId});
-        size_t s1 = ReadU16LE(m_Image + at + 96), s2 = ReadU16LE(m_Image + at + 98);
-        const size_t scenes = ReadU32LE(m_Image + at + 100);
-        size_t cursor = at + LevelHeader;
-        if (!Fits(cursor, s1 + s2, end))
-            return Refused(Fault{"level", at, DoesNotFit});
-        const std::string script = Text(cursor, s1), start = Text(cursor + s1, s2);
-        cursor += s1 + s2;
-        std::vector<ScenePtrT> built;
-        for (size_t i = 0; i < scenes; ++i)
-        {
-            if (!Fits(cursor, SceneHeader, end))
-                return Refused(Fault{"scene", cursor, "does not fit its level"}, id);
-            const size_t size = ReadU32LE(m_Image + cursor + 120);
-            if (size < SceneHeader || !Fits(cursor, size, end))
-                return Refused(Fault{"scene", cursor, "does not fit its level"}, id);
-            if (ScenePtrT scene = ReadScene(cursor, cursor + size))
-                built.push_back(scene);
-            else
-                LogSceneLeftOut(cursor);
-            cursor += size;
-        }
+        LevelRecord record;
+        if (!ReadLevel(at, end, record))
+            return nullptr;
         CLevel* level = new CLevel();
-        level->SetId(id);
-        level->SetLuaScript(script, CLevel::ScriptLevel);
-        level->SetLuaScript(start, CLevel::ScriptStart);
+        level->SetId(record.id);
+        level->SetLuaScript(record.script, CLevel::ScriptLevel);
+        level->SetLuaScript(record.start, CLevel::ScriptStart);
         // File order, as the XML form has it.
         const CScene* previous = nullptr;
-        for (const ScenePtrT& scene : built)
+        for (const ScenePtrT& scene : record.scenes)
         {
             // Once every scene's objects are made: a large block (the child
             // pointers) makes the allocator merge its free small blocks
@@ -501,34 +511,70 @@ public:
         return level;
     }
 
+    // Whether every record of the level [at, end) reads; no level is made.
+    bool Check(size_t at, size_t end) const
+    {
+        LevelRecord record;
+        return ReadLevel(at, end, record);
+    }
+
 private:
-    CLevel* Refused(const Fault& fault) const
+    bool ReadLevel(size_t at, size_t end, LevelRecord& record) const
     {
-        LogFault(fault);
-        return nullptr;
+        if (const char* problem = IdProblem(record.id, m_Image + at))
+            return Refused(Fault{"level", at, problem});
+        size_t s1 = ReadU16LE(m_Image + at + 96), s2 = ReadU16LE(m_Image + at + 98);
+        const size_t scenes = ReadU32LE(m_Image + at + 100);
+        size_t cursor = at + LevelHeader;
+        if (!Fits(cursor, s1 + s2, end))
+            return Refused(Fault{"level", at, DoesNotFit});
+        record.script = Text(cursor, s1);
+        record.start = Text(cursor + s1, s2);
+        cursor += s1 + s2;
+        for (size_t i = 0; i < scenes; ++i)
+        {
+            if (!Fits(cursor, SceneHeader, end))
+                return Refused(Fault{"scene", cursor, "does not fit its level"}, record.id);
+            const size_t size = ReadU32LE(m_Image + cursor + 120);
+            if (size < SceneHeader || !Fits(cursor, size, end))
+                return Refused(Fault{"scene", cursor, "does not fit its level"}, record.id);
+            if (ScenePtrT scene = ReadScene(cursor, cursor + size))
+                record.scenes.push_back(scene);
+            else if (m_Checking)
+                return Refused(m_Fault, SceneOut(cursor, "refuses its level \"" +
+                                                             std::string(record.id.c_str()) + "\""));
+            else
+                LogFault(m_Fault, SceneOut(cursor, "is left out"));
+            cursor += size;
+        }
+        if (cursor != end)
+            return Refused(Fault{"level", at, BytesAfter(end - cursor, "scenes")}, record.id);
+        return true;
     }
-    CLevel* Refused(const Fault& fault, const ObjectId& level) const
+
+    bool Refused(const Fault& fault, const std::string& consequence = std::string()) const
     {
-        LogFault(fault, ("; level \"" + std::string(level.c_str()) + "\" is left out").c_str());
-        return nullptr;
+        LogFault(fault, consequence);
+        return false;
     }
-    void LogSceneLeftOut(size_t scene) const
+    bool Refused(const Fault& fault, const ObjectId& level) const
+    {
+        return Refused(fault, "; level \"" + std::string(level.c_str()) + "\" is left out");
+    }
+    // "; scene "<id>" at byte <n> <consequence>"
+    std::string SceneOut(size_t scene, const std::string& consequence) const
     {
         ObjectId id;
         id.ReadImage(m_Image + scene);
-        char consequence[160];
-        std::snprintf(consequence, sizeof consequence, "; scene \"%s\" at byte %zu is left out", id.c_str(),
-                      scene);
-        LogFault(m_Fault, consequence);
+        return "; scene \"" + std::string(id.c_str()) + "\" at byte " + std::to_string(scene) + " " +
+               consequence;
     }
     // Null, with the fault kept for the scene's log line.
-    template <class T = SceneObjectPtrT> T Fail(const char* record, size_t at, const char* problem) const
+    template <class T = SceneObjectPtrT> T Fail(const char* record, size_t at, const std::string& problem) const
     {
         m_Fault = Fault{record, at, problem};
         return T();
     }
-
-    bool ReadId(ObjectId& id, size_t at) const { return id.ReadImage(m_Image + at); }
 
     std::string Text(size_t at, size_t length) const
     {
@@ -574,8 +620,8 @@ private:
     ScenePtrT ReadScene(size_t at, size_t end) const
     {
         ObjectId id;
-        if (!ReadId(id, at))
-            return Fail<ScenePtrT>("scene", at, UnreadableId);
+        if (const char* problem = IdProblem(id, m_Image + at))
+            return Fail<ScenePtrT>("scene", at, problem);
         const size_t script = ReadU32LE(m_Image + at + 116);
         if (!Fits(at + SceneHeader, script, end))
             return Fail<ScenePtrT>("scene", at, "does not fit its script");
@@ -602,6 +648,8 @@ private:
                 scene->InsertArea(object, previous);
             previous = object.get();
         }
+        if (cursor != end)
+            return Fail<ScenePtrT>("scene", at, BytesAfter(end - cursor, "objects and areas"));
         return scene;
     }
 
@@ -613,6 +661,9 @@ private:
             return Fail<bool>(record, at, DoesNotFitItsRecord);
         if (!object.ReadIdImage(m_Image + at))
             return Fail<bool>(record, at, UnreadableId);
+        const ObjectId& id = object.GetId();
+        if (id.CachedHash() != bw::ComputeStringHash(id.c_str(), id.Length()))
+            return Fail<bool>(record, at, WrongHash);
         size_t lengths[5], total = 0;
         for (int i = 0; i < 5; ++i)
             total += lengths[i] = ReadU16LE(m_Image + at + 100 + 2 * i);
@@ -658,13 +709,16 @@ private:
         if (!Finite(data + 104, 5))
             return Fail("object", at, NotFinite);
         ObjectId resource;
-        if (!ReadId(resource, data))
-            return Fail("object", at, "names a resource that cannot be read");
-        if (type == RecordImage)
+        if (const char* problem = IdProblem(resource, m_Image + data))
+            return Fail("object", at,
+                        problem == WrongHash ? "names a resource whose stored hash is not its text's"
+                                             : "names a resource that cannot be read");
+        if (type == RecordImage && !m_Checking)
             static_cast<CImageObject&>(*object).SetTextureId(resource);
-        else
+        else if (type == RecordClip)
         {
-            static_cast<CClipObject&>(*object).SetClipId(resource);
+            if (!m_Checking)
+                static_cast<CClipObject&>(*object).SetClipId(resource);
             static_cast<CClipObject&>(*object).UseAlpha(m_Image[data + 124] == 1);
         }
         object->SetColor(Colour(data + 96));
@@ -702,6 +756,8 @@ private:
             group->InsertChild(state, previous);
             previous = state.get();
         }
+        if (cursor != groupEnd)
+            return Fail("group", at, BytesAfter(groupEnd - cursor, "states"));
         next = groupEnd;
         return group;
     }
@@ -738,6 +794,7 @@ private:
     }
 
     const uint8_t* m_Image;
+    bool m_Checking;
     mutable Fault m_Fault{"scene", 0, DoesNotFit};
 };
 } // namespace
@@ -774,6 +831,7 @@ void CQuestData::Free()
     m_Image = nullptr;
     m_Size = 0;
     m_Compiled = false;
+    m_FromXml = false;
 }
 } // namespace qe
 
@@ -800,6 +858,25 @@ const uint8_t* CopyImage(const uint8_t* data, size_t size)
         std::memcpy(copy, data, size);
     return copy;
 }
+
+// Each level record [at, end) of the image in turn until visit answers
+// true; false (logged) when a record does not fit the image.
+template <class Visit> bool ForEachLevel(const uint8_t* image, size_t size, Visit visit)
+{
+    for (size_t at = 4; at < size;)
+    {
+        const size_t record = Fits(at, LevelHeader, size) ? ReadU32LE(image + at + 104) : 0;
+        if (record < LevelHeader || !Fits(at, record, size))
+        {
+            LogFault(Fault{"level", at, DoesNotFit});
+            return false;
+        }
+        if (visit(at, at + record))
+            return true;
+        at += record;
+    }
+    return true;
+}
 } // namespace
 
 void CQuestData::Load()
@@ -816,11 +893,20 @@ void CQuestData::Load()
             m_Image = static_cast<const uint8_t*>(file);
             m_Size = size;
             m_Compiled = false;
-            bw::core::LogReadFromCache(Files());
-            return;
+            // A cache any record of which the level load would refuse is
+            // damaged as a whole.
+            if (IsWhole())
+            {
+                bw::core::LogReadFromCache(Files());
+                return;
+            }
+            Free();
         }
-        pack->FreeFile(file);
-        ShowIncompatible();
+        else
+        {
+            pack->FreeFile(file);
+            ShowIncompatible();
+        }
     }
     // A refused cache gives way to the XML when there is one; without a
     // cache the image holds at least the magic.
@@ -831,8 +917,23 @@ void CQuestData::Load()
         m_Image = CopyImage(image.data(), image.size());
         m_Size = static_cast<uint32_t>(image.size());
         m_Compiled = true;
+        m_FromXml = xmlFound;
     }
     bw::core::LogCompiled(Files(), refused, xmlFound);
+}
+
+bool CQuestData::IsWhole() const
+{
+    if (!m_Image)
+        return false;
+    const CLevelReader reader(m_Image, true);
+    bool whole = true;
+    const bool fits = ForEachLevel(m_Image, m_Size, [&](size_t at, size_t end)
+                                   {
+                                       whole = reader.Check(at, end);
+                                       return !whole;
+                                   });
+    return fits && whole;
 }
 
 const bw::core::TableFiles& CQuestData::Files()
@@ -859,26 +960,22 @@ CLevel* CQuestData::CreateLevel(const char* id) const
 {
     if (!m_Image || !id)
         return nullptr;
-    const CLevelReader reader(m_Image);
-    for (size_t at = 4; at < m_Size;)
-    {
-        const size_t size = Fits(at, LevelHeader, m_Size) ? ReadU32LE(m_Image + at + 104) : 0;
-        if (size < LevelHeader || !Fits(at, size, m_Size))
-        {
-            LogFault(Fault{"level", at, DoesNotFit});
-            return nullptr;
-        }
-        ObjectId recordId;
-        if (recordId.ReadImage(m_Image + at) && recordId.CompareChars(id) == 0)
-            return reader.Read(at, at + size);
-        at += size;
-    }
-    return nullptr;
+    const CLevelReader reader(m_Image, false);
+    CLevel* level = nullptr;
+    ForEachLevel(m_Image, m_Size, [&](size_t at, size_t end)
+                 {
+                     ObjectId recordId;
+                     if (!recordId.ReadImage(m_Image + at) || recordId.CompareChars(id) != 0)
+                         return false;
+                     level = reader.Read(at, end);
+                     return true;
+                 });
+    return level;
 }
 
 bool CQuestData::SaveBindump() const
 {
-    if (!m_Compiled || !m_Image)
+    if (!m_FromXml || !m_Image)
         return false;
     bw::core::CAtomicFile file;
     if (!file.Save(kBindumpPath, m_Image, m_Size))

@@ -75,22 +75,30 @@ public:
     CQuestData(const CQuestData&) = delete;
     CQuestData& operator=(const CQuestData&) = delete;
 
-    // The file when present, else the XML compiled here; also the XML when
-    // the file is refused (an "Error" box for another magic) and the XML is
-    // there.
+    // The file when present and whole, else the XML compiled here; also the
+    // XML when the file is refused (an "Error" box for another magic; a log
+    // line naming the first record the level load would refuse) and the XML
+    // is there.
     void Load();
-    // An image in memory, copied; for tests and tools.
+    // An image in memory, copied, unchecked; for tests and tools.
     void LoadFromMemory(const uint8_t* data, size_t size);
+    // Every record of every level reads as CreateLevel reads it, and every
+    // count ends where its record's size says; the first record that does
+    // not is logged with its byte offset.
+    bool IsWhole() const;
     // A new level from the record of that id, or null (also for a record
     // that does not fit the image, which is logged). A record that does not
     // fit its scene leaves that scene out, logged with its byte offset.
     CLevel* CreateLevel(const char* id) const;
-    // Writes a compiled image to "properties/quest.bindump".
+    // Writes an image compiled from "properties/quest.xml" to
+    // "properties/quest.bindump"; false for any other (a cache read, an
+    // image from memory, the bare magic of a game without the XML).
     bool SaveBindump() const;
 
     const uint8_t* GetData() const { return m_Image; }
     uint32_t GetSize() const { return m_Size; }
     bool IsCompiled() const { return m_Compiled; }
+    bool IsCompiledFromXml() const { return m_FromXml; }
     // The cache and the XML, as the log names them.
     static const bw::core::TableFiles& Files();
 
@@ -100,5 +108,6 @@ private:
     const uint8_t* m_Image = nullptr;
     uint32_t m_Size = 0;
     bool m_Compiled = false;
+    bool m_FromXml = false;
 };
 } // namespace qe
