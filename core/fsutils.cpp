@@ -166,31 +166,10 @@ template <class Unit> Unit* NextTempBuffer()
     return buffer;
 }
 
-// Cuts text to fit limit units without splitting a character.
-void CutToFit(std::string& text, size_t limit)
-{
-    if (text.size() <= limit)
-        return;
-    size_t end = limit;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-        --end;
-    text.resize(end);
-}
-
-void CutToFit(std::wstring& text, size_t limit)
-{
-    if (text.size() <= limit)
-        return;
-    size_t end = limit;
-    if (end > 0 && text[end - 1] >= 0xD800 && text[end - 1] <= 0xDBFF)
-        --end;
-    text.resize(end);
-}
-
 // The text, cut to fit, in the next conversion buffer.
 template <class Unit> const Unit* InTempBuffer(std::basic_string<Unit> text)
 {
-    CutToFit(text, TempBufferUnits - 1);
+    misc::CutToFit(text, TempBufferUnits - 1);
     Unit* buffer = NextTempBuffer<Unit>();
     std::copy(text.begin(), text.end(), buffer);
     buffer[text.size()] = 0;

@@ -90,6 +90,26 @@ std::string Utf8ToAnsi(const std::string& text)
     return wide.empty() ? std::string() : WideToAnsi(wide);
 }
 
+void CutToFit(std::string& text, size_t limit)
+{
+    if (text.size() <= limit)
+        return;
+    size_t end = limit;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    text.resize(end);
+}
+
+void CutToFit(std::wstring& text, size_t limit)
+{
+    if (text.size() <= limit)
+        return;
+    size_t end = limit;
+    if (end > 0 && text[end - 1] >= 0xD800 && text[end - 1] <= 0xDBFF)
+        --end;
+    text.resize(end);
+}
+
 char* PutUtf8(char* out, char32_t value)
 {
     if (value < 0x80)

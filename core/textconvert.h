@@ -21,6 +21,10 @@ std::wstring Utf8ToWide(const std::string& text);
 std::string WideToAnsi(const std::wstring& text);
 std::string WideToUtf8(const std::wstring& text);
 std::string Utf8ToAnsi(const std::string& text);
+// Cuts text to at most limit units without splitting a character (a UTF-8
+// sequence, a surrogate pair).
+void CutToFit(std::string& text, size_t limit);
+void CutToFit(std::wstring& text, size_t limit);
 // One code point (at most U+10FFFF, no surrogate) as 1 to 4 bytes of UTF-8
 // written from out on; returns the end of what was written.
 char* PutUtf8(char* out, char32_t value);

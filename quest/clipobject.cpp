@@ -177,7 +177,7 @@ void CClipObject::Load(const CSettingsGroup* node, bool stateOnly)
 {
     if (!LoadTyped(node, stateOnly))
         return;
-    SetClipId(ObjectId(xml::Text(node, "clip_id").c_str()));
+    SetClipId(xml::Id(node, "clip_id"));
     m_UseAlpha = xml::Text(node, "use_alpha") == "true";
 }
 } // namespace qe

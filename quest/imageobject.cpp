@@ -115,6 +115,6 @@ void CImageObject::Load(const CSettingsGroup* node, bool stateOnly)
 {
     if (!LoadTyped(node, stateOnly))
         return;
-    SetTextureId(ObjectId(xml::Text(node, "image_id").c_str()));
+    SetTextureId(xml::Id(node, "image_id"));
 }
 } // namespace qe

@@ -264,14 +264,14 @@ void CScene::Load(const CSettingsGroup* node, bool stateOnly)
 {
     if (!node)
         return;
-    m_Id = ObjectId(xml::Text(node, "id").c_str());
+    m_Id = xml::Id(node, "id");
     if (!stateOnly)
     {
         m_Flags = xml::Int(node, "flags", m_Flags);
-        m_Script = bw::misc::Utf8ToAnsi(xml::Text(node, "script"));
+        m_Script = xml::Ansi(node, "script");
         m_Size = xml::Vector(node, "size", m_Size);
         m_Offset = xml::Vector(node, "offset", m_Offset);
-        m_GroupId = ObjectId(xml::Text(node, "group_id").c_str());
+        m_GroupId = xml::Id(node, "group_id");
     }
     if (const CSettingsGroup* objects = node->GetChildRef(bw::Identifier("objects")))
         for (const CSettingsGroup* child = objects->GetFirstChildRef(); child;
@@ -486,11 +486,11 @@ void CLevel::Load(const CSettingsGroup* node, bool stateOnly)
 {
     if (!node)
         return;
-    m_Id = ObjectId(xml::Text(node, "id").c_str());
+    m_Id = xml::Id(node, "id");
     if (!stateOnly)
     {
-        m_Scripts[ScriptLevel] = bw::misc::Utf8ToAnsi(xml::Text(node, "s1"));
-        m_Scripts[ScriptStart] = bw::misc::Utf8ToAnsi(xml::Text(node, "s2"));
+        m_Scripts[ScriptLevel] = xml::Ansi(node, "s1");
+        m_Scripts[ScriptStart] = xml::Ansi(node, "s2");
     }
     for (const CSettingsGroup* child = node->GetFirstChildRef(); child; child = child->GetNextSiblingRef())
         if (IsTag(child, "scene"))

@@ -27,8 +27,7 @@ public:
     };
 
     CScene();
-    // Shares the children; Clone copies them.
-    CScene(const CScene& other) = default;
+    CScene& operator=(const CScene&) = delete;
     // Objects that outlive the scene forget it.
     ~CScene() override;
 
@@ -77,6 +76,7 @@ public:
     void Draw(CRenderer* renderer) const;
     void DrawGame(CRenderer* renderer) const;
     void DrawInEditor(CRenderer* renderer) const;
+    // A copy with copies of the objects and areas, linked to the copy.
     CScene* Clone() const;
     void RunSceneScript();
 
@@ -84,6 +84,9 @@ public:
     void Save(CXmlElement& element, bool stateOnly);
 
 private:
+    // Clone's start: the fields, the lists still shared with other and the
+    // back link still other's, all of which Clone replaces.
+    CScene(const CScene& other) = default;
     // The level forgets its focused object when it leaves with object.
     void ForgetFocus(const CBaseSceneObject* object);
     // Every entry of object, its links to this scene undone first.

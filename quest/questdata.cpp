@@ -78,7 +78,7 @@ public:
             bw::diag::CLog::GetInstance()->Write("quest", bw::diag::LogError,
                                                  "quest.bindump: text \"%s\" of %zu bytes is cut to fit",
                                                  name, text.size());
-            text.resize((limit & ~size_t(3)) - 1);
+            bw::misc::CutToFit(text, (limit & ~size_t(3)) - 1);
         }
         const size_t stored = StoredLength(text.size());
         const size_t at = Reserve(stored);
@@ -225,14 +225,11 @@ RecordType TypeOf(const CSettingsGroup* node)
     return type == "image" ? RecordImage : type == "clip" ? RecordClip : RecordOther;
 }
 
-ObjectId IdOf(const CSettingsGroup* node, const char* name)
+// A text of a field with a 16-bit length: at most the 65531 bytes whose
+// stored length still fits.
+std::string ShortText(const CSettingsGroup* node, const char* name)
 {
-    return ObjectId(xml::Text(node, name).c_str());
-}
-
-std::string AnsiOf(const CSettingsGroup* node, const char* name)
-{
-    return bw::misc::Utf8ToAnsi(xml::Text(node, name));
+    return xml::Ansi(node, name, (MaxShortText & ~size_t(3)) - 1);
 }
 
 // "properties/quest.xml" into records.
@@ -252,7 +249,8 @@ public:
 private:
     void WriteLevel(const CSettingsGroup* node)
     {
-        const size_t start = m_Out.BeginLevel(IdOf(node, "id"), AnsiOf(node, "s1"), AnsiOf(node, "s2"));
+        const size_t start =
+            m_Out.BeginLevel(xml::Id(node, "id"), ShortText(node, "s1"), ShortText(node, "s2"));
         size_t scenes = 0;
         for (const CSettingsGroup* scene = node->GetFirstChildRef(); scene;
              scene = scene->GetNextSiblingRef())
@@ -264,9 +262,9 @@ private:
     bool WriteScene(const CSettingsGroup* node)
     {
         const size_t start =
-            m_Out.BeginScene(IdOf(node, "id"), static_cast<uint32_t>(xml::Int(node, "flags", 0)),
+            m_Out.BeginScene(xml::Id(node, "id"), static_cast<uint32_t>(xml::Int(node, "flags", 0)),
                              xml::Vector(node, "size", FloatVector()),
-                             xml::Vector(node, "offset", FloatVector()), AnsiOf(node, "script"));
+                             xml::Vector(node, "offset", FloatVector()), xml::Ansi(node, "script"));
         size_t objects = 0, areas = 0;
         if (const CSettingsGroup* list = node->GetChildRef(bw::Identifier("objects")))
             for (const CSettingsGroup* child = list->GetFirstChildRef(); child;
@@ -281,10 +279,10 @@ private:
 
     void WriteHeader(const CSettingsGroup* node, RecordType type)
     {
-        const std::string scripts[] = {AnsiOf(node, "s1"), AnsiOf(node, "s2"), AnsiOf(node, "s3"),
-                                       AnsiOf(node, "s4")};
-        m_Out.Header(IdOf(node, "id"), static_cast<uint32_t>(xml::Int(node, "object_flags", 0)), type,
-                     AnsiOf(node, "hint"), scripts);
+        const std::string scripts[] = {ShortText(node, "s1"), ShortText(node, "s2"), ShortText(node, "s3"),
+                                       ShortText(node, "s4")};
+        m_Out.Header(xml::Id(node, "id"), static_cast<uint32_t>(xml::Int(node, "object_flags", 0)), type,
+                     ShortText(node, "hint"), scripts);
     }
 
     // Pictures and clips anywhere, groups only at the top: what the reader
@@ -296,7 +294,7 @@ private:
         {
             WriteHeader(node, type);
             // As the XML loader reads it: an object without colour is opaque white.
-            m_Out.WritePicture(Picture{type, IdOf(node, type == RecordImage ? "image_id" : "clip_id"),
+            m_Out.WritePicture(Picture{type, xml::Id(node, type == RecordImage ? "image_id" : "clip_id"),
                                        xml::ColorOf(node), xml::Vector(node, "offset", FloatVector()),
                                        xml::Vector(node, "size", FloatVector()), xml::Float(node, "angle", 0),
                                        xml::Text(node, "use_alpha") == "true"});
@@ -309,7 +307,7 @@ private:
         size_t states = 0;
         for (const CSettingsGroup* child = node->GetFirstChildRef(); child;
              child = child->GetNextSiblingRef())
-            states += WriteObject(child, true);
+            states += xml::IsStateElement(node, child) && WriteObject(child, true);
         m_Out.EndGroup(data, states);
         return true;
     }
@@ -570,7 +568,8 @@ private:
                consequence;
     }
     // Null, with the fault kept for the scene's log line.
-    template <class T = SceneObjectPtrT> T Fail(const char* record, size_t at, const std::string& problem) const
+    template <class T = SceneObjectPtrT>
+    T Fail(const char* record, size_t at, const std::string& problem) const
     {
         m_Fault = Fault{record, at, problem};
         return T();
@@ -928,7 +927,8 @@ bool CQuestData::IsWhole() const
         return false;
     const CLevelReader reader(m_Image, true);
     bool whole = true;
-    const bool fits = ForEachLevel(m_Image, m_Size, [&](size_t at, size_t end)
+    const bool fits = ForEachLevel(m_Image, m_Size,
+                                   [&](size_t at, size_t end)
                                    {
                                        whole = reader.Check(at, end);
                                        return !whole;
@@ -962,7 +962,8 @@ CLevel* CQuestData::CreateLevel(const char* id) const
         return nullptr;
     const CLevelReader reader(m_Image, false);
     CLevel* level = nullptr;
-    ForEachLevel(m_Image, m_Size, [&](size_t at, size_t end)
+    ForEachLevel(m_Image, m_Size,
+                 [&](size_t at, size_t end)
                  {
                      ObjectId recordId;
                      if (!recordId.ReadImage(m_Image + at) || recordId.CompareChars(id) != 0)

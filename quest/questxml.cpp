@@ -3,6 +3,7 @@
 #include "core/datareport.h"
 #include "core/numbers.h"
 #include "core/settings.h"
+#include "core/textconvert.h"
 #include "core/xmlwriter.h"
 #include "quest/clipobject.h"
 #include "quest/imageobject.h"
@@ -119,6 +120,65 @@ const std::string& Text(const CSettingsGroup* node, const char* name)
 bool Has(const CSettingsGroup* node, const char* name)
 {
     return node->IsValue(bw::Identifier(name));
+}
+
+ObjectId Id(const CSettingsGroup* node, const char* name)
+{
+    const std::string& text = Text(node, name);
+    ObjectId id;
+    if (!id.Assign(text.c_str()))
+        bw::diag::ReportData(
+            "quest", *node, name,
+            ("is longer than " + std::to_string(ObjectId::Capacity - 1) + " characters").c_str(), text,
+            "\"" + std::string(id.c_str()) + "\"");
+    return id;
+}
+
+namespace
+{
+std::string Bytes(size_t count)
+{
+    return std::to_string(count) + " bytes";
+}
+
+// An empty result of a text that is not empty: the conversion failed.
+template <class Converted>
+Converted Reported(const CSettingsGroup* node, const char* name, size_t bytes, Converted converted)
+{
+    if (bytes && converted.empty())
+        bw::diag::ReportData("quest", *node, name, "is too long to convert", Bytes(bytes), "an empty text");
+    return converted;
+}
+} // namespace
+
+std::string Ansi(const CSettingsGroup* node, const char* name, size_t limit)
+{
+    std::string text = Text(node, name);
+    const size_t bytes = text.size();
+    bw::misc::CutToFit(text, limit);
+    std::string ansi = Reported(node, name, text.size(), bw::misc::Utf8ToAnsi(text));
+    // Malformed bytes become U+FFFD, three bytes each.
+    const size_t converted = ansi.size();
+    bw::misc::CutToFit(ansi, limit);
+    if (bytes > limit || converted > limit)
+        bw::diag::ReportData("quest", *node, name, "is too long for the binary form", Bytes(bytes),
+                             "its first " + Bytes(ansi.size()));
+    return ansi;
+}
+
+std::wstring Wide(const CSettingsGroup* node, const char* name)
+{
+    const std::string& text = Text(node, name);
+    return Reported(node, name, text.size(), bw::misc::Utf8ToWide(text));
+}
+
+bool IsStateElement(const CSettingsGroup* group, const CSettingsGroup* child)
+{
+    const char* tag = child->GetId().c_str();
+    if (std::strcmp(tag, "group") == 0)
+        bw::diag::ReportData("quest", *group, "", "holds a group, which a group cannot hold",
+                             Text(child, "id"), "nothing of it");
+    return std::strcmp(tag, "object") == 0;
 }
 
 int Int(const CSettingsGroup* node, const char* name, int fallback)

@@ -25,6 +25,19 @@ float Float(const CSettingsGroup* node, const char* name, float fallback);
 // "%f %f"; missing components 0. Absent: fallback.
 FloatVector Vector(const CSettingsGroup* node, const char* name, const FloatVector& fallback);
 
+// An identifier; one longer than an ObjectId holds (87 characters) is cut,
+// and the cut logged.
+ObjectId Id(const CSettingsGroup* node, const char* name);
+// A text of the file (UTF-8) as the engine holds it: ANSI for scripts, wide
+// for hints. A text the conversion cannot hold gives an empty one, logged.
+// limit: at most that many bytes of ANSI (the binary form's fields); a
+// longer text is cut there, never inside a character, and the cut logged.
+std::string Ansi(const CSettingsGroup* node, const char* name, size_t limit = std::string::npos);
+std::wstring Wide(const CSettingsGroup* node, const char* name);
+// Whether the child of a group element is one of its states: an "object"
+// element. A group inside the group is logged, and it is no state.
+bool IsStateElement(const CSettingsGroup* group, const CSettingsGroup* child);
+
 // "color" as Color::FromString reads it; opaque white when absent.
 Color ColorOf(const CSettingsGroup* node);
 

@@ -176,8 +176,7 @@ void CSceneGroup::Load(const CSettingsGroup* node, bool stateOnly)
     CBaseSceneObject::Load(node, stateOnly);
     for (const CSettingsGroup* child = node->GetFirstChildRef(); child; child = child->GetNextSiblingRef())
     {
-        // States are "object" elements only: a group does not nest groups.
-        if (std::strcmp(child->GetId().c_str(), "object") != 0)
+        if (!xml::IsStateElement(node, child))
             continue;
         SceneObjectPtrT state(xml::CreateObject(child, stateOnly));
         if (!state)

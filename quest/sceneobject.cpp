@@ -278,18 +278,18 @@ void CBaseSceneObject::Load(const CSettingsGroup* node, bool stateOnly)
     if (!node)
         return;
     m_ObjectFlags = xml::Int(node, "object_flags", 0);
-    SetId(ObjectId(xml::Text(node, "id").c_str()));
+    SetId(xml::Id(node, "id"));
     // The user data is the file's text as it stands: it round-trips byte
     // for byte through save games.
     if (xml::Has(node, "ud"))
         m_UserData = xml::Text(node, "ud");
-    SetHint(bw::misc::Utf8ToWide(xml::Text(node, "hint")));
+    SetHint(xml::Wide(node, "hint"));
     if (stateOnly)
         return;
     SetFlags(xml::Int(node, "editor_flags", 0));
     ClearFlag(FlagSelected);
     for (int i = 0; i < ScriptCount; ++i)
-        m_Scripts[i] = bw::misc::Utf8ToAnsi(xml::Text(node, kScriptAttributes[i]));
+        m_Scripts[i] = xml::Ansi(node, kScriptAttributes[i]);
 }
 
 bool CObject::IsContains(const FloatVector& pt)
