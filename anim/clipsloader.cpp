@@ -52,7 +52,7 @@ CClipsLoader* CClipsLoader::GetInstance()
     return instance;
 }
 
-CClipsLoader::CClipsLoader() : m_Data(nullptr), m_Size(0), m_Owned(false) {}
+CClipsLoader::CClipsLoader() : m_Data(nullptr), m_Size(0), m_Owned(false), m_FromXml(false) {}
 
 void CClipsLoader::Release()
 {
@@ -63,6 +63,7 @@ void CClipsLoader::Release()
     m_Data = nullptr;
     m_Size = 0;
     m_Owned = false;
+    m_FromXml = false;
 }
 
 bool CClipsLoader::UseCache(const uint8_t* image, uint32_t size)
@@ -140,6 +141,7 @@ int CClipsLoader::Compile()
     m_Data = m_Compiled.data();
     m_Size = static_cast<uint32_t>(m_Compiled.size());
     m_Owned = true;
+    m_FromXml = compiled > 0;
     return compiled;
 }
 

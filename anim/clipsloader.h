@@ -52,6 +52,9 @@ public:
 
     bool IsLoaded() const { return m_Data != nullptr; }
     bool IsOwned() const { return m_Owned; }
+    // Compiled from at least one XML file: not the empty table of a game
+    // without clips, whose cache would hide XML added later.
+    bool IsCompiledFromXml() const { return m_FromXml; }
     const uint8_t* GetData() const { return m_Data; }
     uint32_t GetSize() const { return m_Size; }
     uint32_t GetClipCount() const;
@@ -65,6 +68,7 @@ private:
     const uint8_t* m_Data;
     uint32_t m_Size;
     bool m_Owned; // compiled (or copied) into m_Compiled; else the pack's
+    bool m_FromXml;
     std::vector<uint8_t> m_Compiled;
 };
 } // namespace anim

@@ -71,13 +71,20 @@ CacheResult NotLoaded(const bw::core::TableFiles& files)
                                                                         : CacheResult::Absent;
 }
 
-// A table written when it was compiled from XML.
+// A table loaded and not read from its cache is written when it was
+// compiled from XML. The empty table of a game without the XML is not: its
+// cache would hide XML added later.
+template <class Table, class Write> CacheResult WriteCompiled(bool fromXml, const Table& table, Write write)
+{
+    return fromXml ? FromWrite(write(table)) : CacheResult::Absent;
+}
+
 template <class Table, class Write>
-void WriteOwnedTable(Outcomes& outcomes, bool loaded, const Table& table, Write write)
+void WriteOwnedTable(Outcomes& outcomes, bool loaded, bool fromXml, const Table& table, Write write)
 {
     CacheResult result = NotLoaded(table.Files());
     if (loaded)
-        result = table.IsOwned() ? FromWrite(write(table)) : CacheResult::Cached;
+        result = table.IsOwned() ? WriteCompiled(fromXml, table, write) : CacheResult::Cached;
     outcomes.push_back(Outcome(table.Files(), result));
 }
 
@@ -85,26 +92,28 @@ void WriteTextures(Outcomes& outcomes)
 {
     bw::graphics::CTexturesBindump table;
     const bool loaded = table.Load();
-    WriteOwnedTable(outcomes, loaded, table, [](const auto& t) { return t.Save(); });
+    WriteOwnedTable(outcomes, loaded, table.IsOwned(), table, [](const auto& t) { return t.Save(); });
 }
 
 void WriteSounds(Outcomes& outcomes)
 {
     bw::sound::CSoundDeclarations table;
     const bool loaded = table.Load();
-    WriteOwnedTable(outcomes, loaded, table, [](const auto& t) { return t.WriteBindump(); });
+    WriteOwnedTable(outcomes, loaded, table.IsOwned(), table, [](const auto& t) { return t.WriteBindump(); });
 }
 
 void WriteClips(Outcomes& outcomes)
 {
     const bw::misc::anim::CClipsLoader& clips = *bw::misc::anim::CClipsLoader::GetInstance();
-    WriteOwnedTable(outcomes, clips.IsLoaded(), clips, [](const auto& t) { return t.SaveBindump(); });
+    WriteOwnedTable(outcomes, clips.IsLoaded(), clips.IsCompiledFromXml(), clips,
+                    [](const auto& t) { return t.SaveBindump(); });
 }
 
 void WriteParticles(Outcomes& outcomes)
 {
     const bw::graphics::CParticlesBindump& particles = *bw::graphics::CParticlesBindump::Instance();
-    WriteOwnedTable(outcomes, particles.HasTable(), particles, [](const auto& t) { return t.Save(); });
+    WriteOwnedTable(outcomes, particles.HasTable(), particles.IsCompiledFromXml(), particles,
+                    [](const auto& t) { return t.Save(); });
 }
 
 // Written out whatever it was read from, as the string table always was.
@@ -155,7 +164,9 @@ void WriteQuest(Outcomes& outcomes)
         quest.Load();
     CacheResult result = NotLoaded(quest.Files());
     if (quest.GetData())
-        result = quest.IsCompiled() ? FromWrite(quest.SaveBindump()) : CacheResult::Cached;
+        result = quest.IsCompiled() ? WriteCompiled(quest.IsCompiledFromXml(), quest,
+                                                    [](const auto& q) { return q.SaveBindump(); })
+                                    : CacheResult::Cached;
     outcomes.push_back(Outcome(quest.Files(), result));
 }
 

@@ -315,13 +315,14 @@ CParticlesBindump* CParticlesBindump::Instance()
     return &holder;
 }
 
-CParticlesBindump::CParticlesBindump() : m_Owned(false) {}
+CParticlesBindump::CParticlesBindump() : m_Owned(false), m_FromXml(false) {}
 
 void CParticlesBindump::Release()
 {
     m_Image.clear();
     m_Records.clear();
     m_Owned = false;
+    m_FromXml = false;
 }
 
 bool CParticlesBindump::Load()
@@ -414,6 +415,7 @@ int CParticlesBindump::LoadXml()
             parsed += ParseFile(file, records) ? 1 : 0;
     }
     Build(std::move(records));
+    m_FromXml = parsed > 0;
     return parsed;
 }
 

@@ -115,6 +115,9 @@ public:
     // A table holds at least its header.
     bool HasTable() const { return !m_Image.empty(); }
     bool IsOwned() const { return m_Owned; }
+    // Built by Load from at least one XML file: not the empty table of a
+    // game without particles, whose cache would hide XML added later.
+    bool IsCompiledFromXml() const { return m_FromXml; }
     // The table's bytes (empty without table).
     const std::vector<uint8_t>& GetImage() const { return m_Image; }
     size_t GetCount() const { return m_Records.size(); }
@@ -131,6 +134,7 @@ private:
     std::vector<uint8_t> m_Image;
     std::vector<ParticleDeclaration> m_Records; // decoded m_Image, same order
     bool m_Owned; // built from XML; a cache read from the pack is not written back
+    bool m_FromXml;
 };
 } // namespace graphics
 } // namespace bw

@@ -976,7 +976,7 @@ CLevel* CQuestData::CreateLevel(const char* id) const
 
 bool CQuestData::SaveBindump() const
 {
-    if (!m_FromXml || !m_Image)
+    if (!m_Compiled || !m_Image)
         return false;
     bw::core::CAtomicFile file;
     if (!file.Save(kBindumpPath, m_Image, m_Size))

@@ -90,14 +90,14 @@ public:
     // that does not fit the image, which is logged). A record that does not
     // fit its scene leaves that scene out, logged with its byte offset.
     CLevel* CreateLevel(const char* id) const;
-    // Writes an image compiled from "properties/quest.xml" to
-    // "properties/quest.bindump"; false for any other (a cache read, an
-    // image from memory, the bare magic of a game without the XML).
+    // Writes a compiled image to "properties/quest.bindump".
     bool SaveBindump() const;
 
     const uint8_t* GetData() const { return m_Image; }
     uint32_t GetSize() const { return m_Size; }
     bool IsCompiled() const { return m_Compiled; }
+    // Compiled from a "properties/quest.xml" that is there: not the bare
+    // magic of a game without the XML.
     bool IsCompiledFromXml() const { return m_FromXml; }
     // The cache and the XML, as the log names them.
     static const bw::core::TableFiles& Files();

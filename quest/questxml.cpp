@@ -162,7 +162,7 @@ std::string Ansi(const CSettingsGroup* node, const char* name, size_t limit)
     bw::misc::CutToFit(ansi, limit);
     if (bytes > limit || converted > limit)
         bw::diag::ReportData("quest", *node, name, "is too long for the binary form", Bytes(bytes),
-                             "its first " + Bytes(ansi.size()));
+                             "the text cut to " + Bytes(ansi.size()));
     return ansi;
 }
 

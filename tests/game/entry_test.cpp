@@ -205,6 +205,66 @@ TEST(GameEntryTest, ARefusedCacheWithoutItsXmlFailsTheRun)
     EXPECT_EQ(bwtest::ReadFile(folder.Game("properties/quest.bindump")), "damaged!");
 }
 
+// A quest cache cut in half, and one with every seventh byte changed: the run
+// refuses it whole and writes the cache of the XML beside it.
+TEST(GameEntryTest, ADamagedQuestCacheIsWrittenAfreshFromItsXml)
+{
+    GameFolder folder;
+    ASSERT_EQ(folder.Run({"--create-dumps"}), 0) << folder.Log();
+    const std::string fresh = bwtest::ReadFile(folder.Game("properties/quest.bindump"));
+    std::string half = fresh.substr(0, fresh.size() / 2), changed = fresh;
+    for (size_t i = 6; i < changed.size(); i += 7)
+        changed[i] = static_cast<char>(changed[i] ^ 0x5A);
+    for (const std::string* damaged : {&half, &changed})
+    {
+        bwtest::WriteFile(folder.Game("properties/quest.bindump"), *damaged);
+        ASSERT_EQ(folder.Run({"--create-dumps"}), 0) << folder.Log();
+        EXPECT_EQ(bwtest::ReadFile(folder.Game("properties/quest.bindump")), fresh);
+        const std::string log = folder.Log();
+        EXPECT_TRUE(Has(log, "[quest][3]: properties/quest.bindump refused: quest compiled from "
+                             "properties/quest.xml instead\n"))
+            << log;
+        EXPECT_FALSE(Has(log, "quest read from properties/quest.bindump")) << log;
+        EXPECT_TRUE(Has(log, "[app][1]: --create-dumps: quest written to properties/quest.bindump\n")) << log;
+    }
+}
+
+// A table the game has no XML for gets no cache: an empty one would hide XML
+// added later. Added, the XML is compiled and its cache written.
+TEST(GameEntryTest, ATableWithoutItsXmlGetsNoCache)
+{
+    GameFolder folder;
+    // The clips, the particles and the quest, and the one XML file each has.
+    const struct
+    {
+        const Table& table;
+        const char* file;
+    } missing[] = {{kTables[2], "properties/clips.xml"},
+                   {kTables[3], "properties/particle.xml"},
+                   {kTables[5], "properties/quest.xml"}};
+    for (const auto& m : missing)
+        ASSERT_TRUE(std::filesystem::remove(folder.Game(m.file))) << m.file;
+    ASSERT_EQ(folder.Run({"--create-dumps"}), 0) << folder.Log();
+    std::string log = folder.Log();
+    for (const auto& m : missing)
+    {
+        const Table& table = m.table;
+        EXPECT_FALSE(folder.GameFileExists(table.cache)) << table.name;
+        EXPECT_TRUE(Has(log, std::string("[app][1]: --create-dumps: ") + table.name +
+                                 ": the game has neither " + table.cache + " nor " + table.xml +
+                                 ": nothing to write\n"))
+            << table.name << "\n"
+            << log;
+    }
+    bwtest::WriteFile(folder.Game("properties/clips.xml"),
+                      bwtest::ReadFile(bwtest::SourceDir() + "/sample/properties/clips.xml"));
+    ASSERT_EQ(folder.Run({"--create-dumps"}), 0) << folder.Log();
+    log = folder.Log();
+    EXPECT_TRUE(Has(log, "]: clips compiled from properties/clips.xml or clips/*.xml\n")) << log;
+    EXPECT_TRUE(Has(log, "[app][1]: --create-dumps: clips written to properties/clips.bindump\n")) << log;
+    EXPECT_TRUE(folder.GameFileExists("properties/clips.bindump"));
+}
+
 TEST(GameEntryTest, DumpTexturesWritesOnlyTheTextureCache)
 {
     GameFolder folder;

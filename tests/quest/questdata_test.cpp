@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/datareport.h"
 #include "core/littleendian.h"
 #include "core/messagebox.h"
 #include "quest/quest.h"
@@ -397,4 +398,303 @@ TEST_F(QuestDataTest, GroupsInGroupsAndUnknownTypesAreLeftOut)
     EXPECT_NE(scene->FindObjectById(ObjectId("after"), false, false), nullptr);
     EXPECT_EQ(static_cast<const CArea*>(scene->FindObjectById(ObjectId("x"), false, false))->EnumPoints(),
               1u);
+}
+
+namespace
+{
+// One scene for each kind of counted record, and a scene behind them.
+const char* const kCountsXml =
+    "<?xml version=\"1.0\"?>\n<Quest><level id=\"l\">"
+    "<scene id=\"pictures\"><objects><object type=\"image\" id=\"pic_one\" image_id=\"red\"/>"
+    "<object type=\"image\" id=\"pic_two\" image_id=\"red\"/></objects></scene>"
+    "<scene id=\"states\"><objects><group id=\"gate\"><object type=\"image\" id=\"gate_one\" "
+    "image_id=\"red\"/><object type=\"image\" id=\"gate_two\" image_id=\"red\"/></group></objects></scene>"
+    "<scene id=\"shapes\"><areas><area id=\"zone_one\"><point offset=\"1 1\"/></area>"
+    "<area id=\"zone_two\"><point offset=\"1 1\"/><point offset=\"2 2\"/><point offset=\"3 3\"/></area>"
+    "</areas></scene>"
+    "<scene id=\"last\"/>"
+    "</level></Quest>";
+
+std::string At(const char* record, size_t offset, const std::string& problem)
+{
+    return std::string("quest.bindump: ") + record + " record at byte " + std::to_string(offset) + " " +
+           problem;
+}
+
+std::string LeftOut(const char* scene, size_t offset)
+{
+    return std::string("; scene \"") + scene + "\" at byte " + std::to_string(offset) + " is left out";
+}
+
+size_t EndOf(const std::vector<uint8_t>& image, size_t scene)
+{
+    return scene + bw::core::ReadU32LE(&image[scene + 120]);
+}
+
+const char* const kRefusedCache =
+    "properties/quest.bindump refused: quest compiled from properties/quest.xml instead";
+} // namespace
+
+// A count below the truth leaves records the reader would never reach, and a
+// stored hash that is not its id's text an object no search finds: the
+// record that holds them is refused with its offset when a level is made,
+// and a cache that holds one is refused whole, its XML compiled instead.
+TEST_F(QuestDataTest, ACountBelowTheTruthOrAWrongHashRefusesItsRecord)
+{
+    Compile(kCountsXml);
+    const std::vector<uint8_t> image = Image();
+    ASSERT_TRUE(m_Data.IsWhole());
+    const size_t level = FirstLevel, pictures = RecordOf(image, "pictures"),
+                 states = RecordOf(image, "states"), shapes = RecordOf(image, "shapes"),
+                 gate = RecordOf(image, "gate"), picOne = RecordOf(image, "pic_one");
+    const size_t gateData = DataOf(image, gate), gateEnd = gateData + bw::core::ReadU32LE(&image[gateData]);
+    const auto after = [](size_t bytes, const char* records)
+    { return "has " + std::to_string(bytes) + " bytes after its counted " + records; };
+    const char* const wrongHash = "has an id whose stored hash is not its text's";
+    const struct
+    {
+        const char* what;
+        size_t at;
+        uint32_t value;
+        bool u16;
+        std::string line;
+        const char* scenes; // of "l"; null when it is refused
+    } cases[] = {
+        {"one object too few", pictures + 124, 1, true,
+         At("scene", pictures,
+            after(EndOf(image, pictures) - RecordOf(image, "pic_two"), "objects and areas")) +
+             LeftOut("pictures", pictures),
+         "states shapes last "},
+        {"one group state too few", gateData + 4, 1, false,
+         At("group", gate, after(gateEnd - RecordOf(image, "gate_two"), "states")) +
+             LeftOut("states", states),
+         "pictures shapes last "},
+        {"one area point too few", DataOf(image, RecordOf(image, "zone_two")) + 20, 2, false,
+         At("scene", shapes, after(PointSize, "objects and areas")) + LeftOut("shapes", shapes),
+         "pictures states last "},
+        {"one area too few", shapes + 126, 1, true,
+         At("scene", shapes, after(EndOf(image, shapes) - RecordOf(image, "zone_two"), "objects and areas")) +
+             LeftOut("shapes", shapes),
+         "pictures states last "},
+        {"one scene too few", level + 100, 3, false,
+         At("level", level, after(SceneHeader, "scenes")) + "; level \"l\" is left out", nullptr},
+        {"a level's hash", level + 4, uint32_t(bw::core::ReadU16LE(&image[level + 4]) + 1), true,
+         At("level", level, wrongHash), nullptr},
+        {"a scene's hash", pictures + 4, uint32_t(bw::core::ReadU16LE(&image[pictures + 4]) ^ 0x100), true,
+         At("scene", pictures, wrongHash) + LeftOut("pictures", pictures), "states shapes last "},
+        {"an object's hash", picOne + 4, 0, true,
+         At("object", picOne, wrongHash) + LeftOut("pictures", pictures), "states shapes last "},
+        {"a state's hash", RecordOf(image, "gate_two") + 4, 1, true,
+         At("object", RecordOf(image, "gate_two"), wrongHash) + LeftOut("states", states),
+         "pictures shapes last "},
+        {"an area's hash", RecordOf(image, "zone_one") + 4, 7, true,
+         At("area", RecordOf(image, "zone_one"), wrongHash) + LeftOut("shapes", shapes),
+         "pictures states last "},
+        {"a texture id's hash", DataOf(image, picOne) + 4, 2, true,
+         At("object", picOne, "names a resource whose stored hash is not its text's") +
+             LeftOut("pictures", pictures),
+         "states shapes last "},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<uint8_t> bad = image;
+        if (c.u16)
+            bw::core::WriteU16LE(&bad[c.at], static_cast<uint16_t>(c.value));
+        else
+            bw::core::WriteU32LE(&bad[c.at], c.value);
+        ASSERT_NE(bad, image) << c.what;
+        {
+            bwtest::LogCapture log;
+            m_Data.LoadFromMemory(bad.data(), bad.size());
+            LevelPtrT made(m_Data.CreateLevel("l"));
+            EXPECT_EQ(made ? SceneIds(*made) : "refused", c.scenes ? c.scenes : "refused") << c.what;
+            EXPECT_TRUE(log.HasLine("quest", 3, c.line)) << c.what << "\n" << log.Text();
+            EXPECT_FALSE(m_Data.IsWhole()) << c.what;
+        }
+        // The same image as the cache beside its XML: refused whole.
+        bwtest::LogCapture log;
+        questtest::WriteDataFile("properties/quest.bindump", std::string(bad.begin(), bad.end()));
+        m_Data.Load();
+        EXPECT_TRUE(log.HasLine("quest", 3, kRefusedCache)) << c.what << "\n" << log.Text();
+        EXPECT_FALSE(log.HasLine("quest", 1, "quest read from properties/quest.bindump")) << c.what;
+        EXPECT_TRUE(m_Data.IsCompiled()) << c.what;
+        EXPECT_EQ(Image(), image) << c.what;
+        EXPECT_TRUE(m_Boxes.Boxes().empty()) << c.what;
+    }
+}
+
+// 65,536 objects wrap the 16-bit count to 0: the compiler leaves such a
+// scene out, and the reader refuses the records behind the count as well.
+TEST_F(QuestDataTest, ACountThatWrappedIsRefusedByTheReaderAsByTheCompiler)
+{
+    std::string groups;
+    for (int i = 0; i < 0xFFFF; ++i)
+        groups += "<group/>";
+    Compile("<?xml version=\"1.0\"?>\n<Quest><level id=\"l\"><scene id=\"big\"><objects>" + groups +
+            "</objects></scene><scene id=\"after\"/></level></Quest>");
+    std::vector<uint8_t> image = Image();
+    const size_t big = RecordOf(image, "big"), first = big + SceneHeader, end = EndOf(image, big);
+    ASSERT_EQ(bw::core::ReadU16LE(&image[big + 124]), 0xFFFF);
+    // The 65,536th group, as a compiler that let the count wrap wrote it.
+    const size_t record = ObjectHeader + GroupData;
+    const std::vector<uint8_t> group(image.begin() + first, image.begin() + first + record);
+    image.insert(image.begin() + end, group.begin(), group.end());
+    bw::core::WriteU16LE(&image[big + 124], 0);
+    bw::core::WriteU32LE(&image[big + 120], bw::core::ReadU32LE(&image[big + 120]) + record);
+    bw::core::WriteU32LE(&image[FirstLevel + 104], bw::core::ReadU32LE(&image[FirstLevel + 104]) + record);
+
+    bwtest::LogCapture log;
+    m_Data.LoadFromMemory(image.data(), image.size());
+    LevelPtrT level(m_Data.CreateLevel("l"));
+    ASSERT_TRUE(level);
+    EXPECT_EQ(SceneIds(*level), "after ");
+    EXPECT_TRUE(log.HasLine(
+        "quest", 3,
+        At("scene", big,
+           "has " + std::to_string(0x10000 * record) + " bytes after its counted objects and areas") +
+            LeftOut("big", big)))
+        << log.Text().substr(0, 2000);
+    EXPECT_FALSE(m_Data.IsWhole());
+}
+
+// A cache cut in half, and one with every seventh byte changed, beside the
+// XML: neither is read; the XML is compiled and written over it.
+TEST_F(QuestDataTest, ADamagedCacheIsRefusedWholeAndTheXmlCompiledAndWrittenInstead)
+{
+    Compile(questtest::kQuestXml);
+    const std::vector<uint8_t> image = Image();
+    std::vector<uint8_t> half(image.begin(), image.begin() + image.size() / 2), changed = image;
+    for (size_t i = 6; i < changed.size(); i += 7)
+        changed[i] ^= 0x5A;
+    for (const std::vector<uint8_t>* damaged : {&half, &changed})
+    {
+        bwtest::LogCapture log;
+        questtest::WriteDataFile("properties/quest.bindump", std::string(damaged->begin(), damaged->end()));
+        m_Data.Load();
+        EXPECT_TRUE(log.HasLine("quest", 3, kRefusedCache)) << log.Text();
+        EXPECT_FALSE(log.HasLine("quest", 1, "quest read from properties/quest.bindump")) << log.Text();
+        EXPECT_EQ(Describe("house"), XmlDescribe("house", false));
+        ASSERT_TRUE(m_Data.SaveBindump());
+        EXPECT_EQ(bwtest::ReadFile("properties/quest.bindump"), std::string(image.begin(), image.end()));
+    }
+    // What was written is read whole.
+    bwtest::LogCapture log;
+    m_Data.Load();
+    EXPECT_TRUE(log.HasLine("quest", 1, "quest read from properties/quest.bindump")) << log.Text();
+    EXPECT_FALSE(m_Data.IsCompiled());
+}
+
+// Without the XML a damaged cache leaves no image, as another magic does.
+TEST_F(QuestDataTest, ADamagedCacheWithoutTheXmlLeavesNoImage)
+{
+    Compile(questtest::kQuestXml);
+    const std::vector<uint8_t> image = Image();
+    std::remove("properties/quest.xml");
+    questtest::WriteDataFile("properties/quest.bindump", std::string(image.begin(), image.end() - 1));
+    bwtest::LogCapture log;
+    m_Data.Load();
+    EXPECT_EQ(m_Data.GetData(), nullptr);
+    EXPECT_EQ(Describe("house"), "none");
+    EXPECT_FALSE(m_Data.SaveBindump());
+    EXPECT_TRUE(log.HasLine("quest", 3,
+                            "properties/quest.bindump refused and no quest could be compiled from "
+                            "properties/quest.xml"))
+        << log.Text();
+    EXPECT_TRUE(m_Boxes.Boxes().empty());
+}
+
+// Without the XML there is nothing to compile: the bare magic is no cache.
+TEST_F(QuestDataTest, NeitherFileCompilesNothingFromXml)
+{
+    m_Data.Load();
+    EXPECT_TRUE(m_Data.IsCompiled());
+    EXPECT_FALSE(m_Data.IsCompiledFromXml());
+    Compile(questtest::kQuestXml);
+    EXPECT_TRUE(m_Data.IsCompiledFromXml());
+}
+
+// What the binary form cannot hold is told in both forms, naming the file,
+// the element and the attribute: a text cut to its 16-bit field at every
+// length, a text the conversion cannot hold, an id cut to 87 characters and a
+// group inside a group.
+TEST_F(QuestDataTest, WhatTheFormsCannotHoldIsLogged)
+{
+    const std::string longId(100, 'i'), cutId(87, 'i');
+    const std::string xml =
+        "<?xml version=\"1.0\"?>\n<Quest><level id=\"l\"><scene id=\"s\"><objects>"
+        "<object type=\"image\" id=\"short\" image_id=\"red\" hint=\"" +
+        std::string(65532, 'h') + "\" s1=\"" + std::string(65532, 'x') +
+        "\"/>"
+        "<object type=\"image\" id=\"long\" image_id=\"red\" hint=\"" +
+        std::string(70000, 'h') + "\" s2=\"" + std::string(70000, 'x') +
+        "\"/>"
+        "<object type=\"image\" id=\"" +
+        longId +
+        "\" image_id=\"red\"/>"
+        "<group id=\"outer\"><object type=\"image\" id=\"state\" image_id=\"red\"/>"
+        "<group id=\"inner\"><object type=\"image\" id=\"deep\" image_id=\"red\"/></group></group>"
+        "</objects></scene></level></Quest>";
+    const std::string objects = "properties/quest.xml: Quest/level[l]/scene[s]/objects/";
+    const std::string cut = "is too long for the binary form: ";
+    const std::string nested = objects + "group[outer]: holds a group, which a group cannot hold: \"inner\", "
+                                         "nothing of it is used";
+    const std::string idLine = objects + "object[" + longId +
+                               "]: attribute \"id\" is longer than 87 characters: \"" + longId + "\", \"" +
+                               cutId + "\" is used";
+    {
+        bwtest::LogCapture log;
+        Compile(xml);
+        for (const std::string& line : {objects + "object[short]: attribute \"hint\" " + cut +
+                                            "\"65532 bytes\", the text cut to 65531 bytes "
+                                            "is used",
+                                        objects + "object[short]: attribute \"s1\" " + cut +
+                                            "\"65532 bytes\", the text cut to 65531 bytes "
+                                            "is used",
+                                        objects + "object[long]: attribute \"hint\" " + cut +
+                                            "\"70000 bytes\", the text cut to 65531 bytes "
+                                            "is used",
+                                        objects + "object[long]: attribute \"s2\" " + cut +
+                                            "\"70000 bytes\", the text cut to 65531 bytes "
+                                            "is used",
+                                        idLine, nested})
+            EXPECT_TRUE(log.HasLine("quest", 2, line)) << line.substr(0, 300);
+        EXPECT_FALSE(log.HasLine("quest", 3, "is cut to fit"));
+        LevelPtrT level(m_Data.CreateLevel("l"));
+        ASSERT_TRUE(level);
+        const CScene& scene = *level->GetScenes().front();
+        for (const char* id : {"short", "long"})
+        {
+            const CBaseSceneObject* object = scene.FindObjectById(ObjectId(id), false, false);
+            ASSERT_NE(object, nullptr) << id;
+            EXPECT_EQ(object->GetHint(), std::wstring(65531, L'h')) << id;
+            EXPECT_EQ(object->GetLuaScript(id[0] == 's' ? 0 : 1), std::string(65531, 'x')) << id;
+        }
+        EXPECT_NE(scene.FindObjectById(ObjectId(cutId.c_str()), false, false), nullptr);
+        const CBaseSceneObject* outer = scene.FindObjectById(ObjectId("outer"), false, false);
+        ASSERT_NE(outer, nullptr);
+        EXPECT_EQ(static_cast<const CSceneGroup*>(outer)->EnumChilds(), 1u);
+        EXPECT_EQ(scene.FindObjectById(ObjectId("deep"), true, false), nullptr);
+    }
+    // The XML form holds what the binary form cuts; a text too long to
+    // convert is empty in both.
+    bw::diag::ForgetDataReports();
+    bwtest::LogCapture log;
+    CQuest quest;
+    quest.Load();
+    for (const std::string& line :
+         {objects + "object[long]: attribute \"hint\" is too long to convert: \"70000 bytes\", an empty text "
+                    "is used",
+          objects +
+              "object[long]: attribute \"s2\" is too long to convert: \"70000 bytes\", an empty text is used",
+          idLine, nested})
+        EXPECT_TRUE(log.HasLine("quest", 2, line)) << line.substr(0, 300) << "\n"
+                                                   << log.Text().substr(0, 3000);
+    EXPECT_FALSE(log.HasLine("quest", 2, objects + "object[short]"));
+    CScene* scene = quest.GetLevelById(ObjectId("l"))->GetSceneById(ObjectId("s"));
+    EXPECT_EQ(scene->FindObjectById(ObjectId("short"), false, false)->GetHint().size(), 65532u);
+    EXPECT_EQ(scene->FindObjectById(ObjectId("long"), false, false)->GetHint(), L"");
+    EXPECT_NE(scene->FindObjectById(ObjectId(cutId.c_str()), false, false), nullptr);
+    EXPECT_EQ(
+        static_cast<const CSceneGroup*>(scene->FindObjectById(ObjectId("outer"), false, false))->EnumChilds(),
+        1u);
 }

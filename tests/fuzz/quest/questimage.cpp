@@ -171,11 +171,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     quest.LoadFromMemory(data, size);
     const uint8_t* image = quest.GetData();
     const size_t end = quest.GetSize();
+    // A whole image (what the start takes as a cache) builds every level
+    // with every scene its record counts.
+    const bool whole = quest.IsWhole();
     for (size_t at = 4; image && at + questimage::LevelHeader <= end;)
     {
         ObjectId id;
         id.ReadImage(image + at);
         boost::intrusive_ptr<CLevel> level(quest.CreateLevel(id.c_str()));
+        if (whole && (!level || (at == 4 && level->EnumScenes() != bw::core::ReadU32LE(image + at + 100))))
+            __builtin_trap();
         if (level)
             Exercise(*level);
         const size_t record = bw::core::ReadU32LE(image + at + 104);
