@@ -273,6 +273,7 @@ TEST_F(ClipTableTest, WithoutClipsXmlEveryFileOfTheFolderButGroupsIsCompiled)
     animtest::WriteDataFile("clips/b.xml", animtest::ClipXml("<Clip id=\"b\"/><Clip id=\"a\" w=\"9\"/>"));
     animtest::WriteDataFile("clips/notes.txt", "<Clip id=\"n\"/>");
     ASSERT_TRUE(Loader()->Load());
+    EXPECT_TRUE(Loader()->IsCompiledFromXml());
     EXPECT_EQ(Loader()->GetClipCount(), 2u);
     EXPECT_TRUE(Loader()->FindClip(ClipId("g")).IsNull());
     EXPECT_EQ(Loader()->FindClip(ClipId("a")).View().Width, 9.0f); // b.xml comes later
@@ -287,6 +288,8 @@ TEST_F(ClipTableTest, NoCacheAndNoXmlGiveAnEmptyTable)
     ASSERT_TRUE(Loader()->Load());
     EXPECT_EQ(Loader()->GetClipCount(), 0u);
     EXPECT_TRUE(Loader()->FindClip(ClipId("a")).IsNull());
+    // Nothing to write a cache from.
+    EXPECT_FALSE(Loader()->IsCompiledFromXml());
 }
 
 TEST_F(ClipTableTest, APathOpensAnObjectOnlyAsADirectChildOfTheClip)

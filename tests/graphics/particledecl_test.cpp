@@ -188,6 +188,7 @@ TEST(ParticleTable, FolderOfDeclarationsWhenThereIsNoSingleFile)
     data.Write("properties/particles/notes.txt", Xml("<particle id=\"not read\"/>\n"));
     CParticlesBindump table;
     ASSERT_TRUE(table.Load());
+    EXPECT_TRUE(table.IsCompiledFromXml());
     ASSERT_EQ(table.GetCount(), 3u);
     EXPECT_NE(table.Find(ParticleId("one")), nullptr);
     EXPECT_NE(table.Find(ParticleId("two")), nullptr);
@@ -203,6 +204,8 @@ TEST(ParticleTable, NoCacheAndNoXmlGiveAnEmptyTable)
     EXPECT_TRUE(table.HasTable());
     EXPECT_EQ(table.GetCount(), 0u);
     EXPECT_EQ(table.Find(ParticleId("a")), nullptr);
+    // Nothing to write a cache from.
+    EXPECT_FALSE(table.IsCompiledFromXml());
     // No "properties" folder to write the cache into.
     EXPECT_FALSE(table.Save());
 }
