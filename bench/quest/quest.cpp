@@ -127,6 +127,20 @@ void BM_LoadQuestBinary_baseline(benchmark::State& state)
 }
 BENCHMARK(BM_LoadQuestBinary_baseline)->Unit(benchmark::kMillisecond);
 
+// What the start adds before it takes a cache: every record read as a level
+// load reads it, no level made, no texture looked up, no clip loaded.
+void BM_CheckQuestImage(benchmark::State& state)
+{
+    CQuestData data;
+    data.LoadFromMemory(Image().data(), Image().size());
+    for (auto _ : state)
+        if (!data.IsWhole())
+            state.SkipWithError("the compiled image is not whole");
+    state.SetItemsProcessed(state.iterations() * kObjects);
+    state.SetBytesProcessed(state.iterations() * int64_t(Image().size()));
+}
+BENCHMARK(BM_CheckQuestImage)->Unit(benchmark::kMillisecond);
+
 // ---- The object under the mouse
 
 // "ring": 32 x 32, opaque but for its centre [8, 24) x [8, 24), declared
