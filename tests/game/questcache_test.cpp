@@ -44,6 +44,13 @@ TEST_P(DamagedQuestCacheTest, TheStartRefusesItAndTheLevelPlaysFromTheXml)
               std::string::npos)
         << Log();
     EXPECT_EQ(Log().find("quest read from properties/quest.bindump"), std::string::npos) << Log();
+    // The one level of the sample is the first record, and half of it is gone.
+    if (GetParam() == CutInHalf)
+    {
+        EXPECT_NE(Log().find("[quest][3]: quest.bindump: level record at byte 4 does not fit the image\n"),
+                  std::string::npos)
+            << Log();
+    }
     // The quest data hold the XML's level, record for record.
     qe::CQuestData& data = *qe::CQuestData::Instance();
     EXPECT_TRUE(data.IsCompiledFromXml());
