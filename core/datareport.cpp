@@ -30,8 +30,8 @@ Told& TheTold()
     return told;
 }
 
-std::string Line(const std::string& where, const char* attribute, const char* problem, const std::string& found,
-                 const std::string& used)
+std::string Line(const std::string& where, const char* attribute, const char* problem,
+                 const std::string& found, const std::string& used)
 {
     std::string line = where + ": ";
     if (attribute && *attribute)

@@ -19,12 +19,12 @@ class CSettingsGroup;
 namespace diag
 {
 // The usual problems, as the line says them.
-extern const char* const NotANumber;    // "is not a number"
-extern const char* const OutOfRange;    // "is out of range"
-extern const char* const DuplicateId;   // "is a duplicate"
-extern const char* const MissingFile;   // "names a missing file"
-extern const char* const IgnoredValue;  // "is ignored"
-extern const char* const RefusedValue;  // "is refused"
+extern const char* const NotANumber;   // "is not a number"
+extern const char* const OutOfRange;   // "is out of range"
+extern const char* const DuplicateId;  // "is a duplicate"
+extern const char* const MissingFile;  // "names a missing file"
+extern const char* const IgnoredValue; // "is ignored"
+extern const char* const RefusedValue; // "is refused"
 
 // Writes "<where>: attribute "<attribute>" <problem>: "<found>", <used> is used"
 // (no attribute part for an empty attribute, no ", ... is used" for an empty
@@ -35,7 +35,8 @@ bool ReportData(const char* channel, const std::string& where, const char* attri
 // The same for an element of a settings tree: where is its location ("file:
 // path").
 bool ReportData(const char* channel, const core::CSettingsGroup& element, const char* attribute,
-                const char* problem, const std::string& found, const std::string& used, int level = LogWarning);
+                const char* problem, const std::string& found, const std::string& used,
+                int level = LogWarning);
 
 // The process forgets what it told (tests start again from nothing).
 void ForgetDataReports();

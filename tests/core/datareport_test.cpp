@@ -18,15 +18,17 @@ TEST(DataReport, AReportIsWrittenOnceForItsPlaceAndValue)
                    "nan", "0");
         ReportData("graphics", "textures/title.png", "", "cannot be decoded", "empty file", "");
     }
-    EXPECT_EQ(log.CountLines("graphics", 2,
-                             "properties/textures.xml: textures/texture[a]: attribute \"width\" is not a number: "
-                             "\"1e30x\", 0 is used"),
-              1u)
+    EXPECT_EQ(
+        log.CountLines("graphics", 2,
+                       "properties/textures.xml: textures/texture[a]: attribute \"width\" is not a number: "
+                       "\"1e30x\", 0 is used"),
+        1u)
         << log.Text();
-    EXPECT_EQ(log.CountLines("graphics", 2,
-                             "properties/textures.xml: textures/texture[a]: attribute \"width\" is not a number: "
-                             "\"nan\", 0 is used"),
-              1u);
+    EXPECT_EQ(
+        log.CountLines("graphics", 2,
+                       "properties/textures.xml: textures/texture[a]: attribute \"width\" is not a number: "
+                       "\"nan\", 0 is used"),
+        1u);
     EXPECT_EQ(log.CountLines("graphics", 2, "textures/title.png: cannot be decoded: \"empty file\""), 1u);
 }
 
@@ -41,8 +43,8 @@ TEST(DataReport, AnElementIsNamedByItsFileAndPath)
     ASSERT_NE(second, nullptr);
     EXPECT_TRUE(ReportData("sound", *second, "id", bw::diag::DuplicateId, "a", "the first"));
     EXPECT_FALSE(ReportData("sound", *second, "id", bw::diag::DuplicateId, "a", "the first"));
-    EXPECT_TRUE(log.HasLine("sound", 2,
-                            "sounds.xml: sounds/sound[a]: attribute \"id\" is a duplicate: \"a\", the first is used"))
+    EXPECT_TRUE(log.HasLine(
+        "sound", 2, "sounds.xml: sounds/sound[a]: attribute \"id\" is a duplicate: \"a\", the first is used"))
         << log.Text();
     bw::diag::ForgetDataReports();
     EXPECT_TRUE(ReportData("sound", *second, "id", bw::diag::DuplicateId, "a", "the first"));
