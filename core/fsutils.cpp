@@ -412,6 +412,12 @@ bool IsPathExists(const std::wstring& path)
     return !path.empty() && fs::exists(ToSystemPath(path), error);
 }
 
+bool IsFolderPath(const std::wstring& path)
+{
+    std::error_code error;
+    return !path.empty() && fs::is_directory(ToSystemPath(path), error);
+}
+
 bool IsPathRelative(const std::wstring& path)
 {
     return RootLength(path) == 0;

@@ -67,6 +67,8 @@ bool CombinePath(std::wstring& destination, const std::wstring& folder, const st
 bool CreateDirectoryTree(const std::wstring& path);
 // A file or folder exists at the path (the scripts' CheckExistPath).
 bool IsPathExists(const std::wstring& path);
+// A folder (or a link to one) exists at the path.
+bool IsFolderPath(const std::wstring& path);
 // Absolute paths start with a separator or a drive ("C:").
 bool IsPathRelative(const std::wstring& path);
 // A relative path joined onto the working folder; others unchanged.

@@ -238,9 +238,14 @@ void CApp::PrepareSavesFolder()
         return;
     }
     m_SavesFolder = bw::core::AppendPath(GetAppDataFolder(), L"saves");
+    const std::string shown = bw::core::ToSystemPath(m_SavesFolder);
     if (!bw::core::IsPathExists(m_SavesFolder) && !bw::core::CreateDirectoryTree(m_SavesFolder))
         CLog::GetInstance()->Write(kChannel, bw::diag::LogError, "the saves folder \"%s\" cannot be made",
-                                   bw::misc::WideToUtf8(m_SavesFolder).c_str());
+                                   shown.c_str());
+    else if (!bw::core::IsFolderPath(m_SavesFolder))
+        CLog::GetInstance()->Write(kChannel, bw::diag::LogError,
+                                   "the saves folder \"%s\" is a file, not a folder: nothing can be saved",
+                                   shown.c_str());
 }
 
 void CApp::SetDesignResolution()

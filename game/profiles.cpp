@@ -2,6 +2,7 @@
 
 #include "core/atomicfile.h"
 #include "core/crc.h"
+#include "core/datareport.h"
 #include "core/fsutils.h"
 #include "core/log.h"
 #include "core/numbers.h"
@@ -33,8 +34,13 @@ std::wstring Utf8Value(const CSettingsGroup& element, const char* name)
 
 void ReadInt(const CSettingsGroup& element, const char* name, int& target)
 {
-    if (element.IsValue(name))
-        target = bw::misc::ParseSaturatedInt(element.GetValue(name).c_str());
+    if (!element.IsValue(name))
+        return;
+    const std::string& text = element.GetValue(name);
+    bool clamped = false;
+    target = bw::misc::ParseSaturatedInt(text.c_str(), &clamped);
+    if (clamped)
+        bw::diag::ReportData(Channel, element, name, bw::diag::OutOfRange, text, std::to_string(target));
 }
 
 // An unsigned 32-bit decimal; a leading minus wraps it modulo 2^32, so the
@@ -391,9 +397,9 @@ std::wstring CProfileManager::PendingCrcPath() const
     return bw::core::AppendPath(m_SavesFolder, PendingName);
 }
 
-CProfileManager::ListCheck CProfileManager::CheckList() const
+CProfileManager::ListCheck CProfileManager::CheckList(bw::core::CSettings& tree) const
 {
-    ListCheck check{ListState::Refused, -1, -1};
+    ListCheck check{ListState::Refused, Refusal::Mismatch, -1, -1};
     const bool hasList = bw::core::IsPathExists(SavesXmlPath());
     const bool readable = hasList && bw::misc::CalcFileCRC(SavesXmlPath(), check.actual);
     if (!readable)
@@ -406,6 +412,15 @@ CProfileManager::ListCheck CProfileManager::CheckList() const
         check.state = ListState::Confirmed;
     else if (readable && ReadStoredCrc(PendingCrcPath(), pending) && pending == check.actual)
         check.state = ListState::Pending;
+    else if (hasList && !readable)
+        check.why = Refusal::Unreadable;
+    // What its CRC vouches for is only read when it is a list of profiles.
+    const bool matches = check.state == ListState::Confirmed || check.state == ListState::Pending;
+    if (matches && !(tree.LoadXmlDirect(SavesXmlPath()) && tree.GetChildRef("Profiles")))
+    {
+        check.state = ListState::Refused;
+        check.why = Refusal::NoProfiles;
+    }
     return check;
 }
 
@@ -422,9 +437,24 @@ bool CProfileManager::ConfirmPending(int32_t crc)
 void CProfileManager::RefuseList(const ListCheck& check)
 {
     m_Corrupt = true;
-    bw::diag::CLog::GetInstance()->WriteW(
-        Channel, bw::diag::LogError, L"\"%ls\" does not match its CRC (%d, stored %d): no profile is read",
-        SavesXmlPath().c_str(), check.actual, check.stored);
+    bw::diag::CLog& log = *bw::diag::CLog::GetInstance();
+    const std::string list = bw::core::ToSystemPath(SavesXmlPath());
+    switch (check.why)
+    {
+    case Refusal::Mismatch:
+        log.Write(Channel, bw::diag::LogError,
+                  "\"%s\" does not match its CRC (%d, stored %d): no profile is read", list.c_str(),
+                  check.actual, check.stored);
+        break;
+    case Refusal::Unreadable:
+        log.Write(Channel, bw::diag::LogError, "\"%s\" cannot be read (%s): no profile is read", list.c_str(),
+                  bw::core::IsFolderPath(SavesXmlPath()) ? "it is a folder" : "it cannot be opened");
+        break;
+    case Refusal::NoProfiles:
+        log.Write(Channel, bw::diag::LogError,
+                  "\"%s\" matches its CRC but is no list of profiles: no profile is read", list.c_str());
+        break;
+    }
     m_RefusedFile = KeepRefusedFiles(m_SavesFolder, ListFiles, KeepBy::Moving);
 }
 
@@ -441,17 +471,18 @@ void CProfileManager::Load()
 {
     m_RefusedFile.clear();
     m_KeepCopyBeforeSave = false;
-    const ListCheck check = CheckList();
+    bw::core::CSettings tree;
+    const ListCheck check = CheckList(tree);
     switch (check.state)
     {
     case ListState::None:
         return;
     case ListState::Pending:
         ConfirmPending(check.actual);
-        ReadProfiles();
+        ReadProfiles(tree.GetChild("Profiles"));
         return;
     case ListState::Confirmed:
-        ReadProfiles();
+        ReadProfiles(tree.GetChild("Profiles"));
         return;
     case ListState::Refused:
         RefuseList(check);
@@ -459,11 +490,8 @@ void CProfileManager::Load()
     }
 }
 
-void CProfileManager::ReadProfiles()
+void CProfileManager::ReadProfiles(const CSettingsGroup& profiles)
 {
-    bw::core::CSettings tree;
-    tree.LoadXmlDirect(SavesXmlPath());
-    const CSettingsGroup& profiles = tree.GetChild("Profiles");
     bool refused = false;
     for (const CSettingsGroup* child = profiles.GetFirstChildRef(); child; child = child->GetNextSiblingRef())
     {
@@ -492,7 +520,8 @@ void CProfileManager::ReadProfiles()
 // there is none), and what was refused is kept elsewhere.
 bool CProfileManager::SettleList()
 {
-    const ListCheck check = CheckList();
+    bw::core::CSettings tree;
+    const ListCheck check = CheckList(tree);
     if (check.state == ListState::Pending && !ConfirmPending(check.actual))
         return false;
     if (check.state == ListState::Refused)

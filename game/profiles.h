@@ -13,8 +13,9 @@ namespace bw
 {
 namespace core
 {
+class CSettings;
 class CSettingsGroup;
-}
+} // namespace core
 namespace misc
 {
 class CXmlElement;
@@ -175,8 +176,9 @@ public:
 
     // Reads "saves.xml" when its CRC matches "saves.xml.crc", or the pending
     // "saves.xml.crc.new" of a save stopped before its last step (which then
-    // becomes "saves.xml.crc"). Any other list is refused: the corrupt flag
-    // is set, no profile is read and the files are moved aside (see
+    // becomes "saves.xml.crc"), and it is a list of profiles (it parses, its
+    // root is "Profiles"). Any other list is refused: the corrupt flag is
+    // set, no profile is read and the files are moved aside (see
     // KeepRefusedFiles; the ".sav" files stay). A profile whose GUID names no
     // plain file is refused alone, and the list is copied aside.
     void Load();
@@ -218,20 +220,28 @@ private:
         Pending,   // the list matches the pending companion only
         Refused    // anything else
     };
+    enum class Refusal
+    {
+        Mismatch,   // the list and its companions do not agree
+        Unreadable, // the list is there but cannot be read (a folder)
+        NoProfiles  // the list matches but is no list of profiles
+    };
     struct ListCheck
     {
         ListState state;
+        Refusal why;
         int32_t actual;
         int32_t stored;
     };
 
     void Select(CProfile& profile);
-    ListCheck CheckList() const;
+    // A list that matches is read into tree.
+    ListCheck CheckList(bw::core::CSettings& tree) const;
     bool ConfirmPending(int32_t crc);
     void RefuseList(const ListCheck& check);
     bool KeepListCopy();
     bool SettleList();
-    void ReadProfiles();
+    void ReadProfiles(const bw::core::CSettingsGroup& profiles);
 
     std::list<CProfile> m_Profiles;
     CProfile* m_CurrentProfile;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <sys/stat.h>
 
 namespace
@@ -61,6 +62,23 @@ protected:
         int32_t crc = 0;
         ASSERT_TRUE(bw::misc::CalcFileCRC(bwtest::Wide(File("saves.xml")), crc));
         bwtest::WriteFile(File("saves.xml.crc"), std::to_string(crc));
+    }
+
+    // A warning naming a file of the saves folder: the folder, a separator
+    // (of either kind: the folder is joined as the engine joins paths), then
+    // the text from the file's name on.
+    bool HasListLine(const bwtest::LogCapture& log, const std::string& text) const
+    {
+        const std::string head = "[game][2]: " + m_Folder;
+        std::istringstream lines(log.Text());
+        for (std::string line; std::getline(lines, line);)
+        {
+            const size_t at = line.find(head);
+            if (at != std::string::npos && line.size() == at + head.size() + 1 + text.size() &&
+                line.compare(at + head.size() + 1, std::string::npos, text) == 0)
+                return true;
+        }
+        return false;
     }
 
     bwtest::TempDir m_Dir;
@@ -261,6 +279,57 @@ TEST_F(ProfilesTest, ARefusedListIsKeptUnderANameThatSaysSoAndNothingReplacesIt)
         EXPECT_EQ(bwtest::ReadFile(File("options.xml")), "<Options/>");
     }
     EXPECT_EQ(Names().size(), kept.size() + 5);
+}
+
+// A list that matches its CRC but is no list of profiles, or that cannot be
+// read at all, is refused as a mismatch is: moved aside, never replaced by
+// the fresh list the next save writes.
+TEST_F(ProfilesTest, AMatchingListThatIsNoListOfProfilesIsRefusedAndKept)
+{
+    const struct
+    {
+        const char* what;
+        std::string xml; // empty: a folder in the list's place
+        const char* line;
+    } cases[] = {
+        {"a cut list", "<?xml version=\"1.0\"?>\n<Profiles current_profile_name=\"A\">\n<profile name=",
+         "matches its CRC but is no list of profiles: no profile is read"},
+        {"no XML", "progress of a player", "matches its CRC but is no list of profiles: no profile is read"},
+        {"another document", "<?xml version=\"1.0\"?>\n<Options/>\n",
+         "matches its CRC but is no list of profiles: no profile is read"},
+        {"a folder", "", "cannot be read (it is a folder): no profile is read"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(m_Folder);
+        if (c.xml.empty())
+            std::filesystem::create_directories(File("saves.xml"));
+        else
+            WriteList(c.xml);
+        {
+            bwtest::LogCapture log;
+            auto manager = Start();
+            EXPECT_TRUE(manager->GetCorruptFlag());
+            EXPECT_EQ(manager->EnumProfiles(), 0u);
+            EXPECT_EQ(manager->GetRefusedFileName(), bwtest::Wide(File("saves.xml.refused")));
+            EXPECT_TRUE(log.HasLine("game", 3, "\"" + File("saves.xml") + "\" " + c.line)) << log.Text();
+            EXPECT_EQ(log.Text().find("does not match its CRC"), std::string::npos) << log.Text();
+            manager->CreateProfile(L"New", true);
+            EXPECT_TRUE(manager->Save());
+        }
+        if (!c.xml.empty())
+        {
+            EXPECT_EQ(bwtest::ReadFile(File("saves.xml.refused")), c.xml);
+            EXPECT_TRUE(std::filesystem::exists(File("saves.xml.refused.crc")));
+        }
+        else
+            EXPECT_TRUE(std::filesystem::is_directory(File("saves.xml.refused")));
+        auto manager = Start();
+        EXPECT_FALSE(manager->GetCorruptFlag());
+        ASSERT_EQ(manager->EnumProfiles(), 1u);
+        EXPECT_EQ(manager->GetProfile(0u)->GetName(), L"New");
+    }
 }
 
 // A list that went bad after it was read is not replaced by the next save:
@@ -619,22 +688,24 @@ TEST_F(ProfilesTest, ElementsAreReadAsTheyCome)
     EXPECT_EQ(manager->GetProfile(1u)->GetGUID().size(), 32u);
 }
 
-TEST_F(ProfilesTest, AMalformedListWithAMatchingCrcIsReadAsFarAsItGoes)
+// Numbers beyond the 32-bit range saturate, and the log says so.
+TEST_F(ProfilesTest, ANumberBeyondTheRangeSaturatesAndIsLogged)
 {
-    std::filesystem::create_directories(m_Folder);
-    const std::string xml =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Profiles current_profile_name=\"a\">\n"
-        "<profile name=\"a\" points_count=\"99999999999\"/>\n<profile name=\"b\" <<<";
-    bwtest::WriteFile(File("saves.xml"), xml);
-    int32_t crc = 0;
-    ASSERT_TRUE(bw::misc::CalcFileCRC(bwtest::Wide(File("saves.xml")), crc));
-    bwtest::WriteFile(File("saves.xml.crc"), std::to_string(crc));
+    WriteList("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Profiles current_profile_name=\"a\">\n"
+              "<profile name=\"a\" points_count=\"99999999999\" hints_count=\"-99999999999\"/>\n"
+              "</Profiles>\n");
     bwtest::LogCapture log;
     auto manager = Start();
     EXPECT_FALSE(manager->GetCorruptFlag());
-    EXPECT_NE(log.Text().find("CSettings::LoadXml failed"), std::string::npos);
-    ASSERT_GE(manager->EnumProfiles(), 1u);
-    // Numbers out of range saturate.
+    ASSERT_EQ(manager->EnumProfiles(), 1u);
     EXPECT_EQ(manager->GetProfile(0u)->GetPointsCount(), 2147483647);
+    EXPECT_EQ(manager->GetProfile(0u)->GetHintsCount(), -2147483647 - 1);
+    const std::string where = "saves.xml: Profiles/profile: attribute ";
+    EXPECT_TRUE(
+        HasListLine(log, where + "\"points_count\" is out of range: \"99999999999\", 2147483647 is used"))
+        << log.Text();
+    EXPECT_TRUE(
+        HasListLine(log, where + "\"hints_count\" is out of range: \"-99999999999\", -2147483648 is used"))
+        << log.Text();
 }
 } // namespace
