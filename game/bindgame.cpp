@@ -161,7 +161,9 @@ ClassDecl<CGameOptions> GameOptionsClass()
         .Method("RestoreOptions", &O::RestoreOptions)
         .Method("RestoreResolution", &O::RestoreResolution)
         .Method("UpdateLocalSettings", &O::UpdateLocalSettings)
-        .Method("Save", &O::Save);
+        .Method("Save", &O::Save)
+        .Method("IsFileRefused", &O::IsFileRefused)
+        .Method("GetRefusedFileName", &O::GetRefusedFileName);
 }
 
 ClassDecl<CProfileManager> ProfileManagerClass()

@@ -17,9 +17,15 @@ const bw::core::CSettingsGroup& GetConstantsSettings()
     return GetApplicationSettings("Constants");
 }
 
-const std::string* OptionValue(const bw::core::CSettingsGroup& group, const char* id)
+const bw::core::CSettingsGroup* OptionElement(const bw::core::CSettingsGroup& group, const char* id)
 {
     const bw::core::CSettingsGroup* option = group.GetChildByAttributeRef("option", "id", id);
-    return option && option->IsValue("value") ? &option->GetValue("value") : nullptr;
+    return option && option->IsValue("value") ? option : nullptr;
+}
+
+const std::string* OptionValue(const bw::core::CSettingsGroup& group, const char* id)
+{
+    const bw::core::CSettingsGroup* option = OptionElement(group, id);
+    return option ? &option->GetValue("value") : nullptr;
 }
 } // namespace game

@@ -20,6 +20,8 @@ const bw::core::CSettingsGroup& GetApplicationSettings(const char* tag);
 // GetApplicationSettings("Constants").
 const bw::core::CSettingsGroup& GetConstantsSettings();
 
+// The group's "option" child of that "id" when it has a "value", else null.
+const bw::core::CSettingsGroup* OptionElement(const bw::core::CSettingsGroup& group, const char* id);
 // The "value" of the group's "option" child of that "id", or null when the
 // child or its value is missing.
 const std::string* OptionValue(const bw::core::CSettingsGroup& group, const char* id);

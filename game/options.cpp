@@ -1,6 +1,7 @@
 #include "game/options.h"
 
 #include "app/application.h"
+#include "core/datareport.h"
 #include "core/fsutils.h"
 #include "core/log.h"
 #include "core/numbers.h"
@@ -15,8 +16,11 @@
 #include "gui/cursor.h"
 #include "sound/audiomanager.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace game
 {
@@ -54,53 +58,110 @@ private:
     }
 };
 
-// A number as the options keep it; text that is no finite number ("nan",
-// "inf") leaves the field as it was.
-void ReadFloat(const std::string& text, const char* id, float& field)
+const char* const Channel = "game";
+
+// The value of an option element that is no number leaves the field as it
+// was; one beyond the option's range is clamped to it (and so written back).
+// Either is reported with what the field holds now, as a save writes it.
+void ReportOption(const CSettingsGroup& option, const char* problem, const std::string& used)
 {
-    const float value = std::strtof(text.c_str(), nullptr);
-    if (std::isfinite(value))
-    {
-        field = value;
-        return;
-    }
-    bw::diag::CLog::GetInstance()->Write("game", bw::diag::LogWarning,
-                                         "Option \"%s\": \"%s\" is no number; it is left as it was", id,
-                                         text.c_str());
+    bw::diag::ReportData(Channel, option, "value", problem, option.GetValue("value"), used);
 }
 
-bool ParseBool(const std::string& text)
+// Blanks, a sign, then decimal digits only.
+bool IsWholeNumber(const std::string& text)
 {
-    return text == "true";
+    size_t at = text.find_first_not_of(" \t");
+    if (at != std::string::npos && (text[at] == '-' || text[at] == '+'))
+        ++at;
+    return at < text.size() && text.find_first_not_of("0123456789", at) == std::string::npos;
 }
 
-// The float options of a profile, in their written order.
-const struct
+// A float option and its range: the volumes are the audio manager's 0..100;
+// the brightness is the scripts' own, any float.
+struct FloatOption
 {
     const char* id;
     float ProfileOptions::*field;
-} FloatOptions[] = {{"sound_volume", &ProfileOptions::soundVolume},
-                    {"music_volume", &ProfileOptions::musicVolume},
-                    {"voice_volume", &ProfileOptions::voiceVolume},
-                    {"brightness", &ProfileOptions::brightness}};
+    float low;
+    float high;
+};
+const float AnyFloat = std::numeric_limits<float>::max();
+const FloatOption FloatOptions[] = {{"sound_volume", &ProfileOptions::soundVolume, 0, 100},
+                                    {"music_volume", &ProfileOptions::musicVolume, 0, 100},
+                                    {"voice_volume", &ProfileOptions::voiceVolume, 0, 100},
+                                    {"brightness", &ProfileOptions::brightness, -AnyFloat, AnyFloat}};
+
+// An empty value gives 0; the whole text must be a finite number.
+void ReadFloat(const CSettingsGroup& option, const FloatOption& kind, float& field)
+{
+    const std::string& text = option.GetValue("value");
+    if (text.empty())
+    {
+        field = 0;
+        return;
+    }
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(text.c_str(), &end);
+    // An infinity is a number too large (a range error) or spelt out (none).
+    if (*end != '\0' || end == text.c_str() || std::isnan(value) || (std::isinf(value) && errno != ERANGE))
+    {
+        ReportOption(option, bw::diag::NotANumber, bw::misc::XmlFormatFloat(field));
+        return;
+    }
+    const double clamped = std::max<double>(kind.low, std::min<double>(kind.high, value));
+    field = static_cast<float>(clamped);
+    if (clamped != value)
+        ReportOption(option, bw::diag::OutOfRange, bw::misc::XmlFormatFloat(field));
+}
+
+// An empty value gives 0; beyond the 32-bit range the number saturates.
+void ReadInt(const CSettingsGroup& option, int& field)
+{
+    const std::string& text = option.GetValue("value");
+    if (!text.empty() && !IsWholeNumber(text))
+    {
+        ReportOption(option, bw::diag::NotANumber, bw::misc::XmlFormatInt(field));
+        return;
+    }
+    bool clamped = false;
+    field = bw::misc::ParseSaturatedInt(text.c_str(), &clamped);
+    if (clamped)
+        ReportOption(option, bw::diag::OutOfRange, bw::misc::XmlFormatInt(field));
+}
+
+// True only for exactly "true"; any text but "false" (and the empty one) is
+// reported.
+void ReadBool(const CSettingsGroup& option, bool& field)
+{
+    const std::string& text = option.GetValue("value");
+    field = text == "true";
+    if (!field && !text.empty() && text != "false")
+        ReportOption(option, "is neither \"true\" nor \"false\"", "false");
+}
+
+// The option of that id, when the group has it with a value.
+template <class Field, class Read>
+void ReadOption(const CSettingsGroup& group, const char* id, Field& field, Read read)
+{
+    if (const CSettingsGroup* option = OptionElement(group, id))
+        read(*option, field);
+}
 
 void ReadProfileOptions(const CSettingsGroup& group, ProfileOptions& options)
 {
-    for (const auto& option : FloatOptions)
-        if (const std::string* value = OptionValue(group, option.id))
-            ReadFloat(*value, option.id, options.*option.field);
-    if (const std::string* value = OptionValue(group, "custom_cursors"))
-        options.customCursors = ParseBool(*value);
-    if (const std::string* value = OptionValue(group, "dificulty_level"))
-        options.difficultyLevel = bw::misc::ParseSaturatedInt(value->c_str());
+    for (const FloatOption& kind : FloatOptions)
+        ReadOption(group, kind.id, options.*kind.field,
+                   [&kind](const CSettingsGroup& option, float& field) { ReadFloat(option, kind, field); });
+    ReadOption(group, "custom_cursors", options.customCursors, &ReadBool);
+    ReadOption(group, "dificulty_level", options.difficultyLevel, &ReadInt);
 }
 
 void ReadCommonOptions(const CSettingsGroup& group, CommonOptions& options)
 {
-    if (const std::string* value = OptionValue(group, "full_screen"))
-        options.fullScreen = ParseBool(*value);
-    if (const std::string* value = OptionValue(group, "save_proportions"))
-        options.saveProportions = ParseBool(*value);
+    ReadOption(group, "full_screen", options.fullScreen, &ReadBool);
+    ReadOption(group, "save_proportions", options.saveProportions, &ReadBool);
 }
 
 void WriteOption(CXmlElement& parent, const char* id, const char* value)
@@ -126,7 +187,8 @@ CGameOptions* CGameOptions::Instance()
 }
 
 CGameOptions::CGameOptions(const CSettingsGroup& constants, IDisplayOptionsTarget& display)
-    : m_FileRefused(false), m_DefaultWidth(1024), m_DefaultHeight(768), m_Display(display)
+    : m_FileRefused(false), m_LoadRefused(false), m_DefaultWidth(1024), m_DefaultHeight(768),
+      m_Display(display)
 {
     const CSettingsGroup& defaults = constants.GetChild("default_options");
     ReadProfileOptions(defaults, m_DefaultProfile);
@@ -179,8 +241,10 @@ bool CGameOptions::KeepRefusedFile()
 void CGameOptions::Load()
 {
     bw::core::CSettings tree;
+    m_RefusedFile.clear();
     // A first run has no file yet: nothing stored, no error.
-    if (bw::core::IsPathExists(FilePath()) && !tree.LoadXmlDirect(FilePath()))
+    m_LoadRefused = bw::core::IsPathExists(FilePath()) && !tree.LoadXmlDirect(FilePath());
+    if (m_LoadRefused)
         KeepRefusedFile();
     const CSettingsGroup& options = tree.GetChild("Options");
     m_Stored.clear();
@@ -263,8 +327,8 @@ bool CGameOptions::Save()
         const ProfileOptions& options = stored.second;
         CXmlElement record(profiles, "profile_options");
         record.AttrW("guid", options.guid.c_str());
-        for (const auto& option : FloatOptions)
-            WriteOption(record, option.id, bw::misc::XmlFormatFloat(options.*option.field));
+        for (const FloatOption& kind : FloatOptions)
+            WriteOption(record, kind.id, bw::misc::XmlFormatFloat(options.*kind.field));
         WriteOption(record, "custom_cursors", bw::misc::XmlFormatBool(options.customCursors));
         WriteOption(record, "dificulty_level", bw::misc::XmlFormatInt(options.difficultyLevel));
         record.Flush();
@@ -273,7 +337,7 @@ bool CGameOptions::Save()
     root.Flush();
     const bool kept = !m_FileRefused || KeepRefusedFile();
     if (!kept)
-        bw::diag::CLog::GetInstance()->WriteW("game", bw::diag::LogError,
+        bw::diag::CLog::GetInstance()->WriteW(Channel, bw::diag::LogError,
                                               L"the options are not saved: \"%ls\" is kept as it is",
                                               FilePath().c_str());
     const bool saved = kept && writer.SaveToFile(FilePath().c_str());

@@ -72,7 +72,9 @@ public:
     void SetDefaultResolution(int width, int height);
     // Reads "options.xml". A file that does not parse is read as far as it
     // goes and moved aside ("options.xml.refused", see KeepRefusedFiles), so
-    // that no save replaces it.
+    // that no save replaces it. A value that is no number leaves its option
+    // as it was; one beyond its range (the volumes 0..100) is clamped; a
+    // switch other than "true" is false; each is logged.
     void Load();
     void SelectProfile(const std::wstring& guid);
 
@@ -105,6 +107,8 @@ public:
     void RestoreResolution();
 
     const ProfileOptions* FindStored(const std::wstring& guid) const;
+    // The last Load refused "options.xml" (it did not parse).
+    bool IsFileRefused() const { return m_LoadRefused; }
     // Where Load kept the refused "options.xml"; empty when it kept none.
     const std::wstring& GetRefusedFileName() const { return m_RefusedFile; }
 
@@ -122,6 +126,7 @@ private:
     std::wstring m_RefusedFile;
     // "options.xml" did not parse and is still there: no save replaces it.
     bool m_FileRefused;
+    bool m_LoadRefused;
     int m_DefaultWidth;
     int m_DefaultHeight;
     ProfileOptions m_DefaultProfile;

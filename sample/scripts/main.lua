@@ -4,8 +4,8 @@
 -- hides it and plays the level in the game's window; when every object is
 -- found the profile records the level as finished and the game saves; the
 -- window that says so goes back to the menu. The menu's theme and the
--- level's cross-fade on the way in and out. When the list of saved games was
--- refused, or a save failed, a notice tells the player.
+-- level's cross-fade on the way in and out. When the list of saved games or
+-- the options were refused, or a save failed, a notice tells the player.
 quest = quest or {}
 bw.lua.CLua.GetLua('main').LoadScript('scripts/level.lua')
 bw.lua.CLua.GetLua('main').LoadScript('scripts/menu.lua')
@@ -32,10 +32,14 @@ function SaveProfiles()
     return Profiles().Save()
 end
 
--- Where the profile manager kept a list it refused, by its file name ('' when
--- it kept none).
+-- Where a refused file was kept, by its file name ('' when it was not).
+local function KeptName(path)
+    return string.match(path.c_str(), '[^/\\]*$')
+end
+
+-- Where the profile manager kept a list it refused ('' when it kept none).
 local function KeptListName(profiles)
-    return string.match(profiles.GetRefusedFileName().c_str(), '[^/\\]*$')
+    return KeptName(profiles.GetRefusedFileName())
 end
 
 local function RefusedListNotice(profiles)
@@ -53,6 +57,21 @@ local function DroppedProfileNotice(kept)
 end
 
 local notSaved = 'The game could not be saved. The game goes on, and what was saved before is kept.'
+
+-- Options that did not parse were read as far as they go; the player is
+-- told, and where the file as it was is kept.
+local function TellRefusedOptions()
+    local options = game.g_GameOptions.Instance()
+    if not options.IsFileRefused() then
+        return
+    end
+    local text = 'The options could not be read; those that could not are set as at a first start.'
+    local kept = KeptName(options.GetRefusedFileName())
+    if kept ~= '' then
+        text = text .. ' The file is kept, untouched, as "' .. kept .. '" in the saves folder.'
+    end
+    TellPlayer(text)
+end
 
 -- A first start, or a start whose list of saved games was refused, makes
 -- the player's profile and keeps it; the player is told of a refused list
@@ -90,6 +109,7 @@ end
 function Run()
     sample.runs = sample.runs + 1
     StartMusic()
+    TellRefusedOptions()
     EnsurePlayerProfile()
     OpenMainMenu()
 end

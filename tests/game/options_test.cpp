@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -73,6 +74,16 @@ protected:
         return options;
     }
     std::string Saved() const { return bwtest::ReadFile(m_Folder + "/options.xml"); }
+    // A warning about "options.xml" whose text from the file's name on starts
+    // with text: the folder before it is joined as the engine joins paths.
+    bool HasOptionsLine(const std::string& log, const std::string& text) const
+    {
+        const std::string head = "[game][2]: " + m_Folder;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            if (at > head.size() && log.compare(at - 1 - head.size(), head.size(), head) == 0)
+                return true;
+        return false;
+    }
 
     bwtest::TempDir m_Dir;
     std::string m_Folder;
@@ -179,6 +190,7 @@ TEST_F(GameOptionsTest, AMalformedFileLeavesTheDefaultsAndIsKeptWhereNoSaveRepla
         EXPECT_TRUE(options->GetFullScreenMode());
         options->SelectProfile(L"g");
         EXPECT_FLOAT_EQ(options->GetSoundVolume(), 70.0f);
+        EXPECT_TRUE(options->IsFileRefused());
         EXPECT_EQ(options->GetRefusedFileName(), bwtest::Wide(m_Folder + "/" + kept[i]));
         EXPECT_TRUE(log.HasLine("game", 2,
                                 "The refused \"" + m_Folder + "/options.xml\" is kept as \"" + m_Folder +
@@ -189,30 +201,127 @@ TEST_F(GameOptionsTest, AMalformedFileLeavesTheDefaultsAndIsKeptWhereNoSaveRepla
     }
     for (int i = 0; i < 2; ++i)
         EXPECT_EQ(bwtest::ReadFile(m_Folder + "/" + kept[i]), malformed[i]);
-    EXPECT_EQ(Start()->GetRefusedFileName(), L"");
+    auto options = Start();
+    EXPECT_FALSE(options->IsFileRefused());
+    EXPECT_EQ(options->GetRefusedFileName(), L"");
 }
 
-TEST_F(GameOptionsTest, AValueThatIsNoNumberKeepsTheDefaultAndIsNotSavedAgain)
+// Each option of the file alone, in a profile of its own: what it reads as,
+// the line that says what was wrong with it (none when nothing was), and
+// what the next save writes. A value that is no number leaves the default;
+// one beyond its range is clamped to it; a switch is true only for "true".
+TEST_F(GameOptionsTest, ValuesOutsideTheirRangeAreClampedLoggedAndWrittenBackClamped)
 {
+    const char* const clamped = "is out of range";
+    const char* const noNumber = "is not a number";
+    const char* const noSwitch = "is neither \"true\" nor \"false\"";
+    const struct
+    {
+        const char* id;
+        const char* value;
+        float read;          // a switch: 1 or 0
+        const char* problem; // null: no line
+        const char* used;    // in the line, and as the save writes it
+    } cases[] = {
+        {"music_volume", "-50", 0, clamped, "0"},
+        {"sound_volume", "150", 100, clamped, "100"},
+        {"voice_volume", "1e300", 100, clamped, "100"},
+        {"voice_volume", "1e999", 100, clamped, "100"},
+        {"brightness", "-1e300", -std::numeric_limits<float>::max(), clamped,
+         "-340282346638528859811704183484516925440"},
+        {"sound_volume", "nan", 70, noNumber, "70"},
+        {"music_volume", "-inf", 60.5f, noNumber, "60.500"},
+        {"music_volume", "12abc", 60.5f, noNumber, "60.500"},
+        {"voice_volume", "", 0, nullptr, "0"},
+        {"voice_volume", "99.5", 99.5f, nullptr, "99.500"},
+        {"custom_cursors", "maybe", 0, noSwitch, "false"},
+        {"custom_cursors", "true", 1, nullptr, "true"},
+        {"dificulty_level", "99999999999", 2147483647.0f, clamped, "2147483647"},
+        {"dificulty_level", "two", 2, noNumber, "2"},
+        {"dificulty_level", " -3", -3, nullptr, "-3"},
+    };
+    std::string file =
+        "<?xml version=\"1.0\"?><Options><Common_Options>"
+        "<option id=\"full_screen\" value=\"maybe\"/><option id=\"save_proportions\" value=\"True\"/>"
+        "</Common_Options><Profiles_Options>\n";
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)
+        file += "<profile_options guid=\"c" + std::to_string(i) + "\"><option id=\"" + cases[i].id +
+                "\" value=\"" + cases[i].value + "\"/></profile_options>\n";
+    file += "</Profiles_Options></Options>\n";
     std::filesystem::create_directories(m_Folder);
-    bwtest::WriteFile(m_Folder + "/options.xml", R"(<?xml version="1.0"?><Options><Profiles_Options>
-<profile_options guid="g">
-  <option id="sound_volume" value="nan"/>
-  <option id="music_volume" value="-inf"/>
-  <option id="voice_volume" value="40"/>
-</profile_options></Profiles_Options></Options>)");
+    bwtest::WriteFile(m_Folder + "/options.xml", file);
+
     bwtest::LogCapture log;
     auto options = Start();
-    EXPECT_TRUE(
-        log.HasLine("game", 2, "Option \"sound_volume\": \"nan\" is no number; it is left as it was"));
-    options->SelectProfile(L"g");
-    EXPECT_FLOAT_EQ(options->GetSoundVolume(), 70.0f);
-    EXPECT_FLOAT_EQ(options->GetMusicVolume(), 60.5f);
-    EXPECT_FLOAT_EQ(options->GetVoiceVolume(), 40.0f);
+    const auto read = [&](const char* id) -> float
+    {
+        const std::string name = id;
+        if (name == "sound_volume")
+            return options->GetSoundVolume();
+        if (name == "music_volume")
+            return options->GetMusicVolume();
+        if (name == "voice_volume")
+            return options->GetVoiceVolume();
+        if (name == "brightness")
+            return options->GetBrightness();
+        if (name == "custom_cursors")
+            return options->IsCustomCursors() ? 1.0f : 0.0f;
+        return static_cast<float>(options->GetDificultyLevel());
+    };
+    const std::string text = log.Text();
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)
+    {
+        const auto& c = cases[i];
+        SCOPED_TRACE(std::string(c.id) + "=\"" + c.value + "\"");
+        options->SelectProfile(bwtest::Wide("c" + std::to_string(i)));
+        EXPECT_EQ(read(c.id), c.read);
+        const std::string line = "options.xml: Options/Profiles_Options/profile_options/option[" +
+                                 std::string(c.id) + "]: attribute \"value\" ";
+        if (c.problem)
+        {
+            EXPECT_TRUE(
+                HasOptionsLine(text, line + c.problem + ": \"" + c.value + "\", " + c.used + " is used\n"))
+                << text;
+        }
+        for (const char* problem : {clamped, noNumber, noSwitch})
+        {
+            const bool other = !c.problem || problem != c.problem;
+            EXPECT_FALSE(other && text.find(line + problem + ": \"" + c.value + "\"") != std::string::npos)
+                << text;
+        }
+    }
+    EXPECT_FALSE(options->GetFullScreenMode());
+    EXPECT_FALSE(options->GetProportionsMode());
+    for (const char* id : {"full_screen", "save_proportions"})
+        EXPECT_TRUE(HasOptionsLine(text, std::string("options.xml: Options/Common_Options/option[") + id +
+                                             "]: attribute \"value\" " + noSwitch))
+            << id << "\n"
+            << text;
+    // The defaults are read by the same rules.
+    EXPECT_NE(text.find("[game][2]: constants: Constants/default_options/option[custom_cursors]: attribute "
+                        "\"value\" " +
+                        std::string(noSwitch) + ": \"True\", false is used\n"),
+              std::string::npos)
+        << text;
+
+    // What is written is what was read: every value in its range.
     ASSERT_TRUE(options->Save());
-    EXPECT_NE(Saved().find("<option id=\"sound_volume\" value=\"70\" />"), std::string::npos);
-    EXPECT_EQ(Saved().find("nan"), std::string::npos);
-    EXPECT_EQ(Saved().find("inf"), std::string::npos);
+    const std::string saved = Saved();
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)
+    {
+        const std::string record = "<profile_options guid=\"c" + std::to_string(i) + "\" >";
+        const size_t at = saved.find(record);
+        ASSERT_NE(at, std::string::npos) << record;
+        EXPECT_NE(
+            saved.find(std::string("<option id=\"") + cases[i].id + "\" value=\"" + cases[i].used + "\" />",
+                       at),
+            std::string::npos)
+            << record;
+    }
+    EXPECT_NE(saved.find("<option id=\"full_screen\" value=\"false\" />"), std::string::npos);
+    bwtest::LogCapture again;
+    Start();
+    EXPECT_EQ(again.Text().find("options.xml: Options/"), std::string::npos) << again.Text();
 }
 
 TEST_F(GameOptionsTest, ChangesTakeEffectWhenAppliedAndAreStoredOnlyWhenUpdated)

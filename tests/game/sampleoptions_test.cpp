@@ -216,6 +216,49 @@ TEST_F(SampleNoticeTest, TheNoticeNamesTheRefusedListThatWasKept)
     EXPECT_EQ(bwtest::ReadFile(Saves() + "/saves.xml.refused"), "refused before");
 }
 
+// A list that matches its CRC but does not parse is refused as a mismatch
+// is: it is kept as it was, the player is told, and a new player starts.
+TEST_F(SampleNoticeTest, AMatchingListThatDoesNotParseIsKeptAndTold)
+{
+    std::filesystem::create_directories(Saves());
+    const std::string list =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<Profiles current_profile_name=\"Ann\" >\n<profile name=\"Ann\" guid=\"ann\" points_co";
+    bwtest::WriteFile(Saves() + "/saves.xml", list);
+    int32_t crc = 0;
+    ASSERT_TRUE(bw::misc::CalcFileCRC(bwtest::Wide(Saves() + "/saves.xml"), crc));
+    bwtest::WriteFile(Saves() + "/saves.xml.crc", std::to_string(crc));
+    StartToTheMenu();
+    ExpectNotice("The saved games could not be read. Their list is kept, untouched, as \"saves.xml.refused\" "
+                 "in the saves folder. A new player starts.");
+    EXPECT_EQ(bwtest::ReadFile(Saves() + "/saves.xml.refused"), list);
+    EXPECT_EQ(bwtest::ReadFile(Saves() + "/saves.xml.refused.crc"), std::to_string(crc));
+    game::CProfileManager* profiles = game::CProfileManager::Instance();
+    ASSERT_EQ(profiles->EnumProfiles(), 1u);
+    EXPECT_EQ(profiles->GetCurrentProfile()->GetName(), L"Player");
+    EXPECT_NE(bwtest::ReadFile(Saves() + "/saves.xml").find("name=\"Player\""), std::string::npos);
+    EXPECT_NE(Log().find("saves.xml\" matches its CRC but is no list of profiles: no profile is read\n"),
+              std::string::npos)
+        << Log();
+}
+
+// Options that do not parse are read as far as they go, kept as they were,
+// and the player is told.
+TEST_F(SampleNoticeTest, RefusedOptionsAreKeptAndTold)
+{
+    std::filesystem::create_directories(Saves());
+    const std::string options = "<?xml version=\"1.0\"?>\n<Options><Common_Options><option id=";
+    bwtest::WriteFile(Saves() + "/options.xml", options);
+    StartToTheMenu();
+    ExpectNotice(
+        "The options could not be read; those that could not are set as at a first start. The file is "
+        "kept, untouched, as \"options.xml.refused\" in the saves folder.");
+    EXPECT_TRUE(TopWindowIs("main_menu"));
+    EXPECT_EQ(bwtest::ReadFile(Saves() + "/options.xml.refused"), options);
+    EXPECT_TRUE(m_Boxes.Boxes().empty()) << "no system box";
+    EXPECT_EQ(Log().find("[lua][3]"), std::string::npos) << Log();
+}
+
 // A list whose one profile names no plain file is read without it; the
 // player is told, and the list as it was is kept.
 TEST_F(SampleNoticeTest, AProfileLeftOutOfTheListIsToldAndTheListKept)
@@ -249,6 +292,12 @@ TEST_F(SampleNoticeTest, EveryFailedSaveIsToldAndTheGameGoesOn)
     std::filesystem::create_directories(std::filesystem::path(Saves()).parent_path());
     bwtest::WriteFile(Saves(), "not a folder");
     StartToTheMenu();
+    EXPECT_NE(Log().find("[app][3]: the saves folder \"" + Saves() +
+                         "\" is a file, not a folder: nothing can "
+                         "be saved\n"),
+              std::string::npos)
+        << Log();
+    EXPECT_EQ(Log().find("does not match its CRC"), std::string::npos) << Log();
     ExpectNotice(kNotSaved);
     EXPECT_TRUE(TopWindowIs("main_menu"));
     ASSERT_NE(game::CProfileManager::Instance()->GetCurrentProfile(), nullptr);
