@@ -103,21 +103,61 @@ unsigned QueryDebugLevel()
     return g_Application ? g_Application->GetDebugLevel() : 0;
 }
 
-// The per-user folder of a game that names neither company nor product: its
-// log never lands in the root of the user's data folder.
+// The per-user folder of a game that names neither company nor product (its
+// log never lands in the root of the user's data folder), and the product
+// of a game whose product can name no folder.
 const wchar_t* const UnnamedGameFolder = L"Unnamed game";
 
-// A company or product name as a folder name; one that would lead out of the
-// user's data folder is left out.
-std::wstring FolderName(const char* setting, const std::wstring& name)
+// A folder name is one path component, at most this many bytes of UTF-8.
+const size_t MaxFolderNameBytes = 255;
+// The product also names the single-instance lock, "<product>MutexBW".
+const size_t MaxProductBytes = MaxFolderNameBytes - 7;
+// What the per-user folder leaves of MaxPath for the files kept in it:
+// "saves/", a save named by the longest GUID with "_bonus.sav", and more.
+const size_t RoomForFiles = 96;
+
+// Why a company or product name, as the string table gave it, can name no
+// folder of the user's data folder; null when it can.
+const char* FolderNameProblem(const std::wstring& name, bool allFound, size_t maxBytes)
 {
-    if (core::IsPlainFolderName(name))
-        return name;
-    diag::CLog::GetInstance()->WriteW(
-        "app", LogWarning,
-        L"game.xml: \"%s\" \"%ls\" holds a path separator or is a dot name: no folder is made of it", setting,
-        name.c_str());
-    return std::wstring();
+    if (!allFound)
+        return "names a string the string table does not have";
+    if (!core::IsPlainFolderName(name))
+        return "holds a path separator or is a dot name";
+    if (misc::WideToUtf8(name).size() > maxBytes)
+        return "is too long for a folder name";
+    return nullptr;
+}
+
+// The company or product of game.xml; a name that can name no folder is
+// reported and the fallback is used ("" for the company: no folder of its
+// own).
+std::wstring FolderNameSetting(const CSettingsGroup& settings, const char* name, size_t maxBytes,
+                               const wchar_t* fallback)
+{
+    const std::string& text = settings.GetValue(name);
+    bool allFound = true;
+    const std::wstring value =
+        misc::CStringTable::Instance()->FormatByStringsID(misc::AnsiToWide(text), &allFound);
+    const char* problem = FolderNameProblem(value, allFound, maxBytes);
+    if (!problem)
+        return value;
+    diag::ReportData("app", "game.xml: settings", name, problem, text,
+                     *fallback ? "\"" + misc::WideToUtf8(fallback) + "\""
+                               : std::string("no folder of its own"));
+    return fallback;
+}
+
+// A per-user folder in which the engine's files fit MaxPath.
+bool LeavesRoomForFiles(const std::wstring& folder)
+{
+    return !folder.empty() && folder.size() + RoomForFiles < MaxPath;
+}
+
+std::wstring GameFolder(const std::wstring& company, const std::wstring& product)
+{
+    const std::wstring first = company.empty() && product.empty() ? UnnamedGameFolder : company;
+    return core::AppendPath(core::AppendPath(core::GetAppDataPath(), first), product);
 }
 } // namespace
 
@@ -125,8 +165,8 @@ CApplication::CApplication()
     : m_State(StateCreated), m_Version(0), m_Settings(nullptr), m_ResourceDeclarations(nullptr),
       m_SystemIntegration(nullptr), m_Renderer(nullptr), m_WidgetManager(nullptr), m_Minimized(false),
       m_Activated(true), m_EffectivelyActive(true), m_MediaPaused(false), m_DebugLevel(0),
-      m_ShutDownDone(false), m_ShutdownRequested(false), m_LoadStepsTotal(0), m_LoadStepsDone(0),
-      m_WindowWidth(1024), m_WindowHeight(768), m_RepaintOnce(false)
+      m_ShutDownDone(false), m_ShutdownRequested(false), m_GaveWay(false), m_LoadStepsTotal(0),
+      m_LoadStepsDone(0), m_WindowWidth(1024), m_WindowHeight(768), m_RepaintOnce(false)
 {
     diag::message::SetPresenter(platform::ShowSystemMessageBox);
     m_Settings = new CSettings();
@@ -142,7 +182,8 @@ CApplication::CApplication()
     ReadGameSettings();
     CreateAppDataFolder();
     std::wstring logPath = m_AppDataFolder + L"/log.bwlog";
-    diag::CLog::GetInstance()->Open(logPath.c_str());
+    if (!m_AppDataFolder.empty())
+        diag::CLog::GetInstance()->Open(logPath.c_str());
     Log(LogInfo, "app created");
     RemoveStaleTemporaries();
     WireServices();
@@ -175,10 +216,9 @@ void CApplication::ReadGameSettings()
     m_Settings->LoadXml("game.xml");
     const CSettingsGroup& settings = m_Settings->GetChild("settings");
     m_DebugLevel = static_cast<unsigned>(ReadWholeNumber(settings, "debug"));
-    const misc::CStringTable* strings = misc::CStringTable::Instance();
-    m_CompanyName = strings->FormatByStringsID(settings.GetValue("company"));
-    m_ProductName = strings->FormatByStringsID(settings.GetValue("product"));
-    m_WindowTitle = strings->FormatByStringsID(settings.GetValue("window_title"));
+    m_CompanyName = FolderNameSetting(settings, "company", MaxFolderNameBytes, L"");
+    m_ProductName = FolderNameSetting(settings, "product", MaxProductBytes, UnnamedGameFolder);
+    m_WindowTitle = misc::CStringTable::Instance()->FormatByStringsID(settings.GetValue("window_title"));
     m_Version = ReadWholeNumber(settings, "version");
     if (settings.IsValue("full_version"))
         m_FullVersion = misc::AnsiToWide(settings.GetValue("full_version"));
@@ -197,13 +237,33 @@ std::wstring CApplication::DefaultWindowTitle(const std::wstring& product, const
 
 void CApplication::CreateAppDataFolder()
 {
-    const std::wstring company = FolderName("company", m_CompanyName);
-    const std::wstring product = FolderName("product", m_ProductName);
-    const std::wstring folder = company.empty() && product.empty() ? UnnamedGameFolder : company;
-    m_AppDataFolder = core::AppendPath(core::AppendPath(core::GetAppDataPath(), folder), product);
+    m_AppDataFolder = GameFolder(m_CompanyName, m_ProductName);
+    if (!LeavesRoomForFiles(m_AppDataFolder) &&
+        (!m_CompanyName.empty() || m_ProductName != UnnamedGameFolder))
+    {
+        const std::string used = "\"" + misc::WideToUtf8(UnnamedGameFolder) + "\"";
+        for (const std::wstring* name : {&m_CompanyName, &m_ProductName})
+            if (!name->empty())
+                diag::ReportData("app", "game.xml: settings", name == &m_CompanyName ? "company" : "product",
+                                 "makes the per-user folder too long", misc::WideToUtf8(*name),
+                                 name == &m_CompanyName ? "no folder of its own" : used);
+        m_CompanyName.clear();
+        m_ProductName = UnnamedGameFolder;
+        m_AppDataFolder = GameFolder(m_CompanyName, m_ProductName);
+    }
+    if (!LeavesRoomForFiles(m_AppDataFolder))
+    {
+        diag::CLog::GetInstance()->Write(
+            "app", LogError,
+            "the user's data folder \"%s\" leaves no room for the game's folder: "
+            "there is no log and nothing is saved",
+            ToSystemPath(core::GetAppDataPath()).c_str());
+        m_AppDataFolder.clear();
+        return;
+    }
     // The folder keeps the user's default permissions: nothing is opened to
     // other accounts.
-    if (!m_AppDataFolder.empty() && !core::IsPathExists(m_AppDataFolder))
+    if (!core::IsPathExists(m_AppDataFolder))
         CreateDirectoryTree(m_AppDataFolder);
 }
 
@@ -354,7 +414,10 @@ bool CApplication::Init()
     gui::RegisterGuiWidgets();
     const CSettingsGroup& settings = m_Settings->GetChild("settings");
     bool allOnDemand = !(settings.IsValue("all_on_demand") && settings.GetValue("all_on_demand") != "true");
-    if (!m_SystemIntegration || !m_SystemIntegration->CheckSingleInstance())
+    if (!m_SystemIntegration)
+        return false;
+    m_GaveWay = !m_SystemIntegration->CheckSingleInstance();
+    if (m_GaveWay)
         return false;
     if (!m_SystemIntegration->Init())
     {

@@ -86,6 +86,9 @@ public:
     bool IsActive() const { return !m_Minimized && m_Activated; }
     void GetWindowSize(int* width, int* height) const;
     int GetState() const { return m_State; }
+    // Init returned false because another copy of the game runs (which was
+    // told of this start): no failure.
+    bool GaveWayToAnotherCopy() const { return m_GaveWay; }
 
     CSettings* GetSettings() const { return m_Settings; }
     CResourceDeclarations* GetResourceDeclarations() const { return m_ResourceDeclarations; }
@@ -194,6 +197,7 @@ private:
     unsigned m_DebugLevel;
     bool m_ShutDownDone;
     bool m_ShutdownRequested;
+    bool m_GaveWay;
     std::wstring m_AppDataFolder;
     unsigned m_LoadStepsTotal;
     unsigned m_LoadStepsDone;

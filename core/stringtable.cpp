@@ -226,6 +226,13 @@ const wchar_t* CStringTable::GetString(int id) const
 
 std::wstring CStringTable::FormatByStringsID(const std::wstring& text) const
 {
+    return FormatByStringsID(text, nullptr);
+}
+
+std::wstring CStringTable::FormatByStringsID(const std::wstring& text, bool* allFound) const
+{
+    if (allFound)
+        *allFound = true;
     std::wstring out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();)
@@ -246,10 +253,13 @@ std::wstring CStringTable::FormatByStringsID(const std::wstring& text) const
         for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i)
             id = std::min<int64_t>(id * 10 + (text[i] - L'0'), int64_t(INT_MAX) + 1);
         // An id beyond int range names no string: it is shown as written.
-        if (id > INT_MAX)
-            out += L"String \"$" + text.substr(digits, i - digits) + L"\" has not found!";
+        const wchar_t* string = id > INT_MAX ? nullptr : GetString(static_cast<int32_t>(id));
+        if (allFound && (!string || string == m_NotFound))
+            *allFound = false;
+        if (string)
+            out += string;
         else
-            out += GetString(static_cast<int32_t>(id));
+            out += L"String \"$" + text.substr(digits, i - digits) + L"\" has not found!";
     }
     return out;
 }

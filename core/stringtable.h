@@ -43,8 +43,10 @@ public:
     // table that the next miss overwrites.
     const wchar_t* GetString(int id) const;
     // "$$" becomes "$"; "$" and the digits behind it (none: 0) become that
-    // string. Table strings are not expanded again.
+    // string. Table strings are not expanded again. With allFound: whether
+    // every marker named a string of the table.
     std::wstring FormatByStringsID(const std::wstring& text) const;
+    std::wstring FormatByStringsID(const std::wstring& text, bool* allFound) const;
     std::wstring FormatByStringsID(const std::string& ansi) const;
     std::wstring FormatByStringsID(const char* ansi) const;
     int GetStringLen(const std::wstring& text) const;

@@ -3,6 +3,7 @@
 #include "app/standaloneapplicationwindows.h"
 #include "backends/d3d9/d3d9seam.h"
 #include "core/atomicfile.h"
+#include "core/datareport.h"
 #include "core/framelimiter.h"
 #include "core/fsutils.h"
 #include "core/log.h"
@@ -257,40 +258,85 @@ TEST_F(ApplicationTest, NegativeAndOutOfRangeNumbersAreReportedAndReadAsZero)
     }
 }
 
-TEST_F(ApplicationTest, TheLogStaysInsideAFolderOfTheUsersDataFolder)
+// A company or product that can name no folder of the user's data folder
+// is refused with a line saying why, and a stated fallback takes its place:
+// the company gets no folder of its own, the product is "Unnamed game". So
+// the game always has its folder and its log, and nothing lands outside.
+TEST_F(ApplicationTest, ACompanyOrProductThatCanNameNoFolderGivesWayToAFallback)
 {
+    const std::string longName(300, 'p');
+    const std::string longCompany(100, 'c'), longProduct(100, 'q');
+    const char* const dotOrSeparator = "holds a path separator or is a dot name";
+    const char* const unnamed = "\"Unnamed game\"";
+    const char* const noFolder = "no folder of its own";
     const struct
     {
-        const char* attributes;
+        std::string attributes;
         const char* logFile;
-        const char* refused; // the warning's text, or null
+        const wchar_t* product;
+        // The refused settings: attribute, problem, found, used.
+        std::vector<std::vector<std::string>> refused;
     } cases[] = {
-        {"company=\"../../../../x\" product=\"P\"", "data/P/log.bwlog",
-         "\"company\" \"../../../../x\" holds a path separator or is a dot name"},
-        {"company=\"Co\" product=\"..\"", "data/Co/log.bwlog",
-         "\"product\" \"..\" holds a path separator or is a dot name"},
-        {"company=\"a\\b\" product=\"c/d\"", "data/Unnamed game/log.bwlog",
-         "\"product\" \"c/d\" holds a path separator or is a dot name"},
-        {"", "data/Unnamed game/log.bwlog", nullptr},
+        {"company=\"../../../../x\" product=\"P\"",
+         "data/P/log.bwlog",
+         L"P",
+         {{"company", dotOrSeparator, "../../../../x", noFolder}}},
+        {"company=\"Co\" product=\"..\"",
+         "data/Co/Unnamed game/log.bwlog",
+         L"Unnamed game",
+         {{"product", dotOrSeparator, "..", unnamed}}},
+        {"company=\"a\\b\" product=\"c/d\"",
+         "data/Unnamed game/log.bwlog",
+         L"Unnamed game",
+         {{"company", dotOrSeparator, "a\\b", noFolder}, {"product", dotOrSeparator, "c/d", unnamed}}},
+        {"company=\"Co\" product=\"" + longName + "\"",
+         "data/Co/Unnamed game/log.bwlog",
+         L"Unnamed game",
+         {{"product", "is too long for a folder name", longName, unnamed}}},
+        {"company=\"" + longName + "\" product=\"Prod\"",
+         "data/Prod/log.bwlog",
+         L"Prod",
+         {{"company", "is too long for a folder name", longName, noFolder}}},
+        {"company=\"$99999999999\" product=\"$7\"",
+         "data/Unnamed game/log.bwlog",
+         L"Unnamed game",
+         {{"company", "names a string the string table does not have", "$99999999999", noFolder},
+          {"product", "names a string the string table does not have", "$7", unnamed}}},
+        {"company=\"" + longCompany + "\" product=\"" + longProduct + "\"",
+         "data/Unnamed game/log.bwlog",
+         L"Unnamed game",
+         {{"company", "makes the per-user folder too long", longCompany, noFolder},
+          {"product", "makes the per-user folder too long", longProduct, unnamed}}},
+        {"product=\"$$5 Games\"", "data/$5 Games/log.bwlog", L"$5 Games", {}},
+        {"", "data/Unnamed game/log.bwlog", L"", {}},
     };
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(c.attributes.substr(0, 80));
+        std::filesystem::remove_all(m_Dir.File("data"));
         WriteGameXml(c.attributes);
         {
             TestApplication app(m_Log);
+            EXPECT_EQ(app.GetProductName(), c.product);
         }
         const std::string log = bwtest::ReadFile(m_Dir.File(c.logFile));
-        EXPECT_NE(log.find("[app][1]: app created\n"), std::string::npos) << c.attributes;
-        if (c.refused)
-        {
-            EXPECT_NE(
-                log.find(std::string("[app][2]: game.xml: ") + c.refused + ": no folder is made of it\n"),
-                std::string::npos)
+        EXPECT_NE(log.find("[app][1]: app created\n"), std::string::npos);
+        for (const std::vector<std::string>& r : c.refused)
+            EXPECT_NE(log.find("[app][2]: game.xml: settings: attribute \"" + r[0] + "\" " + r[1] + ": \"" +
+                               r[2] + "\", " + r[3] + " is used\n"),
+                      std::string::npos)
+                << r[0] << "\n"
                 << log;
-        }
+        EXPECT_TRUE(!c.refused.empty() || log.find("game.xml: settings: attribute") == std::string::npos)
+            << log;
         bw::diag::CLog::GetInstance()->Close();
-        struct stat info;
-        EXPECT_NE(stat(m_Dir.File("data/log.bwlog").c_str(), &info), 0) << c.attributes;
+        // One folder in the data folder, the game's; nothing else anywhere.
+        size_t files = 0;
+        for (auto it = std::filesystem::recursive_directory_iterator(m_Dir.File("data"));
+             it != std::filesystem::recursive_directory_iterator(); ++it)
+            files += it->is_regular_file() ? 1 : 0;
+        EXPECT_EQ(files, 1u);
+        bw::diag::ForgetDataReports();
     }
 }
 

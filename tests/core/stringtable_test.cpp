@@ -140,7 +140,13 @@ TEST_F(StringTableTest, FormatByStringsIdExpandsMarkers)
         {L"$2147483647", L"String \"$2147483647\" has not found!"},
     };
     for (const auto& c : cases)
+    {
         EXPECT_EQ(m_Table.FormatByStringsID(std::wstring(c.first)), c.second) << c.first;
+        // Every marker named a string unless the text says one was not found.
+        bool allFound = false;
+        EXPECT_EQ(m_Table.FormatByStringsID(std::wstring(c.first), &allFound), c.second) << c.first;
+        EXPECT_EQ(allFound, std::wstring(c.second).find(L"has not found!") == std::wstring::npos) << c.first;
+    }
     EXPECT_EQ(m_Table.FormatByStringsID(std::string("$1 \xC3\xA9")),
               (std::wstring{L'H', L'e', L'l', L'l', L'o', L' ', 0x00E9}));
     EXPECT_EQ(m_Table.FormatByStringsID("$2"), L"World");
