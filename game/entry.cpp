@@ -26,6 +26,7 @@
 #include "platform/system/quitrequest.h"
 
 #include <cstdio>
+#include <memory>
 
 namespace game
 {
@@ -280,21 +281,51 @@ void AnswerVersion()
     bw::diag::message::ShowW(L"Version", text.c_str());
 }
 
-bool EnterProgramFolder()
+namespace
+{
+// The folder of the running program; empty when it cannot be told.
+std::string ProgramFolder()
 {
     std::string folder = bw::platform::ProgramPath(2047);
     const size_t slash = folder.rfind('/');
     if (slash == std::string::npos)
-        return false;
+        return std::string();
     folder.resize(slash == 0 ? 1 : slash);
-    if (!bw::platform::CanAccess(folder + "/game.xml", false, false))
+    return folder;
+}
+
+// Where "game.xml" was looked for: beside the program, then in the current
+// folder (loose or in its pack).
+std::string NoGameSettingsText(const std::string& programFolder, const std::string& currentFolder)
+{
+    std::string text = "No \"game.xml\" was found";
+    if (!programFolder.empty() && programFolder != currentFolder)
+        text += " beside the program (in \"" + programFolder + "\") nor";
+    return text + " in the current folder \"" + currentFolder +
+           "\", as a file or in its \"game.pack\". The game cannot start without it.";
+}
+} // namespace
+
+bool EnterProgramFolder()
+{
+    const std::string folder = ProgramFolder();
+    if (folder.empty() || !bw::platform::CanAccess(folder + "/game.xml", false, false))
         return false;
     return bw::platform::SetCurrentFolder(folder);
 }
 
+bool FindGameSettings()
+{
+    if (bw::core::CGamePack::GetInstance()->IsFileExist("game.xml"))
+        return true;
+    bw::diag::message::ShowA("Error",
+                             NoGameSettingsText(ProgramFolder(), bw::platform::CurrentFolder()).c_str());
+    return false;
+}
+
 int RunGame(const std::vector<std::string>& arguments)
 {
-    CApp* app = new CApp();
+    std::unique_ptr<CApp> app = std::make_unique<CApp>();
     app->SetCommandLine(arguments);
     app->SetWorkingFolder(bw::misc::Utf8ToWide(bw::platform::CurrentFolder()));
     int code = 0;
@@ -310,8 +341,10 @@ int RunGame(const std::vector<std::string>& arguments)
             app->Run();
         }
     }
+    // Giving way to a copy of the game that runs already is no failure.
+    else if (!app->GaveWayToAnotherCopy())
+        code = 1;
     app->DoShutdown();
-    delete app;
     return code;
 }
 
@@ -328,6 +361,8 @@ int GameMain(int argc, char** argv)
     // A termination request ends the game even while a script runs.
     bw::platform::InstallQuitSignals();
     EnterProgramFolder();
+    if (!FindGameSettings())
+        return 1;
     return RunGame(arguments);
 }
 } // namespace game

@@ -15,7 +15,10 @@ namespace game
 class CApp;
 class CLoadWindow;
 
-// The exit code: 0, or 1 when a maintenance run could not write a cache.
+// The exit code: 0, or 1 when there is no "game.xml" (a box says where it
+// was looked for), the application did not start (but for giving way to a
+// copy of the game that runs already) or a maintenance run could not write
+// a cache.
 int GameMain(int argc, char** argv);
 
 // The parts of GameMain, for the tests.
@@ -26,6 +29,9 @@ std::wstring VersionText();
 // The folder of the running program, when it holds the game's "game.xml",
 // becomes the current folder; true when it did.
 bool EnterProgramFolder();
+// "game.xml" is there, loose or in the pack of the current folder; else an
+// error box says where it was looked for.
+bool FindGameSettings();
 // The loading window, loaded from the "window" of id "loading" with the
 // templates "GUITemplates", made the main window.
 boost::intrusive_ptr<CLoadWindow> OpenLoadingWindow(CApp& app);

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -313,6 +314,65 @@ TEST(GameEntryTest, AnOptionInsideALongerArgumentIsNoOption)
     EXPECT_FALSE(folder.GameFileExists("properties/resources.bindump"));
     EXPECT_FALSE(std::filesystem::exists(folder.Game("version.txt")));
     EXPECT_TRUE(Has(folder.Log(), "[app][1]: app destroyed\n"));
+}
+
+// Without a "game.xml" nothing starts: a box says where it was looked for,
+// no folder is made, and the run ends with 1, a maintenance run too.
+TEST(GameEntryTest, WithoutGameXmlABoxSaysWhereItWasLookedForAndTheRunFails)
+{
+    GameFolder folder(GameFolder::Empty);
+    const std::string program = std::filesystem::path(BW_GAME_BINARY).parent_path().string();
+    const std::string box = "caption: Error\nmessage: No \"game.xml\" was found beside the program (in \"" +
+                            program + "\") nor in the current folder \"" + folder.Path("game") +
+                            "\", as a file or in its \"game.pack\". The game cannot start without it.\n";
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{}, {"--create-dumps"}, {"--dump-textures"}})
+    {
+        SCOPED_TRACE(arguments.empty() ? "the game" : arguments[0]);
+        EXPECT_EQ(folder.Run(arguments), 1);
+        const std::string errors = bwtest::ReadFile(folder.Path("stderr.txt"));
+        EXPECT_TRUE(Has(errors, box)) << errors;
+        EXPECT_FALSE(std::filesystem::exists(folder.Path("data"))) << "no per-user folder, no log";
+        EXPECT_FALSE(folder.GameFileExists("properties/resources.bindump"));
+    }
+    // With one, it starts.
+    bwtest::WriteFile(folder.Game("game.xml"),
+                      "<?xml version=\"1.0\"?>\n<settings company=\"Co\" product=\"P\"/>\n");
+    EXPECT_EQ(folder.Run({"--dump-textures"}), 0);
+    EXPECT_TRUE(Has(bwtest::ReadFile(folder.Path("data/Co/P/log.bwlog")), "[app][1]: app destroyed\n"));
+}
+
+// A product too long for a folder name gives way to "Unnamed game": the game
+// has its log, its saves and its single-instance lock under that name.
+TEST(GameEntryTest, AProductThatCanNameNoFolderStillGivesALogSavesAndTheLock)
+{
+    GameFolder folder;
+    const std::string product(300, 'p');
+    bwtest::WriteFile(folder.Game("game.xml"),
+                      "<?xml version=\"1.0\"?>\n<settings company=\"BWEngine\" product=\"" + product +
+                          "\" version=\"100\"/>\n");
+    // No logos: the loading window hands over (and the first player is
+    // saved) at once.
+    std::filesystem::remove_all(folder.Game("branch"));
+    const pid_t game = folder.Start({});
+    ASSERT_GT(game, 0);
+    ASSERT_TRUE(folder.WaitUntilListening("Unnamed game"));
+    // The lock holds: a second start gives way.
+    EXPECT_EQ(folder.Run({}), 0);
+    const std::string saves = folder.Path("data/BWEngine/Unnamed game/saves/saves.xml");
+    for (int i = 0; i < 600 && !std::filesystem::exists(saves); ++i)
+        usleep(100000);
+    ASSERT_EQ(kill(game, SIGTERM), 0);
+    EXPECT_EQ(GameFolder::ExitCode(game), 0);
+    EXPECT_TRUE(std::filesystem::exists(saves)) << "the sample saves its first player";
+    EXPECT_TRUE(std::filesystem::exists(folder.Path("run/Unnamed gameMutexBW")));
+    const std::string log = bwtest::ReadFile(folder.Path("data/BWEngine/Unnamed game/log.bwlog"));
+    EXPECT_TRUE(
+        Has(log, "[app][2]: game.xml: settings: attribute \"product\" is too long for a folder name: \"" +
+                     product + "\", \"Unnamed game\" is used\n"))
+        << log;
+    EXPECT_TRUE(Has(log, "[app][1]: another start of the game: the window comes to the front\n")) << log;
+    EXPECT_TRUE(Has(log, "[app][1]: app destroyed\n")) << log;
 }
 
 // A program installed beside its data finds it from any current folder.

@@ -58,12 +58,12 @@ int GameFolder::Run(const std::vector<std::string>& arguments, const std::string
     return WaitForExit(Start(arguments, folder, program));
 }
 
-bool GameFolder::WaitUntilListening() const
+bool GameFolder::WaitUntilListening(const std::string& product) const
 {
     struct stat info;
     for (int i = 0; i < 600; ++i)
     {
-        if (stat(m_Dir.File("run/NotifySample Game").c_str(), &info) == 0)
+        if (stat(m_Dir.File("run/Notify" + product).c_str(), &info) == 0)
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }

@@ -38,8 +38,8 @@ public:
     // Runs the program to its end (a minute at most) and gives its exit code.
     int Run(const std::vector<std::string>& arguments, const std::string& folder = "game",
             const std::string& program = BW_GAME_BINARY) const;
-    // Waits until a started game listens for later starts.
-    bool WaitUntilListening() const;
+    // Waits until a started game of that product listens for later starts.
+    bool WaitUntilListening(const std::string& product = "Sample Game") const;
     // Waits (a minute at most) for a started game's exit code.
     static int ExitCode(pid_t pid);
 
