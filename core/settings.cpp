@@ -367,11 +367,22 @@ const CSettingsGroup* CSettingsGroup::GetChildByAttributeRef(const Identifier& t
     return nullptr;
 }
 
+namespace
+{
+thread_local CSettingsGroup::Lookup t_LastMissed;
+}
+
 const CSettingsGroup& CSettingsGroup::GetChildByAttribute(const Identifier& tag, const Identifier& attribute,
                                                           const std::string& value, bool recursive) const
 {
     const CSettingsGroup* found = GetChildByAttributeRef(tag, attribute, value, recursive);
+    t_LastMissed = found ? Lookup() : Lookup{tag.c_str(), attribute.c_str(), value};
     return found ? *found : GetEmptyGroup();
+}
+
+const CSettingsGroup::Lookup& CSettingsGroup::GetLastMissedLookup()
+{
+    return t_LastMissed;
 }
 
 const CSettingsGroup* CSettingsGroup::GetNamedChildRef(const Identifier& name, bool recursive) const

@@ -95,6 +95,16 @@ public:
                                               const std::string& value, bool recursive = false) const;
     const CSettingsGroup* GetChildByAttributeRef(const Identifier& tag, const Identifier& attribute,
                                                  const std::string& value, bool recursive = false) const;
+    // What the thread's last GetChildByAttribute sought when it found nothing
+    // and answered the empty group (all empty when its last one found its
+    // group): whoever is handed the empty group can name what is missing.
+    struct Lookup
+    {
+        std::string tag;
+        std::string attribute;
+        std::string value;
+    };
+    static const Lookup& GetLastMissedLookup();
     // The first child registered under name; with recursive, after each
     // registration that does not match, that group's own registrations.
     const CSettingsGroup& GetNamedChild(const Identifier& name, bool recursive = false) const;

@@ -354,11 +354,22 @@ Vector<float> CWindow::GetPreferredSize() const
 void CWindow::Load(const core::CSettingsGroup& element, const core::CSettingsGroup& templates)
 {
     // The empty group is what a look-up of a window by its id gives when the
-    // GUI's files hold none.
+    // GUI's files hold none; the look-up says which it sought.
     if (&element == &core::CSettingsGroup::GetEmptyGroup())
-        diag::CLog::GetInstance()->Write("gui", diag::LogWarning,
-                                         "a window is loaded from no element: the GUI's files hold no such "
-                                         "window, it stays empty");
+    {
+        const core::CSettingsGroup::Lookup& sought = core::CSettingsGroup::GetLastMissedLookup();
+        if (sought.tag == "window")
+            diag::CLog::GetInstance()->Write(
+                "gui", diag::LogWarning,
+                "window \"%s\" is loaded from no element: the GUI's files hold no "
+                "window of %s \"%s\", it stays empty",
+                sought.value.c_str(), sought.attribute.c_str(), sought.value.c_str());
+        else
+            diag::CLog::GetInstance()->Write(
+                "gui", diag::LogWarning,
+                "a window is loaded from no element: the GUI's files hold no such "
+                "window, it stays empty");
+    }
     const core::CSettingsGroup& look = FindTemplate(templates, "window_template", element);
     m_OpenSound = SoundName(look.GetValue("open_sound").c_str());
     m_CloseSound = SoundName(look.GetValue("close_sound").c_str());

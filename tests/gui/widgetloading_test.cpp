@@ -130,20 +130,44 @@ TEST(Loading, AMalformedNumberKeepsTheDefaultAndSaysWhere)
 }
 
 // A window looked up by an id the GUI's files do not hold loads empty, and
-// the log says so; one that is there loads without the line.
-TEST(Loading, AMissingWindowIsLogged)
+// the log names the window; one that is there loads without the line. The
+// empty group handed over by no look-up gets the line without a name.
+TEST(Loading, AMissingWindowIsLoggedByName)
 {
     LogCapture capture;
-    auto settings = ParseXml(R"(<root><window id="there"/></root>)");
-    const std::string line =
-        "a window is loaded from no element: the GUI's files hold no such window, it stays empty";
-    for (const char* id : {"there", "missing"})
+    auto settings = ParseXml(R"(<root><window id="there"/><label id="missing"/></root>)");
+    const auto line = [](const std::string& id)
     {
+        return "window \"" + id + "\" is loaded from no element: the GUI's files hold no window of id \"" +
+               id + "\", it stays empty";
+    };
+    const struct
+    {
+        const char* tag;
+        const char* id;
+        bool named; // the window is missing, and the line names it
+    } cases[] = {{"window", "there", false},
+                 {"label", "missing", false},
+                 {"window", "missing", true},
+                 {"window", "options2", true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.tag) + " " + c.id);
         boost::intrusive_ptr<CWindow> window(new CWindow());
-        window->Load(settings->GetChildByAttribute(Identifier("window"), Identifier("id"), id, true),
+        window->Load(settings->GetChildByAttribute(Identifier(c.tag), Identifier("id"), c.id, true),
                      bw::core::CSettingsGroup::GetEmptyGroup());
-        EXPECT_EQ(capture.CountLines("gui", 2, line), std::string(id) == "missing" ? 1u : 0u) << id;
+        EXPECT_EQ(capture.CountLines("gui", 2, line(c.id)), c.named ? 1u : 0u) << capture.Text();
     }
+    boost::intrusive_ptr<CWindow> unnamed(new CWindow());
+    settings->GetChildByAttribute(Identifier("window"), Identifier("id"), "missing", true);
+    settings->GetChildByAttribute(Identifier("window"), Identifier("id"), "there", true);
+    unnamed->Load(bw::core::CSettingsGroup::GetEmptyGroup(), bw::core::CSettingsGroup::GetEmptyGroup());
+    EXPECT_EQ(capture.CountLines(
+                  "gui", 2,
+                  "a window is loaded from no element: the GUI's files hold no such window, it stays empty"),
+              1u)
+        << capture.Text();
+    EXPECT_EQ(capture.CountLines("gui", 2, line("missing")), 1u) << "named once, for its own look-up";
 }
 
 TEST(Loading, NumbersConvertAsAWhole)
