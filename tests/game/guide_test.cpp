@@ -243,6 +243,16 @@ TEST_F(GuideGameTest, TheGuidesGameIsPlayedAndItsAddedLevelToo)
     EXPECT_TRUE(Has(log, "[quest][1]: quest compiled from properties/quest.xml\n")) << log;
     for (const auto& box : m_Boxes.Boxes())
         ADD_FAILURE() << box.caption << ": " << box.text;
+    // The game leaves optional files out: each error line that gives is one
+    // the guide tells harmless, word for word.
+    const std::string guide = bwtest::ReadFile(bwtest::SourceDir() + "/docs/making-a-game.md");
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+    {
+        const size_t error = line.find("][3]: ");
+        EXPECT_TRUE(error == std::string::npos || Has(guide, line.substr(line.rfind('[', error)) + "\n"))
+            << line;
+    }
 
     ASSERT_EQ(RunProgram({"--create-dumps"}), 0) << m_Folder.Log();
     EXPECT_TRUE(m_Folder.GameFileExists("properties/quest.bindump"));
