@@ -342,6 +342,18 @@ TEST(GameEntryTest, WithoutGameXmlABoxSaysWhereItWasLookedForAndTheRunFails)
     EXPECT_TRUE(Has(bwtest::ReadFile(folder.Path("data/Co/P/log.bwlog")), "[app][1]: app destroyed\n"));
 }
 
+// A start that fails (here the window system cannot be had) ends with 1;
+// a start that gives way to a running copy ends with 0 (GameProgramTest).
+TEST(GameEntryTest, AFailedStartEndsWithOne)
+{
+    GameFolder folder;
+    bwtest::ScopedEnv driver("SDL_VIDEODRIVER", "no_such_driver");
+    EXPECT_EQ(folder.Run({}), 1);
+    const std::string log = folder.Log();
+    EXPECT_TRUE(Has(log, "[app][3]: error in m_SystemIntegration->Init\n")) << log;
+    EXPECT_TRUE(Has(log, "[app][1]: app destroyed\n")) << log;
+}
+
 // A product too long for a folder name gives way to "Unnamed game": the game
 // has its log, its saves and its single-instance lock under that name.
 TEST(GameEntryTest, AProductThatCanNameNoFolderStillGivesALogSavesAndTheLock)
