@@ -129,6 +129,16 @@ const char* FolderNameProblem(const std::wstring& name, bool allFound, size_t ma
     return nullptr;
 }
 
+// A company or product (setting) refused for problem: found is the name as
+// game.xml gives it, fallback what takes its place.
+void ReportFolderName(const char* setting, const char* problem, const std::string& found,
+                      const wchar_t* fallback)
+{
+    diag::ReportData("app", "game.xml: settings", setting, problem, found,
+                     *fallback ? "\"" + misc::WideToUtf8(fallback) + "\""
+                               : std::string("no folder of its own"));
+}
+
 // The company or product of game.xml; a name that can name no folder is
 // reported and the fallback is used ("" for the company: no folder of its
 // own).
@@ -142,9 +152,7 @@ std::wstring FolderNameSetting(const CSettingsGroup& settings, const char* name,
     const char* problem = FolderNameProblem(value, allFound, maxBytes);
     if (!problem)
         return value;
-    diag::ReportData("app", "game.xml: settings", name, problem, text,
-                     *fallback ? "\"" + misc::WideToUtf8(fallback) + "\""
-                               : std::string("no folder of its own"));
+    ReportFolderName(name, problem, text, fallback);
     return fallback;
 }
 
@@ -238,15 +246,14 @@ std::wstring CApplication::DefaultWindowTitle(const std::wstring& product, const
 void CApplication::CreateAppDataFolder()
 {
     m_AppDataFolder = GameFolder(m_CompanyName, m_ProductName);
-    if (!LeavesRoomForFiles(m_AppDataFolder) &&
-        (!m_CompanyName.empty() || m_ProductName != UnnamedGameFolder))
+    // Names that fit one folder each may be too long together.
+    if (!LeavesRoomForFiles(m_AppDataFolder))
     {
-        const std::string used = "\"" + misc::WideToUtf8(UnnamedGameFolder) + "\"";
-        for (const std::wstring* name : {&m_CompanyName, &m_ProductName})
-            if (!name->empty())
-                diag::ReportData("app", "game.xml: settings", name == &m_CompanyName ? "company" : "product",
-                                 "makes the per-user folder too long", misc::WideToUtf8(*name),
-                                 name == &m_CompanyName ? "no folder of its own" : used);
+        const char* const tooLong = "makes the per-user folder too long";
+        if (!m_CompanyName.empty())
+            ReportFolderName("company", tooLong, misc::WideToUtf8(m_CompanyName), L"");
+        if (!m_ProductName.empty() && m_ProductName != UnnamedGameFolder)
+            ReportFolderName("product", tooLong, misc::WideToUtf8(m_ProductName), UnnamedGameFolder);
         m_CompanyName.clear();
         m_ProductName = UnnamedGameFolder;
         m_AppDataFolder = GameFolder(m_CompanyName, m_ProductName);
