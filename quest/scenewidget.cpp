@@ -37,6 +37,14 @@ bw::misc::Poly4 SceneRect(const CScene& scene)
     return bw::misc::Poly4FromRect(bw::misc::Rect<float>(0, 0, size.X, size.Y));
 }
 
+// A level's focused object that lies outside the scene loses the focus.
+void LeaveFocusOutside(CLevel* level, const CScene* scene)
+{
+    const CBaseSceneObject* focused = level ? level->GetFocusedObject() : nullptr;
+    if (focused && focused->GetParentScene() != scene)
+        level->UpdateFocusedObject(nullptr);
+}
+
 const bw::gui::CWidgetRegistration kRegistration("scene_widget", &bw::gui::CreateWidget<CSceneWidget>);
 } // namespace
 
@@ -148,6 +156,7 @@ void CSceneWidget::SetSize(float width, float height)
 
 void CSceneWidget::SetScene(CScene* scene)
 {
+    const ScenePtrT shown(scene), previous(m_Scene);
     const bw::misc::Insets<float>& in = GetInsets();
     m_Scene.reset(scene);
     FloatVector size(in.Left + in.Right, in.Top + in.Bottom);
@@ -161,6 +170,15 @@ void CSceneWidget::SetScene(CScene* scene)
     SetSize(size.X, size.Y);
     if (m_Background)
         m_Background->SetSize(GetSize().X, GetSize().Y);
+    // The hover follows the scene: what the pointer was over elsewhere is
+    // left (its hook runs and the hint goes), and the pointer finds what it
+    // is over in this scene, as a move would; unless a hook showed another.
+    CLevel* const levels[] = {previous ? previous->GetParentLevel() : nullptr,
+                              scene ? scene->GetParentLevel() : nullptr};
+    for (CLevel* level : levels)
+        LeaveFocusOutside(level, scene);
+    if (scene && m_Scene == shown)
+        UpdateFocusedObject();
 }
 
 void CSceneWidget::DoDraw(CRenderer* renderer)

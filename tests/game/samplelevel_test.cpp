@@ -271,6 +271,31 @@ TEST_F(SampleLevelTest, TheHintAndTheHandFollowTheMouseOverObjects)
     ExpectNothingReported();
 }
 
+// The hover follows the scene: the garden's first frame shows no hint of the
+// hall's doorway the pointer was over, and a move in the garden changes
+// nothing there.
+TEST_F(SampleLevelTest, TheGardensFirstFrameShowsNoHintOfTheDoorway)
+{
+    StartLevel();
+    NextFrame();
+    // "To the garden" ends at the frame's right edge, 10 below the mouse.
+    const int hintLeft = 1024 - 160, hintTop = kToGarden.y + 10;
+    m_Play.Move(kToGarden);
+    const Frame hall = NextFrame();
+    ASSERT_GT(White(hall, hintLeft, hintTop, 160, 20), 20u) << "the doorway's hint in the hall";
+
+    m_Play.Click(kToGarden);
+    const Frame garden = NextFrame();
+    ASSERT_TRUE(Holds("qe_level", "quest.scene_id == 'garden'"));
+    EXPECT_EQ(White(garden, hintLeft, hintTop, 160, 20), 0u);
+    EXPECT_TRUE(Holds("qe_level", "quest.level.GetFocusedObject() == nil"));
+    EXPECT_TRUE(Holds("qe_level", "qe.g_Cursor.Instance().GetHintText().length() == 0"));
+    m_Play.Move({kToGarden.x + 1, kToGarden.y + 1});
+    const Frame moved = NextFrame();
+    EXPECT_EQ(Differing(garden, moved, kToGarden.x, kToGarden.y + 20, 40), 0u);
+    ExpectNothingReported();
+}
+
 // A click on a cover (a part of the scene lying over an object) finds the
 // object where it lies behind, and is a miss elsewhere.
 TEST_F(SampleLevelTest, ACoverTakesNoClicks)

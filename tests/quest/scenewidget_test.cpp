@@ -386,6 +386,35 @@ TEST_F(ClickTest, HoverRunsTheEnterAndLeaveHooksAndNamesTheObject)
     EXPECT_EQ(m_Scene.level->GetFocusedObject()->GetId(), ObjectId("front"));
 }
 
+// A scene change moves the hover on as a move would: the object left in the
+// old scene hears its leave hook and its hint goes; in the new scene the
+// object under the pointer is entered, and showing the same scene again
+// changes nothing.
+TEST_F(ClickTest, ASceneChangeLeavesTheOldObjectAndEntersTheNewOne)
+{
+    m_Scene.hall->FindObjectById(ObjectId("front"), false, false)->SetHint(L"Front");
+    m_Manager.ProcessMessage(WM_MOUSEMOVE, 0, MAKELPARAM(120, 70));
+    ASSERT_EQ(CCursor::Instance()->GetHintText(), L"Front");
+    m_Lua->Reset();
+    m_Widget->SetScene(m_Scene.cellar.get());
+    EXPECT_EQ(m_Lua->Calls(), "IsClikThread(); CreateScript(__object_script,front); leave(front); "
+                              "cursor_lua_widget.DropGameCursor()");
+    EXPECT_EQ(m_Scene.level->GetFocusedObject(), nullptr);
+    EXPECT_EQ(CCursor::Instance()->GetHintText(), L"");
+
+    m_Lua->Reset();
+    m_Widget->SetScene(m_Scene.hall.get());
+    EXPECT_EQ(m_Lua->Calls(), "IsClikThread(); CreateScript(__object_script,front); enter(front); "
+                              "cursor_lua_widget.SetGameCursor(hall/front)");
+    EXPECT_EQ(CCursor::Instance()->GetHintText(), L"Front");
+    m_Lua->Reset();
+    m_Widget->SetScene(m_Scene.hall.get());
+    EXPECT_EQ(m_Lua->Calls(), "");
+    m_Widget->SetScene(nullptr);
+    EXPECT_EQ(m_Scene.level->GetFocusedObject(), nullptr);
+    EXPECT_EQ(CCursor::Instance()->GetHintText(), L"");
+}
+
 // ---- Drawing
 
 namespace
