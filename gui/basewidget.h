@@ -39,6 +39,13 @@ typedef boost::intrusive_ptr<CEffect> EffectPtr;
 typedef std::vector<WidgetPtr> WidgetList;
 typedef std::vector<EffectPtr> EffectList;
 
+// Keeps a counted object alive across a call that may drop its last other
+// holder; an object that nothing holds (one on the stack) is not taken.
+template <class T> boost::intrusive_ptr<T> HoldForCall(T* object)
+{
+    return boost::intrusive_ptr<T>(object && object->GetRefCount() > 0 ? object : nullptr);
+}
+
 class CBaseWidget : public misc::CRefCountedObj
 {
 public:

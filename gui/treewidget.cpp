@@ -178,15 +178,27 @@ template <typename Visit> bool CTreeWidget::WalkRows(Visit visit) const
     return true;
 }
 
+// The handler may remove or clear the nodes it is told of, let the tree go or
+// replace itself: the nodes, the tree and the handler live until it returns.
+// Callers look again at what they go on with (IsInTree).
 bool CTreeWidget::Ask(Events event, CNode* node, CNode* second)
 {
-    return m_EventHandler ? m_EventHandler(this, event, node, second) : true;
+    if (!m_EventHandler)
+        return true;
+    const NodePtr heldNode(node), heldSecond(second);
+    const WidgetPtr heldTree = HoldForCall<CWidget>(this);
+    const EventHandler handler = m_EventHandler;
+    return handler(this, event, node, second);
+}
+
+bool CTreeWidget::IsInTree(const CNode& node) const
+{
+    return node.IsUnder(m_Root.get());
 }
 
 void CTreeWidget::NotifySelectionChanged()
 {
-    if (CBaseWidget* parent = GetParentWidget())
-        parent->OnChildAction("selection_changed", this);
+    SendAction("selection_changed");
 }
 
 CNode* CTreeWidget::AddNode(const graphics::CImage& icon, const std::wstring& text, CNode* parent,
@@ -201,13 +213,16 @@ CNode* CTreeWidget::AddNode(const graphics::CImage& icon, const std::wstring& te
     InsertNodeAfter(node.get(), parent->GetLastChild());
     UpdateScrollBars();
     Ask(EventNodeAdded, node.get(), nullptr);
-    return node.get();
+    // A node its handler took out again is gone when this returns.
+    return IsInTree(*node) ? node.get() : nullptr;
 }
 
 bool CTreeWidget::MoveNode(CNode* node, CNode* newParent, CNode* after)
 {
-    if (!node || !node->IsUnder(m_Root.get()))
+    if (!node || !IsInTree(*node))
         return false;
+    // The handler may take any of the three out: DoMoveNode looks again.
+    const NodePtr heldNode(node), heldParent(newParent), heldAfter(after);
     if (!Ask(EventCheckNodeParent, node, newParent == m_Root.get() ? nullptr : newParent))
         return false;
     CNode* oldParent = node->m_Parent;
@@ -220,9 +235,9 @@ bool CTreeWidget::MoveNode(CNode* node, CNode* newParent, CNode* after)
 
 bool CTreeWidget::DoMoveNode(CNode* node, CNode* newParent, CNode* after)
 {
-    if (node == m_Root.get() || !newParent || !newParent->ReadFlag(CNode::FlagGroup) ||
+    if (node == m_Root.get() || !IsInTree(*node) || !newParent || !newParent->ReadFlag(CNode::FlagGroup) ||
         (after && after->m_Parent != newParent) || after == node || newParent->IsUnder(node) ||
-        !newParent->IsUnder(m_Root.get()))
+        !IsInTree(*newParent))
         return false;
     if (node->m_Parent == newParent && after == node->m_PrevSibling)
         return false;
@@ -507,6 +522,27 @@ void CTreeWidget::UpdateDragTarget()
         m_DropTarget = nullptr;
 }
 
+// The parent's children from one end to the other, each unless the handler
+// refuses it; the walk ends where the handler took the parent or the
+// child out of the tree.
+void CTreeWidget::SelectRange(CNode* parent, CNode* first, CNode* second)
+{
+    const NodePtr heldFirst(first), heldSecond(second);
+    ClearSubtreeSelection(parent);
+    bool inside = false;
+    for (NodePtr child(parent->GetFirstChild()); child && child->m_Parent == parent && IsInTree(*parent);
+         child = child->GetNextSibling())
+    {
+        const bool end = child == first || child == second;
+        if (end && !inside)
+            inside = true;
+        else if (end)
+            inside = false;
+        if ((inside || end) && Ask(EventOnNodeSelection, child.get(), nullptr) && child->m_Parent == parent)
+            child->RaiseFlag(CNode::FlagSelected);
+    }
+}
+
 void CTreeWidget::ToggleExpansion(CNode* node)
 {
     if (node->ReadFlag(CNode::FlagExpanded))
@@ -534,6 +570,9 @@ bool CTreeWidget::OnMouseDown(const Vector<int>& point, MouseButtons button, int
             NotifySelectionChanged();
         return false;
     }
+    // Held through the handler's answers; a node it took out takes the
+    // click with it.
+    const NodePtr held(node);
     const float line = LineHeight();
     const Vector<float> box = CheckSize(), icon = IconSize(*node);
     const float x = float(point.X), y = float(point.Y);
@@ -546,24 +585,13 @@ bool CTreeWidget::OnMouseDown(const Vector<int>& point, MouseButtons button, int
     }
     if (m_EventHandler &&
         Rect<float>(row.X + m_Indent, row.Y + (line - icon.Y) / 2, icon.X, icon.Y).IsContains(x, y) &&
-        Ask(EventIconClicked, node, nullptr))
+        (Ask(EventIconClicked, node, nullptr) || !IsInTree(*node)))
         return true;
-    CNode* parent = node->m_Parent;
+    const NodePtr parent(node->m_Parent);
     if ((modifiers & ShiftPressed) && m_AnchorNode && m_AnchorNode != node &&
         m_AnchorNode->m_Parent == parent)
     {
-        ClearSubtreeSelection(parent);
-        bool inside = false;
-        for (CNode* child = parent->GetFirstChild(); child; child = child->GetNextSibling())
-        {
-            const bool end = child == node || child == m_AnchorNode;
-            if (end && !inside)
-                inside = true;
-            else if (end)
-                inside = false;
-            if ((inside || end) && Ask(EventOnNodeSelection, child, nullptr))
-                child->RaiseFlag(CNode::FlagSelected);
-        }
+        SelectRange(parent.get(), node, m_AnchorNode);
         NotifySelectionChanged();
         return true;
     }
@@ -572,13 +600,13 @@ bool CTreeWidget::OnMouseDown(const Vector<int>& point, MouseButtons button, int
     {
         if (node->ReadFlag(CNode::FlagSelected))
             node->ClearFlag(CNode::FlagSelected);
-        else if (Ask(EventOnNodeSelection, node, nullptr))
+        else if (Ask(EventOnNodeSelection, node, nullptr) && IsInTree(*node))
             node->RaiseFlag(CNode::FlagSelected);
         NotifySelectionChanged();
         return true;
     }
     ClearSubtreeSelection(m_Root.get());
-    if (Ask(EventOnNodeSelection, node, nullptr))
+    if (Ask(EventOnNodeSelection, node, nullptr) && IsInTree(*node))
     {
         node->RaiseFlag(CNode::FlagSelected);
         m_Dragging = true;
@@ -664,17 +692,18 @@ bool CTreeWidget::OnDoubleClick(const Vector<int>& point, int modifiers, bool br
     FindNodeByPos(point, node, row);
     if (!node)
         return false;
+    const NodePtr held(node);
     const float line = LineHeight();
     const Vector<float> icon = IconSize(*node);
     const float x = float(point.X), y = float(point.Y);
     if (m_EventHandler)
     {
         if (Rect<float>(row.X + m_Indent, row.Y + (line - icon.Y) / 2, icon.X, icon.Y).IsContains(x, y) &&
-            Ask(EventIconClicked, node, nullptr))
+            (Ask(EventIconClicked, node, nullptr) || !IsInTree(*node)))
             return true;
         const float textX = row.X + m_Indent + icon.X;
         if (Rect<float>(textX, row.Y, row.X + row.Width - textX, row.Height).IsContains(x, y) &&
-            Ask(EventTextDoubleClick, node, nullptr))
+            (Ask(EventTextDoubleClick, node, nullptr) || !IsInTree(*node)))
             return true;
     }
     ToggleExpansion(node);

@@ -107,10 +107,13 @@ private:
     bool TakesDropInto(const CNode& node) const;
     CNode* EffectiveParent(CNode* target) const;
     bool Ask(Events event, CNode* node, CNode* second);
+    // The node is still under this tree's root (a handler may have taken it out).
+    bool IsInTree(const CNode& node) const;
     bool DoMoveNode(CNode* node, CNode* newParent, CNode* after);
     static void DetachNode(CNode* node);
     static void InsertNodeAfter(CNode* node, CNode* after);
     static bool ClearSubtreeSelection(CNode* node);
+    void SelectRange(CNode* parent, CNode* first, CNode* second);
     void ToggleExpansion(CNode* node);
     void UpdateScrollBars();
     void UpdateDragTarget();

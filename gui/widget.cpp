@@ -54,10 +54,15 @@ void CWidget::SetChildFocused(CWidget* widget)
         m_Parent->SetChildFocused(widget);
 }
 
+// The parent is held while it hears the action: the script it reaches may
+// let it go, and its own handling goes on after its parent's.
 void CWidget::OnChildAction(const char* action, CWidget* sender)
 {
-    if (m_Parent)
-        m_Parent->OnChildAction(action, sender);
+    if (!m_Parent)
+        return;
+    CBaseWidget& parent = *m_Parent;
+    const boost::intrusive_ptr<CBaseWidget> held = HoldForCall(&parent);
+    parent.OnChildAction(action, sender);
 }
 
 void CWidget::Load(const core::CSettingsGroup& element, const core::CSettingsGroup& templates)
@@ -118,17 +123,27 @@ void CWidget::LayInFront(const CWidget& other)
         m_Parent->LayChildWidgetInFront(this, const_cast<CWidget*>(&other));
 }
 
+// The widget that loses the focus hears it and may change the tree: the
+// children are walked by index, each held.
 void ReleaseFocusInSubtree(CWidget& root)
 {
     if (root.m_FocusWindow)
         root.m_FocusWindow->SetChildFocused(nullptr);
-    for (const WidgetPtr& child : root.GetWidgets())
+    for (size_t i = 0; i < root.GetWidgets().size(); ++i)
+    {
+        const WidgetPtr child = root.GetWidgets()[i];
         ReleaseFocusInSubtree(*child);
+    }
 }
+
 void CWidget::SendAction(const char* action)
 {
-    if (m_Parent)
-        m_Parent->OnChildAction(action, this);
+    if (!m_Parent)
+        return;
+    CBaseWidget& parent = *m_Parent;
+    const boost::intrusive_ptr<CBaseWidget> heldParent = HoldForCall(&parent);
+    const WidgetPtr heldSelf = HoldForCall<CWidget>(this);
+    parent.OnChildAction(action, this);
 }
 } // namespace gui
 } // namespace bw

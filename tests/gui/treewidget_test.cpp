@@ -43,6 +43,8 @@ protected:
             [this](CTreeWidget*, CTreeWidget::Events event, Node* node, Node* second)
             {
                 m_Events.push_back(Event{event, node, second});
+                if (m_Armed && event == m_Undo.event)
+                    Undo(node, second);
                 // By default queries are accepted and clicks are not consumed.
                 if (m_Answers.count(event))
                     return m_Answers[event];
@@ -80,6 +82,59 @@ protected:
         return texts;
     }
 
+    // What a handler does to the tree while it answers an event: takes out
+    // the node it is told of, or the second one, or clears the tree.
+    enum class Takes
+    {
+        Itself,
+        Second,
+        Everything
+    };
+    struct Undoing
+    {
+        CTreeWidget::Events event;
+        Takes takes;
+    };
+    // The next time the event is asked, the handler undoes.
+    void Arm() { m_Armed = true; }
+    void Undo(Node* node, Node* second)
+    {
+        m_Armed = false;
+        m_Fired = true;
+        if (m_Undo.takes == Takes::Everything)
+            m_Tree->Clear();
+        else
+            m_Tree->RemoveNode(m_Undo.takes == Takes::Itself ? node : second);
+    }
+    Node* Find(const wchar_t* text) const
+    {
+        Node* found = nullptr;
+        Walk(m_Tree->GetFirstNode(), [&](Node* n) { found = !found && n->GetText() == text ? n : found; });
+        return found;
+    }
+    template <typename Visit> static void Walk(Node* first, Visit visit)
+    {
+        for (Node* n = first; n; n = n->GetNextSibling())
+        {
+            visit(n);
+            Walk(n->GetFirstChild(), visit);
+        }
+    }
+    // Every node in pre-order, then the selected ones, then the drag.
+    std::string State() const
+    {
+        std::string rows, selected;
+        Walk(m_Tree->GetFirstNode(),
+             [&](Node* n)
+             {
+                 const std::string text(n->GetText().begin(), n->GetText().end());
+                 rows += text + " ";
+                 if (n->ReadFlag(Node::FlagSelected))
+                     selected += text + " ";
+             });
+        return rows + "| " + selected + "| " + (m_Tree->IsDragging() ? "dragging" : "idle");
+    }
+
     struct Event
     {
         CTreeWidget::Events event;
@@ -93,6 +148,8 @@ protected:
     int m_Line = 0;
     std::vector<Event> m_Events;
     std::map<int, bool> m_Answers;
+    Undoing m_Undo{};
+    bool m_Armed = false, m_Fired = false;
 };
 
 TEST_F(TreeWidgetTest, RowsAreHitByTheirHalfOpenRectangles)
@@ -348,6 +405,172 @@ TEST_F(TreeWidgetTest, NodesHeldBeyondTheirParentLoseTheirLinksToIt)
     EXPECT_EQ(L"cc", kept->GetNextSibling()->GetText());
     EXPECT_EQ(nullptr, kept->GetNextSibling()->GetParent());
     EXPECT_EQ(nullptr, m_Tree->AddNode(CImage(), L"x", kept.get(), 0, 0));
+}
+
+// A handler that takes out the node it is asked about (or the second one,
+// or everything) while the tree is in the middle of a click, a drag, an add
+// or a move: the tree goes on without it, touching nothing freed. The tree
+// is aa bb cc and the expanded group gg holding hh, each with an 8 x 8
+// icon at x 10..18 of its row; the text starts at 18.
+TEST_F(TreeWidgetTest, AHandlerThatTakesOutItsNodeLeavesNothingFreedBehind)
+{
+    typedef CTreeWidget T;
+    typedef std::function<std::string()> Step;
+    const auto said = [](bool answer) { return std::string(answer ? "true " : "false "); };
+    const auto press = [this, said](int x, int row, int modifiers = 0)
+    { return [=]() { return said(Press(At(x, row, m_Line / 2), modifiers)); }; };
+    const auto doubleClick = [this, said](int x, int row)
+    { return [=]() { return said(m_Tree->OnDoubleClick(At(x, row, m_Line / 2), 0, false)); }; };
+    // A press and release on a row leaves it selected, the anchor of a range.
+    const auto anchor = [this](int row)
+    {
+        return [=]()
+        {
+            Press(At(20, row));
+            m_Tree->OnMouseUp(At(20, row), CBaseWidget::LeftButton, 0, false);
+            return std::string();
+        };
+    };
+    const auto toGroup = [this, said](bool release)
+    {
+        return [=]()
+        {
+            const Vector<int> into = At(20, 3, m_Line / 2);
+            if (!release)
+            {
+                Press(At(20, 0));
+                m_Tree->OnMouseMove(into, 0, false);
+                return std::string();
+            }
+            return said(m_Tree->OnMouseUp(into, CBaseWidget::LeftButton, 0, false));
+        };
+    };
+    const auto add = [this](const wchar_t* parent)
+    {
+        return [=]()
+        {
+            return std::string(
+                m_Tree->AddNode(CImage(), L"new", parent ? Find(parent) : nullptr, 0, 0) ? "node " : "none ");
+        };
+    };
+    const auto move = [this, said](const wchar_t* after) {
+        return [=]()
+        { return said(m_Tree->MoveNode(Find(L"cc"), Find(L"gg"), after ? Find(after) : nullptr)); };
+    };
+    const struct
+    {
+        const char* what;
+        Undoing undo;
+        Step before, act;
+        const char* outcome; // the answer, every node, the selected ones, the drag
+    } cases[] = {
+        {"a plain click",
+         {T::EventOnNodeSelection, Takes::Itself},
+         nullptr,
+         press(20, 1),
+         "true aa cc gg hh | | idle"},
+        {"a plain click, clearing",
+         {T::EventOnNodeSelection, Takes::Everything},
+         nullptr,
+         press(20, 1),
+         "true | | idle"},
+        {"a Control click",
+         {T::EventOnNodeSelection, Takes::Itself},
+         nullptr,
+         press(20, 1, ControlPressed),
+         "true aa cc gg hh | | idle"},
+        {"a Shift range, at its first node",
+         {T::EventOnNodeSelection, Takes::Itself},
+         anchor(0),
+         press(20, 2, ShiftPressed),
+         "true bb cc gg hh | | idle"},
+        {"a Shift range, clearing",
+         {T::EventOnNodeSelection, Takes::Everything},
+         anchor(2),
+         press(20, 0, ShiftPressed),
+         "true | | idle"},
+        {"an icon click",
+         {T::EventIconClicked, Takes::Itself},
+         nullptr,
+         press(13, 1),
+         "true aa cc gg hh | | idle"},
+        {"a double click on the text",
+         {T::EventTextDoubleClick, Takes::Itself},
+         nullptr,
+         doubleClick(25, 3),
+         "true aa bb cc | | idle"},
+        {"a double click on the icon, clearing",
+         {T::EventIconClicked, Takes::Everything},
+         nullptr,
+         doubleClick(13, 3),
+         "true | | idle"},
+        {"an added node",
+         {T::EventNodeAdded, Takes::Itself},
+         nullptr,
+         add(L"gg"),
+         "none aa bb cc gg hh | | idle"},
+        {"an added node, clearing",
+         {T::EventNodeAdded, Takes::Everything},
+         nullptr,
+         add(nullptr),
+         "none | | idle"},
+        {"a move asked of its node",
+         {T::EventCheckNodeParent, Takes::Itself},
+         nullptr,
+         move(nullptr),
+         "false aa bb gg hh | | idle"},
+        {"a move asked of its new parent",
+         {T::EventCheckNodeParent, Takes::Second},
+         nullptr,
+         move(L"hh"),
+         "false aa bb cc | | idle"},
+        {"a move asked, clearing",
+         {T::EventCheckNodeParent, Takes::Everything},
+         nullptr,
+         move(nullptr),
+         "false | | idle"},
+        {"a move told",
+         {T::EventNodeMoved, Takes::Itself},
+         nullptr,
+         move(nullptr),
+         "true aa bb gg hh | | idle"},
+        {"a drag asked of its new parent",
+         {T::EventCheckNodeParent, Takes::Itself},
+         [this]()
+         {
+             Press(At(20, 0));
+             return std::string();
+         },
+         [this]()
+         {
+             m_Tree->OnMouseMove(At(20, 3, m_Line / 2), 0, false);
+             return std::string(m_Tree->IsDragging() ? "dragging " : "dropped ");
+         },
+         "dropped bb cc gg hh | | idle"},
+        {"a drop told",
+         {T::EventNodeMoved, Takes::Itself},
+         toGroup(false),
+         toGroup(true),
+         "true bb cc gg hh | | idle"},
+    };
+    for (const auto& c : cases)
+    {
+        m_Tree->Clear();
+        for (const wchar_t* text : {L"aa", L"bb", L"cc", L"gg"})
+            m_Tree->AddNode(CImage(&m_Check), text, nullptr, 0, 0);
+        Node* group = Find(L"gg");
+        group->RaiseFlag(Node::FlagGroup | Node::FlagExpanded);
+        m_Tree->AddNode(CImage(&m_Check), L"hh", group, 0, 0);
+        m_Undo = c.undo;
+        m_Fired = false;
+        if (c.before)
+            c.before();
+        Arm();
+        const std::string answer = c.act();
+        EXPECT_TRUE(m_Fired) << c.what;
+        EXPECT_EQ(answer + State(), c.outcome) << c.what;
+    }
+    m_Armed = false;
 }
 
 TEST(TreeWidgetLoading, AnUnknownFontIsLoggedAndTheTreeStaysUsable)
