@@ -87,36 +87,26 @@ BaseWindowPtr ChildWindow(CBaseWindow& window)
 {
     return window.GetChildWindow();
 }
-// A widget or window that would become its own ancestor is refused:
-// updates, drawing and input would go round it for ever.
-const CBaseWidget* ParentOf(const CBaseWidget& widget)
+// A widget or window that would hold itself is refused with a Lua error; the
+// GUI answers which (and would refuse it as well, with a log line).
+void RefuseOwnHolder(bool refused)
 {
-    const CWidget* child = dynamic_cast<const CWidget*>(&widget);
-    return child ? child->GetParentWidget() : nullptr;
-}
-const CBaseWindow* ParentOf(const CBaseWindow& window)
-{
-    return window.GetParentWindow();
-}
-template <class T> void RefuseOwnAncestor(const T& parent, const void* child)
-{
-    for (const T* p = &parent; p; p = ParentOf(*p))
-        if (p == child)
-            throw std::invalid_argument("a widget can't hold itself or one that holds it");
+    if (refused)
+        throw std::invalid_argument("a widget can't hold itself or one that holds it");
 }
 void AddChild(CBaseWidget& widget, const WidgetPtr& child)
 {
-    RefuseOwnAncestor<CBaseWidget>(widget, child.get());
+    RefuseOwnHolder(child && widget.IsInSubtree(*child));
     widget.AddWidget(child);
 }
 void AddChildWindow(CBaseWindow& window, BaseWindowPtr child)
 {
-    RefuseOwnAncestor(window, child.get());
+    RefuseOwnHolder(child && window.IsInWindowChain(*child));
     window.AddChildWindow(child);
 }
 int DoModal(CBaseWindow& window, BaseWindowPtr child)
 {
-    RefuseOwnAncestor(window, child.get());
+    RefuseOwnHolder(child && window.IsInWindowChain(*child));
     return window.DoModal(child);
 }
 

@@ -1,5 +1,6 @@
 #include "gui/basewidget.h"
 
+#include "core/log.h"
 #include "core/numbers.h"
 #include "core/settings.h"
 #include "core/textconvert.h"
@@ -359,6 +360,13 @@ void CBaseWidget::AddWidget(const WidgetPtr& child)
 {
     if (!child || std::find(m_Children.begin(), m_Children.end(), child) != m_Children.end())
         return;
+    if (IsInSubtree(*child))
+    {
+        diag::CLog::GetInstance()->Write(
+            "gui", diag::LogError, "AddWidget: \"%s\" is not added to \"%s\": it is the widget or holds it",
+            child->GetId().c_str(), GetId().c_str());
+        return;
+    }
     if (child->GetLayer() == CWidget::LayerTop)
     {
         unsigned layer = 1;
@@ -378,6 +386,27 @@ void CBaseWidget::AddWidget(const WidgetPtr& child)
         m_DeathsSeen = g_DeathsMarked - 1;
     child->SetParent(this);
     MergeDescendantsMask(child->GetBroadcastMask() | child->DescendantsBroadcastMask());
+}
+
+// A widget may lie in the lists of several parents: the subtree is walked
+// down rather than this widget's parent links up.
+bool CBaseWidget::IsInSubtree(const CBaseWidget& root) const
+{
+    if (this == &root)
+        return true;
+    if (root.m_Children.empty())
+        return false;
+    std::vector<const CBaseWidget*> pending(1, &root);
+    while (!pending.empty())
+    {
+        const CBaseWidget* widget = pending.back();
+        pending.pop_back();
+        if (widget == this)
+            return true;
+        for (const WidgetPtr& child : widget->m_Children)
+            pending.push_back(child.get());
+    }
+    return false;
 }
 
 bool CBaseWidget::RemoveWidget(CWidget* child)

@@ -109,7 +109,11 @@ public:
     // Neither disabled nor dead: the widget takes input.
     bool IsLive() const { return (m_Flags & (FlagDisabled | FlagDead)) == 0; }
 
+    // A child that is this widget or holds it is refused (logged): the tree
+    // would go round for ever.
     void AddWidget(const WidgetPtr& child);
+    // This widget is the root or lies in its subtree.
+    bool IsInSubtree(const CBaseWidget& root) const;
     // Marks the child dead; it leaves the list at this widget's next Update.
     bool RemoveWidget(CWidget* child);
     bool RemoveWidget(const WidgetPtr& child) { return RemoveWidget(child.get()); }

@@ -1,7 +1,7 @@
 #include "gui/basewindow.h"
 
+#include "core/log.h"
 #include "gui/guihost.h"
-
 #include "gui/widget.h"
 
 namespace bw
@@ -155,15 +155,35 @@ void CBaseWindow::DoUpdate()
         BaseWindowPtr(m_ChildWindow)->Update();
 }
 
+bool CBaseWindow::IsInWindowChain(const CBaseWindow& window) const
+{
+    for (const CBaseWindow* w = &window; w; w = w->m_ChildWindow.get())
+        if (w == this)
+            return true;
+    return false;
+}
+
+bool CBaseWindow::RefusesChildWindow(const CBaseWindow& window, const char* caller) const
+{
+    if (!IsInWindowChain(window))
+        return false;
+    diag::CLog::GetInstance()->Write("gui", diag::LogError,
+                                     "%s: window \"%s\" is not made a child window of \"%s\": it is the "
+                                     "window or has it as a child window",
+                                     caller, window.GetId().c_str(), GetId().c_str());
+    return true;
+}
+
 void CBaseWindow::AddChildWindow(const BaseWindowPtr& window)
 {
-    if (!window)
+    const BaseWindowPtr child = window;
+    if (!child || RefusesChildWindow(*child, "AddChildWindow"))
         return;
     if (m_ChildWindow && m_ChildWindow->m_ParentWindow == this)
         m_ChildWindow->m_ParentWindow = nullptr;
-    m_ChildWindow = window;
-    window->m_ParentWindow = this;
-    window->OnOpen();
+    m_ChildWindow = child;
+    child->m_ParentWindow = this;
+    child->OnOpen();
 }
 
 void CBaseWindow::RemoveChildWindow()
@@ -179,7 +199,7 @@ void CBaseWindow::RemoveChildWindow()
 
 int CBaseWindow::DoModal(const BaseWindowPtr& window)
 {
-    if (!window)
+    if (!window || RefusesChildWindow(*window, "DoModal"))
         return 0;
     BaseWindowPtr held = window;
     AddChildWindow(held);

@@ -21,6 +21,8 @@ public:
     misc::Vector<float> GetAbsPos(bool throughWindows) const override;
     void SetChildFocused(CWidget* widget) override;
     BW_GUI_HANDLER_OVERRIDES;
+    // A window that is this one or has it down its chain of child windows is
+    // refused (logged), by DoModal too.
     virtual void AddChildWindow(const BaseWindowPtr& window);
     virtual void RemoveChildWindow();
     // The window became a child window or the main window.
@@ -39,6 +41,9 @@ public:
     CWidget* GetFocusedWidget() const { return m_FocusedWidget; }
     int GetModalResult() const { return m_ModalResult; }
 
+    // This window is the window or one of the child windows down its chain.
+    bool IsInWindowChain(const CBaseWindow& window) const;
+
 private:
     friend class CWidget;
     friend void ReleaseFocusInSubtree(CWidget& root);
@@ -47,6 +52,8 @@ private:
     template <typename Call> bool ToChildWindow(Call call);
     template <typename Call> bool KeyToFocus(Call call);
     void ForgetFocused(CWidget* widget);
+    // Logs and answers true for a window that would close a chain of child windows.
+    bool RefusesChildWindow(const CBaseWindow& window, const char* caller) const;
 
     int m_ModalResult;
     CBaseWindow* m_ParentWindow;

@@ -1,4 +1,5 @@
 #include "gui/effect.h"
+#include "tests/core/logcapture.h"
 #include "tests/gui/guitestsupport.h"
 
 #include <cmath>
@@ -311,5 +312,114 @@ TEST_F(TreeTest, UpdateStepsEffectsChildrenThenItself)
     EXPECT_EQ(m_Log, (EventLog{"init parent", "effect parent", "kid update", "one update", "parent update",
                                "kid update", "one update", "parent update"}));
     EXPECT_TRUE(parent->GetEffects().empty());
+}
+
+// A widget that would hold itself and a window that would be its own child
+// window are refused where the tree is built, with a line naming both; the
+// tree then still updates, searches and places its widgets (a loop would
+// overflow the stack in each).
+TEST_F(TreeTest, LoopsAreRefusedByTheTreeItself)
+{
+    LogCapture log;
+    FakeGuiHost host;
+    int modalRuns = 0;
+    host.m_ModalStep = [&](int) { ++modalRuns; };
+    const WidgetPtr a = Make("a"), b = Make("b"), c = Make("c"), other = Make("other");
+    a->AddWidget(b);
+    b->AddWidget(c);
+    // c lies in the lists of b and of other; its parent link names only other.
+    other->AddWidget(c);
+    m_Root->AddWidget(a);
+    const BaseWindowPtr one(new CBaseWindow(Identifier("one"))), two(new CBaseWindow(Identifier("two"))),
+        three(new CBaseWindow(Identifier("three")));
+    one->AddChildWindow(two);
+    two->AddChildWindow(three);
+    const auto widgets = [](const char* child, const char* parent)
+    {
+        return std::string("AddWidget: \"") + child + "\" is not added to \"" + parent +
+               "\": it is the widget or holds it";
+    };
+    const auto windows = [](const char* caller, const char* child, const char* parent)
+    {
+        return std::string(caller) + ": window \"" + child + "\" is not made a child window of \"" + parent +
+               "\": it is the window or has it as a child window";
+    };
+    const struct
+    {
+        const char* what;
+        std::function<int()> close;
+        std::string line;
+    } cases[] = {
+        {"a widget into itself",
+         [&]
+         {
+             a->AddWidget(a);
+             return 0;
+         },
+         widgets("a", "a")},
+        {"a widget into its child",
+         [&]
+         {
+             b->AddWidget(a);
+             return 0;
+         },
+         widgets("a", "b")},
+        {"a widget into its grandchild",
+         [&]
+         {
+             c->AddWidget(a);
+             return 0;
+         },
+         widgets("a", "c")},
+        {"through a second parent",
+         [&]
+         {
+             c->AddWidget(b);
+             return 0;
+         },
+         widgets("b", "c")},
+        {"a window into itself",
+         [&]
+         {
+             one->AddChildWindow(one);
+             return 0;
+         },
+         windows("AddChildWindow", "one", "one")},
+        {"a window into its child window",
+         [&]
+         {
+             two->AddChildWindow(one);
+             return 0;
+         },
+         windows("AddChildWindow", "one", "two")},
+        {"a window into its grandchild",
+         [&]
+         {
+             three->AddChildWindow(one);
+             return 0;
+         },
+         windows("AddChildWindow", "one", "three")},
+        {"a modal run of itself", [&] { return one->DoModal(one); }, windows("DoModal", "one", "one")},
+        {"a modal run of its holder", [&] { return three->DoModal(two); },
+         windows("DoModal", "two", "three")},
+    };
+    for (const auto& loop : cases)
+    {
+        EXPECT_EQ(loop.close(), 0) << loop.what;
+        EXPECT_EQ(log.CountLines("gui", 3, loop.line), 1u) << loop.what << "\n" << log.Text();
+    }
+    EXPECT_EQ(modalRuns, 0);
+    EXPECT_EQ(Order(*a), "b:1");
+    EXPECT_EQ(Order(*b), "c:1");
+    EXPECT_EQ(Order(*c), "");
+    EXPECT_EQ(one->GetChildWindow(), two);
+    EXPECT_EQ(two->GetChildWindow(), three);
+    EXPECT_EQ(three->GetChildWindow(), nullptr);
+    m_Root->Update();
+    one->Update();
+    EXPECT_EQ(m_Root->GetWidget(Identifier("none"), true), nullptr);
+    EXPECT_EQ(m_Root->GetChildrenBroadcastMask(), 0);
+    EXPECT_EQ(c->GetAbsPos(true).X, 0);
+    EXPECT_EQ(three->GetAbsPos(true).X, 0);
 }
 } // namespace
