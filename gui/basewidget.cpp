@@ -7,6 +7,7 @@
 #include "graphics/renderer.h"
 #include "graphics/renderstatestack.h"
 #include "gui/attributes.h"
+#include "gui/basewindow.h"
 #include "gui/effect.h"
 #include "gui/guihost.h"
 #include "gui/layoutbox.h"
@@ -182,6 +183,10 @@ void CBaseWidget::OnDisabledChanged(bool) {}
 
 void CBaseWidget::SetFlags(int flags)
 {
+    // A focus inside a widget that hides or gives up its input goes while
+    // the widget still takes input, so that it hears of it.
+    if (flags & ~m_Flags & (FlagHidden | FlagDisabled))
+        CBaseWindow::ReleaseFocusWithin(*this);
     if ((flags ^ m_Flags) & FlagHidden)
         OnHiddenChanged((flags & FlagHidden) != 0);
     if ((flags ^ m_Flags) & FlagDisabled)

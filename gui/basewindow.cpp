@@ -18,7 +18,10 @@ CBaseWindow::CBaseWindow(const Identifier& id)
 CBaseWindow::~CBaseWindow()
 {
     if (m_FocusedWidget)
+    {
         m_FocusedWidget->m_FocusWindow = nullptr;
+        m_FocusedWidget->m_Focused = false;
+    }
     if (m_ChildWindow && m_ChildWindow->m_ParentWindow == this)
         m_ChildWindow->m_ParentWindow = nullptr;
 }
@@ -31,25 +34,75 @@ Vector<float> CBaseWindow::GetAbsPos(bool throughWindows) const
     return parent + GetOffset();
 }
 
+bool CBaseWindow::CanFocus(const CWidget& widget) const
+{
+    for (const CBaseWidget* node = &widget;;)
+    {
+        if (node->GetFlags() & (FlagHidden | FlagDisabled | FlagDead))
+            return false;
+        const CWidget* child = dynamic_cast<const CWidget*>(node);
+        if (!child)
+            return node == this;
+        node = child->GetParentWidget();
+        if (!node)
+            return false;
+    }
+}
+
+// The focus is stored before anyone hears of it: the notifications run
+// scripts that may move it on, or let the widgets or this window go (all
+// are held meanwhile). A widget hears it lost the focus only when it heard
+// it got it, and hears it got it only while it still has it.
 void CBaseWindow::SetChildFocused(CWidget* widget)
 {
-    if (widget == m_FocusedWidget)
+    CWidget* next = widget && CanFocus(*widget) ? widget : nullptr;
+    if (next == m_FocusedWidget)
         return;
-    if (m_FocusedWidget)
-    {
-        m_FocusedWidget->m_FocusWindow = nullptr;
-        if (m_FocusedWidget->IsLive())
-            m_FocusedWidget->SetFocused(false);
-    }
-    if (widget && widget->IsLive())
-        widget->SetFocused(true);
-    m_FocusedWidget = widget;
-    if (widget)
+    const BaseWindowPtr self = HoldForCall<CBaseWindow>(this);
+    const WidgetPtr old = HoldForCall(m_FocusedWidget), held = HoldForCall(next);
+    CWidget* previous = m_FocusedWidget;
+    if (previous)
+        previous->m_FocusWindow = nullptr;
+    m_FocusedWidget = next;
+    if (next)
     {
         // A widget is the focus of one window at a time.
-        if (widget->m_FocusWindow && widget->m_FocusWindow != this)
-            widget->m_FocusWindow->m_FocusedWidget = nullptr;
-        widget->m_FocusWindow = this;
+        if (next->m_FocusWindow && next->m_FocusWindow != this)
+            next->m_FocusWindow->m_FocusedWidget = nullptr;
+        next->m_FocusWindow = this;
+    }
+    if (previous && previous->m_Focused)
+    {
+        if (previous->IsLive())
+            previous->SetFocused(false);
+        else
+            previous->m_Focused = false;
+    }
+    if (next && m_FocusedWidget == next && !next->m_Focused)
+        next->SetFocused(true);
+}
+
+void CBaseWindow::ReleaseFocusWithin(const CBaseWidget& widget)
+{
+    const CBaseWidget* top = &widget;
+    while (const CWidget* child = dynamic_cast<const CWidget*>(top))
+    {
+        top = child->GetParentWidget();
+        if (!top)
+            return;
+    }
+    CBaseWindow* window = const_cast<CBaseWindow*>(dynamic_cast<const CBaseWindow*>(top));
+    if (!window || !window->m_FocusedWidget)
+        return;
+    for (const CBaseWidget* node = window->m_FocusedWidget; node;)
+    {
+        if (node == &widget)
+        {
+            window->SetChildFocused(nullptr);
+            return;
+        }
+        const CWidget* child = dynamic_cast<const CWidget*>(node);
+        node = child ? child->GetParentWidget() : nullptr;
     }
 }
 
@@ -67,10 +120,20 @@ template <typename Call> bool CBaseWindow::ToChildWindow(Call call)
     return true;
 }
 
-// The focused widget's result; the subscribers hear the key as well.
+// The focused widget's result; the subscribers hear the key as well. A focus
+// that can no longer take keys (a widget above it hid) goes instead.
 template <typename Call> bool CBaseWindow::KeyToFocus(Call call)
 {
-    return m_FocusedWidget && m_FocusedWidget->IsLive() && call(*m_FocusedWidget);
+    if (!m_FocusedWidget)
+        return false;
+    if (!CanFocus(*m_FocusedWidget))
+    {
+        SetChildFocused(nullptr);
+        return false;
+    }
+    CWidget& focused = *m_FocusedWidget;
+    const WidgetPtr held = HoldForCall(&focused);
+    return call(focused);
 }
 
 bool CBaseWindow::OnChar(int character, int modifiers, int keyData, bool broadcast)

@@ -1,6 +1,7 @@
 // A window: a widget that can be the root of the tree or the child window of
 // another window. While it has a child window, that window gets all input; it
-// keeps the focused widget that gets the key events.
+// keeps the focused widget that gets the key events: one of its widgets that,
+// with every widget above it, is neither hidden nor disabled nor dead.
 #pragma once
 
 #include "gui/basewidget.h"
@@ -19,6 +20,8 @@ public:
     ~CBaseWindow() override;
 
     misc::Vector<float> GetAbsPos(bool throughWindows) const override;
+    // A widget that cannot take the focus takes it from the focused one
+    // but keeps none.
     void SetChildFocused(CWidget* widget) override;
     BW_GUI_HANDLER_OVERRIDES;
     // A window that is this one or has it down its chain of child windows is
@@ -43,6 +46,12 @@ public:
 
     // This window is the window or one of the child windows down its chain.
     bool IsInWindowChain(const CBaseWindow& window) const;
+    // The widget lies in this window and neither it nor a widget above it
+    // is hidden, disabled or dead.
+    bool CanFocus(const CWidget& widget) const;
+    // The focus of the widget's window goes when it is the widget or lies
+    // under it.
+    static void ReleaseFocusWithin(const CBaseWidget& widget);
 
 private:
     friend class CWidget;

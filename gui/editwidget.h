@@ -59,7 +59,6 @@ public:
                    bool broadcast) override;
     void Load(const core::CSettingsGroup& element, const core::CSettingsGroup& templates) override;
     void DoDraw(graphics::CRenderer* renderer) override;
-    void SetFocused(bool focused) override;
     // Tells the parent "text_changed".
     virtual void OnTextChanged();
 
@@ -87,6 +86,9 @@ public:
     unsigned GetTextFlags() const { return m_HorzFlags | m_VertFlags; }
     void SetCaretPos(int position, bool scroll);
     int GetCharIndexAt(const misc::Vector<int>& point) const;
+
+protected:
+    void SetFocused(bool focused) override;
 
 private:
     bool HasSelection() const { return m_SelStart < m_SelEnd; }

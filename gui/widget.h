@@ -50,7 +50,13 @@ public:
     void Load(const core::CSettingsGroup& element, const core::CSettingsGroup& templates) override;
     virtual void SetParent(CBaseWidget* parent);
     virtual void DetachFromParent();
+
+protected:
+    // The window's news that this widget got or lost its focus: only the
+    // window tells it, so that the two agree.
     virtual void SetFocused(bool focused);
+
+public:
     virtual void OnParentResized(float oldWidth, float oldHeight);
 
     CBaseWidget* GetParentWidget() const { return m_Parent; }

@@ -1,4 +1,5 @@
 #include "core/settings.h"
+#include "core/textconvert.h"
 #include "graphics/fontmanager.h"
 #include "gui/clipboard.h"
 #include "gui/editwidget.h"
@@ -56,12 +57,12 @@ protected:
             cursor_image="mark" color_text="#255 255 255 255"><insets left="2" top="2" right="2" bottom="2"/>
             </edit_template></GUITemplates>)");
     }
-    EditWidgetPtr Make(const std::string& attributes)
+    EditWidgetPtr Make(const std::string& attributes, CBaseWidget* parent = nullptr)
     {
         m_Elements.push_back(ParseXml("<edit_widget edit_template=\"e\" " + attributes + "/>"));
         EditWidgetPtr edit(new CEditWidget());
         edit->Load(m_Elements.back()->GetFirstChild(), m_Templates->GetChild(Identifier("GUITemplates")));
-        m_Window->AddWidget(edit);
+        (parent ? parent : m_Window.get())->AddWidget(edit);
         return edit;
     }
     void Type(CEditWidget& edit, const wchar_t* text)
@@ -256,5 +257,101 @@ TEST_F(EditTest, MultiLineCaretUpDownAndClicksBelowTheText)
     EXPECT_EQ(edit->GetCaret(), 4);
     // No character lies far below the last line.
     EXPECT_EQ(edit->GetCharIndexAt(Vector<int>(10, 110)), 0);
+}
+
+// A field that is hidden or disabled, or lies in a panel that is, loses the
+// focus while it can still hear it, takes none and no typed characters, and
+// is not focused as its window says; shown and enabled again it takes both.
+TEST_F(EditTest, AFieldThatCannotBeSeenOrUsedTakesNoFocusAndNoKeys)
+{
+    const int hidden = CBaseWidget::FlagHidden, disabled = CBaseWidget::FlagDisabled;
+    enum When
+    {
+        AfterTheFocus,
+        BeforeACall,
+        BeforeAClick
+    };
+    const struct
+    {
+        const char* what;
+        When when;
+        bool panel;
+        int flags;
+        const char* text;
+        std::vector<std::string> actions;
+    } cases[] = {
+        {"a focused field hidden",
+         AfterTheFocus,
+         false,
+         hidden,
+         "he",
+         {"got_focus", "text_changed", "text_changed", "lost_focus"}},
+        {"a focused field disabled",
+         AfterTheFocus,
+         false,
+         disabled,
+         "he",
+         {"got_focus", "text_changed", "text_changed", "lost_focus"}},
+        {"a focused field's panel hidden",
+         AfterTheFocus,
+         true,
+         hidden,
+         "he",
+         {"got_focus", "text_changed", "text_changed", "lost_focus"}},
+        {"a focused field's panel disabled",
+         AfterTheFocus,
+         true,
+         disabled,
+         "he",
+         {"got_focus", "text_changed", "text_changed", "lost_focus"}},
+        {"a hidden field asked to focus", BeforeACall, false, hidden, "", {}},
+        {"a disabled field asked to focus", BeforeACall, false, disabled, "", {}},
+        {"a field in a hidden panel asked to focus", BeforeACall, true, hidden, "", {}},
+        {"a hidden field clicked", BeforeAClick, false, hidden, "", {}},
+        {"a field in a hidden panel clicked", BeforeAClick, true, hidden, "", {}},
+    };
+    const auto typeIntoWindow = [this](const wchar_t* text)
+    {
+        for (; *text; ++text)
+            m_Window->OnChar(*text, 0, 0, false);
+    };
+    for (const auto& c : cases)
+    {
+        m_Window->RemoveAllWidgets();
+        const WidgetPtr panel(new CWidget(Identifier("panel"), 0, 0));
+        panel->SetSize(400, 200);
+        m_Window->AddWidget(panel);
+        const EditWidgetPtr edit = Make("", panel.get());
+        CBaseWidget& flagged = c.panel ? static_cast<CBaseWidget&>(*panel) : *edit;
+        m_Window->actions.clear();
+        if (c.when == AfterTheFocus)
+        {
+            edit->SetChildFocused(edit.get());
+            typeIntoWindow(L"he");
+            flagged.AddFlags(c.flags);
+        }
+        else
+        {
+            flagged.AddFlags(c.flags);
+            if (c.when == BeforeACall)
+                edit->SetChildFocused(edit.get());
+            else
+                EXPECT_TRUE(m_Window->OnMouseDown(Vector<int>(5, 5), CBaseWidget::LeftButton, 0, false));
+        }
+        typeIntoWindow(L"llo");
+        EXPECT_EQ(edit->GetText(), bw::misc::AnsiToWide(c.text)) << c.what;
+        EXPECT_FALSE(edit->IsFocused()) << c.what;
+        EXPECT_EQ(m_Window->GetFocusedWidget(), nullptr) << c.what;
+        EXPECT_TRUE(edit->GetCaretImage()->HasFlag(CBaseWidget::FlagHidden)) << c.what;
+        EXPECT_EQ(m_Window->actions, c.actions) << c.what;
+
+        flagged.RemFlags(c.flags);
+        edit->SetChildFocused(edit.get());
+        typeIntoWindow(L"llo");
+        EXPECT_EQ(edit->GetText(), bw::misc::AnsiToWide(c.text) + L"llo") << c.what;
+        EXPECT_TRUE(edit->IsFocused()) << c.what;
+        EXPECT_EQ(m_Window->GetFocusedWidget(), edit.get()) << c.what;
+    }
+    m_Window->SetChildFocused(nullptr);
 }
 } // namespace

@@ -187,6 +187,83 @@ TEST_F(FocusTest, TheWindowForgetsAFocusedWidgetThatLeavesOrDies)
     m_Manager.SendKeyDown('C', 0, 0);
 }
 
+// What a widget does when it hears of its focus (a script behind it): moves
+// the focus on, or takes every widget out of the window and the window out
+// of the manager. The focus ends where the last news put it, each widget says
+// it is focused exactly when its window says so, and nothing freed is used.
+TEST_F(FocusTest, AWidgetHearingOfItsFocusMayMoveItOnOrLetEverythingGo)
+{
+    struct Reacting : LogWidget
+    {
+        Reacting(EventLog* log, const char* id) : LogWidget(log, id, 10, 10, 1) {}
+        void SetFocused(bool focused) override
+        {
+            LogWidget::SetFocused(focused);
+            if (focused == onFocus && react)
+            {
+                std::function<void()> once;
+                once.swap(react);
+                once();
+            }
+        }
+        bool onFocus = false;
+        std::function<void()> react;
+    };
+    const struct
+    {
+        const char* what;
+        bool onFocus;
+        bool everything;
+        EventLog log;
+        const char* focused;
+    } cases[] = {
+        {"losing it, focuses a third", false, false, {"a focus", "a blur", "c focus"}, "c"},
+        {"getting it, focuses a third",
+         true,
+         false,
+         {"a focus", "a blur", "b focus", "b blur", "c focus"},
+         "c"},
+        {"losing it, lets everything go", false, true, {"a focus", "a blur"}, ""},
+        {"getting it, lets everything go", true, true, {"a focus", "a blur", "b focus", "b blur"}, ""},
+    };
+    for (const auto& c : cases)
+    {
+        m_Window->RemoveAllWidgets();
+        m_Log.clear();
+        boost::intrusive_ptr<Reacting> a(new Reacting(&m_Log, "a")), b(new Reacting(&m_Log, "b"));
+        LogWidget* third = new LogWidget(&m_Log, "c", 10, 10, 1);
+        for (CWidget* w : std::initializer_list<CWidget*>{a.get(), b.get(), third})
+            m_Window->AddWidget(w);
+        a->SetChildFocused(a.get());
+        Reacting& reacting = c.onFocus ? *b : *a;
+        reacting.onFocus = c.onFocus;
+        reacting.react = [&, everything = c.everything]
+        {
+            if (!everything)
+                third->SetChildFocused(third);
+            else
+            {
+                m_Window->RemoveAllWidgets();
+                m_Manager.Clear();
+            }
+        };
+        // Letting everything go frees the window too, while it is at work.
+        const boost::intrusive_ptr<CBaseWindow> window(c.everything ? nullptr : m_Window);
+        b->SetChildFocused(b.get());
+        EXPECT_EQ(m_Log, c.log) << c.what;
+        const CWidget* focused = window ? window->GetFocusedWidget() : nullptr;
+        EXPECT_EQ(focused ? focused->GetId().c_str() : "", std::string(c.focused)) << c.what;
+        EXPECT_FALSE(a->IsFocused()) << c.what;
+        EXPECT_EQ(b->IsFocused(), focused == b.get()) << c.what;
+        if (c.everything)
+        {
+            m_Window = new CBaseWindow(Identifier("w"));
+            m_Manager.SetMainWindow(m_Window);
+            m_Manager.Update();
+        }
+    }
+}
+
 TEST(Focus, AWindowThatDiesFirstLeavesNoLinkInItsWidget)
 {
     EventLog log;
@@ -197,6 +274,7 @@ TEST(Focus, AWindowThatDiesFirstLeavesNoLinkInItsWidget)
         edit->SetChildFocused(edit.get());
     }
     EXPECT_EQ(edit->GetParentWidget(), nullptr);
+    EXPECT_FALSE(edit->IsFocused()) << "no window holds its focus";
     edit.reset(); // its destructor must not reach the freed window
 }
 
