@@ -281,24 +281,35 @@ bool CTableWidget::IsReachable(size_t row, const Vector<int>& point) const
     return float(point.Y) >= m_RowHeights[0];
 }
 
+// The action may change the table under the walk (a script that hears it
+// clears or refills the rows): rows and cells go by index, looked up again
+// after each call.
+template <typename Act> void CTableWidget::ForEachCellAt(const Vector<int>& point, Act act)
+{
+    for (size_t i = 0; i < m_Rows.size(); ++i)
+        for (size_t j = 0; i < m_Rows.size() && j < m_Rows[i].size(); ++j)
+        {
+            const WidgetPtr content = m_Rows[i][j].content;
+            if (content && IsReachable(i, point) && content->GetPoly().IsContains(Vector<float>(point)))
+                act(i);
+        }
+}
+
 bool CTableWidget::OnMouseDown(const Vector<int>& point, MouseButtons button, int modifiers, bool broadcast)
 {
     if (m_EnableSelection)
-        for (size_t i = 0; i < m_Rows.size(); ++i)
-            for (const Cell& cell : m_Rows[i])
-                if (cell.content && IsReachable(i, point) &&
-                    cell.content->GetPoly().IsContains(Vector<float>(point)))
-                    SelectRow(int(i));
+        ForEachCellAt(point, [this](size_t row) { SelectRow(int(row)); });
     return CBaseWidget::OnMouseDown(point, button, modifiers, broadcast);
 }
 
 bool CTableWidget::OnDoubleClick(const Vector<int>& point, int modifiers, bool broadcast)
 {
-    for (size_t i = 0; i < m_Rows.size(); ++i)
-        for (const Cell& cell : m_Rows[i])
-            if (cell.content && !IsTitleRow(i) && IsReachable(i, point) &&
-                cell.content->GetPoly().IsContains(Vector<float>(point)))
-                SendAction("table_double_click");
+    ForEachCellAt(point,
+                  [this](size_t row)
+                  {
+                      if (!IsTitleRow(row))
+                          SendAction("table_double_click");
+                  });
     return CBaseWidget::OnDoubleClick(point, modifiers, broadcast);
 }
 

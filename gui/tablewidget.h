@@ -74,6 +74,8 @@ private:
     // The rows whose cells a point can reach: under a title row only the
     // title is there, whatever has scrolled beneath it.
     bool IsReachable(size_t row, const misc::Vector<int>& point) const;
+    // Calls act with the row of each cell that shows content under the point.
+    template <typename Act> void ForEachCellAt(const misc::Vector<int>& point, Act act);
     void UpdateScroll();
     void PlaceCells();
     void SetRowBackground(size_t row, bool selected);

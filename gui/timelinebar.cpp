@@ -245,10 +245,14 @@ void CTimeLineWidget::CAnimationBarWidget::Clear()
         m_TimeLine->ResetGroup();
 }
 
+// The time line hears it held, as a parent does (SendAction).
 void CTimeLineWidget::CAnimationBarWidget::TellTimeLine(const char* action, CWidget* sender)
 {
-    if (m_TimeLine)
-        m_TimeLine->OnChildAction(action, sender);
+    if (!m_TimeLine)
+        return;
+    CTimeLineWidget& timeLine = *m_TimeLine;
+    const WidgetPtr held = HoldForCall<CWidget>(&timeLine);
+    timeLine.OnChildAction(action, sender);
 }
 
 CTimeLineWidget::CKeyPointWidget* CTimeLineWidget::CAnimationBarWidget::GetKeyPointByFrame(int frame) const

@@ -38,8 +38,7 @@ bool CTimeLineWidget::CSelectable::OnMouseUp(const Vector<int>&, MouseButtons, i
 
 void CTimeLineWidget::CSelectable::NotifySelected()
 {
-    if (CBaseWidget* parent = GetParentWidget())
-        parent->OnChildAction("selected", this);
+    SendAction("selected");
 }
 
 // One look at both ends of the fade: the button fades back toward its first
@@ -69,8 +68,7 @@ void CTimeLineWidget::CKeyPointWidget::SetFrame(int frame, bool notify)
         return;
     m_Frame = frame;
     if (notify)
-        if (CBaseWidget* bar = GetParentWidget())
-            bar->OnChildAction("value_changed", this);
+        SendAction("value_changed");
 }
 
 void CTimeLineWidget::CKeyPointWidget::AddStateImage(int state, const char* textureName)

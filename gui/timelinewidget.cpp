@@ -108,8 +108,7 @@ IScrollBar* CTimeLineWidget::Vertical() const
 
 void CTimeLineWidget::Notify(const char* action)
 {
-    if (CBaseWidget* parent = GetParentWidget())
-        parent->OnChildAction(action, this);
+    SendAction(action);
 }
 
 CTimeLineWidget::CAnimationBarWidget* CTimeLineWidget::AddAnimationBar(const std::wstring& label,

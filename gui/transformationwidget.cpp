@@ -545,8 +545,7 @@ void CTransformationWidget::UpdateCursor()
 
 void CTransformationWidget::Notify(const char* action)
 {
-    if (CBaseWidget* parent = GetParentWidget())
-        parent->OnChildAction(action, this);
+    SendAction(action);
 }
 
 void CTransformationWidget::AddTransformingLocation(const Location& location)

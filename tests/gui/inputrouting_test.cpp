@@ -297,4 +297,48 @@ TEST(Actions, ClimbToTheWindowThroughEveryAncestor)
     inner->OnChildAction("pressed", inner);
     EXPECT_EQ(window->heard, (EventLog{"pressed from inner"}));
 }
+
+// A window that lets its widgets go when it hears an action (a script behind
+// it clears the panel): each widget the action climbed through is held until
+// its own handling after its parent's is done.
+TEST(Actions, AWidgetTheWindowLetsGoFinishesItsOwnHandling)
+{
+    struct Letting : CBaseWindow
+    {
+        void OnChildAction(const char* action, CWidget*) override
+        {
+            heard.push_back(action);
+            RemoveAllWidgets();
+        }
+        EventLog heard;
+    };
+    struct Panel : CWidget
+    {
+        explicit Panel(EventLog* events) : CWidget(Identifier("panel"), 0, 0), log(events) {}
+        void OnChildAction(const char* action, CWidget* sender) override
+        {
+            CWidget::OnChildAction(action, sender);
+            log->push_back(std::string(GetId().c_str()) + " after " + action);
+        }
+        EventLog* log;
+    };
+    struct Reporter : CWidget
+    {
+        Reporter() : CWidget(Identifier("button"), 0, 0) {}
+        using CWidget::SendAction;
+    };
+    EventLog after;
+    boost::intrusive_ptr<Letting> window(new Letting());
+    Panel* inner = new Panel(&after);
+    Panel* outer = new Panel(&after);
+    boost::intrusive_ptr<Reporter> button(new Reporter());
+    inner->AddWidget(button);
+    outer->AddWidget(inner);
+    window->AddWidget(outer);
+    button->SendAction("pressed");
+    EXPECT_EQ(window->heard, EventLog{"pressed"});
+    EXPECT_EQ(after, (EventLog{"panel after pressed", "panel after pressed"}));
+    EXPECT_TRUE(window->GetWidgets().empty());
+    EXPECT_EQ(button->GetParentWidget(), nullptr);
+}
 } // namespace

@@ -132,6 +132,40 @@ TEST_F(TableTest, UnderATitleRowTheOtherRowsScroll)
     }
 }
 
+// A parent that empties the table when it hears a press or a double click
+// on a row: the table stops at the rows it no longer has.
+TEST_F(TableTest, AParentThatClearsTheTableOnItsActionEndsTheWalk)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void(CTableWidget&)> event;
+        const char* action;
+    } cases[] = {
+        {"a press",
+         [](CTableWidget& t) {
+             t.OnMouseDown({5, 35}, CBaseWidget::LeftButton, 0, false);
+         },
+         "row_selected"},
+        {"a double click",
+         [](CTableWidget& t) {
+             t.OnDoubleClick({5, 35}, 0, false);
+         },
+         "table_double_click"},
+    };
+    for (const auto& c : cases)
+    {
+        TableWidgetPtr table = Load("<table_widget table_template=\"t\" enable_selection=\"true\">" +
+                                    Rows(4) + "</table_widget>");
+        m_Parent->actions.clear();
+        m_Parent->react = [&](const char*) { table->ClearTable(); };
+        c.event(*table);
+        m_Parent->react = nullptr;
+        EXPECT_EQ(m_Parent->actions, std::vector<std::string>{c.action}) << c.what;
+        EXPECT_EQ(table->GetCellsCount(), Vector<int>(0, 0)) << c.what;
+    }
+}
+
 TEST_F(TableTest, AllRowsShownHideTheScrollAndFlagsAreExact)
 {
     const struct

@@ -14,6 +14,7 @@
 #include "script/lua.h"
 #include "tests/gui/guitestsupport.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,9 +44,13 @@ struct ActionRecorder : bw::gui::CWidget
     {
         actions.push_back(action);
         senders.push_back(sender);
+        if (react)
+            react(action);
     }
     std::vector<std::string> actions;
     std::vector<CWidget*> senders;
+    // What a script behind the parent would do on hearing the action.
+    std::function<void(const char* action)> react;
 };
 
 // Loads widgets of kind T from XML elements under one recording parent,
