@@ -173,10 +173,10 @@ void CSceneWidget::SetScene(CScene* scene)
     // The hover follows the scene: what the pointer was over elsewhere is
     // left (its hook runs and the hint goes), and the pointer finds what it
     // is over in this scene, as a move would; unless a hook showed another.
-    CLevel* const levels[] = {previous ? previous->GetParentLevel() : nullptr,
-                              scene ? scene->GetParentLevel() : nullptr};
-    for (CLevel* level : levels)
-        LeaveFocusOutside(level, scene);
+    const LevelPtrT levels[] = {bw::gui::HoldForCall(previous ? previous->GetParentLevel() : nullptr),
+                                bw::gui::HoldForCall(scene ? scene->GetParentLevel() : nullptr)};
+    for (const LevelPtrT& level : levels)
+        LeaveFocusOutside(level.get(), scene);
     if (scene && m_Scene == shown)
         UpdateFocusedObject();
 }
