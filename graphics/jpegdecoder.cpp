@@ -3,8 +3,6 @@
 // plain record and holds no object with a destructor.
 #include "graphics/imagedecoder.h"
 
-#include "core/log.h"
-
 #include <cstdio>
 // jpeglib.h needs size_t and FILE declared first.
 #include <jerror.h>
@@ -28,6 +26,7 @@ struct JpegError
     jpeg_error_mgr manager;
     jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    char warning[JMSG_LENGTH_MAX]; // the first one; the data read on
 };
 
 struct JpegSource
@@ -112,12 +111,13 @@ void OnJpegErrorExit(j_common_ptr info)
     std::longjmp(error->jump, 1);
 }
 
-// Warnings (such as a missing end marker) go to the log.
+// Warnings (such as a file cut short) are kept for the caller: the picture
+// still decodes, but not as it was made.
 void OnJpegMessage(j_common_ptr info)
 {
-    char text[JMSG_LENGTH_MAX];
-    (*info->err->format_message)(info, text);
-    diag::CLog::GetInstance()->Write("graphics", diag::LogInfo, "JPEG decoder warning: %s", text);
+    JpegError* error = reinterpret_cast<JpegError*>(info->err);
+    if (!error->warning[0])
+        (*info->err->format_message)(info, error->warning);
 }
 
 void InitSource(j_decompress_ptr) {}
@@ -229,6 +229,7 @@ bool CJPEGDecoder::Read(const void* data, size_t size, bool sizeOnly, int* width
     {
         std::free(call);
         std::free(buffer);
+        m_Failure = "JPEG: out of memory";
         return false;
     }
     call->sizeOnly = sizeOnly;
@@ -244,12 +245,13 @@ bool CJPEGDecoder::Read(const void* data, size_t size, bool sizeOnly, int* width
         *height = static_cast<int>(call->height);
         if (pixels)
             *pixels = call->pixels;
+        if (call->error.warning[0])
+            m_Damage = std::string("JPEG: ") + call->error.warning;
     }
     else
     {
         std::free(call->pixels);
-        diag::CLog::GetInstance()->Write("graphics", diag::LogWarning, "JPEG decode failed: %s",
-                                         call->error.message);
+        m_Failure = std::string("JPEG: ") + call->error.message;
     }
     std::free(call);
     return ok;

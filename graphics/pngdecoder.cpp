@@ -3,8 +3,6 @@
 // and holds no object with a destructor.
 #include "graphics/imagedecoder.h"
 
-#include "core/log.h"
-
 #include <png.h>
 
 #include <csetjmp>
@@ -107,7 +105,7 @@ bool CPNGDecoder::Read(const void* data, size_t size, bool sizeOnly, int* width,
     if (!ok)
     {
         std::free(call.pixels);
-        diag::CLog::GetInstance()->Write("graphics", diag::LogWarning, "PNG decode failed: %s", call.message);
+        m_Failure = std::string("PNG: ") + call.message;
         return false;
     }
     *width = static_cast<int>(call.width);

@@ -2,7 +2,7 @@
 
 #include "core/gamepack.h"
 #include "core/littleendian.h"
-#include "core/log.h"
+#include "graphics/imagedecoder.h"
 #include "graphics/surfaceformat.h"
 
 #include <lzo/lzo1x.h>
@@ -69,8 +69,7 @@ void CPvrFile::Free()
 
 bool CPvrFile::Fail(const char* name, const std::string& reason)
 {
-    diag::CLog::GetInstance()->Write("texman", diag::LogError, "Damaged PowerVR file \"%s\": %s", name,
-                                     reason.c_str());
+    misc::imagelib::ReportPicture(name, misc::imagelib::PictureUndecodable, "PowerVR: " + reason);
     Free();
     return false;
 }
@@ -79,7 +78,7 @@ bool CPvrFile::Load(const char* path)
 {
     Free();
     uint32_t size = 0;
-    const void* file = core::CGamePack::GetInstance()->LoadFile(path, &size);
+    const void* file = misc::imagelib::LoadPictureFile(path, &size);
     if (!file)
         return false;
     m_PackFile = file;

@@ -30,15 +30,16 @@ public:
 
     // Loads through the pack file system and decompresses when the path
     // contains ".pvrlzo". False without a message for a missing file; false
-    // with a log line (channel "texman") for a damaged one.
+    // for a damaged one, which is reported once (ReportPicture).
     bool Load(const char* path);
-    // The same on bytes in memory; `name` appears in the log line.
+    // The same on bytes in memory; `name` is the file the report names.
     bool Parse(const void* bytes, size_t size, bool compressed, const char* name);
 
     uint32_t GetWidth() const { return m_Width; }
     uint32_t GetHeight() const { return m_Height; }
     // The engine format of the pixel type (0 for none).
     uint8_t GetFormat() const { return m_Format; }
+    uint32_t GetPixelType() const { return m_PixelType; }
     // The pixel data: the header's size, or for PVRTC the computed one.
     const uint8_t* GetData() const { return m_Data; }
     size_t GetDataSize() const { return m_DataSize; }

@@ -5,6 +5,7 @@
 #include "graphics/pvrfile.h"
 
 #include <cstring>
+#include <string>
 
 namespace bw
 {
@@ -68,10 +69,30 @@ void CSurfacePool::UnloadOnDemand()
             surface.Unload();
 }
 
+namespace
+{
+// A PowerVR file whose pixels a surface can hold; the others are reported
+// (a damaged one by the file itself).
+bool LoadPvr(CPvrFile& file, const char* path)
+{
+    if (!file.Load(path))
+    {
+        misc::imagelib::ReportIfMissing(path);
+        return false;
+    }
+    if (file.GetFormat() != FormatNone)
+        return true;
+    misc::imagelib::ReportPicture(path, misc::imagelib::PictureUndecodable,
+                                  "PowerVR: pixel type " + std::to_string(file.GetPixelType()) +
+                                      " has no surface format");
+    return false;
+}
+} // namespace
+
 bool GetPvrInfo(const char* path, unsigned* width, unsigned* height, uint8_t* format)
 {
     CPvrFile file;
-    if (!file.Load(path) || file.GetFormat() == FormatNone)
+    if (!LoadPvr(file, path))
         return false;
     if (width)
         *width = file.GetWidth();
@@ -93,6 +114,8 @@ bool MeasurePicture(const char* path, unsigned* width, unsigned* height, uint8_t
     {
         int w = 0, h = 0;
         measured = misc::imagelib::GetImageSize(path, &w, &h);
+        if (!measured)
+            misc::imagelib::ReportIfMissing(path);
         *width = unsigned(w);
         *height = unsigned(h);
     }
@@ -101,12 +124,23 @@ bool MeasurePicture(const char* path, unsigned* width, unsigned* height, uint8_t
     return measured;
 }
 
+bool PictureFitsSurface(const char* path, unsigned width, unsigned height, const CSurface& surface)
+{
+    if (width == surface.GetWidth() && height == surface.GetHeight())
+        return true;
+    const std::string problem = "does not fit its surface of " + std::to_string(surface.GetWidth()) + "x" +
+                                std::to_string(surface.GetHeight());
+    misc::imagelib::ReportPicture(path, problem.c_str(),
+                                  std::to_string(width) + "x" + std::to_string(height));
+    return false;
+}
+
 bool LoadPvrIntoSurface(const char* path, CSurface* surface)
 {
     if (!path || !*path || !surface)
         return false;
     CPvrFile file;
-    if (!file.Load(path) || file.GetFormat() == FormatNone)
+    if (!LoadPvr(file, path) || !PictureFitsSurface(path, file.GetWidth(), file.GetHeight(), *surface))
         return false;
     return surface->Upload(file.GetData(), file.GetDataSize(), file.GetWidth(), file.GetHeight(),
                            file.GetFormat());

@@ -36,13 +36,19 @@ private:
 
 // Width, height and engine format of a PowerVR file (decompressed when the
 // path contains ".pvrlzo"); each out pointer may be null. False when the file
-// is missing or damaged or its pixel type has no engine format.
+// is missing or damaged or its pixel type has no engine format: each is
+// reported once (ReportPicture).
 bool GetPvrInfo(const char* path, unsigned* width, unsigned* height, uint8_t* format);
-// Loads the file's pixel data into the surface's texture.
+// Loads the file's pixel data into the surface's texture; reported as
+// GetPvrInfo does, and when the picture is not the surface's size.
 bool LoadPvrIntoSurface(const char* path, CSurface* surface);
 // Width, height and engine format of a picture file without decoding it: a
 // path containing ".pvr" by its PowerVR header, any other through the image
-// decoders (format 1). False, with all three 0, when it cannot be measured.
+// decoders (format 1). False, with all three 0, when it cannot be measured,
+// which is reported once (ReportPicture).
 bool MeasurePicture(const char* path, unsigned* width, unsigned* height, uint8_t* format);
+// Whether a picture of width by height fills the surface it is loaded into;
+// one that does not is reported once.
+bool PictureFitsSurface(const char* path, unsigned width, unsigned height, const CSurface& surface);
 } // namespace graphics
 } // namespace bw

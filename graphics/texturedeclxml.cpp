@@ -436,8 +436,9 @@ void CTableBuilder::MeasureSurface(uint32_t offset)
     const char* path = StringImageChars(record);
     unsigned width, height;
     uint8_t format;
-    if (!MeasurePicture(path, &width, &height, &format))
-        Log("Cannot load surface dimensions: \"%s\"", path);
+    // A picture that cannot be measured is reported as a picture, once
+    // with what drawing it finds later.
+    MeasurePicture(path, &width, &height, &format);
     core::WriteU16LE(record + SurfaceRecordWidth, uint16_t(width));
     core::WriteU16LE(record + SurfaceRecordHeight, uint16_t(height));
     core::WriteU16LE(record + SurfaceRecordFormat, uint16_t(format));

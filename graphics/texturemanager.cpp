@@ -155,50 +155,47 @@ const char* CTextureManager::GetItemId(const CTexture& texture) const
 
 namespace
 {
-template <typename... Args> void LogError(bool report, const char* format, Args... args)
-{
-    if (report)
-        diag::CLog::GetInstance()->Write(kChannel, diag::LogError, format, args...);
-}
-
 // Without a device (an invalid surface) there is nothing to upload into:
-// the upload would ask for this load again.
-bool LoadPictureIntoSurface(const char* path, CSurface* surface, bool report)
+// the upload would ask for this load again. What is wrong with a picture is
+// reported once for the file, however often it is asked for.
+bool LoadPictureIntoSurface(const char* path, CSurface* surface)
 {
     if (IsPvr(path))
-    {
-        if (surface->IsValid() && LoadPvrIntoSurface(path, surface))
-            return true;
-        LogError(report, "Cannot load surface data with pvrimagecontainer: \"%s\"", path);
-        return false;
-    }
+        return surface->IsValid() && LoadPvrIntoSurface(path, surface);
     misc::imagelib::CImageBuffer picture;
     if (!misc::imagelib::LoadImage(path, &picture))
     {
-        LogError(report, "Cannot load surface data with imagelib: \"%s\"", path);
+        misc::imagelib::ReportIfMissing(path);
         return false;
     }
     // The upload reads the surface's size of pixels.
-    if (unsigned(picture.m_Width) != surface->GetWidth() ||
-        unsigned(picture.m_Height) != surface->GetHeight())
-    {
-        LogError(report, "Picture of %dx%d does not fit its surface of %ux%u: \"%s\"", picture.m_Width,
-                 picture.m_Height, surface->GetWidth(), surface->GetHeight(), path);
+    if (!PictureFitsSurface(path, unsigned(picture.m_Width), unsigned(picture.m_Height), *surface))
         return false;
-    }
     return surface->IsValid() && surface->UploadPixels(picture.m_Pixels);
 }
 } // namespace
 
 // A surface that cannot be loaded is asked for again on every frame that
-// draws it: its failure is logged once, until it loads.
+// draws it: a device failure is logged once, until it loads; a picture
+// failure once for the file.
 void CTextureManager::LoadSurfaceData(CSurface* surface)
 {
+    const char* path = surface->GetPath();
+    if (*path && !surface->GetBuffer() && (surface->GetWidth() == 0 || surface->GetHeight() == 0))
+    {
+        // No texture can be made for a surface without size: its picture
+        // could not be measured when the table was built, or was declared
+        // without a size. The picture says which.
+        unsigned width, height;
+        uint8_t format;
+        if (MeasurePicture(path, &width, &height, &format))
+            PictureFitsSurface(path, width, height, *surface);
+        return;
+    }
     const bool report = !surface->IsLoadFailureReported();
     bool loaded = m_Pool.RestoreSurface(surface, report);
-    const char* path = surface->GetPath();
     if (!surface->GetBuffer() && *path)
-        loaded = LoadPictureIntoSurface(path, surface, report) && loaded;
+        loaded = LoadPictureIntoSurface(path, surface) && loaded;
     surface->SetLoadFailureReported(!loaded);
 }
 

@@ -251,7 +251,7 @@ struct BadFile
 {
     const char* name;
     std::string bytes;
-    const char* logged;
+    const char* failure;
 };
 
 void PrintTo(const BadFile& bad, std::ostream* os)
@@ -259,7 +259,8 @@ void PrintTo(const BadFile& bad, std::ostream* os)
     *os << bad.name;
 }
 
-// A refused file leaves the image as it was (empty) and logs why.
+// Refused bytes leave the image as it was (empty) and say why; bytes from
+// memory name no file, so the log is left to the file forms.
 void ExpectRejected(bw::misc::imagelib::CImageDecoder& decoder, const BadFile& bad)
 {
     bwtest::LogCapture log;
@@ -267,7 +268,8 @@ void ExpectRejected(bw::misc::imagelib::CImageDecoder& decoder, const BadFile& b
     EXPECT_FALSE(decoder.Decode(bad.bytes.data(), bad.bytes.size(), &image));
     EXPECT_EQ(image.m_Pixels, nullptr);
     EXPECT_EQ(image.m_Width, 0);
-    EXPECT_TRUE(log.HasLine("graphics", 2, bad.logged)) << log.Text();
+    EXPECT_EQ(decoder.GetFailure(), bad.failure);
+    EXPECT_EQ(log.Text().find("[graphics]"), std::string::npos) << log.Text();
 }
 
 std::string ValidPng()
@@ -296,13 +298,13 @@ TEST_P(BadPngs, AreRejectedWithALogLineAndLeaveTheImage)
 }
 
 const BadFile kBadPngs[] = {
-    {"Empty", "", "PNG decode failed: Read Error"},
-    {"CutInTheHeader", ValidPng().substr(0, 20), "PNG decode failed: Read Error"},
-    {"CutInTheData", ValidPng().substr(0, ValidPng().find("IDAT") + 20), "PNG decode failed: Read Error"},
-    {"WithoutEnd", ValidPng().substr(0, ValidPng().size() - 12), "PNG decode failed: Read Error"},
-    {"NotAPng", "GIF89a and then some more bytes", "PNG decode failed: Not a PNG file"},
-    {"DamagedData", DamagedPng("IDAT", 6), "PNG decode failed: IDAT: invalid block type"},
-    {"DamagedChecksum", DamagedPng("IHDR", 17), "PNG decode failed: IHDR: CRC error"},
+    {"Empty", "", "PNG: Read Error"},
+    {"CutInTheHeader", ValidPng().substr(0, 20), "PNG: Read Error"},
+    {"CutInTheData", ValidPng().substr(0, ValidPng().find("IDAT") + 20), "PNG: Read Error"},
+    {"WithoutEnd", ValidPng().substr(0, ValidPng().size() - 12), "PNG: Read Error"},
+    {"NotAPng", "GIF89a and then some more bytes", "PNG: Not a PNG file"},
+    {"DamagedData", DamagedPng("IDAT", 6), "PNG: IDAT: invalid block type"},
+    {"DamagedChecksum", DamagedPng("IHDR", 17), "PNG: IHDR: CRC error"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, BadPngs, testing::ValuesIn(kBadPngs),
@@ -319,17 +321,23 @@ TEST(PngDecoder, AFailedDecodeKeepsThePictureItReplaces)
     EXPECT_FALSE(decoder.Decode(cut.data(), cut.size(), &image));
     EXPECT_EQ(image.m_Pixels, pixels);
     EXPECT_EQ(image.m_Width, 16);
+    EXPECT_EQ(decoder.GetFailure(), "PNG: Read Error");
+    // The next call starts without the last one's failure.
+    ASSERT_TRUE(decoder.Decode(good.data(), good.size(), &image));
+    EXPECT_EQ(decoder.GetFailure(), "");
 }
 
 TEST(PngDecoder, RefusesPicturesBeyondTheSizeLimit)
 {
     // A header claiming 20000 x 1 pixels: refused before any pixel memory.
     std::string file = EncodePng({"Rgb8", PNG_COLOR_TYPE_RGB, 8, false, 20000, 1});
-    bwtest::LogCapture log;
     CPNGDecoder decoder;
     CImageBuffer image;
     EXPECT_FALSE(decoder.Decode(file.data(), file.size(), &image));
-    EXPECT_TRUE(log.HasLine("graphics", 2, "PNG decode failed: Invalid IHDR data")) << log.Text();
+    EXPECT_EQ(decoder.GetFailure(), "PNG: Invalid IHDR data");
+    int width = 0, height = 0;
+    EXPECT_FALSE(decoder.GetImageSize(file.data(), file.size(), &width, &height));
+    EXPECT_EQ(decoder.GetFailure(), "PNG: Invalid IHDR data");
 }
 
 // ---- JPEG files ----
@@ -432,17 +440,27 @@ TEST(JpegDecoder, TellsTheSizeWithoutDecoding)
     EXPECT_EQ(height, 30);
 }
 
-TEST(JpegDecoder, AFileWithoutItsEndMarkerStillDecodesWithAWarning)
+// A JPEG cut short still decodes (an end marker is supplied): what is
+// missing is kept as the damage, for the file forms to report.
+TEST(JpegDecoder, AFileCutShortStillDecodesAndTellsTheDamage)
 {
-    std::string file = EncodeJpeg(Gradient(24, 16, 3, JCS_RGB));
-    ASSERT_EQ(file.substr(file.size() - 2), "\xFF\xD9");
-    file.resize(file.size() - 2);
-    bwtest::LogCapture log;
+    const std::string whole = EncodeJpeg(Gradient(24, 16, 3, JCS_RGB));
+    ASSERT_EQ(whole.substr(whole.size() - 2), "\xFF\xD9");
+    const size_t scan = whole.find("\xFF\xDA");
+    ASSERT_NE(scan, std::string::npos);
+    for (const std::string& file :
+         {whole.substr(0, whole.size() - 2), whole.substr(0, (scan + whole.size()) / 2)})
+    {
+        CJPEGDecoder decoder;
+        CImageBuffer image;
+        EXPECT_TRUE(decoder.Decode(file.data(), file.size(), &image)) << file.size();
+        EXPECT_EQ(image.m_Width, 24);
+        EXPECT_EQ(decoder.GetDamage(), "JPEG: Premature end of JPEG file") << file.size();
+    }
     CJPEGDecoder decoder;
     CImageBuffer image;
-    EXPECT_TRUE(decoder.Decode(file.data(), file.size(), &image));
-    EXPECT_EQ(image.m_Width, 24);
-    EXPECT_TRUE(log.HasLine("graphics", 1, "JPEG decoder warning: Premature end of JPEG file")) << log.Text();
+    ASSERT_TRUE(decoder.Decode(whole.data(), whole.size(), &image));
+    EXPECT_EQ(decoder.GetDamage(), "");
 }
 
 std::string ValidJpeg()
@@ -461,10 +479,9 @@ TEST_P(BadJpegs, AreRejectedWithALogLineAndLeaveTheImage)
 }
 
 const BadFile kBadJpegs[] = {
-    {"Empty", "", "JPEG decode failed: Empty input file"},
-    {"CutInTheHeader", ValidJpeg().substr(0, 40), "JPEG decode failed: JPEG datastream contains no image"},
-    {"NotAJpeg", "\x89PNG and then some more bytes",
-     "JPEG decode failed: Not a JPEG file: starts with 0x89 0x50"},
+    {"Empty", "", "JPEG: Empty input file"},
+    {"CutInTheHeader", ValidJpeg().substr(0, 40), "JPEG: JPEG datastream contains no image"},
+    {"NotAJpeg", "\x89PNG and then some more bytes", "JPEG: Not a JPEG file: starts with 0x89 0x50"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, BadJpegs, testing::ValuesIn(kBadJpegs),
@@ -493,27 +510,64 @@ TEST(ImageFiles, TheExtensionPicksTheDecoderWhateverItsCase)
     EXPECT_EQ(width, 16);
     EXPECT_FALSE(bw::misc::imagelib::GetImageSize(dir.File("photo.jpeg").c_str(), &width, &height));
 }
-// A zero-byte picture is damaged like any other: a log line, whichever way it
-// is read; a missing one is left to the caller.
-TEST(ImageFiles, AZeroBytePictureIsLogged)
+// A file that is there but cannot be drawn is reported once, naming the
+// file, however often and whichever way it is read; a missing one is left to
+// the caller (it may only be asking whether there is one).
+TEST(ImageFiles, AFileThatCannotBeReadIsReportedOnceWhateverReadsIt)
 {
+    const std::string jpeg = ValidJpeg();
+    const std::string cutJpeg = jpeg.substr(0, (jpeg.find("\xFF\xDA") + jpeg.size()) / 2);
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        bool decodes; // as far as a picture
+        const char* line;
+    } cases[] = {
+        {"empty.png", "", false, "cannot be read: \"the file is empty or unreadable\""},
+        {"empty.jpg", "", false, "cannot be read: \"the file is empty or unreadable\""},
+        {"cut.png", ValidPng().substr(0, ValidPng().size() / 2), false,
+         "cannot be decoded: \"PNG: Read Error\""},
+        {"crc.png", DamagedPng("IHDR", 17), false, "cannot be decoded: \"PNG: IHDR: CRC error\""},
+        {"huge.png", EncodePng({"Rgb8", PNG_COLOR_TYPE_RGB, 8, false, 65535, 1}), false,
+         "cannot be decoded: \"PNG: Invalid IHDR data\""},
+        {"cut.jpg", cutJpeg, true,
+         "is damaged: \"JPEG: Premature end of JPEG file\", what could be decoded is used"},
+        {"notajpeg.jpg", "GIF89a and then some more bytes", false,
+         "cannot be decoded: \"JPEG: Not a JPEG file: starts with 0x47 0x49\""},
+        {"photo.jpeg", jpeg, false, "cannot be decoded: \"only .png and .jpg pictures are decoded\""},
+    };
+    for (const auto& c : cases)
+    {
+        bwtest::TempDir dir;
+        const std::string path = dir.File(c.name);
+        bwtest::WriteFile(path, c.bytes);
+        bwtest::LogCapture log;
+        for (int i = 0; i < 3; ++i)
+        {
+            CImageBuffer picture;
+            int width = 0, height = 0;
+            EXPECT_EQ(bw::misc::imagelib::LoadImage(path.c_str(), &picture), c.decodes) << c.name;
+            bw::misc::imagelib::GetImageSize(path.c_str(), &width, &height);
+        }
+        EXPECT_EQ(log.CountLines("graphics", bw::diag::LogWarning, path + ": " + c.line), 1u)
+            << c.name << "\n"
+            << log.Text();
+        const std::string text = log.Text();
+        EXPECT_EQ(text.find(path), text.rfind(path)) << "one line names the file\n" << text;
+    }
+
     bwtest::TempDir dir;
-    bwtest::WriteFile(dir.File("empty.png"), "");
-    bwtest::WriteFile(dir.File("empty.jpg"), "");
     bwtest::LogCapture log;
     CImageBuffer picture;
-    int width = 0, height = 0;
-    for (const char* name : {"empty.png", "empty.jpg"})
-    {
-        const std::string path = dir.File(name);
-        EXPECT_FALSE(bw::misc::imagelib::LoadImage(path.c_str(), &picture)) << name;
-        EXPECT_FALSE(bw::misc::imagelib::GetImageSize(path.c_str(), &width, &height)) << name;
-        EXPECT_EQ(2u, log.CountLines("graphics", bw::diag::LogWarning,
-                                     "Cannot read picture \"" + path + "\": the file is empty or unreadable"))
-            << name << log.Text();
-    }
     EXPECT_FALSE(bw::misc::imagelib::LoadImage(dir.File("missing.png").c_str(), &picture));
     EXPECT_EQ(std::string::npos, log.Text().find("missing.png"));
     EXPECT_EQ(picture.m_Pixels, nullptr);
+    EXPECT_TRUE(bw::misc::imagelib::ReportIfMissing(dir.File("missing.png").c_str()));
+    EXPECT_TRUE(bw::misc::imagelib::ReportIfMissing(dir.File("missing.png").c_str()));
+    EXPECT_EQ(log.CountLines("graphics", bw::diag::LogWarning,
+                             dir.File("missing.png") + ": cannot be read: \"there is no such file\""),
+              1u)
+        << log.Text();
 }
 } // namespace

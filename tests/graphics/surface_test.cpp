@@ -293,25 +293,48 @@ TEST_F(SurfaceTest, DamagedPowerVrFilesAreRefusedWithALogLine)
         bwtest::LogCapture log;
         CPvrFile file;
         EXPECT_FALSE(file.Parse(c.bytes.data(), c.bytes.size(), c.compressed, "bad.pvr")) << c.reason;
-        EXPECT_NE(log.Text().find(std::string("[texman][3]: Damaged PowerVR file \"bad.pvr\": ") + c.reason),
-                  std::string::npos)
+        EXPECT_NE(
+            log.Text().find(std::string("[graphics][2]: bad.pvr: cannot be decoded: \"PowerVR: ") + c.reason),
+            std::string::npos)
             << log.Text();
     }
 }
 
-TEST_F(SurfaceTest, ADamagedFileLeavesItsSurfaceEmptyAndSaysSo)
+// One line for the file, however often it is read: a damaged file, an empty
+// one, a missing one, a pixel type without surface format, and one of
+// another size than its surface.
+TEST_F(SurfaceTest, APowerVrFileThatCannotBeLoadedIsReportedOnce)
 {
-    bwtest::LogCapture log;
-    CSurface* surface = Surface(4, 4);
-    const char* path = File("short.pvr", Pvr(4, 4, 5, 64).substr(0, 80));
-    surface->SetPath(path);
-    surface->GetD3DTexture();
-    EXPECT_NE(log.Text().find("Damaged PowerVR file"), std::string::npos);
-    EXPECT_NE(
-        log.Text().find(std::string("[texman][3]: Cannot load surface data with pvrimagecontainer: \"") +
-                        path + "\""),
-        std::string::npos);
-    EXPECT_FALSE(GetPvrInfo(File("missing-then.pvr", ""), nullptr, nullptr, nullptr));
+    const struct
+    {
+        const char* name;
+        bool present;
+        std::string bytes;
+        const char* line;
+    } cases[] = {
+        {"short.pvr", true, Pvr(4, 4, 5, 64).substr(0, 80),
+         "cannot be decoded: \"PowerVR: 64 bytes of pixel data stated, 28 in the file\""},
+        {"empty.pvr", true, "", "cannot be read: \"the file is empty or unreadable\""},
+        {"gone.pvr", false, "", "cannot be read: \"there is no such file\""},
+        {"odd.pvr", true, Pvr(4, 4, 99, 64),
+         "cannot be decoded: \"PowerVR: pixel type 99 has no surface format\""},
+        {"wide.pvr", true, Pvr(8, 4, 5, 128), "does not fit its surface of 4x4: \"8x4\""},
+    };
+    for (const auto& c : cases)
+    {
+        bwtest::LogCapture log;
+        const std::string path = c.present ? std::string(File(c.name, c.bytes)) : m_Dir.File(c.name);
+        for (int frame = 0; frame < 5; ++frame)
+        {
+            CSurface* surface = Surface(4, 4);
+            surface->SetPath(path.c_str());
+            surface->GetD3DTexture();
+            GetPvrInfo(path.c_str(), nullptr, nullptr, nullptr);
+        }
+        EXPECT_EQ(log.CountLines("graphics", 2, path + ": " + c.line), 1u) << c.name << "\n" << log.Text();
+        const std::string text = log.Text();
+        EXPECT_EQ(text.find(path), text.rfind(path)) << "one line names the file\n" << text;
+    }
 }
 
 TEST_F(SurfaceTest, ThePoolFindsSurfacesByPathAndTexture)
@@ -347,13 +370,12 @@ TEST_F(SurfaceTest, PicturesLoadIntoTheirSurfacesAndAMismatchedOneIsRefused)
     CSurface* declaredLarger = Surface(4, 4);
     declaredLarger->SetPath(path);
     declaredLarger->GetD3DTexture();
-    EXPECT_TRUE(log.HasLine("texman", 3,
-                            std::string("Picture of 3x2 does not fit its surface of 4x4: \"") + path + "\""))
+    EXPECT_TRUE(log.HasLine("graphics", 2, std::string(path) + ": does not fit its surface of 4x4: \"3x2\""))
         << log.Text();
     CSurface* missing = Surface(4, 4);
     missing->SetPath("no/such/picture.png");
     missing->GetD3DTexture();
-    EXPECT_TRUE(log.HasLine("texman", 3, "Cannot load surface data with imagelib: \"no/such/picture.png\""));
+    EXPECT_TRUE(log.HasLine("graphics", 2, "no/such/picture.png: cannot be read: \"there is no such file\""));
 }
 
 // A surface is opaque when its last upload was: a format without alpha, or

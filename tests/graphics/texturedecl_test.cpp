@@ -520,8 +520,9 @@ TEST(TextureTable, UnmeasurablePictureIsLoggedAndStillDeclared)
     ASSERT_TRUE(t.loaded);
     EXPECT_EQ(t.Image("a").FrameWidth(), 0);
     EXPECT_EQ(bw::core::ReadU16LE(t.table.GetSurface(0) + texlayout::SurfaceRecordWidth), 0);
-    EXPECT_NE(data.LogText().find("[texman][3]: Cannot load surface dimensions: \"gone.png\""),
-              std::string::npos);
+    EXPECT_NE(data.LogText().find("[graphics][2]: gone.png: cannot be read: \"there is no such file\"\n"),
+              std::string::npos)
+        << data.LogText();
 }
 
 TEST(TextureTable, TableBeyond16MegabytesIsRefused)

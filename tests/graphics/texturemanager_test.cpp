@@ -6,11 +6,14 @@
 #include <optional>
 #include <string>
 
+#include "backends/d3d9/d3d9seam.h"
 #include "core/gamepack.h"
 #include "core/timemanager.h"
 #include "graphics/image.h"
+#include "graphics/imagedecoder.h"
 #include "graphics/texturedecl.h"
 #include "tests/graphics/datafolder.h"
+#include "tests/graphics/fontfixture.h"
 #include "tests/graphics/rendertestsupport.h"
 #include "tests/support/isolation.h"
 
@@ -218,17 +221,144 @@ TEST_F(TextureManagerTest, PicturesThatCannotBeLoadedAreLoggedAndDrawNothing)
     EXPECT_EQ(DrawAt(5, "small").Count(0xFFFFFFFF, 0, 0, 64, 64), 0u);
     EXPECT_EQ(DrawAt(6, "gone").Count(0xFFFFFFFF, 0, 0, 64, 64), 0u);
     const std::string log = m_Data.LogText();
-    EXPECT_NE(log.find("[texman][3]: Picture of 16x16 does not fit its surface "
-                       "of 64x64: \"small.png\""),
+    EXPECT_NE(log.find("[graphics][2]: small.png: does not fit its surface of 64x64: \"16x16\"\n"),
               std::string::npos)
         << log;
-    EXPECT_NE(log.find("[texman][3]: Cannot load surface data with imagelib: \"gone.png\""),
-              std::string::npos);
+    EXPECT_NE(log.find("[graphics][2]: gone.png: cannot be read: \"there is no such file\"\n"),
+              std::string::npos)
+        << log;
 }
 
-// A surface that cannot be loaded is asked for on every frame that draws it:
-// each failure is logged once. A picture missing when the table was built
-// leaves its surface without a size, so that no texture can be made for it.
+namespace
+{
+size_t CountOf(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+std::string Png(int width, int height)
+{
+    return bw::tools::EncodePng(bw::tools::Canvas(width, height, bw::tools::Rgba{0, 255, 0, 255}));
+}
+
+// Cut in the middle of its picture data: the header and tables are whole.
+std::string CutJpeg(int width, int height)
+{
+    const std::string jpeg = bw::tools::EncodeJpeg(
+        bw::tools::RgbSamples(bw::tools::Canvas(width, height, bw::tools::Rgba{0, 0, 255, 255})), 90);
+    const size_t scan = jpeg.find("\xFF\xDA");
+    return jpeg.substr(0, scan + (jpeg.size() - scan) / 2);
+}
+} // namespace
+
+// A picture that cannot be read or decoded is told once for the file for the
+// life of the process: over 300 frames, whichever road draws it (an image, a
+// texture, a surface, a font page, a picture loaded as the logos are),
+// after its surface was unloaded and loaded again, and after the textures
+// were made again from a new table.
+TEST_F(TextureManagerTest, APictureThatCannotBeDrawnIsToldOnceForTheFile)
+{
+    Open(64, 64, 64, 64);
+    const std::string png = Png(32, 32);
+    std::string crc = png;
+    crc[crc.find("IHDR") + 6] ^= 0x55;
+    const struct
+    {
+        const char* path;
+        bool present;
+        std::string bytes;
+        const char* line;
+    } pictures[] = {
+        {"t/missing.png", false, "", "cannot be read: \"there is no such file\""},
+        {"t/empty.png", true, "", "cannot be read: \"the file is empty or unreadable\""},
+        {"t/cut.png", true, png.substr(0, png.size() / 2), "cannot be decoded: \"PNG: Read Error\""},
+        {"t/crc.png", true, crc, "cannot be decoded: \"PNG: IHDR: CRC error\""},
+        {"t/huge.png", true, Png(65535, 1), "cannot be decoded: \"PNG: Invalid IHDR data\""},
+        {"t/cut.jpg", true, CutJpeg(64, 64),
+         "is damaged: \"JPEG: Premature end of JPEG file\", what could be decoded is used"},
+    };
+    std::string surfaces, images;
+    for (const auto& p : pictures)
+    {
+        if (p.present)
+            m_Data.Write(p.path, p.bytes);
+        // Measured when the table is built, as a whole-picture image is.
+        surfaces += std::string("<surface path=\"") + p.path + "\"/>";
+        images += std::string("<image id=\"") + p.path + "\" path=\"" + p.path + "\" cols=\"1\" rows=\"1\"/>";
+    }
+    const std::string body = "<surfaces>" + surfaces + "</surfaces><group id=\"g\">" + images + "</group>";
+    ASSERT_NO_FATAL_FAILURE(Build(body));
+
+    bwtest::TestFont font(bwtest::LayoutFontSpec(), 32, 32);
+    for (int frame = 0; frame < 300; ++frame)
+    {
+        bw::core::CTimeManager::GetInstance()->GetRootGroup()->SetTime(frame * 10);
+        ASSERT_TRUE(m_Renderer->BeginScene());
+        for (const auto& p : pictures)
+        {
+            CTexture* texture = Manager()->GetItem(p.path);
+            ASSERT_NE(texture, nullptr) << p.path;
+            switch (frame % 5)
+            {
+            case 0:
+                CImage(texture).Draw(m_Renderer.get(), bw::misc::Rect<float>(0, 0, 64, 64));
+                break;
+            case 1:
+                m_Renderer->RenderTexture(texture, bw::misc::Rect<float>(0, 0, 64, 64), 0u,
+                                          Color(255, 255, 255, 255));
+                break;
+            case 2:
+                if (texture->GetSurface())
+                    texture->GetSurface()->GetD3DTexture();
+                break;
+            case 3:
+                font.Font().SetTexture(texture);
+                m_Renderer->RenderText(&font.Font(), L"ab", bw::misc::Rect<int>(0, 0, 64, 64), 0, 0,
+                                       Color(255, 255, 255, 255), Color(0, 0, 0, 0), Color(0, 0, 0, 0),
+                                       Color(0, 0, 0, 0), -1, -1);
+                break;
+            default:
+            {
+                // The logos' road: measured, decoded and uploaded by hand.
+                bw::misc::imagelib::CImageBuffer picture;
+                int width = 0, height = 0;
+                bw::misc::imagelib::GetImageSize(p.path, &width, &height);
+                bw::misc::imagelib::LoadImage(p.path, &picture);
+                break;
+            }
+            }
+        }
+        Present();
+        if (frame == 100)
+            Manager()->UnloadAllOnDemandSurfaces();
+        if (frame == 200)
+        {
+            // New surfaces and textures over a table built again.
+            bwtest::ForgetTextureInfo();
+            ASSERT_NO_FATAL_FAILURE(Build(body));
+        }
+    }
+    const std::string log = m_Data.LogText();
+    for (const auto& p : pictures)
+    {
+        EXPECT_EQ(CountOf(log, std::string("[graphics][2]: ") + p.path + ": " + p.line + "\n"), 1u)
+            << p.path << "\n"
+            << log;
+        EXPECT_EQ(CountOf(log, p.path), 1u) << "one line names " << p.path << "\n" << log;
+    }
+    // The part of the JPEG that is there still draws: its first rows are
+    // blue, within the tolerance of the encoding.
+    const uint32_t top = DrawAt(5000, "t/cut.jpg").At(32, 2);
+    EXPECT_LE(top & 0xFFFF00, 0x040400u) << std::hex << top;
+    EXPECT_GE(top & 0xFF, 0xF8u) << std::hex << top;
+}
+
+// A device that cannot make a surface's texture is logged once, until the
+// surface loads. A picture that does not fit its surface is told once for
+// what it is: the same misfit again is not news, another one is.
 TEST_F(TextureManagerTest, ASurfaceThatCannotBeLoadedIsReportedOnce)
 {
     Open(64, 64, 64, 64);
@@ -243,29 +373,35 @@ TEST_F(TextureManagerTest, ASurfaceThatCannotBeLoadedIsReportedOnce)
         DrawAt(5 + frame, "small");
         DrawAt(5 + frame, "gone");
     }
-    auto count = [](const std::string& text, const std::string& line)
-    {
-        size_t n = 0;
-        for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
-            ++n;
-        return n;
-    };
-    const std::string log = m_Data.LogText();
-    EXPECT_EQ(1u,
-              count(log, "[texman][3]: Picture of 16x16 does not fit its surface of 64x64: \"small.png\""))
-        << log;
-    EXPECT_EQ(1u, count(log, "[texman][3]: Can't create surface\n")) << log;
-    EXPECT_EQ(1u, count(log, "[texman][3]: Cannot load surface data with imagelib: \"gone.png\"")) << log;
+    const std::string misfit = "[graphics][2]: small.png: does not fit its surface of 64x64: ";
+    std::string log = m_Data.LogText();
+    EXPECT_EQ(1u, CountOf(log, misfit + "\"16x16\"\n")) << log;
+    EXPECT_EQ(1u, CountOf(log, "gone.png")) << log;
+    EXPECT_EQ(0u, CountOf(log, "Can't create surface")) << log;
 
-    // Once its picture loads, a later failure is news again.
     m_Data.Picture("small.png", 64, 64, {255, 255, 255, 255});
     SurfaceOf("small")->ReleaseTexture();
     EXPECT_EQ(DrawAt(9, "small").Count(0xFFFFFFFF, 0, 0, 64, 64), 64u * 64u);
-    m_Data.Picture("small.png", 16, 16, {255, 255, 255, 255});
+    for (int side : {16, 32, 16})
+    {
+        m_Data.Picture("small.png", side, side, {255, 255, 255, 255});
+        SurfaceOf("small")->ReleaseTexture();
+        DrawAt(10 + side, "small");
+    }
+    log = m_Data.LogText();
+    EXPECT_EQ(1u, CountOf(log, misfit + "\"16x16\"\n")) << log;
+    EXPECT_EQ(1u, CountOf(log, misfit + "\"32x32\"\n")) << log;
+
+    // The device refuses the texture: logged once until the surface loads.
+    m_Data.Picture("small.png", 64, 64, {255, 255, 255, 255});
     SurfaceOf("small")->ReleaseTexture();
-    DrawAt(10, "small");
-    EXPECT_EQ(2u, count(m_Data.LogText(),
-                        "[texman][3]: Picture of 16x16 does not fit its surface of 64x64: \"small.png\""));
+    EXPECT_EQ(DrawAt(39, "small").Count(0xFFFFFFFF, 0, 0, 64, 64), 64u * 64u);
+    d3d9seam::FailNext(d3d9seam::Call::CreateTexture, E_FAIL, 3);
+    SurfaceOf("small")->ReleaseTexture();
+    for (int frame = 0; frame < 4; ++frame)
+        DrawAt(40 + frame, "small");
+    EXPECT_TRUE(SurfaceOf("small")->IsValid());
+    EXPECT_EQ(1u, CountOf(m_Data.LogText(), "[texman][3]: Can't create surface\n")) << m_Data.LogText();
 }
 
 TEST_F(TextureManagerTest, PreloadingLoadsTheSurfacesUnderAPrefix)
