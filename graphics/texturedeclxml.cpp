@@ -8,11 +8,13 @@
 #include <map>
 #include <string>
 
+#include "core/datareport.h"
 #include "core/littleendian.h"
 #include "core/log.h"
 #include "core/xml.h"
 #include "graphics/surfacepool.h"
 #include "graphics/texturedecl.h"
+#include "graphics/xmlplace.h"
 
 namespace bw
 {
@@ -23,9 +25,11 @@ namespace
 using namespace texlayout;
 
 const char* const kChannel = "texman";
+const char* const kSource = "properties/resources.xml";
 const size_t kMaxValue = 1024; // attribute values are shorter than this
 const size_t kIdRoom = 87;     // characters of a String<char, 88>
 const size_t kPathRoom = 119;  // characters of a String<char, 120>
+const char* const kNoImage = "no image";
 
 void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void Log(const char* format, ...)
@@ -45,6 +49,7 @@ struct Span
     {
         return std::strlen(literal) == length && std::memcmp(text, literal, length) == 0;
     }
+    std::string String() const { return std::string(text, length); }
 };
 
 struct PartRect
@@ -78,57 +83,64 @@ bool Contains(const char* text, const char* what)
     return std::strstr(text, what) != nullptr;
 }
 
-// Splits at "," and " " and reads each number with atoi, as the declarations
-// are written; false when more than max numbers are given.
-template <typename T> bool ReadNumberList(const char* value, T* out, unsigned max, T endMarker)
+std::string Shown(long long value)
 {
-    std::string copy(value);
-    unsigned count = 0;
-    for (char* token = std::strtok(&copy[0], ", "); token; token = std::strtok(nullptr, ", "))
-    {
-        if (count == max)
-            return false;
-        out[count++] = T(std::atoi(token));
-    }
-    if (count < max)
-        out[count] = endMarker;
-    return true;
+    return std::to_string(value);
 }
+
+// What a long value is shown as in a report.
+std::string Cut(const char* value, size_t length)
+{
+    return length <= 64 ? std::string(value, length) : std::string(value, 64) + "...";
+}
+
+// The first thing that leaves an image out of the table, as its report says it.
+struct Rejection
+{
+    std::string attribute, problem, found;
+};
 
 // The image being declared, before it becomes a record.
 struct StagingImage
 {
     ImageId id;
+    int depth;
     uint32_t animType;
     uint32_t flags;
     uint32_t groupOffset;
     uint32_t surfaceOffset;
     uint8_t cols, rows;
+    std::string colsText, rowsText;
     uint16_t delays[MaxDelays];
     uint8_t sequence[MaxDelays];
     PartRect parts[MaxParts];
     unsigned partCount;
-    const char* rejection; // the first reason to leave the image out
+    bool rejected;
+    Rejection rejection;
 
-    void Reset(uint32_t group, uint32_t groupFlags)
+    void Reset(int level, uint32_t group, uint32_t groupFlags)
     {
         id.Clear();
+        depth = level;
         animType = 0;
         flags = groupFlags;
         groupOffset = group;
         surfaceOffset = 0;
         cols = rows = 0;
+        colsText.clear();
+        rowsText.clear();
         std::fill(delays, delays + MaxDelays, uint16_t(0));
         std::fill(sequence, sequence + MaxDelays, uint8_t(0));
         delays[0] = DelayEnd;
         sequence[0] = SequenceEnd;
         partCount = 0;
-        rejection = nullptr;
+        rejected = false;
     }
-    void Reject(const char* reason)
+    void Reject(const char* attribute, const std::string& problem, const std::string& found)
     {
-        if (!rejection)
-            rejection = reason;
+        if (!rejected)
+            rejection = Rejection{attribute, problem, found};
+        rejected = true;
     }
 };
 
@@ -143,14 +155,39 @@ struct Frames
     unsigned sequenceLength = 0;
 };
 
+// The attributes each record reads; any other is ignored (and told).
+const char* const kSurfaceAttributes[] = {"path", "width", "height"};
+const char* const kPartAttributes[] = {"rect_x", "rect_y", "rect_w", "rect_h"};
+const char* const kImageAttributes[] = {"id",        "anim_type",   "cols", "rows",
+                                        "frame_map", "frame_delay", "path"};
+const char* const kGroupAttributes[] = {"id", "flags"};
+// The elements the table is made of; others are ignored (and told).
+const char* const kElements[] = {"surfaces", "surface", "group", "image", "part"};
+
+template <size_t Count> bool IsOneOf(const Span& name, const char* const (&names)[Count])
+{
+    for (const char* known : names)
+        if (name.Is(known))
+            return true;
+    return false;
+}
+
 class CTableBuilder
 {
 public:
-    CTableBuilder() : m_Buffer(HeaderSize, 0) { core::WriteU32LE(&m_Buffer[0], Magic); }
+    CTableBuilder() : m_Buffer(HeaderSize, 0), m_Place(kChannel, kSource)
+    {
+        core::WriteU32LE(&m_Buffer[0], Magic);
+    }
 
-    void ElementBegin(const Span& name, const Span* parent, int depth);
-    void Attribute(const Span& name, const Span& value);
-    void ElementEnd(const Span& name);
+    void ElementBegin(const core::XmlLevel* levels, int depth);
+    void Attribute(int depth, const Span& name, const Span& value);
+    void StartTagEnd(int depth)
+    {
+        m_Place.Flush(depth);
+        m_IgnoredElement = -1;
+    }
+    void ElementEnd(const Span& name, int depth);
     bool Finish(std::vector<uint8_t>& table);
 
 private:
@@ -159,19 +196,26 @@ private:
     uint32_t GroupEnd() const { return SurfaceEnd() + uint32_t(GroupSize * m_GroupCount); }
     bool Fits(uint64_t end);
 
-    void BeginSurface();
+    void BeginSurface(int depth);
     void BeginGroup();
-    void BeginImage();
+    void BeginImage(int depth);
     void BeginPart();
-    void SurfaceAttribute(const Span& name, const char* value, size_t length);
-    void PartAttribute(const Span& name, const char* value);
-    void ImageAttribute(const Span& name, const char* value, size_t length);
-    void GroupAttribute(const Span& name, const char* value, size_t length);
+    // Each true when it read the attribute.
+    bool SurfaceAttribute(int depth, const Span& name, const char* value, size_t length);
+    bool PartAttribute(int depth, const Span& name, const char* value);
+    bool ImageAttribute(int depth, const Span& name, const char* value, size_t length);
+    bool GroupAttribute(int depth, const Span& name, const char* value, size_t length);
+    // An integer attribute held to [low, high], its text told when it was not
+    // whole.
+    int32_t ReadInt(int depth, const Span& name, const char* value, long long low, long long high);
+    // A list of numbers split at "," and " ", each held to [0, high];
+    // false when more than MaxDelays are given.
+    template <typename T>
+    bool ReadNumberList(int depth, const Span& name, const char* value, T high, T* out, T endMarker);
     void SortSurfaces();
     void FinishImage();
     void MeasureSurface(uint32_t offset);
     bool MakeGrid(Frames& frames, bool hasParts);
-    void LogRejection(const char* reason);
 
     std::vector<uint8_t> m_Buffer;
     uint32_t m_SurfaceCount = 0;
@@ -181,9 +225,14 @@ private:
     bool m_InImage = false;
     PartRect* m_Part = nullptr;
     bool m_Overflow = false;
+    int m_IgnoredElement = -1;  // the depth of an element not read, while its start tag is
+    bool m_PartDropped = false; // a part beyond the last, while it is read
+    int m_RefusedSurface = -1;  // the depth of a surface left out, while it is read
+    std::string m_RefusedPath;
     std::vector<uint32_t> m_GroupStack;
     StagingImage m_Image;
     std::map<ImageId, std::vector<uint8_t>, StringLess> m_Images;
+    CXmlPlace m_Place;
 };
 
 bool CTableBuilder::Fits(uint64_t end)
@@ -201,25 +250,39 @@ bool CTableBuilder::Fits(uint64_t end)
     return false;
 }
 
-void CTableBuilder::ElementBegin(const Span& name, const Span* parent, int depth)
+void CTableBuilder::ElementBegin(const core::XmlLevel* levels, int depth)
 {
-    if (name.Is("surface") && depth == 2 && parent->Is("surfaces"))
-        BeginSurface();
+    m_Place.Enter(levels, depth);
+    const Span name{levels[depth].Name, size_t(levels[depth].NameLength)};
+    const Span parent =
+        depth > 0 ? Span{levels[depth - 1].Name, size_t(levels[depth - 1].NameLength)} : Span{"", 0};
+    if (name.Is("surface") && depth == 2 && parent.Is("surfaces"))
+        BeginSurface(depth);
     else if (name.Is("group"))
         BeginGroup();
     else if (name.Is("image"))
-        BeginImage();
-    else if (name.Is("part") && parent && parent->Is("image") && m_InImage)
+        BeginImage(depth);
+    else if (name.Is("part") && parent.Is("image") && m_InImage)
         BeginPart();
+    else if (depth > 0 && !name.Is("surfaces"))
+    {
+        // Its attributes are not read either: they would land on the record
+        // around it.
+        m_IgnoredElement = depth;
+        m_Place.Hold(depth, "",
+                     IsOneOf(name, kElements) ? "is out of its place and ignored" : diag::IgnoredValue,
+                     name.String(), "");
+    }
 }
 
-void CTableBuilder::BeginSurface()
+void CTableBuilder::BeginSurface(int depth)
 {
     // Surfaces and groups share the front of the table: a surface behind a
     // group would overwrite it.
     if (m_GroupCount > 0)
     {
-        Log("A surface declared after the first group is left out");
+        m_RefusedSurface = depth;
+        m_RefusedPath.clear();
         return;
     }
     if (!Fits(uint64_t(SurfaceEnd()) + SurfaceSize))
@@ -240,10 +303,10 @@ void CTableBuilder::BeginGroup()
     m_GroupStack.push_back(m_Group);
 }
 
-void CTableBuilder::BeginImage()
+void CTableBuilder::BeginImage(int depth)
 {
     const uint32_t group = m_GroupStack.empty() ? 0 : m_GroupStack.back();
-    m_Image.Reset(group, group ? core::ReadU32LE(At(group + GroupFlags)) : 0);
+    m_Image.Reset(depth, group, group ? core::ReadU32LE(At(group + GroupFlags)) : 0);
     m_InImage = true;
 }
 
@@ -251,22 +314,37 @@ void CTableBuilder::BeginPart()
 {
     if (m_Image.partCount == MaxParts)
     {
-        m_Image.Reject("more than 512 parts");
+        m_Image.Reject("", "has more parts than 512", Shown(MaxParts + 1));
+        m_PartDropped = true;
         return;
     }
     m_Part = &m_Image.parts[m_Image.partCount++];
     *m_Part = PartRect{0, 0, 0, 0};
 }
 
-void CTableBuilder::Attribute(const Span& name, const Span& value)
+void CTableBuilder::Attribute(int depth, const Span& name, const Span& value)
 {
+    // The key of the element: its id, a surface's path.
+    const bool surface = (m_Surface || m_RefusedSurface == depth) && depth == 2;
+    if (name.Is("id") || (name.Is("path") && surface))
+        m_Place.SetKey(depth, value.text, std::min(value.length, kMaxValue));
+    // A part beyond the last one is told with its image; a surface left out
+    // whole at its end.
+    if (m_PartDropped || depth == m_IgnoredElement)
+        return;
+    if (m_RefusedSurface == depth)
+    {
+        if (name.Is("path"))
+            m_RefusedPath = Cut(value.text, value.length);
+        return;
+    }
     if (value.length >= kMaxValue)
     {
+        const std::string shown = Cut(value.text, value.length);
         if (m_InImage)
-            m_Image.Reject("an attribute value of 1024 characters or more");
+            m_Image.Reject(name.String().c_str(), "is 1024 characters or longer", shown);
         else
-            Log("Attribute \"%.*s\" of 1024 characters or more is ignored",
-                int(std::min<size_t>(name.length, 64)), name.text);
+            m_Place.Hold(depth, name.String().c_str(), "is 1024 characters or longer", shown, "nothing");
         return;
     }
     // Values are zero-terminated texts: a zero byte inside one ends it.
@@ -274,25 +352,54 @@ void CTableBuilder::Attribute(const Span& name, const Span& value)
     std::memcpy(text, value.text, value.length);
     text[value.length] = 0;
     const size_t length = std::strlen(text);
+    bool read = false;
     if (m_Surface)
-        SurfaceAttribute(name, text, length);
+        read = SurfaceAttribute(depth, name, text, length);
     else if (m_Part)
-        PartAttribute(name, text);
+        read = PartAttribute(depth, name, text);
     else if (m_InImage)
-        ImageAttribute(name, text, length);
+        read = ImageAttribute(depth, name, text, length);
     else if (m_Group)
-        GroupAttribute(name, text, length);
+        read = GroupAttribute(depth, name, text, length);
+    if (!read)
+        m_Place.Hold(depth, name.String().c_str(), diag::IgnoredValue, text, "");
 }
 
-void CTableBuilder::SurfaceAttribute(const Span& name, const char* value, size_t length)
+int32_t CTableBuilder::ReadInt(int depth, const Span& name, const char* value, long long low, long long high)
+{
+    int32_t number = 0;
+    const NumberText read = ReadIntText(value, low, high, &number);
+    if (read != NumberText::Whole)
+        m_Place.Hold(depth, name.String().c_str(), ProblemOf(read), value, Shown(number));
+    return number;
+}
+
+template <typename T>
+bool CTableBuilder::ReadNumberList(int depth, const Span& name, const char* value, T high, T* out,
+                                   T endMarker)
+{
+    std::string copy(value);
+    unsigned count = 0;
+    for (char* token = std::strtok(&copy[0], ", "); token; token = std::strtok(nullptr, ", "))
+    {
+        if (count == MaxDelays)
+            return false;
+        out[count++] = T(ReadInt(depth, name, token, 0, high));
+    }
+    if (count < MaxDelays)
+        out[count] = endMarker;
+    return true;
+}
+
+bool CTableBuilder::SurfaceAttribute(int depth, const Span& name, const char* value, size_t length)
 {
     uint8_t* record = At(m_Surface);
     if (name.Is("path"))
     {
         if (length > kPathRoom)
         {
-            Log("Surface path longer than %u characters is ignored: \"%s\"", unsigned(kPathRoom), value);
-            return;
+            m_Place.Hold(depth, "path", "is longer than 119 characters", Cut(value, length), "an empty path");
+            return true;
         }
         WriteStringImage(record, 120, value, uint16_t(length), ComputeStringHash(value, length));
         uint8_t format = FormatARGB8888;
@@ -300,13 +407,13 @@ void CTableBuilder::SurfaceAttribute(const Span& name, const char* value, size_t
             format = FormatARGB8888;
         core::WriteU16LE(record + SurfaceRecordFormat, format);
     }
-    else if (name.Is("width"))
-        core::WriteU16LE(record + SurfaceRecordWidth, uint16_t(std::atoi(value)));
-    else if (name.Is("height"))
-        core::WriteU16LE(record + SurfaceRecordHeight, uint16_t(std::atoi(value)));
+    else if (name.Is("width") || name.Is("height"))
+        core::WriteU16LE(record + (name.Is("width") ? SurfaceRecordWidth : SurfaceRecordHeight),
+                         uint16_t(ReadInt(depth, name, value, 0, UINT16_MAX)));
+    return IsOneOf(name, kSurfaceAttributes);
 }
 
-void CTableBuilder::PartAttribute(const Span& name, const char* value)
+bool CTableBuilder::PartAttribute(int depth, const Span& name, const char* value)
 {
     static const struct
     {
@@ -318,52 +425,54 @@ void CTableBuilder::PartAttribute(const Span& name, const char* value)
                    {"rect_h", &PartRect::height}};
     for (const auto& f : kFields)
         if (name.Is(f.name))
-            m_Part->*f.field = int16_t(std::atoi(value));
+            m_Part->*f.field = int16_t(ReadInt(depth, name, value, INT16_MIN, INT16_MAX));
+    return IsOneOf(name, kPartAttributes);
 }
 
-// A byte-wide attribute; values outside 0..255 do not fit the record.
-bool ReadByte(const char* value, uint8_t& out)
-{
-    const int number = std::atoi(value);
-    if (number < 0 || number > 255)
-        return false;
-    out = uint8_t(number);
-    return true;
-}
-
-void CTableBuilder::ImageAttribute(const Span& name, const char* value, size_t length)
+bool CTableBuilder::ImageAttribute(int depth, const Span& name, const char* value, size_t length)
 {
     StagingImage& image = m_Image;
     if (name.Is("id"))
     {
         if (length > kIdRoom)
-            image.Reject("an id longer than 87 characters");
+            image.Reject("id", "is longer than 87 characters", value);
         else
             image.id.AssignRange(value, length);
     }
     else if (name.Is("anim_type"))
     {
-        for (size_t i = 0; i < sizeof kAnimTypes / sizeof kAnimTypes[0]; ++i)
+        bool matched = false;
+        for (size_t i = 0; i < sizeof kAnimTypes / sizeof kAnimTypes[0] && !matched; ++i)
             if (IsPrefixNoCase(value, length, kAnimTypes[i]))
             {
                 image.animType = uint32_t(i + 1);
-                break;
+                matched = true;
             }
+        if (!matched)
+            m_Place.Hold(depth, "anim_type", diag::IgnoredValue, value,
+                         image.animType ? std::string("\"") + kAnimTypes[image.animType - 1] + "\""
+                                        : std::string("no animation"));
     }
     else if (name.Is("cols") || name.Is("rows"))
     {
-        if (!ReadByte(value, name.Is("cols") ? image.cols : image.rows))
-            image.Reject("cols or rows outside 0..255");
+        int32_t number = 0;
+        const NumberText read = ReadIntText(value, 0, 255, &number);
+        if (read == NumberText::OutOfRange)
+            image.Reject(name.Is("cols") ? "cols" : "rows", diag::OutOfRange, value);
+        else if (read == NumberText::NotANumber)
+            m_Place.Hold(depth, name.String().c_str(), diag::NotANumber, value, Shown(number));
+        (name.Is("cols") ? image.cols : image.rows) = uint8_t(number);
+        (name.Is("cols") ? image.colsText : image.rowsText) = value;
     }
     else if (name.Is("frame_map"))
     {
-        if (!ReadNumberList<uint8_t>(value, image.sequence, MaxDelays, SequenceEnd))
-            image.Reject("more than 32 frame_map entries");
+        if (!ReadNumberList<uint8_t>(depth, name, value, SequenceEnd - 1, image.sequence, SequenceEnd))
+            image.Reject("frame_map", "has more entries than 32", Cut(value, length));
     }
     else if (name.Is("frame_delay"))
     {
-        if (!ReadNumberList<uint16_t>(value, image.delays, MaxDelays, DelayEnd))
-            image.Reject("more than 32 frame_delay entries");
+        if (!ReadNumberList<uint16_t>(depth, name, value, DelayEnd - 1, image.delays, DelayEnd))
+            image.Reject("frame_delay", "has more entries than 32", Cut(value, length));
     }
     else if (name.Is("path"))
     {
@@ -376,25 +485,41 @@ void CTableBuilder::ImageAttribute(const Span& name, const char* value, size_t l
                 break;
             }
         }
+        if (!image.surfaceOffset)
+            m_Place.Hold(depth, "path", "names no declared surface", value, "no surface");
     }
+    return IsOneOf(name, kImageAttributes);
 }
 
-void CTableBuilder::GroupAttribute(const Span& name, const char* value, size_t length)
+bool CTableBuilder::GroupAttribute(int depth, const Span& name, const char* value, size_t length)
 {
     uint8_t* record = At(m_Group);
     if (name.Is("id"))
     {
         if (length > kIdRoom)
-            Log("Group id longer than 87 characters is ignored: \"%s\"", value);
+            m_Place.Hold(depth, "id", "is longer than 87 characters", value, "an empty id");
         else
             WriteStringImage(record, 88, value, uint16_t(length), ComputeStringHash(value, length));
     }
     else if (name.Is("flags"))
+    {
         core::WriteU32LE(record + GroupFlags, Contains(value, "load_on_demand") ? GroupLoadOnDemand : 0);
+        // Only that word means something; the rest of the text is not read.
+        std::string copy(value);
+        for (char* word = std::strtok(&copy[0], ", |"); word; word = std::strtok(nullptr, ", |"))
+            if (std::strcmp(word, "load_on_demand") != 0)
+                m_Place.Hold(depth, "flags", diag::IgnoredValue, word, "");
+    }
+    return IsOneOf(name, kGroupAttributes);
 }
 
-void CTableBuilder::ElementEnd(const Span& name)
+void CTableBuilder::ElementEnd(const Span& name, int depth)
 {
+    if (depth == m_RefusedSurface)
+    {
+        m_Place.Report(depth, "", "comes after the first group", m_RefusedPath, "no surface");
+        m_RefusedSurface = -1;
+    }
     if (name.Is("group"))
     {
         m_Group = 0;
@@ -406,7 +531,10 @@ void CTableBuilder::ElementEnd(const Span& name)
     else if (name.Is("surfaces"))
         SortSurfaces();
     else if (name.Is("part"))
+    {
         m_Part = nullptr;
+        m_PartDropped = false;
+    }
     else if (name.Is("image") && m_InImage)
     {
         FinishImage();
@@ -471,7 +599,9 @@ bool CTableBuilder::MakeGrid(Frames& frames, bool hasParts)
     const bool pingPong = image.animType == AnimPingPong || image.animType == AnimBackwardPingPong;
     if (cells > MaxDelays || (pingPong && cells > 2 && 2 * cells - 2 > MaxDelays))
     {
-        image.Reject("more than 32 frames in its animation");
+        image.Reject("", "has more frames in its animation than 32",
+                     Shown(image.cols) + " x " + Shown(image.rows) +
+                         (pingPong ? " cells, back and forth" : " cells"));
         return false;
     }
     const uint8_t* surface = image.surfaceOffset ? At(image.surfaceOffset) : nullptr;
@@ -500,7 +630,8 @@ bool CTableBuilder::MakeGrid(Frames& frames, bool hasParts)
             // A frame number indexes the 32 delays of the record.
             if (image.sequence[frames.sequenceLength] >= MaxDelays)
             {
-                image.Reject("a frame_map entry above 31");
+                image.Reject("frame_map", "names a frame above 31",
+                             Shown(image.sequence[frames.sequenceLength]));
                 return false;
             }
             frames.sequence[frames.sequenceLength] = image.sequence[frames.sequenceLength];
@@ -510,11 +641,6 @@ bool CTableBuilder::MakeGrid(Frames& frames, bool hasParts)
     else
         frames.sequenceLength = DefaultSequence(image.animType, cells, frames.sequence);
     return true;
-}
-
-void CTableBuilder::LogRejection(const char* reason)
-{
-    Log("Image \"%s\" is left out of the table: %s", m_Image.id.c_str(), reason);
 }
 
 void CTableBuilder::FinishImage()
@@ -539,7 +665,11 @@ void CTableBuilder::FinishImage()
     else
     {
         if (image.cols == 0 || image.rows == 0)
-            image.Reject("cols and rows must be at least 1 for an image without parts");
+        {
+            const bool cols = image.cols == 0;
+            image.Reject(cols ? "cols" : "rows", "must be at least 1 for an image without parts",
+                         cols ? image.colsText : image.rowsText);
+        }
         else if (surface)
         {
             MeasureSurface(image.surfaceOffset);
@@ -548,7 +678,7 @@ void CTableBuilder::FinishImage()
         }
     }
     const bool animated = unsigned(image.cols) * image.rows > 1 && image.animType != AnimNone;
-    if (!image.rejection && animated)
+    if (!image.rejected && animated)
         MakeGrid(frames, hasParts);
     else if (!animated)
     {
@@ -559,9 +689,10 @@ void CTableBuilder::FinishImage()
         frames.sequence[0] = 0;
         frames.sequenceLength = 1;
     }
-    if (image.rejection)
+    if (image.rejected)
     {
-        LogRejection(image.rejection);
+        m_Place.Report(image.depth, image.rejection.attribute.c_str(), image.rejection.problem.c_str(),
+                       image.rejection.found, kNoImage);
         return;
     }
 
@@ -585,6 +716,9 @@ void CTableBuilder::FinishImage()
         for (unsigned j = 0; j < frames.sequenceLength; ++j)
             total = uint16_t(total + view.Delay(view.SequenceEntry(j)));
     record.SetTotalTime(total);
+    // The later declaration of an id wins.
+    if (m_Images.count(image.id))
+        m_Place.Report(image.depth, "id", diag::DuplicateId, image.id.c_str(), "this image");
     m_Images[image.id] = std::move(bytes);
 }
 
@@ -618,39 +752,36 @@ bool CTableBuilder::Finish(std::vector<uint8_t>& table)
     table.assign(m_Buffer.begin(), m_Buffer.begin() + place);
     return true;
 }
-// ParseXml callbacks: the element names of the open levels are in the level array.
-using core::XmlLevel;
-using core::XmlSpan;
-
-Span NameOf(const XmlLevel& level)
+// ParseXml callbacks.
+void OnElementBegin(void* context, core::XmlLevel* levels, int depth)
 {
-    return {level.Name, size_t(level.NameLength)};
+    static_cast<CTableBuilder*>(context)->ElementBegin(levels, depth);
 }
 
-void OnElementBegin(void* context, XmlLevel* levels, int depth)
+void OnAttribute(void* context, core::XmlLevel*, int depth, const core::XmlSpan& name,
+                 const core::XmlSpan& value, bool)
 {
-    const Span parent = depth > 0 ? NameOf(levels[depth - 1]) : Span{"", 0};
-    static_cast<CTableBuilder*>(context)->ElementBegin(NameOf(levels[depth]), depth > 0 ? &parent : nullptr,
-                                                       depth);
-}
-
-void OnAttribute(void* context, XmlLevel*, int, const XmlSpan& name, const XmlSpan& value, bool)
-{
-    static_cast<CTableBuilder*>(context)->Attribute({name.Ptr, size_t(name.Length)},
+    static_cast<CTableBuilder*>(context)->Attribute(depth, {name.Ptr, size_t(name.Length)},
                                                     {value.Ptr, size_t(value.Length)});
 }
 
-void OnElementEnd(void* context, XmlLevel* levels, int depth)
+void OnStartTagEnd(void* context, core::XmlLevel*, int depth)
 {
-    static_cast<CTableBuilder*>(context)->ElementEnd(NameOf(levels[depth]));
+    static_cast<CTableBuilder*>(context)->StartTagEnd(depth);
+}
+
+void OnElementEnd(void* context, core::XmlLevel* levels, int depth)
+{
+    static_cast<CTableBuilder*>(context)->ElementEnd({levels[depth].Name, size_t(levels[depth].NameLength)},
+                                                     depth);
 }
 } // namespace
 
 bool BuildTextureTable(const char* xml, size_t size, std::vector<uint8_t>& table)
 {
     CTableBuilder builder;
-    if (!core::ParseXml(xml, size, &builder, OnElementBegin, OnAttribute, nullptr, OnElementEnd, nullptr,
-                        "properties/resources.xml"))
+    if (!core::ParseXml(xml, size, &builder, OnElementBegin, OnAttribute, OnStartTagEnd, OnElementEnd,
+                        nullptr, kSource))
         return false;
     return builder.Finish(table);
 }

@@ -437,8 +437,9 @@ TEST(TextureTable, CacheWithTheIndexOutOfOrderIsRefused)
     EXPECT_NE(Find(table, "b"), nullptr);
 }
 
-// Declarations the records have no room for are left out with a message;
-// the rest of the table is built.
+// Declarations the records have no room for are left out, each with one line
+// naming the file, the image and the attribute; the rest of the table is
+// built.
 TEST(TextureTable, DeclarationsThatDoNotFitAreLeftOut)
 {
     std::string delays33, parts513;
@@ -446,29 +447,31 @@ TEST(TextureTable, DeclarationsThatDoNotFitAreLeftOut)
         delays33 += "10 ";
     for (int i = 0; i < 513; ++i)
         parts513 += "<part rect_x=\"0\" rect_y=\"0\" rect_w=\"1\" rect_h=\"1\"/>";
+    const std::string image = "properties/resources.xml: resources/group[g]/image[bad]: ";
     const struct
     {
         std::string image;
-        const char* message;
+        std::string line;
     } cases[] = {
         {"<image id=\"bad\" path=\"a.png\" rows=\"1\"/>",
-         "cols and rows must be at least 1 for an image without parts"},
+         "attribute \"cols\" must be at least 1 for an image without parts: \"\""},
         {"<image id=\"bad\" path=\"a.png\" cols=\"0\" rows=\"0\" anim_type=\"loop\"/>",
-         "cols and rows must be at least 1 for an image without parts"},
+         "attribute \"cols\" must be at least 1 for an image without parts: \"0\""},
         {"<image id=\"bad\" path=\"a.png\" cols=\"3\" rows=\"1\" anim_type=\"loop\" frame_delay=\"" +
              delays33 + "\"/>",
-         "more than 32 frame_delay entries"},
-        {"<image id=\"bad\" path=\"a.png\">" + parts513 + "</image>", "more than 512 parts"},
+         "attribute \"frame_delay\" has more entries than 32: \"" + delays33.substr(0, 64) + "...\""},
+        {"<image id=\"bad\" path=\"a.png\">" + parts513 + "</image>", "has more parts than 512: \"513\""},
         {"<image id=\"bad\" path=\"a.png\" cols=\"11\" rows=\"3\" anim_type=\"loop\"/>",
-         "more than 32 frames in its animation"},
+         "has more frames in its animation than 32: \"11 x 3 cells\""},
         {"<image id=\"bad\" path=\"a.png\" cols=\"18\" rows=\"1\" anim_type=\"pingpong\"/>",
-         "more than 32 frames in its animation"},
+         "has more frames in its animation than 32: \"18 x 1 cells, back and forth\""},
         {"<image id=\"bad\" path=\"a.png\" cols=\"2\" rows=\"1\" anim_type=\"loop\" frame_map=\"0 1 40\"/>",
-         "a frame_map entry above 31"},
-        {"<image id=\"bad\" path=\"a.png\" cols=\"300\" rows=\"1\"/>", "cols or rows outside 0..255"},
+         "attribute \"frame_map\" names a frame above 31: \"40\""},
+        {"<image id=\"bad\" path=\"a.png\" cols=\"300\" rows=\"1\"/>",
+         "attribute \"cols\" is out of range: \"300\""},
         {"<image id=\"bad\" path=\"a.png\" cols=\"1\" rows=\"1\" frame_delay=\"" + std::string(1100, '1') +
              "\"/>",
-         "an attribute value of 1024 characters or more"},
+         "attribute \"frame_delay\" is 1024 characters or longer: \"" + std::string(64, '1') + "...\""},
     };
     for (const auto& c : cases)
     {
@@ -477,13 +480,13 @@ TEST(TextureTable, DeclarationsThatDoNotFitAreLeftOut)
                    Xml(SurfaceXml(data, "a.png", 64, 64) + "<group id=\"g\">" + c.image +
                        "<image id=\"good\" path=\"a.png\" cols=\"1\" rows=\"1\"/></group>"));
         LoadedTable t;
-        ASSERT_TRUE(t.loaded) << c.message;
-        EXPECT_EQ(Find(t.table, "bad"), nullptr) << c.message;
-        EXPECT_NE(Find(t.table, "good"), nullptr) << c.message;
-        EXPECT_NE(data.LogText().find(std::string("[texman][3]: Image \"bad\" is left out of the table: ") +
-                                      c.message),
-                  std::string::npos)
-            << data.LogText();
+        ASSERT_TRUE(t.loaded) << c.line;
+        EXPECT_EQ(Find(t.table, "bad"), nullptr) << c.line;
+        EXPECT_NE(Find(t.table, "good"), nullptr) << c.line;
+        const std::string log = data.LogText();
+        EXPECT_NE(log.find("[texman][2]: " + image + c.line + ", no image is used\n"), std::string::npos)
+            << log;
+        EXPECT_EQ(log.find("[texman][2]: "), log.rfind("[texman][2]: ")) << "one line\n" << log;
     }
 }
 
@@ -496,7 +499,7 @@ TEST(TextureTable, OverlongIdsAndMisplacedSurfacesAreLeftOut)
         "properties/resources.xml",
         Xml(SurfaceXml(data, "a.png", 4, 4) + "<group id=\"" + longId + "\"><image id=\"" + longId +
             "\" path=\"a.png\" cols=\"1\" rows=\"1\"/><image id=\"ok\" path=\"b.png\" cols=\"1\" rows=\"1\"/>"
-            "</group><surfaces><surface path=\"b.png\" width=\"2\" height=\"2\"/></surfaces>"));
+            "</group><surfaces><surface width=\"2\" path=\"b.png\" height=\"2\"/></surfaces>"));
     LoadedTable t;
     ASSERT_TRUE(t.loaded);
     EXPECT_EQ(t.table.GetSurfaceCount(), 1u);
@@ -504,10 +507,120 @@ TEST(TextureTable, OverlongIdsAndMisplacedSurfacesAreLeftOut)
     EXPECT_STREQ(StringImageChars(t.table.GetGroup(0)), "");
     EXPECT_EQ(t.table.GetImageCount(), 1u);
     const std::string log = data.LogText();
-    EXPECT_NE(log.find("Group id longer than 87 characters is ignored"), std::string::npos) << log;
-    EXPECT_NE(log.find("is left out of the table: an id longer than 87 characters"), std::string::npos)
+    const std::string group = "[texman][2]: properties/resources.xml: resources/group[" + longId + "]";
+    EXPECT_NE(log.find(group + ": attribute \"id\" is longer than 87 characters: \"" + longId +
+                       "\", an empty id is used\n"),
+              std::string::npos)
         << log;
-    EXPECT_NE(log.find("A surface declared after the first group is left out"), std::string::npos) << log;
+    EXPECT_NE(log.find(group + "/image[" + longId + "]: attribute \"id\" is longer than 87 characters: \"" +
+                       longId + "\", no image is used\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(
+        log.find("[texman][2]: properties/resources.xml: resources/surfaces/surface[b.png]: comes after "
+                 "the first group: \"b.png\", no surface is used\n"),
+        std::string::npos)
+        << log;
+}
+
+// Values the table cannot take as they stand are told once each, naming the
+// file, the element (by its path, with ids) and the attribute, what was found
+// and what is used; the declaration is built with what is used.
+TEST(TextureTable, ValuesTheTableCannotTakeAreToldWithWhatIsUsed)
+{
+    const std::string group = "properties/resources.xml: resources/group[g]/";
+    const std::string surface = "properties/resources.xml: resources/surfaces/surface[s.png]: ";
+    const struct
+    {
+        std::string surfaceAttributes, images;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"width=\"1e30\" height=\"nan\"",
+         "<image id=\"a\" path=\"s.png\"><part rect_w=\"8\" rect_h=\"8\"/></image>",
+         {surface + "attribute \"width\" is not a number: \"1e30\", 1 is used",
+          surface + "attribute \"height\" is not a number: \"nan\", 0 is used"}},
+        {"width=\"70000\" height=\"-5\"",
+         "<image id=\"a\" path=\"s.png\"><part rect_w=\"8\" rect_h=\"8\"/></image>",
+         {surface + "attribute \"width\" is out of range: \"70000\", 65535 is used",
+          surface + "attribute \"height\" is out of range: \"-5\", 0 is used"}},
+        {"width=\"64\" height=\"64\"",
+         "<image id=\"a\" path=\"s.png\"><part rect_x=\"2147483648\" rect_y=\"-2147483648\" rect_w=\"1e30\" "
+         "rect_h=\"40000\"/></image>",
+         {group + "image[a]/part: attribute \"rect_x\" is out of range: \"2147483648\", 32767 is used",
+          group + "image[a]/part: attribute \"rect_y\" is out of range: \"-2147483648\", -32768 is used",
+          group + "image[a]/part: attribute \"rect_w\" is not a number: \"1e30\", 1 is used",
+          group + "image[a]/part: attribute \"rect_h\" is out of range: \"40000\", 32767 is used"}},
+        {"width=\"64\" height=\"64\"",
+         "<image id=\"a\" path=\"s.png\" cols=\"1\" rows=\"1\"/><image path=\"s.png\" cols=\"2\" rows=\"1\" "
+         "id=\"a\"/>",
+         {group + "image[a]: attribute \"id\" is a duplicate: \"a\", this image is used"}},
+        {"width=\"64\" height=\"64\"",
+         "<image id=\"a\" path=\"s.png\" cols=\"2\" rows=\"1\" anim_type=\"spin\" frame_delay=\"-1 x "
+         "70000\"/>",
+         {group + "image[a]: attribute \"anim_type\" is ignored: \"spin\", no animation is used",
+          group + "image[a]: attribute \"frame_delay\" is out of range: \"-1\", 0 is used",
+          group + "image[a]: attribute \"frame_delay\" is not a number: \"x\", 0 is used",
+          group + "image[a]: attribute \"frame_delay\" is out of range: \"70000\", 65534 is used"}},
+        {"width=\"64\" height=\"64\" size=\"3\"",
+         "<image id=\"a\" path=\"other.png\" col=\"2\" cols=\"1x\" rows=\"1\"/><sprite id=\"b\"/>"
+         "<part rect_w=\"1\"/>",
+         {surface + "attribute \"size\" is ignored: \"3\"",
+          group + "image[a]: attribute \"path\" names no declared surface: \"other.png\", no surface is used",
+          group + "image[a]: attribute \"col\" is ignored: \"2\"",
+          group + "image[a]: attribute \"cols\" is not a number: \"1x\", 1 is used",
+          group + "sprite[b]: is ignored: \"sprite\"",
+          group + "part: is out of its place and ignored: \"part\""}},
+    };
+    for (const auto& c : cases)
+    {
+        DataFolder data;
+        data.Picture("s.png", 64, 64, {1, 2, 3, 255});
+        data.Write("properties/resources.xml",
+                   Xml("<surfaces><surface path=\"s.png\" " + c.surfaceAttributes + "/></surfaces>" +
+                       "<group id=\"g\" flags=\"load_on_demand\">" + c.images + "</group>"));
+        LoadedTable t;
+        ASSERT_TRUE(t.loaded) << c.images;
+        // Read twice: told once.
+        CTexturesBindump again;
+        ASSERT_TRUE(again.Load());
+        const std::string log = data.LogText();
+        for (const std::string& line : c.lines)
+        {
+            const std::string whole = "[texman][2]: " + line + "\n";
+            EXPECT_NE(log.find(whole), std::string::npos) << line << "\n" << log;
+            EXPECT_EQ(log.find(whole), log.rfind(whole)) << line;
+        }
+        size_t lines = 0;
+        for (size_t at = log.find("[texman][2]: "); at != std::string::npos;
+             at = log.find("[texman][2]: ", at + 1))
+            ++lines;
+        EXPECT_EQ(lines, c.lines.size()) << log;
+    }
+}
+
+// What is used is what the lines say.
+TEST(TextureTable, ClampedValuesAreTheOnesBuilt)
+{
+    DataFolder data;
+    data.Picture("s.png", 64, 64, {1, 2, 3, 255});
+    data.Picture("t.png", 64, 64, {1, 2, 3, 255});
+    data.Write("properties/resources.xml",
+               Xml("<surfaces><surface path=\"s.png\" width=\"70000\" height=\"nan\"/>"
+                   "<surface path=\"t.png\"/></surfaces><group id=\"g\">"
+                   "<image id=\"a\" path=\"s.png\"><part rect_x=\"-2147483648\" rect_w=\"1e30\" "
+                   "rect_h=\"2147483648\"/></image>"
+                   "<image id=\"b\" path=\"t.png\" cols=\"2\" rows=\"1\" anim_type=\"loop\" "
+                   "frame_delay=\"-1 70000\"/></group>"));
+    LoadedTable t;
+    ASSERT_TRUE(t.loaded);
+    const uint8_t* s = t.table.GetSurface(0);
+    EXPECT_EQ(bw::core::ReadU16LE(s + texlayout::SurfaceRecordWidth), 65535);
+    EXPECT_EQ(bw::core::ReadU16LE(s + texlayout::SurfaceRecordHeight), 0);
+    const ImageRecord a = t.Image("a");
+    EXPECT_EQ(a.FrameWidth(), 1);
+    EXPECT_EQ(a.FrameHeight(), 32767);
+    EXPECT_EQ(a.Rect(0).u1, -32768.0f / 65535);
+    EXPECT_EQ(Delays(t.Image("b")), (std::vector<unsigned>{0, 65534}));
 }
 
 TEST(TextureTable, UnmeasurablePictureIsLoggedAndStillDeclared)
