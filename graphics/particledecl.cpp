@@ -1,11 +1,15 @@
 #include "graphics/particledecl.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 
+#include "core/datareport.h"
 #include "core/fsutils.h"
 #include "core/gamepack.h"
 #include "core/littleendian.h"
@@ -17,6 +21,7 @@
 #include "core/tablefiles.h"
 #include "core/xml.h"
 #include "graphics/stringimage.h"
+#include "graphics/xmlplace.h"
 
 namespace bw
 {
@@ -142,30 +147,33 @@ const IntAttribute kIntAttributes[] = {{"emiter_type", &Decl::EmiterType},
                                        {"flags", &Decl::Flags},
                                        {"max_life_particles", &Decl::MaxLifeParticles}};
 
+// A float attribute and the range its field can take.
 struct FloatAttribute
 {
     const char* name;
     float Decl::*field;
+    float low, high;
 };
+const float kAny = std::numeric_limits<float>::max();
 const FloatAttribute kFloatAttributes[] = {
-    {"direction", &Decl::Direction},
-    {"spread", &Decl::Spread},
-    {"start_speed_max", &Decl::StartSpeedMax},
-    {"start_speed_min", &Decl::StartSpeedMin},
-    {"rad_acc_max", &Decl::RadAccMax},
-    {"rad_acc_min", &Decl::RadAccMin},
-    {"tang_acc_max", &Decl::TangAccMax},
-    {"tang_acc_min", &Decl::TangAccMin},
-    {"grav_max", &Decl::GravMax},
-    {"grav_min", &Decl::GravMin},
-    {"wind_max", &Decl::WindMax},
-    {"wind_min", &Decl::WindMin},
-    {"life_time_max", &Decl::LifeTimeMax},
-    {"life_time_min", &Decl::LifeTimeMin},
-    {"emission", &Decl::Emission},
-    {"system_life_time", &Decl::SystemLifeTime},
-    {"wind_direction", &Decl::WindDirection},
-    {"emiter_angle", &Decl::EmiterAngle},
+    {"direction", &Decl::Direction, -kAny, kAny},
+    {"spread", &Decl::Spread, -kAny, kAny},
+    {"start_speed_max", &Decl::StartSpeedMax, -kAny, kAny},
+    {"start_speed_min", &Decl::StartSpeedMin, -kAny, kAny},
+    {"rad_acc_max", &Decl::RadAccMax, -kAny, kAny},
+    {"rad_acc_min", &Decl::RadAccMin, -kAny, kAny},
+    {"tang_acc_max", &Decl::TangAccMax, -kAny, kAny},
+    {"tang_acc_min", &Decl::TangAccMin, -kAny, kAny},
+    {"grav_max", &Decl::GravMax, -kAny, kAny},
+    {"grav_min", &Decl::GravMin, -kAny, kAny},
+    {"wind_max", &Decl::WindMax, -kAny, kAny},
+    {"wind_min", &Decl::WindMin, -kAny, kAny},
+    {"life_time_max", &Decl::LifeTimeMax, 0, float(MaxLifeTime)},
+    {"life_time_min", &Decl::LifeTimeMin, 0, float(MaxLifeTime)},
+    {"emission", &Decl::Emission, 0, MaxEmission},
+    {"system_life_time", &Decl::SystemLifeTime, 0, kAny},
+    {"wind_direction", &Decl::WindDirection, -kAny, kAny},
+    {"emiter_angle", &Decl::EmiterAngle, -kAny, kAny},
 };
 
 template <typename Attribute, size_t Count>
@@ -178,58 +186,131 @@ const Attribute* FindAttribute(const Attribute (&table)[Count], const core::XmlS
     return nullptr;
 }
 
-// A colour's 0xAARRGGBB bits from a decimal integer (0 for text that is
-// none): signed as the data write them, or in the unsigned 32-bit form;
-// values beyond either saturate.
-uint32_t ParseColorBits(const char* text)
+// The numbers as the reports show them, space-separated.
+std::string FloatsText(const float* values, int count)
 {
-    const long long value = std::strtoll(text, nullptr, 10);
-    return uint32_t(std::max<long long>(INT32_MIN, std::min<long long>(UINT32_MAX, value)));
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += (i ? " " : "") + FloatText(values[i]);
+    return text;
 }
 
-void ReadFloats(const char* text, float* out, int count)
+// Reads values as the declarations write them, telling what it cannot take.
+class CRecordReader
 {
-    // Numbers that cannot be read keep their values, as sscanf leaves them.
-    if (count == 2)
-        std::sscanf(text, "%f %f", &out[0], &out[1]);
-    else
-        std::sscanf(text, "%f %f %f %f %f", &out[0], &out[1], &out[2], &out[3], &out[4]);
+public:
+    explicit CRecordReader(const char* source) : m_Place("particle", source ? source : "(memory)") {}
+
+    CXmlPlace& Place() { return m_Place; }
+    void SetAttribute(int depth, Decl& record, const core::XmlSpan& name, const char* value);
+
+private:
+    void Report(int depth, const std::string& name, NumberText read, const char* value,
+                const std::string& used)
+    {
+        if (read != NumberText::Whole)
+            m_Place.Hold(depth, name.c_str(), ProblemOf(read), value, used);
+    }
+    // Numbers separated by blanks, as the scanf-style reading takes them:
+    // the first that cannot be read ends it, the rest keep what they held.
+    void ReadFloats(int depth, const std::string& name, const char* text, float* out, int count);
+
+    CXmlPlace m_Place;
+};
+
+void CRecordReader::ReadFloats(int depth, const std::string& name, const char* text, float* out, int count)
+{
+    NumberText worst = NumberText::Whole;
+    const char* p = text;
+    for (int i = 0; i < count; ++i)
+    {
+        while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')
+            ++p;
+        if (!*p)
+            break;
+        const char* end = p;
+        while (*end && *end != ' ' && *end != '\t' && *end != '\r' && *end != '\n')
+            ++end;
+        const std::string token(p, end);
+        p = end;
+        float number = 0;
+        const NumberText read = ReadFloatText(token.c_str(), -kAny, kAny, &number);
+        if (read == NumberText::NotANumber)
+        {
+            // What a scanf-style reading takes of the token, if anything.
+            char* stop = nullptr;
+            const double start = std::strtod(token.c_str(), &stop);
+            if (stop != token.c_str() && std::isfinite(start))
+                out[i] = number;
+            worst = read;
+            break;
+        }
+        out[i] = number;
+        if (read == NumberText::OutOfRange)
+            worst = read;
+    }
+    while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')
+        ++p;
+    if (worst == NumberText::Whole && *p)
+        m_Place.Hold(depth, name.c_str(), diag::IgnoredValue, p, "");
+    Report(depth, name, worst, text, FloatsText(out, count));
 }
 
-// Sets the field the attribute names; unknown names are ignored.
-void SetAttribute(Decl& record, const core::XmlSpan& name, const char* value)
+// Sets the field the attribute names; unknown names are ignored (and told).
+void CRecordReader::SetAttribute(int depth, Decl& record, const core::XmlSpan& name, const char* value)
 {
+    const std::string attribute(name.Ptr, size_t(name.Length));
     if (const TextAttribute* text = FindAttribute(kTextAttributes, name))
     {
-        (record.*text->field).Assign(value);
+        if (!(record.*text->field).Assign(value))
+            m_Place.Hold(depth, attribute.c_str(), "is longer than 87 characters", value,
+                         "\"" + std::string((record.*text->field).c_str()) + "\"");
         (record.*text->field).GetHash();
     }
     else if (const PairAttribute* pair = FindAttribute(kPairAttributes, name))
     {
         float values[2] = {record.*pair->first, record.*pair->second};
-        ReadFloats(value, values, 2);
+        ReadFloats(depth, attribute, value, values, 2);
         record.*pair->first = values[0];
         record.*pair->second = values[1];
     }
     else if (const CurveAttribute* curve = FindAttribute(kCurveAttributes, name))
-        ReadFloats(value, record.*curve->field, 5);
+        ReadFloats(depth, attribute, value, record.*curve->field, 5);
     else if (const ColorAttribute* color = FindAttribute(kColorAttributes, name))
-        record.*color->field = Color::FromARGB(ParseColorBits(value));
+    {
+        // The bits of 0xAARRGGBB: signed as the data write them, or in the
+        // unsigned 32-bit form.
+        long long bits = 0;
+        const NumberText read = ReadIntText(value, INT32_MIN, UINT32_MAX, &bits);
+        record.*color->field = Color::FromARGB(uint32_t(bits));
+        Report(depth, attribute, read, value, std::to_string(int32_t(uint32_t(bits))));
+    }
     else if (const IntAttribute* integer = FindAttribute(kIntAttributes, name))
-        record.*integer->field = misc::ParseSaturatedInt(value);
+    {
+        const NumberText read = ReadIntText(value, INT32_MIN, INT32_MAX, &(record.*integer->field));
+        Report(depth, attribute, read, value, std::to_string(record.*integer->field));
+    }
     else if (const FloatAttribute* real = FindAttribute(kFloatAttributes, name))
-        record.*real->field = float(std::atof(value));
+    {
+        const NumberText read = ReadFloatText(value, real->low, real->high, &(record.*real->field));
+        Report(depth, attribute, read, value, FloatText(record.*real->field));
+    }
+    else
+        m_Place.Hold(depth, attribute.c_str(), diag::IgnoredValue, value, "");
 }
 
 struct ParseState
 {
     std::vector<Decl>* records;
+    std::vector<std::string>* places;
     Decl* current; // the last record, while its element's attributes are read
+    CRecordReader reader;
 };
 
 void OnElementBegin(void* context, core::XmlLevel* levels, int depth)
 {
     ParseState* state = static_cast<ParseState*>(context);
+    state->reader.Place().Enter(levels, depth);
     const core::XmlLevel& level = levels[depth];
     if (level.NameLength == 8 && std::memcmp(level.Name, "particle", 8) == 0)
     {
@@ -237,18 +318,33 @@ void OnElementBegin(void* context, core::XmlLevel* levels, int depth)
         state->current = &state->records->back();
     }
     else
+    {
         state->current = nullptr;
+        if (depth > 0)
+            state->reader.Place().Hold(depth, "", diag::IgnoredValue,
+                                       std::string(level.Name, size_t(level.NameLength)), "");
+    }
 }
 
-void OnAttribute(void* context, core::XmlLevel*, int, const core::XmlSpan& name, const core::XmlSpan& value,
-                 bool)
+void OnAttribute(void* context, core::XmlLevel*, int depth, const core::XmlSpan& name,
+                 const core::XmlSpan& value, bool)
 {
     ParseState* state = static_cast<ParseState*>(context);
+    if (name.Length == 2 && std::memcmp(name.Ptr, "id", 2) == 0)
+        state->reader.Place().SetKey(depth, value.Ptr, size_t(value.Length));
     if (!state->current)
         return;
     // A terminated copy of any length: the readers stop at the terminator.
     const std::string text(value.Ptr, size_t(value.Length));
-    SetAttribute(*state->current, name, text.c_str());
+    state->reader.SetAttribute(depth, *state->current, name, text.c_str());
+}
+
+void OnStartTagEnd(void* context, core::XmlLevel*, int depth)
+{
+    ParseState* state = static_cast<ParseState*>(context);
+    state->reader.Place().Flush(depth);
+    if (state->current && state->places)
+        state->places->push_back(state->reader.Place().Where(depth));
 }
 
 void WriteColor(uint8_t* at, const Color& color)
@@ -302,10 +398,11 @@ bool ReadParticleRecord(const uint8_t* image, Decl& record)
     return true;
 }
 
-bool ParseParticleXml(const void* xml, size_t size, const char* source, std::vector<Decl>& out)
+bool ParseParticleXml(const void* xml, size_t size, const char* source, std::vector<Decl>& out,
+                      std::vector<std::string>* places)
 {
-    ParseState state = {&out, nullptr};
-    return core::ParseXml(xml, size, &state, &OnElementBegin, &OnAttribute, nullptr, nullptr, nullptr,
+    ParseState state = {&out, places, nullptr, CRecordReader(source)};
+    return core::ParseXml(xml, size, &state, &OnElementBegin, &OnAttribute, &OnStartTagEnd, nullptr, nullptr,
                           source);
 }
 
@@ -321,8 +418,16 @@ void CParticlesBindump::Release()
 {
     m_Image.clear();
     m_Records.clear();
+    m_Places.clear();
     m_Owned = false;
     m_FromXml = false;
+}
+
+std::string CParticlesBindump::Where(const Decl* record) const
+{
+    if (m_Records.empty() || record < &m_Records.front() || record > &m_Records.back())
+        return "particle[" + std::string(record ? record->Id.c_str() : "") + "]";
+    return m_Places[size_t(record - &m_Records.front())];
 }
 
 bool CParticlesBindump::Load()
@@ -382,6 +487,8 @@ bool CParticlesBindump::ReadCache(const uint8_t* data, uint32_t size)
         }
     m_Image.assign(data, data + size);
     m_Records.swap(records);
+    for (const Decl& record : m_Records)
+        m_Places.push_back(std::string(kCachePath) + ": particle[" + record.Id.c_str() + "]");
     m_Owned = false;
     return true;
 }
@@ -389,13 +496,13 @@ bool CParticlesBindump::ReadCache(const uint8_t* data, uint32_t size)
 namespace
 {
 // False when the file cannot be mapped.
-bool ParseFile(const std::wstring& file, std::vector<Decl>& records)
+bool ParseFile(const std::wstring& file, std::vector<Decl>& records, std::vector<std::string>& places)
 {
     uint32_t size = 0;
     const void* xml = core::MapFileW(file, &size);
     if (!xml)
         return false;
-    ParseParticleXml(xml, size, core::ToSystemPath(file).c_str(), records);
+    ParseParticleXml(xml, size, core::ToSystemPath(file).c_str(), records, &places);
     core::UnmapFile(xml);
     return true;
 }
@@ -404,33 +511,62 @@ bool ParseFile(const std::wstring& file, std::vector<Decl>& records)
 int CParticlesBindump::LoadXml()
 {
     std::vector<Decl> records;
+    std::vector<std::string> places;
     int parsed = 0;
-    if (ParseFile(kXmlPath, records))
+    if (ParseFile(kXmlPath, records, places))
         parsed = 1;
     else
     {
         std::vector<std::wstring> files;
         core::ListFilesByMask(files, kXmlMask);
         for (const std::wstring& file : files)
-            parsed += ParseFile(file, records) ? 1 : 0;
+            parsed += ParseFile(file, records, places) ? 1 : 0;
     }
-    Build(std::move(records));
+    Build(std::move(records), std::move(places));
     m_FromXml = parsed > 0;
     return parsed;
 }
 
-void CParticlesBindump::Build(std::vector<Decl> records)
+void CParticlesBindump::Build(std::vector<Decl> records, std::vector<std::string> places)
 {
     Release();
-    std::stable_sort(records.begin(), records.end(),
-                     [](const Decl& a, const Decl& b) { return a.Id.Compare(b.Id) < 0; });
+    places.resize(records.size());
+    for (size_t i = 0; i < records.size(); ++i)
+        if (places[i].empty())
+            places[i] = std::string("particle[") + records[i].Id.c_str() + "]";
+    std::vector<size_t> order(records.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return records[a].Id.Compare(records[b].Id) < 0; });
     m_Image.assign(HeaderSize + RecordSize * records.size(), 0);
     core::WriteU32LE(m_Image.data(), Magic);
     core::WriteU32LE(m_Image.data() + 4, uint32_t(records.size()));
-    for (size_t i = 0; i < records.size(); ++i)
-        WriteParticleRecord(records[i], m_Image.data() + HeaderSize + RecordSize * i);
-    m_Records.swap(records);
+    for (size_t i = 0; i < order.size(); ++i)
+    {
+        WriteParticleRecord(records[order[i]], m_Image.data() + HeaderSize + RecordSize * i);
+        m_Records.push_back(records[order[i]]);
+        m_Places.push_back(places[order[i]]);
+    }
     m_Owned = true;
+    ReportDuplicates();
+}
+
+// Both declarations of an id stay in the table; a look-up finds one of them.
+void CParticlesBindump::ReportDuplicates() const
+{
+    for (size_t i = 1; i < m_Records.size(); ++i)
+    {
+        if (m_Records[i].Id != m_Records[i - 1].Id)
+            continue;
+        const Decl* found = Find(m_Records[i].Id);
+        for (size_t j = i - 1; j < m_Records.size() && m_Records[j].Id == m_Records[i].Id; ++j)
+            if (&m_Records[j] != found)
+                diag::ReportData("particle", m_Places[j], "id", diag::DuplicateId, m_Records[j].Id.c_str(),
+                                 &m_Records[j] < found ? "one declared after it" : "one declared before it");
+        while (i + 1 < m_Records.size() && m_Records[i + 1].Id == m_Records[i].Id)
+            ++i;
+    }
 }
 
 bool CParticlesBindump::Save() const

@@ -25,6 +25,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/bwstring.h"
@@ -44,6 +45,13 @@ const int Revision = 1;
 const size_t HeaderSize = 8;
 const size_t RecordSize = 384;
 } // namespace particlelayout
+
+// The ranges the declarations' values are held to (told when they are not):
+// a particle lives at most MaxLifeTime milliseconds, and more than
+// MaxEmission particles a second fill any system's 512 places at every step.
+// Times and emission are not negative.
+const int MaxLifeTime = 65500;
+const float MaxEmission = 1000000;
 
 // One declaration, field by field; constructed with the table's defaults.
 struct ParticleDeclaration
@@ -81,10 +89,14 @@ void WriteParticleRecord(const ParticleDeclaration& declaration, uint8_t* image)
 bool ReadParticleRecord(const uint8_t* image, ParticleDeclaration& declaration);
 
 // Parses one declarations document and appends its "particle" records in
-// document order. False when the XML is malformed (records before the error
-// are kept).
-bool ParseParticleXml(const void* xml, size_t size, const char* source,
-                      std::vector<ParticleDeclaration>& out);
+// document order, and with places the place of each ("source: path"). False
+// when the XML is malformed (records before the error are kept). What a value
+// cannot be read as, or what is ignored, is told once, naming source, the
+// element and the attribute: numbers that are none (NaN and the infinities
+// among them) keep the field's default, numbers beyond their range are
+// clamped to it.
+bool ParseParticleXml(const void* xml, size_t size, const char* source, std::vector<ParticleDeclaration>& out,
+                      std::vector<std::string>* places = nullptr);
 
 class CParticlesBindump
 {
@@ -109,8 +121,10 @@ public:
     // when magic, revision and size match and every record's strings hold
     // together; false, without table, otherwise.
     bool ReadCache(const uint8_t* data, uint32_t size);
-    // Builds the table from records (Load's XML road): sorted by id, owned.
-    void Build(std::vector<ParticleDeclaration> records);
+    // Builds the table from records (Load's XML road): sorted by id, owned;
+    // places, when given, are where each record was declared. An id declared
+    // twice is told.
+    void Build(std::vector<ParticleDeclaration> records, std::vector<std::string> places = {});
 
     // A table holds at least its header.
     bool HasTable() const { return !m_Image.empty(); }
@@ -125,14 +139,19 @@ public:
 
     // The declaration with this id, or null.
     const ParticleDeclaration* Find(const ParticleId& id) const;
+    // Where a declaration of the table was declared, for the reports: "file:
+    // element path", or the cache's.
+    std::string Where(const ParticleDeclaration* declaration) const;
 
 private:
     void Release();
     // The number of XML files read.
     int LoadXml();
+    void ReportDuplicates() const;
 
     std::vector<uint8_t> m_Image;
     std::vector<ParticleDeclaration> m_Records; // decoded m_Image, same order
+    std::vector<std::string> m_Places;          // of each record
     bool m_Owned; // built from XML; a cache read from the pack is not written back
     bool m_FromXml;
 };

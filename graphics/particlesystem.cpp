@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 
+#include "core/datareport.h"
 #include "core/log.h"
 #include "core/random.h"
 #include "core/timemanager.h"
@@ -172,10 +173,11 @@ bool CParticleSystem::LoadById(const ParticleId& id)
     m_OldPosValid = false;
     m_Declaration.WindCos = std::cos(m_Declaration.WindDirection);
     m_Declaration.WindSin = std::sin(m_Declaration.WindDirection);
+    // Told once for the declaration, however often it is loaded.
     const ParticleId texture = m_Declaration.TexId;
     if (!texture.empty() && !SetTexture(texture))
-        diag::CLog::GetInstance()->Write("particle", diag::LogWarning, "texture not found: %s",
-                                         texture.c_str());
+        diag::ReportData("particle", CParticlesBindump::Instance()->Where(declaration), "tex_id",
+                         "names no texture", texture.c_str(), "no texture");
     SizeStore();
     return true;
 }

@@ -77,7 +77,7 @@ public:
     static constexpr int IsStopEmit = particleflags::StopEmit;
     static constexpr int IsContinuous = particleflags::Continuous;
     static constexpr int MaxParticles = 512;
-    static constexpr int MaxLife = 65500;
+    static constexpr int MaxLife = MaxLifeTime;
     // The shortest particle life: half of it must be a whole millisecond.
     static constexpr int MinLife = 2;
 

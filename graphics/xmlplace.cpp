@@ -69,19 +69,35 @@ bool OnlyBlanks(const char* p)
         ++p;
     return *p == 0;
 }
-} // namespace
 
-NumberText ReadIntText(const char* text, long long low, long long high, int32_t* value)
+// Whether the whole text is one integer (blanks around it aside); an empty
+// text counts as 0.
+bool IsWholeInt(const char* text)
 {
     char* end = nullptr;
     (void)std::strtoll(text, &end, 10);
-    const long long read = misc::ParseSaturatedInt(text);
-    *value = int32_t(std::max(low, std::min(high, read)));
-    if (*text && (end == text || !OnlyBlanks(end)))
+    return !*text || (end != text && OnlyBlanks(end));
+}
+} // namespace
+
+NumberText ReadIntText(const char* text, long long low, long long high, long long* value)
+{
+    errno = 0;
+    const long long read = std::strtoll(text, nullptr, 10);
+    const bool beyond = errno == ERANGE;
+    *value = std::max(low, std::min(high, read));
+    if (!IsWholeInt(text))
         return NumberText::NotANumber;
-    // The saturated reading stands for a text beyond the 32-bit range.
+    return beyond || *value != read ? NumberText::OutOfRange : NumberText::Whole;
+}
+
+NumberText ReadIntText(const char* text, long long low, long long high, int32_t* value)
+{
     bool beyond = false;
-    misc::ParseSaturatedInt(text, &beyond);
+    const int32_t read = misc::ParseSaturatedInt(text, &beyond);
+    *value = int32_t(std::max(low, std::min(high, static_cast<long long>(read))));
+    if (!IsWholeInt(text))
+        return NumberText::NotANumber;
     return beyond || *value != read ? NumberText::OutOfRange : NumberText::Whole;
 }
 

@@ -63,7 +63,9 @@ enum class NumberText
 };
 
 // An integer as atoi reads it (leading blanks, sign, digits; 0 for none),
-// clamped to [low, high].
+// clamped to [low, high] (at most the 32-bit range on either side, or the
+// unsigned 32-bit range above).
+NumberText ReadIntText(const char* text, long long low, long long high, long long* value);
 NumberText ReadIntText(const char* text, long long low, long long high, int32_t* value);
 // A decimal number as atof reads it, clamped to [low, high]; text that is
 // none, NaN and the infinities read as 0 (clamped into the range).

@@ -4,16 +4,19 @@
 
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "core/littleendian.h"
 #include "core/messagebox.h"
+#include "graphics/particlesystem.h"
 #include "tests/graphics/datafolder.h"
 
 using namespace bw::graphics;
 using bw::diag::message::CMessageBoxRecorder;
 using bwtest::DataFolder;
+typedef ParticleDeclaration Decl;
 
 namespace
 {
@@ -311,4 +314,102 @@ TEST(ParticleTable, LoadReplacesThePreviousTable)
     EXPECT_EQ(table.GetCount(), 1u);
     EXPECT_EQ(table.Find(ParticleId("first")), nullptr);
     EXPECT_NE(table.Find(ParticleId("second")), nullptr);
+}
+
+// Values a declaration cannot take as they stand are told once each, naming
+// the file, the particle and the attribute, with what is used: numbers that
+// are none keep the field's default, numbers beyond their range are clamped.
+// A system loaded from the table has what the lines say.
+TEST(ParticleTable, ValuesItCannotTakeAreToldWithWhatIsUsed)
+{
+    const std::string at = "properties/particle.xml: particles/particle[p]: ";
+    const struct
+    {
+        std::string attributes;
+        float Decl::*field; // when the case checks a float field
+        float value;
+        std::string line;
+    } cases[] = {
+        {"emission=\"nan\"", &ParticleDeclaration::Emission, 0,
+         "attribute \"emission\" is not a number: \"nan\", 0 is used"},
+        {"emission=\"1e30\"", &ParticleDeclaration::Emission, 1000000,
+         "attribute \"emission\" is out of range: \"1e30\", 1000000 is used"},
+        {"emission=\"-2147483648\"", &ParticleDeclaration::Emission, 0,
+         "attribute \"emission\" is out of range: \"-2147483648\", 0 is used"},
+        {"emission=\"inf\"", &ParticleDeclaration::Emission, 0,
+         "attribute \"emission\" is not a number: \"inf\", 0 is used"},
+        {"life_time_max=\"70000\"", &ParticleDeclaration::LifeTimeMax, 65500,
+         "attribute \"life_time_max\" is out of range: \"70000\", 65500 is used"},
+        {"system_life_time=\"-5\"", &ParticleDeclaration::SystemLifeTime, 0,
+         "attribute \"system_life_time\" is out of range: \"-5\", 0 is used"},
+        {"grav_max=\"1e39\"", &ParticleDeclaration::GravMax, std::numeric_limits<float>::max(),
+         "attribute \"grav_max\" is out of range: \"1e39\", 3.40282347e+38 is used"},
+        {"spread=\"12abc\"", &ParticleDeclaration::Spread, 12,
+         "attribute \"spread\" is not a number: \"12abc\", 12 is used"},
+        {"pos=\"nan 5\"", &ParticleDeclaration::PosX, 0,
+         "attribute \"pos\" is not a number: \"nan 5\", 0 0 is used"},
+        {"pos=\"3 4 5\"", &ParticleDeclaration::PosY, 4, "attribute \"pos\" is ignored: \"5\""},
+        {"emiter_size=\"2 1e39\"", &ParticleDeclaration::EmiterHeight, std::numeric_limits<float>::max(),
+         "attribute \"emiter_size\" is out of range: \"2 1e39\", 2 3.40282347e+38 is used"},
+        {"spin=\"1 2 x 4 5\"", nullptr, 0,
+         "attribute \"spin\" is not a number: \"1 2 x 4 5\", 1 2 0 0 0 is used"},
+        {"flags=\"0x800\"", nullptr, 0, "attribute \"flags\" is not a number: \"0x800\", 0 is used"},
+        {"max_life_particles=\"99999999999\"", nullptr, 0,
+         "attribute \"max_life_particles\" is out of range: \"99999999999\", 2147483647 is used"},
+        {"start_color=\"white\"", nullptr, 0,
+         "attribute \"start_color\" is not a number: \"white\", 0 is used"},
+        {"end_color=\"4294967296\"", nullptr, 0,
+         "attribute \"end_color\" is out of range: \"4294967296\", -1 is used"},
+        {"emision=\"10\"", nullptr, 0, "attribute \"emision\" is ignored: \"10\""},
+        {"tex_id=\"" + std::string(90, 't') + "\"", nullptr, 0,
+         "attribute \"tex_id\" is longer than 87 characters: \"" + std::string(90, 't') + "\", \"" +
+             std::string(87, 't') + "\" is used"},
+    };
+    for (const auto& c : cases)
+    {
+        DataFolder data;
+        data.Write("properties/particle.xml",
+                   Xml("<particle " + c.attributes + " id=\"p\"/>\n<particle id=\"q\"/>\n"));
+        CParticlesBindump* table = CParticlesBindump::Instance();
+        ASSERT_TRUE(table->Load()) << c.attributes;
+        ASSERT_TRUE(table->Load()) << c.attributes;
+        const std::string log = data.LogText();
+        const std::string line = "[particle][2]: " + at + c.line + "\n";
+        EXPECT_NE(log.find(line), std::string::npos) << c.attributes << "\n" << log;
+        EXPECT_EQ(log.find("[particle][2]: "), log.rfind("[particle][2]: ")) << "one line, once\n" << log;
+        if (!c.field)
+            continue;
+        const ParticleDeclaration* p = table->Find(ParticleId("p"));
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->*c.field, c.value) << c.attributes;
+        CParticleSystem system(nullptr);
+        ASSERT_TRUE(system.LoadById(ParticleId("p")));
+        EXPECT_EQ(system.GetDeclaration().*c.field, c.value) << c.attributes;
+    }
+}
+
+// Both declarations of an id stay in the table (a look-up finds one of
+// them): the other is told, with the file it came from.
+TEST(ParticleTable, ADuplicateIdIsTold)
+{
+    DataFolder data;
+    data.Write("properties/particles/a.xml", Xml("<particle id=\"fire\" emission=\"1\"/>\n"));
+    data.Write("properties/particles/b.xml",
+               Xml("<particle id=\"fire\" emission=\"2\"/>\n<particle id=\"x\"/>\n"));
+    CParticlesBindump table;
+    ASSERT_TRUE(table.Load());
+    EXPECT_EQ(table.GetCount(), 3u);
+    const ParticleDeclaration* found = table.Find(ParticleId("fire"));
+    ASSERT_NE(found, nullptr);
+    const std::string other = found->Emission == 1 ? "b" : "a";
+    const std::string log = data.LogText();
+    EXPECT_NE(
+        log.find("[particle][2]: properties/particles/" + other +
+                 ".xml: particles/particle[fire]: attribute \"id\" is a duplicate: \"fire\", one declared " +
+                 (other == "b" ? "before" : "after") + " it is used\n"),
+        std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("[particle][2]: "), log.rfind("[particle][2]: ")) << log;
+    EXPECT_EQ(table.Where(found), std::string("properties/particles/") + (other == "b" ? "a" : "b") +
+                                      ".xml: particles/particle[fire]");
 }

@@ -250,7 +250,13 @@ TEST_F(ParticleDrawTest, TexturesAreLookedUpByTheirId)
     auto systems = Systems({Dot("plain", "", 10, 10), Dot("lost", "missing", 10, 10)});
     EXPECT_EQ(systems[0]->GetTexture(), nullptr);
     EXPECT_EQ(systems[1]->GetTexture(), nullptr);
-    EXPECT_TRUE(log.HasLine("particle", 2, "texture not found: missing"));
+    // Told once for the declaration, however often it is loaded.
+    ASSERT_TRUE(systems[1]->LoadById(ParticleId("lost")));
+    EXPECT_EQ(log.CountLines(
+                  "particle", 2,
+                  "particle[lost]: attribute \"tex_id\" names no texture: \"missing\", no texture is used"),
+              1u)
+        << log.Text();
     // Without texture a system still simulates but draws nothing.
     systems[1]->Render(m_Renderer.get());
     EXPECT_EQ(systems[1]->GetLifeParticlesCount(), 1);
