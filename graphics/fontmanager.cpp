@@ -1,6 +1,7 @@
 #include "graphics/fontmanager.h"
 
 #include "core/atomicfile.h"
+#include "core/datareport.h"
 #include "core/fsutils.h"
 #include "core/log.h"
 #include "core/messagebox.h"
@@ -145,6 +146,8 @@ bool CFontManager::LoadXml(const FontDeclaration& declaration, const graphics::C
                     file.c_str());
         return false;
     }
+    if (!CheckSource(declaration, source))
+        return false;
     const graphics::CSurface* surface = font.GetTexture() ? font.GetTexture()->GetSurface() : nullptr;
     if (!surface)
     {
@@ -156,6 +159,29 @@ bool CFontManager::LoadXml(const FontDeclaration& declaration, const graphics::C
     entry.block = graphics::BuildFontBlock(source, surface->GetWidth(), surface->GetHeight());
     entry.data.Read(entry.block.data(), entry.block.size());
     return true;
+}
+
+// A file that gives the font no glyph is refused: a font drawing nothing
+// from it is a mistake, most often a declaration naming the declarations'
+// own file.
+bool CFontManager::CheckSource(const FontDeclaration& declaration, const graphics::FontSource& source) const
+{
+    const std::string& file = declaration.GetFile();
+    const char* id = declaration.GetId().c_str();
+    for (const graphics::FontDeclared& declared : source.Declared)
+        if (declared.Id == id && declared.File == file)
+        {
+            diag::ReportData(LogChannel, declared.Where, "file",
+                             "names the declarations' own file as the glyphs'", file, "no font");
+            return false;
+        }
+    if (!source.Glyphs.empty())
+        return true;
+    diag::ReportData(LogChannel, source.Root.empty() ? file : source.Root, "",
+                     source.Declared.empty() ? "holds no Char for font"
+                                             : "holds font declarations, no Char, for font",
+                     id, "no font");
+    return false;
 }
 
 bool CFontManager::SaveBindumps() const

@@ -8,6 +8,7 @@
 #include "core/gamepack.h"
 #include "graphics/font.h"
 #include "graphics/fontdata.h"
+#include "graphics/fontxml.h"
 #include "graphics/resourcemanager.h"
 
 #include <map>
@@ -87,6 +88,7 @@ private:
     // LoadXml, its outcome logged and noted.
     bool CompileLogged(const FontDeclaration& declaration, const graphics::CFont& font, bool cacheRefused);
     bool LoadXml(const FontDeclaration& declaration, const graphics::CFont& font);
+    bool CheckSource(const FontDeclaration& declaration, const graphics::FontSource& source) const;
 
     const CGamePack& m_Pack;
     TextureLookup m_Lookup;

@@ -1,10 +1,12 @@
 #include "graphics/fontxml.h"
 
+#include "core/datareport.h"
 #include "core/littleendian.h"
 #include "core/numbers.h"
 #include "core/textconvert.h"
 #include "core/textutils.h"
 #include "core/xml.h"
+#include "graphics/xmlplace.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -51,18 +53,72 @@ enum class ElementKind
     Char
 };
 
+const char* const kChannel = "font";
+
+// Whole-number tokens between blanks, as scanf's %i reads them, each held to
+// [low, high]; what is wrong with them is told with the attribute.
+struct ReadInts
+{
+    NumberText worst = NumberText::Whole;
+    int read = 0;      // numbers taken, up to the first that is none
+    std::string extra; // tokens beyond those asked for
+};
+
+ReadInts ReadIntTokens(const std::string& text, int count, long long low, long long high, long long* out)
+{
+    ReadInts result;
+    const std::vector<std::string> tokens = SplitOnSpaces(text);
+    for (size_t i = 0; i < tokens.size(); ++i)
+    {
+        if (int(i) == count)
+        {
+            result.extra = text.substr(text.find(tokens[i], 0));
+            break;
+        }
+        long long value = 0;
+        const NumberText read = ReadIntText(tokens[i].c_str(), low, high, &value, 0);
+        if (read == NumberText::NotANumber)
+        {
+            result.worst = read;
+            break;
+        }
+        out[i] = value;
+        result.read = int(i) + 1;
+        if (read == NumberText::OutOfRange)
+            result.worst = read;
+    }
+    return result;
+}
+
+std::string IntsText(const long long* values, int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += (i ? " " : "") + std::to_string(values[i]);
+    return text;
+}
+
 class FontXmlParser
 {
 public:
-    explicit FontXmlParser(FontSource& font) : m_Font(font) {}
+    FontXmlParser(FontSource& font, const char* source)
+        : m_Font(font), m_Place(kChannel, source ? source : "(memory)")
+    {
+    }
 
     bool Parse(const void* data, size_t size, const char* source)
     {
-        if (!core::ParseXml(data, size, this, &OnElementBegin, &OnAttribute, nullptr, &OnElementEnd, nullptr,
-                            source))
-            return false;
+        // Until the end it is not known whether the file is a font's or one
+        // of font declarations (named by mistake): only a font's is told.
+        m_Place.Defer();
+        const bool parsed = core::ParseXml(data, size, this, &OnElementBegin, &OnAttribute, &OnStartTagEnd,
+                                           &OnElementEnd, nullptr, source);
         CollectKerning();
-        return true;
+        if (m_Font.Declared.empty())
+            m_Place.Tell();
+        else
+            m_Place.Drop();
+        return parsed;
     }
 
 private:
@@ -80,8 +136,10 @@ private:
     {
         return static_cast<ElementKind>(reinterpret_cast<uintptr_t>(level.User[0]));
     }
-    static void OnElementBegin(void*, core::XmlLevel* levels, int depth)
+    static void OnElementBegin(void* context, core::XmlLevel* levels, int depth)
     {
+        FontXmlParser& parser = *static_cast<FontXmlParser*>(context);
+        parser.m_Place.Enter(levels, depth);
         core::XmlLevel& level = levels[depth];
         const size_t length = static_cast<size_t>(level.NameLength);
         ElementKind kind = ElementKind::Other;
@@ -89,105 +147,197 @@ private:
             kind = ElementKind::Font;
         else if (misc::EqualsIgnoringCase(level.Name, length, "char"))
             kind = ElementKind::Char;
+        else
+            parser.m_Place.Hold(depth, "", diag::IgnoredValue, std::string(level.Name, length), "");
         level.User[0] = reinterpret_cast<void*>(static_cast<uintptr_t>(kind));
+        if (depth == 0)
+            parser.m_Font.Root = parser.m_Place.Where(0);
+        parser.m_Depth = depth;
+        parser.m_DeclaredId.clear();
+        parser.m_DeclaredFile.clear();
+        parser.m_DeclaresFile = false;
     }
     static void OnAttribute(void* context, core::XmlLevel* levels, int depth, const core::XmlSpan& name,
                             const core::XmlSpan& value, bool)
     {
         FontXmlParser& parser = *static_cast<FontXmlParser*>(context);
+        const std::string text(value.Ptr, static_cast<size_t>(value.Length));
+        const size_t length = static_cast<size_t>(name.Length);
         switch (KindOf(levels[depth]))
         {
         case ElementKind::Font:
-            parser.Apply(FontAttributes, name, value);
+            // A font declaration's attributes, in a file of them.
+            if (misc::EqualsIgnoringCase(name.Ptr, length, "id"))
+            {
+                parser.m_DeclaredId = text;
+                parser.m_Place.SetKey(depth, value.Ptr, static_cast<size_t>(value.Length));
+            }
+            else if (misc::EqualsIgnoringCase(name.Ptr, length, "file"))
+            {
+                parser.m_DeclaredFile = text;
+                parser.m_DeclaresFile = true;
+            }
+            parser.Apply(FontAttributes, name, text);
             break;
         case ElementKind::Char:
-            parser.Apply(CharAttributes, name, value);
+            if (misc::EqualsIgnoringCase(name.Ptr, length, "code"))
+                parser.m_Place.SetKey(depth, value.Ptr, static_cast<size_t>(value.Length));
+            parser.Apply(CharAttributes, name, text);
             break;
         case ElementKind::Other:
             break;
         }
     }
+    static void OnStartTagEnd(void* context, core::XmlLevel* levels, int depth)
+    {
+        FontXmlParser& parser = *static_cast<FontXmlParser*>(context);
+        if (KindOf(levels[depth]) == ElementKind::Font && parser.m_DeclaresFile)
+            parser.m_Font.Declared.push_back(
+                FontDeclared{parser.m_DeclaredId, parser.m_DeclaredFile, parser.m_Place.Where(depth)});
+        parser.m_Place.Flush(depth);
+    }
     static void OnElementEnd(void* context, core::XmlLevel* levels, int depth)
     {
         FontXmlParser& parser = *static_cast<FontXmlParser*>(context);
-        if (KindOf(levels[depth]) == ElementKind::Char)
-            parser.m_Font.Glyphs[parser.m_Glyph.Code] = parser.m_Glyph;
+        if (KindOf(levels[depth]) != ElementKind::Char)
+            return;
+        const uint16_t code = parser.m_Glyph.Code;
+        // A later Char of a code replaces the earlier one.
+        if (parser.m_Font.Glyphs.count(code))
+            parser.m_Place.Report(depth, "Code", diag::DuplicateId, parser.m_CodeText, "this Char");
+        parser.m_Font.Glyphs[code] = parser.m_Glyph;
     }
 
-    void Apply(const AttributeEntry* table, const core::XmlSpan& name, const core::XmlSpan& value)
+    void Apply(const AttributeEntry* table, const core::XmlSpan& name, const std::string& value)
     {
         for (const AttributeEntry* entry = table; entry->name; ++entry)
             if (misc::EqualsIgnoringCase(name.Ptr, static_cast<size_t>(name.Length), entry->name))
             {
-                (this->*entry->handler)(std::string(value.Ptr, static_cast<size_t>(value.Length)));
+                m_Attribute = entry->name;
+                (this->*entry->handler)(value);
                 return;
             }
+        m_Place.Hold(m_Depth, std::string(name.Ptr, static_cast<size_t>(name.Length)).c_str(),
+                     diag::IgnoredValue, value, "");
+    }
+    void Tell(NumberText read, const std::string& value, const std::string& used)
+    {
+        if (read != NumberText::Whole)
+            m_Place.Hold(m_Depth, m_Attribute, ProblemOf(read), value, used);
+    }
+    int32_t ReadInt(const std::string& value)
+    {
+        int32_t number = 0;
+        const NumberText read = ReadIntText(value.c_str(), INT32_MIN, INT32_MAX, &number);
+        Tell(read, value, std::to_string(number));
+        return number;
     }
 
     // Font: "left top right bottom", each as by %i; missing ones unchanged.
     void SetPadding(const std::string& value)
     {
         misc::Insets<int>& padding = m_Font.Metrics.Padding;
-        std::sscanf(value.c_str(), "%i %i %i %i", &padding.Left, &padding.Top, &padding.Right,
-                    &padding.Bottom);
+        long long sides[4] = {padding.Left, padding.Top, padding.Right, padding.Bottom};
+        const ReadInts read = ReadIntTokens(value, 4, INT32_MIN, INT32_MAX, sides);
+        padding.Left = int(sides[0]);
+        padding.Top = int(sides[1]);
+        padding.Right = int(sides[2]);
+        padding.Bottom = int(sides[3]);
+        Tell(read.worst, value, IntsText(sides, 4));
+        if (!read.extra.empty())
+            m_Place.Hold(m_Depth, m_Attribute, diag::IgnoredValue, read.extra, "");
     }
-    void SetSpace(const std::string& value)
-    {
-        m_Font.Metrics.SpaceWidth = misc::ParseSaturatedInt(value.c_str());
-    }
-    void SetLineGap(const std::string& value)
-    {
-        m_Font.Metrics.LineSpacing = misc::ParseSaturatedInt(value.c_str());
-    }
-    void SetSymbolGap(const std::string& value)
-    {
-        m_Font.Metrics.SymbolGap = misc::ParseSaturatedInt(value.c_str());
-    }
+    void SetSpace(const std::string& value) { m_Font.Metrics.SpaceWidth = ReadInt(value); }
+    void SetLineGap(const std::string& value) { m_Font.Metrics.LineSpacing = ReadInt(value); }
+    void SetSymbolGap(const std::string& value) { m_Font.Metrics.SymbolGap = ReadInt(value); }
     void SetPixHeight(const std::string& value)
     {
         const misc::Insets<int>& padding = m_Font.Metrics.Padding;
-        m_Font.Metrics.PixHeight = misc::SaturateToInt(double(misc::ParseSaturatedInt(value.c_str())) -
-                                                       padding.Top - padding.Bottom);
+        m_Font.Metrics.PixHeight = misc::SaturateToInt(double(ReadInt(value)) - padding.Top - padding.Bottom);
     }
     void SetBaseline(const std::string& value)
     {
-        m_Font.Metrics.Baseline =
-            misc::SaturateToInt(double(m_Font.Metrics.PixHeight) - misc::ParseSaturatedInt(value.c_str()));
+        m_Font.Metrics.Baseline = misc::SaturateToInt(double(m_Font.Metrics.PixHeight) - ReadInt(value));
     }
     void SetKernPairs(const std::string& value) { m_PairTexts = SplitOnSpaces(value); }
-    void SetKernData(const std::string& value) { m_Amounts = SplitOnSpaces(value); }
+    void SetKernData(const std::string& value)
+    {
+        m_Amounts = SplitOnSpaces(value);
+        m_KernDepth = m_Depth;
+    }
 
     // Char: "x1 y1 x2 y2"; the height counts both end rows, the width not.
     void SetRect(const std::string& value)
     {
-        short x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-        std::sscanf(value.c_str(), "%hi %hi %hi %hi", &x1, &y1, &x2, &y2);
-        m_Glyph.X = x1;
-        m_Glyph.Y = y1;
-        m_Glyph.Width = static_cast<int16_t>(x2 - x1);
-        m_Glyph.Height = static_cast<int16_t>(y2 - y1 + 1);
+        long long corners[4] = {0, 0, 0, 0};
+        const ReadInts read = ReadIntTokens(value, 4, INT16_MIN, INT16_MAX, corners);
+        const long long width = corners[2] - corners[0], height = corners[3] - corners[1] + 1;
+        const long long keptWidth = std::max<long long>(INT16_MIN, std::min<long long>(INT16_MAX, width));
+        const long long keptHeight = std::max<long long>(INT16_MIN, std::min<long long>(INT16_MAX, height));
+        m_Glyph.X = static_cast<int16_t>(corners[0]);
+        m_Glyph.Y = static_cast<int16_t>(corners[1]);
+        m_Glyph.Width = static_cast<int16_t>(keptWidth);
+        m_Glyph.Height = static_cast<int16_t>(keptHeight);
+        const bool sizeKept = keptWidth == width && keptHeight == height;
+        Tell(read.worst == NumberText::Whole && !sizeKept ? NumberText::OutOfRange : read.worst, value,
+             IntsText(corners, 4));
+        if (!read.extra.empty())
+            m_Place.Hold(m_Depth, m_Attribute, diag::IgnoredValue, read.extra, "");
     }
     void SetWidth(const std::string& value)
     {
-        m_Glyph.Advance = static_cast<uint16_t>(misc::SaturateToInt(std::atof(value.c_str())));
+        float advance = 0;
+        const NumberText read = ReadFloatText(value.c_str(), 0, UINT16_MAX, &advance);
+        m_Glyph.Advance = static_cast<uint16_t>(advance);
+        Tell(read, value, std::to_string(m_Glyph.Advance));
     }
-    void SetCode(const std::string& value) { m_Glyph.Code = FirstUnit(value); }
+    void SetCode(const std::string& value)
+    {
+        const std::wstring wide = misc::Utf8ToWide(value);
+        m_Glyph.Code = FirstUnit(value);
+        m_CodeText = value;
+        if (wide.empty())
+            m_Place.Hold(m_Depth, m_Attribute, "is empty", value, "code 0");
+        else if (wide.size() > 1)
+            m_Place.Hold(m_Depth, m_Attribute, "is more than one character", value,
+                         "\"" + misc::WideToUtf8(wide.substr(0, 1)) + "\"");
+    }
 
     void CollectKerning()
     {
         for (size_t i = 0; i < m_PairTexts.size(); ++i)
         {
             const std::wstring pair = misc::Utf8ToWide(m_PairTexts[i]);
+            if (pair.size() != 2)
+                m_Place.Report(m_KernDepth, "KernPairs",
+                               pair.size() < 2 ? diag::IgnoredValue : "is more than a pair", m_PairTexts[i],
+                               pair.size() < 2 ? "" : "\"" + misc::WideToUtf8(pair.substr(0, 2)) + "\"");
             if (pair.size() < 2)
                 continue;
-            const int amount = i < m_Amounts.size() ? misc::ParseSaturatedInt(m_Amounts[i].c_str()) : 0;
+            int32_t amount = 0;
+            if (i < m_Amounts.size())
+            {
+                const NumberText read = ReadIntText(m_Amounts[i].c_str(), INT16_MIN, INT16_MAX, &amount);
+                if (read != NumberText::Whole)
+                    m_Place.Report(m_KernDepth, "KernData", ProblemOf(read), m_Amounts[i],
+                                   std::to_string(amount));
+            }
             m_Font.Kerning.push_back(FontKerningEntry{static_cast<uint16_t>(pair[0]),
                                                       static_cast<uint16_t>(pair[1]),
                                                       static_cast<int16_t>(amount)});
         }
+        for (size_t i = m_PairTexts.size(); i < m_Amounts.size(); ++i)
+            m_Place.Report(m_KernDepth, "KernData", diag::IgnoredValue, m_Amounts[i], "");
     }
 
     FontSource& m_Font;
+    CXmlPlace m_Place;
+    int m_Depth = 0;              // of the element being read
+    int m_KernDepth = 0;          // of the element that gave KernData
+    const char* m_Attribute = ""; // the attribute being read
+    std::string m_DeclaredId, m_DeclaredFile;
+    bool m_DeclaresFile = false;
+    std::string m_CodeText;
     // One glyph under construction for all Chars.
     FontGlyph m_Glyph = FontGlyph();
     std::vector<std::string> m_PairTexts;
@@ -195,19 +345,19 @@ private:
 };
 
 const FontXmlParser::AttributeEntry FontXmlParser::FontAttributes[] = {
-    {"padding", &FontXmlParser::SetPadding},
-    {"space", &FontXmlParser::SetSpace},
-    {"linegap", &FontXmlParser::SetLineGap},
-    {"symbolgap", &FontXmlParser::SetSymbolGap},
-    {"pixheight", &FontXmlParser::SetPixHeight},
-    {"baseline", &FontXmlParser::SetBaseline},
-    {"kernpairs", &FontXmlParser::SetKernPairs},
-    {"kerndata", &FontXmlParser::SetKernData},
+    {"Padding", &FontXmlParser::SetPadding},
+    {"Space", &FontXmlParser::SetSpace},
+    {"LineGap", &FontXmlParser::SetLineGap},
+    {"SymbolGap", &FontXmlParser::SetSymbolGap},
+    {"PixHeight", &FontXmlParser::SetPixHeight},
+    {"Baseline", &FontXmlParser::SetBaseline},
+    {"KernPairs", &FontXmlParser::SetKernPairs},
+    {"KernData", &FontXmlParser::SetKernData},
     {nullptr, nullptr}};
 
-const FontXmlParser::AttributeEntry FontXmlParser::CharAttributes[] = {{"rect", &FontXmlParser::SetRect},
-                                                                       {"width", &FontXmlParser::SetWidth},
-                                                                       {"code", &FontXmlParser::SetCode},
+const FontXmlParser::AttributeEntry FontXmlParser::CharAttributes[] = {{"Rect", &FontXmlParser::SetRect},
+                                                                       {"Width", &FontXmlParser::SetWidth},
+                                                                       {"Code", &FontXmlParser::SetCode},
                                                                        {nullptr, nullptr}};
 
 FontGlyph BlankGlyph(uint16_t code, int advance)
@@ -258,7 +408,7 @@ void PutGlyph(unsigned char* p, const FontGlyph& glyph, uint32_t pairOffset)
 
 bool ParseFontXml(const void* data, size_t size, FontSource& font, const char* source)
 {
-    return FontXmlParser(font).Parse(data, size, source);
+    return FontXmlParser(font, source).Parse(data, size, source);
 }
 
 std::vector<unsigned char> BuildFontBlock(const FontSource& font, unsigned surfaceWidth,

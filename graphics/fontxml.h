@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace bw
@@ -31,6 +32,14 @@ struct FontKerningEntry
     int16_t Amount;
 };
 
+// A font declaration met in a file read as a font's: it is a file of font
+// declarations, named as a glyph file by mistake.
+struct FontDeclared
+{
+    std::string Id, File;
+    std::string Where; // "file: element path"
+};
+
 // What a font XML describes, before it is laid out as a block.
 struct FontSource
 {
@@ -39,10 +48,18 @@ struct FontSource
     std::map<uint16_t, FontGlyph> Glyphs;
     // Every entry read, in order, duplicates included.
     std::vector<FontKerningEntry> Kerning;
+    // "file: root element", for reports about the file as a whole.
+    std::string Root;
+    std::vector<FontDeclared> Declared;
 };
 
 // False when the XML does not parse (the reader logs where); source names the
-// file in that message.
+// file in that message and in the reports of what the file gives that a font
+// cannot take (each once): numbers that are none or beyond their fields,
+// unknown attributes and elements, a Code of no or several characters, a
+// Char given twice, kerning pairs of other than two characters and amounts
+// without a pair. A file of font declarations is not told of line by line:
+// its Declared entries say what it is.
 bool ParseFontXml(const void* data, size_t size, FontSource& font, const char* source);
 
 // The block: UVs from the surface size, the space glyph (advance Space) and

@@ -42,9 +42,12 @@ std::string CXmlPlace::Where(int depth) const
 }
 
 void CXmlPlace::Report(int depth, const char* attribute, const char* problem, const std::string& found,
-                       const std::string& used) const
+                       const std::string& used)
 {
-    diag::ReportData(m_Channel, Where(depth), attribute, problem, found, used);
+    if (m_Deferred)
+        m_Kept.emplace_back(Where(depth), Held{depth, attribute, problem, found, used});
+    else
+        diag::ReportData(m_Channel, Where(depth), attribute, problem, found, used);
 }
 
 void CXmlPlace::Hold(int depth, const char* attribute, const char* problem, const std::string& found,
@@ -61,6 +64,20 @@ void CXmlPlace::Flush(int depth)
     m_Held.clear();
 }
 
+void CXmlPlace::Tell()
+{
+    for (const auto& kept : m_Kept)
+        diag::ReportData(m_Channel, kept.first, kept.second.attribute.c_str(), kept.second.problem.c_str(),
+                         kept.second.found, kept.second.used);
+    Drop();
+}
+
+void CXmlPlace::Drop()
+{
+    m_Kept.clear();
+    m_Deferred = false;
+}
+
 namespace
 {
 bool OnlyBlanks(const char* p)
@@ -72,21 +89,21 @@ bool OnlyBlanks(const char* p)
 
 // Whether the whole text is one integer (blanks around it aside); an empty
 // text counts as 0.
-bool IsWholeInt(const char* text)
+bool IsWholeInt(const char* text, int base = 10)
 {
     char* end = nullptr;
-    (void)std::strtoll(text, &end, 10);
+    (void)std::strtoll(text, &end, base);
     return !*text || (end != text && OnlyBlanks(end));
 }
 } // namespace
 
-NumberText ReadIntText(const char* text, long long low, long long high, long long* value)
+NumberText ReadIntText(const char* text, long long low, long long high, long long* value, int base)
 {
     errno = 0;
-    const long long read = std::strtoll(text, nullptr, 10);
+    const long long read = std::strtoll(text, nullptr, base);
     const bool beyond = errno == ERANGE;
     *value = std::max(low, std::min(high, read));
-    if (!IsWholeInt(text))
+    if (!IsWholeInt(text, base))
         return NumberText::NotANumber;
     return beyond || *value != read ? NumberText::OutOfRange : NumberText::Whole;
 }

@@ -31,12 +31,18 @@ public:
 
     // Told at once, for the element at depth.
     void Report(int depth, const char* attribute, const char* problem, const std::string& found,
-                const std::string& used) const;
+                const std::string& used);
     // Told when the element's start tag ends, so that the place names the
     // key of an element whose id comes after the attribute.
     void Hold(int depth, const char* attribute, const char* problem, const std::string& found,
               const std::string& used);
     void Flush(int depth);
+    // While deferred, what is told is kept instead, until Tell (which
+    // tells it) or Drop: for a loader that learns only at the end whether
+    // its file is the kind it reads.
+    void Defer() { m_Deferred = true; }
+    void Tell();
+    void Drop();
 
 private:
     struct Level
@@ -52,6 +58,8 @@ private:
     std::string m_File;
     std::vector<Level> m_Levels;
     std::vector<Held> m_Held;
+    bool m_Deferred = false;
+    std::vector<std::pair<std::string, Held>> m_Kept; // where, and what
 };
 
 // How the text of a number stood.
@@ -64,8 +72,9 @@ enum class NumberText
 
 // An integer as atoi reads it (leading blanks, sign, digits; 0 for none),
 // clamped to [low, high] (at most the 32-bit range on either side, or the
-// unsigned 32-bit range above).
-NumberText ReadIntText(const char* text, long long low, long long high, long long* value);
+// unsigned 32-bit range above); base 0 reads as scanf's %i does (a leading
+// 0x hexadecimal, a leading 0 octal).
+NumberText ReadIntText(const char* text, long long low, long long high, long long* value, int base = 10);
 NumberText ReadIntText(const char* text, long long low, long long high, int32_t* value);
 // A decimal number as atof reads it, clamped to [low, high]; text that is
 // none, NaN and the infinities read as 0 (clamped into the range).

@@ -98,7 +98,8 @@ TEST(FontXmlTest, CharsKeepWhatTheyOmitAndLaterCodesReplaceEarlier)
     EXPECT_EQ(1, e.X);
     EXPECT_EQ(2, e.Width);
     EXPECT_EQ(3, e.Height);
-    EXPECT_EQ(0xFFFF, font.Glyphs.at(0x20AC).Advance);
+    // An advance below 0 is held to 0, not wrapped round.
+    EXPECT_EQ(0, font.Glyphs.at(0x20AC).Advance);
 }
 
 TEST(FontXmlTest, NumbersBeyondTheirRangeSaturate)
@@ -112,6 +113,60 @@ TEST(FontXmlTest, NumbersBeyondTheirRangeSaturate)
     EXPECT_EQ(INT32_MIN, font.Metrics.SpaceWidth);
     EXPECT_EQ(0xFFFF, font.Glyphs.at(L'A').Advance);
     EXPECT_EQ(0, font.Glyphs.at(L'B').Advance);
+}
+
+// What a font cannot take is told once each, naming the file, the element
+// (a Char by its code) and the attribute, with what is used.
+TEST(FontXmlTest, ValuesAFontCannotTakeAreToldWithWhatIsUsed)
+{
+    const struct
+    {
+        std::string body;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"<Font Padding=\"1 x 3 4\" Space=\"wide\" LineGap=\"99999999999\" Color=\"-1\"/>",
+         {"Font: attribute \"Padding\" is not a number: \"1 x 3 4\", 1 0 0 0 is used",
+          "Font: attribute \"Space\" is not a number: \"wide\", 0 is used",
+          "Font: attribute \"LineGap\" is out of range: \"99999999999\", 2147483647 is used",
+          "Font: attribute \"Color\" is ignored: \"-1\""}},
+        {"<Font Padding=\"1 2 3 4 5\"><Char Code=\"A\" Rect=\"0 0 40000 -2147483649\" Width=\"-1\"/></Font>",
+         {"Font: attribute \"Padding\" is ignored: \"5\"",
+          "Font/Char[A]: attribute \"Rect\" is out of range: \"0 0 40000 -2147483649\", 0 0 32767 -32768 is "
+          "used",
+          "Font/Char[A]: attribute \"Width\" is out of range: \"-1\", 0 is used"}},
+        {"<Font><Char Code=\"AB\" Width=\"nan\"/><Char Code=\"\" Size=\"3\"/><Glyph/></Font>",
+         {"Font/Char[AB]: attribute \"Code\" is more than one character: \"AB\", \"A\" is used",
+          "Font/Char[AB]: attribute \"Width\" is not a number: \"nan\", 0 is used",
+          "Font/Char: attribute \"Code\" is empty: \"\", code 0 is used",
+          "Font/Char: attribute \"Size\" is ignored: \"3\"", "Font/Glyph: is ignored: \"Glyph\""}},
+        {"<Font KernPairs=\"AV T ABC\" KernData=\"-1 2 40000 7 8\"><Char Code=\"V\"/><Char "
+         "Code=\"V\"/></Font>",
+         {"Font/Char[V]: attribute \"Code\" is a duplicate: \"V\", this Char is used",
+          "Font: attribute \"KernPairs\" is ignored: \"T\"",
+          "Font: attribute \"KernPairs\" is more than a pair: \"ABC\", \"AB\" is used",
+          "Font: attribute \"KernData\" is out of range: \"40000\", 32767 is used",
+          "Font: attribute \"KernData\" is ignored: \"7\"",
+          "Font: attribute \"KernData\" is ignored: \"8\""}},
+    };
+    for (const auto& c : cases)
+    {
+        bwtest::LogCapture log;
+        for (int i = 0; i < 2; ++i)
+            Parse(Xml(c.body));
+        const std::string text = log.Text();
+        size_t count = 0;
+        for (size_t at = text.find("[font][2]: "); at != std::string::npos;
+             at = text.find("[font][2]: ", at + 1))
+            ++count;
+        EXPECT_EQ(count, c.lines.size()) << text;
+        for (const std::string& line : c.lines)
+            EXPECT_TRUE(log.HasLine("font", 2, "font.xml: " + line)) << line << "\n" << text;
+    }
+    // What the lines say is what the font holds.
+    const FontSource font = Parse(Xml(cases[1].body));
+    EXPECT_EQ(32767, font.Glyphs.at(L'A').Width);
+    EXPECT_EQ(0, font.Glyphs.at(L'A').Advance);
+    EXPECT_EQ(1, font.Metrics.Padding.Left);
 }
 
 TEST(FontXmlTest, BlockHasTheDocumentedLayout)

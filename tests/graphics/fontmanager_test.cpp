@@ -234,6 +234,42 @@ TEST_F(FontManagerTest, FontsWithoutTextureOrTableAreLoggedAndLeftOut)
               log.find("[font][3]: Cannot read 'd' font's properties file 'fonts/broken.xml'\n"));
 }
 
+// A file that gives a font no glyph is refused with one line naming the file,
+// the element and the attribute: a declaration naming the declarations' own
+// file, or a font file without Char. The declarations file read as a font's
+// is not told of line by line.
+TEST_F(FontManagerTest, AGlyphFileWithoutGlyphsIsRefusedAndTold)
+{
+    const std::string declarations =
+        Declarations(Font("self", "glyphs", "properties/fonts.xml") +
+                     Font("bare", "glyphs", "fonts/bare.xml") + Font("main", "glyphs", "fonts/main.xml"));
+    m_Data.Write("properties/fonts.xml", declarations);
+    m_Data.Write("fonts/bare.xml", "<?xml version=\"1.0\"?>\n<Font Space=\"5\"/>");
+    m_Pack.reset(new bw::core::CGamePack("game.pack"));
+    m_Managers.emplace_back(new CFontManager(*m_Pack, &FindTexture));
+    m_Declarations.reset(new bw::core::CResourceDeclarations());
+    ASSERT_TRUE(m_Declarations->LoadXml("properties/fonts.xml", bw::Identifier()));
+    CFontManager& fonts = *m_Managers.back();
+    fonts.Load(*m_Declarations, nullptr);
+    fonts.Load(*m_Declarations, nullptr);
+    EXPECT_EQ(nullptr, fonts.GetItem("self"));
+    EXPECT_EQ(nullptr, fonts.GetItem("bare"));
+    EXPECT_NE(nullptr, fonts.GetItem("main"));
+    const std::string log = m_Data.LogText();
+    const std::string self =
+        "[font][2]: properties/fonts.xml: fonts/font[self]: attribute \"file\" names the "
+        "declarations' own file as the glyphs': \"properties/fonts.xml\", no font is used\n";
+    const std::string bare =
+        "[font][2]: fonts/bare.xml: Font: holds no Char for font: \"bare\", no font is used\n";
+    for (const std::string& line : {self, bare})
+    {
+        EXPECT_NE(log.find(line), std::string::npos) << line << log;
+        EXPECT_EQ(log.find(line), log.rfind(line)) << line;
+    }
+    EXPECT_EQ(log.find("properties/fonts.xml: fonts/font[main]"), std::string::npos) << log;
+    EXPECT_EQ(log.find("is ignored"), std::string::npos) << log;
+}
+
 TEST_F(FontManagerTest, ReloadKeepsLoadedFontsInPlaceAndCountsEveryDeclaration)
 {
     CFontManager& fonts = Load(Font("main", "glyphs", "fonts/main.xml"));
