@@ -23,12 +23,22 @@ bool TheoraDecoder::HeaderIn(ogg_packet& packet)
     return th_decode_headerin(&m_Info, &m_Comment, &m_Setup, &packet) > 0;
 }
 
+namespace
+{
+// The coded frame is the picture padded to whole macroblocks of 16 pixels.
+// libtheora allocates planes for all of a frame a header states, whatever
+// its picture: one larger than the largest picture allowed is refused before
+// that.
+constexpr uint32_t MaxFrameSide = TheoraDecoder::MaxPictureSide + 16;
+} // namespace
+
 bool TheoraDecoder::Start(ColourSpaceRule rule)
 {
     const th_info& i = m_Info;
     if (!(i.pic_width > 0 && i.pic_height > 0 && i.pic_width <= MaxPictureSide &&
-          i.pic_height <= MaxPictureSide && i.pic_x + i.pic_width <= i.frame_width &&
-          i.pic_y + i.pic_height <= i.frame_height && i.fps_numerator > 0 && i.fps_denominator > 0))
+          i.pic_height <= MaxPictureSide && i.frame_width <= MaxFrameSide && i.frame_height <= MaxFrameSide &&
+          i.pic_x + i.pic_width <= i.frame_width && i.pic_y + i.pic_height <= i.frame_height &&
+          i.fps_numerator > 0 && i.fps_denominator > 0))
         return false;
     // The header's byte is stored as it stands, outside the enumeration's
     // values: it is read as a number.

@@ -1,10 +1,12 @@
 // The video player over the video kit: generated videos decoded on the kit's
 // worker thread, frames read back from the texture as the player's timer
 // group reaches them.
+#include "backends/video/theoradecoder.h"
 #include "backends/video/theoravideomanager.h"
 #include "core/gamepack.h"
 #include "core/timemanager.h"
 #include "graphics/surface.h"
+#include "graphics/theoravideo.h"
 #include "graphics/videoaudio.h"
 #include "graphics/videoplayer.h"
 #include "graphics/videosource.h"
@@ -14,6 +16,8 @@
 #include "tools/videogen/videopatterns.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include <memory>
 
@@ -213,6 +217,51 @@ TEST_F(VideoPlayerTest, FilesThatAreNoVideoAreRefused)
         EXPECT_EQ(player.GetTime(), 0.0f);
         Tick(player, 40);
     }
+}
+
+// Whether the decoder starts on the stream's headers.
+bool DecoderStarts(const std::string& video)
+{
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    char* buffer = ogg_sync_buffer(&sync, static_cast<long>(video.size()));
+    std::memcpy(buffer, video.data(), video.size());
+    ogg_sync_wrote(&sync, static_cast<long>(video.size()));
+    ogg_page page;
+    ogg_stream_state stream;
+    bool started = false;
+    if (ogg_sync_pageout(&sync, &page) == 1)
+    {
+        ogg_stream_init(&stream, ogg_page_serialno(&page));
+        ogg_stream_pagein(&stream, &page);
+        TheoraDecoder decoder;
+        started = decoder.ReadHeaders(stream, 0,
+                                      [&](ogg_page& next) { return ogg_sync_pageout(&sync, &next) == 1; }) &&
+                  decoder.Start(TheoraDecoder::RefuseUnknownColourSpace);
+        ogg_stream_clear(&stream);
+    }
+    ogg_sync_clear(&sync);
+    return started;
+}
+
+// A header stating a coded frame beyond the largest picture and its
+// macroblock padding is refused before the decoder allocates planes for it
+// (a hostile one grew a process to 13 GB), on both roads a video plays by,
+// the file named; up to that size the decoder starts.
+TEST_F(VideoPlayerTest, AStreamOfAHugeCodedFrameIsRefused)
+{
+    const std::string video = bwtest::ColourVideo({64, 48, 4});
+    EXPECT_TRUE(DecoderStarts(video));
+    EXPECT_TRUE(DecoderStarts(bwtest::WithCodedFrame(video, 257, 257))); // 4112 = 4096 + 16
+    EXPECT_FALSE(DecoderStarts(bwtest::WithCodedFrame(video, 258, 3)));
+    EXPECT_FALSE(DecoderStarts(bwtest::WithCodedFrame(video, 4, 258)));
+    m_Data.Write("videos/huge.ogv", bwtest::WithCodedFrame(video, 4000, 4000));
+    bwtest::LogCapture log;
+    CVideoPlayer player(m_Group);
+    EXPECT_FALSE(player.LoadFromFile("videos/huge.ogv"));
+    bw::graphics::COpaqueVideo opaque;
+    EXPECT_FALSE(opaque.LoadFromFile("videos/huge.ogv"));
+    EXPECT_EQ(log.CountLines("graphics", 2, "Cannot open video \"videos/huge.ogv\""), 2u) << log.Text();
 }
 
 TEST_F(VideoPlayerTest, ActivePlayerIsTheLastMadeUntilItGoes)

@@ -3,6 +3,8 @@
 #include "graphics/surface.h"
 #include "tools/videogen/videopatterns.h"
 
+#include <ogg/ogg.h>
+
 #include <sstream>
 
 namespace bwtest
@@ -31,6 +33,33 @@ template <typename... Args> std::string Line(const char* name, Args... args)
     return out.str();
 }
 } // namespace
+
+std::string WithCodedFrame(const std::string& video, unsigned macroblocksAcross, unsigned macroblocksDown)
+{
+    std::string bytes = video;
+    // The identification header: 0x80 "theora", three version bytes, then
+    // the frame's width and height in macroblocks, 16 bits each, big-endian.
+    const size_t header = bytes.find("\x80theora");
+    const size_t page = bytes.rfind("OggS", header);
+    if (header == std::string::npos || page == std::string::npos)
+        return bytes;
+    const unsigned char sides[4] = {
+        static_cast<unsigned char>(macroblocksAcross >> 8), static_cast<unsigned char>(macroblocksAcross),
+        static_cast<unsigned char>(macroblocksDown >> 8), static_cast<unsigned char>(macroblocksDown)};
+    bytes.replace(header + 10, 4, reinterpret_cast<const char*>(sides), 4);
+    unsigned char* start = reinterpret_cast<unsigned char*>(&bytes[page]);
+    const size_t segments = start[26];
+    size_t body = 0;
+    for (size_t i = 0; i < segments; ++i)
+        body += start[27 + i];
+    ogg_page ogg;
+    ogg.header = start;
+    ogg.header_len = static_cast<long>(27 + segments);
+    ogg.body = start + 27 + segments;
+    ogg.body_len = static_cast<long>(body);
+    ogg_page_checksum_set(&ogg);
+    return bytes;
+}
 
 std::string ColourVideo(VideoShape shape, bool soundtrack, int fpsNumerator, int fpsDenominator)
 {

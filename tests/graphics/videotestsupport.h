@@ -30,6 +30,10 @@ std::string AlphaVideo(VideoShape shape);
 // The colour frames over their alpha frames: a picture twice as high.
 std::string PackedVideo(VideoShape shape);
 
+// The video with the coded frame its Theora header states set to so many
+// macroblocks (16 pixels) across and down; the page is checksummed again.
+std::string WithCodedFrame(const std::string& video, unsigned macroblocksAcross, unsigned macroblocksDown);
+
 // The pixels of the texture's surface, rows from the top.
 std::vector<uint32_t> ReadTexture(const bw::graphics::CTexture& texture);
 
