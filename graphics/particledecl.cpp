@@ -299,6 +299,23 @@ void CRecordReader::SetAttribute(int depth, Decl& record, const core::XmlSpan& n
         m_Place.Hold(depth, attribute.c_str(), diag::IgnoredValue, value, "");
 }
 
+// The attribute of the first number of a record that the XML reader would
+// not give (NaN, an infinity or beyond its field's range), or null.
+const char* NumberOutOfRange(const Decl& record)
+{
+    for (const FloatAttribute& real : kFloatAttributes)
+        if (!(record.*real.field >= real.low && record.*real.field <= real.high))
+            return real.name;
+    for (const PairAttribute& pair : kPairAttributes)
+        if (!std::isfinite(record.*pair.first) || !std::isfinite(record.*pair.second))
+            return pair.name;
+    for (const CurveAttribute& curve : kCurveAttributes)
+        for (float value : record.*curve.field)
+            if (!std::isfinite(value))
+                return curve.name;
+    return nullptr;
+}
+
 struct ParseState
 {
     std::vector<Decl>* records;
@@ -479,12 +496,22 @@ bool CParticlesBindump::ReadCache(const uint8_t* data, uint32_t size)
     const uint32_t count = core::ReadU32LE(data + 4);
     std::vector<Decl> records(count);
     for (uint32_t i = 0; i < count; ++i)
+    {
         if (!ReadParticleRecord(data + HeaderSize + RecordSize * i, records[i]))
         {
             diag::CLog::GetInstance()->Write("particle", diag::LogError,
                                              "particles bindump: record %u has a malformed id", unsigned(i));
             return false;
         }
+        // The XML gives none of these: the cache is damaged.
+        if (const char* field = NumberOutOfRange(records[i]))
+        {
+            diag::CLog::GetInstance()->Write("particle", diag::LogError,
+                                             "particles bindump: record %u holds a %s the XML cannot give",
+                                             unsigned(i), field);
+            return false;
+        }
+    }
     m_Image.assign(data, data + size);
     m_Records.swap(records);
     for (const Decl& record : m_Records)

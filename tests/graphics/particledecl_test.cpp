@@ -413,3 +413,43 @@ TEST(ParticleTable, ADuplicateIdIsTold)
     EXPECT_EQ(table.Where(found), std::string("properties/particles/") + (other == "b" ? "a" : "b") +
                                       ".xml: particles/particle[fire]");
 }
+
+// A cache holding a number the XML reader would not give (NaN, an infinity,
+// beyond its field's range) is damaged: refused, the XML beside it read.
+TEST(ParticleTable, ACacheHoldingANumberTheXmlCannotGiveIsRefused)
+{
+    const struct
+    {
+        const char* field;
+        size_t offset;
+        float value;
+    } cases[] = {
+        {"emission", 164, std::numeric_limits<float>::quiet_NaN()},
+        {"emission", 164, 1e30f},
+        {"life_time_max", 152, -1},
+        {"pos", 96, std::numeric_limits<float>::infinity()},
+        {"size", 220 + 8, std::numeric_limits<float>::quiet_NaN()},
+    };
+    for (const auto& c : cases)
+    {
+        std::string bytes = Cache(0x01524150, 2, 2, 0);
+        bw::core::WriteF32LE(reinterpret_cast<uint8_t*>(
+                                 &bytes[particlelayout::HeaderSize + particlelayout::RecordSize + c.offset]),
+                             c.value);
+        DataFolder data;
+        data.Write("properties/particle.xml", Xml("<particle id=\"a\"/>\n"));
+        data.Write("properties/particles.bindump", bytes);
+        CMessageBoxRecorder boxes;
+        CParticlesBindump table;
+        ASSERT_TRUE(table.Load()) << c.field;
+        EXPECT_TRUE(table.IsOwned()) << c.field;
+        EXPECT_EQ(table.GetCount(), 1u) << c.field;
+        EXPECT_EQ(boxes.Boxes().size(), 1u) << c.field;
+        EXPECT_NE(data.LogText().find(std::string("[particle][3]: particles bindump: record 1 holds a ") +
+                                      c.field + " the XML cannot give\n"),
+                  std::string::npos)
+            << data.LogText();
+    }
+    EXPECT_TRUE(CParticlesBindump().ReadCache(
+        reinterpret_cast<const uint8_t*>(Cache(0x01524150, 2, 2, 0).data()), 8 + 384 * 2));
+}
