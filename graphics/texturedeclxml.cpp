@@ -111,6 +111,8 @@ struct StagingImage
     uint32_t surfaceOffset;
     uint8_t cols, rows;
     std::string colsText, rowsText;
+    // The animation's attributes as given, for an image that turns out still.
+    std::vector<std::pair<const char*, std::string>> animationTexts;
     uint16_t delays[MaxDelays];
     uint8_t sequence[MaxDelays];
     PartRect parts[MaxParts];
@@ -129,6 +131,7 @@ struct StagingImage
         cols = rows = 0;
         colsText.clear();
         rowsText.clear();
+        animationTexts.clear();
         std::fill(delays, delays + MaxDelays, uint16_t(0));
         std::fill(sequence, sequence + MaxDelays, uint8_t(0));
         delays[0] = DelayEnd;
@@ -448,7 +451,9 @@ bool CTableBuilder::ImageAttribute(int depth, const Span& name, const char* valu
                 image.animType = uint32_t(i + 1);
                 matched = true;
             }
-        if (!matched)
+        if (matched)
+            image.animationTexts.emplace_back("anim_type", value);
+        else
             m_Place.Hold(depth, "anim_type", diag::IgnoredValue, value,
                          image.animType ? std::string("\"") + kAnimTypes[image.animType - 1] + "\""
                                         : std::string("no animation"));
@@ -466,11 +471,13 @@ bool CTableBuilder::ImageAttribute(int depth, const Span& name, const char* valu
     }
     else if (name.Is("frame_map"))
     {
+        image.animationTexts.emplace_back("frame_map", value);
         if (!ReadNumberList<uint8_t>(depth, name, value, SequenceEnd - 1, image.sequence, SequenceEnd))
             image.Reject("frame_map", "has more entries than 32", Cut(value, length));
     }
     else if (name.Is("frame_delay"))
     {
+        image.animationTexts.emplace_back("frame_delay", value);
         if (!ReadNumberList<uint16_t>(depth, name, value, DelayEnd - 1, image.delays, DelayEnd))
             image.Reject("frame_delay", "has more entries than 32", Cut(value, length));
     }
@@ -682,6 +689,13 @@ void CTableBuilder::FinishImage()
         MakeGrid(frames, hasParts);
     else if (!animated)
     {
+        // An animation needs a grid of more than one cell and a type: what
+        // was given of one is not used (nor told for an image left out).
+        const char* why = image.animType == AnimNone ? "is ignored without an anim_type"
+                                                     : "is ignored for a grid of one cell";
+        for (size_t k = 0; !image.rejected && k < image.animationTexts.size(); ++k)
+            m_Place.Report(image.depth, image.animationTexts[k].first, why, image.animationTexts[k].second,
+                           "a still image");
         if (!hasParts)
             frames.rects.push_back({0.0f, 0.0f, 1.0f, 1.0f});
         frames.delays[0] = 0;

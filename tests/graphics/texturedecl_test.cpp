@@ -560,7 +560,19 @@ TEST(TextureTable, ValuesTheTableCannotTakeAreToldWithWhatIsUsed)
          {group + "image[a]: attribute \"anim_type\" is ignored: \"spin\", no animation is used",
           group + "image[a]: attribute \"frame_delay\" is out of range: \"-1\", 0 is used",
           group + "image[a]: attribute \"frame_delay\" is not a number: \"x\", 0 is used",
-          group + "image[a]: attribute \"frame_delay\" is out of range: \"70000\", 65534 is used"}},
+          group + "image[a]: attribute \"frame_delay\" is out of range: \"70000\", 65534 is used",
+          group +
+              "image[a]: attribute \"frame_delay\" is ignored without an anim_type: \"-1 x 70000\", a still "
+              "image is used"}},
+        {"width=\"64\" height=\"64\"",
+         "<image id=\"a\" path=\"s.png\" cols=\"4\" rows=\"1\" frame_delay=\"100\"/>"
+         "<image id=\"b\" path=\"s.png\" cols=\"1\" rows=\"1\" anim_type=\"loop\" frame_map=\"0 0\"/>",
+         {group + "image[a]: attribute \"frame_delay\" is ignored without an anim_type: \"100\", a still "
+                  "image is used",
+          group + "image[b]: attribute \"anim_type\" is ignored for a grid of one cell: \"loop\", a still "
+                  "image is used",
+          group + "image[b]: attribute \"frame_map\" is ignored for a grid of one cell: \"0 0\", a still "
+                  "image is used"}},
         {"width=\"64\" height=\"64\" size=\"3\"",
          "<image id=\"a\" path=\"other.png\" col=\"2\" cols=\"1x\" rows=\"1\"/><sprite id=\"b\"/>"
          "<part rect_w=\"1\"/>",
