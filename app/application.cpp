@@ -530,6 +530,7 @@ void CApplication::Tick()
     replay::CPlayback::CreateInstance()->Step(*m_WidgetManager);
     lua::CLua::StepGarbageCollection();
     m_WidgetManager->Update();
+    m_WindowsUpdated = true;
     CTimeManager::GetInstance()->Update();
     CAudioManager::GetInstance()->Update();
     CTextureManager::Instance()->Update();
@@ -559,7 +560,7 @@ void CApplication::Render()
         m_Renderer->ApplyPendingDisplayChange();
     bool draw = (!m_ShutDownDone && !m_Minimized && m_Activated) || m_RepaintOnce;
     m_RepaintOnce = false;
-    if (!draw || !m_Renderer->BeginScene())
+    if (!draw || !m_WindowsUpdated || !m_Renderer->BeginScene())
         return;
     Draw(m_Renderer);
     RendererCanvas canvas(m_Renderer);

@@ -204,6 +204,10 @@ private:
     int m_WindowWidth;
     int m_WindowHeight;
     bool m_RepaintOnce;
+    // The widget manager has updated once: the main window set before the
+    // loop started is in. A frame presented before (the window's first
+    // paint comes ahead of the loop's first tick) would show none of it.
+    bool m_WindowsUpdated = false;
     std::unique_ptr<RendererHost> m_RendererHost;
     std::unique_ptr<GuiHost> m_GuiHost;
 };
