@@ -5,6 +5,7 @@
 #include "core/textconvert.h"
 #include "core/thread.h"
 #include "platform/system/quitrequest.h"
+#include "platform/window/framemapping.h"
 #include "platform/window/registeredmessages.h"
 #include "platform/window/systemmessagebox.h"
 
@@ -162,9 +163,7 @@ void CStandaloneApplicationWindows::MessageLoop()
     }
     while (!m_Quit)
     {
-        MessageRecord message;
-        while (!m_Quit && m_Pump.Peek(message))
-            WindowProc(message.window, message.message, message.wparam, message.lparam);
+        HandleWaitingMessages();
         if (!m_Quit && g_ApplicationHost)
         {
             g_ApplicationHost->Tick();
@@ -174,6 +173,13 @@ void CStandaloneApplicationWindows::MessageLoop()
             break;
     }
     m_ExitLoop = false;
+}
+
+void CStandaloneApplicationWindows::HandleWaitingMessages()
+{
+    MessageRecord message;
+    while (!m_Quit && m_Pump.Peek(message))
+        WindowProc(message.window, message.message, message.wparam, message.lparam);
 }
 
 void CStandaloneApplicationWindows::PostMessage(UINT message, WPARAM wparam, LPARAM lparam)
@@ -333,18 +339,21 @@ void CStandaloneApplicationWindows::GetWorkArea(misc::Rect<int>* rect)
     *rect = misc::Rect<int>(0, 0, w, h);
 }
 
+// Client points are frame pixels, as the window's mouse messages give them.
 void CStandaloneApplicationWindows::ScreenToClient(misc::Vector<int>* point)
 {
     int x = 0, y = 0;
     m_Window.GetClientOrigin(&x, &y);
     point->X -= x;
     point->Y -= y;
+    platform::GetFrameMapping(m_Window.GetSdlWindow()).ToFrame(&point->X, &point->Y);
 }
 
 void CStandaloneApplicationWindows::ClientToScreen(misc::Vector<int>* point)
 {
     int x = 0, y = 0;
     m_Window.GetClientOrigin(&x, &y);
+    platform::GetFrameMapping(m_Window.GetSdlWindow()).ToWindow(&point->X, &point->Y);
     point->X += x;
     point->Y += y;
 }

@@ -52,6 +52,9 @@ public:
 
     // Drains the messages, then ticks and renders, until stopped.
     void MessageLoop();
+    // The loop's first step: every waiting message handled (fewer once
+    // quitting).
+    void HandleWaitingMessages();
     // Handles one message; nested calls keep the outer message's record.
     LRESULT WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
     // Queues a message for the loop (PostMessage-like).

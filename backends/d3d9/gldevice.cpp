@@ -6,6 +6,8 @@
 #include "backends/d3d9/glquery.h"
 #include "backends/d3d9/gltexture.h"
 #include "backends/d3d9/seaminternal.h"
+#include "platform/window/framemapping.h"
+#include "platform/window/sdlwindow.h"
 
 #include <algorithm>
 #include <cstring>
@@ -360,17 +362,11 @@ HRESULT CGLDevice::ApplyPresentParameters(D3DPRESENT_PARAMETERS* parameters)
     }
     else if (fullscreen)
     {
-        SDL_DisplayMode mode = {SDL_PIXELFORMAT_RGB888, static_cast<int>(width), static_cast<int>(height),
-                                static_cast<int>(parameters->FullScreen_RefreshRateInHz), nullptr};
-        if (SDL_SetWindowDisplayMode(m_Window, &mode) != 0 ||
-            SDL_SetWindowFullscreen(m_Window, SDL_WINDOW_FULLSCREEN) != 0)
+        if (!bw::platform::EnterFullscreen(m_Window, static_cast<int>(width), static_cast<int>(height)))
             return D3DERR_NOTAVAILABLE;
     }
-    else if (SDL_GetWindowFlags(m_Window) & SDL_WINDOW_FULLSCREEN)
-    {
-        if (SDL_SetWindowFullscreen(m_Window, 0) != 0)
-            return D3DERR_NOTAVAILABLE;
-    }
+    else if (!bw::platform::LeaveFullscreen(m_Window))
+        return D3DERR_NOTAVAILABLE;
     // The client size, as the window reports it to the engine (on a high-DPI
     // display Present scales the frame to the window's pixels).
     if (width == 0 || height == 0)
@@ -386,6 +382,8 @@ HRESULT CGLDevice::ApplyPresentParameters(D3DPRESENT_PARAMETERS* parameters)
         return D3DERR_INVALIDCALL;
     if ((width != m_BackWidth || height != m_BackHeight) && !CreateBackBuffers(width, height))
         return D3DERR_OUTOFVIDEOMEMORY;
+    // The window's input maps into these frames as Present lays them over it.
+    bw::platform::SetFrameSize(m_Window, static_cast<int>(width), static_cast<int>(height));
     parameters->BackBufferWidth = width;
     parameters->BackBufferHeight = height;
     parameters->BackBufferFormat = D3DFMT_X8R8G8B8;
@@ -494,15 +492,18 @@ HRESULT CGLDevice::Present(const RECT*, const RECT*, HWND, const RGNDATA*)
     Activate();
     if (!m_Direct)
     {
-        int windowWidth = 0, windowHeight = 0;
-        SDL_GL_GetDrawableSize(m_Window, &windowWidth, &windowHeight);
+        int drawableWidth = 0, drawableHeight = 0;
+        SDL_GL_GetDrawableSize(m_Window, &drawableWidth, &drawableHeight);
+        const bw::platform::FrameArea to =
+            bw::platform::GetFrameMapping(m_Window).AreaIn(drawableWidth, drawableHeight);
         const bool sameSize =
-            windowWidth == static_cast<int>(m_BackWidth) && windowHeight == static_cast<int>(m_BackHeight);
+            to.width == static_cast<int>(m_BackWidth) && to.height == static_cast<int>(m_BackHeight);
         gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m_Back[m_BackIndex].framebuffer);
         gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         // Rows are stored from the top; the window's row 0 is at the bottom.
-        gl.BlitFramebuffer(0, 0, static_cast<GLint>(m_BackWidth), static_cast<GLint>(m_BackHeight), 0,
-                           windowHeight, windowWidth, 0, GL_COLOR_BUFFER_BIT,
+        const GLint bottom = drawableHeight - to.y - to.height;
+        gl.BlitFramebuffer(0, 0, static_cast<GLint>(m_BackWidth), static_cast<GLint>(m_BackHeight), to.x,
+                           bottom + to.height, to.x + to.width, bottom, GL_COLOR_BUFFER_BIT,
                            sameSize ? GL_NEAREST : GL_LINEAR);
         ForgetBoundFramebuffer();
     }
@@ -524,10 +525,13 @@ unsigned CGLDevice::FramesInFlight() const
 
 void CGLDevice::ChooseBackBufferMode()
 {
-    int windowWidth = 0, windowHeight = 0;
-    SDL_GL_GetDrawableSize(m_Window, &windowWidth, &windowHeight);
-    m_Direct = !d3d9seam::KeepsLastFrame() && windowWidth == static_cast<int>(m_BackWidth) &&
-               windowHeight == static_cast<int>(m_BackHeight);
+    int drawableWidth = 0, drawableHeight = 0;
+    SDL_GL_GetDrawableSize(m_Window, &drawableWidth, &drawableHeight);
+    const bw::platform::FrameArea to =
+        bw::platform::GetFrameMapping(m_Window).AreaIn(drawableWidth, drawableHeight);
+    m_Direct = !d3d9seam::KeepsLastFrame() && to.x == 0 && to.y == 0 && to.width == drawableWidth &&
+               to.height == drawableHeight && to.width == static_cast<int>(m_BackWidth) &&
+               to.height == static_cast<int>(m_BackHeight);
     ForgetBoundFramebuffer();
 }
 

@@ -1,6 +1,7 @@
 #include "platform/window/eventtranslator.h"
 
 #include "platform/win32/utf8.h"
+#include "platform/window/framemapping.h"
 
 #include <algorithm>
 #include <cmath>
@@ -388,7 +389,14 @@ void CEventTranslator::Motion(const SDL_MouseMotionEvent& motion, std::vector<Me
     bool captured = (MouseKeys() & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) != 0;
     if (inside && !captured)
         Push(out, WM_SETCURSOR, reinterpret_cast<WPARAM>(m_Window), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
-    Push(out, WM_MOUSEMOVE, MouseKeys(), MAKELPARAM(motion.x, motion.y));
+    int x = motion.x, y = motion.y;
+    ToClient(&x, &y);
+    Push(out, WM_MOUSEMOVE, MouseKeys(), MAKELPARAM(x, y));
+}
+
+void CEventTranslator::ToClient(int* x, int* y) const
+{
+    GetFrameMapping(SDL_GetWindowFromID(m_WindowId)).ToFrame(x, y);
 }
 
 bool CEventTranslator::IsDoubleClick(int button, int x, int y, uint32_t time)
@@ -409,10 +417,12 @@ void CEventTranslator::Button(const SDL_MouseButtonEvent& button, std::vector<Me
     const ButtonMessages* info = ButtonInfo(button.button);
     if (!info)
         return;
-    LPARAM point = MAKELPARAM(button.x, button.y);
+    int x = button.x, y = button.y;
+    ToClient(&x, &y);
+    LPARAM point = MAKELPARAM(x, y);
     if (button.state == SDL_PRESSED)
     {
-        bool isDouble = IsDoubleClick(button.button, button.x, button.y, button.timestamp);
+        bool isDouble = IsDoubleClick(button.button, x, y, button.timestamp);
         m_Keys.Set(info->vk, true);
         Push(out, isDouble ? info->doubleClick : info->down, MouseKeys(), point);
     }

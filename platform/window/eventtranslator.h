@@ -3,7 +3,9 @@
 // Alt combinations but WM_KEYDOWN for Ctrl+Alt, a quick second click as a
 // double click in place of the button-down, the wheel in whole steps of 120
 // (fractions of smooth-scrolling wheels add up until a step is whole) with the
-// pointer in screen coordinates, and lParam packed as Windows packs it.
+// pointer in screen coordinates, and lParam packed as Windows packs it. Mouse
+// positions are in client pixels: the pixels of the frames the window shows
+// (framemapping.h).
 #pragma once
 
 #include "platform/win32/winmessages.h"
@@ -46,6 +48,8 @@ private:
     void Wheel(const SDL_MouseWheelEvent& wheel, std::vector<MessageRecord>& out);
     void Window(const SDL_WindowEvent& window, std::vector<MessageRecord>& out);
     bool IsDoubleClick(int button, int x, int y, uint32_t time);
+    // A point of the window in client (frame) pixels.
+    void ToClient(int* x, int* y) const;
     WPARAM MouseKeys() const;
     void Push(std::vector<MessageRecord>& out, UINT message, WPARAM wparam, LPARAM lparam) const;
     bool OwnWindow(uint32_t windowId) const;

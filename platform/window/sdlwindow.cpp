@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 namespace bw
 {
 namespace platform
@@ -63,9 +65,14 @@ bool CSdlWindow::Restyle(const WindowPlacement& placement, bool move)
 {
     if (!m_Window)
         return false;
-    if (SDL_SetWindowFullscreen(m_Window, placement.fullscreen ? SDL_WINDOW_FULLSCREEN : 0) != 0)
+    if (placement.fullscreen)
+    {
+        SDL_SetWindowResizable(m_Window, SDL_FALSE);
+        return EnterFullscreen(m_Window, placement.width, placement.height);
+    }
+    if (!LeaveFullscreen(m_Window))
         return false;
-    SDL_SetWindowResizable(m_Window, (!placement.fullscreen && placement.resizable) ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowResizable(m_Window, placement.resizable ? SDL_TRUE : SDL_FALSE);
     SDL_SetWindowSize(m_Window, placement.width, placement.height);
     if (move)
         SDL_SetWindowPosition(m_Window, placement.x, placement.y);
@@ -149,6 +156,44 @@ void CSdlWindow::GetBorders(int* left, int* right, int* top, int* bottom) const
         *top = t;
     if (bottom)
         *bottom = b;
+}
+
+bool EnterFullscreen(SDL_Window* window, int width, int height)
+{
+    if (!window)
+        return false;
+    const int display = std::max(SDL_GetWindowDisplayIndex(window), 0);
+    SDL_DisplayMode wanted{0, width, height, 0, nullptr}, mode;
+    if (!SDL_GetClosestDisplayMode(display, &wanted, &mode))
+        return false;
+    const bool fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+    SDL_DisplayMode current;
+    if (fullscreen && SDL_GetWindowDisplayMode(window, &current) == 0 && current.w == mode.w &&
+        current.h == mode.h)
+        return true;
+    // SDL only asks the window manager to make a full-screen window cover
+    // the display, and changes nothing of a full-screen window's own place:
+    // the window goes back to a window to be laid over the display.
+    if (fullscreen && SDL_SetWindowFullscreen(window, 0) != 0)
+        return false;
+    if (SDL_SetWindowDisplayMode(window, &mode) != 0)
+        return false;
+    SDL_Rect bounds{0, 0, 0, 0};
+    SDL_GetDisplayBounds(display, &bounds);
+    SDL_SetWindowBordered(window, SDL_FALSE);
+    SDL_SetWindowSize(window, mode.w, mode.h);
+    SDL_SetWindowPosition(window, bounds.x, bounds.y);
+    return SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) == 0;
+}
+
+bool LeaveFullscreen(SDL_Window* window)
+{
+    if (!window)
+        return false;
+    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) && SDL_SetWindowFullscreen(window, 0) != 0)
+        return false;
+    SDL_SetWindowBordered(window, SDL_TRUE);
+    return true;
 }
 
 bool GetDesktopSize(int* width, int* height)

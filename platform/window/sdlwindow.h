@@ -60,6 +60,15 @@ private:
     SDL_Window* m_Window;
 };
 
+// Full screen at the display mode closest to width x height. The window is
+// laid over the display first (borderless, at the display's origin, at the
+// mode's size), so that it covers the display also where no window manager
+// acts on the request: the window is then where the engine draws it and
+// takes its clicks. Nothing changes when it is full screen at that mode.
+bool EnterFullscreen(SDL_Window* window, int width, int height);
+// A window again, with its border; its size and place are the caller's.
+bool LeaveFullscreen(SDL_Window* window);
+
 // The desktop's current mode size; false without a display.
 bool GetDesktopSize(int* width, int* height);
 // The usable part of the desktop (without panels), screen pixels.
