@@ -6,6 +6,7 @@
 #include <SDL2/SDL.h>
 
 #include <cstdlib>
+#include <utility>
 
 namespace d3d9seam
 {
@@ -21,6 +22,7 @@ Forced g_Forced[static_cast<size_t>(Call::Count)];
 uint64_t g_DrawCalls = 0;
 std::string g_LastShaderError;
 bool g_KeepLastFrame = false;
+std::function<void()> g_PresentObserver;
 } // namespace
 
 void FailNext(Call call, HRESULT result, unsigned times)
@@ -105,6 +107,17 @@ bool KeepsLastFrame()
 {
     const char* capture = std::getenv("BW_CAPTURE_DIR");
     return g_KeepLastFrame || (capture && *capture);
+}
+
+void SetPresentObserver(std::function<void()> observer)
+{
+    g_PresentObserver = std::move(observer);
+}
+
+void NotifyPresent()
+{
+    if (g_PresentObserver)
+        g_PresentObserver();
 }
 
 uint64_t DrawCallCount()

@@ -10,6 +10,7 @@
 #include "backends/d3d9/d3d9.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,10 @@ void KeepLastFrame(bool keep);
 // False (and nothing changed) when no frame was kept.
 bool ReadLastFrame(IDirect3DDevice9* device, std::vector<uint32_t>* pixels, unsigned* width,
                    unsigned* height);
+
+// Called after each present of every device, once the frame went to the
+// window (a test reads the screen back there); empty: nothing is called.
+void SetPresentObserver(std::function<void()> observer);
 
 // The size of the device's back buffer.
 void GetBackBufferSize(IDirect3DDevice9* device, unsigned* width, unsigned* height);
