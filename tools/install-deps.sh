@@ -16,7 +16,7 @@ libogg-dev libvorbis-dev libtheora-dev libopenal-dev libopenal1
 libboost-dev libloki-dev libexpat1-dev libpugixml-dev libyuv-dev
 glslang-dev glslang-tools libspirv-cross-c-shared-dev
 libfreetype-dev fonts-dejavu-core
-xvfb xauth
+xvfb xauth libx11-dev libxtst-dev libxrandr-dev
 "
 
 missing=""
