@@ -105,7 +105,8 @@ protected:
         mkdir(m_Dir.File("game").c_str(), 0755);
         mkdir(m_Dir.File("run").c_str(), 0700);
         ASSERT_EQ(chdir(m_Dir.File("game").c_str()), 0);
-        bwtest::WriteFile("game.xml", "<?xml version=\"1.0\"?>\n<settings company=\"Co\" product=\"Modes\"/>\n");
+        bwtest::WriteFile("game.xml",
+                          "<?xml version=\"1.0\"?>\n<settings company=\"Co\" product=\"Modes\"/>\n");
         m_App = new bw::core::CApplication();
         m_App->SetSystemIntegration(&m_Platform);
         m_App->LimitFPS(0);
@@ -145,13 +146,13 @@ protected:
 };
 
 // Runs the test alone under its display and expects it to pass there.
-#define RUN_UNDER_XVFB()                                                                                    \
-    if (!bwtest::IsUnderXvfb())                                                                             \
-    {                                                                                                       \
-        if (bwtest::CXvfb::Program().empty())                                                               \
+#define RUN_UNDER_XVFB()                                                                                     \
+    if (!bwtest::IsUnderXvfb())                                                                              \
+    {                                                                                                        \
+        if (bwtest::CXvfb::Program().empty())                                                                \
             GTEST_SKIP() << "Xvfb is not installed (tools/install-deps.sh installs it)";                     \
         EXPECT_EQ(bwtest::RunThisTestAloneUnderXvfb(kScreenWidth, kScreenHeight), 0);                        \
-        return;                                                                                             \
+        return;                                                                                              \
     }
 
 struct Mode
@@ -184,7 +185,14 @@ TEST_F(ScreenModesTest, ClicksLandOnTheControlsDrawnInEveryModeAndAfterEverySwit
         {"a window of 900 x 600, stretched", false, 900, 600, false, 1280, 1024, {190, 212, 900, 600}},
         {"full screen at 1024 x 768", true, 1024, 768, true, 1024, 768, {0, 0, 1024, 768}},
         // Frames of 800 x 600 stretched over the nearest mode the display has.
-        {"full screen at 800 x 600, which the display lacks", true, 800, 600, true, 1024, 768, {0, 0, 1024, 768},
+        {"full screen at 800 x 600, which the display lacks",
+         true,
+         800,
+         600,
+         true,
+         1024,
+         768,
+         {0, 0, 1024, 768},
          true},
         {"a window of 1024 x 768 again", false, 1024, 768, true, 1280, 1024, {128, 128, 1024, 768}},
     };

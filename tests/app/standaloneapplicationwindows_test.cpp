@@ -2,6 +2,7 @@
 
 #include "app/applicationhost.h"
 #include "core/log.h"
+#include "platform/window/framemapping.h"
 #include "tests/core/logcapture.h"
 #include "tests/support/isolation.h"
 #include "tests/support/secondprocess.h"
@@ -121,6 +122,29 @@ TEST_F(PlatformWindowTest, WindowOpensAtTheAskedSizeWithTheTitle)
     m_Platform.GetClientRect(&client);
     EXPECT_EQ(client.Width, 640);
     EXPECT_EQ(SDL_GetWindowFromID(SDL_GetWindowID(window)), window);
+}
+
+TEST_F(PlatformWindowTest, ClientPointsAreThePixelsOfTheFramesTheWindowShows)
+{
+    ASSERT_TRUE(m_Platform.CreateMainWindow(false, true, 1024, 768));
+    SDL_Window* window = m_Platform.GetWindow().GetSdlWindow();
+    int originX = 0, originY = 0;
+    SDL_GetWindowPosition(window, &originX, &originY);
+    // Frames of 800 x 600 stretched over the window, as a device shows them.
+    bw::platform::SetFrameSize(window, 800, 600);
+    bw::misc::Vector<int> point(originX + 512, originY + 767);
+    m_Platform.ScreenToClient(&point);
+    EXPECT_EQ(point.X, 400);
+    EXPECT_EQ(point.Y, 599);
+    m_Platform.ClientToScreen(&point);
+    EXPECT_EQ(point.X, originX + 512);
+    EXPECT_EQ(point.Y, originY + 767);
+    // The window's own pixels without a frame size.
+    bw::platform::SetFrameSize(window, 0, 0);
+    point = bw::misc::Vector<int>(originX + 512, originY + 767);
+    m_Platform.ScreenToClient(&point);
+    EXPECT_EQ(point.X, 512);
+    EXPECT_EQ(point.Y, 767);
 }
 
 TEST_F(PlatformWindowTest, LoopDrainsEveryMessageThenTicksAndRenders)
