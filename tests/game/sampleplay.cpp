@@ -131,6 +131,12 @@ void SamplePlay::FramesUntil(int at)
         FrameAt(time + kFrameTime);
 }
 
+void SamplePlay::HandleWindowMessages()
+{
+    static_cast<bw::core::CStandaloneApplicationWindows*>(m_App->GetSystemIntegration())
+        ->HandleWaitingMessages();
+}
+
 void SamplePlay::Send(unsigned message, uintptr_t wparam, intptr_t lparam)
 {
     auto* platform = static_cast<bw::core::CStandaloneApplicationWindows*>(m_App->GetSystemIntegration());

@@ -49,6 +49,9 @@ public:
     void TickAt(int at);
     // Frames 16 ms apart until the time.
     void FramesUntil(int at);
+    // The window's waiting messages handled, as each turn of the game's
+    // message loop starts (a test on a real display needs them).
+    void HandleWindowMessages();
     // Reads the last frame drawn back; false (and no frame) without one.
     bool ReadFrame();
     // The pointer moves to the spot and clicks there.

@@ -21,15 +21,15 @@ TEST(FrameMapping, PixelCentresMapOntoPixelCentresBothWays)
         int x, y;           // a window point
         int frameX, frameY; // where it is in the frame
     } cases[] = {
-        {1024, 768, 1024, 768, 513, 767, 513, 767},    // the same size: nothing moves
-        {800, 600, 1024, 768, 0, 0, 0, 0},             // a smaller frame
-        {800, 600, 1024, 768, 1023, 767, 799, 599},    // its last pixel
-        {800, 600, 1024, 768, 512, 384, 400, 300},     // its middle
+        {1024, 768, 1024, 768, 513, 767, 513, 767},     // the same size: nothing moves
+        {800, 600, 1024, 768, 0, 0, 0, 0},              // a smaller frame
+        {800, 600, 1024, 768, 1023, 767, 799, 599},     // its last pixel
+        {800, 600, 1024, 768, 512, 384, 400, 300},      // its middle
         {1280, 1024, 1024, 768, 1023, 767, 1279, 1023}, // a larger frame
         {1280, 1024, 1024, 768, 100, 300, 125, 400},
-        {800, 600, 1024, 768, -1, -40, -1, -31},       // outside the window: outside the frame
+        {800, 600, 1024, 768, -1, -40, -1, -31}, // outside the window: outside the frame
         {800, 600, 1024, 768, 1024, 800, 800, 625},
-        {0, 0, 640, 480, 320, 479, 320, 479},          // no frame size: the window's own
+        {0, 0, 640, 480, 320, 479, 320, 479}, // no frame size: the window's own
     };
     for (const auto& c : cases)
     {
@@ -106,7 +106,8 @@ protected:
 TEST_F(WindowFrameTest, MouseMessagesComeInThePixelsOfTheFramesTheWindowShows)
 {
     // Frames of the window's size until a device says otherwise.
-    EXPECT_EQ(PressAndMove(1000, 700), (std::vector<int>{WM_LBUTTONDOWN, 1000, 700, WM_MOUSEMOVE, 1000, 700}));
+    EXPECT_EQ(PressAndMove(1000, 700),
+              (std::vector<int>{WM_LBUTTONDOWN, 1000, 700, WM_MOUSEMOVE, 1000, 700}));
     bw::platform::SetFrameSize(m_Window, 800, 600);
     const CFrameMapping mapping = bw::platform::GetFrameMapping(m_Window);
     EXPECT_EQ(mapping.FrameWidth(), 800);

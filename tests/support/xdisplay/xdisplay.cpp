@@ -98,8 +98,9 @@ bool CXvfb::Start(int width, int height)
     SpawnOptions options;
     options.output = m_Dir.File("xvfb.log");
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    m_Pid = Spawn(program, {program, "-displayfd", std::to_string(pipeEnds[1]), "-screen", "0", screen,
-                            "-nolisten", "tcp", "-noreset"},
+    m_Pid = Spawn(program,
+                  {program, "-displayfd", std::to_string(pipeEnds[1]), "-screen", "0", screen, "-nolisten",
+                   "tcp", "-noreset"},
                   options);
     close(pipeEnds[1]);
     const int number = m_Pid ? ReadDisplayNumber(pipeEnds[0], m_Pid, &m_Problem) : -1;
@@ -191,8 +192,8 @@ std::vector<Box> ScreenImage::Patches(uint32_t colour, int smallest) const
             for (const auto& n : next)
             {
                 const int i = n[1] * width + n[0];
-                if (n[0] >= 0 && n[1] >= 0 && n[0] < width && n[1] < height && !seen[static_cast<size_t>(i)] &&
-                    pixels[static_cast<size_t>(i)] == colour)
+                if (n[0] >= 0 && n[1] >= 0 && n[0] < width && n[1] < height &&
+                    !seen[static_cast<size_t>(i)] && pixels[static_cast<size_t>(i)] == colour)
                 {
                     seen[static_cast<size_t>(i)] = 1;
                     stack.push_back(i);
@@ -315,7 +316,8 @@ bool CXClient::AddMode(int width, int height)
     {
         if (XRROutputInfo* output = XRRGetOutputInfo(m_Display, now, now->outputs[0]))
         {
-            offered = std::find(output->modes, output->modes + output->nmode, id) != output->modes + output->nmode;
+            offered =
+                std::find(output->modes, output->modes + output->nmode, id) != output->modes + output->nmode;
             XRRFreeOutputInfo(output);
         }
         XRRFreeScreenResources(now);
