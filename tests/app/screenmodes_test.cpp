@@ -19,11 +19,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <functional>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -74,6 +72,19 @@ private:
     std::vector<Vector<int>>& m_Presses;
 };
 
+struct Mode
+{
+    const char* name;
+    bool fullscreen;
+    int width, height; // 0 x 0: the desktop's size
+    bool keep;
+    int screenWidth, screenHeight; // the screen in that mode
+    Box design;                    // where the design area shows on it
+    // Asked of the renderer (as a script can), not of the application,
+    // which would choose a mode of the display's.
+    bool byRenderer = false;
+};
+
 class ScreenModesTest : public ::testing::Test
 {
 protected:
@@ -113,6 +124,8 @@ protected:
         m_App->GetRenderer()->SetSourceResolution(1024, 768);
         ASSERT_TRUE(m_App->Init());
     }
+    void SwitchAndClick(const Mode& mode, const Mode* previous);
+    void SwitchAndClickEach(const std::vector<Mode>& modes);
     // One turn of the message loop: the window's messages, a tick, a frame.
     void Frame()
     {
@@ -120,19 +133,15 @@ protected:
         m_App->Tick();
         m_App->Render();
     }
-    // Frames until the condition holds, for 10 s at the most: the server
-    // and the game's window answer each other meanwhile.
+    // Turns of the loop until the condition holds (10 s at the most).
     bool FramesUntil(const std::function<bool()>& done)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < end)
-        {
-            Frame();
-            if (done())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return false;
+        return bwtest::RepeatUntil(
+            [&]
+            {
+                Frame();
+                return done();
+            });
     }
 
     bwtest::TempDir m_Dir;
@@ -145,37 +154,69 @@ protected:
     std::vector<Vector<int>> m_Presses;
 };
 
-// Runs the test alone under its display and expects it to pass there.
-#define RUN_UNDER_XVFB()                                                                                     \
-    if (!bwtest::IsUnderXvfb())                                                                              \
-    {                                                                                                        \
-        if (bwtest::CXvfb::Program().empty())                                                                \
-            GTEST_SKIP() << "Xvfb is not installed (tools/install-deps.sh installs it)";                     \
-        EXPECT_EQ(bwtest::RunThisTestAloneUnderXvfb(kScreenWidth, kScreenHeight), 0);                        \
-        return;                                                                                              \
-    }
-
-struct Mode
+// The mode set (the application's switch when it is another than the one
+// before), the picture shown as the mode has it, and a click where each
+// control is drawn landing on that control.
+void ScreenModesTest::SwitchAndClick(const Mode& mode, const Mode* previous)
 {
-    const char* name;
-    bool fullscreen;
-    int width, height; // 0 x 0: the desktop's size
-    bool keep;
-    int screenWidth, screenHeight; // the screen in that mode
-    Box design;                    // where the design area shows on it
-    // Asked of the renderer (as a script can), not of the application,
-    // which would choose a mode of the display's.
-    bool byRenderer = false;
-};
+    SCOPED_TRACE(mode.name);
+    m_App->GetRenderer()->SetKeepProportions(mode.keep);
+    if (mode.byRenderer)
+        m_App->GetRenderer()->InitWindow(mode.fullscreen, true, static_cast<unsigned>(mode.width),
+                                         static_cast<unsigned>(mode.height));
+    else if (!previous || previous->fullscreen != mode.fullscreen || previous->width != mode.width ||
+             previous->height != mode.height)
+        m_App->ChangeScreenMode(mode.fullscreen, true, mode.width, mode.height);
+    EXPECT_EQ(m_App->GetRenderer()->IsFullscreen(), mode.fullscreen);
 
+    ScreenImage screen;
+    const bool shown = FramesUntil(
+        [&]
+        {
+            screen = m_Client.Screen();
+            return screen.width == mode.screenWidth && screen.height == mode.screenHeight &&
+                   screen.Find(kGrey) == mode.design;
+        });
+    ASSERT_TRUE(shown) << "the screen is " << screen.width << " x " << screen.height << ", the design area "
+                       << ::testing::PrintToString(screen.Find(kGrey));
+    for (const Target& target : kTargets)
+    {
+        const Box drawn = screen.Find(target.colour);
+        ASSERT_GT(drawn.width, 0) << "the control of colour " << std::hex << target.colour << " is drawn";
+        const size_t before = m_Presses.size();
+        m_Client.Click(drawn.CentreX(), drawn.CentreY());
+        ASSERT_TRUE(FramesUntil([&] { return m_Presses.size() > before; }))
+            << "the click at " << drawn.CentreX() << ", " << drawn.CentreY() << " reaches the window";
+        const Vector<int> at = m_Presses.back();
+        const float centreX = target.rect.X + target.rect.Width / 2,
+                    centreY = target.rect.Y + target.rect.Height / 2;
+        EXPECT_LE(std::fabs(static_cast<float>(at.X) - centreX), 2.0f)
+            << "pressed at " << at.X << ", " << at.Y << " of the design; the control's centre is " << centreX
+            << ", " << centreY;
+        EXPECT_LE(std::fabs(static_cast<float>(at.Y) - centreY), 2.0f)
+            << "pressed at " << at.X << ", " << at.Y << " of the design; the control's centre is " << centreX
+            << ", " << centreY;
+    }
+}
+
+void ScreenModesTest::SwitchAndClickEach(const std::vector<Mode>& modes)
+{
+    m_App->SetMainWindow(new TargetsWindow(m_Presses));
+    const Mode* previous = nullptr;
+    for (const Mode& mode : modes)
+    {
+        ASSERT_NO_FATAL_FAILURE(SwitchAndClick(mode, previous));
+        previous = &mode;
+    }
+}
+
+// Windows are centred on the screen; a design of 4:3 kept in 5:4 gets bars
+// above and below, in 16:9 and 3:2 beside.
 TEST_F(ScreenModesTest, ClicksLandOnTheControlsDrawnInEveryModeAndAfterEverySwitch)
 {
-    RUN_UNDER_XVFB();
+    BW_RUN_UNDER_XVFB(kScreenWidth, kScreenHeight);
     ASSERT_NO_FATAL_FAILURE(Start());
-    m_App->SetMainWindow(new TargetsWindow(m_Presses));
-    // Windows are centred on the screen; a design of 4:3 kept in 5:4 gets
-    // bars above and below, in 16:9 and 3:2 beside.
-    const Mode modes[] = {
+    SwitchAndClickEach({
         {"a window of 1024 x 768", false, 1024, 768, true, 1280, 1024, {128, 128, 1024, 768}},
         {"full screen at the desktop's size, kept", true, 0, 0, true, 1280, 1024, {0, 32, 1280, 960}},
         {"full screen at the desktop's size, stretched", true, 0, 0, false, 1280, 1024, {0, 0, 1280, 1024}},
@@ -184,74 +225,32 @@ TEST_F(ScreenModesTest, ClicksLandOnTheControlsDrawnInEveryModeAndAfterEverySwit
         {"a window of 900 x 600, kept", false, 900, 600, true, 1280, 1024, {240, 212, 800, 600}},
         {"a window of 900 x 600, stretched", false, 900, 600, false, 1280, 1024, {190, 212, 900, 600}},
         {"full screen at 1024 x 768", true, 1024, 768, true, 1024, 768, {0, 0, 1024, 768}},
-        // Frames of 800 x 600 stretched over the nearest mode the display has.
-        {"full screen at 800 x 600, which the display lacks",
-         true,
-         800,
-         600,
-         true,
-         1024,
-         768,
-         {0, 0, 1024, 768},
-         true},
+        // Frames of 800 x 600 stretched over the display's nearest mode.
+        {"full screen at 800 x 600", true, 800, 600, true, 1024, 768, {0, 0, 1024, 768}, true},
         {"a window of 1024 x 768 again", false, 1024, 768, true, 1280, 1024, {128, 128, 1024, 768}},
-    };
-    const Mode* previous = nullptr;
-    for (const Mode& mode : modes)
-    {
-        SCOPED_TRACE(mode.name);
-        m_App->GetRenderer()->SetKeepProportions(mode.keep);
-        if (mode.byRenderer)
-            m_App->GetRenderer()->InitWindow(mode.fullscreen, true, static_cast<unsigned>(mode.width),
-                                             static_cast<unsigned>(mode.height));
-        else if (!previous || previous->fullscreen != mode.fullscreen || previous->width != mode.width ||
-                 previous->height != mode.height)
-            m_App->ChangeScreenMode(mode.fullscreen, true, mode.width, mode.height);
-        previous = &mode;
-        EXPECT_EQ(m_App->GetRenderer()->IsFullscreen(), mode.fullscreen);
+    });
+}
 
-        ScreenImage screen;
-        const bool shown = FramesUntil(
-            [&]
-            {
-                screen = m_Client.Screen();
-                return screen.width == mode.screenWidth && screen.height == mode.screenHeight &&
-                       screen.Find(kGrey) == mode.design;
-            });
-        const Box grey = screen.Find(kGrey);
-        ASSERT_TRUE(shown) << "the screen is " << screen.width << " x " << screen.height
-                           << ", the design area at " << grey.x << ", " << grey.y << ", " << grey.width
-                           << " x " << grey.height;
-        for (const Target& target : kTargets)
-        {
-            const Box drawn = screen.Find(target.colour);
-            ASSERT_GT(drawn.width, 0) << "the control of colour " << std::hex << target.colour << " is drawn";
-            const size_t before = m_Presses.size();
-            m_Client.Click(drawn.CentreX(), drawn.CentreY());
-            ASSERT_TRUE(FramesUntil([&] { return m_Presses.size() > before; }))
-                << "the click at " << drawn.CentreX() << ", " << drawn.CentreY() << " reaches the window";
-            const Vector<int> at = m_Presses.back();
-            const float centreX = target.rect.X + target.rect.Width / 2,
-                        centreY = target.rect.Y + target.rect.Height / 2;
-            EXPECT_LE(std::fabs(static_cast<float>(at.X) - centreX), 2.0f)
-                << "pressed at " << at.X << ", " << at.Y << " of the design; the control's centre is "
-                << centreX << ", " << centreY;
-            EXPECT_LE(std::fabs(static_cast<float>(at.Y) - centreY), 2.0f)
-                << "pressed at " << at.X << ", " << at.Y << " of the design; the control's centre is "
-                << centreX << ", " << centreY;
-        }
-    }
+// A game whose options say full screen makes its window full screen.
+TEST_F(ScreenModesTest, AWindowMadeInFullScreenCoversTheScreenAndTakesClicksThere)
+{
+    BW_RUN_UNDER_XVFB(kScreenWidth, kScreenHeight);
+    ASSERT_NO_FATAL_FAILURE(Start());
+    SwitchAndClickEach({
+        {"full screen at 1280 x 720, kept", true, 1280, 720, true, 1280, 720, {160, 0, 960, 720}},
+        {"a window of 1024 x 768", false, 1024, 768, true, 1280, 1024, {128, 128, 1024, 768}},
+        {"full screen at the desktop's size, kept", true, 0, 0, true, 1280, 1024, {0, 32, 1280, 960}},
+    });
 }
 
 TEST_F(ScreenModesTest, TheFirstFramePresentedShowsTheMainWindow)
 {
-    RUN_UNDER_XVFB();
+    BW_RUN_UNDER_XVFB(kScreenWidth, kScreenHeight);
     ASSERT_NO_FATAL_FAILURE(Start());
     m_App->ChangeScreenMode(false, true, 1024, 768);
     m_App->SetMainWindow(new TargetsWindow(m_Presses));
     // The loop as the game runs it; the screen read back at its first
-    // present, which ends it. The server takes the frame in its own time:
-    // the screen is read until the window shows more than black.
+    // present, which ends it.
     int presents = 0;
     ScreenImage first;
     d3d9seam::SetPresentObserver(
@@ -259,11 +258,7 @@ TEST_F(ScreenModesTest, TheFirstFramePresentedShowsTheMainWindow)
         {
             if (++presents > 1)
                 return;
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-            do
-                first = m_Client.Screen();
-            while (first.Count(0, Box{128, 128, 1024, 768}) == 1024 * 768 &&
-                   std::chrono::steady_clock::now() < end);
+            first = m_Client.ScreenOnceDrawn(Box{128, 128, 1024, 768});
             m_Platform.Stop();
         });
     m_Platform.Run();

@@ -14,9 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
-#include <thread>
 
 namespace
 {
@@ -29,15 +27,6 @@ const Box kWindow{128, 128, 1024, 768};
 // The first logo's bars; the check boxes' frame and the mark of a ticked one.
 const uint32_t kLogoYellow = 0xEFB428, kBoxBlue = 0x3C5AE6, kTickMagenta = 0xDC3CA0;
 
-#define RUN_UNDER_XVFB()                                                                                    \
-    if (!bwtest::IsUnderXvfb())                                                                             \
-    {                                                                                                       \
-        if (bwtest::CXvfb::Program().empty())                                                               \
-            GTEST_SKIP() << "Xvfb is not installed (tools/install-deps.sh installs it)";                     \
-        EXPECT_EQ(bwtest::RunThisTestAloneUnderXvfb(kScreenWidth, kScreenHeight), 0);                        \
-        return;                                                                                             \
-    }
-
 class SampleScreenTest : public bwtest::GameInProcessTest
 {
 protected:
@@ -47,20 +36,16 @@ protected:
         GameInProcessTest::TearDown();
     }
     // Turns of the game's loop 16 ms of its clock apart until the condition
-    // holds, for 10 s at the most: the server and the game's window answer
-    // each other meanwhile.
+    // holds (10 s at the most).
     bool FramesUntil(const std::function<bool()>& done)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < end)
-        {
-            m_Play.HandleWindowMessages();
-            m_Play.FrameAt(m_Play.time + 16);
-            if (done())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return false;
+        return bwtest::RepeatUntil(
+            [&]
+            {
+                m_Play.HandleWindowMessages();
+                m_Play.FrameAt(m_Play.time + 16);
+                return done();
+            });
     }
     // The options' check boxes as drawn: "Full screen", "Proportions",
     // "Cursors", top to bottom.
@@ -74,7 +59,10 @@ protected:
         m_LastBoxes = boxes;
         return still;
     }
-    bool Ticked(const ScreenImage& screen, const Box& box) const { return screen.Count(kTickMagenta, box) > 0; }
+    bool Ticked(const ScreenImage& screen, const Box& box) const
+    {
+        return screen.Count(kTickMagenta, box) > 0;
+    }
 
     bwtest::CXClient m_Client;
     std::vector<Box> m_LastBoxes;
@@ -82,23 +70,16 @@ protected:
 
 TEST_F(SampleScreenTest, TheFirstFramePresentedShowsTheFirstLogo)
 {
-    RUN_UNDER_XVFB();
+    BW_RUN_UNDER_XVFB(kScreenWidth, kScreenHeight);
     ASSERT_TRUE(m_Client.Open());
-    // The screen read back at the first present; the server takes the
-    // frame in its own time, so it is read until the window shows more
-    // than black.
+    // The screen read back at the first present.
     int presents = 0;
     ScreenImage first;
     d3d9seam::SetPresentObserver(
         [&]
         {
-            if (++presents > 1)
-                return;
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-            do
-                first = m_Client.Screen();
-            while (first.Count(0, kWindow) == kWindow.width * kWindow.height &&
-                   std::chrono::steady_clock::now() < end);
+            if (++presents == 1)
+                first = m_Client.ScreenOnceDrawn(kWindow);
         });
     ASSERT_TRUE(m_Play.Start());
     // The loop's first turn: the window's messages (its first paint among
@@ -120,7 +101,7 @@ TEST_F(SampleScreenTest, TheFirstFramePresentedShowsTheFirstLogo)
 
 TEST_F(SampleScreenTest, TheOptionsTickAndUntickWhereTheirBoxesAreDrawnInAWindowAndInFullScreen)
 {
-    RUN_UNDER_XVFB();
+    BW_RUN_UNDER_XVFB(kScreenWidth, kScreenHeight);
     ASSERT_TRUE(m_Client.Open());
     StartToTheMenu();
     Press(bwtest::kMenuOptions);
@@ -176,7 +157,8 @@ TEST_F(SampleScreenTest, TheOptionsTickAndUntickWhereTheirBoxesAreDrawnInAWindow
         // The picture: the window's, or the whole screen's.
         const int left = step.fullscreen ? 0 : kWindow.x;
         const int top = step.fullscreen ? (step.keep ? 32 : 0) : kWindow.y;
-        const double scaleX = step.fullscreen ? 1.25 : 1, scaleY = step.fullscreen ? (step.keep ? 1.25 : 4 / 3.0) : 1;
+        const double scaleX = step.fullscreen ? 1.25 : 1,
+                     scaleY = step.fullscreen ? (step.keep ? 1.25 : 4 / 3.0) : 1;
         // "Full screen" at (400, 372) of the design, 24 x 24.
         EXPECT_NEAR(boxes[0].x, left + 400 * scaleX, 1.5);
         EXPECT_NEAR(boxes[0].y, top + 372 * scaleY, 1.5);

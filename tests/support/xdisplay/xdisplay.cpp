@@ -12,12 +12,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 
 namespace bwtest
@@ -140,6 +142,19 @@ int RunThisTestAloneUnderXvfb(int width, int height, int seconds)
 bool IsUnderXvfb()
 {
     return IsRunAlone() && std::getenv(kUnderXvfb) != nullptr;
+}
+
+bool RepeatUntil(const std::function<bool()>& attempt, int seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    for (;;)
+    {
+        if (attempt())
+            return true;
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
 }
 
 uint32_t ScreenImage::At(int x, int y) const
@@ -276,6 +291,19 @@ ScreenImage CXClient::Screen()
                 row[x] = static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF;
     }
     XDestroyImage(image);
+    return screen;
+}
+
+ScreenImage CXClient::ScreenOnceDrawn(const Box& area)
+{
+    ScreenImage screen;
+    RepeatUntil(
+        [&]
+        {
+            screen = Screen();
+            return screen.Count(0, area) < area.width * area.height;
+        },
+        3);
     return screen;
 }
 

@@ -7,6 +7,7 @@
 #include "tests/support/testsupport.h"
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <sys/types.h>
@@ -47,6 +48,23 @@ private:
 int RunThisTestAloneUnderXvfb(int width, int height, int seconds = 180);
 // True in that run.
 bool IsUnderXvfb();
+
+// In a test's body: unless this is the run under the display, the test is
+// run again alone under an Xvfb of this screen size and expected to pass
+// there, and the body returns; skipped when Xvfb is not installed.
+#define BW_RUN_UNDER_XVFB(width, height)                                                                     \
+    if (!bwtest::IsUnderXvfb())                                                                              \
+    {                                                                                                        \
+        if (bwtest::CXvfb::Program().empty())                                                                \
+            GTEST_SKIP() << "Xvfb is not installed (tools/install-deps.sh installs it)";                     \
+        EXPECT_EQ(bwtest::RunThisTestAloneUnderXvfb(width, height), 0);                                      \
+        return;                                                                                              \
+    }
+
+// The attempt made again (2 ms apart) until it succeeds, for the seconds
+// given at the most: the server and a game's window answer each other in
+// their own time. False when it never did.
+bool RepeatUntil(const std::function<bool()>& attempt, int seconds = 10);
 
 struct Box
 {
@@ -96,6 +114,9 @@ public:
     void MoveTo(int x, int y);
     void Click(int x, int y);
     ScreenImage Screen();
+    // The screen once the area shows more than black, read again for 3 s at
+    // the most (the server takes a frame presented to it in its own time).
+    ScreenImage ScreenOnceDrawn(const Box& area);
     // A display mode of this size offered on the screen's output while the
     // connection stays open; false when the server refuses it.
     bool AddMode(int width, int height);
