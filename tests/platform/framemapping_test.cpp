@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace
@@ -58,6 +59,11 @@ class WindowFrameTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // As the game starts SDL: the termination signals stay the program's.
+        const char* signals = SDL_GetHint(SDL_HINT_NO_SIGNAL_HANDLERS);
+        m_HadSignalsHint = signals != nullptr;
+        m_SignalsHint = signals ? signals : "";
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
         m_Window = SDL_CreateWindow("", 0, 0, 1024, 768, SDL_WINDOW_HIDDEN);
         ASSERT_NE(m_Window, nullptr) << SDL_GetError();
@@ -69,6 +75,7 @@ protected:
         if (m_Window)
             SDL_DestroyWindow(m_Window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, m_HadSignalsHint ? m_SignalsHint.c_str() : nullptr);
     }
     // The messages of a press and a move at the window point, as
     // {message, x, y} of their lParam.
@@ -101,6 +108,8 @@ protected:
 
     SDL_Window* m_Window = nullptr;
     bw::platform::CEventTranslator m_Translator;
+    bool m_HadSignalsHint = false;
+    std::string m_SignalsHint;
 };
 
 TEST_F(WindowFrameTest, MouseMessagesComeInThePixelsOfTheFramesTheWindowShows)
