@@ -23,6 +23,7 @@
 #include "gui/cursor.h"
 #include "gui/widgetfactory.h"
 #include "gui/widgetmanager.h"
+#include "platform/system/quitrequest.h"
 #include "platform/window/keystate.h"
 #include "platform/window/systemmessagebox.h"
 #include "script/lua.h"
@@ -466,6 +467,8 @@ void CApplication::Run()
 
 void CApplication::Stop()
 {
+    // From here the process ends within the quit bound, whatever runs.
+    platform::ArmQuitWatchdog();
     OnClose();
     if (m_SystemIntegration)
         m_SystemIntegration->Stop();
@@ -520,6 +523,9 @@ void CApplication::GetWindowSize(int* width, int* height) const
 
 void CApplication::Tick()
 {
+    // Lines of the frames before reach the disk; folded runs are counted.
+    diag::CLog::GetInstance()->Tick();
+    diag::message::Tick();
     if (!IsActive())
     {
         SleepMs(50);

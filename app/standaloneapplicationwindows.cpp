@@ -193,7 +193,9 @@ LRESULT CStandaloneApplicationWindows::WindowProc(HWND window, UINT message, WPA
     // outer record: the outer handler reads it again afterwards.
     MessageRecord outer = m_Current;
     m_Current = MessageRecord{window, message, wparam, lparam, 0};
-    if (!window || window != m_Window.GetHandle())
+    // Without a window (a video driver that makes none) the messages posted
+    // to it are still the application's: a quit request among them.
+    if (window != m_Window.GetHandle())
         CallDefaultWindowProc();
     else if (!HandleOwnMessage())
     {

@@ -1,5 +1,7 @@
 #include "core/framelimiter.h"
 
+#include "platform/system/quitrequest.h"
+
 namespace bw
 {
 namespace core
@@ -12,13 +14,21 @@ CFrameLimiter& CFrameLimiter::Global()
 }
 
 CFrameLimiter::CFrameLimiter(SleepFunction sleep)
-    : m_Period(0), m_Thread(nullptr), m_Sleep(sleep ? sleep : SleepFunction(&SleepMs))
+    : m_Period(0), m_Pulse(new CEvent(false, false)), m_Thread(nullptr),
+      m_Sleep(sleep ? sleep : SleepFunction(&SleepMs))
 {
+    platform::AddQuitListener(&CFrameLimiter::WakeOnQuit, this);
 }
 
 CFrameLimiter::~CFrameLimiter()
 {
+    platform::RemoveQuitListener(&CFrameLimiter::WakeOnQuit, this);
     Stop();
+}
+
+void CFrameLimiter::WakeOnQuit(void* self)
+{
+    static_cast<CFrameLimiter*>(self)->m_Pulse->Set();
 }
 
 void CFrameLimiter::SetFps(unsigned fps)
@@ -31,13 +41,13 @@ void CFrameLimiter::SetFps(unsigned fps)
         if (m_Thread)
             JoinThread(m_Thread);
         m_Thread = nullptr;
-        m_Pulse.reset();
         return;
     }
-    if (!m_Pulse)
-        m_Pulse.reset(new CEvent(false, false));
     if (!m_Thread)
+    {
+        m_Pulse->Reset();
         m_Thread = StartThread(&CFrameLimiter::PulseLoop, this);
+    }
 }
 
 void CFrameLimiter::PulseLoop(void* self)
@@ -53,13 +63,13 @@ void CFrameLimiter::PulseLoop(void* self)
 void CFrameLimiter::WaitFrame()
 {
     // Without a pulse thread nothing would ever set the event.
-    if (m_Pulse && m_Thread)
+    if (m_Thread && !platform::IsQuitPending())
         m_Pulse->Wait();
 }
 
 bool CFrameLimiter::TryWaitFrame()
 {
-    if (!m_Pulse || !m_Thread)
+    if (!m_Thread)
         return true;
     return m_Pulse->Wait(0u);
 }

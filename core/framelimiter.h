@@ -1,5 +1,6 @@
 // Paces the frame loop: a pulse thread sleeps one frame period and then sets an
-// auto-reset event that the loop waits on before each frame.
+// auto-reset event that the loop waits on before each frame. A quit request
+// (platform/system/quitrequest.h) sets it too: the loop wakes to take it up.
 #pragma once
 
 #include "core/thread.h"
@@ -30,7 +31,8 @@ public:
     // and joins the pulse thread. A new non-zero rate keeps the thread.
     void SetFps(unsigned fps);
     void Stop() { SetFps(0); }
-    // Waits for the next pulse; returns at once when the limiter is off.
+    // Waits for the next pulse or a quit request; returns at once when the
+    // limiter is off or a request waits.
     void WaitFrame();
     // Takes a pending pulse without waiting: true when there was one, or when
     // the limiter is off.
@@ -41,8 +43,10 @@ public:
 
 private:
     static void PulseLoop(void* self);
+    static void WakeOnQuit(void* self);
 
     std::atomic<unsigned> m_Period;
+    // Lives as long as the limiter: a quit request may set it at any time.
     std::unique_ptr<CEvent> m_Pulse;
     HANDLE m_Thread;
     SleepFunction m_Sleep;

@@ -2,10 +2,15 @@
 
 #include "core/log.h"
 #include "core/textconvert.h"
+#include "platform/system/quitrequest.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
 
 namespace bw
 {
@@ -40,8 +45,126 @@ void LogBox(const std::string& caption, const std::string& text)
     log->Flush();
 }
 
+// The last box shown, and the boxes equal to it since its count began.
+struct Run
+{
+    std::timed_mutex lock;
+    bool any = false;
+    std::string caption;
+    std::string text;
+    uint32_t seen = 0; // when it came last
+    unsigned long long repeats = 0;
+    uint32_t since = 0;
+    // A box never folds into one shown before the log was last opened.
+    unsigned opening = 0;
+};
+
+Run& TheRun()
+{
+    // Never destroyed: the notice is given at exit.
+    static Run* run = new Run;
+    return *run;
+}
+
+// A notice of folded boxes, logged under the run's lock and shown after it.
+struct Notice
+{
+    std::string caption;
+    std::string text;
+};
+
+void TakeNotice(Run& run, std::vector<Notice>& notices)
+{
+    const std::string text = RepeatedText(run.repeats);
+    run.repeats = 0;
+    CLog* log = CLog::GetInstance();
+    log->Write("message", LogInfo, "%s", text.c_str());
+    log->Flush();
+    notices.push_back(Notice{run.caption, text});
+}
+
+void ShowNotices(const std::vector<Notice>& notices)
+{
+    for (const Notice& notice : notices)
+        Present(notice.caption, notice.text);
+}
+
+// The run's notice, unless the run stays busy (a box shown on another thread).
+std::vector<Notice> EndRun()
+{
+    std::vector<Notice> notices;
+    Run& run = TheRun();
+    std::unique_lock<std::timed_mutex> lock(run.lock, std::chrono::milliseconds(200));
+    if (lock.owns_lock() && run.repeats)
+        TakeNotice(run, notices);
+    return notices;
+}
+
+void EndRunAtExit()
+{
+    ShowNotices(EndRun());
+}
+
+// The quit thread ends the process: the notice is logged, not shown.
+void EndRunAtQuitEnd(platform::QuitEnd how)
+{
+    if (how == platform::QuitEnd::Abort)
+        return;
+    EndRun();
+    CLog::GetInstance()->FlushFinal();
+}
+
+void HookEnds()
+{
+    static bool hooked = false;
+    if (hooked)
+        return;
+    hooked = true;
+    std::atexit(&EndRunAtExit);
+    platform::AddQuitEndHook(&EndRunAtQuitEnd);
+}
+
+// True when the box is folded into the run of the one before.
+bool Fold(const std::string& caption, const std::string& text, std::vector<Notice>& notices)
+{
+    Run& run = TheRun();
+    std::lock_guard<std::timed_mutex> lock(run.lock);
+    const uint32_t now = CLog::GetInstance()->GetTick();
+    const unsigned opening = CLog::GetInstance()->GetOpenings();
+    if (run.opening != opening)
+    {
+        run.opening = opening;
+        run.any = false;
+        run.repeats = 0;
+    }
+    const bool anew = now - run.seen >= CLog::FoldPeriod;
+    run.seen = now;
+    if (run.any && run.caption == caption && run.text == text && !anew)
+    {
+        if (run.repeats++ == 0)
+        {
+            run.since = now;
+            HookEnds();
+        }
+        else if (now - run.since >= CLog::FoldPeriod)
+            TakeNotice(run, notices);
+        return true;
+    }
+    if (run.repeats)
+        TakeNotice(run, notices);
+    run.any = true;
+    run.caption = caption;
+    run.text = text;
+    return false;
+}
+
 void Show(const std::string& caption, const std::string& text)
 {
+    std::vector<Notice> notices;
+    const bool folded = !g_Recorder && Fold(caption, text, notices);
+    ShowNotices(notices);
+    if (folded)
+        return;
     LogBox(caption, text);
     Present(caption, text);
 }
@@ -80,6 +203,18 @@ void ShowFormatted(const char* caption, const char* format, ...)
     ShowA(caption, text);
 }
 
+void Tick()
+{
+    std::vector<Notice> notices;
+    {
+        Run& run = TheRun();
+        std::lock_guard<std::timed_mutex> lock(run.lock);
+        if (run.repeats && CLog::GetInstance()->GetTick() - run.since >= CLog::FoldPeriod)
+            TakeNotice(run, notices);
+    }
+    ShowNotices(notices);
+}
+
 void SetPresenter(Presenter presenter)
 {
     g_Presenter = presenter;
@@ -95,14 +230,28 @@ bool IsSuppressed()
     return g_Suppressed;
 }
 
+namespace
+{
+// A recorder starts a fresh run: its boxes never fold into earlier ones.
+void ForgetRun()
+{
+    Run& run = TheRun();
+    std::lock_guard<std::timed_mutex> lock(run.lock);
+    run.any = false;
+    run.repeats = 0;
+}
+} // namespace
+
 CMessageBoxRecorder::CMessageBoxRecorder() : m_Previous(g_Recorder)
 {
+    ForgetRun();
     g_Recorder = this;
 }
 
 CMessageBoxRecorder::~CMessageBoxRecorder()
 {
     g_Recorder = m_Previous;
+    ForgetRun();
 }
 } // namespace message
 } // namespace diag

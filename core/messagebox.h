@@ -3,6 +3,13 @@
 // is the presenter's (the application installs the desktop's); without one,
 // or when it shows nothing (no display, BW_HEADLESS set), caption and text go
 // to standard error and the call returns at once.
+//
+// A box equal to the one before it (caption and text) that comes within
+// CLog::FoldPeriod ms of the log's tick source is folded as the log folds its
+// lines: neither logged nor shown again, but counted. The notice "...
+// repeated N times" is logged and shown under the box's caption when another
+// box or a pause ends the run, once FoldPeriod ms have passed since the count
+// began (the next box or Tick sees it), and before the process ends.
 #pragma once
 
 #include <string>
@@ -26,6 +33,9 @@ void ShowFormatted(const char* caption, const char* format, ...) __attribute__((
 using Presenter = bool (*)(const char* caption, const char* text);
 void SetPresenter(Presenter presenter);
 
+// Once a frame: gives a due notice of a run of folded boxes.
+void Tick();
+
 void Supress(bool suppress);
 bool IsSuppressed();
 
@@ -33,7 +43,7 @@ bool IsSuppressed();
 const size_t FormattedTextSize = 2048;
 
 // While one exists, boxes that would be shown are recorded here instead
-// (texts as UTF-8). Tests only; one at a time.
+// (texts as UTF-8), every one: none is folded. Tests only; one at a time.
 class CMessageBoxRecorder
 {
 public:

@@ -2,6 +2,7 @@
 
 #include "core/log.h"
 #include "core/timemanager.h"
+#include "platform/system/process.h"
 #include "platform/system/quitrequest.h"
 #include "script/host.h"
 
@@ -79,6 +80,19 @@ void Hook(lua_State* L, lua_Debug*);
     __builtin_unreachable();
 }
 
+// The watchdog ends the process: what the main thread runs now, read from
+// the quit thread while it runs on.
+void WriteStackAtQuitEnd(bw::platform::QuitEnd how)
+{
+    if (how != bw::platform::QuitEnd::Watchdog)
+        return;
+    const CHost* host = CHost::GetTopHost();
+    lua_State* L = host ? host->GetState() : nullptr;
+    bw::diag::CLog::GetInstance()->WriteFinal("lua", bw::diag::LogError,
+                                              L ? "the game is ended while a script runs at" + StackText(L)
+                                                : std::string("no script runs"));
+}
+
 void Hook(lua_State* L, lua_Debug*)
 {
     Watch& w = g_Watch;
@@ -120,11 +134,44 @@ std::string Describe(const lua_Debug& ar)
         return "?";
     return std::string("function <") + ar.short_src + ":" + std::to_string(ar.linedefined) + ">";
 }
+
+// os.execute([command]): the command's wait status, as Lua 5.1 gives it.
+int OsExecute(lua_State* L)
+{
+    const char* command = luaL_optstring(L, 1, nullptr);
+    if (!command)
+    {
+        lua_pushinteger(L, bw::platform::IsShellAvailable() ? 1 : 0);
+        return 1;
+    }
+    bool stopped = false;
+    const int status = bw::platform::RunShellCommand(
+        command, [] { return g_Watch.interrupting || QuitWaiting(); }, &stopped);
+    if (stopped)
+    {
+        g_Watch.interrupting = true;
+        Interrupt(L);
+    }
+    lua_pushinteger(L, status);
+    return 1;
+}
 } // namespace
 
 void InstallInterruptHook(lua_State* L)
 {
+    bw::platform::AddQuitEndHook(&WriteStackAtQuitEnd);
     lua_sethook(L, &Hook, LUA_MASKCOUNT, InterruptPeriod);
+}
+
+void ReplaceOsExecute(lua_State* L)
+{
+    lua_getglobal(L, "os");
+    if (lua_istable(L, -1))
+    {
+        lua_pushcfunction(L, &OsExecute);
+        lua_setfield(L, -2, "execute");
+    }
+    lua_pop(L, 1);
 }
 
 void WrapDebugSetHook(lua_State* L)

@@ -6,6 +6,13 @@
 // has returned to the engine; a script that has run for StuckScriptTime ms
 // without returning gets its Lua stack written to the log, once, and the log
 // is flushed. Nothing else limits a script.
+//
+// Where the hook cannot unwind a script (a finalizer or another hook runs
+// with hooks off, a replaced hook, a long C call), the quit handling's
+// watchdog ends the process (platform/system/quitrequest.h); the stack of
+// the script that runs then is written to the log first, as far as it can be
+// read from outside. os.execute runs its command as a child process that a
+// quit request ends, and then stops the script.
 #pragma once
 
 #include <lua.hpp>
@@ -22,6 +29,8 @@ extern const char* const InterruptMessage;
 void InstallInterruptHook(lua_State* L);
 // debug.sethook without a hook puts the interrupt hook back.
 void WrapDebugSetHook(lua_State* L);
+// os.execute, as the C library's system does it, but heard by a quit request.
+void ReplaceOsExecute(lua_State* L);
 
 // The engine calls into a script, and gets control back; the outermost call
 // is timed.

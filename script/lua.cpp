@@ -53,6 +53,7 @@ int OpenLibraries(lua_State* L)
     lua_call(L, 0, 0);
     raderero::InstallProtectedFinalizers(L);
     raderero::WrapDebugSetHook(L);
+    raderero::ReplaceOsExecute(L);
     return 0;
 }
 

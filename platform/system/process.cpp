@@ -2,7 +2,9 @@
 
 #include <cerrno>
 
+#include <chrono>
 #include <climits>
+#include <initializer_list>
 #include <sched.h>
 #include <signal.h>
 #include <spawn.h>
@@ -75,6 +77,71 @@ bool StartProgram(const std::string& program, const std::vector<std::string>& ar
     // Reaped now when it has already ended; otherwise the system does at exit.
     waitpid(pid, nullptr, WNOHANG);
     return true;
+}
+
+namespace
+{
+const char* const Shell = "/bin/sh";
+
+// Waits for the child up to the time given; true once it is reaped.
+bool Reaped(pid_t child, int* status, std::chrono::milliseconds within)
+{
+    const auto until = std::chrono::steady_clock::now() + within;
+    for (;;)
+    {
+        const pid_t done = waitpid(child, status, WNOHANG);
+        if (done == child || (done < 0 && errno != EINTR))
+            return true;
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        usleep(5000);
+    }
+}
+} // namespace
+
+int RunShellCommand(const std::string& command, const std::function<bool()>& stop, bool* stopped)
+{
+    *stopped = false;
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    // The child starts with the signals as a fresh process has them.
+    sigset_t defaults, none;
+    sigemptyset(&defaults);
+    for (int signal : {SIGINT, SIGTERM, SIGQUIT, SIGPIPE, SIGCHLD})
+        sigaddset(&defaults, signal);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes,
+                             POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+    char name[] = "sh", option[] = "-c";
+    char* argv[] = {name, option, const_cast<char*>(command.c_str()), nullptr};
+    pid_t child = 0;
+    const int failed = posix_spawn(&child, Shell, nullptr, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
+    if (failed)
+        return -1;
+    int status = 0;
+    while (!Reaped(child, &status, std::chrono::milliseconds(10)))
+    {
+        if (!stop())
+            continue;
+        *stopped = true;
+        kill(-child, SIGTERM);
+        if (!Reaped(child, &status, std::chrono::milliseconds(200)))
+        {
+            kill(-child, SIGKILL);
+            Reaped(child, &status, std::chrono::milliseconds(1000));
+        }
+        break;
+    }
+    return status;
+}
+
+bool IsShellAvailable()
+{
+    return access(Shell, X_OK) == 0;
 }
 } // namespace platform
 } // namespace bw

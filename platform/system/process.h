@@ -1,6 +1,7 @@
 // This process and others, and the processors it runs on.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,5 +24,13 @@ bool SetCurrentFolder(const std::string& folder);
 // Starts the program (found through PATH) with the arguments and does not
 // wait for it; false when it could not be started.
 bool StartProgram(const std::string& program, const std::vector<std::string>& arguments);
+
+// Runs a command line through "/bin/sh -c" in a process group of its own and
+// waits for it, asking stop every few milliseconds: once it answers true the
+// group is ended (SIGTERM, SIGKILL 200 ms later) and *stopped is set. The
+// wait status as the C library's system gives it; -1 when no child started.
+int RunShellCommand(const std::string& command, const std::function<bool()>& stop, bool* stopped);
+// A shell for RunShellCommand exists.
+bool IsShellAvailable();
 } // namespace platform
 } // namespace bw

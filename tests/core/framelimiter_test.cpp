@@ -1,8 +1,11 @@
 #include "core/framelimiter.h"
+#include "platform/system/quitrequest.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <vector>
 
@@ -140,5 +143,24 @@ TEST_F(FrameLimiterTest, StopEndsThePulsesAndWaitingReturnsAtOnce)
     EXPECT_TRUE(m_Limiter.TryWaitFrame());
     m_Limiter.Stop();
     m_Limiter.SetFps(0);
+}
+
+// A quit request sets the pulse the loop waits on, though no period has
+// passed; and while it waits for the loop, the frame wait returns at once.
+TEST_F(FrameLimiterTest, AQuitRequestWakesTheFrameWait)
+{
+    m_Limiter.SetFps(60);
+    m_Clock.WaitForSleep(1);
+    EXPECT_FALSE(m_Limiter.TryWaitFrame());
+    bw::platform::RequestQuit();
+    EXPECT_TRUE(m_Limiter.TryWaitFrame()) << "the request set the pulse";
+    EXPECT_FALSE(m_Limiter.TryWaitFrame());
+    std::future<void> waiting = std::async(std::launch::async, [this] { m_Limiter.WaitFrame(); });
+    const bool returned = waiting.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    EXPECT_TRUE(returned) << "no pulse, but a request waits";
+    if (!returned)
+        Period(1, 16);
+    waiting.get();
+    EXPECT_TRUE(bw::platform::TakeQuitRequests());
 }
 } // namespace

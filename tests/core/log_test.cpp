@@ -202,3 +202,185 @@ TEST(LogOwnership, ALogHeldByAnotherProcessIsNotTruncated)
     EXPECT_TRUE(third.IsOpen());
 }
 } // namespace
+
+namespace
+{
+uint32_t g_Tick = 0;
+uint32_t Tick()
+{
+    return g_Tick;
+}
+
+// The log on a clock of the test's: what the file holds at each moment.
+class LogTimingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g_Tick = 0;
+        m_Log.SetTickSource(&Tick);
+        m_Log.Open(bwtest::Wide(m_Dir.File("log.bwlog")).c_str());
+    }
+    // The file as it is on disk, "log created" left out, prefixes cut to
+    // "[ms][channel][level]: ".
+    std::string OnDisk() const { return OnDisk(m_Dir.File("log.bwlog")); }
+    static std::string OnDisk(const std::string& path)
+    {
+        const std::string text = bwtest::ReadFile(path);
+        std::string out;
+        size_t start = text.find('\n') + 1;
+        for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        {
+            const std::string line = text.substr(start, end - start);
+            const int s = std::stoi(line.substr(7, 2)), ms = std::stoi(line.substr(10, 3));
+            out += "[" + std::to_string(s * 1000 + ms) + "]" + line.substr(14) + "\n";
+        }
+        return out;
+    }
+    void At(uint32_t tick, const char* text, int level = bw::diag::LogInfo, const char* channel = "app")
+    {
+        g_Tick = tick;
+        m_Log.Write(channel, level, "%s", text);
+    }
+
+    bwtest::TempDir m_Dir;
+    CLog m_Log;
+};
+
+TEST_F(LogTimingTest, OrdinaryLinesReachTheDiskOnceTheOldestWaitedHalfASecond)
+{
+    At(100, "first");
+    At(300, "second");
+    EXPECT_EQ(OnDisk(), "");
+    g_Tick = 599;
+    m_Log.Tick();
+    EXPECT_EQ(OnDisk(), "") << "not yet due";
+    g_Tick = 600;
+    m_Log.Tick();
+    EXPECT_EQ(OnDisk(), "[100][app][1]: first\n[300][app][1]: second\n");
+    // Without a frame, the next line puts the due ones on disk with itself.
+    At(700, "third");
+    At(1150, "fourth");
+    EXPECT_EQ(OnDisk(), "[100][app][1]: first\n[300][app][1]: second\n");
+    At(1200, "fifth");
+    EXPECT_EQ(OnDisk(), "[100][app][1]: first\n[300][app][1]: second\n[700][app][1]: third\n"
+                        "[1150][app][1]: fourth\n[1200][app][1]: fifth\n");
+    // An error goes at once, and what waited with it.
+    At(1300, "sixth");
+    At(1301, "broken", bw::diag::LogError);
+    EXPECT_NE(OnDisk().find("[1300][app][1]: sixth\n[1301][app][3]: broken\n"), std::string::npos);
+}
+
+TEST_F(LogTimingTest, RepeatedLinesAreFoldedIntoACount)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<std::pair<uint32_t, const char*>> lines; // "" is a frame's Tick
+        const char* expected;
+    } cases[] = {
+        {"a run ended by another line",
+         {{0, "same"}, {10, "same"}, {20, "same"}, {30, "same"}, {40, "other"}},
+         "[0][app][1]: same\n[40][app][1]: ... repeated 3 times\n[40][app][1]: other\n"},
+        {"one repeat",
+         {{0, "same"}, {10, "same"}, {20, "other"}},
+         "[0][app][1]: same\n[20][app][1]: ... repeated 1 time\n[20][app][1]: other\n"},
+        {"a run that lasts: a count each second of it",
+         {{0, "same"},
+          {400, "same"},
+          {900, "same"},
+          {1399, "same"},
+          {1400, "same"},
+          {1500, "same"},
+          {1600, "other"}},
+         "[0][app][1]: same\n[1400][app][1]: ... repeated 4 times\n[1600][app][1]: ... repeated 1 time\n"
+         "[1600][app][1]: other\n"},
+        {"the frame gives the count a second after it began",
+         {{0, "same"}, {100, "same"}, {1099, ""}, {1100, ""}, {1200, ""}},
+         "[0][app][1]: same\n[1100][app][1]: ... repeated 1 time\n"},
+        {"after a pause the line is written anew",
+         {{0, "same"}, {100, "same"}, {1100, "same"}, {1200, "other"}},
+         "[0][app][1]: same\n[1100][app][1]: ... repeated 1 time\n[1100][app][1]: same\n"
+         "[1200][app][1]: other\n"},
+        {"lines between",
+         {{0, "a"}, {10, "b"}, {20, "a"}, {30, "b"}},
+         "[0][app][1]: a\n[10][app][1]: b\n[20][app][1]: a\n[30][app][1]: b\n"},
+    };
+    for (const auto& c : cases)
+    {
+        bwtest::TempDir dir;
+        g_Tick = 0;
+        m_Log.Open(bwtest::Wide(dir.File("log.bwlog")).c_str());
+        for (const auto& line : c.lines)
+        {
+            g_Tick = line.first;
+            if (*line.second)
+                m_Log.Write("app", bw::diag::LogInfo, "%s", line.second);
+            else
+                m_Log.Tick();
+        }
+        // Frames put the lines on disk, the run not ended: what the log wrote of itself.
+        m_Log.Tick();
+        g_Tick += CLog::FlushDelay;
+        m_Log.Tick();
+        EXPECT_EQ(OnDisk(dir.File("log.bwlog")), c.expected) << c.what;
+    }
+}
+
+TEST_F(LogTimingTest, TheChannelAndLevelAreThoseOfTheFoldedLine)
+{
+    At(0, "same");
+    At(1, "same", bw::diag::LogWarning);
+    At(2, "same", bw::diag::LogWarning, "sound");
+    At(3, "same", bw::diag::LogError, "sound");
+    At(4, "same", bw::diag::LogError, "sound");
+    At(5, "same", bw::diag::LogError, "sound");
+    EXPECT_EQ(OnDisk(), "[0][app][1]: same\n[1][app][2]: same\n[2][sound][2]: same\n[3][sound][3]: same\n");
+    // An error's count is an error too: on disk at once.
+    At(6, "other");
+    EXPECT_EQ(OnDisk(), "[0][app][1]: same\n[1][app][2]: same\n[2][sound][2]: same\n[3][sound][3]: same\n"
+                        "[6][sound][3]: ... repeated 2 times\n");
+}
+
+TEST_F(LogTimingTest, AFlushOrTheEndGivesTheCountAndTheNextLineIsWrittenWhole)
+{
+    At(0, "same");
+    At(1, "same");
+    m_Log.Flush();
+    At(2, "same");
+    At(3, "same");
+    At(4, "same");
+    m_Log.Close();
+    EXPECT_EQ(OnDisk(), "[0][app][1]: same\n[1][app][1]: ... repeated 1 time\n[2][app][1]: same\n"
+                        "[4][app][1]: ... repeated 2 times\n");
+}
+
+TEST(LogRepeatedText, CountsInGroupsOfThree)
+{
+    const std::pair<unsigned long long, const char*> cases[] = {
+        {1, "... repeated 1 time"},
+        {2, "... repeated 2 times"},
+        {999, "... repeated 999 times"},
+        {1000, "... repeated 1,000 times"},
+        {199999, "... repeated 199,999 times"},
+        {1234567, "... repeated 1,234,567 times"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(bw::diag::RepeatedText(c.first), c.second) << c.first;
+}
+
+TEST_F(LogTimingTest, LinesKeptBeforeTheOpeningAreFoldedToo)
+{
+    CLog log;
+    log.SetTickSource(&Tick);
+    for (int i = 0; i < 10000; ++i)
+        log.Write("lua", bw::diag::LogError, "%s", "the same error");
+    log.Write("lua", bw::diag::LogError, "%s", "another");
+    bwtest::TempDir dir;
+    log.Open(bwtest::Wide(dir.File("log.bwlog")).c_str());
+    log.Close();
+    EXPECT_EQ(bwtest::ReadFile(dir.File("log.bwlog")),
+              "[00:00:00:000][log][1]: log created\n[00:00:00:000][lua][3]: the same error\n"
+              "[00:00:00:000][lua][3]: ... repeated 9,999 times\n[00:00:00:000][lua][3]: another\n");
+}
+} // namespace

@@ -121,4 +121,105 @@ TEST_F(MessageBoxTest, TheInstalledPresenterShowsTheBoxOrHandsItToStandardError)
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "caption: Title\nmessage: refused\n");
     EXPECT_EQ(g_Shown, "Title|shown;");
 }
+
+uint32_t g_Tick = 0;
+uint32_t LogClock()
+{
+    return g_Tick;
+}
+
+// Boxes that repeat, as a headless player sees them on standard error and a
+// designer in the log; on the log's clock.
+class RepeatedBoxTest : public MessageBoxTest
+{
+protected:
+    void SetUp() override
+    {
+        g_Tick = 0;
+        CLog::GetInstance()->SetTickSource(&LogClock);
+        MessageBoxTest::SetUp();
+    }
+    void TearDown() override
+    {
+        MessageBoxTest::TearDown();
+        CLog::GetInstance()->SetTickSource(nullptr);
+    }
+    // The log's lines after "log created", prefixes cut to "[ms]".
+    std::string Logged() const
+    {
+        const std::string text = LogText();
+        std::string out;
+        size_t start = text.find('\n') + 1;
+        for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        {
+            const std::string line = text.substr(start, end - start);
+            if (line.size() > 14 && line[0] == '[')
+                out += "[" +
+                       std::to_string(std::stoi(line.substr(7, 2)) * 1000 + std::stoi(line.substr(10, 3))) +
+                       "]" + line.substr(14) + "\n";
+            else
+                out += line + "\n";
+        }
+        return out;
+    }
+};
+
+TEST_F(RepeatedBoxTest, ABoxThatRepeatsIsShownOnceAndCounted)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<std::pair<uint32_t, const char*>> boxes; // "" is a frame's Tick
+        const char* shown;
+        const char* logged;
+    } cases[] = {
+        {"a run ended by another box",
+         {{0, "boom"}, {10, "boom"}, {20, "boom"}, {30, "other"}},
+         "caption: Lua Error\nmessage: boom\ncaption: Lua Error\nmessage: ... repeated 2 times\n"
+         "caption: Lua Error\nmessage: other\n",
+         "[0][message][1]: caption: Lua Error\nmessage: boom\n[30][message][1]: ... repeated 2 times\n"
+         "[30][message][1]: caption: Lua Error\nmessage: other\n"},
+        {"a run that lasts: a count each second of it",
+         {{0, "boom"}, {500, "boom"}, {1000, "boom"}, {1499, "boom"}, {1500, "boom"}, {1600, ""}, {2500, ""}},
+         "caption: Lua Error\nmessage: boom\ncaption: Lua Error\nmessage: ... repeated 4 times\n",
+         "[0][message][1]: caption: Lua Error\nmessage: boom\n[1500][message][1]: ... repeated 4 times\n"},
+        {"the frame gives the count",
+         {{0, "boom"}, {10, "boom"}, {1009, ""}, {1010, ""}},
+         "caption: Lua Error\nmessage: boom\ncaption: Lua Error\nmessage: ... repeated 1 time\n",
+         "[0][message][1]: caption: Lua Error\nmessage: boom\n[1010][message][1]: ... repeated 1 time\n"},
+        {"after a pause the box is shown anew",
+         {{0, "boom"}, {1000, "boom"}},
+         "caption: Lua Error\nmessage: boom\ncaption: Lua Error\nmessage: boom\n",
+         "[0][message][1]: caption: Lua Error\nmessage: boom\n"
+         "[1000][message][1]: caption: Lua Error\nmessage: boom\n"},
+    };
+    for (const auto& c : cases)
+    {
+        // A fresh log: a box never folds into one of an earlier log.
+        bwtest::TempDir dir;
+        g_Tick = 0;
+        CLog::GetInstance()->Open(bwtest::Wide(dir.File("log.bwlog")).c_str());
+        ::testing::internal::CaptureStderr();
+        for (const auto& box : c.boxes)
+        {
+            g_Tick = box.first;
+            if (*box.second)
+                ShowA("Lua Error", box.second);
+            else
+                bw::diag::message::Tick();
+        }
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.shown) << c.what;
+        bwtest::WriteFile(m_Dir.File("log.bwlog"), bwtest::ReadFile(dir.File("log.bwlog")));
+        EXPECT_EQ(Logged(), c.logged) << c.what;
+    }
+}
+
+// Tests see every box: what they check is each report.
+TEST_F(RepeatedBoxTest, ARecorderSeesEveryBox)
+{
+    CMessageBoxRecorder recorder;
+    ShowA("Error", "again");
+    ShowA("Error", "again");
+    EXPECT_EQ(recorder.Boxes().size(), 2u);
+}
 } // namespace

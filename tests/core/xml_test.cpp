@@ -202,12 +202,10 @@ TEST_F(XmlTest, SlipsInReferencesAreReadOnWithAWarning)
          {"line 3: \"&\" starts no reference and is read as itself"}},
         {"<a v='&#x41 &'/>",
          "attr v=&#x41 &/0",
-         {"line 2: \"&\" starts no reference and is read as itself",
-          "line 2: \"&\" starts no reference and is read as itself"}},
+         {"line 2: \"&\" starts no reference and is read as itself", "... repeated 1 time"}},
         {"<a>&&amp;&</a>",
          "text &&&\\x00[4]/0",
-         {"line 2: \"&\" starts no reference and is read as itself",
-          "line 2: \"&\" starts no reference and is read as itself"}},
+         {"line 2: \"&\" starts no reference and is read as itself", "... repeated 1 time"}},
         {"<a>one&#0;two&#x0000;</a>",
          "text onetwo\\x00[7]/0",
          {"line 2: character reference \"&#0;\" to U+0000 is left out",
@@ -223,8 +221,11 @@ TEST_F(XmlTest, SlipsInReferencesAreReadOnWithAWarning)
         EXPECT_EQ(r.Joined(), c.events) << c.body;
         std::vector<std::string> lines = LogLines();
         std::vector<std::string> expected;
+        // The same warning again within one parse is folded into the log's count.
         for (const std::string& w : c.warnings)
-            expected.push_back("[xml][2]: warning in \"properties/strings.xml\" at " + w);
+            expected.push_back(w.compare(0, 3, "...") == 0
+                                   ? "[xml][2]: " + w
+                                   : "[xml][2]: warning in \"properties/strings.xml\" at " + w);
         std::vector<std::string> tail(lines.end() - std::min(lines.size(), expected.size()), lines.end());
         EXPECT_EQ(tail, expected) << c.body;
     }
@@ -287,9 +288,10 @@ TEST_F(XmlTest, WithoutADeclarationNothingIsParsed)
     }
     EXPECT_FALSE(ParseXml(nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
     std::vector<std::string> lines = LogLines();
-    ASSERT_EQ(lines.size(), 6u);
+    ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "[xml][3]: parse error in \"properties/gui.xml\" at line 1: no XML declaration");
-    EXPECT_EQ(lines[5], "[xml][3]: parse error in \"(memory)\" at line 1: no XML declaration");
+    EXPECT_EQ(lines[1], "[xml][3]: ... repeated 4 times");
+    EXPECT_EQ(lines[2], "[xml][3]: parse error in \"(memory)\" at line 1: no XML declaration");
 }
 
 struct ErrorCase

@@ -68,7 +68,10 @@ TEST_F(LifecycleTest, AnInjectedLossSkipsFramesThenResetsWithManagedTexturesKept
     EXPECT_FALSE(m_Renderer->BeginScene());
     EXPECT_FALSE(m_Renderer->BeginScene());
     EXPECT_TRUE(m_Renderer->IsDeviceLost());
-    EXPECT_EQ(Occurrences(log.Text(), "[graphics][0]: Test cooperative level failed, result: 88760868"), 2u);
+    // The second look, the same line again, is folded into the log's count.
+    const std::string lost = log.Text();
+    EXPECT_EQ(Occurrences(lost, "[graphics][0]: Test cooperative level failed, result: 88760868\n"), 1u);
+    EXPECT_EQ(Occurrences(lost, "[graphics][0]: ... repeated 1 time\n"), 1u);
 
     // Now it can be reset: the render target is released first, the managed
     // texture stays as it was.

@@ -90,7 +90,9 @@ TEST_F(TextLayoutTest, FlagsAreValidatedBeforeAnything)
     Vector<int> size;
     EXPECT_FALSE(m_Render.CalcCharPos(&m_Test.Font(), nullptr, &box, 0, 0, 0, &out));
     EXPECT_FALSE(m_Render.CalcTextSize(&m_Test.Font(), nullptr, &box, 0, 0, &size));
-    EXPECT_EQ(2u, m_Log.CountLines("graphics", 3, "CTextRender::RenderText - invalid string pointer"));
+    // The second refusal, the same line again, is folded into the log's count.
+    EXPECT_EQ(1u, m_Log.CountLines("graphics", 3, "CTextRender::RenderText - invalid string pointer"));
+    EXPECT_TRUE(m_Log.HasLine("graphics", 3, "... repeated 1 time"));
 }
 
 TEST_F(TextLayoutTest, GlyphsFollowAdvancesAndKerning)

@@ -478,8 +478,11 @@ TEST_F(TextureManagerTest, TheTableInUseIsNotLoadedAgain)
     const std::string refused =
         "[texman][3]: Textures table is in use by the texture manager: it is not loaded again\n";
     const std::string log = m_Data.LogText();
-    EXPECT_NE(log.find(refused), std::string::npos) << log;
-    EXPECT_NE(log.find(refused), log.rfind(refused)) << "each refusal is logged";
+    ASSERT_NE(log.find(refused), std::string::npos) << log;
+    // The second refusal, the same line again, is folded into the log's count.
+    EXPECT_NE(log.find("[texman][3]: ... repeated 1 time\n", log.find(refused)), std::string::npos)
+        << "each refusal is logged\n"
+        << log;
 
     // Another table is free to load: the maintenance run writes its own.
     CTexturesBindump fresh;

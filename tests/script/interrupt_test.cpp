@@ -9,11 +9,14 @@
 #include "core/log.h"
 #include "core/messagebox.h"
 #include "core/timemanager.h"
+#include "platform/system/process.h"
 #include "platform/system/quitrequest.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 
 using bw::diag::message::CMessageBoxRecorder;
@@ -128,5 +131,33 @@ TEST_F(InterruptTest, AScriptThatRunsFiveSecondsGetsItsStackLogged)
     const size_t before = LogFile().size();
     EXPECT_TRUE(m_Lua.Run("busy(1e5)"));
     EXPECT_EQ(before, LogFile().size());
+}
+
+// The window's close comes once the child process has written its id.
+std::string g_ChildPid;
+bool ChildStarted()
+{
+    return std::filesystem::exists(g_ChildPid) && !bwtest::ReadFile(g_ChildPid).empty();
+}
+
+TEST_F(InterruptTest, OsExecuteGivesTheWaitStatusAndAQuitEndsItsChild)
+{
+    EXPECT_TRUE(m_Lua.Run("assert(os.execute('exit 3') == 3 * 256)\n"
+                          "assert(os.execute('true') == 0)\n"
+                          "assert(os.execute() == 1)"));
+    g_ChildPid = m_Dir.File("child.pid");
+    bw::platform::SetQuitPoller(&ChildStarted);
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_FALSE(
+        m_Lua.Run("function run() os.execute('echo $$ > " + g_ChildPid + "; exec sleep 60') end run()"));
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(30))
+        << "the child was not waited for";
+    const int child = std::stoi(bwtest::ReadFile(g_ChildPid));
+    EXPECT_TRUE(bw::platform::IsProcessGone(child));
+    const std::string log = LogFile();
+    const size_t stopped = log.find("[lua][1]: the game is closing: the running script is stopped at");
+    ASSERT_NE(std::string::npos, stopped) << log;
+    EXPECT_NE(std::string::npos, log.find("in function 'run'", stopped)) << log;
+    EXPECT_TRUE(m_Boxes.Boxes().empty());
 }
 } // namespace
