@@ -1,5 +1,8 @@
 #include "platform/system/process.h"
 
+#include "platform/system/quitrequest.h"
+
+#include <atomic>
 #include <cerrno>
 
 #include <chrono>
@@ -82,6 +85,16 @@ bool StartProgram(const std::string& program, const std::vector<std::string>& ar
 namespace
 {
 const char* const Shell = "/bin/sh";
+// The process group of the command that runs now, 0 when none.
+std::atomic<pid_t> g_RunningGroup{0};
+
+// The process is ended while a command runs: the command goes with it.
+void EndRunningCommand(QuitEnd how)
+{
+    if (how != QuitEnd::Abort)
+        if (const pid_t group = g_RunningGroup.load())
+            kill(-group, SIGKILL);
+}
 
 // Waits for the child up to the time given; true once it is reaped.
 bool Reaped(pid_t child, int* status, std::chrono::milliseconds within)
@@ -122,6 +135,8 @@ int RunShellCommand(const std::string& command, const std::function<bool()>& sto
     posix_spawnattr_destroy(&attributes);
     if (failed)
         return -1;
+    AddQuitEndHook(&EndRunningCommand);
+    g_RunningGroup = child;
     int status = 0;
     while (!Reaped(child, &status, std::chrono::milliseconds(10)))
     {
@@ -136,6 +151,7 @@ int RunShellCommand(const std::string& command, const std::function<bool()>& sto
         }
         break;
     }
+    g_RunningGroup = 0;
     return status;
 }
 

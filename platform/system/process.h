@@ -27,8 +27,9 @@ bool StartProgram(const std::string& program, const std::vector<std::string>& ar
 
 // Runs a command line through "/bin/sh -c" in a process group of its own and
 // waits for it, asking stop every few milliseconds: once it answers true the
-// group is ended (SIGTERM, SIGKILL 200 ms later) and *stopped is set. The
-// wait status as the C library's system gives it; -1 when no child started.
+// group is ended (SIGTERM, SIGKILL 200 ms later) and *stopped is set; the
+// quit handling's end of the process ends it too. The wait status as the C
+// library's system gives it; -1 when no child started.
 int RunShellCommand(const std::string& command, const std::function<bool()>& stop, bool* stopped);
 // A shell for RunShellCommand exists.
 bool IsShellAvailable();
