@@ -305,6 +305,16 @@ std::string ToSystemPath(const std::wstring& path)
     return ToSystemPath(misc::WideToUtf8(path));
 }
 
+std::wstring DisplayPath(const std::wstring& path)
+{
+    return misc::Utf8ToWide(ToSystemPath(path));
+}
+
+std::string DisplayPath(const std::string& path)
+{
+    return ToSystemPath(path);
+}
+
 namespace
 {
 // mode as _waccess takes it: 0 exists, 2 writable, 4 readable, 6 both.

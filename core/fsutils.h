@@ -26,6 +26,9 @@ const size_t WorkingDirectoryCapacity = 255;
 
 std::string ToSystemPath(const std::wstring& path);
 std::string ToSystemPath(const std::string& path);
+// A path as the log and the player see it: with the system's separator.
+std::wstring DisplayPath(const std::wstring& path);
+std::string DisplayPath(const std::string& path);
 bool IsPathSeparator(wchar_t c);
 
 // Access modes as the C library's: 0 exists, 2 write, 4 read, 6 both.

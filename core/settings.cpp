@@ -568,7 +568,7 @@ bool CSettings::MergeXml(const void* data, size_t size, const char* source)
 bool CSettings::LoadXml(const std::string& path)
 {
     diag::CLog* log = diag::CLog::GetInstance();
-    log->Write(LogChannel, diag::LogTrace, "CSettings::LoadXml loading %s", path.c_str());
+    log->Write(LogChannel, diag::LogTrace, "CSettings::LoadXml loading %s", DisplayPath(path).c_str());
     CGamePack* pack = CGamePack::GetInstance();
     uint32_t size = 0;
     const void* data = pack->LoadFile(path.c_str(), &size);
@@ -579,7 +579,8 @@ bool CSettings::LoadXml(const std::string& path)
         pack->FreeFile(data);
     }
     if (!loaded)
-        log->Write(LogChannel, diag::LogError, "CSettings::LoadXml failed on file %s", path.c_str());
+        log->Write(LogChannel, diag::LogError, "CSettings::LoadXml failed on file %s",
+                   DisplayPath(path).c_str());
     return loaded;
 }
 
@@ -587,7 +588,7 @@ bool CSettings::LoadXmlDirect(const std::wstring& path)
 {
     diag::CLog* log = diag::CLog::GetInstance();
     const std::wstring absolute = MakeAbsolutePath(path);
-    log->WriteW(LogChannel, diag::LogTrace, L"CSettings::LoadXml loading %ls", absolute.c_str());
+    log->WriteW(LogChannel, diag::LogTrace, L"CSettings::LoadXml loading %ls", DisplayPath(absolute).c_str());
     uint32_t size = 0;
     const void* data = MapFileW(absolute, &size);
     bool loaded = false;
@@ -597,7 +598,8 @@ bool CSettings::LoadXmlDirect(const std::wstring& path)
         UnmapFile(data);
     }
     if (!loaded)
-        log->WriteW(LogChannel, diag::LogError, L"CSettings::LoadXml failed on file %ls", absolute.c_str());
+        log->WriteW(LogChannel, diag::LogError, L"CSettings::LoadXml failed on file %ls",
+                    DisplayPath(absolute).c_str());
     return loaded;
 }
 } // namespace core

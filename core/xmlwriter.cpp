@@ -100,7 +100,7 @@ bool CXmlWriter::SaveToFile(const wchar_t* path) const
     if (!file.Open(core::ToSystemPath(widePath)))
     {
         diag::CLog::GetInstance()->WriteW(Channel, diag::LogError, L"Cannot open file to save (\"%ls\")",
-                                          widePath.c_str());
+                                          core::DisplayPath(widePath).c_str());
         return false;
     }
     for (size_t i = 0; i < m_Chunks.size(); ++i)
@@ -108,7 +108,7 @@ bool CXmlWriter::SaveToFile(const wchar_t* path) const
     if (!file.Commit())
     {
         diag::CLog::GetInstance()->WriteW(Channel, diag::LogError, L"Cannot save file (\"%ls\"): %s",
-                                          widePath.c_str(), file.LastError().c_str());
+                                          core::DisplayPath(widePath).c_str(), file.LastError().c_str());
         return false;
     }
     return true;

@@ -339,7 +339,7 @@ bool CGameOptions::Save()
     if (!kept)
         bw::diag::CLog::GetInstance()->WriteW(Channel, bw::diag::LogError,
                                               L"the options are not saved: \"%ls\" is kept as it is",
-                                              FilePath().c_str());
+                                              bw::core::DisplayPath(FilePath()).c_str());
     const bool saved = kept && writer.SaveToFile(FilePath().c_str());
     m_AppliedProfile = m_Current;
     m_AppliedCommon = m_Common;

@@ -158,7 +158,7 @@ bool WriteCrcFile(const std::wstring& path, int32_t crc)
     if (file.Save(bw::core::ToSystemPath(path), text, static_cast<size_t>(length)))
         return true;
     bw::diag::CLog::GetInstance()->WriteW(Channel, bw::diag::LogError, L"Cannot save \"%ls\": %s",
-                                          path.c_str(), file.LastError().c_str());
+                                          bw::core::DisplayPath(path).c_str(), file.LastError().c_str());
     return false;
 }
 
@@ -507,7 +507,7 @@ void CProfileManager::ReadProfiles(const CSettingsGroup& profiles)
         bw::diag::CLog::GetInstance()->WriteW(
             Channel, bw::diag::LogError,
             L"Profile \"%ls\" of \"%ls\" is refused: its guid \"%ls\" names no file",
-            Printable(profile.GetName()).c_str(), SavesXmlPath().c_str(),
+            Printable(profile.GetName()).c_str(), bw::core::DisplayPath(SavesXmlPath()).c_str(),
             Printable(Utf8Value(*child, "guid")).c_str());
     }
     // The next save leaves the refused profiles out: a copy keeps them.
@@ -553,7 +553,7 @@ bool CProfileManager::Save()
     {
         bw::diag::CLog::GetInstance()->WriteW(Channel, bw::diag::LogError,
                                               L"the profiles are not saved: \"%ls\" is kept as it is",
-                                              SavesXmlPath().c_str());
+                                              bw::core::DisplayPath(SavesXmlPath()).c_str());
         return false;
     }
     // Stopped after any of these steps, the list on disk matches its

@@ -76,12 +76,6 @@ int SetHolding(const std::wstring& folder, const std::vector<std::wstring>& name
     return 0;
 }
 
-// A path as the system names it, for the log and the player.
-std::wstring Shown(const std::wstring& path)
-{
-    return bw::misc::Utf8ToWide(bw::core::ToSystemPath(path));
-}
-
 bool Keep(const std::wstring& from, const std::wstring& to, KeepBy how)
 {
     return how == KeepBy::Moving ? bw::core::MoveFileNoReplace(from, to) : CopyFile(from, to);
@@ -93,12 +87,14 @@ std::wstring KeepRefusedFiles(const std::wstring& folder, const std::vector<std:
     bw::diag::CLog* log = bw::diag::CLog::GetInstance();
     if (how == KeepBy::Copying && !names.empty())
         if (const int held = SetHolding(folder, names))
-            return Shown(bw::core::AppendPath(folder, KeptName(names.front(), names.front(), held)));
+            return bw::core::DisplayPath(
+                bw::core::AppendPath(folder, KeptName(names.front(), names.front(), held)));
     const int set = names.empty() ? 0 : FreeSet(folder, names);
     if (set == 0)
     {
-        log->WriteW(Channel, bw::diag::LogError, L"Cannot keep the refused \"%ls\": no free name beside it",
-                    names.empty() ? L"" : Shown(bw::core::AppendPath(folder, names.front())).c_str());
+        log->WriteW(
+            Channel, bw::diag::LogError, L"Cannot keep the refused \"%ls\": no free name beside it",
+            names.empty() ? L"" : bw::core::DisplayPath(bw::core::AppendPath(folder, names.front())).c_str());
         return std::wstring();
     }
     std::wstring first;
@@ -111,13 +107,13 @@ std::wstring KeepRefusedFiles(const std::wstring& folder, const std::vector<std:
         if (!Keep(from, to, how))
         {
             log->WriteW(Channel, bw::diag::LogError, L"Cannot keep the refused \"%ls\" as \"%ls\"",
-                        Shown(from).c_str(), Shown(to).c_str());
+                        bw::core::DisplayPath(from).c_str(), bw::core::DisplayPath(to).c_str());
             return std::wstring();
         }
         log->WriteW(Channel, bw::diag::LogWarning, L"The refused \"%ls\" is kept as \"%ls\"",
-                    Shown(from).c_str(), Shown(to).c_str());
+                    bw::core::DisplayPath(from).c_str(), bw::core::DisplayPath(to).c_str());
         if (first.empty())
-            first = Shown(to);
+            first = bw::core::DisplayPath(to);
     }
     return first;
 }

@@ -236,6 +236,10 @@ TEST_F(XmlWriterTest, AFolderThatIsMissingFailsToOpen)
     std::string path = m_Dir.File("missing/saves.xml");
     EXPECT_FALSE(writer.SaveToFile(bwtest::Wide(path).c_str()));
     EXPECT_EQ(LastLogLine(), "[xmlwriter][3]: Cannot open file to save (\"" + path + "\")");
+    // A path joined with the engine's separator is logged with the system's.
+    EXPECT_FALSE(writer.SaveToFile(bwtest::Wide(m_Dir.Path() + "\\missing\\options.xml").c_str()));
+    EXPECT_EQ(LastLogLine(),
+              "[xmlwriter][3]: Cannot open file to save (\"" + m_Dir.File("missing/options.xml") + "\")");
 }
 
 TEST_F(XmlWriterTest, AFailedRenameIsAFailureAndLeavesNoTemporaryFile)

@@ -709,3 +709,23 @@ TEST_F(ProfilesTest, ANumberBeyondTheRangeSaturatesAndIsLogged)
         << log.Text();
 }
 } // namespace
+
+namespace
+{
+// The saves folder as the game joins it ("...\saves"): the log names its
+// files with the system's separator.
+TEST_F(ProfilesTest, TheLogNamesTheListWithTheSystemsSeparator)
+{
+    WriteList("<profiles/>");
+    bwtest::WriteFile(File("saves.xml.crc"), "1");
+    bwtest::LogCapture log;
+    std::unique_ptr<CProfileManager> manager(new CProfileManager);
+    manager->SetOptionsSelector(&RecordSelection);
+    manager->SetSavesFolder(bwtest::Wide(m_Dir.Path() + "\\saves"));
+    manager->Load();
+    const std::string text = log.Text();
+    EXPECT_NE(text.find("[game][3]: \"" + File("saves.xml") + "\" does not match its CRC"), std::string::npos)
+        << text;
+    EXPECT_EQ(text.find('\\'), std::string::npos) << text;
+}
+} // namespace
