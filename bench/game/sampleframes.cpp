@@ -12,6 +12,7 @@
 #include "game/entry.h"
 #include "game/gameclock.h"
 #include "game/loadwindow.h"
+#include "platform/system/quitrequest.h"
 #include "platform/win32/winmessages.h"
 
 #include <benchmark/benchmark.h>
@@ -174,8 +175,19 @@ private:
 std::unique_ptr<SampleFolder> g_Folder;
 SampleGame g_Game;
 
+// A quit request (SIGTERM, SIGINT) ends the run at the next frame.
+bool QuitAsked(benchmark::State& state)
+{
+    if (!bw::platform::IsQuitPending())
+        return false;
+    state.SkipWithError("a quit request stopped the run");
+    return true;
+}
+
 void RunFrames(benchmark::State& state, Phase phase)
 {
+    if (QuitAsked(state))
+        return;
     if (!g_Game.IsRunning())
     {
         g_Folder.reset(new SampleFolder());
@@ -196,6 +208,8 @@ void RunFrames(benchmark::State& state, Phase phase)
     auto next = std::chrono::steady_clock::now();
     for (auto _ : state)
     {
+        if (QuitAsked(state))
+            break;
         g_Game.Frame();
         next += kFramePeriod;
         std::this_thread::sleep_until(next);
@@ -223,6 +237,8 @@ BENCHMARK(BM_SampleLevelFrame)->Unit(benchmark::kMillisecond)->Iterations(kFrame
 // singletons go.
 int main(int argc, char** argv)
 {
+    // Before SDL starts, which would take the signals for its own queue.
+    bw::platform::InstallQuitSignals();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
@@ -230,5 +246,5 @@ int main(int argc, char** argv)
     g_Game.Finish();
     g_Folder.reset();
     benchmark::Shutdown();
-    return 0;
+    return bw::platform::IsQuitPending() ? 1 : 0;
 }

@@ -8,6 +8,7 @@
 // BW_SOAK_PARTS ("options,hover,levels" by default) picks parts. Run it
 // headless: SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 // ALSOFT_DRIVERS=null BW_HEADLESS=1.
+#include "platform/system/quitrequest.h"
 #include "script/scriptpool.h"
 #include "tests/game/gamefolder.h"
 #include "tests/game/sampleplay.h"
@@ -59,6 +60,9 @@ class Soak
 public:
     Soak()
     {
+        // Before SDL starts, which would take the signals for its own queue:
+        // a quit request stops the soak at its next step.
+        bw::platform::InstallQuitSignals();
         if (!std::getenv("BW_SOURCE_DIR"))
             setenv("BW_SOURCE_DIR", BW_SOURCE_ROOT, 1);
         m_Folder.reset(new bwtest::GameFolder);
@@ -155,18 +159,24 @@ void Print(const char* part, int tenth, long done)
     std::fflush(stdout);
 }
 
-template <class Step> void Part(const char* name, long count, Step step)
+// False when a quit request stopped it.
+template <class Step> bool Part(const char* name, long count, Step step)
 {
     if (!Wanted(name))
-        return;
+        return true;
     Print(name, 0, 0);
     for (int tenth = 1; tenth <= 10; ++tenth)
     {
         const long end = count * tenth / 10;
         for (long i = count * (tenth - 1) / 10; i < end; ++i)
+        {
+            if (bw::platform::IsQuitPending())
+                return false;
             step(i);
+        }
         Print(name, tenth, end);
     }
+    return true;
 }
 
 void BM_ScriptArenaSoak(benchmark::State& state)
@@ -180,11 +190,20 @@ void BM_ScriptArenaSoak(benchmark::State& state)
             state.SkipWithError("the game did not reach its menu");
             return;
         }
-        Part("options", static_cast<long>(100000 * scale), [&](long) { soak.OpenAndCloseOptions(); });
-        soak.EnterLevel();
-        Part("hover", static_cast<long>(1000000 * scale), [&](long i) { soak.Hover(i); });
-        soak.LeaveLevel();
-        Part("levels", static_cast<long>(1000 * scale), [&](long) { soak.PlayLevelThrough(); });
+        bool whole =
+            Part("options", static_cast<long>(100000 * scale), [&](long) { soak.OpenAndCloseOptions(); });
+        if (whole)
+            soak.EnterLevel();
+        whole = whole && Part("hover", static_cast<long>(1000000 * scale), [&](long i) { soak.Hover(i); });
+        if (whole)
+            soak.LeaveLevel();
+        whole =
+            whole && Part("levels", static_cast<long>(1000 * scale), [&](long) { soak.PlayLevelThrough(); });
+        if (!whole)
+        {
+            state.SkipWithError("a quit request stopped the soak");
+            return;
+        }
     }
     const raderero::CScriptPool& pool = raderero::ScriptPool();
     state.counters["arena_used"] = static_cast<double>(pool.UsedBytes());

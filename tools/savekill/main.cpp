@@ -7,10 +7,13 @@
 // Defaults: 1000 rounds, kills up to three times as long after the saving
 // starts as one save takes here (measured first), a seed from the clock.
 // The saves folder is a fresh one in TMPDIR (or /tmp), removed at the end.
-// Prints each lost list and a summary; exit 1 when a list was lost.
+// Prints each lost list and a summary; exit 1 when a list was lost. SIGTERM
+// or SIGINT ends the run after the round, its child killed and its folder
+// removed (exit 128 + the signal); a child never outlives it.
 #include "core/textconvert.h"
 #include "game/profiles.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,11 +22,19 @@
 #include <random>
 #include <signal.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace
 {
+// The signal that asks the run to end, 0 while none came.
+volatile sig_atomic_t g_Stop = 0;
+void OnStop(int signal)
+{
+    g_Stop = signal;
+}
+
 // A list the size of a played game's: the generation's profile and others.
 const int PaddingProfiles = 40;
 
@@ -60,8 +71,11 @@ void MakeList(game::CProfileManager& manager, long generation)
 }
 
 // The child: starts as the game does, then saves newer lists until killed.
-[[noreturn]] void SaveUntilKilled(const std::string& folder, int ready)
+[[noreturn]] void SaveUntilKilled(const std::string& folder, int ready, pid_t parent)
 {
+    // Killed with the run, however the run ends.
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
+        _exit(2);
     std::unique_ptr<game::CProfileManager> manager = Start(folder);
     long generation = Generation(*manager);
     const char byte = 1;
@@ -82,24 +96,26 @@ bool KillDuringSaves(const std::string& folder, unsigned delay)
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0)
         return false;
+    const pid_t parent = getpid();
     const pid_t child = fork();
     if (child == 0)
     {
         close(pipeEnds[0]);
-        SaveUntilKilled(folder, pipeEnds[1]);
+        SaveUntilKilled(folder, pipeEnds[1], parent);
     }
     close(pipeEnds[1]);
     char byte = 0;
     const bool started = child > 0 && read(pipeEnds[0], &byte, 1) == 1;
     close(pipeEnds[0]);
     if (started)
-    {
         usleep(delay);
-        kill(child, SIGKILL);
-    }
-    int status = 0;
+    // Also a child that a signal kept from starting is not left saving.
     if (child > 0)
-        waitpid(child, &status, 0);
+        kill(child, SIGKILL);
+    int status = 0;
+    while (child > 0 && waitpid(child, &status, 0) < 0 && errno == EINTR)
+    {
+    }
     return started && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 } // namespace
@@ -107,6 +123,12 @@ bool KillDuringSaves(const std::string& folder, unsigned delay)
 int main(int argc, char** argv)
 {
     const long rounds = argc > 1 ? std::atol(argv[1]) : 1000;
+    // No SA_RESTART: a wait in the round returns to look.
+    struct sigaction stop = {};
+    stop.sa_handler = &OnStop;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGTERM, &stop, nullptr);
+    sigaction(SIGINT, &stop, nullptr);
     const unsigned seed =
         argc > 3 ? static_cast<unsigned>(std::atol(argv[3]))
                  : static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
@@ -139,7 +161,8 @@ int main(int argc, char** argv)
     long lost = 0;
     long previous = 0;
     long failedKills = 0;
-    for (long round = 1; round <= rounds; ++round)
+    long round = 1;
+    for (; round <= rounds && !g_Stop; ++round)
     {
         const unsigned delay = delays(random);
         if (!KillDuringSaves(folder, delay))
@@ -163,8 +186,14 @@ int main(int argc, char** argv)
     std::printf(
         "%ld rounds, %ld lost lists, %ld lists written whole, %ld children not killed by the signal (seed "
         "%u, kills within %u us, a save takes %ld us)\n",
-        rounds, lost, previous, failedKills, seed, longest, saveTime);
+        round - 1, lost, previous, failedKills, seed, longest, saveTime);
     std::error_code error;
     std::filesystem::remove_all(pattern, error);
+    if (g_Stop)
+    {
+        std::printf("stopped by signal %d after round %ld of %ld\n", static_cast<int>(g_Stop), round - 1,
+                    rounds);
+        return 128 + g_Stop;
+    }
     return lost == 0 && failedKills == 0 ? 0 : 1;
 }
