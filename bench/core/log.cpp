@@ -1,7 +1,7 @@
 // The log's cost per ordinary line (clock, prefix, formatting, buffered write,
 // its lock) against the C library formatting the same line, prefix included,
-// into a buffered file; and an error line, flushed at once, against the same
-// line with fflush.
+// into a buffered file; a line that repeats, folded into a count; and an
+// error line, flushed at once, against the same line with fflush.
 #include "core/log.h"
 
 #include <benchmark/benchmark.h>
@@ -35,6 +35,20 @@ void BM_LogWrite(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_LogWrite);
+
+// The same line again and again: counted, not written.
+void BM_LogRepeatedWrite(benchmark::State& state)
+{
+    std::string path = TempPath("repeated");
+    bw::diag::CLog log;
+    log.Open(Wide(path).c_str());
+    for (auto _ : state)
+        log.Write("texman", bw::diag::LogInfo, "texture %s loaded in %dms", "gui_button_ok", 7);
+    log.Close();
+    unlink(path.c_str());
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LogRepeatedWrite);
 
 void BM_LogWrite_baseline(benchmark::State& state)
 {
