@@ -152,10 +152,11 @@ TEST_F(SettingsTest, LoadXmlDirectReadsFromDiskAgainstTheWorkingFolder)
     bwtest::WriteFile(m_Dir.File("direct.xml"), std::string(Declaration) + "<direct v=\"1\"/>");
     ASSERT_TRUE(m_Settings.LoadXmlDirect(L"direct.xml"));
     EXPECT_EQ(m_Settings.GetChild("direct").GetValue("v"), "1");
-    const std::string absolute = m_Dir.Path() + "\\direct.xml";
+    // The working folder joined with the engine's separator, shown with the system's.
+    const std::string absolute = m_Dir.Path() + "/direct.xml";
     EXPECT_TRUE(m_Log.HasLine("core", 0, "CSettings::LoadXml loading " + absolute));
     EXPECT_FALSE(m_Settings.LoadXmlDirect(L"gone.xml"));
-    EXPECT_TRUE(m_Log.HasLine("core", 3, "CSettings::LoadXml failed on file " + m_Dir.Path() + "\\gone.xml"));
+    EXPECT_TRUE(m_Log.HasLine("core", 3, "CSettings::LoadXml failed on file " + m_Dir.Path() + "/gone.xml"));
 }
 
 TEST_F(SettingsTest, ChildLookups)

@@ -274,7 +274,7 @@ TEST_F(GameApiTest, AScriptLearnsThatTheListWasRefusedAndWhereItWasKeptAndThatAS
     profiles.SetSavesFolder(bwtest::Wide(m_Dir.File("file/saves")));
     EXPECT_TRUE(RunLua("same(pm.Save(), false)"));
     EXPECT_TRUE(m_Log.HasLine(
-        "game", 3, "Cannot save \"" + m_Dir.File("file/saves") + "\\saves.xml.crc.new\": Not a directory"))
+        "game", 3, "Cannot save \"" + m_Dir.File("file/saves") + "/saves.xml.crc.new\": Not a directory"))
         << m_Log.Text();
 
     profiles.SetSavesFolder(bwtest::Wide(m_Saves));
