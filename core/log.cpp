@@ -267,8 +267,7 @@ void CLog::WriteKeptLines()
     if (m_DroppedLines)
         Write("log", LogWarning, "%zu lines written before the log opened were dropped", m_DroppedLines);
     m_DroppedLines = 0;
-    fflush(m_File);
-    m_Waiting = false;
+    PutOnDisk();
 }
 
 void CLog::Keep(const char* channel, int level, const std::string& text)
@@ -300,11 +299,8 @@ bool CLog::Admit(const char* channel, size_t channelLength, int level, const cha
         }
         if (m_Repeats++ == 0)
             m_RepeatsSince = now;
-        else if (now - m_RepeatsSince >= FoldPeriod)
-        {
-            WriteRepeats(m_LastChannel.c_str(), m_LastLevel, m_Repeats, now);
-            m_Repeats = 0;
-        }
+        else
+            WriteDueRepeats(now);
         return false;
     }
     EndRun(now);
@@ -323,6 +319,16 @@ void CLog::EndRun(uint32_t now)
     m_Repeats = 0;
 }
 
+// A count that began FoldPeriod ago is written; the run goes on.
+void CLog::WriteDueRepeats(uint32_t now)
+{
+    if (m_Repeats && now - m_RepeatsSince >= FoldPeriod)
+    {
+        WriteRepeats(m_LastChannel.c_str(), m_LastLevel, m_Repeats, now);
+        m_Repeats = 0;
+    }
+}
+
 void CLog::WriteRepeats(const char* channel, int level, unsigned long long count, uint32_t now)
 {
     const std::string prefix = FormatLogPrefix(now - m_StartTick, channel, level);
@@ -336,16 +342,27 @@ void CLog::WriteRepeats(const char* channel, int level, unsigned long long count
 // Errors go to disk at once, other lines once the oldest waiting one is due.
 void CLog::Written(int level, uint32_t now)
 {
-    if (level >= LogError || (m_Waiting && now - m_WaitingSince >= FlushDelay))
-    {
-        fflush(m_File);
-        m_Waiting = false;
-    }
+    if (level >= LogError)
+        PutOnDisk();
     else if (!m_Waiting)
     {
         m_Waiting = true;
         m_WaitingSince = now;
     }
+    else
+        PutDueLinesOnDisk(now);
+}
+
+void CLog::PutDueLinesOnDisk(uint32_t now)
+{
+    if (m_Waiting && now - m_WaitingSince >= FlushDelay)
+        PutOnDisk();
+}
+
+void CLog::PutOnDisk()
+{
+    fflush(m_File);
+    m_Waiting = false;
 }
 
 void CLog::WriteWhole(const char* channel, int level, const char* text, size_t length, uint32_t now)
@@ -430,9 +447,8 @@ void CLog::Flush()
     if (m_File)
     {
         EndRun(m_Tick());
-        fflush(m_File);
+        PutOnDisk();
     }
-    m_Waiting = false;
     ForgetLastLine();
 }
 
@@ -442,16 +458,8 @@ void CLog::Tick()
     if (!m_File)
         return;
     const uint32_t now = m_Tick();
-    if (m_Repeats && now - m_RepeatsSince >= FoldPeriod)
-    {
-        WriteRepeats(m_LastChannel.c_str(), m_LastLevel, m_Repeats, now);
-        m_Repeats = 0;
-    }
-    if (m_Waiting && now - m_WaitingSince >= FlushDelay)
-    {
-        fflush(m_File);
-        m_Waiting = false;
-    }
+    WriteDueRepeats(now);
+    PutDueLinesOnDisk(now);
 }
 
 bool CLog::FlushFinal(unsigned waitMs)

@@ -108,8 +108,11 @@ private:
                uint32_t now);
     void WriteWhole(const char* channel, int level, const char* text, size_t length, uint32_t now);
     void WriteRepeats(const char* channel, int level, unsigned long long count, uint32_t now);
+    void WriteDueRepeats(uint32_t now);
     void EndRun(uint32_t now);
     void Written(int level, uint32_t now);
+    void PutDueLinesOnDisk(uint32_t now);
+    void PutOnDisk();
     void ForgetLastLine();
 
     FILE* m_File;

@@ -83,6 +83,13 @@ void TakeNotice(Run& run, std::vector<Notice>& notices)
     notices.push_back(Notice{run.caption, text});
 }
 
+// A count that began FoldPeriod ago is given; the run goes on.
+void TakeDueNotice(Run& run, uint32_t now, std::vector<Notice>& notices)
+{
+    if (run.repeats && now - run.since >= CLog::FoldPeriod)
+        TakeNotice(run, notices);
+}
+
 void ShowNotices(const std::vector<Notice>& notices)
 {
     for (const Notice& notice : notices)
@@ -146,8 +153,8 @@ bool Fold(const std::string& caption, const std::string& text, std::vector<Notic
             run.since = now;
             HookEnds();
         }
-        else if (now - run.since >= CLog::FoldPeriod)
-            TakeNotice(run, notices);
+        else
+            TakeDueNotice(run, now, notices);
         return true;
     }
     if (run.repeats)
@@ -209,8 +216,7 @@ void Tick()
     {
         Run& run = TheRun();
         std::lock_guard<std::timed_mutex> lock(run.lock);
-        if (run.repeats && CLog::GetInstance()->GetTick() - run.since >= CLog::FoldPeriod)
-            TakeNotice(run, notices);
+        TakeDueNotice(run, CLog::GetInstance()->GetTick(), notices);
     }
     ShowNotices(notices);
 }
