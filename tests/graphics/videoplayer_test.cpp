@@ -261,7 +261,9 @@ TEST_F(VideoPlayerTest, AStreamOfAHugeCodedFrameIsRefused)
     EXPECT_FALSE(player.LoadFromFile("videos/huge.ogv"));
     bw::graphics::COpaqueVideo opaque;
     EXPECT_FALSE(opaque.LoadFromFile("videos/huge.ogv"));
-    EXPECT_EQ(log.CountLines("graphics", 2, "Cannot open video \"videos/huge.ogv\""), 2u) << log.Text();
+    // Both roads tell it; the second line, the same, is the log's count.
+    EXPECT_EQ(log.CountLines("graphics", 2, "Cannot open video \"videos/huge.ogv\""), 1u) << log.Text();
+    EXPECT_EQ(log.CountLines("graphics", 2, "... repeated 1 time"), 1u) << log.Text();
 }
 
 TEST_F(VideoPlayerTest, ActivePlayerIsTheLastMadeUntilItGoes)
