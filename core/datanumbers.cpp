@@ -1,0 +1,57 @@
+#include "core/datanumbers.h"
+
+#include "core/datareport.h"
+#include "core/numbers.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+
+namespace bw
+{
+namespace diag
+{
+const char* const NotAWholeNumber = "is not a whole number";
+
+namespace
+{
+const char* SkipBlanks(const char* p)
+{
+    while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')
+        ++p;
+    return p;
+}
+} // namespace
+
+WholeNumber ReadWholeNumber(const char* text)
+{
+    bool clamped = false;
+    const int32_t value = misc::ParseSaturatedInt(text, &clamped);
+    char* end = nullptr;
+    (void)std::strtoll(text, &end, 10);
+    if (end == text || *SkipBlanks(end))
+        return WholeNumber{value, NotAWholeNumber};
+    return WholeNumber{value, clamped ? OutOfRange : nullptr};
+}
+
+Decimal ReadDecimal(const char* text)
+{
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(text, &end);
+    const bool overflow = errno == ERANGE && std::isinf(value);
+    if (end == text || *SkipBlanks(end) || std::isnan(value) || (std::isinf(value) && !overflow))
+        return Decimal{value, NotANumber};
+    return Decimal{value, overflow || std::fabs(value) > FLT_MAX ? OutOfRange : nullptr};
+}
+
+std::string ShownFloat(float value)
+{
+    char text[32];
+    const std::to_chars_result end = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, end.ptr);
+}
+} // namespace diag
+} // namespace bw
