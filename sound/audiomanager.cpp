@@ -104,7 +104,9 @@ void CAudioManager::LoadDeclarations(const sound::CSoundDeclarations& table)
         const sound::SoundDeclaration record = table.GetRecord(i);
         CSoundType type(m_TimerGroup);
         const bool onDemand = m_AllOnDemand || (record.flags & sound::CSoundDeclarations::LoadOnDemand) != 0;
-        if (!type.SetFile(record.file.c_str(), record.maximumConcurrent, onDemand))
+        // No more instances than channels ever play at once (the table said so).
+        const int maximum = std::min(record.maximumConcurrent, sound::COpenALPool::ChannelCount);
+        if (!type.SetFile(record.file.c_str(), maximum, onDemand))
             continue;
         m_GroupVolumes.emplace(record.group, 100.0f);
         type.SetGroup(record.group);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "core/datareport.h"
 #include "core/gamepack.h"
 #include "core/log.h"
 #include "sound/audiomessages.h"
@@ -17,6 +18,12 @@ namespace
 void LogStreamWarning(const char* text)
 {
     diag::CLog::GetInstance()->Write("sound", diag::LogWarning, "%s", text);
+}
+
+// Once per file and reason, whoever opens it: the sound stays silent.
+void ReportUnplayable(const std::string& path, const char* problem, const std::string& why)
+{
+    diag::ReportData("sound", path, "", problem, why, "silence");
 }
 
 template <int Channels> void StoreInterleaved(float** pcm, int frames, int16_t* out)
@@ -162,15 +169,24 @@ bool COggVorbisStream::Open(const char* path)
 {
     Close();
     uint32_t size = 0;
-    const void* image = core::CGamePack::GetInstance()->LoadFile(path, &size);
+    core::CGamePack* pack = core::CGamePack::GetInstance();
+    const void* image = pack->LoadFile(path, &size);
+    m_Path = path ? path : "";
     if (!image)
+    {
+        ReportUnplayable(m_Path, "cannot be read",
+                         pack->IsFileExist(path) ? "an empty file" : "no such file");
         return false;
+    }
     m_Image = static_cast<const unsigned char*>(image);
     m_ImageSize = size;
-    if (ReadHeaders())
-        return true;
-    Close();
-    return false;
+    if (const char* why = ReadHeaders())
+    {
+        ReportUnplayable(m_Path, "cannot be decoded", why);
+        Close();
+        return false;
+    }
+    return true;
 }
 
 void COggVorbisStream::Close()
@@ -192,13 +208,16 @@ bool COggVorbisStream::Restart()
     if (!IsOpen())
         return false;
     ClearVorbis();
-    if (ReadHeaders())
-        return true;
-    Close();
-    return false;
+    if (const char* why = ReadHeaders())
+    {
+        ReportUnplayable(m_Path, "cannot be decoded", why);
+        Close();
+        return false;
+    }
+    return true;
 }
 
-bool COggVorbisStream::ReadHeaders()
+const char* COggVorbisStream::ReadHeaders()
 {
     m_End = false;
     vorbis_info_init(&m_Info);
@@ -210,7 +229,7 @@ bool COggVorbisStream::ReadHeaders()
     for (int headers = 0; headers < 3;)
     {
         if (!m_Reader.ReadPacket(&packet))
-            return false;
+            return headers == 0 ? "no Vorbis stream" : "cut short inside its headers";
         if (headers == 0)
         {
             if (!vorbis_synthesis_idheader(&packet))
@@ -218,20 +237,24 @@ bool COggVorbisStream::ReadHeaders()
             m_Reader.SetFollowFirstStream(false); // pins the first Vorbis stream's serial
         }
         if (vorbis_synthesis_headerin(&m_Info, &m_Comment, &packet) != 0)
-            return false;
+            return "a broken header";
+        // Told before the other headers, which may not fit such a count.
+        if (headers == 0 && m_Info.channels != 1 && m_Info.channels != 2)
+        {
+            m_ChannelsText = std::to_string(m_Info.channels) + " channels, only mono or stereo plays";
+            return m_ChannelsText.c_str();
+        }
         ++headers;
     }
-    if (m_Info.channels != 1 && m_Info.channels != 2)
-        return false;
     if (vorbis_synthesis_init(&m_Dsp, &m_Info) != 0)
-        return false;
+        return "a decoder that cannot start";
     m_VorbisStage = 2;
     if (vorbis_block_init(&m_Dsp, &m_Block) != 0)
-        return false;
+        return "a decoder that cannot start";
     m_VorbisStage = 3;
     m_Stereo = m_Info.channels == 2;
     m_Rate = static_cast<int>(m_Info.rate);
-    return true;
+    return nullptr;
 }
 
 void COggVorbisStream::ClearVorbis()
@@ -331,7 +354,9 @@ double COggVorbisStream::GetDuration()
         }
         if (last >= 0)
         {
+            // The stream ends before its end-of-stream page: what is whole plays.
             granule = last;
+            ReportUnplayable(m_Path, "is cut short", "no end-of-stream page");
             break;
         }
         if (start == 0)

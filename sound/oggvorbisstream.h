@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include <ogg/ogg.h>
 #include <vorbis/codec.h>
@@ -76,6 +77,8 @@ public:
 
     // Fetches the file through the pack and reads its headers; false (and
     // closed) for a missing file, not Ogg, not Vorbis or not mono/stereo.
+    // A file that cannot be played, and one cut short (found by
+    // GetDuration), is reported once with its path and why.
     bool Open(const char* path);
     void Close();
     // Back to the first sample of an open file.
@@ -96,7 +99,8 @@ public:
     int GetChannels() const { return m_Stereo ? 2 : 1; }
 
 private:
-    bool ReadHeaders();
+    // Null when the headers are read, else why not.
+    const char* ReadHeaders();
     void ClearVorbis();
     // Decodes packets until PCM is available; 0 when no packet is left.
     int DecodePcm(float*** pcm);
@@ -106,6 +110,8 @@ private:
     bool DropUntil(int64_t target);
 
     COggMemoryReader m_Reader;
+    std::string m_Path;
+    std::string m_ChannelsText;
     const unsigned char* m_Image;
     size_t m_ImageSize;
     int m_ChunkSize;

@@ -5,14 +5,20 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <string>
 #include <vector>
 
+#include "core/datanumbers.h"
+#include "core/datareport.h"
 #include "core/gamepack.h"
 #include "core/littleendian.h"
 #include "core/log.h"
 #include "core/loggedsave.h"
 #include "core/tablefiles.h"
 #include "core/xml.h"
+#include "core/xmlplace.h"
+#include "sound/openal/openalpool.h"
 
 namespace bw
 {
@@ -69,13 +75,18 @@ void WriteRecord(unsigned char* p, const SoundDeclaration& record)
     core::WriteF32LE(p + FieldSpeed, record.speed);
 }
 
-// What the reader's callbacks build: the records so far, the flags of the
-// open "sound_group" elements, and whether a "sound" element is open.
+// What the reader's callbacks build: the records so far with their places,
+// the flags of the open "sound_group" elements, and the attributes of an open
+// "sound" start tag, stored once the tag is whole (its id names it in reports).
 struct ParseContext
 {
-    const char* path = "";
+    explicit ParseContext(const char* path) : places(path) {}
+
+    core::CXmlPlaces places;
     std::vector<SoundDeclaration> records;
+    std::vector<std::string> recordPlaces;
     std::vector<int> groups;
+    std::vector<std::pair<std::string, std::string>> attributes;
     bool inSound = false;
 };
 
@@ -90,87 +101,120 @@ bool LevelIs(const core::XmlLevel& level, const char* expected)
 }
 
 // The value as a terminated text of at most 1023 characters.
-struct ValueText
+std::string ValueText(const core::XmlSpan& value)
 {
-    explicit ValueText(const core::XmlSpan& value)
-    {
-        const size_t length = std::min<size_t>(value.Length > 0 ? value.Length : 0, sizeof text - 1);
-        std::memcpy(text, value.Ptr, length);
-        text[length] = 0;
-    }
-    char text[1024];
-};
-
-void StoreFile(SoundDeclaration& record, char* text, const char*)
-{
-    for (char* c = text; *c; ++c)
-        *c = *c == '\\' ? '/' : static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
-    record.file.Assign(text);
+    return std::string(value.Ptr, std::min<size_t>(value.Length > 0 ? value.Length : 0, 1023));
 }
 
-// A number of the table; one that is not finite ("nan", "inf", "1e999") is
-// left out with a warning, the field keeping its default.
-void StoreFinite(float& field, const char* name, const char* text, const char* path)
+// One attribute of a "sound" element on its way into the record.
+struct Store
 {
-    const float value = static_cast<float>(std::atof(text));
-    if (std::isfinite(value))
+    SoundDeclaration& record;
+    const std::string& where;
+    const char* name;
+    const std::string& text;
+
+    void Report(const char* problem, const std::string& used) const
     {
-        field = value;
-        return;
+        diag::ReportData("sound", where, name, problem, text, used);
     }
-    diag::CLog::GetInstance()->Write("sound", diag::LogWarning,
-                                     "%s: the %s \"%s\" of a sound is not a finite number; ignored", path,
-                                     name, text);
+    template <typename S> void Id(S& field) const
+    {
+        if (!field.Assign(text.c_str()))
+            Report(("is longer than " + std::to_string(S::Capacity - 1) + " characters").c_str(),
+                   "\"" + std::string(field.c_str()) + "\"");
+    }
+    // atof's number; one that is no finite float leaves the default.
+    void Float(float& field) const
+    {
+        const diag::Decimal number = diag::ReadDecimal(text.c_str());
+        const bool finite = std::isfinite(number.value) && number.problem != diag::OutOfRange;
+        if (finite)
+            field = static_cast<float>(number.value);
+        if (number.problem)
+            Report(number.problem, finite ? diag::ShownFloat(field) : "the default");
+    }
+    void Int(int& field) const
+    {
+        const diag::WholeNumber number = diag::ReadWholeNumber(text.c_str());
+        field = number.value;
+        if (number.problem)
+            Report(number.problem, std::to_string(field));
+    }
+};
+
+void StoreFile(const Store& store)
+{
+    std::string text = store.text;
+    for (char& c : text)
+        c = c == '\\' ? '/' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    Store{store.record, store.where, store.name, text}.Id(store.record.file);
 }
 
 // The attributes of a "sound" element, by name.
 const struct
 {
     const char* name;
-    void (*store)(SoundDeclaration& record, char* text, const char* path);
+    void (*store)(const Store& store);
 } SoundAttributes[] = {
     {"file", &StoreFile},
-    {"id", [](SoundDeclaration& r, char* t, const char*) { r.id.Assign(t); }},
-    {"group_template", [](SoundDeclaration& r, char* t, const char*) { r.group.Assign(t); }},
-    {"balance",
-     [](SoundDeclaration& r, char* t, const char* path) { StoreFinite(r.balance, "balance", t, path); }},
-    {"volume",
-     [](SoundDeclaration& r, char* t, const char* path) { StoreFinite(r.volume, "volume", t, path); }},
-    {"priority", [](SoundDeclaration& r, char* t, const char*) { r.priority = std::atoi(t); }},
-    {"repeat", [](SoundDeclaration& r, char* t, const char*) { r.repeat = std::atoi(t); }},
-    {"max_concurrent_sound_play",
-     [](SoundDeclaration& r, char* t, const char*) { r.maximumConcurrent = std::atoi(t); }},
-    {"concurrent_sound_play_delay", [](SoundDeclaration& r, char* t, const char* path)
-     { StoreFinite(r.playDelay, "concurrent_sound_play_delay", t, path); }},
-    {"speed", [](SoundDeclaration& r, char* t, const char* path) { StoreFinite(r.speed, "speed", t, path); }},
+    {"id", [](const Store& s) { s.Id(s.record.id); }},
+    {"group_template", [](const Store& s) { s.Id(s.record.group); }},
+    {"balance", [](const Store& s) { s.Float(s.record.balance); }},
+    {"volume", [](const Store& s) { s.Float(s.record.volume); }},
+    {"priority", [](const Store& s) { s.Int(s.record.priority); }},
+    {"repeat", [](const Store& s) { s.Int(s.record.repeat); }},
+    {"max_concurrent_sound_play", [](const Store& s) { s.Int(s.record.maximumConcurrent); }},
+    {"concurrent_sound_play_delay", [](const Store& s) { s.Float(s.record.playDelay); }},
+    {"speed", [](const Store& s) { s.Float(s.record.speed); }},
 };
 
 void OnElementBegin(void* context, core::XmlLevel* levels, int depth)
 {
     ParseContext& parse = *static_cast<ParseContext*>(context);
+    parse.places.Begin(levels, depth);
     if (LevelIs(levels[depth], "sound"))
     {
         parse.records.emplace_back();
+        parse.recordPlaces.emplace_back();
+        parse.attributes.clear();
         parse.inSound = true;
     }
     else if (LevelIs(levels[depth], "sound_group"))
         parse.groups.push_back(0);
 }
 
-void OnAttribute(void* context, core::XmlLevel*, int, const core::XmlSpan& name, const core::XmlSpan& value,
-                 bool)
+void OnAttribute(void* context, core::XmlLevel* levels, int depth, const core::XmlSpan& name,
+                 const core::XmlSpan& value, bool)
 {
     ParseContext& parse = *static_cast<ParseContext*>(context);
-    ValueText text(value);
-    if (parse.inSound)
+    if (parse.inSound && LevelIs(levels[depth], "sound"))
     {
-        for (const auto& attribute : SoundAttributes)
-            if (NameIs(name.Ptr, name.Length, attribute.name))
-                attribute.store(parse.records.back(), text.text, parse.path);
+        parse.attributes.emplace_back(std::string(name.Ptr, static_cast<size_t>(name.Length)),
+                                      ValueText(value));
         return;
     }
-    if (!parse.groups.empty() && NameIs(name.Ptr, name.Length, "flags"))
-        parse.groups.back() = std::strstr(text.text, "load_on_demand") ? CSoundDeclarations::LoadOnDemand : 0;
+    if (!parse.inSound && !parse.groups.empty() && NameIs(name.Ptr, name.Length, "flags"))
+        parse.groups.back() = ValueText(value).find("load_on_demand") != std::string::npos
+                                  ? CSoundDeclarations::LoadOnDemand
+                                  : 0;
+}
+
+void OnStartTagEnd(void* context, core::XmlLevel* levels, int depth)
+{
+    ParseContext& parse = *static_cast<ParseContext*>(context);
+    if (!parse.inSound || !LevelIs(levels[depth], "sound"))
+        return;
+    for (const auto& attribute : parse.attributes)
+        if (attribute.first == "id")
+            parse.places.SetId(depth, attribute.second);
+    const std::string where = parse.places.Location(depth);
+    parse.recordPlaces.back() = where;
+    for (const auto& attribute : parse.attributes)
+        for (const auto& known : SoundAttributes)
+            if (attribute.first == known.name)
+                known.store(Store{parse.records.back(), where, known.name, attribute.second});
+    parse.attributes.clear();
 }
 
 void OnElementEnd(void* context, core::XmlLevel* levels, int depth)
@@ -228,6 +272,7 @@ bool CSoundDeclarations::Load()
         m_Size = size;
         m_Heap = false;
         core::LogReadFromCache(Files());
+        ReportRecords();
         return true;
     }
     const bool refused = image != nullptr;
@@ -256,9 +301,9 @@ bool CSoundDeclarations::LoadXml(const char* path)
     const void* file = pack->LoadFile(path, &size);
     if (!file)
         return false;
-    ParseContext parse;
-    parse.path = path;
-    core::ParseXml(file, size, &parse, &OnElementBegin, &OnAttribute, nullptr, &OnElementEnd, nullptr, path);
+    ParseContext parse(path);
+    core::ParseXml(file, size, &parse, &OnElementBegin, &OnAttribute, &OnStartTagEnd, &OnElementEnd, nullptr,
+                   path);
     pack->FreeFile(file);
 
     const size_t bytes = HeaderSize + RecordSize * parse.records.size();
@@ -272,7 +317,52 @@ bool CSoundDeclarations::LoadXml(const char* path)
     m_Data = block;
     m_Size = bytes;
     m_Heap = true;
+    m_Places = std::move(parse.recordPlaces);
+    ReportRecords();
     return true;
+}
+
+std::string CSoundDeclarations::GetPlace(int index) const
+{
+    if (index >= 0 && static_cast<size_t>(index) < m_Places.size())
+        return m_Places[static_cast<size_t>(index)];
+    return std::string(CachePath) + ": sound[" + GetRecord(index).id.c_str() + "]";
+}
+
+// What the audio manager would drop, clamp or ignore without a word.
+void CSoundDeclarations::ReportRecords() const
+{
+    const core::CGamePack* pack = core::CGamePack::GetInstance();
+    std::map<std::string, int> seen;
+    for (int i = 0; i < GetCount(); ++i)
+    {
+        const SoundDeclaration r = GetRecord(i);
+        const std::string where = GetPlace(i);
+        auto report = [&where](const char* attribute, const char* problem, const std::string& found,
+                               const std::string& used)
+        { diag::ReportData("sound", where, attribute, problem, found, used); };
+        using diag::ShownFloat;
+        using std::to_string;
+        if (!seen.emplace(r.id.c_str(), i).second)
+            diag::ReportData("sound", where, "id", diag::DuplicateId, r.id.c_str(), "the last declaration");
+        if (!pack->IsFileExist(r.file.c_str()))
+            diag::ReportData("sound", where, "file", diag::MissingFile, r.file.c_str(), "no sound");
+        if (r.volume != KeepValue && !(r.volume >= 0 && r.volume <= 100))
+            report("volume", diag::OutOfRange, ShownFloat(r.volume), ShownFloat(ClampVolume(r.volume)));
+        if (r.balance != KeepValue && !(r.balance >= -1 && r.balance <= 1))
+            report("balance", diag::OutOfRange, ShownFloat(r.balance), r.balance < 0 ? "-1" : "1");
+        if (r.priority != KeepValue && r.priority < 0)
+            report("priority", diag::OutOfRange, to_string(r.priority), "0");
+        if (r.repeat != KeepValue && r.repeat < -1)
+            report("repeat", diag::OutOfRange, to_string(r.repeat), "-1 (endless)");
+        if (r.maximumConcurrent > COpenALPool::ChannelCount)
+            report("max_concurrent_sound_play", diag::OutOfRange, to_string(r.maximumConcurrent),
+                   to_string(COpenALPool::ChannelCount) + " (the channels that play at once)");
+        else if (r.maximumConcurrent == 0)
+            report("max_concurrent_sound_play", "lets no instance play", "0", "");
+        if (r.speed != KeepValue && r.speed != 1)
+            report("speed", diag::IgnoredValue, ShownFloat(r.speed), "1 (sounds play at their own speed)");
+    }
 }
 
 void CSoundDeclarations::Unload()
@@ -286,6 +376,7 @@ void CSoundDeclarations::Unload()
     m_Data = nullptr;
     m_Size = 0;
     m_Heap = false;
+    m_Places.clear();
 }
 
 bool CSoundDeclarations::WriteBindump() const

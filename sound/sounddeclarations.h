@@ -18,10 +18,16 @@
 //      348 4    float32 speed
 // A numeric attribute that a "sound" element does not give is stored as -2,
 // the value that keeps the sound type's default.
+// What is wrong in a table is reported once with the element (or, for a
+// cache, the record's id): a value that is not a number or out of its range,
+// a string cut to its room, a duplicate id, a file the pack does not have, a
+// speed (ignored) and a concurrency limit beyond the channels.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "core/bwstring.h"
 #include "core/tablefiles.h"
@@ -75,6 +81,9 @@ public:
     int GetCount() const;
     // Record `index` (0 <= index < GetCount()), read field by field.
     SoundDeclaration GetRecord(int index) const;
+    // "<file>: <element path>" of the record's "sound" element, or the
+    // cache's name and the record's id.
+    std::string GetPlace(int index) const;
     const unsigned char* GetData() const { return m_Data; }
     size_t GetSize() const { return m_Size; }
 
@@ -84,9 +93,12 @@ public:
     static bool IsValidImage(const void* data, size_t size);
 
 private:
+    void ReportRecords() const;
+
     const unsigned char* m_Data;
     size_t m_Size;
     bool m_Heap;
+    std::vector<std::string> m_Places; // of a table built from the XML
 };
 } // namespace sound
 } // namespace bw

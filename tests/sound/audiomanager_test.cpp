@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "sound/openal/openalpool.h"
+#include "tests/core/logcapture.h"
 #include "tests/sound/audiofixture.h"
 
 namespace
@@ -91,6 +92,34 @@ TEST_F(AudioManagerTest, FailedStartUsesUpAHandle)
     EXPECT_EQ(0u, Play("unknown"));
     EXPECT_EQ(0u, Audio()->Play(SoundId(""), -2, -2, -2, -2, -2));
     EXPECT_EQ(first + 2, Play("tone"));
+}
+
+// A sound that cannot play says why once, however often it is played; a
+// limit no pool can reach is the pool's.
+TEST_F(AudioManagerTest, WhatCannotPlayIsToldOnce)
+{
+    bwtest::LogCapture log;
+    Declare(R"(
+  <sound id="crowd" file="sounds/tone.ogg" max_concurrent_sound_play="2147483647"/>
+  <sound id="gone" file="sounds/gone.ogg"/>)");
+    ASSERT_NE(Audio()->FindType(SoundId("crowd")), nullptr);
+    EXPECT_EQ(Audio()->FindType(SoundId("crowd"))->GetMaximumConcurrent(),
+              bw::sound::COpenALPool::ChannelCount);
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(0u, Play("broken"));
+        EXPECT_EQ(0u, Play("gone"));
+    }
+    EXPECT_EQ(-1.0, Audio()->GetLength(SoundId("broken")));
+    const char* const lines[] = {
+        "sounds/broken.ogg: cannot be decoded: \"no Vorbis stream\", silence is used",
+        "properties/sounds.xml: sounds/sound[gone]: attribute \"file\" names a missing file: "
+        "\"sounds/gone.ogg\", no sound is used",
+        "properties/sounds.xml: sounds/sound[crowd]: attribute \"max_concurrent_sound_play\" is out of "
+        "range: "
+        "\"2147483647\", 64 (the channels that play at once) is used"};
+    for (const char* line : lines)
+        EXPECT_EQ(log.CountLines("sound", 2, line), 1u) << line << "\n" << log.Text();
 }
 
 TEST_F(AudioManagerTest, MissingFileLeavesTheSoundUndeclared)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/messagebox.h"
+#include "tests/core/logcapture.h"
 #include "tests/sound/soundfixtures.h"
 #include "tests/support/testsupport.h"
 
@@ -180,6 +181,7 @@ TEST_F(OggVorbisStreamTest, TruncatedFileDecodesItsWholePages)
     const std::string path = m_Dir.File("cut.ogg");
     bwtest::WriteFile(path, cut);
 
+    bwtest::LogCapture log;
     ASSERT_TRUE(m_Stream.Open(path.c_str()));
     const double duration = m_Stream.GetDuration();
     EXPECT_GT(duration, 1.0);
@@ -187,9 +189,30 @@ TEST_F(OggVorbisStreamTest, TruncatedFileDecodesItsWholePages)
     const std::vector<int16_t> decoded = ReadAll(m_Stream);
     EXPECT_EQ(static_cast<size_t>(duration * 44100 + 0.5), decoded.size());
     EXPECT_EQ(soundtest::DecodeWithVorbisfile(cut).samples, decoded);
+    // Said once, however often the file is opened and measured.
+    ASSERT_TRUE(m_Stream.Open(path.c_str()));
+    EXPECT_EQ(duration, m_Stream.GetDuration());
+    EXPECT_EQ(log.CountLines("sound", 2, path + ": is cut short: \"no end-of-stream page\", silence is used"),
+              1u)
+        << log.Text();
 }
 
-TEST_F(OggVorbisStreamTest, OpenRefusesWhatIsNotMonoOrStereoVorbis)
+// The id header of a file with its channel count changed, its page's
+// checksum made good again: the page is read, the count refused.
+std::string WithChannels(std::string file, int channels)
+{
+    const size_t header = 27 + static_cast<unsigned char>(file[26]); // the first page's segment table
+    file[header + 11] = static_cast<char>(channels);
+    ogg_page page;
+    page.header = reinterpret_cast<unsigned char*>(&file[0]);
+    page.header_len = static_cast<long>(header);
+    page.body = reinterpret_cast<unsigned char*>(&file[header]);
+    page.body_len = static_cast<unsigned char>(file[27]);
+    ogg_page_checksum_set(&page);
+    return file;
+}
+
+TEST_F(OggVorbisStreamTest, OpenRefusesWhatIsNotMonoOrStereoVorbisAndSaysWhy)
 {
     bwtools::PcmSignal six = bwtools::SineTone(6, 44100, 4000, 440, 0.3);
     const std::string vorbisHeader = bwtools::EncodeOggVorbis(bwtools::SineTone(1, 44100, 4000, 440, 0.3));
@@ -197,26 +220,41 @@ TEST_F(OggVorbisStreamTest, OpenRefusesWhatIsNotMonoOrStereoVorbis)
     {
         const char* name;
         std::string bytes;
+        const char* why;
+        const char* problem = "cannot be decoded";
     } cases[] = {
-        {"empty", ""},
-        {"text", "this is not an ogg file at all, only text\n"},
-        {"six channels", bwtools::EncodeOggVorbis(six)},
-        {"headers cut", vorbisHeader.substr(0, 200)},
+        {"empty", "", "an empty file", "cannot be read"},
+        {"text", "this is not an ogg file at all, only text\n", "no Vorbis stream"},
+        {"six channels", bwtools::EncodeOggVorbis(six), "6 channels, only mono or stereo plays"},
+        {"255 channels", WithChannels(vorbisHeader, 255), "255 channels, only mono or stereo plays"},
+        {"headers cut", vorbisHeader.substr(0, 200), "cut short inside its headers"},
+        {"headers cut later", vorbisHeader.substr(0, 3000), "cut short inside its headers"},
         // An Ogg page whose packet is not a Vorbis header (capture pattern,
         // version, BOS flag, granule, serial, page 0, CRC left 0, one segment).
         {"other codec",
-         std::string("OggS\0\x02\0\0\0\0\0\0\0\0\x05\0\0\0\0\0\0\0\0\0\0\0\x01\x08", 28) + "OpusHead"},
+         std::string("OggS\0\x02\0\0\0\0\0\0\0\0\x05\0\0\0\0\0\0\0\0\0\0\0\x01\x08", 28) + "OpusHead",
+         "no Vorbis stream"},
     };
+    bwtest::LogCapture log;
     for (const auto& c : cases)
     {
-        const std::string path = m_Dir.File("bad.ogg");
+        const std::string path = m_Dir.File(std::string(c.name) + ".ogg");
         bwtest::WriteFile(path, c.bytes);
-        EXPECT_FALSE(m_Stream.Open(path.c_str())) << c.name;
-        EXPECT_FALSE(m_Stream.IsOpen()) << c.name;
-        EXPECT_TRUE(m_Stream.IsEnd()) << c.name;
-        EXPECT_EQ(0, m_Stream.Read(nullptr, 100)) << c.name;
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            EXPECT_FALSE(m_Stream.Open(path.c_str())) << c.name;
+            EXPECT_FALSE(m_Stream.IsOpen()) << c.name;
+            EXPECT_TRUE(m_Stream.IsEnd()) << c.name;
+            EXPECT_EQ(0, m_Stream.Read(nullptr, 100)) << c.name;
+        }
+        EXPECT_EQ(
+            log.CountLines("sound", 2, path + ": " + c.problem + ": \"" + c.why + "\", silence is used"), 1u)
+            << c.name << "\n"
+            << log.Text();
     }
-    EXPECT_FALSE(m_Stream.Open(m_Dir.File("missing.ogg").c_str()));
+    const std::string missing = m_Dir.File("missing.ogg");
+    EXPECT_FALSE(m_Stream.Open(missing.c_str()));
+    EXPECT_TRUE(log.HasLine("sound", 2, missing + ": cannot be read: \"no such file\", silence is used"));
 }
 
 // A chained file plays only its first logical stream.

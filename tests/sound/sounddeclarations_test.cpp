@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/datareport.h"
 #include "core/littleendian.h"
 #include "tests/core/logcapture.h"
 #include "tests/support/testsupport.h"
@@ -197,38 +198,125 @@ TEST_F(SoundDeclarationsTest, CorruptCacheIsRefusedForTheXml)
     EXPECT_TRUE(CSoundDeclarations::IsValidImage(image.data(), image.size()));
 }
 
-// Numbers that are not finite never reach the sounds: each is left out with
-// a warning and its field keeps the default.
-TEST_F(SoundDeclarationsTest, NumbersThatAreNotFiniteAreLeftOut)
+// What the table refuses, clamps, replaces or ignores is told once, with the
+// element, the attribute, what was found and what is used instead; the values
+// stay what the loader always made of them.
+TEST_F(SoundDeclarationsTest, EveryWrongValueIsToldWithItsElementAndAttribute)
 {
+    std::filesystem::create_directories("sounds");
+    bwtest::WriteFile("sounds/a.ogg", "");
+    const std::string longName(130, 'n');
     bwtest::WriteFile("properties/sounds.xml", R"(<?xml version="1.0" encoding="utf-8"?>
 <sounds>
-  <sound id="odd" file="a.ogg" volume="nan" balance="inf" concurrent_sound_play_delay="1e999" speed="-nan"/>
-  <sound id="fine" file="a.ogg" volume="40" balance="0.5"/>
+  <sound volume="nan" id="odd" file="sounds/a.ogg" balance="inf" concurrent_sound_play_delay="1e999" speed="-nan"/>
+  <sound id="loud" file="sounds/a.ogg" volume="150" balance="-3" priority="-5" repeat="-7" speed="2"/>
+  <sound id="words" file="sounds/a.ogg" volume="12abc" priority="x7" repeat="" max_concurrent_sound_play="99999999999"/>
+  <sound_group flags="load_on_demand">
+    <sound id="many" file="sounds/a.ogg" max_concurrent_sound_play="2147483647"/>
+    <sound id="none" file="sounds/a.ogg" max_concurrent_sound_play="0"/>
+  </sound_group>
+  <sound id="lost" file="Sounds\Lost.ogg"/>
+  <sound id="odd" file="sounds/a.ogg" volume="40" repeat="-2" speed="1"/>
+  <sound id=")" + longName + R"(" file="sounds/a.ogg" group_template="g"/>
 </sounds>)");
     bwtest::LogCapture log;
     CSoundDeclarations table;
     ASSERT_TRUE(table.LoadXml("properties/sounds.xml"));
-    ASSERT_EQ(2, table.GetCount());
-    const SoundDeclaration odd = table.GetRecord(0);
+    ASSERT_EQ(8, table.GetCount());
+    const SoundDeclaration odd = table.GetRecord(0), words = table.GetRecord(2);
     EXPECT_EQ(-2.0f, odd.volume);
     EXPECT_EQ(-2.0f, odd.balance);
     EXPECT_EQ(-2.0f, odd.playDelay);
     EXPECT_EQ(-2.0f, odd.speed);
-    EXPECT_EQ(40.0f, table.GetRecord(1).volume);
-    EXPECT_EQ(0.5f, table.GetRecord(1).balance);
-    const struct
-    {
-        const char* name;
-        const char* text;
-    } fields[] = {
-        {"volume", "nan"}, {"balance", "inf"}, {"concurrent_sound_play_delay", "1e999"}, {"speed", "-nan"}};
-    for (const auto& f : fields)
-        EXPECT_TRUE(log.HasLine("sound", 2,
-                                std::string("properties/sounds.xml: the ") + f.name + " \"" + f.text +
-                                    "\" of a sound is not a finite number; ignored"))
-            << f.name << log.Text();
+    EXPECT_EQ(12.0f, words.volume);
+    EXPECT_EQ(0, words.priority);
+    EXPECT_EQ(0, words.repeat);
+    EXPECT_EQ(2147483647, words.maximumConcurrent);
+    EXPECT_EQ(std::string(87, 'n'), table.GetRecord(7).id.c_str());
+    EXPECT_EQ(40.0f, table.GetRecord(6).volume);
+
+    const std::string cut = "\"" + std::string(87, 'n') + "\"";
+    const std::string cutPlace = "sounds/sound[" + longName + "]: ";
+    const char* const lines[] = {
+        "sounds/sound[odd]: attribute \"volume\" is not a number: \"nan\", the default is used",
+        "sounds/sound[odd]: attribute \"balance\" is not a number: \"inf\", the default is used",
+        "sounds/sound[odd]: attribute \"concurrent_sound_play_delay\" is out of range: \"1e999\", the "
+        "default is "
+        "used",
+        "sounds/sound[odd]: attribute \"speed\" is not a number: \"-nan\", the default is used",
+        "sounds/sound[loud]: attribute \"volume\" is out of range: \"150\", 100 is used",
+        "sounds/sound[loud]: attribute \"balance\" is out of range: \"-3\", -1 is used",
+        "sounds/sound[loud]: attribute \"priority\" is out of range: \"-5\", 0 is used",
+        "sounds/sound[loud]: attribute \"repeat\" is out of range: \"-7\", -1 (endless) is used",
+        "sounds/sound[loud]: attribute \"speed\" is ignored: \"2\", 1 (sounds play at their own speed) is "
+        "used",
+        "sounds/sound[words]: attribute \"volume\" is not a number: \"12abc\", 12 is used",
+        "sounds/sound[words]: attribute \"priority\" is not a whole number: \"x7\", 0 is used",
+        "sounds/sound[words]: attribute \"repeat\" is not a whole number: \"\", 0 is used",
+        "sounds/sound[words]: attribute \"max_concurrent_sound_play\" is out of range: \"99999999999\", "
+        "2147483647 is used",
+        "sounds/sound[words]: attribute \"max_concurrent_sound_play\" is out of range: \"2147483647\", 64 "
+        "(the "
+        "channels that play at once) is used",
+        "sounds/sound_group/sound[many]: attribute \"max_concurrent_sound_play\" is out of range: "
+        "\"2147483647\", "
+        "64 (the channels that play at once) is used",
+        "sounds/sound_group/sound[none]: attribute \"max_concurrent_sound_play\" lets no instance play: "
+        "\"0\"",
+        "sounds/sound[lost]: attribute \"file\" names a missing file: \"sounds/lost.ogg\", no sound is used",
+        "sounds/sound[odd]: attribute \"id\" is a duplicate: \"odd\", the last declaration is used",
+    };
+    for (const char* line : lines)
+        EXPECT_EQ(log.CountLines("sound", 2, std::string("properties/sounds.xml: ") + line), 1u)
+            << line << "\n"
+            << log.Text();
+    EXPECT_EQ(log.CountLines("sound", 2,
+                             "properties/sounds.xml: " + cutPlace +
+                                 "attribute \"id\" is longer than 87 characters: \"" + longName + "\", " +
+                                 cut + " is used"),
+              1u)
+        << log.Text();
+    // The second "odd" holds only values the sounds take as they stand.
+    EXPECT_EQ(log.Text().find("sound[odd]: attribute \"volume\" is out of range"), std::string::npos);
     EXPECT_TRUE(CSoundDeclarations::IsValidImage(table.GetData(), table.GetSize()));
+
+    // Loaded again, nothing is told twice.
+    ASSERT_TRUE(table.LoadXml("properties/sounds.xml"));
+    EXPECT_EQ(
+        log.CountLines("sound", 2,
+                       "properties/sounds.xml: sounds/sound[lost]: attribute \"file\" names a missing file: "
+                       "\"sounds/lost.ogg\", no sound is used"),
+        1u);
+}
+
+// A cache holds no elements: its records are named by their ids.
+TEST_F(SoundDeclarationsTest, ACacheTellsWhatItHoldsByTheRecordsIds)
+{
+    bwtest::WriteFile("properties/sounds.xml", R"(<?xml version="1.0" encoding="utf-8"?>
+<sounds><sound id="twice" file="a.ogg"/><sound id="twice" file="a.ogg" volume="-1"/></sounds>)");
+    {
+        CSoundDeclarations compiled;
+        ASSERT_TRUE(compiled.Load());
+        ASSERT_TRUE(compiled.WriteBindump());
+    }
+    bwtest::WriteFile("a.ogg", "");
+    bw::diag::ForgetDataReports();
+    bwtest::LogCapture log;
+    CSoundDeclarations table;
+    ASSERT_TRUE(table.Load());
+    ASSERT_FALSE(table.IsOwned());
+    EXPECT_EQ(table.GetPlace(1), "properties/sounds.bindump: sound[twice]");
+    EXPECT_TRUE(
+        log.HasLine("sound", 2,
+                    "properties/sounds.bindump: sound[twice]: attribute \"id\" is a duplicate: \"twice\", "
+                    "the last declaration is used"))
+        << log.Text();
+    EXPECT_TRUE(log.HasLine(
+        "sound", 2,
+        "properties/sounds.bindump: sound[twice]: attribute \"volume\" is out of range: \"-1\", 0 is used"));
+    EXPECT_EQ(log.Text().find("properties/sounds.bindump: sound[twice]: attribute \"file\""),
+              std::string::npos)
+        << log.Text();
 }
 
 TEST_F(SoundDeclarationsTest, NoFileMeansNoSounds)
