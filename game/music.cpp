@@ -1,5 +1,7 @@
 #include "game/music.h"
 
+#include "core/datanumbers.h"
+#include "core/datareport.h"
 #include "core/log.h"
 #include "core/settings.h"
 #include "core/timemanager.h"
@@ -8,7 +10,10 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace game
 {
@@ -28,16 +33,40 @@ unsigned PlayDeclared(const bw::Identifier& sound)
 
 // A fade shorter than nothing (or no number) would leave its groups at the
 // wrong volume for ever: it takes no time instead.
-float ReadFadeTime(const std::string& text)
+float ReadFadeTime(const bw::core::CSettingsGroup& options)
 {
-    const float time = std::strtof(text.c_str(), nullptr);
-    if (std::isfinite(time) && time >= 0)
-        return time;
-    bw::diag::CLog::GetInstance()->Write("game", bw::diag::LogWarning,
-                                         "Constants/tracks_options: \"fade_time\" \"%s\" is negative or no "
-                                         "number; 0 is used",
-                                         text.c_str());
-    return 0;
+    const std::string& text = options.GetValue("fade_time");
+    const bw::diag::Decimal time = bw::diag::ReadDecimal(text.c_str());
+    if (time.problem || time.value < 0)
+    {
+        const bool number =
+            std::isfinite(time.value) && time.value >= 0 && time.problem != bw::diag::OutOfRange;
+        const float used = number ? static_cast<float>(time.value) : 0.0f;
+        bw::diag::ReportData("game", options, "fade_time", time.problem ? time.problem : bw::diag::OutOfRange,
+                             text, bw::diag::ShownFloat(used));
+        return used;
+    }
+    return static_cast<float>(time.value);
+}
+
+// What no sound of the audio manager answers to plays nothing: a sound id
+// that names a track group, or no declared sound.
+void ReportSilentTrack(const bw::core::CSettingsGroup& element, const char* attribute,
+                       const std::map<bw::Identifier, int, bw::StringLess>& groups)
+{
+    const bw::Identifier sound = element.GetValueAs<bw::Identifier>(attribute);
+    if (sound.empty() || Audio().IsSound(sound))
+        return;
+    const char* problem =
+        groups.count(sound) ? "names a track group, not a sound" : "names no declared sound";
+    bw::diag::ReportData("game", element, attribute, problem, sound.c_str(), "no sound");
+}
+
+void ReportBeyond(const bw::core::CSettingsGroup& element, const char* attribute, const char* what, int limit)
+{
+    bw::diag::ReportData("game", element, "",
+                         ("is ignored, there are at most " + std::to_string(limit) + " " + what).c_str(),
+                         element.GetValue(attribute), "");
 }
 } // namespace
 
@@ -73,27 +102,49 @@ void CTrackManager::LoadTracksOptions(const bw::core::CSettingsGroup& constants)
 {
     const bw::core::CSettingsGroup& options = constants.GetChild("tracks_options");
     if (options.IsValue("fade_time"))
-        m_FadeTime = ReadFadeTime(options.GetValue("fade_time"));
+        m_FadeTime = ReadFadeTime(options);
     m_GroupCount = 0;
     m_Ids.clear();
-    for (const bw::core::CSettingsGroup* child = options.GetFirstChildRef();
-         child && m_GroupCount < MaxGroups; child = child->GetNextSiblingRef())
+    std::vector<const bw::core::CSettingsGroup*> elements;
+    for (const bw::core::CSettingsGroup* child = options.GetFirstChildRef(); child;
+         child = child->GetNextSiblingRef())
     {
         if (child->GetId().CompareChars("track_group") != 0)
             continue;
+        if (m_GroupCount == MaxGroups)
+        {
+            ReportBeyond(*child, "id", "track groups", MaxGroups);
+            continue;
+        }
+        elements.push_back(child);
         Group& group = m_Groups[m_GroupCount];
         group = Group();
         group.id = child->GetValueAs<bw::Identifier>("id");
         group.loopTrack = child->GetValueAs<bw::Identifier>("loop_track");
-        for (const bw::core::CSettingsGroup* item = child->GetFirstChildRef();
-             item && group.entryCount < MaxEntries; item = item->GetNextSiblingRef())
+        for (const bw::core::CSettingsGroup* item = child->GetFirstChildRef(); item;
+             item = item->GetNextSiblingRef())
         {
+            if (group.entryCount == MaxEntries)
+            {
+                ReportBeyond(*item, "track", "tracks in a group", MaxEntries);
+                continue;
+            }
             Entry& entry = group.entries[group.entryCount++];
             entry.track = item->GetValueAs<bw::Identifier>("track");
             entry.preTrack = item->GetValueAs<bw::Identifier>("pre_track");
             entry.type = item->GetValueAs<bw::Identifier>("type");
         }
         m_Ids[group.id] = m_GroupCount++;
+    }
+    // Once every group is known: a loop track may name a later one.
+    for (size_t g = 0; g < elements.size(); ++g)
+    {
+        ReportSilentTrack(*elements[g], "loop_track", m_Ids);
+        int entry = 0;
+        for (const bw::core::CSettingsGroup* item = elements[g]->GetFirstChildRef();
+             item && entry < m_Groups[g].entryCount; item = item->GetNextSiblingRef(), ++entry)
+            for (const char* attribute : {"track", "pre_track"})
+                ReportSilentTrack(*item, attribute, m_Ids);
     }
 }
 

@@ -96,6 +96,45 @@ TEST_F(TrackManagerTest, TheConfigurationKeepsFiveGroupsAndTheDefaultFade)
     EXPECT_EQ(m_Tracks->GetGroupCount(), 0);
 }
 
+// What would play nothing, and what is beyond the limits, is told with its
+// element and attribute.
+TEST_F(TrackManagerTest, ATrackThatNamesNoSoundIsTold)
+{
+    bwtest::LogCapture log;
+    std::string many;
+    for (int i = 0; i < 11; ++i)
+        many += "<track track=\"c" + std::to_string(i % 3) + "\"/>";
+    Configure((R"(<?xml version="1.0"?><Constants><tracks_options>
+  <track_group id="menu" loop_track="calm"/>
+  <track_group id="calm"><track track="c0" pre_track="nothing" type="quiet"/></track_group>
+  <track_group id="lost" loop_track="no_such_sound"/>
+  <track_group id="full">)" +
+               many + R"(</track_group>
+  <track_group id="fine" loop_track="long"/>
+  <track_group id="sixth"/>
+</tracks_options></Constants>)")
+                  .c_str());
+    EXPECT_EQ(m_Tracks->GetGroupCount(), 5);
+    const char* const lines[] = {
+        "Constants/tracks_options/track_group[menu]: attribute \"loop_track\" names a track group, not a "
+        "sound: "
+        "\"calm\", no sound is used",
+        "Constants/tracks_options/track_group[calm]/track: attribute \"pre_track\" names no declared sound: "
+        "\"nothing\", no sound is used",
+        "Constants/tracks_options/track_group[lost]: attribute \"loop_track\" names no declared sound: "
+        "\"no_such_sound\", no sound is used",
+        "Constants/tracks_options/track_group[full]/track: is ignored, there are at most 10 tracks in a "
+        "group: "
+        "\"c1\"",
+        "Constants/tracks_options/track_group[sixth]: is ignored, there are at most 5 track groups: "
+        "\"sixth\""};
+    for (const char* line : lines)
+        EXPECT_EQ(log.CountLines("game", 2, std::string("constants: ") + line), 1u) << line << "\n"
+                                                                                    << log.Text();
+    EXPECT_EQ(log.Text().find("\"long\""), std::string::npos) << log.Text();
+    EXPECT_EQ(log.Text().find("\"c0\""), std::string::npos) << log.Text();
+}
+
 TEST_F(TrackManagerTest, APreTrackPlaysOnlyWhenTheKindOfMusicChanges)
 {
     Configure(Tracks);
@@ -198,9 +237,11 @@ TEST_F(TrackManagerTest, AFadeTimeBelowNothingOrNoNumberTakesNoTime)
 </tracks_options></Constants>)")
                       .c_str());
         EXPECT_FLOAT_EQ(m_Tracks->GetFadeTime(), 0.0f);
+        const std::string problem = text[0] == '-' ? "is out of range" : "is not a number";
         EXPECT_TRUE(log.HasLine("game", 2,
-                                std::string("Constants/tracks_options: \"fade_time\" \"") + text +
-                                    "\" is negative or no number; 0 is used"));
+                                "constants: Constants/tracks_options: attribute \"fade_time\" " + problem +
+                                    ": \"" + text + "\", 0 is used"))
+            << log.Text();
         m_Tracks->InitTracks();
         m_Tracks->SetActiveGroup(Identifier("calm"));
         Tick(10);
