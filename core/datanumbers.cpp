@@ -4,8 +4,8 @@
 #include "core/numbers.h"
 
 #include <cerrno>
-#include <charconv>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 

@@ -1,12 +1,18 @@
 #include "core/resources.h"
 
+#include "core/datanumbers.h"
+#include "core/datareport.h"
 #include "core/gamepack.h"
 #include "core/log.h"
 #include "core/textutils.h"
 #include "core/xml.h"
+#include "core/xmlplace.h"
 
 #include <cstdlib>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace bw
 {
@@ -27,6 +33,29 @@ const Identifier* Pooled(const char* text, size_t length)
     return InternString(Identifier(text, length));
 }
 
+bool IsName(const std::string& name, const char* expected)
+{
+    return misc::EqualsIgnoringCase(name.c_str(), name.size(), expected);
+}
+
+// A colour as a signed decimal 0xAARRGGBB; its low 32 bits count, so "-1" and
+// "4294967295" are both opaque white. problem: why the text is no such number.
+struct ColorText
+{
+    uint32_t argb;
+    const char* problem;
+};
+
+ColorText ReadColor(const char* text)
+{
+    const long long value = std::strtoll(text, nullptr, 10);
+    const diag::WholeNumber whole = diag::ReadWholeNumber(text);
+    const char* problem = whole.problem == diag::NotAWholeNumber             ? whole.problem
+                          : value < INT32_MIN || value > int64_t(UINT32_MAX) ? diag::OutOfRange
+                                                                             : nullptr;
+    return ColorText{static_cast<uint32_t>(value), problem};
+}
+
 // What a level of the XML stands for (the reader's first two user words).
 enum class LevelKind
 {
@@ -40,20 +69,33 @@ enum class LevelKind
 class DeclarationParser
 {
 public:
-    explicit DeclarationParser(CDeclarationGroup& target) : m_Target(target) {}
+    DeclarationParser(CDeclarationGroup& target, const char* source)
+        : m_Target(target), m_Places(source ? source : "")
+    {
+    }
 
     static void OnElementBegin(void* context, XmlLevel* levels, int depth)
     {
         static_cast<DeclarationParser*>(context)->ElementBegin(levels, depth);
     }
-    static void OnAttribute(void* context, XmlLevel* levels, int depth, const XmlSpan& name,
-                            const XmlSpan& value, bool)
+    static void OnAttribute(void* context, XmlLevel*, int, const XmlSpan& name, const XmlSpan& value, bool)
     {
-        static_cast<DeclarationParser*>(context)->Attribute(levels[depth], name, value);
+        static_cast<DeclarationParser*>(context)->m_Attributes.emplace_back(
+            std::string(name.Ptr, static_cast<size_t>(name.Length)),
+            std::string(value.Ptr, static_cast<size_t>(value.Length)));
     }
+    // The attributes are taken when the start tag is whole, so that a report
+    // names the element by its id.
     static void OnStartTagEnd(void* context, XmlLevel* levels, int depth)
     {
-        static_cast<DeclarationParser*>(context)->StartTagEnd(levels[depth]);
+        DeclarationParser& parser = *static_cast<DeclarationParser*>(context);
+        for (const auto& attribute : parser.m_Attributes)
+            if (IsName(attribute.first, "id"))
+                parser.m_Places.SetId(depth, attribute.second);
+        for (const auto& attribute : parser.m_Attributes)
+            parser.Attribute(levels[depth], depth, attribute.first, attribute.second);
+        parser.m_Attributes.clear();
+        parser.StartTagEnd(levels[depth], depth);
     }
 
 private:
@@ -69,6 +111,8 @@ private:
 
     void ElementBegin(XmlLevel* levels, int depth)
     {
+        m_Places.Begin(levels, depth);
+        m_Attributes.clear();
         XmlLevel& level = levels[depth];
         SetLevel(level, LevelKind::None, nullptr);
         if (depth == 0)
@@ -95,31 +139,46 @@ private:
         }
     }
 
-    void Attribute(XmlLevel& level, const XmlSpan& name, const XmlSpan& value)
+    void Report(int depth, const std::string& attribute, const char* problem, const std::string& found,
+                const std::string& used) const
     {
-        const size_t nameLength = static_cast<size_t>(name.Length);
-        const size_t valueLength = static_cast<size_t>(value.Length);
-        switch (KindOf(level))
-        {
-        case LevelKind::Group:
-        {
-            CDeclarationGroup& group = *static_cast<CDeclarationGroup*>(level.User[0]);
-            if (misc::EqualsIgnoringCase(name.Ptr, nameLength, "id"))
-                group.m_Name = Pooled(value.Ptr, valueLength);
-            else if (misc::EqualsIgnoringCase(name.Ptr, nameLength, "flags"))
-                group.m_Flags = 0;
-            break;
-        }
-        case LevelKind::Declaration:
-            static_cast<Declaration*>(level.User[0])
-                ->SetAttribute(name.Ptr, nameLength, value.Ptr, valueLength);
-            break;
-        case LevelKind::None:
-            break;
-        }
+        diag::ReportData(LogChannel, m_Places.Location(depth), attribute.c_str(), problem, found, used);
     }
 
-    void StartTagEnd(XmlLevel& level)
+    void Attribute(XmlLevel& level, int depth, const std::string& name, const std::string& value)
+    {
+        const LevelKind kind = KindOf(level);
+        if (kind == LevelKind::None)
+            return;
+        // Every value goes through an identifier's room.
+        const Identifier text(value.c_str(), value.size());
+        if (text.Length() != value.size())
+            Report(depth, name, "is longer than 87 characters", value,
+                   "\"" + std::string(text.c_str()) + "\"");
+        if (kind == LevelKind::Group)
+        {
+            CDeclarationGroup& group = *static_cast<CDeclarationGroup*>(level.User[0]);
+            if (IsName(name, "id"))
+                group.m_Name = Pooled(value.c_str(), value.size());
+            else if (IsName(name, "flags"))
+            {
+                if (!value.empty() && value != "0")
+                    Report(depth, name, diag::IgnoredValue, value, "0");
+                group.m_Flags = 0;
+            }
+            return;
+        }
+        if (IsName(name, "color"))
+        {
+            const ColorText color = ReadColor(text.c_str());
+            if (color.problem)
+                Report(depth, name, color.problem, value, std::to_string(color.argb));
+        }
+        static_cast<Declaration*>(level.User[0])
+            ->SetAttribute(name.c_str(), name.size(), value.c_str(), value.size());
+    }
+
+    void StartTagEnd(XmlLevel& level, int depth)
     {
         if (KindOf(level) != LevelKind::Declaration)
             return;
@@ -128,14 +187,14 @@ private:
         // Pooled ids compare by pointer.
         if (m_Ids.insert(&declaration.GetId()).second)
             return;
-        diag::CLog::GetInstance()->Write(LogChannel, diag::LogWarning,
-                                         "Resource declaration \"%s\" already loaded.",
-                                         declaration.GetId().c_str());
+        Report(depth, "id", diag::DuplicateId, declaration.GetId().c_str(), "the first declaration");
         m_Open->pop_back();
         SetLevel(level, LevelKind::None, nullptr);
     }
 
     CDeclarationGroup& m_Target;
+    CXmlPlaces m_Places;
+    std::vector<std::pair<std::string, std::string>> m_Attributes;
     std::set<const Identifier*> m_Ids;
     // The declarations that the open declaration was appended to.
     std::vector<FontDeclaration>* m_Open = nullptr;
@@ -155,8 +214,7 @@ void FontDeclaration::SetAttribute(const char* name, size_t nameLength, const ch
     else if (misc::EqualsIgnoringCase(name, nameLength, "file"))
         m_File = text.c_str();
     else if (misc::EqualsIgnoringCase(name, nameLength, "color"))
-        // The low 32 bits: "-1" and "4294967295" are both opaque white.
-        m_Color = graphics::Color::FromARGB(static_cast<uint32_t>(std::strtoll(text.c_str(), nullptr, 10)));
+        m_Color = graphics::Color::FromARGB(ReadColor(text.c_str()).argb);
 }
 
 CDeclarationGroup::CDeclarationGroup() : m_Name(EmptyId()), m_Flags(0) {}
@@ -180,7 +238,7 @@ bool CResourceDeclarations::Parse(const void* data, size_t size, const Identifie
             target = &m_ChildGroups.back();
         }
     }
-    DeclarationParser parser(*target);
+    DeclarationParser parser(*target, source);
     const bool parsed =
         ParseXml(data, size, &parser, &DeclarationParser::OnElementBegin, &DeclarationParser::OnAttribute,
                  &DeclarationParser::OnStartTagEnd, nullptr, nullptr, source);

@@ -6,7 +6,9 @@
 // inside it "group" elements (attributes "id", "flags") are child groups and
 // "font" elements (attributes "id", "image", "file", "color") declarations,
 // tags and attribute names in any case. Other elements are ignored with
-// everything inside them.
+// everything inside them. What is not taken as written is reported once with
+// its element: a value cut to an identifier's room, a colour that is no
+// 32-bit number, a group's flags text (never read) and a duplicate id.
 #pragma once
 
 #include "core/color.h"
@@ -97,7 +99,7 @@ public:
     // The parse step on its own; the first child group named groupName
     // (case-sensitive) is the target, a new one when there is none. A
     // declaration whose id was already declared in the same data is logged
-    // and dropped: the first one wins.
+    // and dropped: the first one wins. source names the data in reports.
     bool Parse(const void* data, size_t size, const Identifier& groupName, const char* source = nullptr);
 };
 } // namespace core

@@ -1,5 +1,6 @@
 #include "core/settings.h"
 
+#include "core/datareport.h"
 #include "core/fsutils.h"
 #include "core/gamepack.h"
 #include "core/log.h"
@@ -148,6 +149,16 @@ struct MergeContext
     const char* source;
 };
 
+// A tag or attribute name beyond an identifier's room is cut to it.
+void ReportCut(const CSettingsGroup& group, const char* attribute, const std::string& name,
+               const Identifier& cut)
+{
+    diag::ReportData(
+        LogChannel, group, attribute,
+        ("has a name longer than " + std::to_string(Identifier::Capacity - 1) + " characters").c_str(), name,
+        "\"" + std::string(cut.c_str()) + "\"");
+}
+
 bool IsWrapper(const XmlLevel& level)
 {
     return level.User[WrapperWord] != nullptr;
@@ -178,7 +189,8 @@ void OnElementBegin(void* context, XmlLevel* levels, int depth)
         level.User[WrapperWord] = &level;
         return;
     }
-    const Identifier tag(level.Name, static_cast<size_t>(level.NameLength));
+    Identifier tag;
+    const bool whole = tag.AssignRange(level.Name, static_cast<size_t>(level.NameLength));
     SettingsGroupPtrT group = boost::make_shared<CSettingsGroup>(tag);
     const Identifier* name = nullptr;
     CSettingsGroup* parent = ParentOf(*static_cast<MergeContext*>(context), levels, depth, name);
@@ -187,14 +199,24 @@ void OnElementBegin(void* context, XmlLevel* levels, int depth)
     if (parent == static_cast<MergeContext*>(context)->root)
         group->SetSourceFile(static_cast<MergeContext*>(context)->source);
     level.User[GroupWord] = group.get();
+    if (!whole)
+        ReportCut(*group, "", std::string(level.Name, static_cast<size_t>(level.NameLength)), tag);
 }
 
 void OnAttribute(void*, XmlLevel* levels, int depth, const XmlSpan& name, const XmlSpan& value, bool)
 {
     XmlLevel& level = levels[depth];
     if (CSettingsGroup* group = static_cast<CSettingsGroup*>(level.User[GroupWord]))
-        group->AddValue(Identifier(name.Ptr, static_cast<size_t>(name.Length)),
-                        std::string(value.Ptr, static_cast<size_t>(value.Length)));
+    {
+        Identifier key;
+        const std::string text(value.Ptr, static_cast<size_t>(value.Length));
+        if (!key.AssignRange(name.Ptr, static_cast<size_t>(name.Length)))
+            ReportCut(*group, "", std::string(name.Ptr, static_cast<size_t>(name.Length)), key);
+        // The last of two counts.
+        if (group->IsValue(key))
+            diag::ReportData(LogChannel, *group, key.c_str(), diag::DuplicateId, text, "the last value");
+        group->AddValue(key, text);
+    }
     else if (IsWrapper(level) && misc::EqualsIgnoringCase(name.Ptr, static_cast<size_t>(name.Length), "name"))
         level.User[NameWord] =
             const_cast<Identifier*>(Pooled(Identifier(value.Ptr, static_cast<size_t>(value.Length))));

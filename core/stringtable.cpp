@@ -1,6 +1,8 @@
 #include "core/stringtable.h"
 
 #include "core/atomicfile.h"
+#include "core/datanumbers.h"
+#include "core/datareport.h"
 #include "core/fsutils.h"
 #include "core/idpool.h"
 #include "core/littleendian.h"
@@ -11,11 +13,13 @@
 #include "core/textconvert.h"
 #include "core/textutils.h"
 #include "core/xml.h"
+#include "core/xmlplace.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 namespace bw
 {
@@ -33,31 +37,55 @@ const char* const CorruptCacheText = "strings.bindump is corrupted or contains w
 const size_t BlockHeaderSize = 8;
 const size_t BlockEntrySize = 8;
 
+// What the reader's callbacks build: the strings in document order, each
+// with the place of its element, and the id that waits for its text.
 struct XmlContext
 {
+    XmlContext() : places(XmlPath) {}
+
+    core::CXmlPlaces places;
     bool idPending = false;
     int pendingDepth = 0;
     int32_t id = 0;
-    std::vector<std::pair<int32_t, std::wstring>> strings;
+    std::string idText;
+    struct String
+    {
+        int32_t id;
+        std::wstring text;
+        std::string place;
+        std::string idText;
+    };
+    std::vector<String> strings;
 };
 
-// A decimal id as the C library reads it ("12abc" is 12), within int range.
-int32_t ReadId(const core::XmlSpan& value)
+void ReportId(const std::string& where, const char* problem, const std::string& text, const std::string& used)
 {
-    const Identifier text(value.Ptr, static_cast<size_t>(value.Length));
-    const long id = std::strtol(text.c_str(), nullptr, 10);
-    return static_cast<int32_t>(std::max<long>(INT32_MIN, std::min<long>(INT32_MAX, id)));
+    diag::ReportData(LogChannel, where, "id", problem, text, used);
 }
 
+void OnElementBegin(void* context, core::XmlLevel* levels, int depth)
+{
+    static_cast<XmlContext*>(context)->places.Begin(levels, depth);
+}
+
+// A decimal id as the C library reads it ("12abc" is 12), within int range.
 void OnAttribute(void* context, core::XmlLevel*, int depth, const core::XmlSpan& name,
                  const core::XmlSpan& value, bool)
 {
     if (!EqualsIgnoringCase(name.Ptr, static_cast<size_t>(name.Length), "id"))
         return;
     XmlContext& xml = *static_cast<XmlContext*>(context);
-    xml.id = ReadId(value);
+    xml.idText.assign(value.Ptr, static_cast<size_t>(value.Length));
+    xml.places.SetId(depth, xml.idText);
+    const diag::WholeNumber id = diag::ReadWholeNumber(xml.idText.c_str());
+    xml.id = id.value;
     xml.idPending = true;
     xml.pendingDepth = depth;
+    const std::string where = xml.places.Location(depth);
+    if (id.problem)
+        ReportId(where, id.problem, xml.idText, std::to_string(id.value));
+    else if (id.value < 0)
+        ReportId(where, "is negative, no \"$\" marker can name it", xml.idText, "");
 }
 
 // An id that found no text ends with its element, so that it cannot name a
@@ -66,7 +94,11 @@ void OnElementEnd(void* context, core::XmlLevel*, int depth)
 {
     XmlContext& xml = *static_cast<XmlContext*>(context);
     if (xml.idPending && depth <= xml.pendingDepth)
+    {
+        ReportId(xml.places.Location(xml.pendingDepth), "is ignored, its element has no text", xml.idText,
+                 "");
         xml.idPending = false;
+    }
 }
 
 void OnText(void* context, core::XmlLevel* levels, int depth, bool)
@@ -78,7 +110,17 @@ void OnText(void* context, core::XmlLevel* levels, int depth, bool)
     std::string text(level.Text, static_cast<size_t>(level.TextLength));
     // A decoded text counts its terminator.
     text.resize(std::strlen(text.c_str()));
-    xml.strings.emplace_back(xml.id, Utf8ToWide(text));
+    const std::string where = xml.places.Location(depth);
+    std::wstring wide = Utf8ToWide(text);
+    if (wide.empty() && !text.empty())
+        diag::ReportData(
+            LogChannel, where, "",
+            ("has a text longer than " + std::to_string(ConversionBufferUnits - 1) + " characters").c_str(),
+            std::to_string(text.size()) + " bytes", "an empty text");
+    else if (WideToUtf8(wide) != text)
+        diag::ReportData(LogChannel, where, "", "has a text that is not UTF-8",
+                         std::to_string(text.size()) + " bytes", "U+FFFD for each broken sequence");
+    xml.strings.push_back(XmlContext::String{xml.id, std::move(wide), where, xml.idText});
     xml.idPending = false;
 }
 } // namespace
@@ -139,7 +181,7 @@ CStringTable::CacheResult CStringTable::LoadCache(const core::CGamePack& pack, c
     const void* data = pack.LoadFile(path, &size);
     if (!data)
         return CacheResult::Missing;
-    const bool read = ReadBlock(static_cast<const unsigned char*>(data), size, magic);
+    const bool read = ReadBlock(static_cast<const unsigned char*>(data), size, magic, path);
     pack.FreeFile(data);
     if (read)
         return CacheResult::Loaded;
@@ -150,7 +192,7 @@ CStringTable::CacheResult CStringTable::LoadCache(const core::CGamePack& pack, c
 
 // Every entry's text must start behind the entry table and end with its
 // terminator inside the block.
-bool CStringTable::ReadBlock(const unsigned char* data, size_t size, uint32_t magic)
+bool CStringTable::ReadBlock(const unsigned char* data, size_t size, uint32_t magic, const char* path)
 {
     if (size < BlockHeaderSize || core::ReadU32LE(data) != magic)
         return false;
@@ -178,6 +220,12 @@ bool CStringTable::ReadBlock(const unsigned char* data, size_t size, uint32_t ma
         Add(core::ReadI32LE(entry), text);
     }
     SortById();
+    for (size_t i = 1; i < m_Entries.size(); ++i)
+        if (m_Entries[i].id == m_Entries[i - 1].id)
+        {
+            const std::string id = std::to_string(m_Entries[i].id);
+            ReportId(std::string(path) + ": string[" + id + "]", diag::DuplicateId, id, "the first string");
+        }
     m_Loaded = true;
     return true;
 }
@@ -192,10 +240,16 @@ void CStringTable::LoadXml(const core::CGamePack& pack)
         return;
     }
     XmlContext xml;
-    core::ParseXml(data, size, &xml, nullptr, &OnAttribute, nullptr, &OnElementEnd, &OnText, XmlPath);
+    core::ParseXml(data, size, &xml, &OnElementBegin, &OnAttribute, nullptr, &OnElementEnd, &OnText, XmlPath);
     pack.FreeFile(data);
+    // Equal ids keep document order: the first one is found.
+    std::set<int32_t> ids;
     for (const auto& string : xml.strings)
-        Add(string.first, string.second);
+    {
+        if (!ids.insert(string.id).second)
+            ReportId(string.place, diag::DuplicateId, string.idText, "the first string");
+        Add(string.id, string.text);
+    }
     SortById();
     m_Loaded = true;
 }

@@ -3,6 +3,11 @@
 // "properties/strings.xml". Texts refer to table strings with "$<id>"
 // markers, which FormatByStringsID expands.
 //
+// What the XML gives wrong is reported once with its element: an id that is
+// no whole number, beyond the int range, negative (no marker names it),
+// given twice (the first string is found) or without a text, and a text the
+// conversion cannot hold.
+//
 // Cache block (little-endian): u32 magic, i32 count, count entries {i32 id,
 // i32 byte offset of the text from the block start} sorted by id, then the
 // zero-terminated texts in 16-bit units (S16, S16L) or 32-bit units (S32L).
@@ -81,7 +86,8 @@ private:
 
     void Clear();
     CacheResult LoadCache(const core::CGamePack& pack, const char* path, uint32_t magic);
-    bool ReadBlock(const unsigned char* data, size_t size, uint32_t magic);
+    // A duplicate id is reported with the cache's path.
+    bool ReadBlock(const unsigned char* data, size_t size, uint32_t magic, const char* path);
     void LoadXml(const core::CGamePack& pack);
     void Add(int32_t id, const std::wstring& text);
     void SortById();

@@ -14,8 +14,8 @@ void CXmlPlaces::Begin(const XmlLevel* levels, int depth)
         return;
     m_Steps.resize(size_t(depth) + 1);
     const XmlLevel& level = levels[depth];
-    m_Steps[size_t(depth)] = Step{std::string(level.Name, size_t(level.NameLength > 0 ? level.NameLength : 0)),
-                                  std::string()};
+    m_Steps[size_t(depth)] =
+        Step{std::string(level.Name, size_t(level.NameLength > 0 ? level.NameLength : 0)), std::string()};
 }
 
 void CXmlPlaces::SetId(int depth, const char* text, size_t length)

@@ -44,9 +44,14 @@ TEST(DataNumbers, ADecimalIsWhatAtofReadsAndTheTextSaysWhatIsWrong)
         double value;
         const char* problem;
     } cases[] = {
-        {"0.5", 0.5, nullptr},     {" 1e30 ", 1e30, nullptr}, {"12abc", 12, bw::diag::NotANumber},
-        {"", 0, bw::diag::NotANumber}, {"1e39", 1e39, bw::diag::OutOfRange}, {"-1e39", -1e39, bw::diag::OutOfRange},
-        {"1e999", INFINITY, bw::diag::OutOfRange}, {"inf", INFINITY, bw::diag::NotANumber},
+        {"0.5", 0.5, nullptr},
+        {" 1e30 ", 1e30, nullptr},
+        {"12abc", 12, bw::diag::NotANumber},
+        {"", 0, bw::diag::NotANumber},
+        {"1e39", 1e39, bw::diag::OutOfRange},
+        {"-1e39", -1e39, bw::diag::OutOfRange},
+        {"1e999", INFINITY, bw::diag::OutOfRange},
+        {"inf", INFINITY, bw::diag::NotANumber},
     };
     for (const auto& c : cases)
     {

@@ -20,10 +20,11 @@ std::string Xml(const std::string& body)
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n" + body;
 }
 
-bool Parse(CResourceDeclarations& declarations, const std::string& body, const char* group = "")
+bool Parse(CResourceDeclarations& declarations, const std::string& body, const char* group = "",
+           const char* source = "properties/fonts.xml")
 {
     const std::string xml = Xml(body);
-    return declarations.Parse(xml.data(), xml.size(), bw::Identifier(group));
+    return declarations.Parse(xml.data(), xml.size(), bw::Identifier(group), source);
 }
 
 const CDeclarationGroup& OnlyChild(const CDeclarationGroup& group)
@@ -67,11 +68,40 @@ TEST(ResourceDeclarations, TheFirstDeclarationOfAnIdWinsWithinOneFile)
     ASSERT_EQ(declarations.GetDeclarations().size(), 2u);
     EXPECT_STREQ(declarations.GetDeclarations()[0].GetImage().c_str(), "first");
     EXPECT_STREQ(declarations.GetDeclarations()[1].GetId().c_str(), "other");
-    EXPECT_EQ(log.CountLines("resdecl", 2, "Resource declaration \"arial\" already loaded."), 1u);
+    const char* const duplicate = "fonts/font[arial]: attribute \"id\" is a duplicate: \"arial\", the first "
+                                  "declaration is used";
+    EXPECT_EQ(log.CountLines("resdecl", 2, std::string("properties/fonts.xml: ") + duplicate), 1u)
+        << log.Text();
 
-    ASSERT_TRUE(Parse(declarations, "<fonts><font id=\"arial\" image=\"third\"/></fonts>"));
+    ASSERT_TRUE(Parse(declarations, "<fonts><font id=\"arial\" image=\"third\"/></fonts>", "", "more.xml"));
     EXPECT_EQ(declarations.GetDeclarations().size(), 3u);
-    EXPECT_EQ(log.CountLines("resdecl", 2, "Resource declaration \"arial\" already loaded."), 1u);
+    EXPECT_EQ(log.Text().find(std::string("more.xml: ") + duplicate), std::string::npos);
+}
+
+// What the declarations do not take as written is told with its element.
+TEST(ResourceDeclarations, AValueNotTakenAsWrittenIsTold)
+{
+    bwtest::LogCapture log;
+    CResourceDeclarations declarations;
+    const std::string longFile = "fonts/" + std::string(90, 'f') + ".xml";
+    ASSERT_TRUE(Parse(declarations, "<fonts><group id=\"menu\" flags=\"bold\"><font color=\"red\" id=\"a\"/>"
+                                    "<font id=\"b\" color=\"99999999999\"/><font id=\"c\" file=\"" +
+                                        longFile + "\" color=\"4294967295\"/></group></fonts>"));
+    const CDeclarationGroup& menu = OnlyChild(declarations);
+    ASSERT_EQ(menu.GetDeclarations().size(), 3u);
+    EXPECT_EQ(menu.GetFlags(), 0u);
+    EXPECT_EQ(menu.GetDeclarations()[0].GetColor(), Color(0, 0, 0, 0));
+    EXPECT_EQ(menu.GetDeclarations()[2].GetColor(), Color(255, 255, 255, 255));
+    const std::string lines[] = {
+        "fonts/group[menu]: attribute \"flags\" is ignored: \"bold\", 0 is used",
+        "fonts/group[menu]/font[a]: attribute \"color\" is not a whole number: \"red\", 0 is used",
+        "fonts/group[menu]/font[b]: attribute \"color\" is out of range: \"99999999999\", 1215752191 is used",
+        "fonts/group[menu]/font[c]: attribute \"file\" is longer than 87 characters: \"" + longFile +
+            "\", \"" + longFile.substr(0, 87) + "\" is used"};
+    for (const std::string& line : lines)
+        EXPECT_EQ(log.CountLines("resdecl", 2, "properties/fonts.xml: " + line), 1u) << line << "\n"
+                                                                                     << log.Text();
+    EXPECT_EQ(log.Text().find("font[c]: attribute \"color\""), std::string::npos);
 }
 
 TEST(ResourceDeclarations, NamedTargetGroupsMergeFiles)

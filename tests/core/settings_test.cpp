@@ -139,6 +139,29 @@ TEST_F(SettingsTest, AMalformedFileFailsButKeepsWhatWasRead)
     EXPECT_TRUE(m_Log.HasLine("core", 3, "CSettings::LoadXml failed on file plain.xml"));
 }
 
+// What the tree does not keep as the file wrote it is told with its element.
+TEST_F(SettingsTest, ATwiceGivenAttributeAndANameCutToItsRoomAreTold)
+{
+    const std::string longTag(100, 't'), longName(90, 'n');
+    ASSERT_TRUE(Load("<constants><window id=\"w\" width=\"800\" width=\"640\"/><" + longTag + " " + longName +
+                         "=\"1\"/></constants>",
+                     "constants.xml"));
+    const CSettingsGroup& constants = m_Settings.GetChild("constants");
+    EXPECT_EQ(constants.GetChild("window").GetValue("width"), "640");
+    const std::string cutTag(87, 't'), cutName(87, 'n');
+    EXPECT_EQ(constants.GetChild(bw::Identifier(cutTag.c_str())).GetValue(bw::Identifier(cutName.c_str())),
+              "1");
+    const std::string lines[] = {
+        "constants.xml: constants/window[w]: attribute \"width\" is a duplicate: \"640\", the last value is "
+        "used",
+        "constants.xml: constants/" + cutTag + ": has a name longer than 87 characters: \"" + longTag +
+            "\", \"" + cutTag + "\" is used",
+        "constants.xml: constants/" + cutTag + ": has a name longer than 87 characters: \"" + longName +
+            "\", \"" + cutName + "\" is used"};
+    for (const std::string& line : lines)
+        EXPECT_EQ(m_Log.CountLines("core", 2, line), 1u) << line << "\n" << m_Log.Text();
+}
+
 TEST_F(SettingsTest, ValuesAreDecoded)
 {
     ASSERT_TRUE(Load("<s v=\"a&amp;b &lt;c&gt; &quot;q&quot;\" w=\"caf\xC3\xA9\"/>"));

@@ -119,6 +119,53 @@ TEST_F(StringTableTest, AnIdWithoutTextDoesNotNameALaterText)
     EXPECT_EQ(m_Table.GetCount(), 1u);
 }
 
+// An id the table takes as the C library reads it, a text it cannot hold
+// and an id without a text are each told with their element; the strings
+// are what they always were.
+TEST_F(StringTableTest, AWrongIdOrTextIsToldWithItsElement)
+{
+    Write("properties/strings.xml",
+          Xml("<s id=\"99999999999\">big</s><s id=\"-1\">minus</s><s id=\"nan\">nan</s><s id=\"\">empty</s>"
+              "<s id=\"7\">first</s><s id=\"7\">second</s><s id=\"8\"/><s id=\"9\">\xC3(</s><s id=\"10\">" +
+              std::string(70000, 'a') + "</s><s id=\"11\">fine</s>"));
+    Load();
+    EXPECT_EQ(Get(2147483647), L"big");
+    EXPECT_EQ(Get(-1), L"minus");
+    EXPECT_EQ(Get(0), L"nan");
+    EXPECT_EQ(Get(7), L"first");
+    EXPECT_EQ(Get(8), L"String \"$8\" has not found!");
+    EXPECT_EQ(Get(9), L"\xFFFD(");
+    EXPECT_EQ(Get(10), L"");
+    const char* const lines[] = {
+        "strings/s[99999999999]: attribute \"id\" is out of range: \"99999999999\", 2147483647 is used",
+        "strings/s[-1]: attribute \"id\" is negative, no \"$\" marker can name it: \"-1\"",
+        "strings/s[nan]: attribute \"id\" is not a whole number: \"nan\", 0 is used",
+        "strings/s: attribute \"id\" is not a whole number: \"\", 0 is used",
+        "strings/s: attribute \"id\" is a duplicate: \"\", the first string is used",
+        "strings/s[7]: attribute \"id\" is a duplicate: \"7\", the first string is used",
+        "strings/s[8]: attribute \"id\" is ignored, its element has no text: \"8\"",
+        "strings/s[9]: has a text that is not UTF-8: \"2 bytes\", U+FFFD for each broken sequence is used",
+        "strings/s[10]: has a text longer than 65534 characters: \"70000 bytes\", an empty text is used",
+    };
+    for (const char* line : lines)
+        EXPECT_EQ(m_Log.CountLines("StringTable", 2, std::string("properties/strings.xml: ") + line), 1u)
+            << line << "\n"
+            << m_Log.Text();
+    EXPECT_EQ(m_Log.Text().find("s[11]"), std::string::npos);
+}
+
+TEST_F(StringTableTest, ADuplicateIdOfACacheIsToldWithTheCache)
+{
+    Write("properties/strings.xml.bin_utf16le", Block(CStringTable::MagicS16L, {{5, L"one"}, {5, L"two"}}));
+    Load();
+    EXPECT_EQ(Get(5), L"one");
+    EXPECT_TRUE(
+        m_Log.HasLine("StringTable", 2,
+                      "properties/strings.xml.bin_utf16le: string[5]: attribute \"id\" is a duplicate: "
+                      "\"5\", the first string is used"))
+        << m_Log.Text();
+}
+
 TEST_F(StringTableTest, FormatByStringsIdExpandsMarkers)
 {
     Write("properties/strings.xml", Xml("<s id=\"1\">Hello</s><s id=\"2\">World</s><s id=\"0\">zero</s>"

@@ -35,8 +35,9 @@ TEST(XmlPlaces, AnElementIsNamedAsTheSettingsTreeNamesIt)
         p.seen.push_back(p.places.Location(depth));
     };
     ASSERT_TRUE(bw::core::ParseXml(xml, sizeof xml - 1, &probe, begin, attribute, tagEnd, nullptr, nullptr));
-    const std::vector<std::string> expected = {
-        "properties/x.xml: root", "properties/x.xml: root/group[g]", "properties/x.xml: root/group[g]/item[a]",
-        "properties/x.xml: root/group[g]/item", "properties/x.xml: root/item[b]"};
+    const std::vector<std::string> expected = {"properties/x.xml: root", "properties/x.xml: root/group[g]",
+                                               "properties/x.xml: root/group[g]/item[a]",
+                                               "properties/x.xml: root/group[g]/item",
+                                               "properties/x.xml: root/item[b]"};
     EXPECT_EQ(probe.seen, expected);
 }
