@@ -6,7 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <set>
 
+#include "core/datanumbers.h"
+#include "core/datareport.h"
 #include "core/littleendian.h"
 #include "core/log.h"
 #include "core/numbers.h"
@@ -147,9 +151,13 @@ float Finite(float v)
     return std::isfinite(v) ? v : 0.0f;
 }
 
+// What one attribute's value is reported with: its problem and what the
+// record holds instead.
+typedef std::function<void(const char* problem, const std::string& used)> ValueReport;
+
 // Up to n floats as "%f %f ...": components that are not read keep what the
-// bytes hold.
-void WriteFloats(uint8_t* at, const char* text, int n)
+// bytes hold; one that is no finite float is 0.
+void WriteFloats(uint8_t* at, const char* text, int n, const ValueReport& report)
 {
     float v[8];
     for (int i = 0; i < n; ++i)
@@ -166,6 +174,27 @@ void WriteFloats(uint8_t* at, const char* text, int n)
         std::sscanf(text, kFormats[n - 1], &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7]);
     for (int i = 0; i < n && i < read; ++i)
         core::WriteF32LE(at + 4 * i, Finite(v[i]));
+    // The same numbers one by one: what is wrong with the text.
+    const char* problem = nullptr;
+    const char* p = text;
+    for (int i = 0; i < n; ++i)
+    {
+        char* end = nullptr;
+        (void)std::strtod(p, &end);
+        if (end == p)
+            break;
+        const diag::Decimal number = diag::ReadDecimal(std::string(p, static_cast<const char*>(end)).c_str());
+        problem = problem ? problem : number.problem;
+        p = end;
+    }
+    if (*p && std::strspn(p, " \t\r\n") != std::strlen(p))
+        problem = diag::NotANumber;
+    if (!problem)
+        return;
+    std::string used;
+    for (int i = 0; i < n; ++i)
+        used += (i ? " " : "") + diag::ShownFloat(core::ReadF32LE(at + 4 * i));
+    report(problem, used);
 }
 
 // The C library's leading decimal integer (0 when none), saturated.
@@ -209,43 +238,74 @@ void Log(int level, const char* format, ...)
 enum WriteResult
 {
     Written,
-    IdTooLong,
-    TextCut
+    IdTooLong
 };
 
-WriteResult WriteField(uint8_t* base, const Field& field, const std::string& value)
+WriteResult WriteField(uint8_t* base, const Field& field, const std::string& value, const ValueReport& report)
 {
     uint8_t* at = base + field.offset;
     const char* text = value.c_str();
     switch (field.kind)
     {
     case FieldFloat:
-        core::WriteF32LE(at, Finite(std::strtof(text, nullptr)));
+    {
+        const diag::Decimal number = diag::ReadDecimal(text);
+        const float stored =
+            number.problem == diag::OutOfRange ? 0.0f : Finite(static_cast<float>(number.value));
+        core::WriteF32LE(at, stored);
+        if (number.problem)
+            report(number.problem, diag::ShownFloat(stored));
         return Written;
+    }
     case FieldFloats2:
-        WriteFloats(at, text, 2);
+        WriteFloats(at, text, 2, report);
         return Written;
     case FieldFloats4:
-        WriteFloats(at, text, 4);
+        WriteFloats(at, text, 4, report);
         return Written;
     case FieldFloats8:
-        WriteFloats(at, text, 8);
+        WriteFloats(at, text, 8, report);
         return Written;
     case FieldInt:
-        core::WriteU32LE(at, static_cast<uint32_t>(ParseSaturatedInt(text)));
+    {
+        const diag::WholeNumber number = diag::ReadWholeNumber(text);
+        core::WriteU32LE(at, static_cast<uint32_t>(number.value));
+        if (number.problem)
+            report(number.problem, std::to_string(number.value));
         return Written;
+    }
     case FieldTime:
-        core::WriteU32LE(at, static_cast<uint32_t>(ClampedInt(LeadingInteger(text), MaxKeyTime)));
+    {
+        const diag::WholeNumber number = diag::ReadWholeNumber(text);
+        const int32_t time = ClampedInt(LeadingInteger(text), MaxKeyTime);
+        core::WriteU32LE(at, static_cast<uint32_t>(time));
+        if (number.problem == diag::NotAWholeNumber)
+            report(number.problem, std::to_string(time));
+        else if (time != LeadingInteger(text))
+            report(diag::OutOfRange, std::to_string(time));
         return Written;
+    }
     case FieldColor:
-        WriteColor(at, graphics::Color::FromARGB(static_cast<uint32_t>(LeadingInteger(text))));
+    {
+        const diag::ArgbNumber color = diag::ReadArgbNumber(text);
+        WriteColor(at, graphics::Color::FromARGB(color.value));
+        if (color.problem)
+            report(color.problem, std::to_string(color.value));
         return Written;
+    }
     case FieldBool:
         *at = value == "true" ? 1 : 0;
+        if (value != "true" && value != "false")
+            report("is not \"true\" or \"false\"", "false");
         return Written;
     case FieldFlag:
+    {
+        const diag::WholeNumber number = diag::ReadWholeNumber(text);
         *at = LeadingInteger(text) != 0 ? 1 : 0;
+        if (number.problem == diag::NotAWholeNumber)
+            report(number.problem, *at ? "closed" : "open");
         return Written;
+    }
     case FieldId:
         if (value.size() > ClipId::Capacity - 1)
             return IdTooLong;
@@ -258,7 +318,10 @@ WriteResult WriteField(uint8_t* base, const Field& field, const std::string& val
         const uint16_t length = static_cast<uint16_t>(cut.size());
         graphics::WriteStringImage(at, ClipText::Capacity, cut.c_str(), length,
                                    length ? ComputeStringHash(cut.c_str(), length) : 0);
-        return cut.size() == ansi.size() ? Written : TextCut;
+        if (cut.size() != ansi.size())
+            report(("is longer than " + std::to_string(ClipText::Capacity - 1) + " bytes").c_str(),
+                   "\"" + cut + "\"");
+        return Written;
     }
     }
     return Written;
@@ -281,16 +344,21 @@ std::vector<uint8_t> NewFixedPart(const ObjectElement& e)
 }
 } // namespace
 
-CClipCompiler::CClipCompiler() : m_ClipOpen(false), m_ObjectOpen(false), m_Roles(), m_SkipDepth(-1) {}
+CClipCompiler::CClipCompiler()
+    : m_Places(""), m_ClipOpen(false), m_ObjectOpen(false), m_Roles(), m_SkipDepth(-1)
+{
+}
 
 bool CClipCompiler::Compile(const void* data, size_t size, const char* source)
 {
     m_Source = source ? source : "(memory)";
+    m_Places = core::CXmlPlaces(m_Source);
+    m_Attributes.clear();
     m_ClipOpen = false;
     m_ObjectOpen = false;
     m_SkipDepth = -1;
     std::fill(std::begin(m_Roles), std::end(m_Roles), RoleNone);
-    return core::ParseXml(data, size, this, OnElementStart, OnAttribute, nullptr, OnElementEnd, nullptr,
+    return core::ParseXml(data, size, this, OnElementStart, OnAttribute, OnStartTagEnd, OnElementEnd, nullptr,
                           m_Source.c_str());
 }
 
@@ -298,8 +366,10 @@ void CClipCompiler::OnElementStart(void* context, core::XmlLevel* levels, int de
 {
     if (depth < 0 || depth > core::XmlMaxDepth)
         return;
-    static_cast<CClipCompiler*>(context)->StartElement(Text(levels[depth].Name, levels[depth].NameLength),
-                                                       depth);
+    CClipCompiler& compiler = *static_cast<CClipCompiler*>(context);
+    compiler.m_Places.Begin(levels, depth);
+    compiler.m_Attributes.clear();
+    compiler.StartElement(Text(levels[depth].Name, levels[depth].NameLength), depth);
 }
 
 void CClipCompiler::OnAttribute(void* context, core::XmlLevel*, int depth, const core::XmlSpan& name,
@@ -307,8 +377,15 @@ void CClipCompiler::OnAttribute(void* context, core::XmlLevel*, int depth, const
 {
     if (depth < 0 || depth > core::XmlMaxDepth)
         return;
-    static_cast<CClipCompiler*>(context)->Attribute(Text(name.Ptr, name.Length),
-                                                    Text(value.Ptr, value.Length), depth);
+    static_cast<CClipCompiler*>(context)->m_Attributes.emplace_back(Text(name.Ptr, name.Length),
+                                                                    Text(value.Ptr, value.Length));
+}
+
+void CClipCompiler::OnStartTagEnd(void* context, core::XmlLevel*, int depth)
+{
+    if (depth < 0 || depth > core::XmlMaxDepth)
+        return;
+    static_cast<CClipCompiler*>(context)->StartTagEnd(depth);
 }
 
 void CClipCompiler::OnElementEnd(void* context, core::XmlLevel*, int depth)
@@ -424,6 +501,8 @@ CClipCompiler::Role CClipCompiler::StartPoint(const std::string& name, int depth
 void CClipCompiler::StartClip(int depth)
 {
     m_Body.assign(BodyRecords, 0);
+    m_Refs = ClipRefs();
+    m_ClipPlace.clear();
     m_ClipOpen = true;
     m_ObjectOpen = false;
     m_Roles[depth] = RoleClip;
@@ -488,11 +567,28 @@ void CClipCompiler::Attribute(const std::string& name, const std::string& value,
     }
     if (!field)
         return;
-    const WriteResult result = WriteField(FieldBase(role), *field, value);
-    if (result == IdTooLong)
+    const std::string where = m_Places.Location(depth);
+    auto report = [&where, &name, &value](const char* problem, const std::string& used)
+    { diag::ReportData(kChannel, where, name.c_str(), problem, value, used); };
+    if (WriteField(FieldBase(role), *field, value, report) == IdTooLong)
         Reject(depth, ("id '" + value.substr(0, 100) + "...' is longer than 87 characters").c_str());
-    else if (result == TextCut)
-        Log(diag::LogWarning, "ClipsLoader - text longer than 55 bytes cut in %s", Where().c_str());
+}
+
+// The start tag is whole: its attributes go in with the element's id known,
+// so that a report names the element by it.
+void CClipCompiler::StartTagEnd(int depth)
+{
+    for (const auto& attribute : m_Attributes)
+        if (attribute.first == "id")
+            m_Places.SetId(depth, attribute.second);
+    const std::vector<std::pair<std::string, std::string>> attributes = std::move(m_Attributes);
+    m_Attributes.clear();
+    for (const auto& attribute : attributes)
+        Attribute(attribute.first, attribute.second, depth);
+    if (m_Roles[depth] == RoleObject)
+        m_Object.place = m_Places.Location(depth);
+    else if (m_Roles[depth] == RoleClip)
+        m_ClipPlace = m_Places.Location(depth);
 }
 
 void CClipCompiler::EndElement(int depth)
@@ -524,6 +620,27 @@ void CClipCompiler::FinishObject()
     for (const std::vector<uint8_t>* part : {&d.fixed, &d.pathPoints, &d.keys, &d.sounds})
         m_Body.insert(m_Body.end(), part->begin(), part->end());
     m_ObjectOpen = false;
+    NoteRefs(d);
+}
+
+// An object's id is found first of its kind (paths apart from the others);
+// what it follows and shows is checked once the clip, and the table, are whole.
+void CClipCompiler::NoteRefs(const Draft& d)
+{
+    const uint8_t* fixed = d.fixed.data();
+    const std::string id = ReadId(fixed + ObjectId).c_str();
+    std::set<std::string>& ids = d.type == ClipObjectPath ? m_Refs.paths : m_Refs.objects;
+    if (!id.empty() && !ids.insert(id).second)
+        diag::ReportData(kChannel, d.place, "id", diag::DuplicateId, id, "the first object");
+    const std::string path = ReadId(fixed + ObjectPathId).c_str();
+    if (!path.empty())
+        m_Refs.followed.emplace_back(path, d.place);
+    if (d.type == ClipObjectClip)
+    {
+        const ClipId shown = ReadId(fixed + ViewClipId);
+        if (!shown.empty())
+            m_Refs.shown.emplace_back(shown, d.place);
+    }
 }
 
 void CClipCompiler::FinishClip()
@@ -543,11 +660,23 @@ void CClipCompiler::FinishClip()
         return;
     }
     core::WriteU32LE(m_Body.data(), static_cast<uint32_t>(m_Body.size()));
+    if (m_Bodies.count(id))
+        diag::ReportData(kChannel, m_ClipPlace, "id", diag::DuplicateId, id.c_str(), "the later clip");
     m_Bodies[id] = m_Body;
+    for (const auto& path : m_Refs.followed)
+        if (!m_Refs.paths.count(path.first))
+            diag::ReportData(kChannel, path.second, "path", "names no path of the clip", path.first,
+                             "no path");
+    for (const auto& shown : m_Refs.shown)
+        m_Shown.push_back(shown);
 }
 
 std::vector<uint8_t> CClipCompiler::BuildTable() const
 {
+    for (const auto& shown : m_Shown)
+        if (!m_Bodies.count(shown.first))
+            diag::ReportData(kChannel, shown.second, "clip_id", "names no clip of the table",
+                             shown.first.c_str(), "no clip");
     size_t size = HeaderSize + IndexEntrySize * m_Bodies.size();
     for (const auto& body : m_Bodies)
         size += body.second.size();

@@ -5,7 +5,12 @@
 // object elements are "path" (direct children only), "image", "particle",
 // "clip" and "text" at any depth, each with "kp" key points, "sd" sound points
 // and, in a path, "p" path points. A later clip with an id replaces an
-// earlier one. Input outside the format is skipped with a log line on
+// earlier one. A value not stored as written (a number that is not one or is
+// beyond its range, a flag that is not "true" or "false", a text cut to its
+// room), a duplicate clip or object id, a "path" that names no path of the
+// clip and a "clip_id" that names no clip of the table are reported once with
+// file, element and attribute. Input outside the format is skipped with a log
+// line on
 // channel "anim": an object with more than 255 key, sound or path points, an
 // id longer than 87 characters (the whole clip when it is the clip's), an
 // object inside an object, a "Clip" inside a clip, points outside an object
@@ -16,11 +21,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "anim/cliptable.h"
 #include "core/xml.h"
+#include "core/xmlplace.h"
 
 namespace bw
 {
@@ -46,6 +54,7 @@ public:
     static void OnElementStart(void* context, core::XmlLevel* levels, int depth);
     static void OnAttribute(void* context, core::XmlLevel* levels, int depth, const core::XmlSpan& name,
                             const core::XmlSpan& value, bool utf8);
+    static void OnStartTagEnd(void* context, core::XmlLevel* levels, int depth);
     static void OnElementEnd(void* context, core::XmlLevel* levels, int depth);
 
 private:
@@ -66,10 +75,22 @@ private:
         int depth = -1;
         std::vector<uint8_t> fixed;
         std::vector<uint8_t> pathPoints, keys, sounds;
+        std::string place; // "<file>: Clip[c]/image[i]"
+    };
+
+    // The open clip's object ids by kind, and the paths its objects follow
+    // and the clips they show, with the objects' places.
+    struct ClipRefs
+    {
+        std::set<std::string> paths, objects;
+        std::vector<std::pair<std::string, std::string>> followed;
+        std::vector<std::pair<ClipId, std::string>> shown;
     };
 
     void StartElement(const std::string& name, int depth);
     void Attribute(const std::string& name, const std::string& value, int depth);
+    void StartTagEnd(int depth);
+    void NoteRefs(const Draft& d);
     void EndElement(int depth);
 
     Role StartPoint(const std::string& name, int depth);
@@ -85,6 +106,13 @@ private:
     uint8_t* FieldBase(Role role);
 
     std::string m_Source;
+    core::CXmlPlaces m_Places;
+    // The attributes of the start tag being read.
+    std::vector<std::pair<std::string, std::string>> m_Attributes;
+    std::string m_ClipPlace;
+    ClipRefs m_Refs;
+    // The clips that the finished clips' objects show.
+    std::vector<std::pair<ClipId, std::string>> m_Shown;
     bool m_ClipOpen;
     std::vector<uint8_t> m_Body;
     Draft m_Object;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cfloat>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -45,6 +46,16 @@ Decimal ReadDecimal(const char* text)
     if (end == text || *SkipBlanks(end) || std::isnan(value) || (std::isinf(value) && !overflow))
         return Decimal{value, NotANumber};
     return Decimal{value, overflow || std::fabs(value) > FLT_MAX ? OutOfRange : nullptr};
+}
+
+ArgbNumber ReadArgbNumber(const char* text)
+{
+    const long long value = std::strtoll(text, nullptr, 10);
+    const WholeNumber whole = ReadWholeNumber(text);
+    const char* problem = whole.problem == NotAWholeNumber                   ? whole.problem
+                          : value < INT32_MIN || value > int64_t(UINT32_MAX) ? OutOfRange
+                                                                             : nullptr;
+    return ArgbNumber{static_cast<uint32_t>(value), problem};
 }
 
 std::string ShownFloat(float value)

@@ -27,6 +27,15 @@ struct Decimal
 };
 Decimal ReadDecimal(const char* text);
 
+// A colour as the signed decimal of its 0xAARRGGBB word: the low 32 bits
+// count, so "-1" and "4294967295" are both opaque white.
+struct ArgbNumber
+{
+    uint32_t value;
+    const char* problem; // null, NotAWholeNumber or OutOfRange (beyond -2^31 .. 2^32 - 1)
+};
+ArgbNumber ReadArgbNumber(const char* text);
+
 // A float as a line shows it: the fewest digits that read back as the same
 // float ("0.1", not "0.100000001").
 std::string ShownFloat(float value);

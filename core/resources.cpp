@@ -38,24 +38,6 @@ bool IsName(const std::string& name, const char* expected)
     return misc::EqualsIgnoringCase(name.c_str(), name.size(), expected);
 }
 
-// A colour as a signed decimal 0xAARRGGBB; its low 32 bits count, so "-1" and
-// "4294967295" are both opaque white. problem: why the text is no such number.
-struct ColorText
-{
-    uint32_t argb;
-    const char* problem;
-};
-
-ColorText ReadColor(const char* text)
-{
-    const long long value = std::strtoll(text, nullptr, 10);
-    const diag::WholeNumber whole = diag::ReadWholeNumber(text);
-    const char* problem = whole.problem == diag::NotAWholeNumber             ? whole.problem
-                          : value < INT32_MIN || value > int64_t(UINT32_MAX) ? diag::OutOfRange
-                                                                             : nullptr;
-    return ColorText{static_cast<uint32_t>(value), problem};
-}
-
 // What a level of the XML stands for (the reader's first two user words).
 enum class LevelKind
 {
@@ -170,9 +152,9 @@ private:
         }
         if (IsName(name, "color"))
         {
-            const ColorText color = ReadColor(text.c_str());
+            const diag::ArgbNumber color = diag::ReadArgbNumber(text.c_str());
             if (color.problem)
-                Report(depth, name, color.problem, value, std::to_string(color.argb));
+                Report(depth, name, color.problem, value, std::to_string(color.value));
         }
         static_cast<Declaration*>(level.User[0])
             ->SetAttribute(name.c_str(), name.size(), value.c_str(), value.size());
@@ -214,7 +196,7 @@ void FontDeclaration::SetAttribute(const char* name, size_t nameLength, const ch
     else if (misc::EqualsIgnoringCase(name, nameLength, "file"))
         m_File = text.c_str();
     else if (misc::EqualsIgnoringCase(name, nameLength, "color"))
-        m_Color = graphics::Color::FromARGB(ReadColor(text.c_str()).argb);
+        m_Color = graphics::Color::FromARGB(diag::ReadArgbNumber(text.c_str()).value);
 }
 
 CDeclarationGroup::CDeclarationGroup() : m_Name(EmptyId()), m_Flags(0) {}

@@ -384,9 +384,67 @@ TEST_F(ClipTableTest, ATextLongerThan55BytesIsCutAtACharacter)
     const std::vector<ClipObjectBase> r = Records("c");
     EXPECT_EQ(std::string(r[0].Text().c_str()), std::string(54, 'a'));
     EXPECT_EQ(std::string(r[1].Text().c_str()), std::string(55, 'b'));
-    EXPECT_TRUE(m_Log.HasLine("anim", 2,
-                              "ClipsLoader - text longer than 55 bytes cut in object 't' of clip 'c' of "
-                              "'properties/clips.xml'"));
+    EXPECT_TRUE(
+        m_Log.HasLine("anim", 2,
+                      "properties/clips.xml: Clip[c]/text[t]: attribute \"tx\" is longer than 55 bytes: \"" +
+                          text + "\", \"" + std::string(54, 'a') + "\" is used"))
+        << m_Log.Text();
+    EXPECT_EQ(m_Log.Text().find("text[u]"), std::string::npos);
+}
+
+// What the table does not store as written, and what names nothing, is told
+// once with file, element and attribute; the records hold what they always did.
+TEST_F(ClipTableTest, AValueNotStoredAsWrittenIsToldWithItsElement)
+{
+    animtest::LoadClips(
+        "<Clip id=\"c\" w=\"1e39\" h=\"wide\">"
+        "<image path=\"nowhere\" id=\"i\" vis=\"yes\" p=\"1 nan\" py=\"1 2 3 4 5 6 7 8 9\" a=\"1e39\" "
+        "c=\"red\" uflags=\"99999999999\">"
+        "<kp t=\"1e30\"/><kp t=\"nan\"/><kp t=\"99999999999\" itpl=\"1\"/><kp t=\"5\" c=\"-1\"/><sd k=\"x\" "
+        "id=\"s\"/>"
+        "</image>"
+        "<path id=\"road\" closed=\"yes\"/><image id=\"on\" path=\"road\"/><image id=\"i\"/>"
+        "<clip id=\"view\" clip_id=\"lost\"/><clip id=\"view2\" clip_id=\"d\"/>"
+        "</Clip>"
+        "<Clip id=\"d\"/><Clip id=\"d\" x=\"2\"/>");
+    const std::vector<ClipObjectBase> r = Records("c");
+    ASSERT_EQ(r.size(), 6u);
+    EXPECT_EQ(Loader()->FindClip(ClipId("c")).View(), Rect<float>(0, 0, 0, 0));
+    EXPECT_EQ(r[0].Pos(), Vector<float>(1, 0));
+    EXPECT_EQ(r[0].Angle(), 0.0f);
+    EXPECT_EQ(r[0].Color(), Color(0, 0, 0, 0));
+    EXPECT_EQ(r[0].GetKeyPoint(0).Time, 1);
+    EXPECT_EQ(r[0].GetKeyPoint(1).Time, 0);
+    EXPECT_EQ(r[0].GetKeyPoint(2).Time, cliplayout::MaxKeyTime);
+    EXPECT_FALSE(r[0].IsVisible());
+    EXPECT_EQ(Loader()->FindClip(ClipId("d")).View().X, 2.0f);
+    const char* const lines[] = {
+        "Clip[c]: attribute \"w\" is out of range: \"1e39\", 0 is used",
+        "Clip[c]: attribute \"h\" is not a number: \"wide\", 0 is used",
+        "Clip[c]/image[i]: attribute \"vis\" is not \"true\" or \"false\": \"yes\", false is used",
+        "Clip[c]/image[i]: attribute \"p\" is not a number: \"1 nan\", 1 0 is used",
+        "Clip[c]/image[i]: attribute \"py\" is not a number: \"1 2 3 4 5 6 7 8 9\", 1 2 3 4 5 6 7 8 is used",
+        "Clip[c]/image[i]: attribute \"a\" is out of range: \"1e39\", 0 is used",
+        "Clip[c]/image[i]: attribute \"c\" is not a whole number: \"red\", 0 is used",
+        "Clip[c]/image[i]: attribute \"uflags\" is out of range: \"99999999999\", 2147483647 is used",
+        "Clip[c]/image[i]/kp: attribute \"t\" is not a whole number: \"1e30\", 1 is used",
+        "Clip[c]/image[i]/kp: attribute \"t\" is not a whole number: \"nan\", 0 is used",
+        "Clip[c]/image[i]/kp: attribute \"t\" is out of range: \"99999999999\", 1000000000 is used",
+        "Clip[c]/image[i]/kp: attribute \"itpl\" is not \"true\" or \"false\": \"1\", false is used",
+        "Clip[c]/image[i]/sd[s]: attribute \"k\" is not a whole number: \"x\", 0 is used",
+        "Clip[c]/image[i]: attribute \"path\" names no path of the clip: \"nowhere\", no path is used",
+        "Clip[c]/path[road]: attribute \"closed\" is not a whole number: \"yes\", open is used",
+        "Clip[c]/image[i]: attribute \"id\" is a duplicate: \"i\", the first object is used",
+        "Clip[c]/clip[view]: attribute \"clip_id\" names no clip of the table: \"lost\", no clip is used",
+        "Clip[d]: attribute \"id\" is a duplicate: \"d\", the later clip is used",
+    };
+    for (const char* line : lines)
+        EXPECT_EQ(m_Log.CountLines("anim", 2, std::string("properties/clips.xml: ") + line), 1u)
+            << line << "\n"
+            << m_Log.Text();
+    const std::string log = m_Log.Text();
+    for (const char* quiet : {"image[on]", "clip[view2]", "attribute \"c\" is", "kp: attribute \"c\""})
+        EXPECT_EQ(log.find(std::string("Clip[c]/") + quiet), std::string::npos) << quiet;
 }
 
 TEST_F(ClipTableTest, AParseErrorKeepsTheClipsFinishedBeforeIt)

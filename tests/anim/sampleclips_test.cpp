@@ -46,8 +46,10 @@ TEST(SampleClipsTest, TheSampleClipsCompileAndNameWhatExists)
     const std::string xml = bwtest::ReadFile(bwtest::SourceDir() + "/sample/properties/clips.xml");
     CClipCompiler compiler;
     ASSERT_TRUE(compiler.Compile(xml.data(), xml.size(), "sample"));
-    EXPECT_EQ(log.Text().find("ClipsLoader"), std::string::npos) << log.Text();
     const std::vector<uint8_t> table = compiler.BuildTable();
+    // Nothing skipped, nothing stored otherwise than written.
+    for (const char* told : {"[anim][2]", "[anim][3]"})
+        EXPECT_EQ(log.Text().find(told), std::string::npos) << log.Text();
     ASSERT_EQ(CheckClipTable(table.data(), table.size()), nullptr);
     CClipsLoader loader;
     ASSERT_TRUE(loader.LoadFromMemory(table.data(), uint32_t(table.size())));
