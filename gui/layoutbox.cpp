@@ -1,11 +1,14 @@
 #include "gui/layoutbox.h"
 
+#include "core/datanumbers.h"
+#include "core/datareport.h"
 #include "core/settings.h"
 #include "gui/attributes.h"
 #include "gui/widget.h"
 #include "gui/widgetfactory.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cstring>
 
 namespace bw
@@ -77,6 +80,7 @@ CBaseWidget::CLayoutBox::CLayoutBox(CBaseWidget* owner)
 void CBaseWidget::CLayoutBox::Load(const core::CSettingsGroup& element, const core::CSettingsGroup& templates,
                                    CBaseWidget* widget)
 {
+    m_Place = element.GetLocation();
     float width = 0, height = 0;
     ReadFloatAttribute(element, "width", width);
     ReadFloatAttribute(element, "height", height);
@@ -162,10 +166,19 @@ template <typename SizeOf> CBaseWidget::CLayoutBox::Sums CBaseWidget::CLayoutBox
             sums.fixedMain += Main(m.second);
         sums.maxCross = std::max(sums.maxCross, Cross(m.second));
     }
+    double flexMain = 0;
     for (const auto& m : measured)
         if (m.first != 0)
-            sums.flexMain =
-                std::max(sums.flexMain, Main(m.second) * sums.flexSum / static_cast<float>(m.first));
+            flexMain = std::max(flexMain, double(Main(m.second)) * sums.flexSum / m.first);
+    // A size times the flex sum can pass what a float holds.
+    if (flexMain > FLT_MAX)
+    {
+        diag::ReportData("gui", m_Place.empty() ? std::string("box") : m_Place, "flex",
+                         "summed over the entries gives a length out of range",
+                         diag::ShownFloat(sums.flexSum), diag::ShownFloat(FLT_MAX));
+        flexMain = FLT_MAX;
+    }
+    sums.flexMain = static_cast<float>(flexMain);
     return sums;
 }
 

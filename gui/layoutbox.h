@@ -9,6 +9,7 @@
 #include "gui/basewidget.h"
 
 #include <list>
+#include <string>
 
 namespace bw
 {
@@ -97,6 +98,8 @@ private:
     int m_Align;
     unsigned m_Flex;
     misc::Insets<float> m_Insets;
+    // The element the box was loaded from, as reports name it.
+    std::string m_Place;
 };
 } // namespace gui
 } // namespace bw

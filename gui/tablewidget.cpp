@@ -1,5 +1,7 @@
 #include "gui/tablewidget.h"
 
+#include "core/datanumbers.h"
+#include "core/datareport.h"
 #include "core/settings.h"
 #include "core/textutils.h"
 #include "graphics/renderer.h"
@@ -7,6 +9,7 @@
 #include "gui/layoutbox.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cstring>
 #include <numeric>
 
@@ -104,6 +107,12 @@ void CTableWidget::LoadRow(const core::CSettingsGroup& rowElement, const core::C
         cell.background->AddFlags(FlagHidden);
         MarkAsBox(*cell.background);
         ReadIntAttribute(*child, "flex", cell.flex);
+        // A weight below nothing makes the column fixed, as none does.
+        if (cell.flex < 0)
+        {
+            diag::ReportData("gui", *child, "flex", diag::OutOfRange, child->GetValue("flex"), "0");
+            cell.flex = 0;
+        }
         AddWidget(cell.background);
         AddWidget(cell.content);
         row.push_back(cell);
@@ -171,14 +180,22 @@ float CTableWidget::SumOfRows(size_t count) const
 Vector<float> CTableWidget::GetPreferredSize() const
 {
     const Measure m = MeasureColumns();
-    float room = 0;
+    double room = 0;
     for (size_t j = 0; j < m.widths.size(); ++j)
         if (m.flex[j] > 0)
-            room = std::max(room, float(double(m.widths[j]) * m.flexSum / double(m.flex[j])));
-    const float width = room + m.fixedWidth + (m_Scroll ? m_Scroll->GetSize().X : 0);
+            room = std::max(room, double(m.widths[j]) * m.flexSum / double(m.flex[j]));
+    double width = room + m.fixedWidth + (m_Scroll ? m_Scroll->GetSize().X : 0);
+    // Widths times the flex sum can pass what a float holds.
+    if (width > FLT_MAX)
+    {
+        diag::ReportData("gui", m_Place.empty() ? std::string("table_widget") : m_Place, "flex",
+                         "summed over the columns gives a width out of range",
+                         std::to_string(static_cast<long long>(m.flexSum)), diag::ShownFloat(FLT_MAX));
+        width = FLT_MAX;
+    }
     const size_t shown = ShowsPart() ? size_t(m_TableHeight) : m.heights.size();
     const float height = std::accumulate(m.heights.begin(), m.heights.begin() + long(shown), 0.0f);
-    return Vector<float>(width, height);
+    return Vector<float>(float(width), height);
 }
 
 void CTableWidget::SetSize(float width, float height)
@@ -189,7 +206,7 @@ void CTableWidget::SetSize(float width, float height)
     m_ColumnWidths = m.widths;
     for (size_t j = 0; j < m_ColumnWidths.size(); ++j)
         if (m.flex[j] > 0)
-            m_ColumnWidths[j] = float(double(width - m.fixedWidth) * double(m.flex[j]) / m.flexSum);
+            m_ColumnWidths[j] = float((double(width) - m.fixedWidth) * double(m.flex[j]) / m.flexSum);
     for (size_t i = 0; i < m_Rows.size(); ++i)
         for (size_t j = 0; j < m_Rows[i].size(); ++j)
             for (const WidgetPtr& part :
@@ -329,6 +346,7 @@ void CTableWidget::OnChildAction(const char* action, CWidget* sender)
 void CTableWidget::Load(const core::CSettingsGroup& element, const core::CSettingsGroup& templates)
 {
     ClearTable();
+    m_Place = element.GetLocation();
     const core::CSettingsGroup& look = FindTemplate(templates, "table_template", element);
     m_DefaultBackground = String<char, 88>(look.GetValue("default_back_image").c_str());
     graphics::CImage lines(String<char, 88>(look.GetValue("lines_image").c_str()));

@@ -64,7 +64,7 @@ private:
         std::vector<int> flex;
         // Summed wide: weights up to the largest int each keep their share.
         double flexSum = 0;
-        float fixedWidth = 0;
+        double fixedWidth = 0;
     };
     Measure MeasureColumns() const;
     bool IsTitleRow(size_t row) const { return m_HasTitle && row == 0; }
@@ -95,6 +95,8 @@ private:
     String<char, 88> m_SelectionBackground;
     int m_SelectedRow;
     graphics::CImage m_Pieces[kPieceCount];
+    // The element the table was loaded from, as reports name it.
+    std::string m_Place;
 };
 typedef boost::intrusive_ptr<CTableWidget> TableWidgetPtr;
 } // namespace gui

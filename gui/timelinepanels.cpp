@@ -1,3 +1,5 @@
+#include "core/datanumbers.h"
+#include "core/datareport.h"
 #include "core/log.h"
 #include "core/numbers.h"
 #include "core/settings.h"
@@ -85,6 +87,10 @@ void CTimeLineWidget::Load(const core::CSettingsGroup& element, const core::CSet
     const int length = ReadValues(element);
     CheckStep(element);
     m_TotalFrames = misc::SaturatedMul(length, m_FramesPerSecond);
+    if (static_cast<long long>(length) * m_FramesPerSecond != m_TotalFrames)
+        diag::ReportData("gui", element, "length", "times \"frames_per_second\" is out of range",
+                         std::to_string(length) + " x " + std::to_string(m_FramesPerSecond),
+                         std::to_string(m_TotalFrames) + " frames");
     ReadLook(element);
     LoadBackground(element, templates);
     if (!FindChildren())
@@ -119,20 +125,16 @@ int CTimeLineWidget::ReadValues(const core::CSettingsGroup& element)
 
 void CTimeLineWidget::CheckStep(const core::CSettingsGroup& element)
 {
+    const float step = m_Step;
     if (!(m_Step > 0))
-    {
-        diag::CLog::GetInstance()->Write("gui", diag::LogWarning,
-                                         "timeline %s: step_line %g is not positive; 5 is used",
-                                         ElementPath(element).c_str(), double(m_Step));
         m_Step = 5.0f;
-    }
     else if (m_Step < MinStep)
-    {
-        diag::CLog::GetInstance()->Write(
-            "gui", diag::LogWarning, "timeline %s: step_line %g is below %g pixels a frame; %g is used",
-            ElementPath(element).c_str(), double(m_Step), double(MinStep), double(MinStep));
         m_Step = MinStep;
-    }
+    if (m_Step != step)
+        diag::ReportData("gui", element, "step_line", diag::OutOfRange,
+                         element.IsValue("step_line") ? element.GetValue("step_line")
+                                                      : diag::ShownFloat(step),
+                         diag::ShownFloat(m_Step));
 }
 
 // The font and the textures of the bars.

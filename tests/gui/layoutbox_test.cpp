@@ -1,6 +1,9 @@
 #include "gui/layoutbox.h"
 #include "gui/widgetfactory.h"
+#include "tests/core/logcapture.h"
 #include "tests/gui/guitestsupport.h"
+
+#include <cfloat>
 
 namespace
 {
@@ -125,6 +128,24 @@ TEST_F(LayoutTest, ResizingAWidgetRedistributesItsBox)
     root->SetSize(200, 20);
     EXPECT_EQ(Rect(root, "a"), "0.00 0.00 50.00 20.00");
     EXPECT_EQ(Rect(root, "b"), "50.00 0.00 150.00 20.00");
+}
+
+// A size times the flex sum beyond a float's range is the largest float,
+// told once with the box's element however often the box is laid out.
+TEST_F(LayoutTest, AFlexLengthBeyondTheFloatsIsTheLargestFloatAndTold)
+{
+    bwtest::LogCapture log;
+    WidgetPtr root = Build(R"(<test_widget id="row" align="start"><test_widget width="1e30" flex="1"/>
+        <test_widget flex="4294967295"/></test_widget>)");
+    root->UpdateLayout();
+    root->UpdateLayout();
+    EXPECT_EQ(root->GetLayoutBox()->CalcPreferredSize().X, FLT_MAX);
+    EXPECT_EQ(
+        log.CountLines("gui", 2,
+                       "test.xml: root/test_widget[row]: attribute \"flex\" summed over the entries gives a "
+                       "length out of range: \"4294967296\", 3.4028235e+38 is used"),
+        1u)
+        << log.Text();
 }
 
 TEST_F(LayoutTest, ADeadChildLeavesTheBoxes)

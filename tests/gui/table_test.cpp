@@ -1,6 +1,9 @@
 #include "core/settings.h"
 #include "gui/tablewidget.h"
+#include "tests/core/logcapture.h"
 #include "tests/gui/widgettest.h"
+
+#include <cfloat>
 
 namespace
 {
@@ -68,6 +71,34 @@ TEST_F(TableTest, TheLargestFlexWeightsKeepTheirShare)
     table->SetSize(210, 10);
     EXPECT_EQ(table->GetColumnWidths(), (std::vector<float>{10, 100, 100}));
     EXPECT_EQ(table->GetPreferredSize(), Vector<float>(30, 10));
+}
+
+// A weight below nothing is no weight, and a width beyond a float's range
+// is the largest float; each is told with its element.
+TEST_F(TableTest, AWeightBelowNothingAndAWidthBeyondTheFloatsAreTold)
+{
+    bwtest::LogCapture log;
+    TableWidgetPtr table = Load("<table_widget id=\"t\" table_template=\"t\"><rows><row>" + Cell(10, 10, -3) +
+                                Cell(30, 10, 1) + "</row></rows></table_widget>");
+    table->SetSize(100, 10);
+    EXPECT_EQ(table->GetColumnWidths(), (std::vector<float>{10, 90}));
+    TableWidgetPtr wide = Load("<table_widget id=\"wide\" table_template=\"t\"><rows><row><cell flex=\"1\">"
+                               "<image_widget width=\"1e30\" height=\"10\"/></cell>" +
+                               Cell(10, 10, 2147483647) + "</row></rows></table_widget>");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(wide->GetPreferredSize().X, FLT_MAX);
+    const std::string text = log.Text();
+    EXPECT_EQ(log.CountLines("gui", 2,
+                             "test.xml: table_widget[t]/rows/row/cell: attribute \"flex\" is out of range: "
+                             "\"-3\", 0 is used"),
+              1u)
+        << text;
+    EXPECT_EQ(
+        log.CountLines("gui", 2,
+                       "test.xml: table_widget[wide]: attribute \"flex\" summed over the columns gives a "
+                       "width out of range: \"2147483648\", 3.4028235e+38 is used"),
+        1u)
+        << text;
 }
 
 TEST_F(TableTest, UnderATitleRowTheOtherRowsScroll)

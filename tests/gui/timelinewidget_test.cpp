@@ -205,11 +205,18 @@ TEST_F(TimeLineTest, WithoutFramesPerSecondOrLengthTheDefaultsApply)
     EXPECT_EQ(m_TimeLine->GetTotalFrames(), 0);
 }
 
-TEST_F(TimeLineTest, ALengthTimesFramesBeyondTheIntegerRangeSaturates)
+TEST_F(TimeLineTest, ALengthTimesFramesBeyondTheIntegerRangeSaturatesAndIsTold)
 {
-    Load(std::string("<time_line_widget length=\"100000000\" frames_per_second=\"100000\">") + kPanels +
-         "</time_line_widget>");
+    LogCapture log;
+    Load(std::string("<time_line_widget id=\"long\" length=\"100000000\" frames_per_second=\"100000\">") +
+         kPanels + "</time_line_widget>");
     EXPECT_EQ(m_TimeLine->GetTotalFrames(), 2147483647);
+    EXPECT_EQ(log.CountLines("gui", 2,
+                             "test.xml: root/time_line_widget[long]: attribute \"length\" times "
+                             "\"frames_per_second\" is out of "
+                             "range: \"100000000 x 100000\", 2147483647 frames is used"),
+              1u)
+        << log.Text();
     m_TimeLine->SetCurrentFrame(2147483647, false);
     m_TimeLine->Update();
     EXPECT_EQ(m_TimeLine->TimeToFrame(2147483647), 2147483647);
@@ -233,10 +240,9 @@ TEST_F(TimeLineTest, AStepOfNothingIsRefusedAndOneBelowTheNarrowestRaised)
         const char* step;
         float used;
         const char* line;
-    } cases[] = {
-        {"0", 5.0f, "step_line 0 is not positive; 5 is used"},
-        {"1e-45", 1.0f / 64, "step_line 1.4013e-45 is below 0.015625 pixels a frame; 0.015625 is used"},
-        {"0.015625", 1.0f / 64, nullptr}};
+    } cases[] = {{"0", 5.0f, "attribute \"step_line\" is out of range: \"0\", 5 is used"},
+                 {"1e-45", 1.0f / 64, "attribute \"step_line\" is out of range: \"1e-45\", 0.015625 is used"},
+                 {"0.015625", 1.0f / 64, nullptr}};
     for (const auto& c : cases)
     {
         LogCapture log;
@@ -244,7 +250,8 @@ TEST_F(TimeLineTest, AStepOfNothingIsRefusedAndOneBelowTheNarrowestRaised)
              "</time_line_widget>");
         EXPECT_EQ(m_TimeLine->GetStep(), c.used) << c.step;
         if (c.line)
-            EXPECT_NE(log.Text().find(c.line), std::string::npos) << log.Text();
+            EXPECT_TRUE(log.HasLine("gui", 2, std::string("test.xml: root/time_line_widget: ") + c.line))
+                << log.Text();
         else
             EXPECT_EQ(log.Text().find("step_line"), std::string::npos) << log.Text();
     }
