@@ -211,9 +211,16 @@ void OnStartTagEnd(void* context, core::XmlLevel* levels, int depth)
     const std::string where = parse.places.Location(depth);
     parse.recordPlaces.back() = where;
     for (const auto& attribute : parse.attributes)
-        for (const auto& known : SoundAttributes)
-            if (attribute.first == known.name)
-                known.store(Store{parse.records.back(), where, known.name, attribute.second});
+    {
+        auto known = std::find_if(std::begin(SoundAttributes), std::end(SoundAttributes),
+                                  [&attribute](const auto& a) { return attribute.first == a.name; });
+        if (known != std::end(SoundAttributes))
+            known->store(Store{parse.records.back(), where, known->name, attribute.second});
+        else
+            // A sound's "flags" are its group's; any other name is none of the table's.
+            diag::ReportData("sound", where, attribute.first.c_str(), diag::IgnoredValue, attribute.second,
+                             attribute.first == "flags" ? "the enclosing sound_group's flag word" : "");
+    }
     parse.attributes.clear();
 }
 

@@ -215,7 +215,7 @@ TEST_F(SoundDeclarationsTest, EveryWrongValueIsToldWithItsElementAndAttribute)
     <sound id="many" file="sounds/a.ogg" max_concurrent_sound_play="2147483647"/>
     <sound id="none" file="sounds/a.ogg" max_concurrent_sound_play="0"/>
   </sound_group>
-  <sound id="lost" file="Sounds\Lost.ogg"/>
+  <sound id="lost" file="Sounds\Lost.ogg" flags="load_on_demand" volumne="50"/>
   <sound id="odd" file="sounds/a.ogg" volume="40" repeat="-2" speed="1"/>
   <sound id=")" + longName + R"(" file="sounds/a.ogg" group_template="g"/>
 </sounds>)");
@@ -264,6 +264,10 @@ TEST_F(SoundDeclarationsTest, EveryWrongValueIsToldWithItsElementAndAttribute)
         "sounds/sound_group/sound[none]: attribute \"max_concurrent_sound_play\" lets no instance play: "
         "\"0\"",
         "sounds/sound[lost]: attribute \"file\" names a missing file: \"sounds/lost.ogg\", no sound is used",
+        "sounds/sound[lost]: attribute \"flags\" is ignored: \"load_on_demand\", the enclosing sound_group's "
+        "flag "
+        "word is used",
+        "sounds/sound[lost]: attribute \"volumne\" is ignored: \"50\"",
         "sounds/sound[odd]: attribute \"id\" is a duplicate: \"odd\", the last declaration is used",
     };
     for (const char* line : lines)
