@@ -155,39 +155,23 @@ float Finite(float v)
 // record holds instead.
 typedef std::function<void(const char* problem, const std::string& used)> ValueReport;
 
-// Up to n floats as "%f %f ...": components that are not read keep what the
-// bytes hold; one that is no finite float is 0.
+// Up to n floats as "%f %f ..." reads them: components that are not read
+// keep what the bytes hold; one that is no finite float is 0.
 void WriteFloats(uint8_t* at, const char* text, int n, const ValueReport& report)
 {
-    float v[8];
-    for (int i = 0; i < n; ++i)
-        v[i] = core::ReadF32LE(at + 4 * i);
-    static const char* const kFormats[] = {"%f",
-                                           "%f %f",
-                                           "%f %f %f",
-                                           "%f %f %f %f",
-                                           "%f %f %f %f %f",
-                                           "%f %f %f %f %f %f",
-                                           "%f %f %f %f %f %f %f",
-                                           "%f %f %f %f %f %f %f %f"};
-    const int read =
-        std::sscanf(text, kFormats[n - 1], &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7]);
-    for (int i = 0; i < n && i < read; ++i)
-        core::WriteF32LE(at + 4 * i, Finite(v[i]));
-    // The same numbers one by one: what is wrong with the text.
     const char* problem = nullptr;
     const char* p = text;
     for (int i = 0; i < n; ++i)
     {
-        char* end = nullptr;
-        (void)std::strtod(p, &end);
+        const char* end = p;
+        const diag::Decimal number = diag::ReadFloatAt(p, &end);
         if (end == p)
             break;
-        const diag::Decimal number = diag::ReadDecimal(std::string(p, static_cast<const char*>(end)).c_str());
+        core::WriteF32LE(at + 4 * i, Finite(static_cast<float>(number.value)));
         problem = problem ? problem : number.problem;
         p = end;
     }
-    if (*p && std::strspn(p, " \t\r\n") != std::strlen(p))
+    if (!diag::IsBlank(p))
         problem = diag::NotANumber;
     if (!problem)
         return;
@@ -502,7 +486,6 @@ void CClipCompiler::StartClip(int depth)
 {
     m_Body.assign(BodyRecords, 0);
     m_Refs = ClipRefs();
-    m_ClipPlace.clear();
     m_ClipOpen = true;
     m_ObjectOpen = false;
     m_Roles[depth] = RoleClip;
@@ -567,9 +550,9 @@ void CClipCompiler::Attribute(const std::string& name, const std::string& value,
     }
     if (!field)
         return;
-    const std::string where = m_Places.Location(depth);
-    auto report = [&where, &name, &value](const char* problem, const std::string& used)
-    { diag::ReportData(kChannel, where, name.c_str(), problem, value, used); };
+    // The place is spelt out only for a report.
+    auto report = [this, depth, &name, &value](const char* problem, const std::string& used)
+    { diag::ReportData(kChannel, m_Places.Location(depth), name.c_str(), problem, value, used); };
     if (WriteField(FieldBase(role), *field, value, report) == IdTooLong)
         Reject(depth, ("id '" + value.substr(0, 100) + "...' is longer than 87 characters").c_str());
 }
@@ -581,14 +564,9 @@ void CClipCompiler::StartTagEnd(int depth)
     for (const auto& attribute : m_Attributes)
         if (attribute.first == "id")
             m_Places.SetId(depth, attribute.second);
-    const std::vector<std::pair<std::string, std::string>> attributes = std::move(m_Attributes);
-    m_Attributes.clear();
-    for (const auto& attribute : attributes)
+    for (const auto& attribute : m_Attributes)
         Attribute(attribute.first, attribute.second, depth);
-    if (m_Roles[depth] == RoleObject)
-        m_Object.place = m_Places.Location(depth);
-    else if (m_Roles[depth] == RoleClip)
-        m_ClipPlace = m_Places.Location(depth);
+    m_Attributes.clear();
 }
 
 void CClipCompiler::EndElement(int depth)
@@ -624,22 +602,25 @@ void CClipCompiler::FinishObject()
 }
 
 // An object's id is found first of its kind (paths apart from the others);
-// what it follows and shows is checked once the clip, and the table, are whole.
+// a path not known yet, and the clip an object shows, are checked once the
+// clip, and the table, are whole. The object's element is still the open one
+// at its depth: its place is spelt out only when it is kept or told.
 void CClipCompiler::NoteRefs(const Draft& d)
 {
     const uint8_t* fixed = d.fixed.data();
     const std::string id = ReadId(fixed + ObjectId).c_str();
     std::set<std::string>& ids = d.type == ClipObjectPath ? m_Refs.paths : m_Refs.objects;
     if (!id.empty() && !ids.insert(id).second)
-        diag::ReportData(kChannel, d.place, "id", diag::DuplicateId, id, "the first object");
+        diag::ReportData(kChannel, m_Places.Location(d.depth), "id", diag::DuplicateId, id,
+                         "the first object");
     const std::string path = ReadId(fixed + ObjectPathId).c_str();
-    if (!path.empty())
-        m_Refs.followed.emplace_back(path, d.place);
+    if (!path.empty() && !m_Refs.paths.count(path))
+        m_Refs.followed.emplace_back(path, m_Places.Location(d.depth));
     if (d.type == ClipObjectClip)
     {
         const ClipId shown = ReadId(fixed + ViewClipId);
         if (!shown.empty())
-            m_Refs.shown.emplace_back(shown, d.place);
+            m_Refs.shown.emplace_back(shown, m_Places.Location(d.depth));
     }
 }
 
@@ -661,7 +642,8 @@ void CClipCompiler::FinishClip()
     }
     core::WriteU32LE(m_Body.data(), static_cast<uint32_t>(m_Body.size()));
     if (m_Bodies.count(id))
-        diag::ReportData(kChannel, m_ClipPlace, "id", diag::DuplicateId, id.c_str(), "the later clip");
+        diag::ReportData(kChannel, m_Places.Location(0), "id", diag::DuplicateId, id.c_str(),
+                         "the later clip");
     m_Bodies[id] = m_Body;
     for (const auto& path : m_Refs.followed)
         if (!m_Refs.paths.count(path.first))

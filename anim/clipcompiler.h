@@ -75,7 +75,6 @@ private:
         int depth = -1;
         std::vector<uint8_t> fixed;
         std::vector<uint8_t> pathPoints, keys, sounds;
-        std::string place; // "<file>: Clip[c]/image[i]"
     };
 
     // The open clip's object ids by kind, and the paths its objects follow
@@ -109,7 +108,6 @@ private:
     core::CXmlPlaces m_Places;
     // The attributes of the start tag being read.
     std::vector<std::pair<std::string, std::string>> m_Attributes;
-    std::string m_ClipPlace;
     ClipRefs m_Refs;
     // The clips that the finished clips' objects show.
     std::vector<std::pair<ClipId, std::string>> m_Shown;

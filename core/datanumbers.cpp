@@ -37,15 +37,41 @@ WholeNumber ReadWholeNumber(const char* text)
     return WholeNumber{value, clamped ? OutOfRange : nullptr};
 }
 
+namespace
+{
+// What a converted number is: "nan" and "inf" are spelt out, an overflow is
+// beyond the range.
+const char* ProblemOf(double value, bool overflow)
+{
+    if (std::isnan(value) || (std::isinf(value) && !overflow))
+        return NotANumber;
+    return overflow || std::fabs(value) > FLT_MAX ? OutOfRange : nullptr;
+}
+} // namespace
+
+bool IsBlank(const char* text)
+{
+    return *SkipBlanks(text) == 0;
+}
+
 Decimal ReadDecimal(const char* text)
 {
     char* end = nullptr;
     errno = 0;
     const double value = std::strtod(text, &end);
-    const bool overflow = errno == ERANGE && std::isinf(value);
-    if (end == text || *SkipBlanks(end) || std::isnan(value) || (std::isinf(value) && !overflow))
-        return Decimal{value, NotANumber};
-    return Decimal{value, overflow || std::fabs(value) > FLT_MAX ? OutOfRange : nullptr};
+    const char* problem = ProblemOf(value, errno == ERANGE && std::isinf(value));
+    return Decimal{value, end == text || !IsBlank(end) ? NotANumber : problem};
+}
+
+Decimal ReadFloatAt(const char* text, const char** end)
+{
+    char* after = nullptr;
+    errno = 0;
+    const float value = std::strtof(text, &after);
+    *end = after;
+    if (after == text)
+        return Decimal{0, NotANumber};
+    return Decimal{value, ProblemOf(value, errno == ERANGE && std::isinf(value))};
 }
 
 ArgbNumber ReadArgbNumber(const char* text)

@@ -26,6 +26,11 @@ struct Decimal
     const char* problem; // null, NotANumber ("nan", "inf" too) or OutOfRange (beyond a float's range)
 };
 Decimal ReadDecimal(const char* text);
+// One float from text on, as strtof (and scanf's "%f") reads it; *end behind
+// it, or text when there is none (NotANumber).
+Decimal ReadFloatAt(const char* text, const char** end);
+// Only blanks (or nothing) from text on.
+bool IsBlank(const char* text);
 
 // A colour as the signed decimal of its 0xAARRGGBB word: the low 32 bits
 // count, so "-1" and "4294967295" are both opaque white.

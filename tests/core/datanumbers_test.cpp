@@ -63,6 +63,35 @@ TEST(DataNumbers, ADecimalIsWhatAtofReadsAndTheTextSaysWhatIsWrong)
     EXPECT_EQ(ReadDecimal("nan").problem, bw::diag::NotANumber);
 }
 
+// Floats one after another, as "%f %f" reads them.
+TEST(DataNumbers, FloatsAreReadOneByOneAsScanfReadsThem)
+{
+    const char* const text = " 1.5 -2e39\tnan 7x";
+    const char* p = text;
+    const char* end = nullptr;
+    const struct
+    {
+        float value;
+        const char* problem;
+    } expected[] = {
+        {1.5f, nullptr}, {-INFINITY, bw::diag::OutOfRange}, {NAN, bw::diag::NotANumber}, {7, nullptr}};
+    for (const auto& e : expected)
+    {
+        const bw::diag::Decimal number = bw::diag::ReadFloatAt(p, &end);
+        ASSERT_NE(end, p);
+        if (std::isnan(e.value))
+            EXPECT_TRUE(std::isnan(number.value));
+        else
+            EXPECT_EQ(number.value, e.value);
+        EXPECT_EQ(number.problem, e.problem);
+        p = end;
+    }
+    EXPECT_FALSE(bw::diag::IsBlank(p));
+    EXPECT_EQ(bw::diag::ReadFloatAt(p, &end).problem, bw::diag::NotANumber);
+    EXPECT_EQ(end, p);
+    EXPECT_TRUE(bw::diag::IsBlank(" \t\r\n"));
+}
+
 TEST(DataNumbers, AFloatIsShownInItsShortestExactForm)
 {
     EXPECT_EQ(bw::diag::ShownFloat(150), "150");
