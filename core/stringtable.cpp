@@ -37,8 +37,8 @@ const char* const CorruptCacheText = "strings.bindump is corrupted or contains w
 const size_t BlockHeaderSize = 8;
 const size_t BlockEntrySize = 8;
 
-// What the reader's callbacks build: the strings in document order, each
-// with the place of its element, and the id that waits for its text.
+// What the reader's callbacks build: the strings in document order, the ids
+// seen, and the id that waits for its text.
 struct XmlContext
 {
     XmlContext() : places(XmlPath) {}
@@ -48,14 +48,8 @@ struct XmlContext
     int pendingDepth = 0;
     int32_t id = 0;
     std::string idText;
-    struct String
-    {
-        int32_t id;
-        std::wstring text;
-        std::string place;
-        std::string idText;
-    };
-    std::vector<String> strings;
+    std::set<int32_t> ids;
+    std::vector<std::pair<int32_t, std::wstring>> strings;
 };
 
 void ReportId(const std::string& where, const char* problem, const std::string& text, const std::string& used)
@@ -81,11 +75,10 @@ void OnAttribute(void* context, core::XmlLevel*, int depth, const core::XmlSpan&
     xml.id = id.value;
     xml.idPending = true;
     xml.pendingDepth = depth;
-    const std::string where = xml.places.Location(depth);
     if (id.problem)
-        ReportId(where, id.problem, xml.idText, std::to_string(id.value));
+        ReportId(xml.places.Location(depth), id.problem, xml.idText, std::to_string(id.value));
     else if (id.value < 0)
-        ReportId(where, "is negative, no \"$\" marker can name it", xml.idText, "");
+        ReportId(xml.places.Location(depth), "is negative, no \"$\" marker can name it", xml.idText, "");
 }
 
 // An id that found no text ends with its element, so that it cannot name a
@@ -110,17 +103,19 @@ void OnText(void* context, core::XmlLevel* levels, int depth, bool)
     std::string text(level.Text, static_cast<size_t>(level.TextLength));
     // A decoded text counts its terminator.
     text.resize(std::strlen(text.c_str()));
-    const std::string where = xml.places.Location(depth);
     std::wstring wide = Utf8ToWide(text);
     if (wide.empty() && !text.empty())
         diag::ReportData(
-            LogChannel, where, "",
+            LogChannel, xml.places.Location(depth), "",
             ("has a text longer than " + std::to_string(ConversionBufferUnits - 1) + " characters").c_str(),
             std::to_string(text.size()) + " bytes", "an empty text");
     else if (WideToUtf8(wide) != text)
-        diag::ReportData(LogChannel, where, "", "has a text that is not UTF-8",
+        diag::ReportData(LogChannel, xml.places.Location(depth), "", "has a text that is not UTF-8",
                          std::to_string(text.size()) + " bytes", "U+FFFD for each broken sequence");
-    xml.strings.push_back(XmlContext::String{xml.id, std::move(wide), where, xml.idText});
+    // Equal ids keep document order: the first one is found.
+    if (!xml.ids.insert(xml.id).second)
+        ReportId(xml.places.Location(xml.pendingDepth), diag::DuplicateId, xml.idText, "the first string");
+    xml.strings.emplace_back(xml.id, std::move(wide));
     xml.idPending = false;
 }
 } // namespace
@@ -242,14 +237,8 @@ void CStringTable::LoadXml(const core::CGamePack& pack)
     XmlContext xml;
     core::ParseXml(data, size, &xml, &OnElementBegin, &OnAttribute, nullptr, &OnElementEnd, &OnText, XmlPath);
     pack.FreeFile(data);
-    // Equal ids keep document order: the first one is found.
-    std::set<int32_t> ids;
     for (const auto& string : xml.strings)
-    {
-        if (!ids.insert(string.id).second)
-            ReportId(string.place, diag::DuplicateId, string.idText, "the first string");
-        Add(string.id, string.text);
-    }
+        Add(string.first, string.second);
     SortById();
     m_Loaded = true;
 }
