@@ -253,6 +253,15 @@ void CLog::ForgetLastLine()
     m_Repeats = 0;
 }
 
+void CLog::Reset()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Close();
+    m_Kept.clear();
+    m_DroppedLines = 0;
+    m_Tick = &MonotonicTickMs;
+}
+
 void CLog::WriteKeptLines()
 {
     std::vector<KeptLine> kept;

@@ -85,6 +85,9 @@ public:
     uint32_t GetTick() const;
     // How often Open was called.
     unsigned GetOpenings() const { return m_Openings; }
+    // The log as first made (tests start each from it): closed, its kept
+    // lines and the count of dropped ones gone, its tick source the clock.
+    void Reset();
 
     // Lines kept while the log is not open: beyond this many, lines are
     // counted and dropped.

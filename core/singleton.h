@@ -5,8 +5,9 @@
 //                          exit may still use it (the default);
 //   Loki::DefaultLifetime  destroyed at exit; a use after that throws
 //                          std::logic_error "Dead Reference Detected";
-//   RenewableLifetime      destroyed at exit, or before by DestroyNow; the
-//                          next use then makes a new one.
+//   RenewableLifetime      destroyed at exit, or before by DestroyNow (or
+//                          DestroyRenewableSingletons); the next use then
+//                          makes a new one.
 // The first use may come from any thread: creation happens once, under a lock
 // of the holder's own.
 #pragma once
@@ -46,13 +47,20 @@ private:
     }
 };
 
+// Destroys every renewable singleton that exists, in the reverse order of
+// their kinds' first creation; the next use of each makes it again (tests
+// start each from none).
+void DestroyRenewableSingletons();
+// Adds the DestroyNow of one renewable kind to that list (once per kind).
+void AddRenewableSingleton(Loki::atexit_pfn_t destroyNow);
+
 template <class T> class RenewableLifetime
 {
 public:
     static void ScheduleDestruction(T*, Loki::atexit_pfn_t destroy)
     {
         s_Destroy = destroy;
-        static const int registered = std::atexit(&DestroyNow);
+        static const int registered = (AddRenewableSingleton(&DestroyNow), std::atexit(&DestroyNow));
         (void)registered;
     }
     static void OnDeadReference() {}

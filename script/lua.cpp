@@ -220,6 +220,11 @@ void CLua::StepGarbageCollection(int frameTime)
         entry.second->StepCollection();
 }
 
+void CLua::RestartGarbageCollectionPacer()
+{
+    g_Pacer = CGarbageCollectionPacer();
+}
+
 void CLua::SetScriptApi(const ScriptApi& api)
 {
     g_ScriptApi = api;

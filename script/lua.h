@@ -62,6 +62,8 @@ public:
     // state at most once per second of frame time, in name order.
     static void StepGarbageCollection();
     static void StepGarbageCollection(int frameTime);
+    // The pacer starts again as at frame time 0 (tests start each from it).
+    static void RestartGarbageCollectionPacer();
     // Garbage-collection steps this state has had.
     unsigned GetCollectionSteps() const { return m_CollectionSteps; }
 

@@ -135,6 +135,9 @@ void QuitThread()
             told = requests;
             TellListeners();
         }
+        // Disarmed again (tests start again from nothing).
+        if (!g_Armed)
+            counting = false;
         if (g_Armed && !counting)
         {
             counting = true;
@@ -245,6 +248,14 @@ void RemoveQuitListener(QuitListener listener, void* context)
             listeners.list.erase(it);
             return;
         }
+void ForgetQuitRequests()
+{
+    g_Requests.store(0);
+    g_Taken.store(0);
+    g_Signals.store(0);
+    g_EndingSignal.store(0);
+    g_Armed.store(false);
+    WakeQuitThread();
 }
 } // namespace platform
 } // namespace bw

@@ -62,5 +62,8 @@ const int MaxQuitEndHooks = 8;
 typedef void (*QuitListener)(void* context);
 void AddQuitListener(QuitListener listener, void* context);
 void RemoveQuitListener(QuitListener listener, void* context);
+// The process forgets its requests and the signals it has had, so that the
+// next signal asks again (tests start again from nothing).
+void ForgetQuitRequests();
 } // namespace platform
 } // namespace bw

@@ -119,6 +119,29 @@ TEST_F(LogFileTest, KeptLinesAreBoundedAndTheDropIsReported)
               std::string::npos);
 }
 
+TEST_F(LogFileTest, AResetLogIsClosedAndKeepsNothingAndTellsTimeByTheClock)
+{
+    m_Log.Open(LogPath().c_str());
+    m_Log.Reset();
+    EXPECT_FALSE(m_Log.IsOpen());
+    for (size_t i = 0; i < CLog::MaxKeptLines + 10; ++i)
+        m_Log.Write("app", 0, "line %zu", i);
+    m_Log.Reset();
+    m_Log.Write("app", 1, "kept after the reset");
+    const std::string created = Contents();
+    m_Log.Open(LogPath().c_str());
+    g_TestTick = 3000; // no longer the log's tick source
+    m_Log.Write("app", 1, "written");
+    m_Log.Close();
+    const std::string text = Contents();
+    EXPECT_EQ(created, "[00:00:00:000][log][1]: log created\n") << "nothing written after the reset";
+    EXPECT_EQ(text.find("line "), std::string::npos) << text;
+    EXPECT_EQ(text.find("were dropped"), std::string::npos) << text;
+    EXPECT_NE(text.find("[app][1]: kept after the reset\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[app][1]: written\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("[00:00:03:000]"), std::string::npos) << text;
+}
+
 TEST_F(LogFileTest, WideLinesAreWrittenAsUtf8)
 {
     m_Log.Open(LogPath().c_str());

@@ -140,18 +140,52 @@ typedef Singleton<Counted, RenewableLifetime> CountedHolder;
 
 TEST(Singleton, ARenewableOneIsMadeAgainAfterItsDestruction)
 {
-    RenewableLifetime<Counted>::DestroyNow(); // none yet: nothing happens
-    EXPECT_EQ(Counted::made, 0);
+    // Counted from here: a run before this one made some.
+    const int madeBefore = Counted::made;
+    RenewableLifetime<Counted>::DestroyNow(); // none now: nothing happens
+    EXPECT_EQ(Counted::alive, 0);
     Counted* first = &CountedHolder::Instance();
     EXPECT_EQ(first, &CountedHolder::Instance());
     EXPECT_EQ(Counted::alive, 1);
+    EXPECT_EQ(Counted::made, madeBefore + 1);
     RenewableLifetime<Counted>::DestroyNow();
     EXPECT_EQ(Counted::alive, 0);
     RenewableLifetime<Counted>::DestroyNow();
     EXPECT_EQ(Counted::alive, 0);
     CountedHolder::Instance();
     EXPECT_EQ(Counted::alive, 1);
-    EXPECT_EQ(Counted::made, 2);
+    EXPECT_EQ(Counted::made, madeBefore + 2);
     RenewableLifetime<Counted>::DestroyNow();
+}
+
+// Two renewable kinds that write down their destruction.
+std::vector<std::string> g_Destroyed;
+struct First
+{
+    ~First() { g_Destroyed.push_back("first"); }
+};
+struct Second
+{
+    ~Second() { g_Destroyed.push_back("second"); }
+};
+
+TEST(Singleton, AllRenewableOnesGoAtOnceTheLaterKindFirstAndComeBackOnTheirNextUse)
+{
+    g_Destroyed.clear();
+    Singleton<First, RenewableLifetime>::Instance();
+    Singleton<Second, RenewableLifetime>::Instance();
+    bw::core::DestroyRenewableSingletons();
+    EXPECT_EQ(g_Destroyed, (std::vector<std::string>{"second", "first"}));
+    bw::core::DestroyRenewableSingletons(); // none now: nothing happens
+    EXPECT_EQ(g_Destroyed.size(), 2u);
+
+    g_Destroyed.clear();
+    ASSERT_EQ(Counted::alive, 0);
+    Singleton<First, RenewableLifetime>::Instance();
+    CountedHolder::Instance();
+    EXPECT_EQ(Counted::alive, 1);
+    bw::core::DestroyRenewableSingletons();
+    EXPECT_EQ(Counted::alive, 0);
+    EXPECT_EQ(g_Destroyed, std::vector<std::string>{"first"}) << "only those that exist";
 }
 } // namespace

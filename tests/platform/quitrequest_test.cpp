@@ -3,7 +3,8 @@
 // taking it from the queue. Where the quit signals are installed, a watchdog
 // ends a process that outlives the bound of its first request, and a second
 // signal ends it at once; both run the end hooks first. The signals are sent
-// in fresh processes: this one keeps its own.
+// in fresh processes: this one keeps its own. Every test starts with the
+// requests and signals forgotten (tests/support/isolation.h).
 #include "platform/system/quitrequest.h"
 #include "platform/window/messagepump.h"
 #include "tests/support/secondprocess.h"
@@ -147,6 +148,26 @@ TEST(QuitWatchdogTest, EachEndOfTheProcessRunsTheEndHooksFirst)
         EXPECT_EQ(code, c.exitCode) << c.what;
         EXPECT_EQ(bwtest::ReadFile(record), c.record) << c.what;
     }
+}
+
+// A forgotten signal leaves the next one a request, not the end of the
+// process; the requests waiting are gone.
+TEST(QuitRequestTest, AfterForgettingTheNextSignalIsARequestAgain)
+{
+    struct sigaction previous[2];
+    sigaction(SIGTERM, nullptr, &previous[0]);
+    sigaction(SIGINT, nullptr, &previous[1]);
+    InstallQuitSignals();
+    ASSERT_EQ(raise(SIGINT), 0);
+    RequestQuit();
+    ForgetQuitRequests();
+    EXPECT_FALSE(IsQuitPending());
+    EXPECT_FALSE(TakeQuitRequests());
+    ASSERT_EQ(raise(SIGTERM), 0);
+    EXPECT_TRUE(IsQuitPending());
+    EXPECT_TRUE(TakeQuitRequests());
+    sigaction(SIGTERM, &previous[0], nullptr);
+    sigaction(SIGINT, &previous[1], nullptr);
 }
 
 SDL_Event WindowEvent(Uint8 kind)
