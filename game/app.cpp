@@ -114,6 +114,9 @@ CApp::~CApp()
     // before the base class does.
     DoShutdown();
     SetSystemIntegration(nullptr);
+    // The time manager outlives the application: one made again gets a group
+    // of its own. A script may have removed this one already.
+    GetTimeManager()->RemoveGroupTimer(m_MainTimer);
 }
 
 bool CApp::Init()

@@ -69,6 +69,9 @@ CAudioManager::~CAudioManager()
     StopAll(0.0f);
     m_Sounds.clear(); // instances hand their channels back first
     m_SoundTypes.clear();
+    // The time manager outlives this one: a manager made again gets a group of
+    // its own. A script may have removed this one already.
+    CTimeManager::GetInstance()->RemoveGroupTimer(m_TimerGroup);
     sound::ShutdownOpenAL(true);
     sound::FlushAudioMessages();
 }
