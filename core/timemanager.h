@@ -139,6 +139,9 @@ public:
     CGroupTimer* GetChildGroupTimer(const TimerGroupId& id) const;
     CGroupTimer* AttachGroupTimer(const TimerGroupId& id);
     CTimer* AttachTimer();
+    // The groups and the timers directly in this one.
+    const std::set<CGroupTimer*>& GetChildGroups() const { return m_Children; }
+    const std::set<CTimer*>& GetTimers() const { return m_Timers; }
     // Removes the group and its whole subtree.
     void Destroy();
     // A copy of the subtree (timers and child groups) under parent (or this

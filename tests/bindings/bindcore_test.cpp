@@ -5,20 +5,24 @@
 #include "graphics/texturemanager.h"
 #include "sound/audiomanager.h"
 
+#include <memory>
+
 namespace
 {
 using bw::core::CTimeManager;
 
+// The engine objects the scripts are given, made for each test and gone
+// after it, once its state has closed.
 double g_Now = 0;
+std::unique_ptr<CTimeManager> g_Time;
+std::unique_ptr<bw::core::CSettings> g_Settings;
 CTimeManager* Time()
 {
-    static CTimeManager manager([] { return g_Now; });
-    return &manager;
+    return g_Time.get();
 }
 bw::core::CSettings* EngineSettings()
 {
-    static bw::core::CSettings settings;
-    return &settings;
+    return g_Settings.get();
 }
 bw::core::CAudioManager* Audio()
 {
@@ -29,7 +33,25 @@ bw::core::CTextureManager* Textures()
     return bw::core::CTextureManager::Instance();
 }
 
-class CoreApiTest : public bwtest::BoundApiTest
+struct CoreObjects
+{
+    CoreObjects()
+    {
+        g_Now = 0;
+        g_Time = std::make_unique<CTimeManager>([] { return g_Now; });
+        g_Settings = std::make_unique<bw::core::CSettings>();
+    }
+    ~CoreObjects()
+    {
+        g_Settings.reset();
+        g_Time.reset();
+    }
+    CoreObjects(const CoreObjects&) = delete;
+    CoreObjects& operator=(const CoreObjects&) = delete;
+};
+
+// The objects are a base before the state's: they outlive it.
+class CoreApiTest : public CoreObjects, public bwtest::BoundApiTest
 {
 protected:
     void SetUp() override

@@ -116,6 +116,8 @@ void RecordCommit(const std::string& target)
 
 TEST_F(AtomicFileTest, TheCommitHookRunsBeforeTheTargetIsReplaced)
 {
+    g_HookedTargets.clear();
+    g_FolderAtHook.clear();
     const std::string target = m_Dir.File("saves.xml");
     bwtest::WriteFile(target, "old");
     CAtomicFile::SetCommitHook(&RecordCommit);

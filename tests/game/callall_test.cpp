@@ -7,16 +7,20 @@
 // frame.
 #include "core/messagebox.h"
 #include "core/replay.h"
+#include "core/timemanager.h"
 #include "gui/cursor.h"
 #include "quest/cursor.h"
 #include "quest/threadmanager.h"
 #include "script/lua.h"
+#include "sound/audiomanager.h"
 #include "tests/bindings/callall.h"
 #include "tests/game/gameinprocess.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <iostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -50,6 +54,15 @@ const char* const Seeds =
 class GameCallAllTest : public bwtest::GameInProcessTest
 {
 protected:
+    void SetUp() override
+    {
+        GameInProcessTest::SetUp();
+        const bw::core::CGroupTimer* root = bw::core::CTimeManager::GetInstance()->GetRootGroup();
+        for (const bw::core::CGroupTimer* group : root->GetChildGroups())
+            m_Before.insert(group->GetLiveSerial());
+        for (const bw::core::CTimer* timer : root->GetTimers())
+            m_Before.insert(timer->GetLiveSerial());
+    }
     void TearDown() override
     {
         // What the script was told last, when the suite did not run through.
@@ -67,6 +80,24 @@ protected:
         // The quest's cursor as a new process finds it (its hint offset and
         // switches are the process's, not the game's).
         *qe::CCursor::Instance() = qe::CCursor();
+        ForgetTheCallsTimers();
+    }
+    // The calls attach groups and timers to the root of the process's time
+    // manager that nothing removes: those made since the test began go once
+    // the game's own have gone with it, and the audio manager's with it (the
+    // next test that uses one makes it again).
+    void ForgetTheCallsTimers()
+    {
+        bw::core::CAudioManager::DestroyInstance();
+        bw::core::CTimeManager* time = bw::core::CTimeManager::GetInstance();
+        const std::set<bw::core::CGroupTimer*> groups = time->GetRootGroup()->GetChildGroups();
+        for (bw::core::CGroupTimer* group : groups)
+            if (!m_Before.count(group->GetLiveSerial()))
+                time->RemoveGroupTimer(group);
+        const std::set<bw::core::CTimer*> timers = time->GetRootGroup()->GetTimers();
+        for (bw::core::CTimer* timer : timers)
+            if (!m_Before.count(timer->GetLiveSerial()))
+                time->RemoveTimer(timer);
     }
     // The script errors in the log (a box each too, unless the calls
     // suppressed them).
@@ -95,6 +126,8 @@ protected:
         EXPECT_TRUE(m_Play.Holds("main", "bw.core.g_Application.GetRenderer()"));
     }
     bw::diag::message::CMessageBoxRecorder m_Boxes;
+    // The serials of the groups and timers in the root before the test.
+    std::set<uint64_t> m_Before;
 };
 
 TEST_F(GameCallAllTest, EveryCallableTakesEveryKindOfArgumentAtTheMenu)

@@ -16,25 +16,22 @@ struct ActionLog : CWidget
     std::vector<std::string> actions;
 };
 
-template <class T> boost::intrusive_ptr<T> Load(const std::string& xml, CBaseWidget* parent)
-{
-    static std::vector<std::unique_ptr<bw::core::CSettings>> kept;
-    kept.push_back(ParseXml("<root>" + xml + R"(<GUITemplates>
+const char* const Templates = R"(<GUITemplates>
         <imagebox_template id="b"><named_object name="insets"><insets left="3" right="3" top="3" bottom="3"/>
         </named_object></imagebox_template>
         <list_template id="l" font="main" background="wide" justification="left" color_selection="#255 255 0 0"
                        color_text_normal="#255 0 0 255">
           <named_object name="insets"><insets left="2" right="2" top="4" bottom="4"/></named_object>
         </list_template>
-        <table_template id="grid" lines_image="strip" default_back_image="frame"/></GUITemplates></root>)"));
-    const bw::core::CSettingsGroup& root = kept.back()->GetChild(Identifier("root"));
-    boost::intrusive_ptr<T> widget(new T());
-    parent->AddWidget(widget);
-    widget->Load(root.GetFirstChild(), root.GetChild(Identifier("GUITemplates")));
-    return widget;
-}
+        <table_template id="grid" lines_image="strip" default_back_image="frame"/></GUITemplates>)";
 
-TEST(ImageBox, TheFrameCoversTheWidgetWhateverTheStretch)
+class ImageBox : public ::testing::Test, public widgettest::LayoutLoader
+{
+protected:
+    ImageBox() : LayoutLoader(Templates) {}
+};
+
+TEST_F(ImageBox, TheFrameCoversTheWidgetWhateverTheStretch)
 {
     boost::intrusive_ptr<ActionLog> parent(new ActionLog());
     for (const char* stretch : {"", " stretch=\"no\"", " stretch=\"fit\"", " stretch=\"width\"",
@@ -54,7 +51,7 @@ TEST(ImageBox, TheFrameCoversTheWidgetWhateverTheStretch)
     EXPECT_EQ(wide->GetFrame().GetRect(), bw::misc::Rect<float>(0, 0, 70, 30));
 }
 
-TEST(ImageBox, ItSwallowsTheMouseAndTellsTheParentOfPresses)
+TEST_F(ImageBox, ItSwallowsTheMouseAndTellsTheParentOfPresses)
 {
     boost::intrusive_ptr<ActionLog> parent(new ActionLog());
     auto box = Load<CImageBoxWidget>("<image_box_widget frame_image=\"small\"/>", parent.get());
@@ -75,8 +72,10 @@ TEST(ImageBox, ItSwallowsTheMouseAndTellsTheParentOfPresses)
     EXPECT_TRUE(box->OnMouseWheel({5, 5}, 1, 0, false));
 }
 
-class CompositeFrameTest : public RendererTest
+class CompositeFrameTest : public RendererTest, public widgettest::LayoutLoader
 {
+protected:
+    CompositeFrameTest() : LayoutLoader(Templates) {}
 };
 
 TEST_F(CompositeFrameTest, TheSelectedLineIsFilledInsideTheInnerRectangle)

@@ -12,21 +12,21 @@ namespace
 using namespace bwtest;
 typedef bw::misc::Rect<float> RectF;
 
-template <class T> boost::intrusive_ptr<T> Load(const std::string& xml, CBaseWidget* parent = nullptr)
-{
-    static std::vector<std::unique_ptr<bw::core::CSettings>> kept;
-    kept.push_back(ParseXml("<root>" + xml +
-                            "<GUITemplates><button_template id=\"b\" image=\"strip\"/>"
-                            "</GUITemplates></root>"));
-    const bw::core::CSettingsGroup& root = kept.back()->GetChild(Identifier("root"));
-    boost::intrusive_ptr<T> widget(new T());
-    if (parent)
-        parent->AddWidget(widget);
-    widget->Load(root.GetFirstChild(), root.GetChild(Identifier("GUITemplates")));
-    return widget;
-}
+const char* const Templates = "<GUITemplates><button_template id=\"b\" image=\"strip\"/></GUITemplates>";
 
-TEST(ProgressBar, TheProgressImageIsRevealedNotSqueezed)
+class LoadedWidgetTest : public ::testing::Test, public widgettest::LayoutLoader
+{
+protected:
+    LoadedWidgetTest() : LayoutLoader(Templates) {}
+};
+class ProgressBar : public LoadedWidgetTest
+{
+};
+class Toolbar : public LoadedWidgetTest
+{
+};
+
+TEST_F(ProgressBar, TheProgressImageIsRevealedNotSqueezed)
 {
     auto bar =
         Load<CProgressBarWidget>("<progress_bar_widget frame=\"frame\" progress=\"wide\" width=\"200\" "
@@ -52,8 +52,10 @@ TEST(ProgressBar, TheProgressImageIsRevealedNotSqueezed)
     EXPECT_EQ(natural->GetSize(), Vector<float>(50, 40));
 }
 
-class ProgressFrameTest : public RendererTest
+class ProgressFrameTest : public RendererTest, public widgettest::LayoutLoader
 {
+protected:
+    ProgressFrameTest() : LayoutLoader(Templates) {}
 };
 
 TEST_F(ProgressFrameTest, AQuarterBarShowsTheLeftQuarter)
@@ -73,7 +75,7 @@ TEST_F(ProgressFrameTest, AQuarterBarShowsTheLeftQuarter)
     EXPECT_EQ(frame.At(10, 30), 0xFF000000u);
 }
 
-TEST(Toolbar, DraggableOnlyForTheExactTrueAndSizedByItsBackground)
+TEST_F(Toolbar, DraggableOnlyForTheExactTrueAndSizedByItsBackground)
 {
     const struct
     {
@@ -94,7 +96,7 @@ TEST(Toolbar, DraggableOnlyForTheExactTrueAndSizedByItsBackground)
     EXPECT_EQ(sized->GetBackImage()->GetSize(), Vector<float>(90, 60));
 }
 
-TEST(Toolbar, TheBackgroundDragsAndTheButtonsPress)
+TEST_F(Toolbar, TheBackgroundDragsAndTheButtonsPress)
 {
     boost::intrusive_ptr<CBaseWindow> window(new CBaseWindow());
     window->SetSize(400, 300);

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace widgettest
@@ -77,6 +78,31 @@ private:
     std::unique_ptr<bw::core::CSettings> m_Templates;
     std::vector<std::unique_ptr<bw::core::CSettings>> m_Elements;
     boost::intrusive_ptr<ActionRecorder> m_Parent;
+};
+
+// Loads widgets of any kind, each from "<root>" + element + templates +
+// "</root>" (templates holding the "GUITemplates" element), under the parent
+// given. The parsed layouts live as long as the loader: a fixture that is
+// one outlives the widgets its test loads.
+class LayoutLoader
+{
+public:
+    explicit LayoutLoader(std::string templates) : m_Templates(std::move(templates)) {}
+    template <class T>
+    boost::intrusive_ptr<T> Load(const std::string& element, bw::gui::CBaseWidget* parent = nullptr)
+    {
+        m_Layouts.push_back(bwtest::ParseXml("<root>" + element + m_Templates + "</root>"));
+        const bw::core::CSettingsGroup& root = m_Layouts.back()->GetChild(bw::Identifier("root"));
+        boost::intrusive_ptr<T> widget(new T());
+        if (parent)
+            parent->AddWidget(widget);
+        widget->Load(root.GetFirstChild(), root.GetChild(bw::Identifier("GUITemplates")));
+        return widget;
+    }
+
+private:
+    std::string m_Templates;
+    std::vector<std::unique_ptr<bw::core::CSettings>> m_Layouts;
 };
 
 // A Lua state named "main" with the classes the window passes to scripts:

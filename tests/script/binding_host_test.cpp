@@ -253,8 +253,10 @@ TEST(Host, ASecondDeclarationOfAnOverloadLeavesTheFirst)
 
 TEST(Host, DestroyListenersHearOnceBeforeTheStateCloses)
 {
-    static int heard = 0;
-    static bool stateOpen = false;
+    static int heard;
+    static bool stateOpen;
+    heard = 0;
+    stateOpen = false;
     {
         RecordingHost host;
         host.AddDestroyListener(

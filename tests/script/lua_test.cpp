@@ -279,14 +279,12 @@ TEST(Lua, GarbageCollectionIsPacedByFrameTime)
             stepped.push_back(t);
     EXPECT_EQ((std::vector<int>{1001, 2002}), stepped);
 
+    // The engine's pacer starts each test at frame time 0.
     CLua named("paced", false);
     CLua unnamed("", false);
     CLua twin("paced", false);
-    // Far beyond any frame time an earlier test used.
-    const int base = 2000000000;
-    CLua::StepGarbageCollection(base);
-    CLua::StepGarbageCollection(base + 500);
-    CLua::StepGarbageCollection(base + 1001);
+    for (int t : {0, 1000, 1001, 1500, 2001, 2002})
+        CLua::StepGarbageCollection(t);
     EXPECT_EQ(2u, named.GetCollectionSteps());
     EXPECT_EQ(0u, unnamed.GetCollectionSteps());
     EXPECT_EQ(0u, twin.GetCollectionSteps());

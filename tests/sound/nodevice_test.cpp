@@ -10,7 +10,6 @@
 
 #include "core/messagebox.h"
 #include "sound/audiomanager.h"
-#include "sound/devicechangenotifier.h"
 #include "sound/openal/openalpool.h"
 #include "sound/sounddeclarations.h"
 #include "tests/sound/soundfixtures.h"
@@ -61,12 +60,7 @@ TEST(AudioWithoutDevice, WarnsOnceAndPlaysSilently)
 
     // A device change on the notification thread finds no device either: its
     // warning waits for the main thread's next update.
-    std::thread notification(
-        []
-        {
-            bw::sound::DeviceChangeNotifier::GetInstance()->OnDefaultDeviceChanged(
-                bw::sound::eRender, bw::sound::eConsole, L"gone");
-        });
+    std::thread notification([] { soundtest::ChangeDefaultDevice(L"gone"); });
     notification.join();
     EXPECT_EQ(1u, boxes.Boxes().size());
     audio->Update();

@@ -206,8 +206,7 @@ TEST_F(OpenALPoolRenderedTest, PausedChannelResumesAfterADeviceChangeWhereItWas)
     RunFor(500);
     channel->Pause();
     RunFor(20); // the old device fades the paused sound out
-    bw::sound::DeviceChangeNotifier::GetInstance()->OnDefaultDeviceChanged(
-        bw::sound::eRender, bw::sound::eConsole, L"headphones plugged in while paused");
+    soundtest::ChangeDefaultDevice(L"headphones plugged in while paused");
     m_Output.Take();
     RunFor(200);
     EXPECT_EQ(COpenALChannel::StatePaused, channel->GetState());
@@ -242,8 +241,7 @@ TEST_F(OpenALPoolTest, DeviceChangeRestoresChannelsWhereTheyWere)
     g_Locks.clear();
     COpenALPool::SetLockTrace(&RecordLock);
     const auto changed = std::chrono::steady_clock::now();
-    bw::sound::DeviceChangeNotifier::GetInstance()->OnDefaultDeviceChanged(
-        bw::sound::eRender, bw::sound::eConsole, L"test device after change");
+    soundtest::ChangeDefaultDevice(L"test device after change");
     COpenALPool::SetLockTrace(nullptr);
 
     std::vector<int> order{-1};

@@ -4,6 +4,7 @@
 
 #include <vorbis/vorbisfile.h>
 
+#include "sound/devicechangenotifier.h"
 #include "sound/oggvorbisstream.h"
 #include "tests/support/testsupport.h"
 
@@ -58,5 +59,14 @@ ReferenceDecode DecodeWithVorbisfile(const std::string& image)
     }
     ov_clear(&file);
     return result;
+}
+void ChangeDefaultDevice(const wchar_t* name)
+{
+    using bw::sound::DeviceChangeNotifier;
+    DeviceChangeNotifier* notifier = DeviceChangeNotifier::GetInstance();
+    std::wstring id = name;
+    if (notifier->GetLastDefaultDevice() == DeviceChangeNotifier::DeviceId(id.c_str()))
+        id += L" again";
+    notifier->OnDefaultDeviceChanged(bw::sound::eRender, bw::sound::eConsole, id.c_str());
 }
 } // namespace soundtest

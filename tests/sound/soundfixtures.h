@@ -24,4 +24,10 @@ struct ReferenceDecode
     int64_t Frames() const { return channels ? static_cast<int64_t>(samples.size()) / channels : 0; }
 };
 ReferenceDecode DecodeWithVorbisfile(const std::string& image);
+
+// Tells the device watcher's notifier that the default render device is now
+// name, as its thread would. The notifier takes the device it saw last for no
+// change, and an earlier test (or this one, repeated) may have left name
+// there: then " again" is added to it, so that every call is a change.
+void ChangeDefaultDevice(const wchar_t* name);
 } // namespace soundtest

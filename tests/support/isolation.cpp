@@ -1,16 +1,19 @@
 #include "tests/support/isolation.h"
 
 #include "core/datareport.h"
+#include "core/liveobject.h"
 #include "core/log.h"
-#include "tests/support/testsupport.h"
+#include "core/singleton.h"
+#include "platform/system/quitrequest.h"
+#include "script/lua.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <memory>
 #include <thread>
+
 #include <unistd.h>
 
 extern char** environ;
@@ -68,15 +71,48 @@ std::string RestoreEnvironment(const Environment& before)
     return changes;
 }
 
+// What the engine keeps for the life of the process, as the first test finds it.
+void StartProcessStateAgain()
+{
+    bw::core::DestroyRenewableSingletons();
+    bw::diag::CLog::GetInstance()->Reset();
+    bw::diag::ForgetDataReports();
+    bw::platform::ForgetQuitRequests();
+    bw::lua::CLua::RestartGarbageCollectionPacer();
+}
+
+// What the test left of the engine's process-wide state that the next test
+// would find, one per line; the log and the quit requests are put back. The
+// live objects are counted only when liveObjectsBefore is given.
+std::string RestoreEngineState(const unsigned* liveObjectsBefore)
+{
+    std::string changes;
+    if (bw::diag::CLog::GetInstance()->IsOpen())
+        changes += "  the log is open\n";
+    if (bw::platform::IsQuitPending())
+        changes += "  a quit request waits\n";
+    // What they hold is theirs, and made again by the next test that uses them.
+    bw::core::DestroyRenewableSingletons();
+    const unsigned live = bw::misc::CLiveObject::LiveCount();
+    if (liveObjectsBefore && live > *liveObjectsBefore)
+        changes += "  " + std::to_string(live - *liveObjectsBefore) + " more live engine objects (" +
+                   std::to_string(live) + ", was " + std::to_string(*liveObjectsBefore) + ")\n";
+    StartProcessStateAgain();
+    return changes;
+}
+
 class TestIsolation : public ::testing::EmptyTestEventListener
 {
 public:
+    void OnTestIterationStart(const ::testing::UnitTest&, int iteration) override { m_Pass = iteration; }
+
     void OnTestStart(const ::testing::TestInfo&) override
     {
         m_InTest = true;
-        ResetLog();
+        StartProcessStateAgain();
         m_Environment = CurrentEnvironment();
         m_Folder = CurrentFolder();
+        m_LiveObjects = bw::misc::CLiveObject::LiveCount();
     }
 
     // A fatal failure ends the test, wherever it comes from: an ASSERT in a
@@ -103,27 +139,21 @@ public:
             std::error_code ec;
             std::filesystem::current_path(m_Folder, ec);
         }
+        // The first pass makes what is made once (singletons, first-use
+        // statics); a later one that leaves more keeps something every time.
+        const std::string engine = RestoreEngineState(m_Pass > 0 ? &m_LiveObjects : nullptr);
+        if (!engine.empty())
+            ADD_FAILURE_AT(test.file(), test.line()) << "the test left the engine's state changed:\n"
+                                                     << engine;
     }
 
 private:
-    // The log has no call that forgets its kept lines: opening it writes
-    // them out, here to a file nobody reads.
-    void ResetLog()
-    {
-        bw::diag::CLog* log = bw::diag::CLog::GetInstance();
-        if (!m_Scratch)
-            m_Scratch = std::make_unique<TempDir>();
-        log->Open(Wide(m_Scratch->File("dropped.bwlog")).c_str());
-        log->Close();
-        log->SetTickSource(nullptr);
-        bw::diag::ForgetDataReports();
-    }
-
     const std::thread::id m_MainThread = std::this_thread::get_id();
     bool m_InTest = false;
     Environment m_Environment;
     std::string m_Folder;
-    std::unique_ptr<TempDir> m_Scratch;
+    unsigned m_LiveObjects = 0;
+    int m_Pass = 0;
 };
 } // namespace
 

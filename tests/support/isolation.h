@@ -1,10 +1,24 @@
-// Each test of a binary run whole starts from the process as the test before
-// it found it. After every test the environment and the working folder are
-// compared with what they were when it started: a test that changed either
-// fails, naming the change, and both are put back. Before every test the
-// engine's log is closed and the lines kept since the last test are dropped,
-// so that a test reads its own lines only. A fatal failure ends the test even
-// in a helper.
+// Each test of a binary run whole, shuffled or repeated, starts from the
+// process as the test before it found it.
+//
+// Before every test, what the engine keeps for the life of the process starts
+// again: the renewable singletons (core/singleton.h; the audio manager) are
+// destroyed, to be made again on their next use; the log is closed, its kept
+// lines dropped and its clock the real one; the data reports told so far are
+// forgotten (each is told once per process); the quit requests and signals
+// had so far are forgotten (a first signal asks again); the Lua collector's
+// pacer starts again at frame time 0.
+//
+// After every test, what it must leave as it found it is compared with what
+// it was when the test started: the environment, the working folder, the log
+// (closed) and the quit requests (none waiting); from the second pass of a
+// repeated run on, also the number of live engine objects (misc::CLiveObject,
+// counted once the renewable singletons are gone): the first pass makes what
+// is made once, a later test that leaves more keeps them every time it runs.
+// A test that changed one fails, naming the change; the environment, the
+// folder, the log and the requests are put back.
+//
+// A fatal failure ends the test even in a helper.
 #pragma once
 
 #include <string>
