@@ -54,15 +54,6 @@ const char* const Seeds =
 class GameCallAllTest : public bwtest::GameInProcessTest
 {
 protected:
-    void SetUp() override
-    {
-        GameInProcessTest::SetUp();
-        const bw::core::CGroupTimer* root = bw::core::CTimeManager::GetInstance()->GetRootGroup();
-        for (const bw::core::CGroupTimer* group : root->GetChildGroups())
-            m_Before.insert(group->GetLiveSerial());
-        for (const bw::core::CTimer* timer : root->GetTimers())
-            m_Before.insert(timer->GetLiveSerial());
-    }
     void TearDown() override
     {
         // What the script was told last, when the suite did not run through.
@@ -83,9 +74,18 @@ protected:
         ForgetTheCallsTimers();
     }
     // The calls attach groups and timers to the root of the process's time
-    // manager that nothing removes: those made since the test began go once
-    // the game's own have gone with it, and the audio manager's with it (the
-    // next test that uses one makes it again).
+    // manager that nothing removes. Those in the root before the calls are
+    // the game's and the process's singletons'.
+    void NoteTheTimersBeforeTheCalls()
+    {
+        const bw::core::CGroupTimer* root = bw::core::CTimeManager::GetInstance()->GetRootGroup();
+        for (const bw::core::CGroupTimer* group : root->GetChildGroups())
+            m_Before.insert(group->GetLiveSerial());
+        for (const bw::core::CTimer* timer : root->GetTimers())
+            m_Before.insert(timer->GetLiveSerial());
+    }
+    // Once the game's have gone with it, and the audio manager's with it (the
+    // next test that uses one makes it again), those the calls made go too.
     void ForgetTheCallsTimers()
     {
         bw::core::CAudioManager::DestroyInstance();
@@ -114,6 +114,7 @@ protected:
     {
         bw::lua::CLua* lua = bw::lua::CLua::GetLua(state);
         ASSERT_NE(lua, nullptr);
+        NoteTheTimersBeforeTheCalls();
         const bwtest::CallAllCounts counts = bwtest::RunCallAll(*lua, Skipped, Seeds);
         const size_t reports = Reports();
         std::cout << "calls " << counts.calls << ", exercised " << counts.exercised << ", objects "
@@ -126,7 +127,7 @@ protected:
         EXPECT_TRUE(m_Play.Holds("main", "bw.core.g_Application.GetRenderer()"));
     }
     bw::diag::message::CMessageBoxRecorder m_Boxes;
-    // The serials of the groups and timers in the root before the test.
+    // The serials of the groups and timers in the root before the calls.
     std::set<uint64_t> m_Before;
 };
 
