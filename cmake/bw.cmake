@@ -44,13 +44,30 @@ function(bw_tests name)
     set_property(GLOBAL APPEND PROPERTY BW_TEST_BINARIES "${CMAKE_CURRENT_BINARY_DIR}\t$<TARGET_FILE:${name}>")
 endfunction()
 
+# bw_test_shards(<name> <count> [<name> <count>]...): tools/run-tests.sh runs
+# each of these test binaries as that many processes side by side, each one
+# shard of its tests (gtest's sharding).
+function(bw_test_shards)
+    set(pairs ${ARGN})
+    while(pairs)
+        list(POP_FRONT pairs name count)
+        if(TARGET ${name})
+            set_property(GLOBAL APPEND PROPERTY BW_TEST_SHARDS "$<TARGET_FILE:${name}>\t${count}")
+        endif()
+    endwhile()
+endfunction()
+
 # Writes what tools/run-tests.sh needs to run each test binary whole: one line
-# per binary ("folder<TAB>program") in tests/binaries.txt, and the tests'
+# per binary ("folder<TAB>program") in tests/binaries.txt, one per binary run
+# in shards ("program<TAB>shards") in tests/shards.txt, and the tests'
 # environment (one NAME=VALUE a line) in tests/environment.txt.
 function(bw_write_test_manifest)
     get_property(binaries GLOBAL PROPERTY BW_TEST_BINARIES)
     list(JOIN binaries "\n" lines)
     file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/tests/binaries.txt CONTENT "${lines}\n")
+    get_property(shards GLOBAL PROPERTY BW_TEST_SHARDS)
+    list(JOIN shards "\n" lines)
+    file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/tests/shards.txt CONTENT "${lines}\n")
     list(JOIN BW_TEST_ENV "\n" variables)
     file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/tests/environment.txt CONTENT "${variables}\n")
 endfunction()

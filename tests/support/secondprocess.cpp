@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -28,14 +29,17 @@ std::map<std::string, ChildAction>& Actions()
     return actions;
 }
 
-// This process's environment with the overrides on top, as "name=value".
-std::vector<std::string> EnvironmentWith(const std::map<std::string, std::string>& overrides)
+// This process's environment without the names unset, the overrides on top,
+// as "name=value".
+std::vector<std::string> EnvironmentWith(const std::map<std::string, std::string>& overrides,
+                                         const std::vector<std::string>& unset)
 {
     std::vector<std::string> entries;
     for (char** entry = environ; *entry; ++entry)
     {
         const std::string text = *entry;
-        if (!overrides.count(text.substr(0, text.find('='))))
+        const std::string name = text.substr(0, text.find('='));
+        if (!overrides.count(name) && std::find(unset.begin(), unset.end(), name) == unset.end())
             entries.push_back(text);
     }
     for (const auto& [name, value] : overrides)
@@ -63,7 +67,7 @@ std::string ThisProgram()
 pid_t Spawn(const std::string& program, const std::vector<std::string>& arguments,
             const SpawnOptions& options)
 {
-    std::vector<std::string> argv = arguments, envp = EnvironmentWith(options.environment);
+    std::vector<std::string> argv = arguments, envp = EnvironmentWith(options.environment, options.unset);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (!options.folder.empty())
@@ -144,6 +148,10 @@ int RunThisTestAlone(const SpawnOptions& alone, int seconds)
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     SpawnOptions options = alone;
     options.environment[kAloneMark] = "1";
+    // This run's shard would leave the one test out of all but one shard.
+    for (const char* name :
+         {"GTEST_REPEAT", "GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHARD_STATUS_FILE"})
+        options.unset.push_back(name);
     const std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
     const std::string program = ThisProgram();
     return WaitForExit(Spawn(program, {program, filter}, options), seconds);

@@ -20,6 +20,7 @@ struct SpawnOptions
     std::string errors;                             // file for standard error; empty: this one's
     std::string output;                             // file for standard output and error; empty: this one's
     std::map<std::string, std::string> environment; // set on top of this one's
+    std::vector<std::string> unset;                 // taken out of this one's (environment sets anew)
 };
 
 // Starts the program with the arguments (argv[0] is the program); 0 on failure.
@@ -51,8 +52,8 @@ int RunChild(const std::string& action, const std::vector<std::string>& argument
              const SpawnOptions& options = {}, int seconds = 60);
 
 // Runs the current test again, alone, in a fresh start of this binary (a
-// test of what holds only in a process where nothing ran before it); its
-// exit code, as RunChild's.
+// test of what holds only in a process where nothing ran before it), in
+// one pass and no shard of this run's; its exit code, as RunChild's.
 int RunThisTestAlone(const SpawnOptions& options = {}, int seconds = 60);
 // True in that fresh start.
 bool IsRunAlone();
