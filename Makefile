@@ -1,6 +1,7 @@
 # make run   : install what is missing, build (release), start the sample game
 # make test  : install what is missing, check the layering and the format, build (debug, sanitizers),
-#              run every test binary whole and shuffled (tools/run-tests.sh), replay the fuzz corpora,
+#              run every test binary whole, shuffled, TEST_REPEAT times in one process
+#              (tools/run-tests.sh), replay the fuzz corpora,
 #              fuzz briefly; `ctest --preset debug` runs the tests one process each
 # make fuzz  : build the fuzzers, replay, fuzz each for FUZZ_LONG_SECONDS
 # make bench : build (release) and run every benchmark
@@ -11,6 +12,8 @@ JOBS ?= $(shell nproc)
 # Per harness: a short bound in make test, a longer one in make fuzz.
 FUZZ_SECONDS ?= 20
 FUZZ_LONG_SECONDS ?= 600
+# Passes of each test binary in one process: the second finds what the first left.
+TEST_REPEAT ?= 2
 # Rounds of make savekill (about 20 s per 1000).
 SAVEKILL_ROUNDS ?= 1000
 
@@ -36,7 +39,7 @@ build-fuzz: deps
 	cmake --build --preset fuzz -j $(JOBS)
 
 unit: build-debug
-	tools/run-tests.sh build/debug $(JOBS)
+	TEST_REPEAT=$(TEST_REPEAT) tools/run-tests.sh build/debug $(JOBS)
 
 fuzz-check: build-fuzz
 	tools/run-fuzzers.sh build/fuzz $(FUZZ_SECONDS)
