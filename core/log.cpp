@@ -255,7 +255,7 @@ void CLog::ForgetLastLine()
 
 void CLog::Reset()
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    std::lock_guard<std::recursive_timed_mutex> lock(m_Lock);
     Close();
     m_Kept.clear();
     m_DroppedLines = 0;

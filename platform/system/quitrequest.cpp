@@ -248,6 +248,8 @@ void RemoveQuitListener(QuitListener listener, void* context)
             listeners.list.erase(it);
             return;
         }
+}
+
 void ForgetQuitRequests()
 {
     g_Requests.store(0);

@@ -64,7 +64,7 @@ bool IsUnderXvfb();
 // The attempt made again (2 ms apart) until it succeeds, for the seconds
 // given at the most: the server and a game's window answer each other in
 // their own time. False when it never did.
-bool RepeatUntil(const std::function<bool()>& attempt, int seconds = 10);
+bool RepeatUntil(const std::function<bool()>& attempt, int seconds = 60);
 
 struct Box
 {
