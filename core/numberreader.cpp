@@ -31,13 +31,6 @@ template <typename T> struct Scan
     bool beyond;     // the number lay outside the range
 };
 
-bool OnlyBlanks(const char* p)
-{
-    while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')
-        ++p;
-    return *p == 0;
-}
-
 // Whether the text is no more than the number the rule allows.
 bool StandsAlone(const char* text, const char* end, NumberRule rule)
 {
@@ -50,7 +43,7 @@ bool StandsAlone(const char* text, const char* end, NumberRule rule)
     case NumberRule::Leading:
         break;
     }
-    return OnlyBlanks(end);
+    return *SkipBlanks(end) == 0;
 }
 
 Scan<long long> ScanInt(const char* text, long long low, long long high, int base)
@@ -140,6 +133,13 @@ NumberRead<float> ReadDataFloatAt(const char* text, const char** end, float low,
     *end = scan.end;
     // What follows the number is the rest of the list, the caller's.
     return Judge(scan, true, true, fallback);
+}
+
+const char* SkipBlanks(const char* text)
+{
+    while (*text == ' ' || *text == '\t' || *text == '\r' || *text == '\n')
+        ++text;
+    return text;
 }
 
 std::string DataFloatText(float value)

@@ -38,13 +38,14 @@ NumberRead<long long> ReadDataInt(const char* text, NumberRule rule, long long l
                                   long long fallback = 0, int base = 10);
 // NaN and the infinities spelt out are no numbers; a number beyond what a
 // double holds is beyond the range.
-NumberRead<float> ReadDataFloat(const char* text, NumberRule rule, float low, float high,
-                                float fallback = 0);
+NumberRead<float> ReadDataFloat(const char* text, NumberRule rule, float low, float high, float fallback = 0);
 // One number of a list, from text on, by the leading rule with nothing asked
 // of what follows it: *end is behind what was read (text itself when it
 // holds no number).
 NumberRead<float> ReadDataFloatAt(const char* text, const char** end, float low, float high,
                                   float fallback = 0);
+// Behind the blanks at text: where a list's next number starts, or its end.
+const char* SkipBlanks(const char* text);
 // A float as the reports show it: nine significant digits, which read back
 // as the same float.
 std::string DataFloatText(float value);

@@ -1,7 +1,7 @@
 #include "quest/questxml.h"
 
 #include "core/datareport.h"
-#include "core/numbers.h"
+#include "core/numberreader.h"
 #include "core/settings.h"
 #include "core/textconvert.h"
 #include "core/xmlwriter.h"
@@ -9,11 +9,8 @@
 #include "quest/imageobject.h"
 #include "quest/scenegroup.h"
 
-#include <algorithm>
-#include <cerrno>
+#include <climits>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -23,91 +20,59 @@ namespace xml
 {
 namespace
 {
-// used: what the number is read as.
-void LogMalformed(const CSettingsGroup* node, const char* name, const std::string& text,
-                  const std::string& used)
-{
-    bw::diag::ReportData("quest", *node, name, bw::diag::NotANumber, text, used);
-}
+using bw::diag::NumberRule;
 
-void LogClamped(const CSettingsGroup* node, const char* name, const std::string& text,
-                const std::string& used)
-{
-    bw::diag::ReportData("quest", *node, name, bw::diag::OutOfRange, text, used);
-}
+const float Largest = std::numeric_limits<float>::max();
 
-std::string Shown(float value)
+// The number read, what was wrong with its text logged.
+template <typename T>
+T Logged(const CSettingsGroup* node, const char* name, const std::string& text,
+         const bw::diag::NumberRead<T>& read)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.9g", double(value));
-    return text;
-}
-
-bool OnlyBlanks(const char* p)
-{
-    while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')
-        ++p;
-    return *p == 0;
-}
-
-// One float from p on, as far as it goes: 0 for none or for an infinity or
-// NaN spelt out (malformed), the largest float of its sign beyond the range
-// (clamped).
-float ReadFloat(const char* p, char** end, bool& malformed, bool& clamped)
-{
-    errno = 0;
-    const double value = std::strtod(p, end);
-    if (*end == p || std::isnan(value) || (std::isinf(value) && errno != ERANGE))
-    {
-        malformed = malformed || *end != p;
-        return 0;
-    }
-    const double limit = std::numeric_limits<float>::max();
-    clamped = clamped || std::fabs(value) > limit;
-    return static_cast<float>(std::max(-limit, std::min(limit, value)));
+    if (read.problem)
+        bw::diag::ReportData("quest", *node, name, read.problem, text, read.used);
+    return read.value;
 }
 
 int ParseInt(const CSettingsGroup* node, const char* name, const std::string& text)
 {
-    const char* start = text.c_str();
-    char* end = nullptr;
-    (void)std::strtoll(start, &end, 10);
-    bool clamped = false;
-    const int value = bw::misc::ParseSaturatedInt(start, &clamped);
-    if (end == start || !OnlyBlanks(end))
-        LogMalformed(node, name, text, std::to_string(value));
-    else if (clamped)
-        LogClamped(node, name, text, std::to_string(value));
-    return value;
+    return int(
+        Logged(node, name, text, bw::diag::ReadDataInt(text.c_str(), NumberRule::Leading, INT_MIN, INT_MAX)));
 }
 
 float ParseFloat(const CSettingsGroup* node, const char* name, const std::string& text)
 {
-    char* end = nullptr;
-    bool malformed = false, clamped = false;
-    const float value = ReadFloat(text.c_str(), &end, malformed, clamped);
-    if (malformed || end == text.c_str() || !OnlyBlanks(end))
-        LogMalformed(node, name, text, Shown(value));
-    else if (clamped)
-        LogClamped(node, name, text, Shown(value));
-    return value;
+    return Logged(node, name, text,
+                  bw::diag::ReadDataFloat(text.c_str(), NumberRule::Leading, -Largest, Largest));
 }
 
+// The second component is read only behind a first; a missing one is 0.
 FloatVector ParseVector(const CSettingsGroup* node, const char* name, const std::string& text)
 {
     FloatVector v;
-    char* end = nullptr;
+    const char* start = text.c_str();
+    const char* end = start;
     bool malformed = false, clamped = false;
-    v.X = ReadFloat(text.c_str(), &end, malformed, clamped);
-    if (end != text.c_str())
+    const auto read = [&](float& component)
     {
-        const char* p = end;
-        v.Y = ReadFloat(p, &end, malformed, clamped);
-    }
-    if (!text.empty() && (malformed || !OnlyBlanks(end)))
-        LogMalformed(node, name, text, Shown(v.X) + " " + Shown(v.Y));
+        const char* at = end;
+        const bw::diag::NumberRead<float> number = bw::diag::ReadDataFloatAt(at, &end, -Largest, Largest);
+        component = number.value;
+        // Nothing read is a missing component; an infinity or NaN spelt out
+        // is no number.
+        malformed = malformed || (number.problem == bw::diag::NotANumber && end != at);
+        clamped = clamped || number.problem == bw::diag::OutOfRange;
+    };
+    read(v.X);
+    if (end != start)
+        read(v.Y);
+    malformed = malformed || *bw::diag::SkipBlanks(end);
+    const std::string x = bw::diag::DataFloatText(v.X), y = bw::diag::DataFloatText(v.Y);
+    if (!text.empty() && malformed)
+        bw::diag::ReportData("quest", *node, name, bw::diag::NotANumber, text, x + " " + y);
     else if (clamped)
-        LogClamped(node, name, text, Shown(std::fabs(v.X) > std::fabs(v.Y) ? v.X : v.Y));
+        bw::diag::ReportData("quest", *node, name, bw::diag::OutOfRange, text,
+                             std::fabs(v.X) > std::fabs(v.Y) ? x : y);
     return v;
 }
 } // namespace

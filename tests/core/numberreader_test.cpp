@@ -62,7 +62,8 @@ TEST(NumberReader, IntegersByTheirRule)
                      {NumberRule::Leading, c.leading, c.leadingProblem}};
         for (const auto& r : rules)
         {
-            const bw::diag::NumberRead<long long> read = bw::diag::ReadDataInt(c.text, r.rule, -1000, 1000, 7);
+            const bw::diag::NumberRead<long long> read =
+                bw::diag::ReadDataInt(c.text, r.rule, -1000, 1000, 7);
             EXPECT_EQ(read.value, r.value) << int(r.rule);
             EXPECT_EQ(Problem(read.problem), Problem(r.problem)) << int(r.rule);
             EXPECT_EQ(read.used, r.problem ? std::to_string(r.value) : "") << int(r.rule);
@@ -167,9 +168,8 @@ TEST(NumberReader, ListsAreReadANumberAtATime)
         const char* problem;
         size_t end; // where the next read starts
     } cases[] = {
-        {"1.5 2", 1.5f, None, 3}, {" -2,3", -2, None, 3},     {"", 9, NaN, 0},
-        {"  ", 9, NaN, 0},        {"x1", 9, NaN, 0},          {"nan 1", 9, NaN, 3},
-        {"1e999 1", 10, Far, 5},  {"-50y", -10, Far, 3},
+        {"1.5 2", 1.5f, None, 3}, {" -2,3", -2, None, 3}, {"", 9, NaN, 0},         {"  ", 9, NaN, 0},
+        {"x1", 9, NaN, 0},        {"nan 1", 9, NaN, 3},   {"1e999 1", 10, Far, 5}, {"-50y", -10, Far, 3},
     };
     for (const auto& c : cases)
     {
