@@ -2,6 +2,7 @@
 
 #include "core/datareport.h"
 #include "core/littleendian.h"
+#include "core/numberreader.h"
 #include "core/numbers.h"
 #include "core/textconvert.h"
 #include "core/textutils.h"
@@ -59,9 +60,9 @@ const char* const kChannel = "font";
 // [low, high]; what is wrong with them is told with the attribute.
 struct ReadInts
 {
-    NumberText worst = NumberText::Whole;
-    int read = 0;      // numbers taken, up to the first that is none
-    std::string extra; // tokens beyond those asked for
+    const char* worst = nullptr; // the problem told
+    int read = 0;                // numbers taken, up to the first that is none
+    std::string extra;           // tokens beyond those asked for
 };
 
 ReadInts ReadIntTokens(const std::string& text, int count, long long low, long long high, long long* out)
@@ -75,17 +76,17 @@ ReadInts ReadIntTokens(const std::string& text, int count, long long low, long l
             result.extra = text.substr(text.find(tokens[i], 0));
             break;
         }
-        long long value = 0;
-        const NumberText read = ReadIntText(tokens[i].c_str(), low, high, &value, 0);
-        if (read == NumberText::NotANumber)
+        const diag::NumberRead<long long> read =
+            diag::ReadDataInt(tokens[i].c_str(), diag::NumberRule::Leading, low, high, 0, 0);
+        if (read.problem == diag::NotANumber)
         {
-            result.worst = read;
+            result.worst = read.problem;
             break;
         }
-        out[i] = value;
+        out[i] = read.value;
         result.read = int(i) + 1;
-        if (read == NumberText::OutOfRange)
-            result.worst = read;
+        if (read.problem)
+            result.worst = read.problem;
     }
     return result;
 }
@@ -220,17 +221,17 @@ private:
         m_Place.Hold(m_Depth, std::string(name.Ptr, static_cast<size_t>(name.Length)).c_str(),
                      diag::IgnoredValue, value, "");
     }
-    void Tell(NumberText read, const std::string& value, const std::string& used)
+    void Tell(const char* problem, const std::string& value, const std::string& used)
     {
-        if (read != NumberText::Whole)
-            m_Place.Hold(m_Depth, m_Attribute, ProblemOf(read), value, used);
+        if (problem)
+            m_Place.Hold(m_Depth, m_Attribute, problem, value, used);
     }
     int32_t ReadInt(const std::string& value)
     {
-        int32_t number = 0;
-        const NumberText read = ReadIntText(value.c_str(), INT32_MIN, INT32_MAX, &number);
-        Tell(read, value, std::to_string(number));
-        return number;
+        const diag::NumberRead<long long> read =
+            diag::ReadDataInt(value.c_str(), diag::NumberRule::Leading, INT32_MIN, INT32_MAX);
+        Tell(read.problem, value, read.used);
+        return int32_t(read.value);
     }
 
     // Font: "left top right bottom", each as by %i; missing ones unchanged.
@@ -279,17 +280,16 @@ private:
         m_Glyph.Width = static_cast<int16_t>(keptWidth);
         m_Glyph.Height = static_cast<int16_t>(keptHeight);
         const bool sizeKept = keptWidth == width && keptHeight == height;
-        Tell(read.worst == NumberText::Whole && !sizeKept ? NumberText::OutOfRange : read.worst, value,
-             IntsText(corners, 4));
+        Tell(!read.worst && !sizeKept ? diag::OutOfRange : read.worst, value, IntsText(corners, 4));
         if (!read.extra.empty())
             m_Place.Hold(m_Depth, m_Attribute, diag::IgnoredValue, read.extra, "");
     }
     void SetWidth(const std::string& value)
     {
-        float advance = 0;
-        const NumberText read = ReadFloatText(value.c_str(), 0, UINT16_MAX, &advance);
-        m_Glyph.Advance = static_cast<uint16_t>(advance);
-        Tell(read, value, std::to_string(m_Glyph.Advance));
+        const diag::NumberRead<float> read =
+            diag::ReadDataFloat(value.c_str(), diag::NumberRule::Leading, 0, UINT16_MAX);
+        m_Glyph.Advance = static_cast<uint16_t>(read.value);
+        Tell(read.problem, value, std::to_string(m_Glyph.Advance));
     }
     void SetCode(const std::string& value)
     {
@@ -317,10 +317,11 @@ private:
             int32_t amount = 0;
             if (i < m_Amounts.size())
             {
-                const NumberText read = ReadIntText(m_Amounts[i].c_str(), INT16_MIN, INT16_MAX, &amount);
-                if (read != NumberText::Whole)
-                    m_Place.Report(m_KernDepth, "KernData", ProblemOf(read), m_Amounts[i],
-                                   std::to_string(amount));
+                const diag::NumberRead<long long> read =
+                    diag::ReadDataInt(m_Amounts[i].c_str(), diag::NumberRule::Leading, INT16_MIN, INT16_MAX);
+                amount = int32_t(read.value);
+                if (read.problem)
+                    m_Place.Report(m_KernDepth, "KernData", read.problem, m_Amounts[i], read.used);
             }
             m_Font.Kerning.push_back(FontKerningEntry{static_cast<uint16_t>(pair[0]),
                                                       static_cast<uint16_t>(pair[1]),

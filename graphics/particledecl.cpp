@@ -17,7 +17,7 @@
 #include "core/loggedsave.h"
 #include "core/mappedfile.h"
 #include "core/messagebox.h"
-#include "core/numbers.h"
+#include "core/numberreader.h"
 #include "core/tablefiles.h"
 #include "core/xml.h"
 #include "graphics/stringimage.h"
@@ -191,7 +191,7 @@ std::string FloatsText(const float* values, int count)
 {
     std::string text;
     for (int i = 0; i < count; ++i)
-        text += (i ? " " : "") + FloatText(values[i]);
+        text += (i ? " " : "") + diag::DataFloatText(values[i]);
     return text;
 }
 
@@ -205,11 +205,11 @@ public:
     void SetAttribute(int depth, Decl& record, const core::XmlSpan& name, const char* value);
 
 private:
-    void Report(int depth, const std::string& name, NumberText read, const char* value,
+    void Report(int depth, const std::string& name, const char* problem, const char* value,
                 const std::string& used)
     {
-        if (read != NumberText::Whole)
-            m_Place.Hold(depth, name.c_str(), ProblemOf(read), value, used);
+        if (problem)
+            m_Place.Hold(depth, name.c_str(), problem, value, used);
     }
     // Numbers separated by blanks, as the scanf-style reading takes them:
     // the first that cannot be read ends it, the rest keep what they held.
@@ -220,12 +220,11 @@ private:
 
 void CRecordReader::ReadFloats(int depth, const std::string& name, const char* text, float* out, int count)
 {
-    NumberText worst = NumberText::Whole;
+    const char* worst = nullptr;
     const char* p = text;
     for (int i = 0; i < count; ++i)
     {
-        while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')
-            ++p;
+        p = diag::SkipBlanks(p);
         if (!*p)
             break;
         const char* end = p;
@@ -233,25 +232,17 @@ void CRecordReader::ReadFloats(int depth, const std::string& name, const char* t
             ++end;
         const std::string token(p, end);
         p = end;
-        float number = 0;
-        const NumberText read = ReadFloatText(token.c_str(), -kAny, kAny, &number);
-        if (read == NumberText::NotANumber)
-        {
-            // What a scanf-style reading takes of the token, if anything.
-            char* stop = nullptr;
-            const double start = std::strtod(token.c_str(), &stop);
-            if (stop != token.c_str() && std::isfinite(start))
-                out[i] = number;
-            worst = read;
+        // A scanf-style reading takes what it can of the token, if anything.
+        const diag::NumberRead<float> read =
+            diag::ReadDataFloat(token.c_str(), diag::NumberRule::Leading, -kAny, kAny, out[i]);
+        out[i] = read.value;
+        if (read.problem)
+            worst = read.problem;
+        if (read.problem == diag::NotANumber)
             break;
-        }
-        out[i] = number;
-        if (read == NumberText::OutOfRange)
-            worst = read;
     }
-    while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')
-        ++p;
-    if (worst == NumberText::Whole && *p)
+    p = diag::SkipBlanks(p);
+    if (!worst && *p)
         m_Place.Hold(depth, name.c_str(), diag::IgnoredValue, p, "");
     Report(depth, name, worst, text, FloatsText(out, count));
 }
@@ -280,20 +271,25 @@ void CRecordReader::SetAttribute(int depth, Decl& record, const core::XmlSpan& n
     {
         // The bits of 0xAARRGGBB: signed as the data write them, or in the
         // unsigned 32-bit form.
-        long long bits = 0;
-        const NumberText read = ReadIntText(value, INT32_MIN, UINT32_MAX, &bits);
-        record.*color->field = Color::FromARGB(uint32_t(bits));
-        Report(depth, attribute, read, value, std::to_string(int32_t(uint32_t(bits))));
+        const diag::NumberRead<long long> read =
+            diag::ReadDataInt(value, diag::NumberRule::Leading, INT32_MIN, UINT32_MAX);
+        const uint32_t bits = uint32_t(read.value);
+        record.*color->field = Color::FromARGB(bits);
+        Report(depth, attribute, read.problem, value, std::to_string(int32_t(bits)));
     }
     else if (const IntAttribute* integer = FindAttribute(kIntAttributes, name))
     {
-        const NumberText read = ReadIntText(value, INT32_MIN, INT32_MAX, &(record.*integer->field));
-        Report(depth, attribute, read, value, std::to_string(record.*integer->field));
+        const diag::NumberRead<long long> read =
+            diag::ReadDataInt(value, diag::NumberRule::Leading, INT32_MIN, INT32_MAX);
+        record.*integer->field = int32_t(read.value);
+        Report(depth, attribute, read.problem, value, read.used);
     }
     else if (const FloatAttribute* real = FindAttribute(kFloatAttributes, name))
     {
-        const NumberText read = ReadFloatText(value, real->low, real->high, &(record.*real->field));
-        Report(depth, attribute, read, value, FloatText(record.*real->field));
+        const diag::NumberRead<float> read =
+            diag::ReadDataFloat(value, diag::NumberRule::Leading, real->low, real->high);
+        record.*real->field = read.value;
+        Report(depth, attribute, read.problem, value, read.used);
     }
     else
         m_Place.Hold(depth, attribute.c_str(), diag::IgnoredValue, value, "");

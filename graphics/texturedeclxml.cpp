@@ -11,6 +11,7 @@
 #include "core/datareport.h"
 #include "core/littleendian.h"
 #include "core/log.h"
+#include "core/numberreader.h"
 #include "core/xml.h"
 #include "graphics/surfacepool.h"
 #include "graphics/texturedecl.h"
@@ -81,11 +82,6 @@ bool IsPrefixNoCase(const char* value, size_t length, const char* keyword)
 bool Contains(const char* text, const char* what)
 {
     return std::strstr(text, what) != nullptr;
-}
-
-std::string Shown(long long value)
-{
-    return std::to_string(value);
 }
 
 // What a long value is shown as in a report.
@@ -317,7 +313,7 @@ void CTableBuilder::BeginPart()
 {
     if (m_Image.partCount == MaxParts)
     {
-        m_Image.Reject("", "has more parts than 512", Shown(MaxParts + 1));
+        m_Image.Reject("", "has more parts than 512", std::to_string(MaxParts + 1));
         m_PartDropped = true;
         return;
     }
@@ -370,11 +366,10 @@ void CTableBuilder::Attribute(int depth, const Span& name, const Span& value)
 
 int32_t CTableBuilder::ReadInt(int depth, const Span& name, const char* value, long long low, long long high)
 {
-    int32_t number = 0;
-    const NumberText read = ReadIntText(value, low, high, &number);
-    if (read != NumberText::Whole)
-        m_Place.Hold(depth, name.String().c_str(), ProblemOf(read), value, Shown(number));
-    return number;
+    const diag::NumberRead<long long> read = diag::ReadDataInt(value, diag::NumberRule::Leading, low, high);
+    if (read.problem)
+        m_Place.Hold(depth, name.String().c_str(), read.problem, value, read.used);
+    return int32_t(read.value);
 }
 
 template <typename T>
@@ -460,13 +455,12 @@ bool CTableBuilder::ImageAttribute(int depth, const Span& name, const char* valu
     }
     else if (name.Is("cols") || name.Is("rows"))
     {
-        int32_t number = 0;
-        const NumberText read = ReadIntText(value, 0, 255, &number);
-        if (read == NumberText::OutOfRange)
+        const diag::NumberRead<long long> read = diag::ReadDataInt(value, diag::NumberRule::Leading, 0, 255);
+        if (read.problem == diag::OutOfRange)
             image.Reject(name.Is("cols") ? "cols" : "rows", diag::OutOfRange, value);
-        else if (read == NumberText::NotANumber)
-            m_Place.Hold(depth, name.String().c_str(), diag::NotANumber, value, Shown(number));
-        (name.Is("cols") ? image.cols : image.rows) = uint8_t(number);
+        else if (read.problem)
+            m_Place.Hold(depth, name.String().c_str(), read.problem, value, read.used);
+        (name.Is("cols") ? image.cols : image.rows) = uint8_t(read.value);
         (name.Is("cols") ? image.colsText : image.rowsText) = value;
     }
     else if (name.Is("frame_map"))
@@ -607,7 +601,7 @@ bool CTableBuilder::MakeGrid(Frames& frames, bool hasParts)
     if (cells > MaxDelays || (pingPong && cells > 2 && 2 * cells - 2 > MaxDelays))
     {
         image.Reject("", "has more frames in its animation than 32",
-                     Shown(image.cols) + " x " + Shown(image.rows) +
+                     std::to_string(image.cols) + " x " + std::to_string(image.rows) +
                          (pingPong ? " cells, back and forth" : " cells"));
         return false;
     }
@@ -638,7 +632,7 @@ bool CTableBuilder::MakeGrid(Frames& frames, bool hasParts)
             if (image.sequence[frames.sequenceLength] >= MaxDelays)
             {
                 image.Reject("frame_map", "names a frame above 31",
-                             Shown(image.sequence[frames.sequenceLength]));
+                             std::to_string(image.sequence[frames.sequenceLength]));
                 return false;
             }
             frames.sequence[frames.sequenceLength] = image.sequence[frames.sequenceLength];

@@ -1,13 +1,8 @@
 #include "graphics/xmlplace.h"
 
 #include "core/datareport.h"
-#include "core/numbers.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace bw
 {
@@ -76,74 +71,6 @@ void CXmlPlace::Drop()
 {
     m_Kept.clear();
     m_Deferred = false;
-}
-
-namespace
-{
-bool OnlyBlanks(const char* p)
-{
-    while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')
-        ++p;
-    return *p == 0;
-}
-
-// Whether the whole text is one integer (blanks around it aside); an empty
-// text counts as 0.
-bool IsWholeInt(const char* text, int base = 10)
-{
-    char* end = nullptr;
-    (void)std::strtoll(text, &end, base);
-    return !*text || (end != text && OnlyBlanks(end));
-}
-} // namespace
-
-NumberText ReadIntText(const char* text, long long low, long long high, long long* value, int base)
-{
-    errno = 0;
-    const long long read = std::strtoll(text, nullptr, base);
-    const bool beyond = errno == ERANGE;
-    *value = std::max(low, std::min(high, read));
-    if (!IsWholeInt(text, base))
-        return NumberText::NotANumber;
-    return beyond || *value != read ? NumberText::OutOfRange : NumberText::Whole;
-}
-
-NumberText ReadIntText(const char* text, long long low, long long high, int32_t* value)
-{
-    bool beyond = false;
-    const int32_t read = misc::ParseSaturatedInt(text, &beyond);
-    *value = int32_t(std::max(low, std::min(high, static_cast<long long>(read))));
-    if (!IsWholeInt(text))
-        return NumberText::NotANumber;
-    return beyond || *value != read ? NumberText::OutOfRange : NumberText::Whole;
-}
-
-NumberText ReadFloatText(const char* text, float low, float high, float* value)
-{
-    char* end = nullptr;
-    errno = 0;
-    double read = std::strtod(text, &end);
-    const bool partial = *text && (end == text || !OnlyBlanks(end));
-    const bool notFinite = std::isnan(read) || (std::isinf(read) && errno != ERANGE);
-    if (notFinite || end == text)
-        read = 0;
-    const double clamped = std::max(double(low), std::min(double(high), read));
-    *value = float(clamped);
-    if (partial || notFinite)
-        return NumberText::NotANumber;
-    return clamped != read ? NumberText::OutOfRange : NumberText::Whole;
-}
-
-const char* ProblemOf(NumberText read)
-{
-    return read == NumberText::OutOfRange ? diag::OutOfRange : diag::NotANumber;
-}
-
-std::string FloatText(float value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.9g", double(value));
-    return text;
 }
 } // namespace graphics
 } // namespace bw
