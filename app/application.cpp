@@ -7,6 +7,7 @@
 #include "core/fsutils.h"
 #include "core/log.h"
 #include "core/messagebox.h"
+#include "core/numberreader.h"
 #include "core/replay.h"
 #include "core/resources.h"
 #include "core/settings.h"
@@ -29,7 +30,6 @@
 #include "script/lua.h"
 #include "sound/audiomanager.h"
 
-#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -53,31 +53,19 @@ void Log(int level, const char* text)
     diag::CLog::GetInstance()->Write("app", level, "%s", text);
 }
 
-void WarnNumber(const char* name, const std::string& text, const char* problem)
-{
-    diag::ReportData("app", "game.xml: settings", name, problem, text, "0");
-}
+const char* const Settings = "game.xml: settings";
 
-// A whole decimal number from 0 up; anything else is reported and read as 0.
-int ReadWholeNumber(const CSettingsGroup& group, const char* name)
+// A whole decimal number from 0 up; anything else is reported and read as 0,
+// also beyond the range (a debug level clamped up would turn debugging on).
+int SettingNumber(const CSettingsGroup& group, const char* name)
 {
     const std::string& text = group.GetValue(name);
-    if (text.empty())
-        return 0;
-    errno = 0;
-    char* end = nullptr;
-    long long value = std::strtoll(text.c_str(), &end, 10);
-    if (end == text.c_str() || *end != '\0')
-    {
-        WarnNumber(name, text, "is not a whole number");
-        return 0;
-    }
-    if (errno != 0 || value < 0 || value > INT_MAX)
-    {
-        WarnNumber(name, text, "is out of range (0 to 2147483647)");
-        return 0;
-    }
-    return static_cast<int>(value);
+    const diag::NumberRead<long long> read =
+        diag::ReadDataInt(text.c_str(), diag::NumberRule::Whole, 0, INT_MAX);
+    if (!read.problem)
+        return static_cast<int>(read.value);
+    diag::ReportData("app", Settings, name, read.problem, text, "0");
+    return 0;
 }
 
 // Draws the replay markers with the renderer, in game coordinates.
@@ -119,10 +107,12 @@ const size_t RoomForFiles = 96;
 
 // Why a company or product name, as the string table gave it, can name no
 // folder of the user's data folder; null when it can.
+const char* const UnknownString = "names a string the string table does not have";
+
 const char* FolderNameProblem(const std::wstring& name, bool allFound, size_t maxBytes)
 {
     if (!allFound)
-        return "names a string the string table does not have";
+        return UnknownString;
     if (!core::IsPlainFolderName(name))
         return "holds a path separator or is a dot name";
     if (misc::WideToUtf8(name).size() > maxBytes)
@@ -135,7 +125,7 @@ const char* FolderNameProblem(const std::wstring& name, bool allFound, size_t ma
 void ReportFolderName(const char* setting, const char* problem, const std::string& found,
                       const wchar_t* fallback)
 {
-    diag::ReportData("app", "game.xml: settings", setting, problem, found,
+    diag::ReportData("app", Settings, setting, problem, found,
                      *fallback ? "\"" + misc::WideToUtf8(fallback) + "\""
                                : std::string("no folder of its own"));
 }
@@ -224,15 +214,23 @@ void CApplication::ReadGameSettings()
 {
     m_Settings->LoadXml("game.xml");
     const CSettingsGroup& settings = m_Settings->GetChild("settings");
-    m_DebugLevel = static_cast<unsigned>(ReadWholeNumber(settings, "debug"));
+    m_DebugLevel = static_cast<unsigned>(SettingNumber(settings, "debug"));
     m_CompanyName = FolderNameSetting(settings, "company", MaxFolderNameBytes, L"");
     m_ProductName = FolderNameSetting(settings, "product", MaxProductBytes, UnnamedGameFolder);
-    m_WindowTitle = misc::CStringTable::Instance()->FormatByStringsID(settings.GetValue("window_title"));
-    m_Version = ReadWholeNumber(settings, "version");
+    m_Version = SettingNumber(settings, "version");
     if (settings.IsValue("full_version"))
         m_FullVersion = misc::AnsiToWide(settings.GetValue("full_version"));
-    if (m_WindowTitle.empty())
+    const std::string& title = settings.GetValue("window_title");
+    bool allFound = true;
+    m_WindowTitle = misc::CStringTable::Instance()->FormatByStringsID(misc::AnsiToWide(title), &allFound);
+    if (m_WindowTitle.empty() || !allFound)
+    {
         m_WindowTitle = DefaultWindowTitle(m_ProductName, m_FullVersion, m_Version);
+        // A string the table does not have would show its miss text as the title.
+        if (!allFound)
+            diag::ReportData("app", Settings, "window_title", UnknownString, title,
+                             "\"" + misc::WideToUtf8(m_WindowTitle) + "\"");
+    }
 }
 
 std::wstring CApplication::DefaultWindowTitle(const std::wstring& product, const std::wstring& fullVersion,

@@ -4,7 +4,7 @@
 #include "core/datareport.h"
 #include "core/fsutils.h"
 #include "core/log.h"
-#include "core/numbers.h"
+#include "core/numberreader.h"
 #include "core/settings.h"
 #include "core/textconvert.h"
 #include "core/xmlwriter.h"
@@ -16,10 +16,8 @@
 #include "gui/cursor.h"
 #include "sound/audiomanager.h"
 
-#include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstdlib>
+#include <cstdint>
 #include <limits>
 
 namespace game
@@ -68,15 +66,6 @@ void ReportOption(const CSettingsGroup& option, const char* problem, const std::
     bw::diag::ReportData(Channel, option, "value", problem, option.GetValue("value"), used);
 }
 
-// Blanks, a sign, then decimal digits only.
-bool IsWholeNumber(const std::string& text)
-{
-    size_t at = text.find_first_not_of(" \t");
-    if (at != std::string::npos && (text[at] == '-' || text[at] == '+'))
-        ++at;
-    return at < text.size() && text.find_first_not_of("0123456789", at) == std::string::npos;
-}
-
 // A float option and its range: the volumes are the audio manager's 0..100;
 // the brightness is the scripts' own, any float.
 struct FloatOption
@@ -92,43 +81,25 @@ const FloatOption FloatOptions[] = {{"sound_volume", &ProfileOptions::soundVolum
                                     {"voice_volume", &ProfileOptions::voiceVolume, 0, 100},
                                     {"brightness", &ProfileOptions::brightness, -AnyFloat, AnyFloat}};
 
-// An empty value gives 0; the whole text must be a finite number.
+// The whole text is the number, blanks before it allowed; an empty value
+// gives 0.
 void ReadFloat(const CSettingsGroup& option, const FloatOption& kind, float& field)
 {
-    const std::string& text = option.GetValue("value");
-    if (text.empty())
-    {
-        field = 0;
-        return;
-    }
-    char* end = nullptr;
-    errno = 0;
-    const double value = std::strtod(text.c_str(), &end);
-    // An infinity is a number too large (a range error) or spelt out (none).
-    if (*end != '\0' || end == text.c_str() || std::isnan(value) || (std::isinf(value) && errno != ERANGE))
-    {
-        ReportOption(option, bw::diag::NotANumber, bw::misc::XmlFormatFloat(field));
-        return;
-    }
-    const double clamped = std::max<double>(kind.low, std::min<double>(kind.high, value));
-    field = static_cast<float>(clamped);
-    if (clamped != value)
-        ReportOption(option, bw::diag::OutOfRange, bw::misc::XmlFormatFloat(field));
+    const bw::diag::NumberRead<float> read = bw::diag::ReadDataFloat(
+        option.GetValue("value").c_str(), bw::diag::NumberRule::Whole, kind.low, kind.high, field);
+    field = read.value;
+    if (read.problem)
+        ReportOption(option, read.problem, bw::misc::XmlFormatFloat(field));
 }
 
-// An empty value gives 0; beyond the 32-bit range the number saturates.
+// The same; beyond the 32-bit range the number saturates.
 void ReadInt(const CSettingsGroup& option, int& field)
 {
-    const std::string& text = option.GetValue("value");
-    if (!text.empty() && !IsWholeNumber(text))
-    {
-        ReportOption(option, bw::diag::NotANumber, bw::misc::XmlFormatInt(field));
-        return;
-    }
-    bool clamped = false;
-    field = bw::misc::ParseSaturatedInt(text.c_str(), &clamped);
-    if (clamped)
-        ReportOption(option, bw::diag::OutOfRange, bw::misc::XmlFormatInt(field));
+    const bw::diag::NumberRead<long long> read = bw::diag::ReadDataInt(
+        option.GetValue("value").c_str(), bw::diag::NumberRule::Whole, INT32_MIN, INT32_MAX, field);
+    field = int(read.value);
+    if (read.problem)
+        ReportOption(option, read.problem, bw::misc::XmlFormatInt(field));
 }
 
 // True only for exactly "true"; any text but "false" (and the empty one) is

@@ -218,10 +218,9 @@ TEST_F(ApplicationTest, NumbersThatAreNotWholeAreReportedAndReadAsZero)
     bw::diag::CLog::GetInstance()->Flush();
     std::string log = LogFile();
     EXPECT_NE(
-        log.find(
-            "[app][2]: game.xml: settings: attribute \"debug\" is not a whole number: \"two\", 0 is used\n"),
+        log.find("[app][2]: game.xml: settings: attribute \"debug\" is not a number: \"two\", 0 is used\n"),
         std::string::npos);
-    EXPECT_NE(log.find("[app][2]: game.xml: settings: attribute \"version\" is not a whole number: \"1.5\", "
+    EXPECT_NE(log.find("[app][2]: game.xml: settings: attribute \"version\" is not a number: \"1.5\", "
                        "0 is used\n"),
               std::string::npos);
 }
@@ -233,9 +232,9 @@ TEST_F(ApplicationTest, NegativeAndOutOfRangeNumbersAreReportedAndReadAsZero)
         const char* debug;
         const char* version;
         const char* versionProblem;
-    } cases[] = {{"-1", "-105", "is out of range (0 to 2147483647)"},
-                 {"4294967295", "99999999999999999999", "is out of range (0 to 2147483647)"},
-                 {"2147483648", "-0x1", "is not a whole number"}};
+    } cases[] = {{"-1", "-105", "is out of range"},
+                 {"4294967295", "99999999999999999999", "is out of range"},
+                 {"2147483648", "-0x1", "is not a number"}};
     for (const auto& c : cases)
     {
         WriteGameXml(std::string("company=\"Co\" product=\"Prod\" debug=\"") + c.debug + "\" version=\"" +
@@ -245,16 +244,55 @@ TEST_F(ApplicationTest, NegativeAndOutOfRangeNumbersAreReportedAndReadAsZero)
         EXPECT_EQ(app.GetVersion(), 0) << c.version;
         bw::diag::CLog::GetInstance()->Flush();
         const std::string log = LogFile();
-        EXPECT_NE(log.find(std::string("[app][2]: game.xml: settings: attribute \"debug\" is out of range (0 "
-                                       "to 2147483647): \"") +
-                           c.debug + "\", 0 is used\n"),
-                  std::string::npos)
+        EXPECT_NE(
+            log.find(std::string("[app][2]: game.xml: settings: attribute \"debug\" is out of range: \"") +
+                     c.debug + "\", 0 is used\n"),
+            std::string::npos)
             << log;
         EXPECT_NE(log.find(std::string("[app][2]: game.xml: settings: attribute \"version\" ") +
                            c.versionProblem + ": \"" + c.version + "\", 0 is used\n"),
                   std::string::npos)
             << log;
         bw::diag::CLog::GetInstance()->Close();
+    }
+}
+
+// A window title naming a string the string table does not have would show
+// the table's miss text: it is refused with a line, and the default title
+// of product and version is used.
+TEST_F(ApplicationTest, AWindowTitleNamingAnUnknownStringGivesWayToTheDefaultTitle)
+{
+    const struct
+    {
+        const char* attributes;
+        const char* title;
+        const char* refused; // the found text of the line; null: no line
+    } cases[] = {
+        {"version=\"105\" window_title=\"$99999999999\"", "Prod 1.5", "$99999999999"},
+        {"full_version=\"1.0 beta\" window_title=\"Play $7 now\"", "Prod 1.0 beta", "Play $7 now"},
+        {"version=\"105\" window_title=\"My $$5 Game\"", "My $5 Game", nullptr},
+        {"version=\"105\"", "Prod 1.5", nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.attributes);
+        WriteGameXml(std::string("company=\"Co\" product=\"Prod\" ") + c.attributes);
+        {
+            TestApplication app(m_Log);
+            EXPECT_EQ(app.GetWindowTitle(), bwtest::Wide(c.title));
+        }
+        const std::string log = LogFile();
+        const std::string line =
+            "[app][2]: game.xml: settings: attribute \"window_title\" names a string the "
+            "string table does not have: \"";
+        if (c.refused)
+            EXPECT_NE(log.find(line + c.refused + "\", \"" + c.title + "\" is used\n"), std::string::npos)
+                << log;
+        else
+            EXPECT_EQ(log.find("window_title"), std::string::npos) << log;
+        bw::diag::CLog::GetInstance()->Close();
+        std::filesystem::remove_all(m_Dir.File("data"));
+        bw::diag::ForgetDataReports();
     }
 }
 
