@@ -1,7 +1,5 @@
 #include "core/numberreader.h"
 
-#include "core/datareport.h"
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>

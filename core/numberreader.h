@@ -4,6 +4,8 @@
 // (core/datareport.h) says it. An empty text reads as 0.
 #pragma once
 
+#include "core/datareport.h"
+
 #include <string>
 
 namespace bw

@@ -9,6 +9,7 @@
 #include "core/gamepack.h"
 #include "core/log.h"
 #include "core/messagebox.h"
+#include "core/numberreader.h"
 #include "core/replay.h"
 #include "core/resources.h"
 #include "core/settings.h"
@@ -19,7 +20,6 @@
 #include "game/highscores.h"
 #include "game/lifetimes.h"
 #include "game/music.h"
-#include "game/numbers.h"
 #include "game/options.h"
 #include "game/profiles.h"
 #include "game/questengine.h"
@@ -40,6 +40,7 @@
 #include "platform/system/process.h"
 #include "platform/window/systemmessagebox.h"
 
+#include <cstdint>
 #include <cstdio>
 
 namespace game
@@ -73,12 +74,16 @@ void ShowReport(const std::string& path)
 int ReadScreenSide(const CSettingsGroup& options, const char* id, int fallback)
 {
     const std::string* text = OptionValue(options, id);
-    int value = 0;
-    if (text && !text->empty() && !ReadWholeNumber(*text, &value))
+    if (!text)
+        return fallback;
+    // Beyond the 32-bit range the number saturates.
+    const bw::diag::NumberRead<long long> read =
+        bw::diag::ReadDataInt(text->c_str(), bw::diag::NumberRule::Exact, INT32_MIN, INT32_MAX);
+    if (read.problem == bw::diag::NotANumber)
         CLog::GetInstance()->Write(kChannel, bw::diag::LogWarning,
                                    "constants.xml: option \"%s\" is not a whole number: \"%s\"; %d is used",
                                    id, text->c_str(), fallback);
-    return value < 1 ? fallback : value;
+    return read.value < 1 ? fallback : int(read.value);
 }
 } // namespace
 
@@ -161,9 +166,10 @@ int CApp::LuaMemoryMegabytes(const CSettingsGroup& settings)
     if (!settings.IsValue("lua_memory"))
         return DefaultLuaMemory;
     const std::string& text = settings.GetValue("lua_memory");
-    int value = 0;
-    if (ReadWholeNumber(text, &value) && value > 0 && value <= MaxLuaMemory)
-        return value;
+    const bw::diag::NumberRead<long long> read =
+        bw::diag::ReadDataInt(text.c_str(), bw::diag::NumberRule::Exact, INT32_MIN, INT32_MAX);
+    if (!read.problem && read.value > 0 && read.value <= MaxLuaMemory)
+        return int(read.value);
     CLog::GetInstance()->Write(
         kChannel, bw::diag::LogError,
         "game.xml: \"lua_memory\" is not a whole number of megabytes from 1 to %d: \"%s\"; %d "

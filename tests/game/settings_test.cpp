@@ -7,7 +7,6 @@
 #include "game/app.h"
 #include "game/entry.h"
 #include "game/loadwindow.h"
-#include "game/numbers.h"
 #include "tests/core/logcapture.h"
 #include "tests/support/testsupport.h"
 
@@ -91,26 +90,6 @@ TEST(GameSettings, TheLuaArenaIsAWholeNumberOfMegabytesAboveZero)
                         "4095: \"") +
             (row.attribute ? row.attribute : "") + "\"; 20 is used";
         EXPECT_EQ(log.HasLine("app", 3, line), row.reported) << line;
-    }
-}
-
-TEST(GameSettings, WholeNumbersAreTheWholeText)
-{
-    const struct
-    {
-        const char* text;
-        bool whole;
-        int value;
-    } rows[] = {
-        {"768", true, 768}, {"-5", true, -5},  {"+7", true, 7},  {"99999999999", true, 2147483647},
-        {"", false, 0},     {"-", false, 0},   {" 5", false, 0}, {"5 ", false, 0},
-        {"0x10", false, 0}, {"1e3", false, 0},
-    };
-    for (const auto& row : rows)
-    {
-        int value = 0;
-        EXPECT_EQ(game::ReadWholeNumber(row.text, &value), row.whole) << row.text;
-        EXPECT_EQ(value, row.value) << row.text;
     }
 }
 
