@@ -11,6 +11,7 @@
 #include "graphics/imagedecoder.h"
 #include "graphics/renderer.h"
 #include "graphics/surface.h"
+#include "graphics/surfacepool.h"
 #include "graphics/texture.h"
 #include "graphics/texturemanager.h"
 
@@ -84,14 +85,14 @@ void CBranch::AddLogo(const char* path)
         bw::core::CTextureManager::Instance()->CreateSurface(unsigned(width), unsigned(height));
     if (!surface)
         return;
+    // A picture that cannot be decoded, or decodes to another size, is told
+    // by the picture's own report, once for the file.
     bw::misc::imagelib::CImageBuffer pixels;
-    if (!bw::misc::imagelib::LoadImage(path, &pixels) || pixels.m_Width != width ||
-        pixels.m_Height != height || !surface->UploadPixels(pixels.m_Pixels))
-    {
-        bw::diag::CLog::GetInstance()->Write("game", bw::diag::LogWarning, "logo \"%s\" cannot be decoded",
-                                             path);
+    if (!bw::misc::imagelib::LoadImage(path, &pixels) ||
+        !bw::graphics::PictureFitsSurface(path, unsigned(pixels.m_Width), unsigned(pixels.m_Height),
+                                          *surface) ||
+        !surface->UploadPixels(pixels.m_Pixels))
         return;
-    }
     std::unique_ptr<Logo> logo(new Logo());
     logo->surface = surface;
     logo->texture.reset(new bw::graphics::CTexture(surface, width, height));

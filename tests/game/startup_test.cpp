@@ -308,6 +308,43 @@ TEST_F(StartupTest, WithoutLogosAndStoryTheGameStartsRightAfterLoading)
     EXPECT_TRUE(Window().IsGameStarted());
     EXPECT_TRUE(Script("sample.runs == 1"));
 }
+
+// The JPEG without its segments of that marker (0xDB: the quantization
+// tables) ahead of the scan.
+std::string WithoutSegments(const std::string& jpeg, unsigned char marker)
+{
+    std::string kept = jpeg.substr(0, 2);
+    size_t at = 2;
+    while (at + 4 <= jpeg.size() && static_cast<unsigned char>(jpeg[at + 1]) != 0xDA)
+    {
+        const size_t length =
+            2 + (static_cast<unsigned char>(jpeg[at + 2]) << 8 | static_cast<unsigned char>(jpeg[at + 3]));
+        if (static_cast<unsigned char>(jpeg[at + 1]) != marker)
+            kept += jpeg.substr(at, length);
+        at += length;
+    }
+    return kept + jpeg.substr(at);
+}
+
+// A logo whose size can be read but whose pixels cannot be decoded is left
+// out, and told once, by the picture's own report.
+TEST_F(StartupTest, ALogoThatCannotBeDecodedIsToldOnceAndLeftOut)
+{
+    const std::string path = m_Folder.Game("branch/logo1.jpg");
+    bwtest::WriteFile(path, WithoutSegments(bwtest::ReadFile(path), 0xDB));
+    Start();
+    EXPECT_EQ(Window().GetBranch()->GetLogoCount(), 1u);
+    FrameAt(0);
+    ExpectNear(Pixel(kBarX, kBarY), {60, 200, 230}, 20, "logo 2 shows first");
+    const std::string log = Log();
+    size_t lines = 0;
+    for (size_t at = log.find("logo1.jpg"); at != std::string::npos; at = log.find("logo1.jpg", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u) << log;
+    EXPECT_NE(log.find("[graphics][2]: branch/logo1.jpg: cannot be decoded: \"JPEG: "), std::string::npos)
+        << log;
+}
+
 // Debug level 2: Page Down and Page Up move the frame limit in steps of 5
 // between 5 and 60 and restart the limiter each time; the counter of
 // "show_fps" is drawn from its second frame on.
