@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/datareport.h"
 #include "core/gamepack.h"
 #include "core/log.h"
 #include "core/timemanager.h"
@@ -119,9 +120,11 @@ void CTextureManager::CreateTextures()
         if (number < 0)
         {
             // Its path named no declared surface: a texture without surface
-            // draws nothing.
-            diag::CLog::GetInstance()->Write(kChannel, diag::LogError, "Image \"%s\" has no surface",
-                                             image.Id());
+            // draws nothing. A table built from XML in this process told it
+            // with the element; one read from its cache tells it here.
+            if (!m_Table->IsOwned())
+                diag::ReportData(kChannel, CTexturesBindump::Files().cache, "",
+                                 "has an image that names no declared surface", image.Id(), "no surface");
             texture.SetTableRecord(image.Bytes());
             continue;
         }

@@ -202,8 +202,49 @@ TEST_F(TextureManagerTest, LookUps)
     CTexture* lost = Manager()->GetItem("lost");
     ASSERT_NE(lost, nullptr);
     EXPECT_EQ(lost->GetSurface(), nullptr);
-    EXPECT_NE(m_Data.LogText().find("[texman][3]: Image \"lost\" has no surface"), std::string::npos);
     EXPECT_EQ(DrawAt(5, "lost").Count(0xFF000000, 0, 0, 64, 64), 64u * 64u);
+}
+
+// An image whose path names no declared surface is told once: with its
+// element by the table built from XML, by the texture manager when the table
+// comes from its cache.
+TEST_F(TextureManagerTest, AnImageWithoutSurfaceIsToldOnceWhereverItsTableComesFrom)
+{
+    Open(64, 64, 64, 64);
+    m_Data.Picture("a.png", 8, 8, {0, 0, 255, 255});
+    const auto count = [](const std::string& text, const std::string& line)
+    {
+        size_t found = 0;
+        for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+            ++found;
+        return found;
+    };
+    const std::string fromXml =
+        "[texman][2]: properties/resources.xml: resources/group[g]/image[lost]: "
+        "attribute \"path\" names no declared surface: \"b.png\", no surface is used\n";
+    const std::string fromCache = "[texman][2]: properties/resources.bindump: has an image that names no "
+                                  "declared surface: \"lost\", no surface is used\n";
+    ASSERT_NO_FATAL_FAILURE(Build("<surfaces><surface path=\"a.png\" width=\"8\" height=\"8\"/></surfaces>"
+                                  "<group id=\"g\"><image id=\"lost\" path=\"b.png\" cols=\"1\" rows=\"1\"/>"
+                                  "</group>"));
+    EXPECT_EQ(Manager()->GetItem("lost")->GetSurface(), nullptr);
+    const std::string built = m_Data.LogText();
+    EXPECT_EQ(count(built, fromXml), 1u) << built;
+    EXPECT_EQ(count(built, "lost"), 1u) << built;
+
+    ASSERT_TRUE(CTexturesBindump::Instance()->Save());
+    Manager()->DestroyTextureInfo();
+    for (int start = 0; start < 2; ++start)
+    {
+        ASSERT_TRUE(CTexturesBindump::Instance()->Load());
+        Manager()->CreateTextureInfo(CTexturesBindump::Instance());
+        EXPECT_EQ(Manager()->GetItem("lost")->GetSurface(), nullptr);
+        Manager()->DestroyTextureInfo();
+    }
+    const std::string cached = m_Data.LogText().substr(built.size());
+    EXPECT_NE(cached.find("textures read from properties/resources.bindump"), std::string::npos) << cached;
+    EXPECT_EQ(count(cached, fromCache), 1u) << cached;
+    EXPECT_EQ(count(cached, "lost"), 1u) << cached;
 }
 
 TEST_F(TextureManagerTest, PicturesThatCannotBeLoadedAreLoggedAndDrawNothing)
