@@ -22,52 +22,77 @@ std::string Problem(const char* problem)
     return problem ? problem : "no problem";
 }
 
-// Each text by each rule, into [-1000, 1000] with 7 as the fallback.
-TEST(NumberReader, IntegersByTheirRule)
+// A text read by the exact, the whole and the leading rule: the values and
+// problems expected of each, and the value text of a line.
+template <typename T, typename Read, typename Show>
+void ExpectByEachRule(const char* text, const T (&values)[3], const char* const (&problems)[3], Read read,
+                      Show show)
+{
+    const NumberRule rules[] = {NumberRule::Exact, NumberRule::Whole, NumberRule::Leading};
+    for (int i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(std::string("\"") + text + "\" by rule " + std::to_string(i));
+        const bw::diag::NumberRead<T> got = read(text, rules[i]);
+        EXPECT_EQ(got.value, values[i]);
+        EXPECT_EQ(Problem(got.problem), Problem(problems[i]));
+        EXPECT_EQ(got.used, problems[i] ? show(values[i]) : "");
+    }
+}
+
+// Each text by each rule, as an integer into [-1000, 1000] with 7 as the
+// fallback, and as a decimal into [-100, 100] with 0.5 as the fallback.
+TEST(NumberReader, TextsByEachRule)
 {
     const struct
     {
         const char* text;
-        long long exact, whole, leading; // the values read
-        const char *exactProblem, *wholeProblem, *leadingProblem;
+        long long ints[3]; // by the exact, the whole and the leading rule
+        const char* intProblems[3];
+        float decimals[3];
+        const char* decimalProblems[3];
     } cases[] = {
-        {"", 0, 0, 0, None, None, None},
-        {"42", 42, 42, 42, None, None, None},
-        {"-5", -5, -5, -5, None, None, None},
-        {"+7", 7, 7, 7, None, None, None},
-        {" 5", 7, 5, 5, NaN, None, None},
-        {"5 ", 7, 7, 5, NaN, NaN, None},
-        {" \t5\r\n", 7, 7, 5, NaN, NaN, None},
-        {"12px", 7, 7, 12, NaN, NaN, NaN},
-        {"0x10", 7, 7, 0, NaN, NaN, NaN},
-        {"1e3", 7, 7, 1, NaN, NaN, NaN},
-        {"1.5", 7, 7, 1, NaN, NaN, NaN},
-        {"two", 7, 7, 7, NaN, NaN, NaN},
-        {"-", 7, 7, 7, NaN, NaN, NaN},
-        {"  ", 7, 7, 7, NaN, NaN, NaN},
-        {"1001", 1000, 1000, 1000, Far, Far, Far},
-        {"-99999999999999999999", -1000, -1000, -1000, Far, Far, Far},
-        {"99999999999x", 7, 7, 1000, NaN, NaN, NaN},
+        {"", {0, 0, 0}, {None, None, None}, {0, 0, 0}, {None, None, None}},
+        {"42", {42, 42, 42}, {None, None, None}, {42, 42, 42}, {None, None, None}},
+        {"-5", {-5, -5, -5}, {None, None, None}, {-5, -5, -5}, {None, None, None}},
+        {"+7", {7, 7, 7}, {None, None, None}, {7, 7, 7}, {None, None, None}},
+        {" 5", {7, 5, 5}, {NaN, None, None}, {0.5f, 5, 5}, {NaN, None, None}},
+        {"5 ", {7, 7, 5}, {NaN, NaN, None}, {0.5f, 0.5f, 5}, {NaN, NaN, None}},
+        {" \t5\r\n", {7, 7, 5}, {NaN, NaN, None}, {0.5f, 0.5f, 5}, {NaN, NaN, None}},
+        {"12px", {7, 7, 12}, {NaN, NaN, NaN}, {0.5f, 0.5f, 12}, {NaN, NaN, NaN}},
+        {"0x10", {7, 7, 0}, {NaN, NaN, NaN}, {16, 16, 16}, {None, None, None}},
+        {"1.5", {7, 7, 1}, {NaN, NaN, NaN}, {1.5f, 1.5f, 1.5f}, {None, None, None}},
+        {"1e1", {7, 7, 1}, {NaN, NaN, NaN}, {10, 10, 10}, {None, None, None}},
+        {"two", {7, 7, 7}, {NaN, NaN, NaN}, {0.5f, 0.5f, 0.5f}, {NaN, NaN, NaN}},
+        {"-", {7, 7, 7}, {NaN, NaN, NaN}, {0.5f, 0.5f, 0.5f}, {NaN, NaN, NaN}},
+        {"  ", {7, 7, 7}, {NaN, NaN, NaN}, {0.5f, 0.5f, 0.5f}, {NaN, NaN, NaN}},
+        {"nan", {7, 7, 7}, {NaN, NaN, NaN}, {0.5f, 0.5f, 0.5f}, {NaN, NaN, NaN}},
+        {"-inf", {7, 7, 7}, {NaN, NaN, NaN}, {0.5f, 0.5f, 0.5f}, {NaN, NaN, NaN}},
+        {"infinity", {7, 7, 7}, {NaN, NaN, NaN}, {0.5f, 0.5f, 0.5f}, {NaN, NaN, NaN}},
+        {"150", {150, 150, 150}, {None, None, None}, {100, 100, 100}, {Far, Far, Far}},
+        {"1001", {1000, 1000, 1000}, {Far, Far, Far}, {100, 100, 100}, {Far, Far, Far}},
+        {"-99999999999999999999",
+         {-1000, -1000, -1000},
+         {Far, Far, Far},
+         {-100, -100, -100},
+         {Far, Far, Far}},
+        {"99999999999x", {7, 7, 1000}, {NaN, NaN, NaN}, {0.5f, 0.5f, 100}, {NaN, NaN, NaN}},
+        {"-1e300", {7, 7, -1}, {NaN, NaN, NaN}, {-100, -100, -100}, {Far, Far, Far}},
+        {"1e999", {7, 7, 1}, {NaN, NaN, NaN}, {100, 100, 100}, {Far, Far, Far}},
+        {"1e999x", {7, 7, 1}, {NaN, NaN, NaN}, {0.5f, 0.5f, 100}, {NaN, NaN, NaN}},
+        {"1e-400", {7, 7, 1}, {NaN, NaN, NaN}, {0, 0, 0}, {None, None, None}},
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(std::string("\"") + c.text + "\"");
-        const struct
-        {
-            NumberRule rule;
-            long long value;
-            const char* problem;
-        } rules[] = {{NumberRule::Exact, c.exact, c.exactProblem},
-                     {NumberRule::Whole, c.whole, c.wholeProblem},
-                     {NumberRule::Leading, c.leading, c.leadingProblem}};
-        for (const auto& r : rules)
-        {
-            const bw::diag::NumberRead<long long> read =
-                bw::diag::ReadDataInt(c.text, r.rule, -1000, 1000, 7);
-            EXPECT_EQ(read.value, r.value) << int(r.rule);
-            EXPECT_EQ(Problem(read.problem), Problem(r.problem)) << int(r.rule);
-            EXPECT_EQ(read.used, r.problem ? std::to_string(r.value) : "") << int(r.rule);
-        }
+        ExpectByEachRule(
+            c.text, c.ints, c.intProblems,
+            [](const char* text, NumberRule rule)
+            { return bw::diag::ReadDataInt(text, rule, -1000, 1000, 7); },
+            [](long long value) { return std::to_string(value); });
+        ExpectByEachRule(
+            c.text, c.decimals, c.decimalProblems,
+            [](const char* text, NumberRule rule)
+            { return bw::diag::ReadDataFloat(text, rule, -100, 100, 0.5f); },
+            [](float value) { return bw::diag::DataFloatText(value); });
     }
 }
 
@@ -96,53 +121,6 @@ TEST(NumberReader, IntegerRangesGoBeyondThe32BitsAndTheBaseMayBeScanfs)
         const auto read = bw::diag::ReadDataInt(c.text, NumberRule::Exact, c.low, c.high, 0, c.base);
         EXPECT_EQ(read.value, c.value) << c.text;
         EXPECT_EQ(Problem(read.problem), Problem(c.problem)) << c.text;
-    }
-}
-
-// Each text by each rule, into [-100, 100] with 0.5 as the fallback.
-TEST(NumberReader, DecimalsByTheirRule)
-{
-    const struct
-    {
-        const char* text;
-        float exact, whole, leading;
-        const char *exactProblem, *wholeProblem, *leadingProblem;
-    } cases[] = {
-        {"", 0, 0, 0, None, None, None},
-        {"2.5", 2.5f, 2.5f, 2.5f, None, None, None},
-        {"-1e1", -10, -10, -10, None, None, None},
-        {"0x10", 16, 16, 16, None, None, None},
-        {" 3", 0.5f, 3, 3, NaN, None, None},
-        {"3 ", 0.5f, 0.5f, 3, NaN, NaN, None},
-        {"12abc", 0.5f, 0.5f, 12, NaN, NaN, NaN},
-        {"abc", 0.5f, 0.5f, 0.5f, NaN, NaN, NaN},
-        {"nan", 0.5f, 0.5f, 0.5f, NaN, NaN, NaN},
-        {"-inf", 0.5f, 0.5f, 0.5f, NaN, NaN, NaN},
-        {"infinity", 0.5f, 0.5f, 0.5f, NaN, NaN, NaN},
-        {"150", 100, 100, 100, Far, Far, Far},
-        {"-1e300", -100, -100, -100, Far, Far, Far},
-        {"1e999", 100, 100, 100, Far, Far, Far},
-        {"1e999x", 0.5f, 0.5f, 100, NaN, NaN, NaN},
-        {"1e-400", 0, 0, 0, None, None, None},
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(std::string("\"") + c.text + "\"");
-        const struct
-        {
-            NumberRule rule;
-            float value;
-            const char* problem;
-        } rules[] = {{NumberRule::Exact, c.exact, c.exactProblem},
-                     {NumberRule::Whole, c.whole, c.wholeProblem},
-                     {NumberRule::Leading, c.leading, c.leadingProblem}};
-        for (const auto& r : rules)
-        {
-            const bw::diag::NumberRead<float> read = bw::diag::ReadDataFloat(c.text, r.rule, -100, 100, 0.5f);
-            EXPECT_EQ(read.value, r.value) << int(r.rule);
-            EXPECT_EQ(Problem(read.problem), Problem(r.problem)) << int(r.rule);
-            EXPECT_EQ(read.used, r.problem ? bw::diag::DataFloatText(r.value) : "") << int(r.rule);
-        }
     }
 }
 
