@@ -56,6 +56,15 @@ void* BlockPoolAlloc(BlockPoolBlock*& head, size_t blockSize, size_t count)
     return result;
 }
 
+void BlockPoolAppend(BlockPoolBlock*& head, BlockPoolBlock*& chain)
+{
+    BlockPoolBlock** end = &head;
+    while (*end)
+        end = &(*end)->next;
+    *end = chain;
+    chain = nullptr;
+}
+
 void BlockPoolFree(BlockPoolBlock*& head)
 {
     while (head)

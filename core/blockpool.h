@@ -21,6 +21,10 @@ size_t BlockPoolRoom(size_t blockSize);
 // room starts 16-byte aligned).
 void* BlockPoolAlloc(BlockPoolBlock*& head, size_t blockSize, size_t count);
 
+// Links the blocks of chain behind those of head (whose room is used first)
+// and sets chain to null.
+void BlockPoolAppend(BlockPoolBlock*& head, BlockPoolBlock*& chain);
+
 // Frees every block of the chain and sets head to null.
 void BlockPoolFree(BlockPoolBlock*& head);
 } // namespace core

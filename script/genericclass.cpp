@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <typeinfo>
 
 namespace raderero
 {
@@ -325,6 +326,50 @@ void GenericClass::Seal()
         m_Operators, [](const OperatorEntry& a, const OperatorEntry& b) { return a.op < b.op; },
         [](const OperatorEntry& a, const OperatorEntry& b) { return a.op == b.op; });
     m_Sealed = true;
+}
+
+namespace
+{
+template <class T> bool SameType(const T* a, const T* b)
+{
+    return typeid(*a) == typeid(*b);
+}
+bool SameConstructor(const GenericConstructor* a, const GenericConstructor* b)
+{
+    return a->m_Matcher == b->m_Matcher && a->m_Create == b->m_Create && a->m_Explicit == b->m_Explicit &&
+           (a->m_Policies == nullptr) == (b->m_Policies == nullptr);
+}
+template <class Entry, class Same>
+bool SameEntries(const std::vector<Entry>& a, const std::vector<Entry>& b, Same same)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), same);
+}
+} // namespace
+
+bool GenericClass::SameShape(const GenericClass& other) const
+{
+    const auto sameMethod = [](const MethodEntry& a, const MethodEntry& b)
+    {
+        return std::strcmp(a.name, b.name) == 0 && SameOverload(a.method, b.method) &&
+               SameType(a.method, b.method);
+    };
+    const auto sameOperator = [](const OperatorEntry& a, const OperatorEntry& b)
+    { return a.op == b.op && SameOverload(a.method, b.method) && SameType(a.method, b.method); };
+    const auto sameMember = [](const MemberEntry& a, const MemberEntry& b)
+    { return std::strcmp(a.name, b.name) == 0 && SameType(a.member, b.member); };
+    const auto sameConstant = [](const ConstantEntry& a, const ConstantEntry& b)
+    { return std::strcmp(a.name, b.name) == 0 && SameType(a.constant, b.constant); };
+    const auto sameAdapter = [](const AdapterMap::value_type& a, const AdapterMap::value_type& b)
+    { return a.first->index == b.first->index && SameType(a.second, b.second); };
+    return m_Key.index == other.m_Key.index && m_KeepsOwner == other.m_KeepsOwner &&
+           m_Holder == other.m_Holder && m_Container == other.m_Container &&
+           SameEntries(m_Constructors, other.m_Constructors, &SameConstructor) &&
+           SameEntries(m_Methods, other.m_Methods, sameMethod) &&
+           SameEntries(m_Operators, other.m_Operators, sameOperator) &&
+           SameEntries(m_Members, other.m_Members, sameMember) &&
+           SameEntries(m_Constants, other.m_Constants, sameConstant) &&
+           m_Adapters.size() == other.m_Adapters.size() &&
+           std::equal(m_Adapters.begin(), m_Adapters.end(), other.m_Adapters.begin(), sameAdapter);
 }
 
 GenericClass& GenericClass::AddConstructor(GenericConstructor* constructor)

@@ -81,6 +81,10 @@ public:
     void SetContainer() { m_Container = true; }
     bool IsContainer() const { return m_Container; }
 
+    // The same constructors, methods, operators, members, constants, bases
+    // and kind as other: a declaration of the class this one is. Both sealed.
+    bool SameShape(const GenericClass& other) const;
+
     bool HasConstructors() const { return !m_Constructors.empty(); }
     bool HasOperator(int op) const;
 

@@ -449,7 +449,7 @@ void* CHost::DeclarationAlloc(size_t bytes)
 {
     // Multiples of 8 keep every object of the chain 8-byte aligned.
     bytes = RoundUp8(bytes);
-    if (void* p = bw::core::BlockPoolAlloc(m_Arena, ArenaBlockSize, bytes))
+    if (void* p = bw::core::BlockPoolAlloc(m_Registering ? m_Pending : m_Arena, ArenaBlockSize, bytes))
         return p;
     // Larger than a block's room: a block of its own.
     void* p = std::malloc(bytes);
@@ -462,6 +462,36 @@ void* CHost::DeclarationAlloc(size_t bytes)
 void CHost::AddDestructible(void* object, void (*destroy)(void*))
 {
     m_Destructibles.push_back(Destructible{object, destroy});
+}
+
+void CHost::BeginRegistration()
+{
+    if (m_Registering++ > 0)
+        return;
+    m_PendingDestructibles = m_Destructibles.size();
+    m_PendingLarge = m_LargeDeclarations.size();
+    m_PendingKept = false;
+}
+
+void CHost::EndRegistration()
+{
+    if (m_Registering == 0 || --m_Registering > 0)
+        return;
+    if (m_PendingKept)
+    {
+        bw::core::BlockPoolAppend(m_Arena, m_Pending);
+        return;
+    }
+    // Nothing the registration made is the state's: no class, overload or
+    // Lua value refers to its objects.
+    for (size_t k = m_Destructibles.size(); k-- > m_PendingDestructibles;)
+        m_Destructibles[k].destroy(m_Destructibles[k].object);
+    m_Destructibles.erase(m_Destructibles.begin() + static_cast<std::ptrdiff_t>(m_PendingDestructibles),
+                          m_Destructibles.end());
+    for (size_t k = m_PendingLarge; k < m_LargeDeclarations.size(); ++k)
+        std::free(m_LargeDeclarations[k]);
+    m_LargeDeclarations.resize(m_PendingLarge);
+    bw::core::BlockPoolFree(m_Pending);
 }
 
 bool CHost::RunProtected(lua_CFunction fn, void* ud)
@@ -869,14 +899,40 @@ bool CHost::WalkToParent(const CompactString& fullName, std::string& leaf)
     return true;
 }
 
+i::GenericClass* CHost::HeldClass(i::GenericClass& cls) const
+{
+    // Under its name, or (for a name another class took later) under its type.
+    i::GenericClass* const candidates[] = {FindGenericClassByName(cls.m_FullName),
+                                           FindGenericClassByType(cls.GetTypeInfo())};
+    for (i::GenericClass* held : candidates)
+        if (held && held != &cls && held->GetTypeInfo().index == cls.GetTypeInfo().index &&
+            held->m_FullName == cls.m_FullName && held->SameShape(cls))
+            return held;
+    return nullptr;
+}
+
 void CHost::DeclareClass(i::GenericClass* cls)
 {
     std::string leaf;
     if (!WalkToParent(cls->m_FullName, leaf))
         return;
     cls->Seal();
+    if (i::GenericClass* held = HeldClass(*cls))
+    {
+        // The state's own class stays; its table comes back where a script
+        // took it away.
+        RegisterClass(held);
+        lua_getfield(m_State, -1, leaf.c_str());
+        const bool present = lua_istable(m_State, -1);
+        lua_pop(m_State, 1);
+        if (!present)
+            CreateClassTable(held, leaf);
+        lua_pop(m_State, 1);
+        return;
+    }
     cls->BuildConversionTable(*this);
     RegisterClass(cls);
+    m_PendingKept = true;
     CreateClassTable(cls, leaf);
     lua_pop(m_State, 1);
 }
@@ -958,14 +1014,25 @@ void CHost::DeclareFunctionInLua(i::GenericFunction* function)
         return;
     OverloadSet& overloads = m_Functions[function->m_FullName];
     overloads.host = this;
-    // A second declaration of an overload leaves the first in place.
+    // A second declaration of an overload leaves the first in place; the
+    // name comes back where a script took it away.
     for (const i::GenericFunction* declared : overloads.functions)
         if (declared->m_Matcher == function->m_Matcher)
         {
+            lua_getfield(m_State, -1, leaf.c_str());
+            const bool present = !lua_isnil(m_State, -1);
+            lua_pop(m_State, 1);
+            if (!present)
+            {
+                lua_pushlightuserdata(m_State, &overloads);
+                lua_pushcclosure(m_State, EntryOf(overloads, *overloads.functions.front()), 1);
+                lua_setfield(m_State, -2, leaf.c_str());
+            }
             lua_pop(m_State, 1);
             return;
         }
     overloads.functions.push_back(function);
+    m_PendingKept = true;
     IndexOverloads(overloads);
     // The set is upvalue 1 too, for the dispatcher that reads it there.
     lua_pushlightuserdata(m_State, &overloads);

@@ -77,6 +77,16 @@ public:
     // Memory for declaration objects from the current declaring host's
     // arena; objects made with NewDeclaration are destroyed with the host.
     void* DeclarationAlloc(size_t bytes);
+    // A registration's declarations (Registration brackets them; they nest):
+    // what it declares that the state holds already (a class of the same
+    // type, name and shape, an overload of the same name and parameters)
+    // keeps the state's own, and when nothing was new the registration's
+    // objects and their memory go at its end. Declaring an API into a state
+    // again therefore keeps no new class, look-up entry or block.
+    void BeginRegistration();
+    void EndRegistration();
+    // The declaration objects the host keeps.
+    size_t GetDeclarationCount() const { return m_Destructibles.size(); }
     template <class T, class... A> static T* NewDeclaration(A&&... args);
 
     void Declare(NamespaceDeclaration& batch);
@@ -302,6 +312,9 @@ private:
     static int DeclareEntry(lua_State* L);
     void DeclareInLua(NamespaceDeclaration& batch);
     void DeclareClass(i::GenericClass* cls);
+    // The class the state holds for one of the same type, full name and
+    // shape, or null.
+    i::GenericClass* HeldClass(i::GenericClass& cls) const;
     void DeclareFunctionInLua(i::GenericFunction* function);
     void DeclareConstant(i::GenericConstant* constant);
     bool WalkToParent(const CompactString& fullName, std::string& leaf);
@@ -317,6 +330,13 @@ private:
     std::set<std::string> m_LongPathParts; // reported already
     bw::core::BlockPoolBlock* m_Arena;
     std::vector<void*> m_LargeDeclarations;
+    // The running registration: its depth, its own blocks, where its objects
+    // begin and whether the state keeps any of them.
+    int m_Registering = 0;
+    bw::core::BlockPoolBlock* m_Pending = nullptr;
+    size_t m_PendingDestructibles = 0;
+    size_t m_PendingLarge = 0;
+    bool m_PendingKept = false;
     int m_KeepersRef;
     int m_PathLookupRef;
     int m_CollectRef = LUA_NOREF;
@@ -360,15 +380,23 @@ private:
     CompactString m_Name;
 };
 
-// A registration function's bracket: PushHost on entry, PopHost on exit.
+// A registration function's bracket: PushHost and BeginRegistration on
+// entry, EndRegistration and PopHost on exit.
 class Registration
 {
 public:
-    explicit Registration(CHost& host) : m_Host(host), m_Pushed(host.PushHost()) {}
+    explicit Registration(CHost& host) : m_Host(host), m_Pushed(host.PushHost())
+    {
+        if (m_Pushed)
+            m_Host.BeginRegistration();
+    }
     ~Registration()
     {
         if (m_Pushed)
+        {
+            m_Host.EndRegistration();
             m_Host.PopHost();
+        }
     }
     Registration(const Registration&) = delete;
     Registration& operator=(const Registration&) = delete;

@@ -43,6 +43,29 @@ TEST(BlockPool, FillsBlocksInOrderAndChainsNewOnes)
     EXPECT_EQ(head, nullptr);
 }
 
+// A chain appended behind another: the first chain's room is used first,
+// then the appended blocks' room; one free releases both. Appended to no
+// chain, it becomes the chain.
+TEST(BlockPool, AnAppendedChainServesAfterTheFirst)
+{
+    BlockPoolBlock* head = nullptr;
+    BlockPoolBlock* chain = nullptr;
+    char* a = static_cast<char*>(BlockPoolAlloc(head, 64, 50));
+    char* b = static_cast<char*>(BlockPoolAlloc(chain, 64, 40));
+    bw::core::BlockPoolAppend(head, chain);
+    EXPECT_EQ(chain, nullptr);
+    EXPECT_EQ(BlockPoolAlloc(head, 64, 6), a + 50);
+    EXPECT_EQ(BlockPoolAlloc(head, 64, 16), b + 40);
+    BlockPoolFree(head);
+
+    BlockPoolBlock* none = nullptr;
+    char* c = static_cast<char*>(BlockPoolAlloc(chain, 64, 10));
+    bw::core::BlockPoolAppend(none, chain);
+    EXPECT_EQ(BlockPoolAlloc(none, 64, 4), c + 10);
+    BlockPoolFree(none);
+    EXPECT_EQ(none, nullptr);
+}
+
 TEST(BlockPool, TinyBlocksHaveNoRoom)
 {
     BlockPoolBlock* head = nullptr;
