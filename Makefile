@@ -6,7 +6,9 @@
 # make fuzz  : build the fuzzers, replay, fuzz each for FUZZ_LONG_SECONDS
 # make bench : build (release) and run every benchmark
 # make savekill : build (release), kill a saving game SAVEKILL_ROUNDS times at random, check every list
-.PHONY: deps layers format build-debug build-release build-fuzz test unit fuzz-check fuzz run bench savekill clean
+# make soak  : build (release), play the sample game for half an hour in one process, check every level and
+#              print the script arena's and the process's memory as it plays (bench/game/soak.cpp)
+.PHONY: deps layers format build-debug build-release build-fuzz test unit fuzz-check fuzz run bench savekill soak clean
 
 JOBS ?= $(shell nproc)
 # Per harness: a short bound in make test, a longer one in make fuzz.
@@ -57,6 +59,9 @@ bench: build-release
 
 savekill: build-release
 	build/release/tools/savekill/bw_savekill $(SAVEKILL_ROUNDS)
+
+soak: build-release
+	build/release/bench/game/bw_soak
 
 clean:
 	rm -rf build

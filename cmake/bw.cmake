@@ -72,15 +72,20 @@ function(bw_write_test_manifest)
     file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/tests/environment.txt CONTENT "${variables}\n")
 endfunction()
 
-# bw_benchmarks(DEPS ...): one Google Benchmark binary per .cpp of the folder.
+# bw_benchmarks(DEPS ... [EXCLUDE file.cpp ...]): one Google Benchmark binary
+# per .cpp of the folder but the excluded ones.
 function(bw_benchmarks)
-    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
     if(NOT BW_BUILD_BENCH)
         return()
     endif()
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     foreach(src ${sources})
         get_filename_component(stem ${src} NAME_WE)
+        get_filename_component(name ${src} NAME)
+        if(name IN_LIST ARG_EXCLUDE)
+            continue()
+        endif()
         add_executable(bench_${stem} ${src})
         target_link_libraries(bench_${stem} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
         target_compile_options(bench_${stem} PRIVATE ${BW_WARNINGS})

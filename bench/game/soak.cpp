@@ -1,25 +1,39 @@
 // The script arena over long play: the sample game in this process, on a
-// clock the soak drives (so hours of play take minutes), opens its options
-// window 100,000 times, is hovered over a million times in its level and
-// plays the level through a thousand times. After each tenth of each part it
-// prints the arena's used and high-water bytes and the process's resident
-// size: over a long run the high-water mark and the resident size level off.
+// clock the soak drives (so hours of play take minutes). It opens the
+// options window from the menu 100,000 times, sweeps the pointer over the
+// level a million times, then plays a thousand level cycles: the options
+// opened and closed, the level played to its end (each click once the
+// window it needs is up and takes input, the lock's dials once the
+// lock window is), the done window with the high scores, the menu again.
+// Every step is checked: the window that must come up comes up, each level
+// ends with every object found and no miss, and the menu comes back; a
+// check that fails ends the run with exit code 1, naming the level and the
+// check. After each tenth of each part it prints the arena's bytes in use
+// (after a full collection of the game's states), its high-water mark, the
+// process's resident size and the bytes in use on its heap, and at the end
+// what the last half of the level cycles added to each; the arena must level
+// off (the last half may add at most 2 KiB a level cycle to its use and to
+// its high-water mark).
 // BW_SOAK_SCALE (a fraction, default 1) shortens every part alike;
-// BW_SOAK_PARTS ("options,hover,levels" by default) picks parts. Run it
-// headless: SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
-// ALSOFT_DRIVERS=null BW_HEADLESS=1.
+// BW_SOAK_PARTS ("options,hover,levels" by default) picks parts. SIGTERM
+// (or SIGINT) stops the run after the step at hand: the game is shut down
+// and the exit code is 143.
+#include "app/application.h"
+#include "game/app.h"
+#include "gui/basewindow.h"
 #include "platform/system/quitrequest.h"
+#include "script/lua.h"
 #include "script/scriptpool.h"
 #include "tests/game/gamefolder.h"
 #include "tests/game/sampleplay.h"
 #include "tests/game/samplespots.h"
 
-#include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <malloc.h>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -30,8 +44,13 @@ using bwtest::SamplePlay;
 using bwtest::Spot;
 
 const int kFrame = 16;
-// A window's show and hide effects run 250 ms.
-const int kSettle = 300;
+// A window's show and hide effects run 250 ms; nothing the soak waits for
+// takes longer than this much game time.
+const int kWaitLimit = 3000;
+const int kStoppedExit = 128 + 15;
+// The most the arena's use and high-water mark may grow by a level cycle,
+// over the last half of the level cycles.
+const long long kArenaGrowthPerLevel = 2048;
 
 size_t ResidentBytes()
 {
@@ -55,18 +74,54 @@ bool Wanted(const char* part)
                          std::string::npos;
 }
 
+bool Stopped()
+{
+    return bw::platform::IsQuitPending();
+}
+
+// A click and the window that is on top, taking input, once the game took
+// the click up.
+struct Step
+{
+    Spot spot;
+    const char* top;
+};
+
+// The level played through: the chest's first click opens its lock, whose
+// dials are turned once its window is up; the chest is taken once the lock
+// has closed; the doorway leads to the garden; the last find ends the level.
+const Step kLevelSteps[] = {
+    {bwtest::kDonut, "level"},
+    {bwtest::kBlueGem, "level"},
+    {bwtest::kPinkGem, "level"},
+    {bwtest::kChest, "chest_lock"},
+    {bwtest::kLockDials[0], "chest_lock"},
+    {bwtest::kLockDials[1], "chest_lock"},
+    {bwtest::kLockDials[2], "level"},
+    {bwtest::kChest, "level"},
+    {bwtest::kToGarden, "level"},
+    {bwtest::kYellowGem, "level"},
+    {bwtest::kBall, "level_done"},
+};
+const int kObjectsToFind = 6;
+
+// Where the run failed: the part, the cycle and the check.
+struct Failure
+{
+    std::string text;
+};
+
 class Soak
 {
 public:
     Soak()
     {
-        // Before SDL starts, which would take the signals for its own queue:
-        // a quit request stops the soak at its next step.
-        bw::platform::InstallQuitSignals();
         if (!std::getenv("BW_SOURCE_DIR"))
             setenv("BW_SOURCE_DIR", BW_SOURCE_ROOT, 1);
         m_Folder.reset(new bwtest::GameFolder);
-        m_Previous = get_current_dir_name();
+        char* previous = get_current_dir_name();
+        m_Previous = previous ? previous : ".";
+        std::free(previous);
         if (chdir(m_Folder->Game("").c_str()) != 0)
             std::perror("chdir");
     }
@@ -78,38 +133,38 @@ public:
     }
 
     // Logos skipped, loading over, the story run: the main menu is up.
-    bool StartToTheMenu()
+    void StartToTheMenu()
     {
-        if (!m_Play.Start())
-            return false;
+        Check(m_Play.Start(), "the game starts");
         m_Play.DrawAt(0);
         m_Play.Click({100, 100});
         m_Play.Click({100, 100});
         m_Play.DrawAt(16);
         m_Play.DrawAt(16 + 3000);
-        m_Play.DrawAt(m_Play.time + 16);
-        Settle();
-        return SamplePlay::Holds("main",
-                                 "bw.core.g_Application.GetTopWindow().GetId().c_str() == 'main_menu'");
+        Check(WaitFor("main_menu"), "the main menu comes up");
     }
 
-    // A click, then the tick that hands the press to the script.
-    void Press(const Spot& spot)
+    // A click, then the ticks until the game shows the window it leads to.
+    void Press(const Spot& spot, const char* top, const char* what)
     {
         m_Play.Click(spot);
         m_Play.TickAt(m_Play.time + kFrame);
+        Check(WaitFor(top), what);
     }
-    // The windows' effects run to their end; the frame is drawn.
-    void Settle() { m_Play.DrawAt(m_Play.time + kSettle); }
 
-    // The options window is drawn once open; the other frames are ticks only
-    // (drawing, done by the software renderer, is most of the soak's time).
     void OpenAndCloseOptions()
     {
-        Press(bwtest::kMenuOptions);
-        Settle();
-        Press(bwtest::kOptionsBack);
-        m_Play.TickAt(m_Play.time + kSettle);
+        Press(bwtest::kMenuOptions, "options", "the options window opens");
+        Press(bwtest::kOptionsBack, "main_menu", "the options window closes to the menu");
+    }
+
+    void EnterLevel()
+    {
+        Press(bwtest::kMenuPlay, "level", "the level's window opens from the menu");
+        Check(SamplePlay::Holds("main", "level_result == nil") &&
+                  SamplePlay::Holds("qe_level", "quest.found_count == 0 and quest.misses == 0 and "
+                                                "not quest.done and quest.scene_id == 'hall'"),
+              "the level starts afresh in the hall");
     }
 
     // The pointer sweeps the scene, a frame every 16 moves, every fourth drawn.
@@ -123,93 +178,222 @@ public:
             m_Play.TickAt(m_Play.time + kFrame);
     }
 
-    void EnterLevel()
-    {
-        Press(bwtest::kMenuPlay);
-        Settle();
-    }
     // Every object found; the done window leads back to the menu.
     void LeaveLevel()
     {
-        for (const Spot& spot : bwtest::kEveryFind)
-            Press(spot);
-        Settle();
-        Press(bwtest::kDoneMenu);
-        Settle();
-    }
-    void PlayLevelThrough()
-    {
-        EnterLevel();
-        LeaveLevel();
+        for (const Step& step : kLevelSteps)
+            Press(step.spot, step.top, "the level's next window comes up after a click");
+        Check(SamplePlay::Holds("qe_level", "quest.done and quest.found_count == quest.to_find and "
+                                            "quest.to_find == " +
+                                                std::to_string(kObjectsToFind)),
+              "the level ends with every object found");
+        Check(SamplePlay::Holds("main", "level_result.found == " + std::to_string(kObjectsToFind) +
+                                            " and level_result.misses == 0"),
+              "the menu's state is told the level ended, every object found and none missed");
+        Press(bwtest::kDoneMenu, "main_menu", "the menu comes back from the done window");
     }
 
+    void PlayLevelCycle()
+    {
+        OpenAndCloseOptions();
+        EnterLevel();
+        LeaveLevel();
+        ++m_LevelsEnded;
+    }
+
+    void SetPlace(const char* part, long cycle)
+    {
+        m_Part = part;
+        m_Cycle = cycle;
+    }
+    long LevelsEnded() const { return m_LevelsEnded; }
+
 private:
+    // The chain of windows from the main window ends in top, and every one
+    // takes input (a window's show effect holds it off until its end).
+    bool Shows(const char* top)
+    {
+        bw::gui::BaseWindowPtr window = m_Play.App().GetMainWindow();
+        bw::gui::BaseWindowPtr last;
+        for (; window; window = window->GetChildWindow())
+        {
+            if (!window->IsLive())
+                return false;
+            last = window;
+        }
+        return last && std::strcmp(last->GetId().c_str(), top) == 0;
+    }
+
+    // The chain of windows as "id > id (held off) ...".
+    std::string Windows()
+    {
+        std::string text;
+        for (bw::gui::BaseWindowPtr window = m_Play.App().GetMainWindow(); window;
+             window = window->GetChildWindow())
+            text += (text.empty() ? "'" : " > '") + std::string(window->GetId().c_str()) + "'" +
+                    (window->IsLive() ? "" : " (held off)");
+        return text;
+    }
+
+    // Ticks 16 ms apart until the window shows (then one frame is drawn);
+    // false, the windows noted, when it does not within the limit.
+    bool WaitFor(const char* top)
+    {
+        for (int waited = 0; !Stopped(); waited += kFrame)
+        {
+            if (Shows(top))
+            {
+                m_Play.DrawAt(m_Play.time + kFrame);
+                return true;
+            }
+            if (waited >= kWaitLimit)
+            {
+                m_Seen = std::string("waited for ") + top + ", the windows are " + Windows();
+                return false;
+            }
+            m_Play.TickAt(m_Play.time + kFrame);
+        }
+        return false;
+    }
+
+    // A check that does not hold ends the run, unless a quit request came
+    // (which also stops the scripts that checks run).
+    void Check(bool holds, const char* what)
+    {
+        if (!holds && !Stopped())
+            throw Failure{std::string(m_Part) + " " + std::to_string(m_Cycle + 1) + ": " + what +
+                          (m_Seen.empty() ? "" : " (" + m_Seen + ")")};
+        m_Seen.clear();
+    }
+
     std::unique_ptr<bwtest::GameFolder> m_Folder;
     std::string m_Previous;
     SamplePlay m_Play;
+    const char* m_Part = "start";
+    long m_Cycle = -1;
+    long m_LevelsEnded = 0;
+    std::string m_Seen; // what the last wait that ran out found
 };
 
-void Print(const char* part, int tenth, long done)
+struct Figures
+{
+    size_t used, highWater, resident, heap;
+};
+
+// The game's states collected in full: what is left in use is what they hold.
+Figures Measure()
+{
+    for (const char* name : {"main", "qe_level"})
+        if (bw::lua::CLua* lua = bw::lua::CLua::GetLua(name))
+            lua->Run("collectgarbage()");
+    const raderero::CScriptPool& pool = raderero::ScriptPool();
+    return Figures{pool.UsedBytes(), pool.HighWaterBytes(), ResidentBytes(), mallinfo2().uordblks};
+}
+
+void Print(const char* part, long done, long ended, const Figures& figures)
 {
     static const auto start = std::chrono::steady_clock::now();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const raderero::CScriptPool& pool = raderero::ScriptPool();
-    std::printf("%-8s %3d%% %9ld  used %9zu  high-water %9zu  rss %10zu  %7.1f s\n", part, tenth * 10, done,
-                pool.UsedBytes(), pool.HighWaterBytes(), ResidentBytes(), seconds);
+    std::printf("%-8s %8ld  used %9zu  high-water %9zu  rss %10zu  heap %10zu  levels ended %5ld  %7.1f s\n",
+                part, done, figures.used, figures.highWater, figures.resident, figures.heap, ended, seconds);
     std::fflush(stdout);
 }
 
-// False when a quit request stopped it.
-template <class Step> bool Part(const char* name, long count, Step step)
+// Runs the part in tenths, printing the figures after each; the figures at
+// its middle and at its end.
+template <class Step>
+void Part(Soak& soak, const char* name, long count, Step step, Figures* middle = nullptr,
+          Figures* end = nullptr)
 {
-    if (!Wanted(name))
-        return true;
-    Print(name, 0, 0);
-    for (int tenth = 1; tenth <= 10; ++tenth)
+    if (!Wanted(name) || count <= 0)
+        return;
+    Print(name, 0, soak.LevelsEnded(), Measure());
+    for (int tenth = 1; tenth <= 10 && !Stopped(); ++tenth)
     {
-        const long end = count * tenth / 10;
-        for (long i = count * (tenth - 1) / 10; i < end; ++i)
+        const long last = count * tenth / 10;
+        for (long i = count * (tenth - 1) / 10; i < last && !Stopped(); ++i)
         {
-            if (bw::platform::IsQuitPending())
-                return false;
+            soak.SetPlace(name, i);
             step(i);
         }
-        Print(name, tenth, end);
+        if (Stopped())
+            return;
+        const Figures figures = Measure();
+        Print(name, last, soak.LevelsEnded(), figures);
+        if (tenth == 5 && middle)
+            *middle = figures;
+        if (tenth == 10 && end)
+            *end = figures;
     }
-    return true;
 }
 
-void BM_ScriptArenaSoak(benchmark::State& state)
+long long Growth(size_t from, size_t to)
+{
+    return static_cast<long long>(to) - static_cast<long long>(from);
+}
+
+int Run()
 {
     const double scale = Scale();
-    for (auto _ : state)
+    Soak soak;
+    soak.StartToTheMenu();
+    Part(soak, "options", static_cast<long>(100000 * scale), [&](long) { soak.OpenAndCloseOptions(); });
+    if (Wanted("hover") && !Stopped())
     {
-        Soak soak;
-        if (!soak.StartToTheMenu())
-        {
-            state.SkipWithError("the game did not reach its menu");
-            return;
-        }
-        bool whole =
-            Part("options", static_cast<long>(100000 * scale), [&](long) { soak.OpenAndCloseOptions(); });
-        if (whole)
-            soak.EnterLevel();
-        whole = whole && Part("hover", static_cast<long>(1000000 * scale), [&](long i) { soak.Hover(i); });
-        if (whole)
+        soak.SetPlace("hover", 0);
+        soak.EnterLevel();
+        Part(soak, "hover", static_cast<long>(1000000 * scale), [&](long i) { soak.Hover(i); });
+        if (!Stopped())
             soak.LeaveLevel();
-        whole =
-            whole && Part("levels", static_cast<long>(1000 * scale), [&](long) { soak.PlayLevelThrough(); });
-        if (!whole)
-        {
-            state.SkipWithError("a quit request stopped the soak");
-            return;
-        }
     }
-    const raderero::CScriptPool& pool = raderero::ScriptPool();
-    state.counters["arena_used"] = static_cast<double>(pool.UsedBytes());
-    state.counters["arena_high_water"] = static_cast<double>(pool.HighWaterBytes());
-    state.counters["rss"] = static_cast<double>(ResidentBytes());
+    const long levels = static_cast<long>(1000 * scale);
+    Figures middle{}, end{};
+    Part(
+        soak, "levels", levels, [&](long) { soak.PlayLevelCycle(); }, &middle, &end);
+    if (Stopped())
+    {
+        std::printf("stopped by a termination request after %ld level cycles\n", soak.LevelsEnded());
+        return kStoppedExit;
+    }
+    if (!Wanted("levels") || levels < 2)
+        return 0;
+    const long lastHalf = levels - levels / 2;
+    const long long used = Growth(middle.used, end.used), highWater = Growth(middle.highWater, end.highWater);
+    std::printf("the last %ld of %ld level cycles (all ended): used %+lld, high-water %+lld, rss %+lld, heap "
+                "%+lld bytes\n",
+                lastHalf, levels, used, highWater, Growth(middle.resident, end.resident),
+                Growth(middle.heap, end.heap));
+    // Levelling off: what a level cycle keeps in the arena would fill it in
+    // some thousands of levels at this rate.
+    const long long limit = kArenaGrowthPerLevel * lastHalf;
+    if (used > limit || highWater > limit)
+    {
+        std::fflush(stdout);
+        std::fprintf(stderr,
+                     "soak failed: the arena grows with the levels: more than %lld bytes in the last %ld\n",
+                     limit, lastHalf);
+        return 1;
+    }
+    return 0;
 }
 } // namespace
 
-BENCHMARK(BM_ScriptArenaSoak)->Iterations(1)->Unit(benchmark::kSecond);
+int main()
+{
+    // Headless unless told otherwise: no X server, no sound hardware.
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    setenv("BW_HEADLESS", "1", 0);
+    bw::platform::InstallQuitSignals();
+    try
+    {
+        return Run();
+    }
+    catch (const Failure& failure)
+    {
+        std::fflush(stdout);
+        std::fprintf(stderr, "soak failed: %s\n", failure.text.c_str());
+        return 1;
+    }
+}
