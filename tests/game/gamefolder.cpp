@@ -46,9 +46,8 @@ pid_t GameFolder::Start(const std::vector<std::string>& arguments, const std::st
     SpawnOptions options;
     options.folder = m_Dir.File(folder);
     options.errors = m_Dir.File("stderr.txt");
-    // Leaks are checked by the in-process tests: this toolchain's leak checker
-    // can crash on the GL driver threads' dynamic TLS at exit of a whole program.
-    options.environment["ASAN_OPTIONS"] = "detect_leaks=0:abort_on_error=1";
+    // The program runs with the runner's sanitizer options: a leak found at
+    // its exit fails the run.
     return Spawn(program, argv, options);
 }
 

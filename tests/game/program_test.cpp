@@ -65,7 +65,6 @@ TEST(GameProgramTest, RunScriptStartsTheSampleGameFromARelativeBuildFolder)
     const std::string relative = std::filesystem::relative(build, bwtest::SourceDir());
     bwtest::SpawnOptions options;
     options.folder = bwtest::SourceDir();
-    options.environment["ASAN_OPTIONS"] = "detect_leaks=0:abort_on_error=1";
     const pid_t game = bwtest::Spawn("/bin/sh", {"sh", "tools/run-game.sh", relative}, options);
     ASSERT_GT(game, 0);
     ASSERT_TRUE(folder.WaitUntilListening());
