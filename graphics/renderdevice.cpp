@@ -58,29 +58,46 @@ CRenderDevice::~CRenderDevice()
 
 bool CRenderDevice::CreateOrReset(HWND window, unsigned width, unsigned height, bool fullscreen)
 {
+    const bool ready = Attempt(window, width, height, fullscreen);
+    if (ready)
+        m_ToldOperation = nullptr;
+    return ready;
+}
+
+bool CRenderDevice::Failed(HRESULT result, const char* operation)
+{
+    if (!FAILED(result))
+        return false;
+    if (operation != m_ToldOperation || result != m_ToldResult)
+        CheckResult(result, operation, diag::LogError);
+    m_ToldOperation = operation;
+    m_ToldResult = result;
+    return true;
+}
+
+bool CRenderDevice::Attempt(HWND window, unsigned width, unsigned height, bool fullscreen)
+{
     if (!m_Direct3D)
         m_Direct3D = Direct3DCreate9(D3D_SDK_VERSION);
-    if (!m_Direct3D)
+    if (Failed(m_Direct3D ? D3D_OK : D3DERR_NOTAVAILABLE, "Direct3DCreate9"))
         return false;
     D3DPRESENT_PARAMETERS parameters = PresentParameters(width, height, fullscreen);
     if (m_Device)
     {
-        if (CheckResult(m_Device->Reset(&parameters), "Reset D3D device", diag::LogError))
+        if (Failed(m_Device->Reset(&parameters), "Reset D3D device"))
             return false;
     }
-    else if (CheckResult(m_Direct3D->CreateDevice(0, D3DDEVTYPE_HAL, window,
-                                                  D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters,
-                                                  &m_Device),
-                         "Create D3D device", diag::LogError))
+    else if (Failed(m_Direct3D->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
+                                             &parameters, &m_Device),
+                    "Create D3D device"))
     {
         m_Device = nullptr;
         return false;
     }
-    if (CheckResult(m_Direct3D->GetDeviceCaps(0, D3DDEVTYPE_HAL, &m_Caps), "Get device capabilities",
-                    diag::LogError))
+    if (Failed(m_Direct3D->GetDeviceCaps(0, D3DDEVTYPE_HAL, &m_Caps), "Get device capabilities"))
         return false;
     ReleaseInterface(m_BackBuffer);
-    return !CheckResult(m_Device->GetRenderTarget(0, &m_BackBuffer), "Get render target", diag::LogError);
+    return !Failed(m_Device->GetRenderTarget(0, &m_BackBuffer), "Get render target");
 }
 
 void CRenderDevice::Release(bool keepDevice)

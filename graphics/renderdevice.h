@@ -22,7 +22,9 @@ public:
     CRenderDevice& operator=(const CRenderDevice&) = delete;
 
     // Creates the device, or resets the existing one, for the window; a
-    // windowed back buffer takes the window's size. Logs the first failure.
+    // windowed back buffer takes the window's size. A failure is logged; the
+    // same failure again, as a retry each frame meets it, is not, until an
+    // attempt succeeds.
     bool CreateOrReset(HWND window, unsigned width, unsigned height, bool fullscreen);
     // Always drops the back-buffer reference (and the device's bindings of
     // textures and render target, so that a reset can succeed); without
@@ -33,6 +35,14 @@ public:
     IDirect3DDevice9* m_Device;
     D3DCAPS9 m_Caps;
     IDirect3DSurface9* m_BackBuffer;
+
+private:
+    bool Failed(HRESULT result, const char* operation);
+    bool Attempt(HWND window, unsigned width, unsigned height, bool fullscreen);
+
+    // The failure last logged, empty once an attempt succeeds.
+    const char* m_ToldOperation = nullptr;
+    HRESULT m_ToldResult = D3D_OK;
 };
 
 // True when result is a failure, after logging "%s failed, result: %x" on

@@ -240,27 +240,55 @@ bool CRenderer::InitGraphics()
     CRenderDevice& device = CRenderDevice::Instance();
     if (!m_IsFullscreen)
         UpdateWindowInfo();
-    Log()->Write(
-        "renderer", diag::LogInfo,
-        "CRenderer::InitGraphics called with m_SourceWidth=%i m_SourceHeight=%i m_Width=%i m_Height=%i "
-        "m_IsFullscreen=%i",
-        m_SourceWidth, m_SourceHeight, static_cast<int>(m_Width), static_cast<int>(m_Height),
-        m_IsFullscreen ? 1 : 0);
+    const InitAttempt attempt{m_SourceWidth, m_SourceHeight, m_Width, m_Height, m_IsFullscreen};
+    // A device that cannot be had is tried again each frame: the lines of an
+    // attempt are written when it is not the one that failed last.
+    const bool told = !m_FailedInit || !(*m_FailedInit == attempt);
+    if (told)
+        Log()->Write(
+            "renderer", diag::LogInfo,
+            "CRenderer::InitGraphics called with m_SourceWidth=%i m_SourceHeight=%i m_Width=%i m_Height=%i "
+            "m_IsFullscreen=%i",
+            m_SourceWidth, m_SourceHeight, static_cast<int>(m_Width), static_cast<int>(m_Height),
+            m_IsFullscreen ? 1 : 0);
     m_DeviceLost = true;
     const bool ready = device.CreateOrReset(WindowHandle(), m_Width, m_Height, m_IsFullscreen);
     CalculateAspect();
-    Log()->Write(
-        "renderer", diag::LogInfo,
-        "CRenderer::InitGraphics calculated aspect: m_AspectK.X=%f m_AspectK.Y=%f m_AspectOffset.Y=%f "
-        "m_AspectOffset.X=%f",
-        static_cast<double>(m_AspectK.X), static_cast<double>(m_AspectK.Y),
-        static_cast<double>(m_AspectOffset.Y), static_cast<double>(m_AspectOffset.X));
+    if (told)
+        Log()->Write(
+            "renderer", diag::LogInfo,
+            "CRenderer::InitGraphics calculated aspect: m_AspectK.X=%f m_AspectK.Y=%f m_AspectOffset.Y=%f "
+            "m_AspectOffset.X=%f",
+            static_cast<double>(m_AspectK.X), static_cast<double>(m_AspectK.Y),
+            static_cast<double>(m_AspectOffset.Y), static_cast<double>(m_AspectOffset.X));
     if (device.m_Device)
         m_Batch->InitDeviceStates();
     // A device that could not be made or reset stays lost: the next frame
     // tries again, and the caller hears of the failure.
     m_DeviceLost = !ready;
+    NoteInitOutcome(attempt, ready, told);
     return ready;
+}
+
+void CRenderer::NoteInitOutcome(const InitAttempt& attempt, bool ready, bool told)
+{
+    m_FailedInitCount = told ? 0 : m_FailedInitCount;
+    if (ready)
+    {
+        if (!told)
+            Log()->Write("renderer", diag::LogInfo, "CRenderer::InitGraphics succeeded after %u failed attempts",
+                         m_FailedInitCount);
+        m_FailedInit.reset();
+        return;
+    }
+    ++m_FailedInitCount;
+    m_FailedInit = attempt;
+}
+
+bool CRenderer::InitAttempt::operator==(const InitAttempt& other) const
+{
+    return SourceWidth == other.SourceWidth && SourceHeight == other.SourceHeight && Width == other.Width &&
+           Height == other.Height && Fullscreen == other.Fullscreen;
 }
 
 void CRenderer::UpdateWindowInfo()

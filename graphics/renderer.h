@@ -16,6 +16,7 @@
 
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace bw
@@ -172,6 +173,15 @@ private:
     bool LeavesFrameAsItIs(uint32_t colour) const;
     UVRect SourceToUV(const CTexture* texture, const misc::Rect<short>& source) const;
     // Source pixels as UV, or the texture's own region when they are empty.
+    // What InitGraphics was asked.
+    struct InitAttempt
+    {
+        int SourceWidth, SourceHeight;
+        unsigned Width, Height;
+        bool Fullscreen;
+        bool operator==(const InitAttempt& other) const;
+    };
+    void NoteInitOutcome(const InitAttempt& attempt, bool ready, bool told);
     UVRect SourceOrWhole(const CTexture* texture, const misc::Rect<short>& source) const;
 
     bool m_KeepProportions;
@@ -183,6 +193,9 @@ private:
     std::unique_ptr<CTextRender> m_TextRender;
     std::unique_ptr<CRenderBatch> m_Batch;
     bool m_DeviceLost;
+    // What InitGraphics was last asked, while it failed.
+    std::optional<InitAttempt> m_FailedInit;
+    unsigned m_FailedInitCount = 0;
     int m_SourceWidth, m_SourceHeight;
     misc::Vector<float> m_AspectK;
     misc::Vector<float> m_AspectOffset;

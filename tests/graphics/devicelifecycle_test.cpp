@@ -113,7 +113,7 @@ TEST_F(LifecycleTest, APixelCopyRestoresItsSurfaceAfterAFullRelease)
     EXPECT_EQ(frame.At(1, 0), 0xFF0000FFu);
 }
 
-TEST_F(LifecycleTest, AFailedCreationIsReportedAndRetriedEachFrame)
+TEST_F(LifecycleTest, AFailedCreationIsRetriedEachFrameAndToldOnceUntilItSucceeds)
 {
     Prepare(32, 32);
     bwtest::LogCapture log;
@@ -122,7 +122,37 @@ TEST_F(LifecycleTest, AFailedCreationIsReportedAndRetriedEachFrame)
     EXPECT_EQ(CRenderDevice::Instance().m_Device, nullptr);
     EXPECT_FALSE(m_Renderer->BeginScene());
     EXPECT_FALSE(m_Renderer->BeginScene());
-    EXPECT_EQ(Occurrences(log.Text(), "[graphics][3]: Create D3D device failed, result: 8876086a"), 3u);
+    EXPECT_EQ(Occurrences(log.Text(), "[graphics][3]: Create D3D device failed, result: 8876086a"), 1u);
+    EXPECT_EQ(Occurrences(log.Text(), "CRenderer::InitGraphics called with"), 1u);
+    EXPECT_EQ(Occurrences(log.Text(), "CRenderer::InitGraphics calculated aspect"), 1u);
+    ASSERT_TRUE(m_Renderer->BeginScene()); // the fourth attempt
+    Present();
+    EXPECT_EQ(Occurrences(log.Text(), "CRenderer::InitGraphics called with"), 1u);
+    EXPECT_EQ(Occurrences(log.Text(), "[renderer][1]: CRenderer::InitGraphics succeeded after 3 failed attempts"),
+              1u);
+
+    // Once it succeeded, the same failure is told again.
+    d3d9seam::FailNext(Call::Reset, D3DERR_NOTAVAILABLE, 2);
+    EXPECT_FALSE(m_Renderer->InitGraphics());
+    EXPECT_FALSE(m_Renderer->InitGraphics());
+    EXPECT_EQ(Occurrences(log.Text(), "[graphics][3]: Reset D3D device failed, result: 8876086a"), 1u);
+    ASSERT_TRUE(m_Renderer->InitGraphics());
+    d3d9seam::FailNext(Call::Reset, D3DERR_NOTAVAILABLE, 1);
+    EXPECT_FALSE(m_Renderer->InitGraphics());
+    EXPECT_EQ(Occurrences(log.Text(), "[graphics][3]: Reset D3D device failed, result: 8876086a"), 2u);
+    ASSERT_TRUE(m_Renderer->InitGraphics());
+}
+
+TEST_F(LifecycleTest, NoDirect3DIsToldOnceThoughEachFrameTriesAgain)
+{
+    Prepare(32, 32);
+    m_Renderer->ReleaseDevice(false); // the Direct3D object goes too
+    bwtest::LogCapture log;
+    d3d9seam::FailNext(Call::Direct3DCreate, D3DERR_NOTAVAILABLE, 3);
+    EXPECT_FALSE(m_Renderer->InitGraphics());
+    EXPECT_FALSE(m_Renderer->BeginScene());
+    EXPECT_FALSE(m_Renderer->BeginScene());
+    EXPECT_EQ(Occurrences(log.Text(), "[graphics][3]: Direct3DCreate9 failed, result: 8876086a"), 1u);
     ASSERT_TRUE(m_Renderer->BeginScene());
     Present();
 }
