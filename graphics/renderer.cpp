@@ -276,8 +276,8 @@ void CRenderer::NoteInitOutcome(const InitAttempt& attempt, bool ready, bool tol
     if (ready)
     {
         if (!told)
-            Log()->Write("renderer", diag::LogInfo, "CRenderer::InitGraphics succeeded after %u failed attempts",
-                         m_FailedInitCount);
+            Log()->Write("renderer", diag::LogInfo,
+                         "CRenderer::InitGraphics succeeded after %u failed attempts", m_FailedInitCount);
         m_FailedInit.reset();
         return;
     }

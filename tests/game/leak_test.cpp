@@ -30,22 +30,14 @@ struct Click
     Spot spot;
 };
 const Click kPlay[] = {
-    {1000, bwtest::kMenuOptions},
-    {2000, bwtest::OptionsSlider(0, 0.5)},
-    {2500, bwtest::kOptionsBack},
-    {3500, bwtest::kMenuPlay},
-    {5000, bwtest::kDonut},
-    {5500, bwtest::kBlueGem},
-    {6000, bwtest::kPinkGem},
-    {6500, bwtest::kChest},
-    {7500, bwtest::kLockDials[0]},
-    {8000, bwtest::kLockDials[1]},
-    {8500, bwtest::kLockDials[2]},
-    {9500, bwtest::kChest},
-    {10000, bwtest::kToGarden},
-    {11000, bwtest::kYellowGem},
-    {11500, bwtest::kBall},
-    {13000, bwtest::kDoneMenu},
+    {1000, bwtest::kMenuOptions},  {2000, bwtest::OptionsSlider(0, 0.5)},
+    {2500, bwtest::kOptionsBack},  {3500, bwtest::kMenuPlay},
+    {5000, bwtest::kDonut},        {5500, bwtest::kBlueGem},
+    {6000, bwtest::kPinkGem},      {6500, bwtest::kChest},
+    {7500, bwtest::kLockDials[0]}, {8000, bwtest::kLockDials[1]},
+    {8500, bwtest::kLockDials[2]}, {9500, bwtest::kChest},
+    {10000, bwtest::kToGarden},    {11000, bwtest::kYellowGem},
+    {11500, bwtest::kBall},        {13000, bwtest::kDoneMenu},
     {14500, bwtest::kMenuExit},
 };
 
@@ -108,7 +100,8 @@ TEST(GameLeakTest, APlayedGameLeavesNothingUnfreedAtItsExit)
     options.errors = folder.Path("stderr.txt");
     // Leak detection on, the reports into files of their own; the
     // suppressions of the drivers come from the runner's environment.
-    options.environment["ASAN_OPTIONS"] = "detect_leaks=1:abort_on_error=1:log_path=" + folder.Path("sanitizer");
+    options.environment["ASAN_OPTIONS"] =
+        "detect_leaks=1:abort_on_error=1:log_path=" + folder.Path("sanitizer");
     const pid_t game = bwtest::Spawn(BW_GAME_BINARY, {BW_GAME_BINARY}, options);
     ASSERT_GT(game, 0);
     const int code = bwtest::WaitForExit(game, 120);

@@ -128,8 +128,9 @@ TEST_F(LifecycleTest, AFailedCreationIsRetriedEachFrameAndToldOnceUntilItSucceed
     ASSERT_TRUE(m_Renderer->BeginScene()); // the fourth attempt
     Present();
     EXPECT_EQ(Occurrences(log.Text(), "CRenderer::InitGraphics called with"), 1u);
-    EXPECT_EQ(Occurrences(log.Text(), "[renderer][1]: CRenderer::InitGraphics succeeded after 3 failed attempts"),
-              1u);
+    EXPECT_EQ(
+        Occurrences(log.Text(), "[renderer][1]: CRenderer::InitGraphics succeeded after 3 failed attempts"),
+        1u);
 
     // Once it succeeded, the same failure is told again.
     d3d9seam::FailNext(Call::Reset, D3DERR_NOTAVAILABLE, 2);
