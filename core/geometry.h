@@ -3,6 +3,8 @@
 // placed shape of clip objects, plus the free functions of paths and scenes.
 #pragma once
 
+#include "core/numbers.h"
+
 #include <limits>
 #include <type_traits>
 
@@ -12,31 +14,85 @@ namespace misc
 {
 struct FloatMatrix;
 
+namespace detail
+{
+// The arithmetic of a coordinate type: floats as they are; integers exact in
+// a wider type and then saturated at their range (core/numbers.h), so that
+// no sum, difference or product overflows.
+template <typename T> struct Coordinate
+{
+    static constexpr bool Integral = std::is_integral<T>::value;
+    // Wide enough to hold a sum, difference or product of two T exactly.
+    typedef typename std::conditional<Integral, long long, T>::type Wide;
+
+    static T Sum(Wide a, Wide b)
+    {
+        if constexpr (Integral)
+            return SaturatedSum<T>(a, b);
+        else
+            return a + b;
+    }
+    static T Difference(Wide a, Wide b)
+    {
+        if constexpr (Integral)
+            return SaturatedDifference<T>(a, b);
+        else
+            return a - b;
+    }
+    static T Negated(T a)
+    {
+        if constexpr (Integral)
+            return SaturatedDifference<T>(0, a);
+        else
+            return -a;
+    }
+    static T Product(Wide a, Wide b)
+    {
+        if constexpr (Integral)
+            return SaturatedProduct<T>(a, b);
+        else
+            return a * b;
+    }
+    // Any coordinate as a T: a float truncated toward zero, saturated (NaN
+    // gives 0); an integer saturated.
+    template <typename U> static T From(U value)
+    {
+        if constexpr (Integral && std::is_floating_point<U>::value)
+            return SaturateTo<T>(static_cast<double>(value));
+        else if constexpr (Integral)
+            return ClampTo<T>(static_cast<long long>(value));
+        else
+            return static_cast<T>(value);
+    }
+};
+} // namespace detail
+
 // A point or a size. Mixed float/int operations compute in float; a result
-// stored as int is truncated toward zero.
+// stored as int is truncated toward zero. Integer results saturate at the
+// range of the type.
 template <typename T> struct Vector
 {
+    typedef detail::Coordinate<T> C;
+    typedef typename C::Wide Wide;
+
     T X;
     T Y;
 
     Vector() : X(0), Y(0) {}
     Vector(T x, T y) : X(x), Y(y) {}
-    template <typename U>
-    Vector(const Vector<U>& other) : X(static_cast<T>(other.X)), Y(static_cast<T>(other.Y))
-    {
-    }
+    template <typename U> Vector(const Vector<U>& other) : X(C::From(other.X)), Y(C::From(other.Y)) {}
 
-    Vector operator-() const { return Vector(static_cast<T>(-X), static_cast<T>(-Y)); }
+    Vector operator-() const { return Vector(C::Negated(X), C::Negated(Y)); }
     template <typename U> Vector operator+(const Vector<U>& o) const
     {
-        typedef typename std::common_type<T, U>::type C;
-        return Vector(static_cast<T>(C(X) + C(o.X)), static_cast<T>(C(Y) + C(o.Y)));
+        typedef typename std::common_type<T, U>::type M;
+        if constexpr (std::is_floating_point<M>::value)
+            return Vector(C::From(M(X) + M(o.X)), C::From(M(Y) + M(o.Y)));
+        else
+            return Vector(C::Sum(X, o.X), C::Sum(Y, o.Y));
     }
-    Vector operator-(const Vector& o) const
-    {
-        return Vector(static_cast<T>(X - o.X), static_cast<T>(Y - o.Y));
-    }
-    Vector operator*(T s) const { return Vector(static_cast<T>(X * s), static_cast<T>(Y * s)); }
+    Vector operator-(const Vector& o) const { return Vector(C::Difference(X, o.X), C::Difference(Y, o.Y)); }
+    Vector operator*(T s) const { return Vector(C::Product(X, s), C::Product(Y, s)); }
     // Integer coordinates divide toward zero; by 0 they give 0, and the one
     // quotient past the range (the lowest value by -1) saturates.
     Vector operator/(T s) const { return Vector(Quotient(X, s), Quotient(Y, s)); }
@@ -57,22 +113,36 @@ template <typename T> struct Vector
 
     template <typename U> bool operator==(const Vector<U>& o) const
     {
-        typedef typename std::common_type<T, U>::type C;
-        return C(X) == C(o.X) && C(Y) == C(o.Y);
+        typedef typename std::common_type<T, U>::type M;
+        return M(X) == M(o.X) && M(Y) == M(o.Y);
     }
     template <typename U> bool operator!=(const Vector<U>& o) const { return !(*this == o); }
 
     template <typename U> T Dot(const Vector<U>& o) const
     {
-        typedef typename std::common_type<T, U>::type C;
-        return static_cast<T>(C(X) * C(o.X) + C(Y) * C(o.Y));
+        typedef typename std::common_type<T, U>::type M;
+        if constexpr (std::is_floating_point<M>::value)
+            return C::From(M(X) * M(o.X) + M(Y) * M(o.Y));
+        else
+            return C::Sum(Wide(X) * o.X, Wide(Y) * o.Y);
     }
-    T ModSqr() const { return static_cast<T>(X * X + Y * Y); }
+    T ModSqr() const
+    {
+        if constexpr (C::Integral)
+            return C::Sum(Wide(X) * X, Wide(Y) * Y);
+        else
+            return X * X + Y * Y;
+    }
 };
 
-// {X, Y, Width, Height}: the left-top corner and the extent.
+// {X, Y, Width, Height}: the left-top corner and the extent. The edges of
+// integer rectangles are compared exactly; a result's coordinates saturate
+// at the range of the type.
 template <typename T> struct Rect
 {
+    typedef detail::Coordinate<T> C;
+    typedef typename C::Wide Wide;
+
     T X;
     T Y;
     T Width;
@@ -82,48 +152,50 @@ template <typename T> struct Rect
     Rect(T x, T y, T width, T height) : X(x), Y(y), Width(width), Height(height) {}
     template <typename U>
     Rect(const Rect<U>& o)
-        : X(static_cast<T>(o.X)), Y(static_cast<T>(o.Y)), Width(static_cast<T>(o.Width)),
-          Height(static_cast<T>(o.Height))
+        : X(C::From(o.X)), Y(C::From(o.Y)), Width(C::From(o.Width)), Height(C::From(o.Height))
     {
     }
+
+    Wide Right() const { return Wide(X) + Width; }
+    Wide Bottom() const { return Wide(Y) + Height; }
 
     // Strict: rectangles that only touch do not intersect.
     bool IsIntersects(const Rect& r) const
     {
-        return X < r.X + r.Width && Y < r.Y + r.Height && r.X < X + Width && r.Y < Y + Height;
+        return X < r.Right() && Y < r.Bottom() && r.X < Right() && r.Y < Bottom();
     }
     // Edges may coincide.
     bool IsContains(const Rect& r) const
     {
-        return r.X >= X && r.Y >= Y && X + Width >= r.X + r.Width && Y + Height >= r.Y + r.Height;
+        return r.X >= X && r.Y >= Y && Right() >= r.Right() && Bottom() >= r.Bottom();
     }
     // Half-open on the right and bottom edges.
-    bool IsContains(T x, T y) const { return x >= X && x < X + Width && y >= Y && y < Y + Height; }
+    bool IsContains(T x, T y) const { return x >= X && x < Right() && y >= Y && y < Bottom(); }
     // All zero when disjoint; touching rectangles give a zero-extent result.
     Rect GetIntersection(const Rect& r) const
     {
-        auto left = X > r.X ? X : r.X;
-        auto top = Y > r.Y ? Y : r.Y;
-        auto right = X + Width < r.X + r.Width ? X + Width : r.X + r.Width;
-        auto bottom = Y + Height < r.Y + r.Height ? Y + Height : r.Y + r.Height;
+        const T left = X > r.X ? X : r.X;
+        const T top = Y > r.Y ? Y : r.Y;
+        const Wide right = Right() < r.Right() ? Right() : r.Right();
+        const Wide bottom = Bottom() < r.Bottom() ? Bottom() : r.Bottom();
         if (right < left || bottom < top)
             return Rect();
-        return Rect(left, top, static_cast<T>(right - left), static_cast<T>(bottom - top));
+        return Rect(left, top, C::Difference(right, left), C::Difference(bottom, top));
     }
     Rect GetUnion(const Rect& r) const
     {
-        auto left = X < r.X ? X : r.X;
-        auto top = Y < r.Y ? Y : r.Y;
-        auto right = X + Width > r.X + r.Width ? X + Width : r.X + r.Width;
-        auto bottom = Y + Height > r.Y + r.Height ? Y + Height : r.Y + r.Height;
-        return Rect(left, top, static_cast<T>(right - left), static_cast<T>(bottom - top));
+        const T left = X < r.X ? X : r.X;
+        const T top = Y < r.Y ? Y : r.Y;
+        const Wide right = Right() > r.Right() ? Right() : r.Right();
+        const Wide bottom = Bottom() > r.Bottom() ? Bottom() : r.Bottom();
+        return Rect(left, top, C::Difference(right, left), C::Difference(bottom, top));
     }
     // The rectangle spanned by two corner points.
     static Rect FromPoints(const Vector<T>& a, const Vector<T>& b)
     {
         return Rect(a.X < b.X ? a.X : b.X, a.Y < b.Y ? a.Y : b.Y,
-                    static_cast<T>(a.X < b.X ? b.X - a.X : a.X - b.X),
-                    static_cast<T>(a.Y < b.Y ? b.Y - a.Y : a.Y - b.Y));
+                    a.X < b.X ? C::Difference(b.X, a.X) : C::Difference(a.X, b.X),
+                    a.Y < b.Y ? C::Difference(b.Y, a.Y) : C::Difference(a.Y, b.Y));
     }
 
     bool operator==(const Rect& o) const
@@ -187,7 +259,7 @@ template <typename T> Vector<T> Vector<T>::operator*(const FloatMatrix& mat) con
 {
     float x, y;
     mat.TransformPoint(static_cast<float>(X), static_cast<float>(Y), x, y);
-    return Vector(static_cast<T>(x), static_cast<T>(y));
+    return Vector(C::From(x), C::From(y));
 }
 
 FloatMatrix MatrixTranslation(float tx, float ty);

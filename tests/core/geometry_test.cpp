@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -47,6 +48,100 @@ TEST(Vector, IntegerDivisionNeverTraps)
     for (const auto& c : cases)
         EXPECT_EQ(c.v / c.divisor, c.quotient) << c.v.X << "," << c.v.Y << " / " << c.divisor;
     EXPECT_TRUE(std::isinf((Vf(1, 1) / 0.0f).X));
+}
+
+// The integer forms at the ends of their range: every result saturates, a
+// float beyond the range (or NaN) becomes the nearest integer (or 0).
+TEST(Vector, IntegerResultsSaturate)
+{
+    const float huge = 1e30f;
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        const char* what;
+        Vi result;
+        Vi expected;
+    } cases[] = {
+        {"max + 1", Vi(INT_MAX, 0) + Vi(1, 0), Vi(INT_MAX, 0)},
+        {"min + -1", Vi(INT_MIN, 7) + Vi(-1, -5), Vi(INT_MIN, 2)},
+        {"-min", -Vi(INT_MIN, INT_MAX), Vi(INT_MAX, -INT_MAX)},
+        {"min - 1", Vi(INT_MIN, 0) - Vi(1, 0), Vi(INT_MIN, 0)},
+        {"0 - min", Vi(0, 0) - Vi(INT_MIN, INT_MAX), Vi(INT_MAX, -INT_MAX)},
+        {"max * 2", Vi(INT_MAX, -2) * 2, Vi(INT_MAX, -4)},
+        {"min * -1", Vi(INT_MIN, 3) * -1, Vi(INT_MAX, -3)},
+        {"2^16 * 2^16", Vi(65536, -65536) * 65536, Vi(INT_MAX, INT_MIN)},
+        {"max * max", Vi(INT_MAX, INT_MIN) * INT_MAX, Vi(INT_MAX, INT_MIN)},
+        {"from 1e30", Vi(Vf(huge, -huge)), Vi(INT_MAX, INT_MIN)},
+        {"from nan and inf", Vi(Vf(nan, inf)), Vi(0, INT_MAX)},
+        {"from -inf", Vi(Vf(-inf, 2.9f)), Vi(INT_MIN, 2)},
+        {"+ float 1e30", Vi(1, 0) + Vf(huge, nan), Vi(INT_MAX, 0)},
+        {"+ float -inf", Vi(INT_MIN, 0) + Vf(-inf, -huge), Vi(INT_MIN, INT_MIN)},
+        {"* matrix by 1e30", Vi(2, 2) * MatrixScale(huge, -huge), Vi(INT_MAX, INT_MIN)},
+        {"* matrix by nan", Vi(2, 2) * MatrixScale(nan, 1), Vi(0, 2)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.result, c.expected) << c.what << ": " << c.result.X << "," << c.result.Y;
+
+    const struct
+    {
+        const char* what;
+        int result;
+        int expected;
+    } scalars[] = {
+        {"ModSqr of min", Vi(INT_MIN, INT_MIN).ModSqr(), INT_MAX},
+        {"ModSqr of 46341", Vi(46341, 0).ModSqr(), INT_MAX},
+        {"ModSqr of 46340", Vi(46340, 0).ModSqr(), 2147395600},
+        {"Dot of min by min", Vi(INT_MIN, INT_MIN).Dot(Vi(INT_MIN, INT_MIN)), INT_MAX},
+        {"Dot, products beyond, sum within", Vi(INT_MAX, INT_MIN).Dot(Vi(INT_MAX, INT_MAX)), -INT_MAX},
+        {"Dot by float 1e30", Vi(1, 1).Dot(Vf(huge, 0)), INT_MAX},
+        {"Dot by float nan", Vi(1, 1).Dot(Vf(nan, 0)), 0},
+    };
+    for (const auto& c : scalars)
+        EXPECT_EQ(c.result, c.expected) << c.what;
+
+    typedef Vector<short> Vs;
+    EXPECT_EQ(Vs(32767, -32768) + Vs(1, -1), Vs(32767, -32768));
+    EXPECT_EQ(-Vs(-32768, 0), Vs(32767, 0));
+    EXPECT_EQ(Vs(Vi(INT_MAX, INT_MIN)), Vs(32767, -32768));
+    EXPECT_EQ(Vs(300, 0) * 300, Vs(32767, 0));
+}
+
+TEST(Rect, IntegerEdgesBeyondTheRangeAreExact)
+{
+    typedef Rect<int> Ri;
+    const int M = INT_MAX;
+    const struct
+    {
+        Ri a, b;
+        bool intersects;
+        Ri intersection, united;
+    } cases[] = {
+        // The right edges lie beyond the range; the overlap is still 7 wide.
+        {Ri(M - 5, 0, 10, 10), Ri(M - 2, 0, M, 10), true, Ri(M - 2, 0, 7, 10), Ri(M - 5, 0, M, 10)},
+        {Ri(0, 0, M, M), Ri(M - 1, M - 1, M, M), true, Ri(M - 1, M - 1, 1, 1), Ri(0, 0, M, M)},
+        // From the lowest to the highest value: the union is wider than the range.
+        {Ri(INT_MIN, 0, 1, 1), Ri(M - 1, 0, 1, 1), false, Ri(), Ri(INT_MIN, 0, M, 1)},
+        // Ends at -1: does not reach (0, 0).
+        {Ri(INT_MIN, INT_MIN, M, M), Ri(0, 0, 1, 1), false, Ri(), Ri(INT_MIN, INT_MIN, M, M)},
+        {Ri(INT_MIN, INT_MIN, -1, -1), Ri(INT_MIN, INT_MIN, -1, -1), false, Ri(),
+         Ri(INT_MIN, INT_MIN, -1, -1)},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(c.a.IsIntersects(c.b), c.intersects) << c.a.X << " " << c.b.X;
+        EXPECT_EQ(c.b.IsIntersects(c.a), c.intersects) << c.a.X << " " << c.b.X;
+        const Ri i = c.a.GetIntersection(c.b), u = c.a.GetUnion(c.b);
+        EXPECT_EQ(i, c.intersection) << i.X << "," << i.Y << "," << i.Width << "," << i.Height;
+        EXPECT_EQ(u, c.united) << u.X << "," << u.Y << "," << u.Width << "," << u.Height;
+    }
+    EXPECT_TRUE(Ri(M - 1, 0, 10, 10).IsContains(M, 5));
+    EXPECT_TRUE(Ri(M - 1, 0, 10, 10).IsContains(Ri(M, 0, 5, 5)));
+    EXPECT_FALSE(Ri(INT_MIN, 0, -1, 10).IsContains(INT_MIN, 0));
+    EXPECT_EQ(Ri::FromPoints(Vi(INT_MIN, M), Vi(M, INT_MIN)), Ri(INT_MIN, INT_MIN, M, M));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(Ri(Rect<float>(1e30f, nan, -1e30f, 2.9f)), Ri(M, 0, INT_MIN, 2));
+    EXPECT_EQ(Rect<short>(Ri(M, INT_MIN, 40000, -2)), Rect<short>(32767, -32768, 32767, -2));
 }
 
 TEST(Rect, EdgeCases)

@@ -34,6 +34,27 @@ TEST(SaturatedNumbers, ConversionsAndArithmeticStopAtTheIntegerRange)
     EXPECT_EQ(bw::misc::ClampToInt(4294967295LL), INT32_MAX);
 }
 
+TEST(SaturatedNumbers, OtherWidthsSaturateAtTheirOwnRange)
+{
+    using namespace bw::misc;
+    EXPECT_EQ(SaturateTo<int16_t>(-1e9), INT16_MIN);
+    EXPECT_EQ(SaturateTo<int16_t>(32767.9), INT16_MAX);
+    EXPECT_EQ(SaturateTo<int16_t>(std::nan("")), 0);
+    EXPECT_EQ(SaturateTo<long long>(1e30), LLONG_MAX);
+    EXPECT_EQ(SaturateTo<long long>(-std::numeric_limits<double>::infinity()), LLONG_MIN);
+    EXPECT_EQ(SaturateTo<long long>(9223372036854774784.0), 9223372036854774784LL); // below 2^63
+    EXPECT_EQ(ClampTo<int16_t>(40000), INT16_MAX);
+    EXPECT_EQ(SaturatedProduct<int16_t>(-300, 300), INT16_MIN);
+    EXPECT_EQ(SaturatedSum<int16_t>(-32768, 32767), -1);
+    // Operands whose exact result lies beyond 64 bits.
+    EXPECT_EQ(SaturatedSum<int32_t>(LLONG_MAX, 1), INT32_MAX);
+    EXPECT_EQ(SaturatedSum<int32_t>(LLONG_MIN, -1), INT32_MIN);
+    EXPECT_EQ(SaturatedDifference<int32_t>(LLONG_MIN, 1), INT32_MIN);
+    EXPECT_EQ(SaturatedDifference<int32_t>(0, LLONG_MIN), INT32_MAX);
+    EXPECT_EQ(SaturatedProduct<int32_t>(LLONG_MAX, -2), INT32_MIN);
+    EXPECT_EQ(SaturatedProduct<long long>(LLONG_MIN, -1), LLONG_MAX);
+}
+
 TEST(SaturatedNumbers, TextsSayWhenTheirNumberIsClamped)
 {
     const struct
