@@ -8,6 +8,7 @@
 
 #include "anim/location.h"
 #include "core/geometry.h"
+#include "script/integers.h"
 
 #include <climits>
 #include <cmath>
@@ -43,20 +44,42 @@ int CheckedQuotient(int a, int b)
     return a / b;
 }
 
+// A number of a script's float vector or rectangle as a coordinate: a float
+// as it is; an integer truncated toward zero and cut to its width, or the
+// call refused when it has none (NaN, the infinities, beyond the range).
+template <class T, class F> T Coordinate(F value)
+{
+    if constexpr (std::is_floating_point<T>::value)
+        return static_cast<T>(value);
+    else
+        return ScriptIntegerOf<T>(value);
+}
+
 template <class T> struct VectorOps
 {
     typedef Vector<T> V;
     typedef std::conditional_t<std::is_same<T, int>::value, FloatVector, IntVector> Other;
 
+    static V Of(float x, float y) { return V(Coordinate<T>(x), Coordinate<T>(y)); }
+    static V FromFloat(const FloatVector& v) { return Of(v.X, v.Y); }
     static V Negated(const V& v) { return -v; }
-    static V Plus(const V& v, const FloatVector& o) { return v + o; }
+    // An integer vector's sum with a float one is computed in float, then truncated.
+    static V Plus(const V& v, const FloatVector& o)
+    {
+        return Of(static_cast<float>(v.X) + o.X, static_cast<float>(v.Y) + o.Y);
+    }
     static V PlusInt(const V& v, const IntVector& o) { return v + o; }
     // An integer vector truncates the float operand first.
-    static V Minus(const V& v, const FloatVector& o) { return v - V(o); }
+    static V Minus(const V& v, const FloatVector& o) { return v - FromFloat(o); }
     static V MinusInt(const V& v, const IntVector& o) { return v - V(o); }
     static bool Equal(const V& v, const FloatVector& o) { return v == o; }
     static bool EqualInt(const V& v, const IntVector& o) { return v == o; }
-    static V Transformed(const V& v, const FloatMatrix& m) { return v * m; }
+    static V Transformed(const V& v, const FloatMatrix& m)
+    {
+        float x, y;
+        m.TransformPoint(static_cast<float>(v.X), static_cast<float>(v.Y), x, y);
+        return Of(x, y);
+    }
     static V Scaled(const V& v, T k) { return v * k; }
     static V Divided(const V& v, T k)
     {
@@ -66,7 +89,10 @@ template <class T> struct VectorOps
             return v / k;
     }
     static T ModSqr(const V& v) { return v.ModSqr(); }
-    static T Dot(const V& v, const FloatVector& o) { return v.Dot(o); }
+    static T Dot(const V& v, const FloatVector& o)
+    {
+        return Coordinate<T>(static_cast<float>(v.X) * o.X + static_cast<float>(v.Y) * o.Y);
+    }
     static T DotInt(const V& v, const IntVector& o) { return v.Dot(o); }
 
     static ClassDecl<V> Bind(const char* name)
@@ -74,7 +100,7 @@ template <class T> struct VectorOps
         ClassDecl<V> cls(name);
         cls.template Constructor<T, T>();
         if constexpr (std::is_same<T, int>::value)
-            cls.template Constructor<const FloatVector&>().template ExplicitConstructor<const IntVector&>();
+            cls.template Creator<&FromFloat>().template ExplicitConstructor<const IntVector&>();
         else
             cls.template ExplicitConstructor<const FloatVector&>().template Constructor<const IntVector&>();
         return cls.Operator(Op::Unm, &Negated)
@@ -95,24 +121,20 @@ template <class T> struct VectorOps
     }
 };
 
-// A float truncated toward zero into the integer range (then its low bits
-// for a short).
-template <class T> T Truncated(float value)
-{
-    if constexpr (std::is_floating_point<T>::value)
-        return value;
-    else
-        return static_cast<T>(SaturatedInteger<int>(value));
-}
-
 template <class T> struct RectOps
 {
     typedef Rect<T> R;
+    // Each field truncated toward zero (a short keeps the low 16 bits).
     static R FromFloat(const Rect<float>& r)
     {
-        return R(Truncated<T>(r.X), Truncated<T>(r.Y), Truncated<T>(r.Width), Truncated<T>(r.Height));
+        return R(Coordinate<T>(r.X), Coordinate<T>(r.Y), Coordinate<T>(r.Width), Coordinate<T>(r.Height));
     }
-    static R FromInt(const Rect<int>& r) { return R(r); }
+    // An int is exact in a double.
+    static R FromInt(const Rect<int>& r)
+    {
+        return R(Coordinate<T>(double(r.X)), Coordinate<T>(double(r.Y)), Coordinate<T>(double(r.Width)),
+                 Coordinate<T>(double(r.Height)));
+    }
     static R FromPoints(const Vector<T>& a, const Vector<T>& b) { return R::FromPoints(a, b); }
     static bool Intersects(const R& r, const R& o) { return r.IsIntersects(o); }
     static R Intersection(const R& r, const R& o) { return r.GetIntersection(o); }

@@ -6,6 +6,7 @@
 #include "core/log.h"
 #include "graphics/image.h"
 #include "gui/treewidget.h"
+#include "script/integers.h"
 #include "script/lua.h"
 #include "script/raderero.h"
 #include "script/statelink.h"
@@ -113,7 +114,10 @@ void ScrollToNode(CTreeWidget& tree, const Node& node)
 Node* FindNodeByPos(CTreeWidget& tree, const misc::Vector<float>& position, misc::Rect<float>& rect)
 {
     Node* node = nullptr;
-    tree.FindNodeByPos(misc::Vector<int>(position), node, rect);
+    // The position in whole pixels: a coordinate with none refuses the call.
+    const misc::Vector<int> pixel(raderero::ScriptIntegerOf<int>(position.X),
+                                  raderero::ScriptIntegerOf<int>(position.Y));
+    tree.FindNodeByPos(pixel, node, rect);
     return node;
 }
 Node* FindNodeByUserData(CTreeWidget& tree, int value)

@@ -2,8 +2,6 @@
 
 #include "core/textconvert.h"
 
-#include <climits>
-
 namespace raderero
 {
 namespace
@@ -24,49 +22,15 @@ std::string WideToLuaText(const wchar_t* text, size_t length)
     return bw::misc::WideToAnsi(std::wstring(text, length));
 }
 
-long long SaturatedBits(double value, int bits, bool isSigned)
-{
-    if (std::isnan(value))
-        return 0;
-    double t = std::trunc(value);
-    if (bits >= 64)
-    {
-        if (t <= -9223372036854775808.0)
-            return LLONG_MIN;
-        if (t >= 9223372036854775808.0)
-            return LLONG_MAX;
-        return static_cast<long long>(t);
-    }
-    const double low = -std::ldexp(1.0, bits - 1);
-    const double high = std::ldexp(1.0, bits) - 1.0;
-    if (t < low)
-        return isSigned ? static_cast<long long>(low) : 0;
-    if (t > high)
-        return isSigned ? static_cast<long long>(std::ldexp(1.0, bits - 1) - 1.0)
-                        : static_cast<long long>(high);
-    unsigned long long bitsValue =
-        static_cast<unsigned long long>(static_cast<long long>(t)) & ((1ULL << bits) - 1);
-    if (isSigned && (bitsValue >> (bits - 1)) != 0)
-        return static_cast<long long>(bitsValue) - static_cast<long long>(1ULL << bits);
-    return static_cast<long long>(bitsValue);
-}
-
-unsigned long long SaturatedUnsigned64(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    double t = std::trunc(value);
-    if (t < -9223372036854775808.0)
-        return 0;
-    if (t < 0)
-        return static_cast<unsigned long long>(static_cast<long long>(t));
-    if (t >= 18446744073709551616.0)
-        return ULLONG_MAX;
-    return static_cast<unsigned long long>(t);
-}
-
 namespace detail
 {
+bool ReportNoInteger(CallContext& call, int index)
+{
+    call.host.ReportError("PM::ExtractParam: error - the number %.14g has no integer value.\n",
+                          lua_tonumber(call.L, index));
+    return false;
+}
+
 void KeepOwner(CallContext& call)
 {
     if (call.ownerIndex != 0)

@@ -4,7 +4,9 @@
 // a type of your own; bound classes need nothing.
 //
 // Rules every parameter inherits: nil where a text is expected is an empty
-// text; numbers out of an integer's range, NaN and infinities saturate; a
+// text; a number becomes an integer as script/integers.h says, and one that
+// has no integer (NaN, the infinities, beyond the range) matches no integer
+// parameter; a
 // non-const reference or pointer never receives an implicitly built
 // temporary; a value that cannot be converted abandons the call.
 #pragma once
@@ -15,12 +17,10 @@
 #include "script/dispatch.h"
 #include "script/genericclass.h"
 #include "script/host.h"
+#include "script/integers.h"
 
 #include <cmath>
 #include <limits>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <string>
 #include <type_traits>
 
@@ -32,10 +32,6 @@ template <class T> using Bare = std::remove_cv_t<std::remove_reference_t<T>>;
 std::wstring LuaTextToWide(const char* text, size_t length);
 std::string WideToLuaText(const wchar_t* text, size_t length);
 
-// A Lua number as an integer of B bits: values within the bit width read as
-// signed or unsigned keep their bits; beyond, saturated; NaN is 0.
-long long SaturatedBits(double value, int bits, bool isSigned);
-unsigned long long SaturatedUnsigned64(double value);
 inline float SaturatedFloat(double value)
 {
     if (value > std::numeric_limits<float>::max())
@@ -43,30 +39,6 @@ inline float SaturatedFloat(double value)
     if (value < -std::numeric_limits<float>::max())
         return -std::numeric_limits<float>::infinity();
     return static_cast<float>(value);
-}
-
-template <class I> I SaturatedInteger(double value)
-{
-    if constexpr (sizeof(I) < 8)
-    {
-        // In range the conversion keeps the bits (a cast truncates toward zero).
-        constexpr long long Low = -static_cast<long long>(1ULL << (sizeof(I) * 8 - 1));
-        constexpr long long High = static_cast<long long>((1ULL << (sizeof(I) * 8)) - 1);
-#if defined(__SSE2__)
-        // Truncated in one instruction, checked as an integer: NaN and values
-        // beyond 64 bits give the lowest value, which is out of range.
-        const long long t = _mm_cvttsd_si64(_mm_set_sd(value));
-        if (static_cast<unsigned long long>(t) - static_cast<unsigned long long>(Low) <=
-            static_cast<unsigned long long>(High - Low))
-            return static_cast<I>(t);
-#else
-        if (value >= static_cast<double>(Low) && value <= static_cast<double>(High))
-            return static_cast<I>(static_cast<long long>(value));
-#endif
-    }
-    if (sizeof(I) == 8 && std::is_unsigned<I>::value)
-        return static_cast<I>(SaturatedUnsigned64(value));
-    return static_cast<I>(SaturatedBits(value, static_cast<int>(sizeof(I) * 8), std::is_signed<I>::value));
 }
 
 // Non-template halves of the class conversions.
@@ -334,6 +306,15 @@ inline int MatchNumber(lua_State* L, int index)
     return type == LUA_TNUMBER ? ScoreExact : type == LUA_TBOOLEAN ? ScoreConversion : ScoreUnusable;
 }
 
+// An integer: a number that has one (script/integers.h) 1, a boolean 2.
+template <class I> int MatchInteger(lua_State* L, int index)
+{
+    int type = lua_type(L, index);
+    if (type == LUA_TNUMBER)
+        return HasScriptInteger<I>(lua_tonumber(L, index)) ? ScoreExact : ScoreUnusable;
+    return type == LUA_TBOOLEAN ? ScoreConversion : ScoreUnusable;
+}
+
 inline int MatchBool(lua_State* L, int index)
 {
     int type = lua_type(L, index);
@@ -356,6 +337,18 @@ inline int MatchWideText(lua_State* L, int index)
     int type = lua_type(L, index);
     return type == LUA_TSTRING || type == LUA_TNIL ? ScoreConversion : ScoreUnusable;
 }
+
+// The integer type an integer or enumeration parameter is read as.
+template <class N, class = void> struct IntegerOf
+{
+    typedef N Type;
+};
+template <class N> struct IntegerOf<N, std::enable_if_t<std::is_enum<N>::value>>
+{
+    typedef std::underlying_type_t<N> Type;
+};
+// Reports a number with no integer at index; false.
+bool ReportNoInteger(CallContext& call, int index);
 
 // An enumeration's value from a number, truncated toward zero (NaN stays
 // NaN: no value); the declared values decide whether it is one.
@@ -426,21 +419,29 @@ struct Arg<
     {
         if constexpr (std::is_enum<Holder>::value)
             return detail::MatchEnum<Holder>(L, index);
+        else if constexpr (std::is_integral<Holder>::value)
+            return detail::MatchInteger<Holder>(L, index);
         else
             return detail::MatchNumber(L, index);
     }
     static bool Extract(CallContext& call, int index, Holder& value)
     {
         double d = detail::ToNumber(call.L, index);
-        if constexpr (std::is_enum<Holder>::value)
-            value =
-                static_cast<Holder>(SaturatedInteger<std::underlying_type_t<Holder>>(detail::EnumNumber(d)));
-        else if constexpr (std::is_floating_point<Holder>::value)
+        if constexpr (std::is_floating_point<Holder>::value)
+        {
             value = sizeof(Holder) == sizeof(float) ? static_cast<Holder>(SaturatedFloat(d))
                                                     : static_cast<Holder>(d);
+            return true;
+        }
         else
-            value = SaturatedInteger<Holder>(d);
-        return true;
+        {
+            // The match has let only numbers with an integer through.
+            typedef typename detail::IntegerOf<Holder>::Type I;
+            I integer = 0;
+            const bool has = ToScriptInteger(d, integer);
+            value = static_cast<Holder>(integer);
+            return has || detail::ReportNoInteger(call, index);
+        }
     }
     static const Holder& Get(const Holder& value) { return value; }
     static CompactString TypeName(CHost&);

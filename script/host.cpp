@@ -6,6 +6,7 @@
 #include "script/dispatch.h"
 #include "script/entryslots.h"
 #include "script/genericclass.h"
+#include "script/integers.h"
 #include "script/interrupt.h"
 #include "script/metaguard.h"
 #include "script/scriptpool.h"
@@ -654,7 +655,9 @@ bool CHost::PopBoolResult()
 int CHost::PopIntResult()
 {
     double number = 0;
-    int result = TopResultNumber(number) ? SaturatedInteger<int>(number) : 0;
+    int result = 0;
+    if (TopResultNumber(number) && !ToScriptInteger(number, result))
+        ReportError("CallLuaFunction: return value can't be converted to desired type.");
     lua_pop(m_State, 1);
     return result;
 }

@@ -345,22 +345,28 @@ TEST_F(GraphicsFrameTest, ScriptsDrawText)
 TEST_F(GraphicsFrameTest, ATextsCountStopsAtItsEnd)
 {
     UseGlyphFont();
+    // A count with no 32-bit value draws nothing: the call is refused.
     const struct
     {
         const char* count;
         unsigned cells;
-    } cases[] = {{"0", 2},    {"1", 1},     {"2", 2},        {"3", 2},    {"-1", 2},
-                 {"2^31", 2}, {"-2^31", 2}, {"2^32 - 1", 2}, {"1e30", 2}, {"1 / 0", 2}};
+    } cases[] = {{"0", 2},     {"1", 1},        {"2", 2},    {"3", 2},    {"-1", 2},    {"2^31", 2},
+                 {"-2^31", 2}, {"2^32 - 1", 2}, {"2^32", 0}, {"1e30", 0}, {"1 / 0", 0}, {"0 / 0", 0}};
     for (const auto& c : cases)
     {
         ASSERT_TRUE(m_Renderer->BeginScene());
-        EXPECT_TRUE(
+        const bool ran =
             RunLua(std::string("local white, none = bw.graphics.Color(255, 255, 255), "
                                "bw.graphics.Color(0, 0, 0, 0)\n"
                                "test.Renderer().RenderText(test.Font(), 'ab', bw.misc.IntRect(0, 0, 64, 64), "
                                "0, ") +
-                   c.count + ", white, none)"))
-            << c.count << ": " << LastError();
+                   c.count + ", white, none)");
+        EXPECT_EQ(c.cells != 0, ran) << c.count << ": " << LastError();
+        if (c.cells == 0)
+        {
+            EXPECT_EQ(0u, LastError().find("Can't match method to call 'bw.graphics.CRenderer.RenderText'"))
+                << c.count << ": " << LastError();
+        }
         EXPECT_EQ(c.cells * 14 * 14, Present().Count(0xFFFFFFFF, 0, 0, 64, 64)) << c.count;
     }
 }

@@ -148,7 +148,7 @@ TEST_F(TreeApiTest, NodeTextsColoursUserDataAndFlags)
                        "n.SetUserData(2.9); assert(n.GetUserData() == 2)\n"
                        "n.SetUserData(-2.9); assert(n.GetUserData() == -2)\n"
                        "n.SetUserData(true); assert(n.GetUserData() == 1)\n"
-                       "n.SetUserData(1e12); assert(n.GetUserData() == 2147483647)\n"
+                       "n.SetUserData(2^32 - 1); assert(n.GetUserData() == -1, 'cut to 32 bits')\n"
                        "-- raised only when none is set, cleared when any is\n"
                        "n.RaiseFlag(N.FlagSelected); n.RaiseFlag(3)\n"
                        "assert(n.ReadFlag(1) and not n.ReadFlag(2) and not n.ReadFlag(0))\n"
@@ -161,6 +161,17 @@ TEST_F(TreeApiTest, NodeTextsColoursUserDataAndFlags)
                   .find("Can't match method to call 'bw.gui.CTreeWidget.CNode.SetUserData', candidates are:\n"
                         "SetUserData(int)\n"))
         << LastError();
+    // A number with no integer matches no int parameter; the node keeps its data.
+    for (const char* number : {"1e12", "-2^31 - 1", "2^32", "0/0", "1/0", "-1/0"})
+    {
+        EXPECT_EQ(0u,
+                  ReportOf(std::string("n = T().AddNode(icon, 'a', 0, 0); n.SetUserData(7); n.SetUserData(") +
+                           number + ")")
+                      .find("Can't match method to call 'bw.gui.CTreeWidget.CNode.SetUserData', candidates "
+                            "are:\nSetUserData(int)\nParameters are:\n* number\n"))
+            << number;
+        EXPECT_TRUE(RunLua("assert(n.GetUserData() == 7)")) << number;
+    }
 }
 
 TEST_F(TreeApiTest, EventsReachTheLuaHandlerInOrder)
@@ -284,6 +295,31 @@ TEST_F(TreeApiTest, ClicksAskTheHandlerBeforeTheySelect)
                        "assert(text(n.GetText()) == 'bb')\n"
                        "assert(r.X == 0 and r.Y == 20 and r.Width == 40 and r.Height == 21)\n"
                        "assert(t.FindNodeByPos(bw.misc.FloatVector(5, 90), r) == nil and r.Width == 0)"));
+    // Far away but whole pixels: no node. A coordinate with no pixel refuses
+    // the call, naming it, and leaves the rectangle as it was.
+    EXPECT_TRUE(
+        RunLua("local r = bw.misc.FloatRect(1, 2, 3, 4)\n"
+               "assert(t.FindNodeByPos(bw.misc.FloatVector(5, 2^31 - 128), r) == nil and r.Width == 0)\n"
+               "assert(t.FindNodeByPos(bw.misc.FloatVector(-2^31, 5), r) == nil and r.Width == 0)"));
+    const struct
+    {
+        const char* x;
+        const char* y;
+        const char* shown;
+    } refused[] = {{"1e30", "0", "1e+30"}, {"5", "-1e30", "-1e+30"}, {"0/0", "5", "nan"},
+                   {"5", "1/0", "inf"},    {"-1/0", "5", "-inf"},    {"5", "2^32", "4.2949673e+09"}};
+    for (const auto& c : refused)
+    {
+        const std::string report = ReportOf(std::string("r = bw.misc.FloatRect(1, 2, 3, 4)\n"
+                                                        "found = t.FindNodeByPos(bw.misc.FloatVector(") +
+                                            c.x + ", " + c.y + "), r)");
+        EXPECT_EQ("FindNodeByPos: C++ exception: the number " + std::string(c.shown) +
+                      " has no 32-bit integer value\n",
+                  report)
+            << c.x << ", " << c.y;
+        EXPECT_TRUE(RunLua("assert(found == nil and r == bw.misc.FloatRect(1, 2, 3, 4))"))
+            << c.x << ", " << c.y;
+    }
 }
 
 TEST_F(TreeApiTest, IconClicksDoubleClicksAndDropsReachTheHandler)

@@ -36,6 +36,95 @@ TEST_F(Vectors, ArithmeticOfBothKinds)
     )"));
 }
 
+// Integer results at the ends of the range saturate; rectangle edges beyond
+// it are compared exactly.
+TEST_F(Vectors, IntegerGeometryAtTheEndsOfTheRange)
+{
+    const struct
+    {
+        const char* expression;
+        const char* expected;
+    } cases[] = {
+        {"xy(m.IntVector(2^31 - 1, 0) + m.IntVector(1, 0))", "2147483647,0"},
+        {"xy(-m.IntVector(-2^31, 2^31 - 1))", "2147483647,-2147483647"},
+        {"xy(m.IntVector(-2^31, 5) - m.IntVector(1, 6))", "-2147483648,-1"},
+        {"xy(m.IntVector(2^31 - 1, -2^31) * 2)", "2147483647,-2147483648"},
+        {"xy(m.IntVector(65536, 3) * 65536)", "2147483647,196608"},
+        {"xy(m.IntVector(-2^31, 1) * -1)", "2147483647,-1"},
+        {"m.IntVector(-2^31, -2^31).ModSqr()", "2147483647"},
+        {"m.IntVector(-2^31, -2^31).Dot(m.IntVector(-2^31, -2^31))", "2147483647"},
+        {"m.IntVector(2^31 - 1, -2^31).Dot(m.IntVector(2^31 - 1, 2^31 - 1))", "-2147483647"},
+        {"xy(m.IntVector(2^31 - 1, 0) + m.FloatVector(-128, 0))", "2147483520,0"},
+        {"xy(m.IntVector(m.FloatVector(-2^31, 2^31 - 128)))", "-2147483648,2147483520"},
+        {"tostring(m.IntRect(2^31 - 5, 0, 10, 10).IsIntersects(m.IntRect(2^31 - 2, 0, 2^31 - 1, 10)))",
+         "true"},
+        {"tostring(m.IntRect(-2^31, -2^31, 2^31 - 1, 2^31 - 1).IsIntersects(m.IntRect(0, 0, 1, 1)))",
+         "false"},
+        {"r4(m.IntRect(2^31 - 5, 0, 10, 10).GetIntersection(m.IntRect(2^31 - 2, 0, 2^31 - 1, 10)))",
+         "2147483646,0,7,10"},
+        {"r4(m.IntRect(-2^31, 0, 1, 1).GetUnion(m.IntRect(2^31 - 2, 0, 1, 1)))",
+         "-2147483648,0,2147483647,1"},
+        {"r4(m.ShortRect(32767, 0, 1, 1).GetUnion(m.ShortRect(-32768, 0, 1, 1)))", "-32768,0,32767,1"},
+        {"tostring(m.IntRect(2^31 - 2, 0, 10, 10).IsContains(2^31 - 1, 5))", "true"},
+        {"r4(m.IntRect(m.IntVector(-2^31, 2^31 - 1), m.IntVector(2^31 - 1, -2^31)))",
+         "-2147483648,-2147483648,2147483647,2147483647"},
+        {"r4(m.ShortRect(m.IntRect(2^31 - 1, -2^31, 40000, -2)))", "-1,0,-25536,-2"},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(
+            Run(std::string("local m = bw.misc\n"
+                            "local function xy(v) return v.X .. ',' .. v.Y end\n"
+                            "local function r4(r) return r.X .. ',' .. r.Y .. ',' .. r.Width .. ',' .. "
+                            "r.Height end\n"
+                            "same(tostring(") +
+                c.expression + "), '" + c.expected + "')"))
+            << c.expression;
+    EXPECT_FALSE(Reported("error")) << log.Text();
+}
+
+// A script's number that has no integer (NaN, the infinities, a float beyond
+// the range) is refused wherever it becomes one: as a parameter with the
+// mismatch, inside a float vector or rectangle with a report that names it.
+TEST_F(Vectors, NumbersWithoutAnIntegerAreRefusedAtAnyDepth)
+{
+    const struct
+    {
+        const char* expression;
+        const char* report;
+    } cases[] = {
+        {"m.IntVector(1, 0) * 1e30", "Can't match method to call 'bw.misc.IntVector.__mul'"},
+        {"m.IntVector(1, 0) * (0/0)", "Can't match method to call 'bw.misc.IntVector.__mul'"},
+        {"m.IntVector(1e30, 0)", "Can't match constructor to create bw.misc.IntVector"},
+        {"m.IntVector(0, -1/0)", "Can't match constructor to create bw.misc.IntVector"},
+        {"m.IntVector(m.FloatVector(1e30, 0))", "the number 1e+30 has no 32-bit integer value"},
+        {"m.IntVector(m.FloatVector(0, 0/0))", "the number nan has no 32-bit integer value"},
+        {"m.IntVector(1, 0) + m.FloatVector(1/0, 0)", "the number inf has no 32-bit integer value"},
+        {"m.IntVector(1, 0) + m.FloatVector(2^32, 0)",
+         "the number 4.2949673e+09 has no 32-bit integer value"},
+        {"m.IntVector(1, 0) - m.FloatVector(-1e30, 0)", "the number -1e+30 has no 32-bit integer value"},
+        {"m.IntVector(1, 1) * m.MatrixScale(1e30, 1)", "the number 1e+30 has no 32-bit integer value"},
+        {"m.IntVector(1, 1).Dot(m.FloatVector(0, -1/0))", "the number -inf has no 32-bit integer value"},
+        {"m.IntRect(m.FloatRect(0, 0/0, 1, 1))", "the number nan has no 32-bit integer value"},
+        {"m.ShortRect(m.FloatRect(0, 0, 2^32, 1))", "the number 4.2949673e+09 has no 16-bit integer value"},
+        // An IntVector argument made from a float vector.
+        {"m.IntRect(m.FloatVector(1e30, 0), m.IntVector(0, 0))",
+         "the number 1e+30 has no 32-bit integer value"},
+        {"m.IntRect(1, 2, 3, 2^32)", "Can't match constructor to create bw.misc.IntRect"},
+    };
+    for (const auto& c : cases)
+    {
+        const size_t before = Occurrences(c.report);
+        EXPECT_TRUE(Run(std::string("local m = bw.misc\nresult = ") + c.expression + "\nsame(result, nil)"))
+            << c.expression;
+        EXPECT_GT(Occurrences(c.report), before) << c.expression << "\n" << log.Text();
+    }
+    // A member keeps its value.
+    ExpectReport("v = bw.misc.IntVector(1, 2); v.X = 2^32; same(v.X, 1)",
+                 "MemberClass::PerformNewIndexOperator: can't convert a variable to assign.");
+    ExpectReport("v.Y = 0/0; same(v.Y, 2)",
+                 "MemberClass::PerformNewIndexOperator: can't convert a variable to assign.");
+}
+
 TEST_F(Vectors, IntegerDivisionByZeroIsReported)
 {
     EXPECT_TRUE(Run("v = bw.misc.IntVector(1, 2) / 0\nsame(v, nil)"));

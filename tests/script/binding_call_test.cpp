@@ -224,7 +224,7 @@ TEST_F(CallTest, MismatchListsEveryCandidateAndTheArguments)
               host.errors[0]);
 }
 
-TEST_F(CallTest, NumbersConvertToIntegersAndSaturate)
+TEST_F(CallTest, NumbersBecomeIntegersTruncatedAndCutToTheirWidth)
 {
     struct Case
     {
@@ -234,19 +234,21 @@ TEST_F(CallTest, NumbersConvertToIntegersAndSaturate)
         {"t.Int(2.9)", "2"},
         {"t.Int(-2.9)", "-2"},
         {"t.Int(true)", "1"},
-        {"t.Int(1e20)", "2147483647"},
-        {"t.Int(-1e20)", "-2147483648"},
-        {"t.Int(0/0)", "0"},
-        {"t.Int(1/0)", "2147483647"},
-        {"t.Int(4294967295)", "-1"},      // the 32 bits are kept
+        {"t.Int(2147483647.9)", "2147483647"},
+        {"t.Int(-2147483648.9)", "-2147483648"},
+        {"t.Int(2^31)", "-2147483648"},   // the 32 bits are kept
+        {"t.Int(4294967295)", "-1"},      // likewise
         {"t.Unsigned(-1)", "4294967295"}, // likewise
-        {"t.Unsigned(-1e10)", "0"},
-        {"t.Unsigned(1e10)", "4294967295"},
+        {"t.Unsigned(-2^31)", "2147483648"},
+        {"t.Unsigned(4294967295.5)", "4294967295"},
         {"t.Short(40000)", "-25536"},
-        {"t.Short(1e6)", "32767"},
+        {"t.Short(1e6)", "16960"}, // the low 16 bits of the 32-bit value
+        {"t.Short(-2^31)", "0"},
         {"t.UnsignedShort(-1)", "65535"},
-        {"t.UnsignedShort(70000)", "65535"},
-        {"t.Int64(-1e30)", "-9.2233720368548e+18"},
+        {"t.UnsignedShort(70000)", "4464"},
+        {"t.Int64(-1e18)", "-1e+18"},
+        {"t.Int64(2^63)", "-9.2233720368548e+18"},
+        {"t.Int64(2^64 - 2048)", "-2048"},
         {"t.Float(1e300)", "inf"},
         {"t.Bool(0.5)", "false"},
         {"t.Bool(-1.5)", "true"},
@@ -255,6 +257,52 @@ TEST_F(CallTest, NumbersConvertToIntegersAndSaturate)
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.result, host.Eval(c.call)) << c.call;
+    EXPECT_TRUE(host.errors.empty());
+}
+
+// NaN, the infinities and numbers beyond the range have no integer: the call
+// reports the mismatch and returns nothing.
+TEST_F(CallTest, NumbersWithoutAnIntegerMatchNoIntegerParameter)
+{
+    struct Case
+    {
+        const char* function;
+        const char* type;
+        const char* argument;
+    } cases[] = {
+        {"Int", "int", "1e20"},
+        {"Int", "int", "-1e20"},
+        {"Int", "int", "0/0"},
+        {"Int", "int", "1/0"},
+        {"Int", "int", "-1/0"},
+        {"Int", "int", "2^32"},
+        {"Int", "int", "-2^31 - 1"},
+        {"Unsigned", "unsigned", "-1e10"},
+        {"Unsigned", "unsigned", "1e10"},
+        {"Unsigned", "unsigned", "0/0"},
+        {"Short", "short", "2^32"},
+        {"UnsignedShort", "unsigned short", "0/0"},
+        {"Int64", "long long", "-1e30"},
+        {"Int64", "long long", "2^64"},
+        {"Int64", "long long", "1/0"},
+        {"Colour", "enum (anonymous namespace)::Colour", "0/0"},
+    };
+    for (const Case& c : cases)
+    {
+        host.errors.clear();
+        const std::string call = std::string("t.") + c.function + "(" + c.argument + ")";
+        EXPECT_EQ("nil", host.Eval(call)) << call;
+        ASSERT_EQ(1u, host.errors.size()) << call;
+        EXPECT_EQ(std::string("Can't match function to call t.") + c.function + ", candidates are:\n" + "t." +
+                      c.function + "(" + c.type +
+                      ")\nParameters are:\n* number\nCaused by: no one can be used.\n",
+                  host.errors[0])
+            << call;
+    }
+    // Of an int and a float overload, such a number can only be the float.
+    host.errors.clear();
+    EXPECT_EQ("float", host.Eval("t.IntOrFloat(1e30)"));
+    EXPECT_EQ("float", host.Eval("t.IntOrFloat(0/0)"));
     EXPECT_TRUE(host.errors.empty());
 }
 

@@ -143,14 +143,16 @@ TEST(Host, IntResultsAreNumbersTruncatedOrBooleans)
     {
         const char* value;
         int result;
-    } cases[] = {{"3.9", 3}, {"-2.7", -2}, {"true", 1}, {"false", 0}, {"'5'", 0}, {"{}", 0}, {"nil", 0}};
+    } cases[] = {{"3.9", 3}, {"-2.7", -2}, {"true", 1}, {"false", 0}, {"2^32 - 1", -1}, {"'5'", 0},
+                 {"{}", 0},  {"nil", 0},   {"0/0", 0},  {"1/0", 0},   {"-1e30", 0},     {"2^32", 0}};
     for (const Case& c : cases)
     {
         ASSERT_EQ(0, luaL_dostring(L, (std::string("return ") + c.value).c_str()));
         EXPECT_EQ(c.result, host.PopIntResult()) << c.value;
         EXPECT_EQ(top, lua_gettop(L)) << c.value;
     }
-    ASSERT_EQ(3u, host.errors.size());
+    // Not numbers, and numbers with no integer.
+    ASSERT_EQ(7u, host.errors.size());
     for (const std::string& error : host.errors)
         EXPECT_EQ("CallLuaFunction: return value can't be converted to desired type.", error);
 }
