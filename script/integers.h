@@ -25,7 +25,8 @@ namespace raderero
 namespace detail
 {
 template <class I>
-constexpr bool IsScriptInteger = std::is_integral<I>::value && !std::is_same<I, bool>::value && sizeof(I) <= 8;
+constexpr bool IsScriptInteger =
+    std::is_integral<I>::value && !std::is_same<I, bool>::value && sizeof(I) <= 8;
 
 // The truncation's low 64 bits, for a number within -2^31 .. 2^32 - 1.
 inline bool TruncatedWithin32(double value, unsigned long long& bits)
