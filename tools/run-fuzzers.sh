@@ -7,14 +7,24 @@
 #  2. fuzz: each harness for SECONDS from its seed corpus (copied so the tree
 #     stays clean); 0 skips this step.
 # Any crash, sanitizer report or input that runs over FUZZ_TIMEOUT seconds
-# (1200 unless set; make fuzz sets 60) fails the run; the crashing input is
-# kept in the run's folder (also for harnesses that change into a scratch
-# folder of their own): add it to tests/fuzz/regressions/<name>/ with the fix.
+# (1200 unless set; make fuzz sets 60; FUZZ_REPLAY_TIMEOUT, 60 unless set, in
+# the replay) fails the run; the crashing input and the harness's output are
+# kept in the harness's run folder, <build>/fuzz-runs/<name>.XXXXXX (also for
+# harnesses that change into a scratch folder of their own): add the input to
+# tests/fuzz/regressions/<name>/ with the fix.
+# Nothing is left in the temporary folder: each harness runs with a TMPDIR of
+# its own inside its run folder, where its scratch folder goes too; a run
+# folder is removed when its harness passes, and the run's results folder
+# always.
 set -e
 build="$(cd "$1" && pwd)"; seconds="${2:-20}"
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="${FUZZ_JOBS:-4}"
-results="$(mktemp -d)"
+runfolders="$build/fuzz-runs"
+mkdir -p "$runfolders"
+results="$(mktemp -d "$runfolders/results.XXXXXX")"
+trap 'rm -rf "$results"' EXIT
+trap 'exit 130' INT TERM
 
 export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null BW_HEADLESS=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
@@ -44,7 +54,8 @@ replay_one() {
     fi
     count="$(echo "$inputs" | wc -l)"
     # shellcheck disable=SC2086
-    if (cd "$work" && "$f" -rss_limit_mb=4096 $inputs >"$work/replay.log" 2>&1) &&
+    if (cd "$work" && TMPDIR="$work/tmp" "$f" -rss_limit_mb=4096 -timeout="${FUZZ_REPLAY_TIMEOUT:-60}" \
+        -artifact_prefix="$work/" $inputs >"$work/replay.log" 2>&1) &&
         ! grep -q "runtime error:" "$work/replay.log"; then
         echo "replayed $name: $count inputs" >"$results/$name.replay.ok"
     else
@@ -59,7 +70,8 @@ fuzz_one() {
     mkdir -p "$corpus"
     [ -d "$root/tests/fuzz/corpus/$name" ] && cp -r "$root/tests/fuzz/corpus/$name/." "$corpus/"
     # shellcheck disable=SC2046
-    if (cd "$work" && "$f" -max_total_time="$seconds" -timeout="${FUZZ_TIMEOUT:-1200}" -rss_limit_mb=4096 -print_final_stats=1 \
+    if (cd "$work" && TMPDIR="$work/tmp" "$f" -max_total_time="$seconds" -timeout="${FUZZ_TIMEOUT:-1200}" \
+        -rss_limit_mb=4096 -print_final_stats=1 \
         $(dictionary_of "$name") -artifact_prefix="$work/" "$corpus" >"$work/fuzz.log" 2>&1) &&
         ! grep -q "runtime error:" "$work/fuzz.log"; then
         runs="$(grep -E "stat::number_of_executed_units" "$work/fuzz.log" | sed 's/.*: *//')"
@@ -74,7 +86,8 @@ fuzz_one() {
 run_one() {
     f="$1"
     name="$(basename "$f" | sed 's/^fuzz_//')"
-    work="$(mktemp -d)"
+    work="$(mktemp -d "$runfolders/$name.XXXXXX")"
+    mkdir "$work/tmp"
     replay_one "$f" "$name" "$work" || return 0
     if [ "$seconds" -gt 0 ]; then
         fuzz_one "$f" "$name" "$work" || return 0
@@ -112,5 +125,4 @@ for r in "$results"/*.failed; do
     cat "$r"
     status=1
 done
-rm -rf "$results"
 exit $status

@@ -47,6 +47,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const bwfuzz::InputScope scope;
     if (size > 0xFFFFFFFFu)
         return 0;
     // A copy of exactly the input's size, so that reading one byte past it is caught.

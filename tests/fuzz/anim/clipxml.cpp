@@ -14,6 +14,7 @@ BWFUZZ_SCRATCH_FOLDER_WITH_LOG("clipxml")
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const bwfuzz::InputScope scope;
     const std::vector<uint8_t> text(data, data + size);
     CClipCompiler compiler;
     compiler.Compile(text.data(), text.size(), "fuzz");

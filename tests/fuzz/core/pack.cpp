@@ -50,6 +50,7 @@ BWFUZZ_SCRATCH_FOLDER_WITH_LOG("pack")
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const bwfuzz::InputScope scope;
     bw::core::SetUserLanguageQuery(&FuzzLanguage);
     if (!bwfuzz::WriteInput("game.pack", data, size))
         return 0;

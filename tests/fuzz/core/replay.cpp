@@ -10,6 +10,7 @@ BWFUZZ_SCRATCH_FOLDER_WITH_LOG("replay")
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const bwfuzz::InputScope scope;
     if (!bwfuzz::WriteInput("replay", data, size))
         return 0;
     bw::diag::message::Supress(true);

@@ -39,6 +39,7 @@ BWFUZZ_SCRATCH_FOLDER_WITH_LOG("resources")
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const bwfuzz::InputScope scope;
     // Into the root, and into a named group. One parse each: ids repeat
     // legitimately across two files.
     CResourceDeclarations root, named;

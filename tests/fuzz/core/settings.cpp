@@ -44,6 +44,7 @@ BWFUZZ_SCRATCH_FOLDER_WITH_LOG("settings")
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const bwfuzz::InputScope scope;
     const size_t referencedBefore = CSettingsRefCountedConstString::GetReferencedBytes();
     {
         CSettings settings;

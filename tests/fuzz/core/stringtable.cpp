@@ -46,6 +46,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const bwfuzz::InputScope scope;
     if (size < 1)
         return 0;
     RemoveFiles();

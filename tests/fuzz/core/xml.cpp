@@ -55,6 +55,7 @@ BWFUZZ_SCRATCH_FOLDER_WITH_LOG("xml")
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const bwfuzz::InputScope scope;
     Context context;
     bw::core::ParseXml(data, size, &context, &CheckLevel, &OnAttribute, &CheckLevel, &CheckLevel, &OnText,
                        "fuzz");

@@ -15,6 +15,7 @@ BWFUZZ_SCRATCH_FOLDER_WITH_LOG("alphamask")
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const bwfuzz::InputScope scope;
     if (!bwfuzz::WriteInput("properties/texturesalpha.bindump", data, size))
         return 0;
     CTexturesAlpha masks;

@@ -50,6 +50,7 @@ BWFUZZ_SCRATCH_FOLDER_WITH_LOG("fontcache")
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const bwfuzz::InputScope scope;
     // A copy of exactly the input's size, so that reading one byte past it is caught.
     std::vector<uint8_t> bytes(data, data + size);
     FontData table;

@@ -29,6 +29,7 @@ BWFUZZ_SCRATCH_FOLDER_WITH_LOG("imagedecoder")
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const bwfuzz::InputScope scope;
     bw::misc::imagelib::CPNGDecoder png;
     bw::misc::imagelib::CJPEGDecoder jpeg;
     Check(png, data, size);

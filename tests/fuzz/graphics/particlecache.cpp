@@ -14,6 +14,7 @@ BWFUZZ_SCRATCH_FOLDER_WITH_LOG("particlecache")
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const bwfuzz::InputScope scope;
     if (size > UINT32_MAX)
         return 0;
     // A copy of exactly the input's size, so that reading one byte past it is caught.

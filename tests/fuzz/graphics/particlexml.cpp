@@ -14,6 +14,7 @@ BWFUZZ_SCRATCH_FOLDER_WITH_LOG("particlexml")
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const bwfuzz::InputScope scope;
     // A copy of exactly the input's size, so that reading one byte past it is caught.
     const std::vector<uint8_t> xml(data, data + size);
     std::vector<ParticleDeclaration> records;

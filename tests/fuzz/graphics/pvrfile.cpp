@@ -11,6 +11,7 @@ BWFUZZ_SCRATCH_FOLDER_WITH_LOG("pvrfile")
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const bwfuzz::InputScope scope;
     if (size < 1)
         return 0;
     bw::graphics::CPvrFile file;

@@ -46,6 +46,7 @@ BWFUZZ_SCRATCH_FOLDER_WITH_LOG("texturecache")
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const bwfuzz::InputScope scope;
     // A copy of exactly the input's size, so that reading one byte past it is caught.
     std::vector<uint8_t> table(data, data + size);
     if (CheckTextureTable(table.data(), table.size()) == nullptr)

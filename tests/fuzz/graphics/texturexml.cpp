@@ -15,6 +15,7 @@ BWFUZZ_SCRATCH_FOLDER_WITH_LOG("texturexml")
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const bwfuzz::InputScope scope;
     std::vector<char> xml(data, data + size);
     CTexturesBindump table;
     if (table.BuildFromXml(xml.data(), xml.size()) &&

@@ -76,6 +76,7 @@ BWFUZZ_SCRATCH_FOLDER_WITH_LOG("theora")
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const bwfuzz::InputScope scope;
     if (!bwfuzz::WriteInput("fuzz.ogv", data, size))
         return 0;
     {

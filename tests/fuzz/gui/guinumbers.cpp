@@ -313,6 +313,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const bwfuzz::InputScope scope;
     static bw::graphics::CRenderer* renderer = Start();
     Numbers numbers(data, size);
     const std::string templates = Fill(kTemplates, numbers);

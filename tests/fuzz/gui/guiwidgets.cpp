@@ -63,6 +63,7 @@ BWFUZZ_SCRATCH_FOLDER_WITH_LOG("guiwidgets")
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const bwfuzz::InputScope scope;
     static bool registered = Register();
     (void)registered;
     bwfuzz::ForEachLoadedWindow<bw::gui::CWindow>(data, size, &PokeWithEachChildFocused);

@@ -34,6 +34,7 @@ BWFUZZ_SCRATCH_FOLDER_WITH_LOG("guixml")
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const bwfuzz::InputScope scope;
     static bool registered = RegisterKinds();
     (void)registered;
     bwfuzz::ForEachLoadedWindow<bw::gui::CBaseWindow>(

@@ -163,6 +163,7 @@ void Exercise(CLevel& level)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const bwfuzz::InputScope scope;
     // No boxes.
     static const bool quiet = (bw::diag::message::Supress(true), true);
     (void)quiet;

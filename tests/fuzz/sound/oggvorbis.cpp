@@ -12,6 +12,7 @@ BWFUZZ_SCRATCH_FOLDER_WITH_LOG("oggvorbis")
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const bwfuzz::InputScope scope;
     const char* path = "fuzz.ogg";
     if (!bwfuzz::WriteInput(path, data, size))
         return 0;

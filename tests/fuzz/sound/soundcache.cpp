@@ -11,6 +11,7 @@ BWFUZZ_SCRATCH_FOLDER_WITH_LOG("soundcache")
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const bwfuzz::InputScope scope;
     bw::diag::message::Supress(true);
     if (!bwfuzz::WriteInput("properties/sounds.bindump", data, size))
         return 0;

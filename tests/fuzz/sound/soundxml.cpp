@@ -11,6 +11,7 @@ BWFUZZ_SCRATCH_FOLDER_WITH_LOG("soundxml")
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const bwfuzz::InputScope scope;
     bw::diag::message::Supress(true);
     if (!bwfuzz::WriteInput("properties/sounds.xml", data, size))
         return 0;
