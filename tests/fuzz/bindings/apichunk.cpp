@@ -4,12 +4,14 @@
 // application is in play (settings groups, timer wrappers, colours, images,
 // textures, particle systems, videos, display-mode lists); what writes files
 // or reads arbitrary paths (replay files, settings files) is taken away.
-// Loops are cut by an instruction budget. The state is bound once and
-// restored after each input (tests/fuzz/luasnapshot.h).
+// Loops are cut by an instruction budget for the whole input
+// (tests/fuzz/luabudget.h). The state is bound once and restored after each
+// input (tests/fuzz/luasnapshot.h).
 #include "bindings/bindings.h"
 #include "core/messagebox.h"
 #include "script/lua.h"
 #include "tests/fuzz/fuzzsupport.h"
+#include "tests/fuzz/luabudget.h"
 #include "tests/fuzz/luasnapshot.h"
 
 #include <cstdint>
@@ -18,11 +20,6 @@
 
 namespace
 {
-void Budget(lua_State* L, lua_Debug*)
-{
-    luaL_error(L, "instruction budget spent");
-}
-
 bw::lua::CLua* MakeState()
 {
     bw::diag::message::Supress(true);
@@ -31,6 +28,7 @@ bw::lua::CLua* MakeState()
     bw::lua::CLua::BindBW(*lua);
     lua->Run("bw.replay = nil; bw.diag = nil; bw.core.CSettings = nil\n"
              "dofile = nil; loadfile = nil; print = nil; io = nil; os = nil; require = nil; package = nil");
+    bwfuzz::LuaBudget::Withdraw(lua->GetState());
     return lua;
 }
 
@@ -52,8 +50,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const bwfuzz::InputScope scope;
     lua_State* L = g_Lua->GetState();
-    lua_sethook(L, &Budget, LUA_MASKCOUNT, 100000);
+    bwfuzz::LuaBudget::Arm(L);
     // As the engine runs a script: loaded as text, called through the host.
     g_Lua->Run(std::string(reinterpret_cast<const char*>(data), size));
     // Protected: a finalizer's error in the collection is the script's.

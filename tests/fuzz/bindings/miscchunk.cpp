@@ -2,25 +2,22 @@
 // must end in results or reported errors, never in a crash. FormatString
 // formats, positions, counts, indices and divisors all come from the input.
 // The libraries and functions that reach files outside the scratch folder
-// are removed; loops are cut by an instruction budget. Each input runs with
-// globals of its own, so nothing it makes outlives it.
+// are removed; loops are cut by an instruction budget for the whole input
+// (tests/fuzz/luabudget.h). Each input runs with globals of its own, so
+// nothing it makes outlives it.
 #include "bindings/bindings.h"
 #include "core/messagebox.h"
 #include "script/lua.h"
 #include "script/scriptpool.h"
 #include "script/textchunk.h"
 #include "tests/fuzz/fuzzsupport.h"
+#include "tests/fuzz/luabudget.h"
 
 #include <cstdint>
 #include <string>
 
 namespace
 {
-void Budget(lua_State* L, lua_Debug*)
-{
-    luaL_error(L, "instruction budget spent");
-}
-
 bw::lua::CLua* MakeState()
 {
     // The log goes to a file: kept in memory, its lines would look like a
@@ -34,6 +31,7 @@ bw::lua::CLua* MakeState()
     lua->Run("os, io, lfs, package, require, dofile, loadfile, print = nil\n"
              "for _, name in ipairs({'Compress', 'Uncompress', 'SetCurrentDirectory', 'SetNamedFullAccess',\n"
              "                       'CXmlWriter', 'MessageBox', 'MessageBoxW'}) do bw.misc[name] = nil end");
+    bwfuzz::LuaBudget::Withdraw(lua->GetState());
     return lua;
 }
 } // namespace
@@ -41,8 +39,9 @@ bw::lua::CLua* MakeState()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static bw::lua::CLua* lua = MakeState();
+    const bwfuzz::InputScope scope;
     lua_State* L = lua->GetState();
-    lua_sethook(L, &Budget, LUA_MASKCOUNT, 100000);
+    bwfuzz::LuaBudget::Arm(L);
     if (raderero::LoadTextBuffer(L, reinterpret_cast<const char*>(data), size, "fuzz") == 0)
     {
         lua_newtable(L); // the input's globals, reading through to the real ones

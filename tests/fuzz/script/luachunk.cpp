@@ -3,7 +3,8 @@
 // crash. The state is bound once; after each input it is restored to the
 // snapshot taken before the first (tests/fuzz/luasnapshot.h), so that a
 // finding replays alone.
-// Loops are cut by an instruction budget; memory by the script arena.
+// Loops are cut by an instruction budget for the whole input
+// (tests/fuzz/luabudget.h); memory by the script arena.
 //
 // Beside the engine's API, a namespace "f" declares what the API does not
 // use yet: a class with a base, constructors, operators, members, a list.
@@ -17,6 +18,7 @@
 #include "script/raderero.h"
 #include "script/scriptpool.h"
 #include "tests/fuzz/fuzzsupport.h"
+#include "tests/fuzz/luabudget.h"
 #include "tests/fuzz/luasnapshot.h"
 
 #include <cstdint>
@@ -89,11 +91,6 @@ const char* const Withdrawn =
     "os = {clock = os.clock, time = os.time, date = os.date, difftime = os.difftime}\n"
     "print = function() end\n";
 
-void Budget(lua_State* L, lua_Debug*)
-{
-    luaL_error(L, "instruction budget spent");
-}
-
 bw::lua::CLua* g_Lua = nullptr;
 bwfuzz::LuaSnapshot g_Snapshot;
 } // namespace
@@ -108,14 +105,18 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     g_Lua = new bw::lua::CLua("fuzz", false);
     bw::lua::CLua::BindBW(*g_Lua);
     DeclareExtras(*g_Lua);
-    if (!g_Lua->Run(Withdrawn) || !g_Snapshot.Take(g_Lua->GetState()))
+    if (!g_Lua->Run(Withdrawn))
+        std::abort();
+    bwfuzz::LuaBudget::Withdraw(g_Lua->GetState());
+    if (!g_Snapshot.Take(g_Lua->GetState()))
         std::abort();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    lua_sethook(g_Lua->GetState(), &Budget, LUA_MASKCOUNT, 100000);
+    const bwfuzz::InputScope scope;
+    bwfuzz::LuaBudget::Arm(g_Lua->GetState());
     g_Lua->Run(std::string(reinterpret_cast<const char*>(data), size));
     g_Snapshot.Restore(g_Lua->GetState());
     return 0;
