@@ -117,6 +117,37 @@ TEST_F(StringTable, EmptyTableExpandsIdsToTheNotFoundText)
     )"));
 }
 
+// A string id is the number truncated and cut to 32 bits; one with no 32-bit
+// value looks nothing up: the call reports the mismatch.
+TEST_F(StringTable, IdsWithoutAnIntegerLookNothingUp)
+{
+    const struct
+    {
+        const char* id;
+        const char* result;
+    } cases[] = {
+        {"12.9", "'String \"$12\" has not found!'"},
+        {"-2.9", "'String \"$-2\" has not found!'"},
+        {"2^32 - 1", "'String \"$-1\" has not found!'"},
+        {"2^31", "'String \"$-2147483648\" has not found!'"},
+        {"2^32", "nil"},
+        {"-2^31 - 1", "nil"},
+        {"1e30", "nil"},
+        {"0/0", "nil"},
+        {"1/0", "nil"},
+        {"-1/0", "nil"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string code =
+            std::string("r = bw.misc.CStringTable().GetString(") + c.id + ")\nsame(r, " + c.result + ")";
+        if (std::string(c.result) == "nil")
+            ExpectReport(code, "Can't match method to call 'bw.misc.CStringTable.GetString'");
+        else
+            EXPECT_TRUE(Run(code)) << c.id;
+    }
+}
+
 class FileWatcher : public ApiTest
 {
 protected:

@@ -77,6 +77,39 @@ TEST_F(StdString, PositionsBeyondTheStringAreReportedAndChangeNothing)
     }
 }
 
+// An unsigned position is the number truncated and cut to 32 bits; one with no
+// 32-bit value (NaN, the infinities, beyond the range) matches no overload.
+TEST_F(StdString, PositionsWithoutAnIntegerMatchNoOverload)
+{
+    const struct
+    {
+        const char* call;
+        const char* report;
+    } cases[] = {
+        {"r = s.at(2.9)", ""},
+        {"r = s.at(-1)", "C++ exception: invalid string position"},
+        {"r = s.at(2^32 - 1)", "C++ exception: invalid string position"},
+        {"r = s.at(0/0)", "Can't match method to call 'std.string.at'"},
+        {"r = s.at(1/0)", "Can't match method to call 'std.string.at'"},
+        {"r = s.at(-1/0)", "Can't match method to call 'std.string.at'"},
+        {"r = s.at(2^32)", "Can't match method to call 'std.string.at'"},
+        {"r = s.at(-1e30)", "Can't match method to call 'std.string.at'"},
+        {"r = s.substr(0, 0/0)", "Can't match method to call 'std.string.substr'"},
+        {"r = s.erase(1e30, 1)", "Can't match method to call 'std.string.erase'"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string code =
+            std::string("s = std.string('abc'); r = nil\n") + c.call + "\nsame(text(s), 'abc')";
+        if (*c.report == 0)
+        {
+            EXPECT_TRUE(Run(code + "\nsame(r, 'c')")) << c.call;
+            continue;
+        }
+        ExpectReport(code + "\nsame(r, nil)", c.report);
+    }
+}
+
 TEST_F(StdString, EditingMethodsReturnTheStringItself)
 {
     EXPECT_TRUE(Run(R"(
