@@ -1,19 +1,17 @@
 #include "anim/clipcompiler.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <set>
 
-#include "core/datanumbers.h"
 #include "core/datareport.h"
 #include "core/littleendian.h"
 #include "core/log.h"
-#include "core/numbers.h"
+#include "core/numberreader.h"
 #include "core/textconvert.h"
 #include "graphics/stringimage.h"
 
@@ -146,9 +144,19 @@ const Field* FindField(const FieldTable& table, const std::string& name)
     return nullptr;
 }
 
-float Finite(float v)
+const float kLargest = std::numeric_limits<float>::max();
+
+// What a float field stores of a number read: one beyond a float, like no
+// number, is 0.
+float Stored(const diag::NumberRead<float>& number)
 {
-    return std::isfinite(v) ? v : 0.0f;
+    return number.problem == diag::OutOfRange ? 0.0f : number.value;
+}
+
+// The leading whole number of the text, 0 when there is none.
+diag::NumberRead<long long> ReadWhole(const char* text, long long low, long long high)
+{
+    return diag::ReadDataInt(text, diag::NumberRule::Leading, low, high, 0, 10, diag::EmptyText::NoNumber);
 }
 
 // What one attribute's value is reported with: its problem and what the
@@ -164,32 +172,21 @@ void WriteFloats(uint8_t* at, const char* text, int n, const ValueReport& report
     for (int i = 0; i < n; ++i)
     {
         const char* end = p;
-        const diag::Decimal number = diag::ReadFloatAt(p, &end);
+        const diag::NumberRead<float> number = diag::ReadDataFloatAt(p, &end, -kLargest, kLargest);
         if (end == p)
             break;
-        core::WriteF32LE(at + 4 * i, Finite(static_cast<float>(number.value)));
+        core::WriteF32LE(at + 4 * i, Stored(number));
         problem = problem ? problem : number.problem;
         p = end;
     }
-    if (!diag::IsBlank(p))
+    if (*diag::SkipBlanks(p))
         problem = diag::NotANumber;
     if (!problem)
         return;
     std::string used;
     for (int i = 0; i < n; ++i)
-        used += (i ? " " : "") + diag::ShownFloat(core::ReadF32LE(at + 4 * i));
+        used += (i ? " " : "") + diag::DataFloatText(core::ReadF32LE(at + 4 * i));
     report(problem, used);
-}
-
-// The C library's leading decimal integer (0 when none), saturated.
-long long LeadingInteger(const char* text)
-{
-    return std::strtoll(text, nullptr, 10);
-}
-
-int32_t ClampedInt(long long v, long long limit)
-{
-    return static_cast<int32_t>(std::max(-limit, std::min(limit, v)));
 }
 
 void WriteId(uint8_t* at, const std::string& text)
@@ -233,12 +230,12 @@ WriteResult WriteField(uint8_t* base, const Field& field, const std::string& val
     {
     case FieldFloat:
     {
-        const diag::Decimal number = diag::ReadDecimal(text);
-        const float stored =
-            number.problem == diag::OutOfRange ? 0.0f : Finite(static_cast<float>(number.value));
+        const diag::NumberRead<float> number = diag::ReadDataFloat(text, diag::NumberRule::Leading, -kLargest,
+                                                                   kLargest, 0, diag::EmptyText::NoNumber);
+        const float stored = Stored(number);
         core::WriteF32LE(at, stored);
         if (number.problem)
-            report(number.problem, diag::ShownFloat(stored));
+            report(number.problem, diag::DataFloatText(stored));
         return Written;
     }
     case FieldFloats2:
@@ -252,29 +249,26 @@ WriteResult WriteField(uint8_t* base, const Field& field, const std::string& val
         return Written;
     case FieldInt:
     {
-        const diag::WholeNumber number = diag::ReadWholeNumber(text);
+        const diag::NumberRead<long long> number = ReadWhole(text, INT32_MIN, INT32_MAX);
         core::WriteU32LE(at, static_cast<uint32_t>(number.value));
         if (number.problem)
-            report(number.problem, std::to_string(number.value));
+            report(number.problem, number.used);
         return Written;
     }
     case FieldTime:
     {
-        const diag::WholeNumber number = diag::ReadWholeNumber(text);
-        const int32_t time = ClampedInt(LeadingInteger(text), MaxKeyTime);
-        core::WriteU32LE(at, static_cast<uint32_t>(time));
-        if (number.problem == diag::NotAWholeNumber)
-            report(number.problem, std::to_string(time));
-        else if (time != LeadingInteger(text))
-            report(diag::OutOfRange, std::to_string(time));
+        const diag::NumberRead<long long> time = ReadWhole(text, -MaxKeyTime, MaxKeyTime);
+        core::WriteU32LE(at, static_cast<uint32_t>(time.value));
+        if (time.problem)
+            report(time.problem, time.used);
         return Written;
     }
     case FieldColor:
     {
-        const diag::ArgbNumber color = diag::ReadArgbNumber(text);
+        const diag::NumberRead<uint32_t> color = diag::ReadDataArgb(text, diag::EmptyText::NoNumber);
         WriteColor(at, graphics::Color::FromARGB(color.value));
         if (color.problem)
-            report(color.problem, std::to_string(color.value));
+            report(color.problem, color.used);
         return Written;
     }
     case FieldBool:
@@ -284,9 +278,10 @@ WriteResult WriteField(uint8_t* base, const Field& field, const std::string& val
         return Written;
     case FieldFlag:
     {
-        const diag::WholeNumber number = diag::ReadWholeNumber(text);
-        *at = LeadingInteger(text) != 0 ? 1 : 0;
-        if (number.problem == diag::NotAWholeNumber)
+        // Any number but 0 closes the path, however large.
+        const diag::NumberRead<long long> number = ReadWhole(text, INT32_MIN, INT32_MAX);
+        *at = number.value != 0 ? 1 : 0;
+        if (number.problem == diag::NotANumber)
             report(number.problem, *at ? "closed" : "open");
         return Written;
     }
@@ -329,14 +324,14 @@ std::vector<uint8_t> NewFixedPart(const ObjectElement& e)
 } // namespace
 
 CClipCompiler::CClipCompiler()
-    : m_Places(""), m_ClipOpen(false), m_ObjectOpen(false), m_Roles(), m_SkipDepth(-1)
+    : m_Places(kChannel, ""), m_ClipOpen(false), m_ObjectOpen(false), m_Roles(), m_SkipDepth(-1)
 {
 }
 
 bool CClipCompiler::Compile(const void* data, size_t size, const char* source)
 {
     m_Source = source ? source : "(memory)";
-    m_Places = core::CXmlPlaces(m_Source);
+    m_Places = core::CXmlPlaces(kChannel, m_Source);
     m_Attributes.clear();
     m_ClipOpen = false;
     m_ObjectOpen = false;
@@ -550,9 +545,8 @@ void CClipCompiler::Attribute(const std::string& name, const std::string& value,
     }
     if (!field)
         return;
-    // The place is spelt out only for a report.
     auto report = [this, depth, &name, &value](const char* problem, const std::string& used)
-    { diag::ReportData(kChannel, m_Places.Location(depth), name.c_str(), problem, value, used); };
+    { m_Places.Report(depth, name.c_str(), problem, value, used); };
     if (WriteField(FieldBase(role), *field, value, report) == IdTooLong)
         Reject(depth, ("id '" + value.substr(0, 100) + "...' is longer than 87 characters").c_str());
 }

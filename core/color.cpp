@@ -1,5 +1,7 @@
 #include "core/color.h"
 
+#include "core/numberreader.h"
+
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -52,9 +54,7 @@ Color Color::FromString(const char* text)
         return Color(Saturate16(channels[1]), Saturate16(channels[2]), Saturate16(channels[3]),
                      Saturate16(channels[0]));
     }
-    // atoi-like: leading blanks and sign, decimal digits; the low 32 bits.
-    long long value = std::strtoll(text, nullptr, 10);
-    return FromARGB(static_cast<uint32_t>(static_cast<unsigned long long>(value)));
+    return FromARGB(diag::ReadDataArgb(text).value);
 }
 
 void Color::Clamp()

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -105,24 +106,38 @@ NumberRead<T> JudgeText(const char* text, NumberRule rule, const Scan<T>& scan, 
     return Judge(scan, StandsAlone(text, scan.end, rule), rule == NumberRule::Leading, fallback);
 }
 
-template <typename T> Scan<T> EmptyText(T low, T high)
+template <typename T> Scan<T> Empty(T low, T high, EmptyText empty)
 {
+    if (empty == EmptyText::NoNumber)
+        return Scan<T>{Scanned::Nothing, "", T(0), false};
     const T value = std::max(low, std::min(high, T(0)));
     return Scan<T>{Scanned::Number, "", value, value != 0};
 }
 } // namespace
 
 NumberRead<long long> ReadDataInt(const char* text, NumberRule rule, long long low, long long high,
-                                  long long fallback, int base)
+                                  long long fallback, int base, EmptyText empty)
 {
-    const Scan<long long> scan = *text ? ScanInt(text, low, high, base) : EmptyText(low, high);
+    const Scan<long long> scan = *text ? ScanInt(text, low, high, base) : Empty(low, high, empty);
     return JudgeText(text, rule, scan, fallback);
 }
 
-NumberRead<float> ReadDataFloat(const char* text, NumberRule rule, float low, float high, float fallback)
+NumberRead<float> ReadDataFloat(const char* text, NumberRule rule, float low, float high, float fallback,
+                                EmptyText empty)
 {
-    const Scan<float> scan = *text ? ScanFloat(text, low, high) : EmptyText(low, high);
+    const Scan<float> scan = *text ? ScanFloat(text, low, high) : Empty(low, high, empty);
     return JudgeText(text, rule, scan, fallback);
+}
+
+NumberRead<uint32_t> ReadDataArgb(const char* text, EmptyText empty)
+{
+    const NumberRead<long long> read =
+        ReadDataInt(text, NumberRule::Leading, LLONG_MIN, LLONG_MAX, 0, 10, empty);
+    const uint32_t bits = static_cast<uint32_t>(static_cast<unsigned long long>(read.value));
+    const bool inside = read.value >= INT32_MIN && read.value <= static_cast<long long>(UINT32_MAX);
+    const char* problem = read.problem ? read.problem : inside ? nullptr : OutOfRange;
+    return NumberRead<uint32_t>{bits, problem,
+                                problem ? std::to_string(static_cast<int32_t>(bits)) : std::string()};
 }
 
 NumberRead<float> ReadDataFloatAt(const char* text, const char** end, float low, float high, float fallback)

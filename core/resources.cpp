@@ -1,9 +1,9 @@
 #include "core/resources.h"
 
-#include "core/datanumbers.h"
 #include "core/datareport.h"
 #include "core/gamepack.h"
 #include "core/log.h"
+#include "core/numberreader.h"
 #include "core/textutils.h"
 #include "core/xml.h"
 #include "core/xmlplace.h"
@@ -52,7 +52,7 @@ class DeclarationParser
 {
 public:
     DeclarationParser(CDeclarationGroup& target, const char* source)
-        : m_Target(target), m_Places(source ? source : "")
+        : m_Target(target), m_Places(LogChannel, source ? source : "")
     {
     }
 
@@ -122,9 +122,9 @@ private:
     }
 
     void Report(int depth, const std::string& attribute, const char* problem, const std::string& found,
-                const std::string& used) const
+                const std::string& used)
     {
-        diag::ReportData(LogChannel, m_Places.Location(depth), attribute.c_str(), problem, found, used);
+        m_Places.Report(depth, attribute.c_str(), problem, found, used);
     }
 
     void Attribute(XmlLevel& level, int depth, const std::string& name, const std::string& value)
@@ -152,9 +152,10 @@ private:
         }
         if (IsName(name, "color"))
         {
-            const diag::ArgbNumber color = diag::ReadArgbNumber(text.c_str());
+            const diag::NumberRead<uint32_t> color =
+                diag::ReadDataArgb(text.c_str(), diag::EmptyText::NoNumber);
             if (color.problem)
-                Report(depth, name, color.problem, value, std::to_string(color.value));
+                Report(depth, name, color.problem, value, color.used);
         }
         static_cast<Declaration*>(level.User[0])
             ->SetAttribute(name.c_str(), name.size(), value.c_str(), value.size());
@@ -196,7 +197,7 @@ void FontDeclaration::SetAttribute(const char* name, size_t nameLength, const ch
     else if (misc::EqualsIgnoringCase(name, nameLength, "file"))
         m_File = text.c_str();
     else if (misc::EqualsIgnoringCase(name, nameLength, "color"))
-        m_Color = graphics::Color::FromARGB(diag::ReadArgbNumber(text.c_str()).value);
+        m_Color = graphics::Color::FromARGB(diag::ReadDataArgb(text.c_str()).value);
 }
 
 CDeclarationGroup::CDeclarationGroup() : m_Name(EmptyId()), m_Flags(0) {}

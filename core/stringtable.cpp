@@ -1,13 +1,13 @@
 #include "core/stringtable.h"
 
 #include "core/atomicfile.h"
-#include "core/datanumbers.h"
 #include "core/datareport.h"
 #include "core/fsutils.h"
 #include "core/idpool.h"
 #include "core/littleendian.h"
 #include "core/log.h"
 #include "core/messagebox.h"
+#include "core/numberreader.h"
 #include "core/singleton.h"
 #include "core/tablefiles.h"
 #include "core/textconvert.h"
@@ -41,7 +41,7 @@ const size_t BlockEntrySize = 8;
 // seen, and the id that waits for its text.
 struct XmlContext
 {
-    XmlContext() : places(XmlPath) {}
+    XmlContext() : places(LogChannel, XmlPath) {}
 
     core::CXmlPlaces places;
     bool idPending = false;
@@ -71,12 +71,14 @@ void OnAttribute(void* context, core::XmlLevel*, int depth, const core::XmlSpan&
     XmlContext& xml = *static_cast<XmlContext*>(context);
     xml.idText.assign(value.Ptr, static_cast<size_t>(value.Length));
     xml.places.SetId(depth, xml.idText);
-    const diag::WholeNumber id = diag::ReadWholeNumber(xml.idText.c_str());
-    xml.id = id.value;
+    const diag::NumberRead<long long> id =
+        diag::ReadDataInt(xml.idText.c_str(), diag::NumberRule::Leading, INT32_MIN, INT32_MAX, 0, 10,
+                          diag::EmptyText::NoNumber);
+    xml.id = static_cast<int32_t>(id.value);
     xml.idPending = true;
     xml.pendingDepth = depth;
     if (id.problem)
-        ReportId(xml.places.Location(depth), id.problem, xml.idText, std::to_string(id.value));
+        ReportId(xml.places.Location(depth), id.problem, xml.idText, id.used);
     else if (id.value < 0)
         ReportId(xml.places.Location(depth), "is negative, no \"$\" marker can name it", xml.idText, "");
 }

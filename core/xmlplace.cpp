@@ -1,12 +1,14 @@
 #include "core/xmlplace.h"
 
-#include <utility>
+#include "core/datareport.h"
+
+#include <algorithm>
 
 namespace bw
 {
 namespace core
 {
-CXmlPlaces::CXmlPlaces(std::string file) : m_File(std::move(file)) {}
+CXmlPlaces::CXmlPlaces(const char* channel, std::string file) : m_Channel(channel), m_File(std::move(file)) {}
 
 void CXmlPlaces::Begin(const XmlLevel* levels, int depth)
 {
@@ -36,6 +38,43 @@ std::string CXmlPlaces::Location(int depth) const
             path += "[" + m_Steps[d].id + "]";
     }
     return m_File.empty() ? path : m_File + ": " + path;
+}
+
+void CXmlPlaces::Report(int depth, const char* attribute, const char* problem, const std::string& found,
+                        const std::string& used)
+{
+    if (m_Deferred)
+        m_Kept.emplace_back(Location(depth), Told{depth, attribute, problem, found, used});
+    else
+        diag::ReportData(m_Channel, Location(depth), attribute, problem, found, used);
+}
+
+void CXmlPlaces::Hold(int depth, const char* attribute, const char* problem, const std::string& found,
+                      const std::string& used)
+{
+    m_Held.push_back(Told{depth, attribute, problem, found, used});
+}
+
+void CXmlPlaces::Flush(int depth)
+{
+    for (const Told& held : m_Held)
+        Report(std::min(held.depth, depth), held.attribute.c_str(), held.problem.c_str(), held.found,
+               held.used);
+    m_Held.clear();
+}
+
+void CXmlPlaces::Tell()
+{
+    for (const auto& kept : m_Kept)
+        diag::ReportData(m_Channel, kept.first, kept.second.attribute.c_str(), kept.second.problem.c_str(),
+                         kept.second.found, kept.second.used);
+    Drop();
+}
+
+void CXmlPlaces::Drop()
+{
+    m_Kept.clear();
+    m_Deferred = false;
 }
 } // namespace core
 } // namespace bw

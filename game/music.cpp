@@ -1,15 +1,15 @@
 #include "game/music.h"
 
-#include "core/datanumbers.h"
 #include "core/datareport.h"
 #include "core/log.h"
+#include "core/numberreader.h"
 #include "core/settings.h"
 #include "core/timemanager.h"
 #include "game/constants.h"
 #include "sound/audiomanager.h"
 
-#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -36,17 +36,14 @@ unsigned PlayDeclared(const bw::Identifier& sound)
 float ReadFadeTime(const bw::core::CSettingsGroup& options)
 {
     const std::string& text = options.GetValue("fade_time");
-    const bw::diag::Decimal time = bw::diag::ReadDecimal(text.c_str());
-    if (time.problem || time.value < 0)
-    {
-        const bool number =
-            std::isfinite(time.value) && time.value >= 0 && time.problem != bw::diag::OutOfRange;
-        const float used = number ? static_cast<float>(time.value) : 0.0f;
-        bw::diag::ReportData("game", options, "fade_time", time.problem ? time.problem : bw::diag::OutOfRange,
-                             text, bw::diag::ShownFloat(used));
-        return used;
-    }
-    return static_cast<float>(time.value);
+    const bw::diag::NumberRead<float> time =
+        bw::diag::ReadDataFloat(text.c_str(), bw::diag::NumberRule::Leading, 0,
+                                std::numeric_limits<float>::max(), 0, bw::diag::EmptyText::NoNumber);
+    // Below nothing is held to nothing, beyond a float is none.
+    const float used = time.problem == bw::diag::OutOfRange && time.value > 0 ? 0.0f : time.value;
+    if (time.problem)
+        bw::diag::ReportData("game", options, "fade_time", time.problem, text, bw::diag::DataFloatText(used));
+    return used;
 }
 
 // What no sound of the audio manager answers to plays nothing: a sound id

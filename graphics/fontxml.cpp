@@ -7,7 +7,7 @@
 #include "core/textconvert.h"
 #include "core/textutils.h"
 #include "core/xml.h"
-#include "graphics/xmlplace.h"
+#include "core/xmlplace.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -140,7 +140,7 @@ private:
     static void OnElementBegin(void* context, core::XmlLevel* levels, int depth)
     {
         FontXmlParser& parser = *static_cast<FontXmlParser*>(context);
-        parser.m_Place.Enter(levels, depth);
+        parser.m_Place.Begin(levels, depth);
         core::XmlLevel& level = levels[depth];
         const size_t length = static_cast<size_t>(level.NameLength);
         ElementKind kind = ElementKind::Other;
@@ -152,7 +152,7 @@ private:
             parser.m_Place.Hold(depth, "", diag::IgnoredValue, std::string(level.Name, length), "");
         level.User[0] = reinterpret_cast<void*>(static_cast<uintptr_t>(kind));
         if (depth == 0)
-            parser.m_Font.Root = parser.m_Place.Where(0);
+            parser.m_Font.Root = parser.m_Place.Location(0);
         parser.m_Depth = depth;
         parser.m_DeclaredId.clear();
         parser.m_DeclaredFile.clear();
@@ -171,7 +171,7 @@ private:
             if (misc::EqualsIgnoringCase(name.Ptr, length, "id"))
             {
                 parser.m_DeclaredId = text;
-                parser.m_Place.SetKey(depth, value.Ptr, static_cast<size_t>(value.Length));
+                parser.m_Place.SetId(depth, value.Ptr, static_cast<size_t>(value.Length));
             }
             else if (misc::EqualsIgnoringCase(name.Ptr, length, "file"))
             {
@@ -182,7 +182,7 @@ private:
             break;
         case ElementKind::Char:
             if (misc::EqualsIgnoringCase(name.Ptr, length, "code"))
-                parser.m_Place.SetKey(depth, value.Ptr, static_cast<size_t>(value.Length));
+                parser.m_Place.SetId(depth, value.Ptr, static_cast<size_t>(value.Length));
             parser.Apply(CharAttributes, name, text);
             break;
         case ElementKind::Other:
@@ -194,7 +194,7 @@ private:
         FontXmlParser& parser = *static_cast<FontXmlParser*>(context);
         if (KindOf(levels[depth]) == ElementKind::Font && parser.m_DeclaresFile)
             parser.m_Font.Declared.push_back(
-                FontDeclared{parser.m_DeclaredId, parser.m_DeclaredFile, parser.m_Place.Where(depth)});
+                FontDeclared{parser.m_DeclaredId, parser.m_DeclaredFile, parser.m_Place.Location(depth)});
         parser.m_Place.Flush(depth);
     }
     static void OnElementEnd(void* context, core::XmlLevel* levels, int depth)
@@ -332,7 +332,7 @@ private:
     }
 
     FontSource& m_Font;
-    CXmlPlace m_Place;
+    core::CXmlPlaces m_Place;
     int m_Depth = 0;              // of the element being read
     int m_KernDepth = 0;          // of the element that gave KernData
     const char* m_Attribute = ""; // the attribute being read

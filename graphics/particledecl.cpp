@@ -20,8 +20,8 @@
 #include "core/numberreader.h"
 #include "core/tablefiles.h"
 #include "core/xml.h"
+#include "core/xmlplace.h"
 #include "graphics/stringimage.h"
-#include "graphics/xmlplace.h"
 
 namespace bw
 {
@@ -201,7 +201,7 @@ class CRecordReader
 public:
     explicit CRecordReader(const char* source) : m_Place("particle", source ? source : "(memory)") {}
 
-    CXmlPlace& Place() { return m_Place; }
+    core::CXmlPlaces& Place() { return m_Place; }
     void SetAttribute(int depth, Decl& record, const core::XmlSpan& name, const char* value);
 
 private:
@@ -215,7 +215,7 @@ private:
     // the first that cannot be read ends it, the rest keep what they held.
     void ReadFloats(int depth, const std::string& name, const char* text, float* out, int count);
 
-    CXmlPlace m_Place;
+    core::CXmlPlaces m_Place;
 };
 
 void CRecordReader::ReadFloats(int depth, const std::string& name, const char* text, float* out, int count)
@@ -269,13 +269,9 @@ void CRecordReader::SetAttribute(int depth, Decl& record, const core::XmlSpan& n
         ReadFloats(depth, attribute, value, record.*curve->field, 5);
     else if (const ColorAttribute* color = FindAttribute(kColorAttributes, name))
     {
-        // The bits of 0xAARRGGBB: signed as the data write them, or in the
-        // unsigned 32-bit form.
-        const diag::NumberRead<long long> read =
-            diag::ReadDataInt(value, diag::NumberRule::Leading, INT32_MIN, UINT32_MAX);
-        const uint32_t bits = uint32_t(read.value);
-        record.*color->field = Color::FromARGB(bits);
-        Report(depth, attribute, read.problem, value, std::to_string(int32_t(bits)));
+        const diag::NumberRead<uint32_t> read = diag::ReadDataArgb(value);
+        record.*color->field = Color::FromARGB(read.value);
+        Report(depth, attribute, read.problem, value, read.used);
     }
     else if (const IntAttribute* integer = FindAttribute(kIntAttributes, name))
     {
@@ -323,7 +319,7 @@ struct ParseState
 void OnElementBegin(void* context, core::XmlLevel* levels, int depth)
 {
     ParseState* state = static_cast<ParseState*>(context);
-    state->reader.Place().Enter(levels, depth);
+    state->reader.Place().Begin(levels, depth);
     const core::XmlLevel& level = levels[depth];
     if (level.NameLength == 8 && std::memcmp(level.Name, "particle", 8) == 0)
     {
@@ -344,7 +340,7 @@ void OnAttribute(void* context, core::XmlLevel*, int depth, const core::XmlSpan&
 {
     ParseState* state = static_cast<ParseState*>(context);
     if (name.Length == 2 && std::memcmp(name.Ptr, "id", 2) == 0)
-        state->reader.Place().SetKey(depth, value.Ptr, size_t(value.Length));
+        state->reader.Place().SetId(depth, value.Ptr, size_t(value.Length));
     if (!state->current)
         return;
     // A terminated copy of any length: the readers stop at the terminator.
@@ -357,7 +353,7 @@ void OnStartTagEnd(void* context, core::XmlLevel*, int depth)
     ParseState* state = static_cast<ParseState*>(context);
     state->reader.Place().Flush(depth);
     if (state->current && state->places)
-        state->places->push_back(state->reader.Place().Where(depth));
+        state->places->push_back(state->reader.Place().Location(depth));
 }
 
 void WriteColor(uint8_t* at, const Color& color)

@@ -13,9 +13,9 @@
 #include "core/log.h"
 #include "core/numberreader.h"
 #include "core/xml.h"
+#include "core/xmlplace.h"
 #include "graphics/surfacepool.h"
 #include "graphics/texturedecl.h"
-#include "graphics/xmlplace.h"
 
 namespace bw
 {
@@ -231,7 +231,7 @@ private:
     std::vector<uint32_t> m_GroupStack;
     StagingImage m_Image;
     std::map<ImageId, std::vector<uint8_t>, StringLess> m_Images;
-    CXmlPlace m_Place;
+    core::CXmlPlaces m_Place;
 };
 
 bool CTableBuilder::Fits(uint64_t end)
@@ -251,7 +251,7 @@ bool CTableBuilder::Fits(uint64_t end)
 
 void CTableBuilder::ElementBegin(const core::XmlLevel* levels, int depth)
 {
-    m_Place.Enter(levels, depth);
+    m_Place.Begin(levels, depth);
     const Span name{levels[depth].Name, size_t(levels[depth].NameLength)};
     const Span parent =
         depth > 0 ? Span{levels[depth - 1].Name, size_t(levels[depth - 1].NameLength)} : Span{"", 0};
@@ -326,7 +326,7 @@ void CTableBuilder::Attribute(int depth, const Span& name, const Span& value)
     // The key of the element: its id, a surface's path.
     const bool surface = (m_Surface || m_RefusedSurface == depth) && depth == 2;
     if (name.Is("id") || (name.Is("path") && surface))
-        m_Place.SetKey(depth, value.text, std::min(value.length, kMaxValue));
+        m_Place.SetId(depth, value.text, std::min(value.length, kMaxValue));
     // A part beyond the last one is told with its image; a surface left out
     // whole at its end.
     if (m_PartDropped || depth == m_IgnoredElement)

@@ -1,7 +1,7 @@
 #include "gui/layoutbox.h"
 
-#include "core/datanumbers.h"
 #include "core/datareport.h"
+#include "core/numberreader.h"
 #include "core/settings.h"
 #include "gui/attributes.h"
 #include "gui/widget.h"
@@ -175,7 +175,7 @@ template <typename SizeOf> CBaseWidget::CLayoutBox::Sums CBaseWidget::CLayoutBox
     {
         diag::ReportData("gui", m_Place.empty() ? std::string("box") : m_Place, "flex",
                          "summed over the entries gives a length out of range",
-                         diag::ShownFloat(sums.flexSum), diag::ShownFloat(FLT_MAX));
+                         diag::DataFloatText(sums.flexSum), diag::DataFloatText(FLT_MAX));
         flexMain = FLT_MAX;
     }
     sums.flexMain = static_cast<float>(flexMain);

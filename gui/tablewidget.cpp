@@ -1,7 +1,7 @@
 #include "gui/tablewidget.h"
 
-#include "core/datanumbers.h"
 #include "core/datareport.h"
+#include "core/numberreader.h"
 #include "core/settings.h"
 #include "core/textutils.h"
 #include "graphics/renderer.h"
@@ -190,7 +190,7 @@ Vector<float> CTableWidget::GetPreferredSize() const
     {
         diag::ReportData("gui", m_Place.empty() ? std::string("table_widget") : m_Place, "flex",
                          "summed over the columns gives a width out of range",
-                         std::to_string(static_cast<long long>(m.flexSum)), diag::ShownFloat(FLT_MAX));
+                         std::to_string(static_cast<long long>(m.flexSum)), diag::DataFloatText(FLT_MAX));
         width = FLT_MAX;
     }
     const size_t shown = ShowsPart() ? size_t(m_TableHeight) : m.heights.size();

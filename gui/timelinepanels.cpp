@@ -1,6 +1,6 @@
-#include "core/datanumbers.h"
 #include "core/datareport.h"
 #include "core/log.h"
+#include "core/numberreader.h"
 #include "core/numbers.h"
 #include "core/settings.h"
 #include "graphics/fontmanager.h"
@@ -133,8 +133,8 @@ void CTimeLineWidget::CheckStep(const core::CSettingsGroup& element)
     if (m_Step != step)
         diag::ReportData("gui", element, "step_line", diag::OutOfRange,
                          element.IsValue("step_line") ? element.GetValue("step_line")
-                                                      : diag::ShownFloat(step),
-                         diag::ShownFloat(m_Step));
+                                                      : diag::DataFloatText(step),
+                         diag::DataFloatText(m_Step));
 }
 
 // The font and the textures of the bars.

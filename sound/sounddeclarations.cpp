@@ -5,16 +5,17 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "core/datanumbers.h"
 #include "core/datareport.h"
 #include "core/gamepack.h"
 #include "core/littleendian.h"
 #include "core/log.h"
 #include "core/loggedsave.h"
+#include "core/numberreader.h"
 #include "core/tablefiles.h"
 #include "core/xml.h"
 #include "core/xmlplace.h"
@@ -80,7 +81,7 @@ void WriteRecord(unsigned char* p, const SoundDeclaration& record)
 // "sound" start tag, stored once the tag is whole (its id names it in reports).
 struct ParseContext
 {
-    explicit ParseContext(const char* path) : places(path) {}
+    explicit ParseContext(const char* path) : places("sound", path) {}
 
     core::CXmlPlaces places;
     std::vector<SoundDeclaration> records;
@@ -124,22 +125,30 @@ struct Store
             Report(("is longer than " + std::to_string(S::Capacity - 1) + " characters").c_str(),
                    "\"" + std::string(field.c_str()) + "\"");
     }
-    // atof's number; one that is no finite float leaves the default.
+    // The leading number; none, or one beyond a float, leaves the default.
     void Float(float& field) const
     {
-        const diag::Decimal number = diag::ReadDecimal(text.c_str());
-        const bool finite = std::isfinite(number.value) && number.problem != diag::OutOfRange;
-        if (finite)
-            field = static_cast<float>(number.value);
-        if (number.problem)
-            Report(number.problem, finite ? diag::ShownFloat(field) : "the default");
+        const float largest = std::numeric_limits<float>::max();
+        const diag::NumberRead<float> number = diag::ReadDataFloat(
+            text.c_str(), diag::NumberRule::Leading, -largest, largest, field, diag::EmptyText::NoNumber);
+        if (!number.problem)
+            field = number.value;
+        else if (number.problem == diag::OutOfRange || number.value == field)
+            Report(number.problem, "the default");
+        else
+        {
+            field = number.value;
+            Report(number.problem, number.used);
+        }
     }
+    // The leading whole number, 0 when there is none.
     void Int(int& field) const
     {
-        const diag::WholeNumber number = diag::ReadWholeNumber(text.c_str());
-        field = number.value;
+        const diag::NumberRead<long long> number = diag::ReadDataInt(
+            text.c_str(), diag::NumberRule::Leading, INT32_MIN, INT32_MAX, 0, 10, diag::EmptyText::NoNumber);
+        field = static_cast<int>(number.value);
         if (number.problem)
-            Report(number.problem, std::to_string(field));
+            Report(number.problem, number.used);
     }
 };
 
@@ -348,16 +357,16 @@ void CSoundDeclarations::ReportRecords() const
         auto report = [&where](const char* attribute, const char* problem, const std::string& found,
                                const std::string& used)
         { diag::ReportData("sound", where, attribute, problem, found, used); };
-        using diag::ShownFloat;
+        using diag::DataFloatText;
         using std::to_string;
         if (!seen.emplace(r.id.c_str(), i).second)
             diag::ReportData("sound", where, "id", diag::DuplicateId, r.id.c_str(), "the last declaration");
         if (!pack->IsFileExist(r.file.c_str()))
             diag::ReportData("sound", where, "file", diag::MissingFile, r.file.c_str(), "no sound");
         if (r.volume != KeepValue && !(r.volume >= 0 && r.volume <= 100))
-            report("volume", diag::OutOfRange, ShownFloat(r.volume), ShownFloat(ClampVolume(r.volume)));
+            report("volume", diag::OutOfRange, DataFloatText(r.volume), DataFloatText(ClampVolume(r.volume)));
         if (r.balance != KeepValue && !(r.balance >= -1 && r.balance <= 1))
-            report("balance", diag::OutOfRange, ShownFloat(r.balance), r.balance < 0 ? "-1" : "1");
+            report("balance", diag::OutOfRange, DataFloatText(r.balance), r.balance < 0 ? "-1" : "1");
         if (r.priority != KeepValue && r.priority < 0)
             report("priority", diag::OutOfRange, to_string(r.priority), "0");
         if (r.repeat != KeepValue && r.repeat < -1)
@@ -368,7 +377,7 @@ void CSoundDeclarations::ReportRecords() const
         else if (r.maximumConcurrent == 0)
             report("max_concurrent_sound_play", "lets no instance play", "0", "");
         if (r.speed != KeepValue && r.speed != 1)
-            report("speed", diag::IgnoredValue, ShownFloat(r.speed), "1 (sounds play at their own speed)");
+            report("speed", diag::IgnoredValue, DataFloatText(r.speed), "1 (sounds play at their own speed)");
     }
 }
 

@@ -159,3 +159,59 @@ TEST(NumberReader, ListsAreReadANumberAtATime)
     }
 }
 } // namespace
+
+// An attribute that stands in the data with nothing in it is no number; one
+// a settings tree gives as empty because it is absent reads as 0.
+TEST(NumberReader, AnEmptyTextIsZeroOrNoNumberAsTheLoaderSays)
+{
+    const NumberRule rules[] = {NumberRule::Exact, NumberRule::Whole, NumberRule::Leading};
+    for (NumberRule rule : rules)
+    {
+        const auto zeroInt = bw::diag::ReadDataInt("", rule, -5, 5, 3, 10, bw::diag::EmptyText::Zero);
+        EXPECT_EQ(zeroInt.value, 0);
+        EXPECT_EQ(zeroInt.problem, None);
+        const auto noInt = bw::diag::ReadDataInt("", rule, -5, 5, 3, 10, bw::diag::EmptyText::NoNumber);
+        EXPECT_EQ(noInt.value, 3);
+        EXPECT_EQ(Problem(noInt.problem), Problem(NaN));
+        EXPECT_EQ(noInt.used, "3");
+        const auto noFloat = bw::diag::ReadDataFloat("", rule, -5, 5, 2.5f, bw::diag::EmptyText::NoNumber);
+        EXPECT_EQ(noFloat.value, 2.5f);
+        EXPECT_EQ(Problem(noFloat.problem), Problem(NaN));
+        EXPECT_EQ(noFloat.used, "2.5");
+    }
+}
+
+TEST(NumberReader, AColourIsTheLow32BitsOfItsSignedDecimal)
+{
+    const struct
+    {
+        const char* text;
+        uint32_t bits;
+        const char* problem;
+        const char* used;
+    } cases[] = {
+        {"-16777216", 0xFF000000u, None, ""},
+        {"-1", 0xFFFFFFFFu, None, ""},
+        {"4294967295", 0xFFFFFFFFu, None, ""},
+        {" 255 ", 0xFFu, None, ""},
+        {"-2147483648", 0x80000000u, None, ""},
+        {"red", 0, NaN, "0"},
+        {"12px", 12, NaN, "12"},
+        {"4294967296", 0, Far, "0"},
+        {"99999999999", 1215752191u, Far, "1215752191"},
+        {"-2147483649", 0x7FFFFFFFu, Far, "2147483647"},
+        {"99999999999999999999", 0xFFFFFFFFu, Far, "-1"},
+        {"", 0, None, ""},
+    };
+    for (const auto& c : cases)
+    {
+        const auto read = bw::diag::ReadDataArgb(c.text);
+        EXPECT_EQ(read.value, c.bits) << c.text;
+        EXPECT_EQ(Problem(read.problem), Problem(c.problem)) << c.text;
+        EXPECT_EQ(read.used, c.used) << c.text;
+    }
+    const auto empty = bw::diag::ReadDataArgb("", bw::diag::EmptyText::NoNumber);
+    EXPECT_EQ(empty.value, 0u);
+    EXPECT_EQ(Problem(empty.problem), Problem(NaN));
+    EXPECT_EQ(empty.used, "0");
+}

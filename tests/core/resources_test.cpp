@@ -94,7 +94,7 @@ TEST(ResourceDeclarations, AValueNotTakenAsWrittenIsTold)
     EXPECT_EQ(menu.GetDeclarations()[2].GetColor(), Color(255, 255, 255, 255));
     const std::string lines[] = {
         "fonts/group[menu]: attribute \"flags\" is ignored: \"bold\", 0 is used",
-        "fonts/group[menu]/font[a]: attribute \"color\" is not a whole number: \"red\", 0 is used",
+        "fonts/group[menu]/font[a]: attribute \"color\" is not a number: \"red\", 0 is used",
         "fonts/group[menu]/font[b]: attribute \"color\" is out of range: \"99999999999\", 1215752191 is used",
         "fonts/group[menu]/font[c]: attribute \"file\" is longer than 87 characters: \"" + longFile +
             "\", \"" + longFile.substr(0, 87) + "\" is used"};

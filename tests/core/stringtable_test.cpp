@@ -139,8 +139,8 @@ TEST_F(StringTableTest, AWrongIdOrTextIsToldWithItsElement)
     const char* const lines[] = {
         "strings/s[99999999999]: attribute \"id\" is out of range: \"99999999999\", 2147483647 is used",
         "strings/s[-1]: attribute \"id\" is negative, no \"$\" marker can name it: \"-1\"",
-        "strings/s[nan]: attribute \"id\" is not a whole number: \"nan\", 0 is used",
-        "strings/s: attribute \"id\" is not a whole number: \"\", 0 is used",
+        "strings/s[nan]: attribute \"id\" is not a number: \"nan\", 0 is used",
+        "strings/s: attribute \"id\" is not a number: \"\", 0 is used",
         "strings/s: attribute \"id\" is a duplicate: \"\", the first string is used",
         "strings/s[7]: attribute \"id\" is a duplicate: \"7\", the first string is used",
         "strings/s[8]: attribute \"id\" is ignored, its element has no text: \"8\"",

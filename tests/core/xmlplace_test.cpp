@@ -10,7 +10,7 @@ namespace
 {
 struct PlaceProbe
 {
-    bw::core::CXmlPlaces places{"properties/x.xml"};
+    bw::core::CXmlPlaces places{"test", "properties/x.xml"};
     std::vector<std::string> seen;
 };
 } // namespace

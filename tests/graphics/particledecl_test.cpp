@@ -359,7 +359,7 @@ TEST(ParticleTable, ValuesItCannotTakeAreToldWithWhatIsUsed)
         {"start_color=\"white\"", nullptr, 0,
          "attribute \"start_color\" is not a number: \"white\", 0 is used"},
         {"end_color=\"4294967296\"", nullptr, 0,
-         "attribute \"end_color\" is out of range: \"4294967296\", -1 is used"},
+         "attribute \"end_color\" is out of range: \"4294967296\", 0 is used"},
         {"emision=\"10\"", nullptr, 0, "attribute \"emision\" is ignored: \"10\""},
         {"tex_id=\"" + std::string(90, 't') + "\"", nullptr, 0,
          "attribute \"tex_id\" is longer than 87 characters: \"" + std::string(90, 't') + "\", \"" +

@@ -143,7 +143,7 @@ TEST_F(LayoutTest, AFlexLengthBeyondTheFloatsIsTheLargestFloatAndTold)
     EXPECT_EQ(
         log.CountLines("gui", 2,
                        "test.xml: root/test_widget[row]: attribute \"flex\" summed over the entries gives a "
-                       "length out of range: \"4294967296\", 3.4028235e+38 is used"),
+                       "length out of range: \"4.2949673e+09\", 3.40282347e+38 is used"),
         1u)
         << log.Text();
 }

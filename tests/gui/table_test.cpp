@@ -96,7 +96,7 @@ TEST_F(TableTest, AWeightBelowNothingAndAWidthBeyondTheFloatsAreTold)
     EXPECT_EQ(
         log.CountLines("gui", 2,
                        "test.xml: table_widget[wide]: attribute \"flex\" summed over the columns gives a "
-                       "width out of range: \"2147483648\", 3.4028235e+38 is used"),
+                       "width out of range: \"2147483648\", 3.40282347e+38 is used"),
         1u)
         << text;
 }

@@ -251,8 +251,8 @@ TEST_F(SoundDeclarationsTest, EveryWrongValueIsToldWithItsElementAndAttribute)
         "sounds/sound[loud]: attribute \"speed\" is ignored: \"2\", 1 (sounds play at their own speed) is "
         "used",
         "sounds/sound[words]: attribute \"volume\" is not a number: \"12abc\", 12 is used",
-        "sounds/sound[words]: attribute \"priority\" is not a whole number: \"x7\", 0 is used",
-        "sounds/sound[words]: attribute \"repeat\" is not a whole number: \"\", 0 is used",
+        "sounds/sound[words]: attribute \"priority\" is not a number: \"x7\", 0 is used",
+        "sounds/sound[words]: attribute \"repeat\" is not a number: \"\", 0 is used",
         "sounds/sound[words]: attribute \"max_concurrent_sound_play\" is out of range: \"99999999999\", "
         "2147483647 is used",
         "sounds/sound[words]: attribute \"max_concurrent_sound_play\" is out of range: \"2147483647\", 64 "
