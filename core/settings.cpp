@@ -5,6 +5,7 @@
 #include "core/gamepack.h"
 #include "core/log.h"
 #include "core/mappedfile.h"
+#include "core/numberreader.h"
 #include "core/textconvert.h"
 #include "core/textutils.h"
 #include "core/xml.h"
@@ -12,8 +13,8 @@
 #include <boost/make_shared.hpp>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
+#include <limits>
 #include <set>
 
 namespace bw
@@ -571,9 +572,28 @@ template <> Identifier CSettingsGroup::GetValueAs<Identifier>(const Identifier& 
 
 template <> misc::Vector<float> CSettingsGroup::GetValueAs<misc::Vector<float>>(const Identifier& name) const
 {
-    misc::Vector<float> vector;
-    std::sscanf(GetValue(name).c_str(), "%f %f", &vector.X, &vector.Y);
-    return vector;
+    // Two numbers, as "%f %f" reads them: a second that is not there is 0.
+    const std::string& text = GetValue(name);
+    const float largest = std::numeric_limits<float>::max();
+    float read[2] = {0, 0};
+    const char* problem = nullptr;
+    const char* p = text.c_str();
+    for (float& value : read)
+    {
+        const char* end = p;
+        const diag::NumberRead<float> number = diag::ReadDataFloatAt(p, &end, -largest, largest);
+        if (end == p)
+            break;
+        value = number.value;
+        problem = problem ? problem : number.problem;
+        p = end;
+    }
+    if (*diag::SkipBlanks(p))
+        problem = diag::NotANumber;
+    if (problem)
+        diag::ReportData(LogChannel, *this, name.c_str(), problem, text,
+                         diag::DataFloatText(read[0]) + " " + diag::DataFloatText(read[1]));
+    return misc::Vector<float>(read[0], read[1]);
 }
 
 template <> graphics::Color CSettingsGroup::GetValueAs<graphics::Color>(const Identifier& name) const

@@ -8,6 +8,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include <limits>
 #include <string>
 
 namespace
@@ -242,6 +243,47 @@ TEST(SettingsGroup, TypedReaders)
     EXPECT_EQ(group.GetValueAs<bw::graphics::Color>("missing"), bw::graphics::Color(0, 0, 0, 0));
     EXPECT_EQ(group.GetValueAs<bw::Identifier>("id").Length(), 87u);
     EXPECT_EQ(group.GetValueAs<std::string>("one"), "1.5");
+}
+
+// A pair read as "%f %f" reads it; what it cannot take is told with the
+// element, and a line the same as one told before is not written again.
+TEST(SettingsGroup, APairItCannotTakeIsToldWithWhatIsUsed)
+{
+    bwtest::LogCapture log;
+    CSettings root;
+    const std::string xml = "<?xml version=\"1.0\"?><gui><box id=\"b\" ok=\"1.5 -2\" one=\"4\" "
+                            "word=\"left\" tail=\"1 2 3\" nan=\"nan 1\" far=\"1e39 2\" half=\"3 x\"/></gui>";
+    ASSERT_TRUE(root.MergeXml(xml.data(), xml.size(), "properties/gui.xml"));
+    const CSettingsGroup& box = root.GetChild(bw::Identifier("gui")).GetFirstChild();
+    typedef bw::misc::Vector<float> V;
+    const float largest = std::numeric_limits<float>::max();
+    const struct
+    {
+        const char* attribute;
+        V value;
+        const char* line; // after the element's place; null for none
+    } cases[] = {
+        {"ok", V(1.5f, -2), nullptr},
+        {"one", V(4, 0), nullptr},
+        {"missing", V(0, 0), nullptr},
+        {"word", V(0, 0), "attribute \"word\" is not a number: \"left\", 0 0 is used"},
+        {"tail", V(1, 2), "attribute \"tail\" is not a number: \"1 2 3\", 1 2 is used"},
+        {"nan", V(0, 1), "attribute \"nan\" is not a number: \"nan 1\", 0 1 is used"},
+        {"far", V(largest, 2), "attribute \"far\" is out of range: \"1e39 2\", 3.40282347e+38 2 is used"},
+        {"half", V(3, 0), "attribute \"half\" is not a number: \"3 x\", 3 0 is used"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(box.GetValueAs<V>(c.attribute), c.value) << c.attribute;
+        EXPECT_EQ(box.GetValueAs<V>(c.attribute), c.value) << c.attribute;
+        if (c.line)
+        {
+            EXPECT_EQ(log.CountLines("core", 2, std::string("properties/gui.xml: gui/box[b]: ") + c.line), 1u)
+                << log.Text();
+        }
+    }
+    EXPECT_EQ(log.Text().find("\"ok\""), std::string::npos) << log.Text();
+    EXPECT_EQ(log.Text().find("\"one\""), std::string::npos) << log.Text();
 }
 
 TEST(SettingsGroup, RemoveChildDropsItFromBothLists)
