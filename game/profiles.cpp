@@ -5,6 +5,7 @@
 #include "core/datareport.h"
 #include "core/fsutils.h"
 #include "core/log.h"
+#include "core/numberreader.h"
 #include "core/numbers.h"
 #include "core/settings.h"
 #include "core/textconvert.h"
@@ -32,15 +33,24 @@ std::wstring Utf8Value(const CSettingsGroup& element, const char* name)
     return bw::misc::Utf8ToWide(element.GetValue(name));
 }
 
-void ReadInt(const CSettingsGroup& element, const char* name, int& target)
+// The leading decimal of the attribute, saturated to 32 bits (0 when it
+// holds none); fallback when the element does not have it.
+int IntValue(const CSettingsGroup& element, const char* name, int fallback)
 {
     if (!element.IsValue(name))
-        return;
+        return fallback;
     const std::string& text = element.GetValue(name);
-    bool clamped = false;
-    target = bw::misc::ParseSaturatedInt(text.c_str(), &clamped);
-    if (clamped)
-        bw::diag::ReportData(Channel, element, name, bw::diag::OutOfRange, text, std::to_string(target));
+    const bw::diag::NumberRead<long long> read =
+        bw::diag::ReadDataInt(text.c_str(), bw::diag::NumberRule::Leading, INT32_MIN, INT32_MAX, 0, 10,
+                              bw::diag::EmptyText::NoNumber);
+    if (read.problem)
+        bw::diag::ReportData(Channel, element, name, read.problem, text, read.used);
+    return static_cast<int>(read.value);
+}
+
+void ReadInt(const CSettingsGroup& element, const char* name, int& target)
+{
+    target = IntValue(element, name, target);
 }
 
 // An unsigned 32-bit decimal; a leading minus wraps it modulo 2^32, so the
@@ -288,8 +298,7 @@ bool CProfile::Read(const CSettingsGroup& element)
     {
         const std::string& tag = child->GetId().c_str();
         if (tag == "var")
-            SetVariableValue(child->GetValue("name"),
-                             bw::misc::ParseSaturatedInt(child->GetValue("value").c_str()));
+            SetVariableValue(child->GetValue("name"), IntValue(*child, "value", 0));
         else if (tag == "step")
             (child->GetValue("type") == "comics" ? m_ComicsSteps : m_LevelSteps)
                 .insert(child->GetValue("id"));

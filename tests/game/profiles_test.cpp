@@ -708,6 +708,38 @@ TEST_F(ProfilesTest, ANumberBeyondTheRangeSaturatesAndIsLogged)
         HasListLine(log, where + "\"hints_count\" is out of range: \"-99999999999\", -2147483648 is used"))
         << log.Text();
 }
+
+// A number written wrong is read as far as it goes (0 when nothing is a
+// number), and the log says so.
+TEST_F(ProfilesTest, ANumberThatIsNotOneIsReadAsFarAsItGoesAndLogged)
+{
+    WriteList("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Profiles current_profile_name=\"a\">\n"
+              "<profile name=\"a\" points_count=\"12abc\" hints_count=\"\">\n"
+              "<var name=\"x\" value=\"7 apples\"/><var name=\"y\" value=\"many\"/>\n"
+              "</profile>\n</Profiles>\n");
+    bwtest::LogCapture log;
+    auto manager = Start();
+    EXPECT_FALSE(manager->GetCorruptFlag());
+    ASSERT_EQ(manager->EnumProfiles(), 1u);
+    CProfile* profile = manager->GetProfile(0u);
+    EXPECT_EQ(profile->GetPointsCount(), 12);
+    EXPECT_EQ(profile->GetHintsCount(), 0);
+    EXPECT_EQ(profile->GetVariableValue("x"), 7);
+    EXPECT_EQ(profile->GetVariableValue("y"), 0);
+    const std::string where = "saves.xml: Profiles/profile: attribute ";
+    const char* const lines[] = {
+        "\"points_count\" is not a number: \"12abc\", 12 is used",
+        "\"hints_count\" is not a number: \"\", 0 is used",
+    };
+    for (const char* line : lines)
+        EXPECT_TRUE(HasListLine(log, where + line)) << line << "\n" << log.Text();
+    EXPECT_TRUE(HasListLine(log, "saves.xml: Profiles/profile/var: attribute \"value\" is not a number: "
+                                 "\"7 apples\", 7 is used"))
+        << log.Text();
+    EXPECT_TRUE(HasListLine(log, "saves.xml: Profiles/profile/var: attribute \"value\" is not a number: "
+                                 "\"many\", 0 is used"))
+        << log.Text();
+}
 } // namespace
 
 namespace
