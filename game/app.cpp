@@ -71,20 +71,6 @@ void ShowReport(const std::string& path)
         CLog::GetInstance()->Write(kChannel, bw::diag::LogWarning, "no viewer for %s", path.c_str());
 }
 
-int ReadScreenSide(const CSettingsGroup& options, const char* id, int fallback)
-{
-    const std::string* text = OptionValue(options, id);
-    if (!text)
-        return fallback;
-    // Beyond the 32-bit range the number saturates.
-    const bw::diag::NumberRead<long long> read =
-        bw::diag::ReadDataInt(text->c_str(), bw::diag::NumberRule::Exact, INT32_MIN, INT32_MAX);
-    if (read.problem == bw::diag::NotANumber)
-        CLog::GetInstance()->Write(kChannel, bw::diag::LogWarning,
-                                   "constants.xml: option \"%s\" is not a whole number: \"%s\"; %d is used",
-                                   id, text->c_str(), fallback);
-    return read.value < 1 ? fallback : int(read.value);
-}
 } // namespace
 
 struct CApp::FrameCounter
@@ -167,15 +153,34 @@ int CApp::LuaMemoryMegabytes(const CSettingsGroup& settings)
         return DefaultLuaMemory;
     const std::string& text = settings.GetValue("lua_memory");
     const bw::diag::NumberRead<long long> read =
-        bw::diag::ReadDataInt(text.c_str(), bw::diag::NumberRule::Exact, INT32_MIN, INT32_MAX);
-    if (!read.problem && read.value > 0 && read.value <= MaxLuaMemory)
+        bw::diag::ReadDataInt(text.c_str(), bw::diag::NumberRule::Exact, INT32_MIN, INT32_MAX,
+                              DefaultLuaMemory, 10, bw::diag::EmptyText::NoNumber);
+    const char* problem = read.problem                                  ? read.problem
+                          : read.value < 1 || read.value > MaxLuaMemory ? bw::diag::OutOfRange
+                                                                        : nullptr;
+    if (!problem)
         return int(read.value);
-    CLog::GetInstance()->Write(
-        kChannel, bw::diag::LogError,
-        "game.xml: \"lua_memory\" is not a whole number of megabytes from 1 to %d: \"%s\"; %d "
-        "is used",
-        MaxLuaMemory, text.c_str(), DefaultLuaMemory);
+    bw::diag::ReportData(kChannel, settings, "lua_memory", problem, text, std::to_string(DefaultLuaMemory),
+                         bw::diag::LogError);
     return DefaultLuaMemory;
+}
+
+int CApp::ScreenSide(const CSettingsGroup& options, const char* id, int fallback)
+{
+    const CSettingsGroup* option = OptionElement(options, id);
+    if (!option)
+        return fallback;
+    const std::string& text = option->GetValue("value");
+    // Beyond the 32-bit range the number saturates.
+    const bw::diag::NumberRead<long long> read =
+        bw::diag::ReadDataInt(text.c_str(), bw::diag::NumberRule::Exact, INT32_MIN, INT32_MAX, fallback, 10,
+                              bw::diag::EmptyText::NoNumber);
+    const bool small = !read.problem && read.value < 1;
+    const int used = small ? fallback : int(read.value);
+    if (read.problem || small)
+        bw::diag::ReportData(kChannel, *option, "value", small ? bw::diag::OutOfRange : read.problem, text,
+                             std::to_string(used));
+    return used;
 }
 
 int CApp::ReplayStateOf(const std::vector<std::string>& arguments, std::string* file)
@@ -260,8 +265,8 @@ void CApp::PrepareSavesFolder()
 void CApp::SetDesignResolution()
 {
     const CSettingsGroup* options = GetConstantsSettings().GetChildRef("default_options", false);
-    m_DesignWidth = options ? ReadScreenSide(*options, "screen_width", 1024) : 1024;
-    m_DesignHeight = options ? ReadScreenSide(*options, "screen_height", 768) : 768;
+    m_DesignWidth = options ? ScreenSide(*options, "screen_width", 1024) : 1024;
+    m_DesignHeight = options ? ScreenSide(*options, "screen_height", 768) : 768;
     GetRenderer()->SetSourceResolution(m_DesignWidth, m_DesignHeight);
 }
 

@@ -49,6 +49,10 @@ public:
     // The Lua arena in megabytes from "lua_memory" of the "settings" group:
     // absent, not a whole number or out of range gives the default (logged).
     static int LuaMemoryMegabytes(const bw::core::CSettingsGroup& settings);
+    // A side of the design resolution from the option id of the
+    // "default_options" group: absent gives fallback; not a whole number or
+    // below 1 gives fallback, logged; beyond 32 bits it saturates, logged.
+    static int ScreenSide(const bw::core::CSettingsGroup& options, const char* id, int fallback);
     // "record" or "playback" right after the program name, then the file
     // name (at most MaxStateLevelLength characters, else refused and logged).
     static int ReplayStateOf(const std::vector<std::string>& arguments, std::string* file);

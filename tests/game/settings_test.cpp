@@ -3,6 +3,7 @@
 #include "anim/clip.h"
 #include "anim/clipcompiler.h"
 #include "anim/clipsloader.h"
+#include "core/datareport.h"
 #include "core/settings.h"
 #include "game/app.h"
 #include "game/entry.h"
@@ -68,28 +69,82 @@ TEST(GameCommandLine, RecordAndPlaybackFollowTheProgramNameWithAFileName)
 
 TEST(GameSettings, TheLuaArenaIsAWholeNumberOfMegabytesAboveZero)
 {
+    const char* const far = bw::diag::OutOfRange;
+    const char* const nan = bw::diag::NotANumber;
     const struct
     {
         const char* attribute; // null: absent
         int megabytes;
-        bool reported;
+        const char* problem; // null: not reported
     } rows[] = {
-        {nullptr, 20, false}, {"12", 12, false},  {"4095", 4095, false}, {"0", 20, true},    {"", 20, true},
-        {"-3", 20, true},     {"64MB", 20, true}, {"1.5", 20, true},     {"4096", 20, true},
+        {nullptr, 20, nullptr}, {"12", 12, nullptr}, {"4095", 4095, nullptr},
+        {"0", 20, far},         {"", 20, nan},       {"-3", 20, far},
+        {"64MB", 20, nan},      {"1.5", 20, nan},    {"4096", 20, far},
     };
     for (const auto& row : rows)
     {
         bwtest::LogCapture log;
-        bw::core::CSettingsGroup settings;
-        if (row.attribute)
-            settings.AddValue("lua_memory", row.attribute);
-        EXPECT_EQ(CApp::LuaMemoryMegabytes(settings), row.megabytes)
+        bw::core::CSettings root;
+        const std::string xml = std::string("<?xml version=\"1.0\"?><settings") +
+                                (row.attribute ? std::string(" lua_memory=\"") + row.attribute + "\"" : "") +
+                                "/>";
+        ASSERT_TRUE(root.MergeXml(xml.data(), xml.size(), "game.xml"));
+        EXPECT_EQ(CApp::LuaMemoryMegabytes(root.GetChild(bw::Identifier("settings"))), row.megabytes)
             << (row.attribute ? row.attribute : "absent");
-        const std::string line =
-            std::string("game.xml: \"lua_memory\" is not a whole number of megabytes from 1 to "
-                        "4095: \"") +
-            (row.attribute ? row.attribute : "") + "\"; 20 is used";
-        EXPECT_EQ(log.HasLine("app", 3, line), row.reported) << line;
+        if (row.problem)
+        {
+            const std::string line = std::string("game.xml: settings: attribute \"lua_memory\" ") +
+                                     row.problem + ": \"" + row.attribute + "\", 20 is used";
+            EXPECT_TRUE(log.HasLine("app", 3, line)) << line << "\n" << log.Text();
+        }
+        else
+            EXPECT_EQ(log.Text().find("lua_memory"), std::string::npos) << log.Text();
+    }
+}
+
+// A side of the design resolution: absent gives the fallback at once, a text
+// that is no whole number above 0 gives it with a line, and a number beyond
+// 32 bits saturates with a line.
+TEST(GameSettings, AScreenSideIsAWholeNumberAboveZero)
+{
+    const char* const far = bw::diag::OutOfRange;
+    const char* const nan = bw::diag::NotANumber;
+    const struct
+    {
+        const char* value; // null: no such option
+        int side;
+        const char* problem; // null: not reported
+        const char* used;
+    } rows[] = {
+        {nullptr, 1024, nullptr, ""}, {"800", 800, nullptr, ""},
+        {"0", 1024, far, "1024"},     {"-600", 1024, far, "1024"},
+        {"", 1024, nan, "1024"},      {"wide", 1024, nan, "1024"},
+        {"800px", 1024, nan, "1024"}, {"99999999999", 2147483647, far, "2147483647"},
+    };
+    for (const auto& row : rows)
+    {
+        bwtest::LogCapture log;
+        bw::core::CSettings root;
+        const std::string xml =
+            std::string("<?xml version=\"1.0\"?><Constants><default_options>") +
+            (row.value ? std::string("<option id=\"screen_width\" value=\"") + row.value + "\"/>" : "") +
+            "</default_options></Constants>";
+        ASSERT_TRUE(root.MergeXml(xml.data(), xml.size(), "properties/constants.xml"));
+        const bw::core::CSettingsGroup& options =
+            root.GetChild(bw::Identifier("Constants")).GetChild(bw::Identifier("default_options"));
+        EXPECT_EQ(CApp::ScreenSide(options, "screen_width", 1024), row.side)
+            << (row.value ? row.value : "absent");
+        if (row.problem)
+        {
+            const std::string line =
+                std::string(
+                    "properties/constants.xml: Constants/default_options/option[screen_width]: attribute "
+                    "\"value\" ") +
+                row.problem + ": \"" + row.value + "\", " + row.used + " is used";
+            EXPECT_TRUE(log.HasLine("app", 2, line)) << line << "\n" << log.Text();
+        }
+        else
+            EXPECT_EQ(log.Text().find("screen_width"), std::string::npos) << log.Text();
     }
 }
 
