@@ -1,6 +1,8 @@
 #include "graphics/flash.h"
 
 #include "core/fsutils.h"
+#include "core/numberreader.h"
+#include "core/textconvert.h"
 #include "graphics/flashsite.h"
 #include "graphics/mediasounds.h"
 #include "graphics/surface.h"
@@ -8,7 +10,7 @@
 #include "graphics/texturemanager.h"
 
 #include <algorithm>
-#include <cwchar>
+#include <cstdint>
 #include <vector>
 
 namespace bw
@@ -336,8 +338,10 @@ void CFlash::Pause(bool pause)
 // Movies watch "pause_count" (decimal text) to hold their own scripts.
 void CFlash::StepPauseCountVariable(int step)
 {
-    std::wstring text = GetVariable(L"pause_count");
-    long count = text.empty() ? 0 : std::wcstol(text.c_str(), nullptr, 10);
+    // The leading decimal, 0 when there is none.
+    const std::string text = misc::WideToUtf8(GetVariable(L"pause_count"));
+    const long long count =
+        diag::ReadDataInt(text.c_str(), diag::NumberRule::Leading, INT32_MIN, INT32_MAX).value;
     SetVariable(L"pause_count", std::to_wstring(count + step));
 }
 
