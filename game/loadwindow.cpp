@@ -48,11 +48,22 @@ bool LogoProportions(bool current)
 
 } // namespace
 
+// A logo owns the surface made for it, and gives it back with its texture.
 struct CBranch::Logo
 {
+    explicit Logo(bw::graphics::CSurface* made) : surface(made) {}
+    ~Logo()
+    {
+        image = bw::graphics::CImage();
+        texture.reset();
+        bw::core::CTextureManager::Instance()->DestroySurface(surface);
+    }
+    Logo(const Logo&) = delete;
+    Logo& operator=(const Logo&) = delete;
+
     int display = DisplayTime;
     int fade = FadeTime;
-    bw::graphics::CSurface* surface = nullptr;
+    bw::graphics::CSurface* surface;
     std::unique_ptr<bw::graphics::CTexture> texture;
     bw::graphics::CImage image;
 };
@@ -85,6 +96,8 @@ void CBranch::AddLogo(const char* path)
         bw::core::CTextureManager::Instance()->CreateSurface(unsigned(width), unsigned(height));
     if (!surface)
         return;
+    // Given back when the logo is left out.
+    std::unique_ptr<Logo> logo(new Logo(surface));
     // A picture that cannot be decoded, or decodes to another size, is told
     // by the picture's own report, once for the file.
     bw::misc::imagelib::CImageBuffer pixels;
@@ -93,8 +106,6 @@ void CBranch::AddLogo(const char* path)
                                           *surface) ||
         !surface->UploadPixels(pixels.m_Pixels))
         return;
-    std::unique_ptr<Logo> logo(new Logo());
-    logo->surface = surface;
     logo->texture.reset(new bw::graphics::CTexture(surface, width, height));
     logo->image = bw::graphics::CImage(logo->texture.get());
     m_Logos.push_back(std::move(logo));

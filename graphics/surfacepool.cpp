@@ -49,6 +49,12 @@ void CSurfacePool::PurgeUnusedSurfaces()
     m_Surfaces.remove_if([](const CSurface& surface) { return surface.GetUseCount() == 0; });
 }
 
+void CSurfacePool::DestroySurface(CSurface* surface)
+{
+    m_Surfaces.remove_if([surface](const CSurface& kept)
+                         { return &kept == surface && kept.GetUseCount() == 0; });
+}
+
 void CSurfacePool::ReleaseAll()
 {
     for (CSurface& surface : m_Surfaces)

@@ -24,6 +24,8 @@ public:
     bool RestoreSurface(CSurface* surface, bool report = true);
     // Destroys the surfaces no texture uses.
     void PurgeUnusedSurfaces();
+    // Destroys this surface, when no texture uses it.
+    void DestroySurface(CSurface* surface);
     void ReleaseAll();
     void ReleaseRenderTargets();
     void UnloadOnDemand();

@@ -74,6 +74,8 @@ public:
     graphics::CSurface* CreateSurface(unsigned width, unsigned height);
     graphics::CSurface* CreateRenderTargetSurface(unsigned width, unsigned height);
     void PurgeUnusedSurfaces() { m_Pool.PurgeUnusedSurfaces(); }
+    // A surface made at run time that no texture uses any more.
+    void DestroySurface(graphics::CSurface* surface) { m_Pool.DestroySurface(surface); }
     graphics::CSurface* FindSurfaceByTexture(IDirect3DTexture9* texture)
     {
         return m_Pool.FindSurfaceByTexture(texture);

@@ -2,11 +2,13 @@
 // drives: the start-up sequence, the logos and their fades as drawn, the
 // loading clips, the hand-over to the script's Run, clicks, and the close.
 #include "app/standaloneapplicationwindows.h"
+#include "core/liveobject.h"
 #include "core/textconvert.h"
 #include "game/app.h"
 #include "game/loadwindow.h"
 #include "game/options.h"
 #include "game/profiles.h"
+#include "graphics/texturemanager.h"
 #include "script/lua.h"
 #include "script/scriptpool.h"
 #include "sound/audiomanager.h"
@@ -286,8 +288,8 @@ TEST_F(StartupTest, DisabledSavesSkipTheSavedStateAndTheCloseHook)
         << log;
     EXPECT_EQ(log.find("quest.OnClose"), std::string::npos) << log;
     EXPECT_NE(
-        log.find("[app][3]: game.xml: \"lua_memory\" is not a whole number of megabytes from 1 to 4095: "
-                 "\"0\"; 20 is used\n"),
+        log.find(
+            "[app][3]: game.xml: settings: attribute \"lua_memory\" is out of range: \"0\", 20 is used\n"),
         std::string::npos)
         << log;
 }
@@ -343,6 +345,26 @@ TEST_F(StartupTest, ALogoThatCannotBeDecodedIsToldOnceAndLeftOut)
     EXPECT_EQ(lines, 1u) << log;
     EXPECT_NE(log.find("[graphics][2]: branch/logo1.jpg: cannot be decoded: \"JPEG: "), std::string::npos)
         << log;
+}
+
+// The surfaces made for the logos, the one left out as the one shown, are
+// given back with their texture memory when the branch goes.
+TEST_F(StartupTest, TheLogosGiveBackTheirSurfaces)
+{
+    const std::string path = m_Folder.Game("branch/logo1.jpg");
+    bwtest::WriteFile(path, WithoutSegments(bwtest::ReadFile(path), 0xDB));
+    Start();
+    FrameAt(0);
+    bw::core::CTextureManager* textures = bw::core::CTextureManager::Instance();
+    const uint32_t memory = textures->GetMemoryUse();
+    const unsigned live = bw::misc::CLiveObject::LiveCount();
+    {
+        boost::intrusive_ptr<game::CBranch> branch(new game::CBranch());
+        EXPECT_EQ(branch->GetLogoCount(), 1u);
+        EXPECT_GT(textures->GetMemoryUse(), memory) << "the shown logo's texture";
+    }
+    EXPECT_EQ(textures->GetMemoryUse(), memory);
+    EXPECT_EQ(bw::misc::CLiveObject::LiveCount(), live);
 }
 
 // Debug level 2: Page Down and Page Up move the frame limit in steps of 5
