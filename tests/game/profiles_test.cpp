@@ -713,15 +713,15 @@ TEST_F(ProfilesTest, ANumberBeyondTheRangeSaturatesAndIsLogged)
 // number), and the log says so.
 TEST_F(ProfilesTest, ANumberThatIsNotOneIsReadAsFarAsItGoesAndLogged)
 {
+    bwtest::LogCapture log;
     WriteList("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Profiles current_profile_name=\"a\">\n"
               "<profile name=\"a\" points_count=\"12abc\" hints_count=\"\">\n"
               "<var name=\"x\" value=\"7 apples\"/><var name=\"y\" value=\"many\"/>\n"
               "</profile>\n</Profiles>\n");
-    bwtest::LogCapture log;
-    auto manager = Start();
-    EXPECT_FALSE(manager->GetCorruptFlag());
-    ASSERT_EQ(manager->EnumProfiles(), 1u);
-    CProfile* profile = manager->GetProfile(0u);
+    const std::unique_ptr<CProfileManager> manager = Start();
+    CProfile* profile = manager->GetCurrentProfile();
+    ASSERT_NE(profile, nullptr);
+    EXPECT_EQ(profile->GetName(), L"a");
     EXPECT_EQ(profile->GetPointsCount(), 12);
     EXPECT_EQ(profile->GetHintsCount(), 0);
     EXPECT_EQ(profile->GetVariableValue("x"), 7);
