@@ -29,7 +29,7 @@ int ClampToInt(int64_t v)
 } // namespace
 
 CClipObject::CClipObject(core::CGroupTimer* group)
-    : m_Path(nullptr), m_UserFlags(0), m_SoundsDisabled(false), m_Visible(true), m_OwnsKeyPoints(false),
+    : m_UserFlags(0), m_SoundsDisabled(false), m_Visible(true), m_OwnsKeyPoints(false),
       m_State(AnimationStateStopped), m_Type(AnimationTypeOnce), m_Direction(AnimationDirectionForward),
       m_LastTime(-1), m_TableKeys(nullptr), m_TableSounds(nullptr), m_TableKeyCount(0), m_TableSoundCount(0),
       m_RestSounds(false), m_SegmentFrom(-1), m_SegmentTo(-1), m_Timer(nullptr), m_StartTime(0)
@@ -192,14 +192,20 @@ bool CClipObject::IsSnapToPath() const
     return !m_Record.IsNull() && m_Record.IsSnapToPath();
 }
 
+CPathObject* CClipObject::GetPath() const
+{
+    return m_Path.Get();
+}
+
 bool CClipObject::FollowsPath() const
 {
-    return m_Path && IsSnapToPath();
+    return GetPath() && IsSnapToPath();
 }
 
 Vector<float> CClipObject::PathPosition(float k) const
 {
-    return m_Path->GetSpline().GetPointAt(k);
+    const CPathObject* path = GetPath();
+    return path ? path->GetSpline().GetPointAt(k) : GetPos();
 }
 
 void CClipObject::SetPos(const Vector<float>& pos)
@@ -210,7 +216,7 @@ void CClipObject::SetPos(const Vector<float>& pos)
         return;
     }
     Vector<float> offset;
-    DoSetPos(PathPosition(m_Path->GetSpline().GetNearestParameter(pos, offset)));
+    DoSetPos(PathPosition(GetPath()->GetSpline().GetNearestParameter(pos, offset)));
 }
 
 void CClipObject::SetAnimationType(AnimationTypes type)
@@ -275,7 +281,7 @@ KeyPoint CClipObject::GetState() const
     if (FollowsPath())
     {
         Vector<float> offset;
-        state.PathK = m_Path->GetSpline().GetNearestParameter(state.Pos, offset);
+        state.PathK = GetPath()->GetSpline().GetNearestParameter(state.Pos, offset);
     }
     return state;
 }

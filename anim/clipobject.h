@@ -100,7 +100,9 @@ public:
     virtual void AddCustomFlags(int flags) { SetCustomFlags(GetCustomFlags() | flags); }
     virtual void RemCustomFlags(int flags) { SetCustomFlags(GetCustomFlags() & ~flags); }
     virtual void SnapToPath(bool) {}
-    virtual void SetPath(CPathObject* path) { m_Path = path; }
+    // The path is another clip's object: held by a checked handle, so a
+    // path its clip let go of is no path.
+    virtual void SetPath(CLiveRef<CPathObject> path) { m_Path = path; }
     virtual Location GetLocation() const;
     virtual bool IsContains(const Vector<float>& point) const;
     virtual void Reload() {}
@@ -123,7 +125,7 @@ public:
     virtual void DoSetPos(const Vector<float>& pos) = 0;
 
     ClipId GetId() const;
-    CPathObject* GetPath() const { return m_Path; }
+    CPathObject* GetPath() const;
     bool IsSnapToPath() const;
     // Onto the nearest point of the path when the record snaps to one.
     void SetPos(const Vector<float>& pos);
@@ -265,7 +267,7 @@ private:
     Vector<float> PathPosition(float k) const;
     bool FollowsPath() const;
 
-    CPathObject* m_Path;
+    CLiveRef<CPathObject> m_Path;
     ClipObjectBase m_Record;
     int m_UserFlags;
     bool m_SoundsDisabled;

@@ -334,10 +334,10 @@ void CClipObject::Interpolate(unsigned from, unsigned to, float h)
     KeyPoint& s = m_Current;
     if (!memo.steadyPos)
         s.Pos = Vector<float>(Lerp(a.Pos.X, b.Pos.X, h), Lerp(a.Pos.Y, b.Pos.Y, h));
-    if (m_Path)
+    if (const CPathObject* path = GetPath())
     {
         const float ka = FoldParameter(a.PathK), kb = FoldParameter(b.PathK);
-        s.PathK = m_Path->GetSpline().IsClosed() ? ClosedPathParameter(ka, kb, h) : ka + (kb - ka) * h;
+        s.PathK = path->GetSpline().IsClosed() ? ClosedPathParameter(ka, kb, h) : ka + (kb - ka) * h;
     }
     if (!memo.steadyAngle)
         s.Angle = Lerp(a.Angle, b.Angle, h);

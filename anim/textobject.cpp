@@ -55,9 +55,7 @@ Vector<float> ContourSize(const Poly4& contour)
 
 const char* const CTextObject::TypeName = "text";
 
-CTextObject::CTextObject()
-    : m_Additive(false), m_FlipFlags(0), m_Font(nullptr), m_Flags(DefaultFlags), m_Margins{5, 5, 5, 5},
-      m_Background(nullptr)
+CTextObject::CTextObject() : m_Additive(false), m_FlipFlags(0), m_Flags(DefaultFlags), m_Margins{5, 5, 5, 5}
 {
 }
 
@@ -125,7 +123,7 @@ void CTextObject::SetBound(const Rect<float>& box, bool stretch)
 
 void CTextObject::FitToText()
 {
-    if (!m_Font)
+    if (!Font())
         return;
     const Rect<int> box = Rounded(m_Box);
     const unsigned flags = GetTextFlags();
@@ -134,7 +132,7 @@ void CTextObject::FitToText()
     if (!(m_Flags & TextWordWrap))
     {
         Vector<int> size;
-        if (length && MeasuringText().CalcTextSize(m_Font, m_ShownText.c_str(), &box, flags, length, &size))
+        if (length && MeasuringText().CalcTextSize(Font(), m_ShownText.c_str(), &box, flags, length, &size))
         {
             width = std::max(float(size.X), width);
             height = std::max(float(size.Y), height);
@@ -145,7 +143,7 @@ void CTextObject::FitToText()
         // The bottom of the last character, the box's own Y included.
         Rect<int> last(box.X, box.Y, 0, 0);
         if (length)
-            MeasuringText().CalcCharPos(m_Font, m_ShownText.c_str(), &box, flags, length, length - 1, &last);
+            MeasuringText().CalcCharPos(Font(), m_ShownText.c_str(), &box, flags, length, length - 1, &last);
         height = std::max(float(last.Y + last.Height), height);
     }
     SetBound(Rect<float>(0, 0, width, height), true);
@@ -172,21 +170,21 @@ void CTextObject::Draw(graphics::CRenderer* renderer) const
     m *= MatrixTranslation(c.Points[0].X, c.Points[0].Y) * MatrixRotation(m_Location.Angle) *
          MatrixTranslation(m_Location.Pos.X, m_Location.Pos.Y);
     renderer->ApplyMatrix(m);
-    if (m_Background)
+    if (const graphics::CTexture* background = m_Background.Get())
     {
         renderer->PushColor();
         renderer->SetColor(ModulateColor(renderer->GetColor(), m_BackgroundColor));
         const float left = m_Margins[0], top = m_Margins[1], right = m_Margins[2], bottom = m_Margins[3];
-        renderer->RenderTextureBox(m_Background,
+        renderer->RenderTextureBox(background,
                                    Rect<float>(m_Box.X - left, m_Box.Y - top, m_Box.Width + left + right,
                                                m_Box.Height + top + bottom),
-                                   m_Background->GetSurfaceRect(), graphics::Color());
+                                   background->GetSurfaceRect(), graphics::Color());
         renderer->PopColor();
     }
-    if (m_Font)
+    if (Font())
     {
         const graphics::Color none(0, 0, 0, 0);
-        renderer->RenderText(m_Font, m_ShownText, Truncated(m_Box), GetTextFlags(), 0, m_Color, none, m_Color,
+        renderer->RenderText(Font(), m_ShownText, Truncated(m_Box), GetTextFlags(), 0, m_Color, none, m_Color,
                              none, -1, -1);
     }
     if (m_Additive)

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "anim/clipobject.h"
+#include "core/liveobject.h"
 
 namespace bw
 {
@@ -75,7 +76,7 @@ public:
     const Rect<float>& GetBound() const { return m_Box; }
     uint32_t GetFlags() const { return m_Flags; }
     void SetFlags(uint32_t flags) { m_Flags = flags; }
-    const graphics::CFont* GetFont() const { return m_Font; }
+    const graphics::CFont* GetFont() const { return m_Font.Get(); }
     // The flags of the text renderer.
     unsigned GetTextFlags() const;
 
@@ -84,13 +85,15 @@ private:
     graphics::Color m_Color;
     bool m_Additive;
     int m_FlipFlags;
-    const graphics::CFont* m_Font;
+    const graphics::CFont* Font() const { return m_Font.Get(); }
+    // Font and background belong to their managers: checked handles.
+    CLiveRef<const graphics::CFont> m_Font;
     std::string m_SourceText;
     std::wstring m_ShownText;
     uint32_t m_Flags;
     Rect<float> m_Box;
     float m_Margins[4]; // left, top, right, bottom
-    const graphics::CTexture* m_Background;
+    CLiveRef<const graphics::CTexture> m_Background;
     graphics::Color m_BackgroundColor;
 };
 } // namespace anim

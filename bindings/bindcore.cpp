@@ -231,7 +231,7 @@ void BindCore(lua::CLua& lua)
                     .Method("GetAttribute", &CSettingsGroup::GetAttribute)
                     .Method("CopyTo", &CSettingsGroup::CopyTo));
     ns.AddClass(Class<SettingsGroupPtrT>("SettingsGroupPtrT")
-                    .Creator<&HoldGroup>(Adopt(1))
+                    .Creator<&HoldGroup>(Adopt(1), KeepsSafely())
                     .Method("get", &HeldGroup));
     ns.AddClass(Class<CSettings>("CSettings")
                     .Base<CSettingsGroup>()
@@ -261,25 +261,27 @@ void BindCore(lua::CLua& lua)
                     .Method("IsPaused", &CGroupTimer::IsPaused)
                     .Method("Destroy", &CGroupTimer::Destroy));
     // A wrapper decides the end of what it holds; it is never made implicitly.
+    // What it holds is tied to it, so a timer removed elsewhere empties it.
     ns.AddClass(Class<CTimerWrapper>("CTimerWrapper")
                     .ExplicitConstructor<const CTimerWrapper&>()
-                    .ExplicitConstructor<CTimer*>()
+                    .ExplicitConstructor<CTimer*>(KeepsSafely())
                     .Method("Get", Overload<const CTimer*() const>(&CTimerWrapper::Get))
                     .Method("Get", Overload<CTimer*()>(&CTimerWrapper::Get)));
     ns.AddClass(Class<CGroupTimerWrapper>("CGroupTimerWrapper")
                     .ExplicitConstructor<const CGroupTimerWrapper&>()
-                    .ExplicitConstructor<CGroupTimer*>()
+                    .ExplicitConstructor<CGroupTimer*>(KeepsSafely())
                     .Method("Get", Overload<const CGroupTimer*() const>(&CGroupTimerWrapper::Get))
                     .Method("Get", Overload<CGroupTimer*()>(&CGroupTimerWrapper::Get)));
     ns.AddClass(Class<CTimeManager>("CTimeManager")
                     .Method("GetTime", &CTimeManager::GetCurrentTime)
                     .Method("GetAppTime", &CTimeManager::GetAppTime)
                     .Method("Pause", &CTimeManager::Pause)
-                    .Method("AttachTimer", &CTimeManager::AttachTimer)
-                    .Method("AttachGroupTimer", &CTimeManager::AttachGroupTimer)
+                    // A timer or group made in a group belongs to it.
+                    .Method("AttachTimer", &CTimeManager::AttachTimer, KeepsSafely())
+                    .Method("AttachGroupTimer", &CTimeManager::AttachGroupTimer, KeepsSafely())
                     .Method("GetTimer", &CTimeManager::GetTimer)
-                    .Method("RemoveTimer", &RemoveTimer)
-                    .Method("RemoveGroupTimer", &RemoveGroupTimer));
+                    .Method("RemoveTimer", &RemoveTimer, Borrows())
+                    .Method("RemoveGroupTimer", &RemoveGroupTimer, Borrows()));
     // Registered so that GetResourceDeclarations reaches scripts at all.
     ns.AddClass(Class<CResourceDeclarations>("CResourceDeclarations"));
     ns.AddConstant(Constant("g_Application", core::g_Application))

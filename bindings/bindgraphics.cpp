@@ -287,10 +287,11 @@ void BindGraphics(lua::CLua& lua)
                     .Method("GetWidth", &CTexture::GetWidth)
                     .Method("GetHeight", &CTexture::GetHeight)
                     .Method("GetAnimTime", &CTexture::GetAnimTime));
-    // A particle system owns its timer: it is never built implicitly around one.
+    // A particle system owns its timer, tied to it (cleared when the timer
+    // goes); it is never built implicitly around one.
     ns.AddClass(
         Class<CParticleSystem>("CParticleSystem")
-            .ExplicitConstructor<core::CTimer*>()
+            .ExplicitConstructor<core::CTimer*>(KeepsSafely())
             .ExplicitConstructor<const CParticleSystem&>()
             .Constant("IsStopEmit", graphics::particleflags::StopEmit)
             .Constant("IsContinuous", graphics::particleflags::Continuous)
@@ -306,7 +307,7 @@ void BindGraphics(lua::CLua& lua)
             .Method("GetEmission", &CParticleSystem::GetEmission)
             .Method("SetEmission", &CParticleSystem::SetEmission)
             .Method("GetEmiterSize", &CParticleSystem::GetEmiterSize)
-            .Method("SetTimer", &CParticleSystem::SetTimer)
+            .Method("SetTimer", &CParticleSystem::SetTimer, KeepsSafely())
             .Method("SetEmiterSize", Overload<void(const FloatVector&)>(&CParticleSystem::SetEmiterSize))
             .Method("SetLocation", &CParticleSystem::SetLocation));
     ns.AddClass(Class<CFlash>("CFlash")
@@ -317,11 +318,11 @@ void BindGraphics(lua::CLua& lua)
     ns.AddClass(
         Class<CImage>("CImage")
             .Constructor<const Identifier&>()
-            .Constructor<const CTexture*>()
+            .Constructor<misc::CLiveRef<const CTexture>>()
             .Constant("FlagBoxImage", CImage::FlagBoxImage)
             .Constant("FlagIntDest", CImage::FlagIntDest)
             .Method("Init", &CImage::Init)
-            .Method("SetTexture", Overload<void(const CTexture*, bool)>(&CImage::SetTexture))
+            .Method("SetTexture", Overload<void(misc::CLiveRef<const CTexture>, bool)>(&CImage::SetTexture))
             .Method("SetTexture", Overload<void(const Identifier&, bool)>(&CImage::SetTexture))
             .Method("GetTexture", &CImage::GetTexture)
             .Method("GetTextureSize", &CImage::GetTextureSize)
@@ -357,7 +358,7 @@ void BindGraphics(lua::CLua& lua)
             .Method("GetTime", &CImage::GetTime));
     ns.AddClass(
         Class<CVideoPlayer>("CVideoPlayer")
-            .Constructor<core::CGroupTimer*>()
+            .Constructor<core::CGroupTimer*>(KeepsSafely())
             .Method("LoadFromFile", Overload<bool(const char*)>(&CVideoPlayer::LoadFromFile))
             .Method("LoadFromFile", Overload<bool(const char*, const char*)>(&CVideoPlayer::LoadFromFile))
             .Method("LoadFromFileAlpha", &CVideoPlayer::LoadFromFileAlpha)

@@ -140,12 +140,13 @@ ClassDecl<CCursor> CursorClass()
         .Method("GetPosition", &CursorPosition);
 }
 
-// The two timed effects: a target, a duration and a delay in ms, a timer group (nil: the root).
+// The two timed effects: a target, a duration and a delay in ms, a timer group (nil: the root)
+// in which each makes its own timer, tied to it.
 template <class E, class Target> ClassDecl<E> TimedEffectClass(const char* name)
 {
     return raderero::Class<E>(name)
         .template Base<CEffect>()
-        .template Constructor<const Target&, float, float, core::CGroupTimer*>()
+        .template Constructor<const Target&, float, float, core::CGroupTimer*>(raderero::KeepsSafely())
         .Method("InitWidget", &E::InitWidget)
         .Method("UpdateWidget", &E::UpdateWidget);
 }

@@ -48,8 +48,8 @@ ClassDecl<CListWidget> ListClass()
 {
     typedef CListWidget W;
     return LinesOf<W>("CListWidget")
-        .Constructor<const graphics::CImage&, ScrollWidgetPtr, const graphics::CFont*, const Identifier&,
-                     unsigned, int>()
+        .Constructor<const graphics::CImage&, ScrollWidgetPtr, misc::CLiveRef<const graphics::CFont>,
+                     const Identifier&, unsigned, int>()
         .Constant("ListColorTextNormal", W::ListColorTextNormal)
         .Constant("ListColorTextSelected", W::ListColorTextSelected)
         .Constant("ListColorTextOver", W::ListColorTextOver)

@@ -37,6 +37,8 @@ using graphics::CFont;
 using graphics::CImage;
 using raderero::ClassDecl;
 using raderero::Overload;
+// Widgets hold their fonts by checked handles.
+typedef misc::CLiveRef<const CFont> FontRef;
 
 ClassDecl<CImageWidget> ImageWidgetClass()
 {
@@ -61,7 +63,7 @@ ClassDecl<CLabelWidget> LabelWidgetClass()
     typedef CLabelWidget W;
     return WidgetKind<W>("CLabelWidget")
         .Constructor<>()
-        .Constructor<const CFont*, const std::wstring&, const Identifier&, unsigned, int>()
+        .Constructor<FontRef, const std::wstring&, const Identifier&, unsigned, int>()
         .Method("ResizeToFitText", &W::ResizeToFitText)
         .Method("SetText", &W::SetText)
         .Method("GetText", &W::GetText)
@@ -100,8 +102,8 @@ ClassDecl<CCheckboxWidget> CheckboxWidgetClass()
 {
     typedef CCheckboxWidget W;
     return WidgetKind<W>("CCheckboxWidget")
-        .Constructor<const CImage&, const CImage&, const CFont*, const std::wstring&, const Identifier&,
-                     unsigned, int>()
+        .Constructor<const CImage&, const CImage&, FontRef, const std::wstring&, const Identifier&, unsigned,
+                     int>()
         .Method("Check", &W::Check)
         .Method("IsChecked", &W::IsChecked)
         .Method("SetUnspecifiedState", &W::SetUnspecifiedState)
@@ -112,8 +114,8 @@ ClassDecl<CEditWidget> EditWidgetClass()
 {
     typedef CEditWidget W;
     return WidgetKind<W>("CEditWidget")
-        .Constructor<const CImage&, const CImage&, const std::wstring&, const CFont*,
-                     const misc::Insets<float>&, const Identifier&, unsigned, int>()
+        .Constructor<const CImage&, const CImage&, const std::wstring&, FontRef, const misc::Insets<float>&,
+                     const Identifier&, unsigned, int>()
         .Method("SetEditColors", &W::SetEditColors)
         .Method("SelectText", &W::SelectText)
         .Method("SetText", &W::SetText)
@@ -164,8 +166,7 @@ ClassDecl<CRadioButtonGroupWidget> RadioGroupClass()
 {
     typedef CRadioButtonGroupWidget W;
     return WidgetKind<W>("CRadioButtonGroupWidget")
-        .Constructor<const std::wstring&, const std::wstring&, const CFont*, const Identifier&, unsigned,
-                     int>()
+        .Constructor<const std::wstring&, const std::wstring&, FontRef, const Identifier&, unsigned, int>()
         .Method("GetChecked", &ConstMember<&W::GetChecked>::Writable)
         .Method("Check", &W::Check)
         .Method("OnChangeChecked", &W::OnChangeChecked);

@@ -250,9 +250,9 @@ void SetParentGroup(CBaseSceneObject& object, CSceneGroup* group)
     object.SetParentGroup(group);
 }
 
-void SetTimer(CLuaThreadManager& manager, const core::CGroupTimer* timer)
+void SetTimer(CLuaThreadManager& manager, misc::CLiveRef<const core::CGroupTimer> timer)
 {
-    manager.SetTimer(const_cast<core::CGroupTimer*>(timer));
+    manager.SetTimer(const_cast<core::CGroupTimer*>(timer.Get()));
 }
 
 // The methods of every scene object, declared on the base and, for the
@@ -333,7 +333,7 @@ i::GenericClass* BaseSceneObjectClass()
         .Method("SetObjectFlags", &O::SetObjectFlags)
         .Method("Clone", &O::Clone, raderero::Adopt(-1))
         .Method("Save", &O::Save)
-        .Method("Load", &O::Load)
+        .Method("Load", &O::Load, raderero::Borrows())
         .Method("GetTransparency", &O::GetTransparency)
         .Method("SetTransparency", &O::SetTransparency);
     return c;
@@ -361,7 +361,8 @@ i::GenericClass* SceneGroupClass()
         .Method("GetChilds", &ConstWalkOf<&G::GetChilds>);
     return EditorFlagMethods(c)
         .Method("IsCurrent", &G::IsCurrent)
-        .Method("SetCurrent", &G::SetCurrent)
+        // The group only serves to make the effects' own timers, tied to them.
+        .Method("SetCurrent", &G::SetCurrent, raderero::KeepsSafely())
         .Method("SetCurrentByNumber", &G::SetCurrentByNumber)
         .Method("GetFirstVisibleState", &G::GetFirstVisibleState)
         .Method("FindState", &G::FindState)
@@ -450,7 +451,7 @@ i::GenericClass* LevelClass()
         .Method("UpdateFocusedObject", &L::UpdateFocusedObject)
         .Method("GetFocusedObject", &L::GetFocusedObject)
         .Method("FindObjectById", &L::FindObjectById)
-        .Method("Load", &L::Load)
+        .Method("Load", &L::Load, raderero::Borrows())
         .Method("Save", &L::Save)
         .Method("ClearObjectsList", &L::ClearObjectsList);
 }
@@ -532,32 +533,32 @@ void BindQE(lua::CLua& lua)
     Registration scope(lua);
     NamespaceDeclaration& ns = NamespaceDeclaration::Create("qe");
     ns.AddNamespace(NamespaceDeclaration::Create("misc")
-                        .AddFunction(Function("InitLeaveAreaEffectS15", &InitLeaveAreaEffectS15))
-                        .AddFunction(Function("InitObjectEffectS14", &InitObjectEffectS14))
-                        .AddFunction(Function("ReplaceImageInClip", &ReplaceImageInClip))
-                        .AddFunction(Function("ReplaceTextInClip", &ReplaceTextInClip))
-                        .AddFunction(Function("FindChildClipById", &FindChildClipById)));
+                        .AddFunction(Function("InitLeaveAreaEffectS15", &InitLeaveAreaEffectS15, Borrows()))
+                        .AddFunction(Function("InitObjectEffectS14", &InitObjectEffectS14, Borrows()))
+                        .AddFunction(Function("ReplaceImageInClip", &ReplaceImageInClip, Borrows()))
+                        .AddFunction(Function("ReplaceTextInClip", &ReplaceTextInClip, Borrows()))
+                        .AddFunction(Function("FindChildClipById", &FindChildClipById, Borrows())));
     ns.AddFunction(Function("StringFormat", &StringFormatText))
         .AddFunction(Function("StringFormat", &StringFormatNumbers))
         .AddFunction(Function("ChangeCursorPos", &qe::ChangeCursorPos))
         .AddFunction(Function("PrepareProfileName", &PrepareProfileName))
         .AddFunction(Function("ReplaceDollarByS", &ReplaceDollarByS))
-        .AddFunction(Function("StartLevel", &StartLevel))
+        .AddFunction(Function("StartLevel", &StartLevel, Borrows()))
         .AddFunction(Function("TreeNodeToInt", &TreeNodeToInt))
         .AddFunction(Function("IntToIntTreeNode", &IntToIntTreeNode))
         .AddFunction(Function("SincSelection", &qe::SincSelection))
         .AddFunction(Function("SincGroupSelection", &qe::SincGroupSelection))
-        .AddFunction(Function("OnClose", &OnClose))
+        .AddFunction(Function("OnClose", &OnClose, Borrows()))
         .AddFunction(Function("FindObjectInventCondition", &qe::FindObjectInventCondition))
-        .AddFunction(Function("GetClipTime", Overload<float(const CClip*)>(&qe::GetClipTime)))
-        .AddFunction(Function("Clip_GetObjectById", &ClipGetObjectById));
+        .AddFunction(Function("GetClipTime", Overload<float(const CClip*)>(&qe::GetClipTime), Borrows()))
+        .AddFunction(Function("Clip_GetObjectById", &ClipGetObjectById, Borrows()));
     ns.AddClass(Class<CQuestData>("CQuestData")
                     .Method("Load", &CQuestData::Load)
                     .Method("CreateLevel", &CQuestData::CreateLevel))
         .AddNamespace(Singleton<CQuestData>("g_QuestData"))
         .AddClass(Class<CLuaThreadManager>("CLuaThreadManager")
                       .Method("Clear", &CLuaThreadManager::Clear)
-                      .Method("SetLua", &CLuaThreadManager::SetLua)
+                      .Method("SetLua", &CLuaThreadManager::SetLua, KeepsSafely())
                       .Method("SetTimer", &SetTimer)
                       .Method("Error", &CLuaThreadManager::Error)
                       .Method("GetElapsedTime", &CLuaThreadManager::GetElapsedTime))
@@ -637,7 +638,7 @@ void BindQE(lua::CLua& lua)
         .AddClass(Holder<CBaseEffect>("CBaseEffectPtrT"))
         .AddClass(Class<CAlphaEffect>("CAlphaEffect")
                       .Base<CBaseEffect>()
-                      .Constructor<SceneObjectPtrT, bool, bool, float, core::CGroupTimer*>())
+                      .Constructor<SceneObjectPtrT, bool, bool, float, core::CGroupTimer*>(KeepsSafely()))
         .AddClass(Holder<CAlphaEffect>("CAlphaEffectPtrT"))
         .AddClass(CursorClass())
         .AddClass(Holder<CCursor>("CCursorPtrT"))

@@ -53,6 +53,14 @@ bool CLiveObject::IsLive(const CLiveObject* object, uint64_t serial)
     return found != r.live.end() && found->second == serial;
 }
 
+uint64_t CLiveObject::SerialOf(const CLiveObject* object)
+{
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> guard(r.lock);
+    auto found = r.live.find(object);
+    return found == r.live.end() ? 0 : found->second;
+}
+
 unsigned CLiveObject::LiveCount()
 {
     Registry& r = TheRegistry();

@@ -286,7 +286,7 @@ void BindGameCommon(raderero::CHost& host)
     ns.AddFunction(Function("GetNextClipPhraseTime", &GetNextClipPhraseTime))
         .AddFunction(Function("IsValidProfileName", &IsValidProfileName))
         .AddNamespace(NamespaceDeclaration::Create("misc").AddFunction(
-            Function("ReplaceTextInClipW", &ReplaceTextInClipW)))
+            Function("ReplaceTextInClipW", &ReplaceTextInClipW, Borrows())))
         .AddClass(Class<CTrackManager>("CTrackManager")
                       .Method("InitTracks", &CTrackManager::InitTracks)
                       .Method("SetActiveGroup", &CTrackManager::SetActiveGroup)
@@ -312,7 +312,7 @@ void BindGameCommon(raderero::CHost& host)
 void BindGame(bw::lua::CLua& lua)
 {
     Registration scope(lua);
-    lua.DeclareFunction(Function("__QEBindGame", &QEBindGame));
+    lua.DeclareFunction(Function("__QEBindGame", &QEBindGame, Borrows()));
     BindGameCommon(lua);
     NamespaceDeclaration& ns = NamespaceDeclaration::Create("game");
     ns.AddFunction(Function("CharToInt", &CharToInt))
@@ -356,7 +356,7 @@ void QEBindGame(bw::lua::CLua& lua)
         .AddFunction(Function("AddEffectToWidget", &AddEffectToWidget))
         .AddFunction(Function("AddRemoveEffectToWidget", &AddRemoveEffectToWidget))
         .AddNamespace(NamespaceDeclaration::Create("misc").AddFunction(
-            Function("RenderBorderedClip", &RenderBorderedClip)))
+            Function("RenderBorderedClip", &RenderBorderedClip, Borrows())))
         .AddClass(GameOptionsConstants())
         .AddClass(BackgroundSoundsClass())
         .AddClass(QuestWindowClass())

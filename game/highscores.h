@@ -2,6 +2,8 @@
 // that made it. Held in memory for as long as the program runs.
 #pragma once
 
+#include "core/liveobject.h"
+
 #include <list>
 #include <string>
 
@@ -17,8 +19,15 @@ namespace game
 {
 class CProfile;
 
-struct RecordInfo
+// A record is known by its identity (a live object), as scripts hold it.
+struct RecordInfo : public bw::misc::CLiveObject
 {
+    RecordInfo() = default;
+    RecordInfo(const std::wstring& name, int score, const std::wstring& guid)
+        : Name(name), Score(score), gameGuid(guid)
+    {
+    }
+
     std::wstring Name;
     int Score = 0;
     std::wstring gameGuid;

@@ -3,6 +3,8 @@
 // each profile names its two save files (written by the scripts) by its GUID.
 #pragma once
 
+#include "core/liveobject.h"
+
 #include <cstdint>
 #include <list>
 #include <map>
@@ -41,7 +43,9 @@ struct CProfileAchievementsStats
     unsigned EnumHardLevels() const { return static_cast<unsigned>(HardLevels.size()); }
 };
 
-class CProfile
+// A profile is known by its identity (a live object): a script holding one
+// finds out when its manager lets it go, also when a new one took its place.
+class CProfile : public bw::misc::CLiveObject
 {
 public:
     enum SaveGameType

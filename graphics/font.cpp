@@ -1,15 +1,19 @@
 #include "graphics/font.h"
 
 #include "core/numbers.h"
+#include "graphics/texture.h"
 
 namespace bw
 {
 namespace graphics
 {
-CFont::CFont()
-    : m_Data(nullptr), Texture(nullptr), PixHeight(0), SpaceWidth(0), LineSpacing(0), m_SymbolGap(0),
-      m_Baseline(0)
+CFont::CFont() : m_Data(nullptr), PixHeight(0), SpaceWidth(0), LineSpacing(0), m_SymbolGap(0), m_Baseline(0)
 {
+}
+
+const CTexture* CFont::GetTexture() const
+{
+    return Texture.Get();
 }
 
 void CFont::SetData(const FontData* data)

@@ -39,8 +39,8 @@ public:
     void SetName(const Identifier& name) { m_Name = name; }
     const Color& GetColor() const { return m_Color; }
     void SetColor(const Color& color) { m_Color = color; }
-    const CTexture* GetTexture() const { return Texture; }
-    void SetTexture(const CTexture* texture) { Texture = texture; }
+    const CTexture* GetTexture() const;
+    void SetTexture(misc::CLiveRef<const CTexture> texture) { Texture = texture; }
     int GetSymbolGap() const { return m_SymbolGap; }
     int GetBaseline() const { return m_Baseline; }
     const misc::Insets<int>& GetPadding() const { return m_Padding; }
@@ -51,8 +51,10 @@ private:
     Color m_Color;
 
 public:
-    // Readable from scripts.
-    const CTexture* Texture;
+    // Readable from scripts. The texture belongs to the texture manager (or
+    // whoever made it): a checked handle, so a font never draws from a
+    // texture that is gone.
+    misc::CLiveRef<const CTexture> Texture;
     int PixHeight;
     int SpaceWidth;
     int LineSpacing;

@@ -39,7 +39,7 @@ CImage::TimerPtr CImage::CloneTimer(const TimerPtr& timer)
     return TimerPtr(timer ? timer->Clone(nullptr) : nullptr);
 }
 
-CImage::CImage(const CTexture* texture) : m_Texture(texture), m_Scale(1), m_Flags(0)
+CImage::CImage(misc::CLiveRef<const CTexture> texture) : m_Texture(texture), m_Scale(1), m_Flags(0)
 {
     Init();
 }
@@ -88,11 +88,12 @@ void CImage::Init()
     }
     else
         m_Timer.reset();
-    if (!m_Texture)
+    const CTexture* texture = m_Texture.Get();
+    if (!texture)
         return;
     m_Matrix = MatrixIdentity();
     m_Color = Color();
-    m_Rect = misc::Rect<float>(0, 0, float(m_Texture->GetWidth()), float(m_Texture->GetHeight()));
+    m_Rect = misc::Rect<float>(0, 0, float(texture->GetWidth()), float(texture->GetHeight()));
     m_Scale = 1;
     m_Flags = 0;
 }
@@ -102,7 +103,7 @@ void CImage::SetTexture(const String<char, 88>& id, bool reset)
     SetTexture(core::CTextureManager::Instance()->GetItem(id.c_str()), reset);
 }
 
-void CImage::SetTexture(const CTexture* texture, bool reset)
+void CImage::SetTexture(misc::CLiveRef<const CTexture> texture, bool reset)
 {
     m_Texture = texture;
     if (reset)
@@ -113,19 +114,20 @@ void CImage::SetTexture(const CTexture* texture, bool reset)
 
 misc::Vector<int> CImage::GetTextureSize() const
 {
-    return m_Texture ? misc::Vector<int>(m_Texture->GetWidth(), m_Texture->GetHeight())
-                     : misc::Vector<int>(0, 0);
+    const CTexture* texture = m_Texture.Get();
+    return texture ? misc::Vector<int>(texture->GetWidth(), texture->GetHeight()) : misc::Vector<int>(0, 0);
 }
 
 void CImage::SetRect(const misc::Rect<float>& rect)
 {
     m_Rect = rect;
-    if (!m_Texture)
+    const CTexture* texture = m_Texture.Get();
+    if (!texture)
         return;
     if (m_Rect.Width == 0)
-        m_Rect.Width = float(m_Texture->GetWidth());
+        m_Rect.Width = float(texture->GetWidth());
     if (m_Rect.Height == 0)
-        m_Rect.Height = float(m_Texture->GetHeight());
+        m_Rect.Height = float(texture->GetHeight());
 }
 
 void CImage::SetSourceRect(const misc::Rect<int>& rect)
@@ -142,22 +144,25 @@ misc::Rect<short> CImage::GetSourceRect() const
 {
     if (m_SourceRect)
         return *m_SourceRect;
-    if (!m_Texture || !m_Texture->GetSurface())
+    const CTexture* texture = m_Texture.Get();
+    if (!texture || !texture->GetSurface())
         return misc::Rect<short>();
-    const UVRect uv = m_Texture->GetSurfaceRect();
-    const float w = m_Texture->GetSurface()->GetWidth(), h = m_Texture->GetSurface()->GetHeight();
+    const UVRect uv = texture->GetSurfaceRect();
+    const float w = texture->GetSurface()->GetWidth(), h = texture->GetSurface()->GetHeight();
     return misc::Rect<short>(ToShort(w * uv.u1), ToShort(h * uv.v1), ToShort((uv.u2 - uv.u1) * w),
                              ToShort((uv.v2 - uv.v1) * h));
 }
 
 bool CImage::IsAnimated() const
 {
-    return m_Texture && m_Texture->IsAnimated();
+    const CTexture* texture = m_Texture.Get();
+    return texture && texture->IsAnimated();
 }
 
 unsigned CImage::GetFrameCount() const
 {
-    return m_Texture ? m_Texture->EnumFrames() : 0;
+    const CTexture* texture = m_Texture.Get();
+    return texture ? texture->EnumFrames() : 0;
 }
 
 void CImage::SetTime(int ms)
@@ -173,8 +178,9 @@ int CImage::GetTime() const
 
 void CImage::SetFrame(unsigned step)
 {
-    if (m_Timer && m_Texture)
-        m_Timer->SetTime(m_Texture->GetTimeByFrame(step));
+    const CTexture* texture = m_Texture.Get();
+    if (m_Timer && texture)
+        m_Timer->SetTime(texture->GetTimeByFrame(step));
 }
 
 void CImage::PauseAnimation(bool pause)
@@ -218,7 +224,8 @@ void CImage::DrawTransformed(CRenderer* renderer, const misc::FloatMatrix& matri
 void CImage::DrawTransformed(CRenderer* renderer, const misc::Rect<float>& rect,
                              const misc::FloatMatrix& matrix) const
 {
-    if (!m_Texture || !renderer)
+    const CTexture* texture = m_Texture.Get();
+    if (!texture || !renderer)
         return;
     misc::Rect<float> dest = rect;
     dest.Width *= m_Scale;
@@ -234,19 +241,19 @@ void CImage::DrawTransformed(CRenderer* renderer, const misc::Rect<float>& rect,
     if (m_SourceRect)
     {
         if (box)
-            renderer->RenderTextureBox(m_Texture, dest, *m_SourceRect, m_Color);
+            renderer->RenderTextureBox(texture, dest, *m_SourceRect, m_Color);
         else
-            renderer->RenderTexture(m_Texture, dest, *m_SourceRect, m_Color);
+            renderer->RenderTexture(texture, dest, *m_SourceRect, m_Color);
     }
     else
     {
-        const UVRect uv = m_Texture->IsAnimated()
-                              ? m_Texture->GetFrameSurfaceRect(m_Texture->GetFrameByTime(GetTime()))
-                              : m_Texture->GetSurfaceRect();
+        const UVRect uv = texture->IsAnimated()
+                              ? texture->GetFrameSurfaceRect(texture->GetFrameByTime(GetTime()))
+                              : texture->GetSurfaceRect();
         if (box)
-            renderer->RenderTextureBox(m_Texture, dest, uv, m_Color);
+            renderer->RenderTextureBox(texture, dest, uv, m_Color);
         else
-            renderer->RenderTexture(m_Texture, dest, uv, m_Color);
+            renderer->RenderTexture(texture, dest, uv, m_Color);
     }
     renderer->PopMatrix();
 }

@@ -31,7 +31,9 @@ public:
     };
 
     explicit CImage(const String<char, 88>& id);
-    explicit CImage(const CTexture* texture = nullptr);
+    // The image holds its texture by a checked handle, not its lifetime: a
+    // texture its owner let go of leaves the image without texture.
+    explicit CImage(misc::CLiveRef<const CTexture> texture = {});
     CImage(const CImage& other);
     CImage& operator=(const CImage& other);
     ~CImage();
@@ -39,8 +41,8 @@ public:
     // Restarts the animation and resets matrix, colour, rect, scale and flags.
     void Init();
     void SetTexture(const String<char, 88>& id, bool reset);
-    void SetTexture(const CTexture* texture, bool reset);
-    const CTexture* GetTexture() const { return m_Texture; }
+    void SetTexture(misc::CLiveRef<const CTexture> texture, bool reset);
+    const CTexture* GetTexture() const { return m_Texture.Get(); }
     misc::Vector<int> GetTextureSize() const;
 
     void SetRect(const misc::Rect<float>& rect);
@@ -83,7 +85,7 @@ private:
     void AttachTimer();
 
     TimerPtr m_Timer;
-    const CTexture* m_Texture;
+    misc::CLiveRef<const CTexture> m_Texture;
     misc::Rect<float> m_Rect;
     std::optional<misc::Rect<short>> m_SourceRect;
     misc::FloatMatrix m_Matrix;

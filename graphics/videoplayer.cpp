@@ -55,7 +55,6 @@ CVideoPlayer::~CVideoPlayer()
     if (s_ActivePlayer == this)
         s_ActivePlayer = nullptr;
     Release();
-    core::ReleaseTimerHandle(&m_Timer);
 }
 
 TheoraVideoClip* CVideoPlayer::CreateClip(const char* path)
@@ -156,7 +155,8 @@ void CVideoPlayer::Update()
     if (!m_Clip)
         return;
     // Only this player's clips run on its timer.
-    float delta = static_cast<float>(m_Timer->GetFrameDelta()) / 1000.0f;
+    const core::CTimer* timer = m_Timer.Get();
+    float delta = timer ? static_cast<float>(timer->GetFrameDelta()) / 1000.0f : 0.0f;
     m_Clip->update(delta);
     if (m_AlphaClip)
         m_AlphaClip->update(delta);

@@ -7,6 +7,7 @@
 // pauses while it is in the background. Main thread only.
 #pragma once
 
+#include "core/timerwrapper.h"
 #include "graphics/texture.h"
 
 class TheoraVideoClip;
@@ -14,12 +15,6 @@ class TheoraVideoManager;
 
 namespace bw
 {
-namespace core
-{
-class CGroupTimer;
-class CTimer;
-} // namespace core
-
 namespace graphics
 {
 class CRenderer;
@@ -28,7 +23,8 @@ class CSurface;
 class CVideoPlayer
 {
 public:
-    // A timer in the group (the root group when null).
+    // A timer in the group (the root group when null), tied to the player:
+    // once someone removes it (or its group), the player's clips stand still.
     explicit CVideoPlayer(core::CGroupTimer* group = nullptr);
     ~CVideoPlayer();
     CVideoPlayer(const CVideoPlayer&) = delete;
@@ -60,7 +56,8 @@ public:
     const CTexture& GetTexture() const { return m_Texture; }
     // Blocks until the kit has decoded as far ahead as it goes (tests).
     void WaitForDecoding();
-    core::CTimer* GetTimer() const { return m_Timer; }
+    // Null once someone removed it.
+    const core::CTimer* GetTimer() const { return m_Timer.Get(); }
 
     // The active player's clips stop or run (the application's deactivation
     // and activation).
@@ -76,7 +73,7 @@ private:
     void SetClipsPaused(bool paused);
     void UploadCombined(const uint32_t* colour, const uint32_t* alpha, size_t count);
 
-    core::CTimer* m_Timer;
+    core::CTimerWrapper m_Timer;
     TheoraVideoManager* m_Manager;
     CSurface* m_Surface;
     CTexture m_Texture;

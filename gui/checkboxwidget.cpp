@@ -49,7 +49,7 @@ void Place(const ImageWidgetPtr& part, const Vector<float>& at)
         part->SetOffset(at.X, at.Y);
 }
 
-LabelWidgetPtr NewCaption(const graphics::CFont* font, const std::wstring& text)
+LabelWidgetPtr NewCaption(misc::CLiveRef<const graphics::CFont> font, const std::wstring& text)
 {
     LabelWidgetPtr label(new CLabelWidget(font, text, Identifier(), 0, 0));
     label->SetJustifications(CLabelWidget::JustifyLeft, CLabelWidget::JustifyCenterV);
@@ -58,13 +58,13 @@ LabelWidgetPtr NewCaption(const graphics::CFont* font, const std::wstring& text)
 } // namespace
 
 CCheckboxWidget::CCheckboxWidget()
-    : CCheckboxWidget(graphics::CImage(), graphics::CImage(), nullptr, std::wstring(), Identifier(), 0, 0)
+    : CCheckboxWidget(graphics::CImage(), graphics::CImage(), {}, std::wstring(), Identifier(), 0, 0)
 {
 }
 
 CCheckboxWidget::CCheckboxWidget(const graphics::CImage& box, const graphics::CImage& check,
-                                 const graphics::CFont* font, const std::wstring& text, const Identifier& id,
-                                 unsigned layer, int broadcastMask)
+                                 misc::CLiveRef<const graphics::CFont> font, const std::wstring& text,
+                                 const Identifier& id, unsigned layer, int broadcastMask)
     : CWidget(id, layer, broadcastMask | BroadcastOnMouseMove), m_Over(0), m_CheckState(Unchecked),
       m_Box(NewPart(box)), m_Check(NewPart(check)), m_Label(new CLabelWidget(font, text, Identifier(), 0, 0)),
       m_TextLocation(TextRight), m_Indent(0), m_CheckTimer(NewWidgetTimer()), m_CheckTime(0)

@@ -32,8 +32,9 @@ public:
     };
 
     CCheckboxWidget();
-    CCheckboxWidget(const graphics::CImage& box, const graphics::CImage& check, const graphics::CFont* font,
-                    const std::wstring& text, const Identifier& id, unsigned layer, int broadcastMask);
+    CCheckboxWidget(const graphics::CImage& box, const graphics::CImage& check,
+                    misc::CLiveRef<const graphics::CFont> font, const std::wstring& text,
+                    const Identifier& id, unsigned layer, int broadcastMask);
     ~CCheckboxWidget() override;
 
     misc::Vector<float> GetPreferredSize() const override;

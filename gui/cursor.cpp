@@ -40,15 +40,13 @@ CCursor* CCursor::Instance()
     return &cursor;
 }
 
-CCursor::CCursor()
-    : m_Kind(CursorPointer), m_CurrentImage(nullptr), m_Hidden(false), m_CustomCursors(false),
-      m_CustomTexture(nullptr)
+CCursor::CCursor() : m_Kind(CursorPointer), m_CurrentImage(nullptr), m_Hidden(false), m_CustomCursors(false)
 {
 }
 
 CCursor::~CCursor() = default;
 
-void CCursor::SetCustomCursor(const graphics::CTexture* texture)
+void CCursor::SetCustomCursor(misc::CLiveRef<const graphics::CTexture> texture)
 {
     m_Kind = CursorCustom;
     m_CustomTexture = texture;
@@ -99,7 +97,7 @@ void CCursor::Update()
     host->ShowSystemCursor(false);
     auto found = m_Images.find(m_Kind);
     m_CurrentImage = found != m_Images.end() ? found->second.get() : nullptr;
-    if (m_Kind == CursorCustom && m_CurrentImage && m_CurrentImage->GetTexture() != m_CustomTexture)
+    if (m_Kind == CursorCustom && m_CurrentImage && m_CurrentImage->GetTexture() != m_CustomTexture.Get())
     {
         m_CurrentImage->SetTexture(m_CustomTexture, false);
         Centre(*m_CurrentImage);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/geometry.h"
+#include "core/liveobject.h"
 
 #include <map>
 #include <memory>
@@ -43,7 +44,9 @@ public:
 
     void SetCursor(int kind) { m_Kind = kind; }
     int GetCursor() const { return m_Kind; }
-    void SetCustomCursor(const graphics::CTexture* texture);
+    // The texture is its owner's: a checked handle, so one that goes leaves
+    // the custom cursor without picture.
+    void SetCustomCursor(misc::CLiveRef<const graphics::CTexture> texture);
     void HideCursor(bool hidden) { m_Hidden = hidden; }
     bool IsHidden() const { return m_Hidden; }
     void EnableCustomCursors(bool enable);
@@ -67,7 +70,7 @@ private:
     bool m_Hidden;
     bool m_CustomCursors;
     std::map<int, std::unique_ptr<graphics::CImage>> m_Images;
-    const graphics::CTexture* m_CustomTexture;
+    misc::CLiveRef<const graphics::CTexture> m_CustomTexture;
     misc::Vector<int> m_Position;
 };
 } // namespace gui

@@ -122,7 +122,7 @@ CEditWidget::CEditWidget()
 }
 
 CEditWidget::CEditWidget(const graphics::CImage& back, const graphics::CImage& caret,
-                         const std::wstring& text, const graphics::CFont* font,
+                         const std::wstring& text, misc::CLiveRef<const graphics::CFont> font,
                          const misc::Insets<float>& textInsets, const Identifier& id, unsigned layer,
                          int broadcastMask)
     : CWidget(id, layer, broadcastMask | BroadcastOnMouseMove | BroadcastOnMouseUp), m_Font(font),
@@ -134,10 +134,10 @@ CEditWidget::CEditWidget(const graphics::CImage& back, const graphics::CImage& c
       m_SelStart(0), m_SelEnd(0), m_Selecting(false)
 {
     Vector<float> size = m_BackImage->GetSize();
-    if (m_Font)
+    if (Font())
         size = Vector<float>(
-            std::max(size.X, m_Font->GetStringWidth(m_Text) + m_TextInsets.Left + m_TextInsets.Right),
-            std::max(size.Y, m_Font->PixHeight + m_TextInsets.Top + m_TextInsets.Bottom));
+            std::max(size.X, Font()->GetStringWidth(m_Text) + m_TextInsets.Left + m_TextInsets.Right),
+            std::max(size.Y, Font()->PixHeight + m_TextInsets.Top + m_TextInsets.Bottom));
     m_BackImage->GetImage().SetFlags(m_BackImage->GetImage().GetFlags() | graphics::CImage::FlagBoxImage |
                                      graphics::CImage::FlagIntDest);
     m_BackImage->SetSize(0, 0);
@@ -168,7 +168,7 @@ Rect<int> CEditWidget::CharBox(int index, const std::wstring& text) const
 {
     const Rect<int> rect = GetTextRect();
     Rect<int> box(rect.X, rect.Y, 0, 0);
-    Measure().CalcCharPos(m_Font, text.c_str(), &rect, GetTextFlags(), 0, unsigned(index), &box);
+    Measure().CalcCharPos(Font(), text.c_str(), &rect, GetTextFlags(), 0, unsigned(index), &box);
     return box;
 }
 
@@ -218,7 +218,7 @@ void CEditWidget::SetCaretPos(int position, bool scroll)
 {
     m_Caret = Clamp(position, 0, int(m_Text.size()));
     const Vector<float>& caret = m_CaretImage->GetSize();
-    if (!m_Font)
+    if (!Font())
     {
         m_CaretImage->SetOffset(0, 0);
         return;
@@ -242,7 +242,7 @@ void CEditWidget::SetCaretPos(int position, bool scroll)
 
 int CEditWidget::GetCharIndexAt(const Vector<int>& point) const
 {
-    if (!m_Font)
+    if (!Font())
         return 0;
     using misc::SaturateToInt;
     const int hValue = m_HorzScroll ? SaturateToInt(m_HorzScroll->GetValue()) : 0;
@@ -253,7 +253,7 @@ int CEditWidget::GetCharIndexAt(const Vector<int>& point) const
     const Rect<int> rect = GetTextRect();
     int index = -1;
     bool left = false, upper = false;
-    Measure().HitTest(m_Font, m_Text.c_str(), &rect, GetTextFlags(), 0, &at, false, &index, &left, &upper);
+    Measure().HitTest(Font(), m_Text.c_str(), &rect, GetTextFlags(), 0, &at, false, &index, &left, &upper);
     if (index < 0)
         return 0;
     if (left || (m_Multiline && m_Text[index] == Newline))
@@ -278,11 +278,11 @@ void CEditWidget::ApplyText()
     m_History.Record(m_Text);
     SetCaretPos(m_Caret, true);
     OnTextChanged();
-    if (!m_Font || (!m_HorzScroll && !m_VertScroll))
+    if (!Font() || (!m_HorzScroll && !m_VertScroll))
         return;
     const Rect<int> rect = GetTextRect();
     Vector<int> size;
-    Measure().CalcTextSize(m_Font, m_Text.c_str(), &rect, GetTextFlags(), 0, &size);
+    Measure().CalcTextSize(Font(), m_Text.c_str(), &rect, GetTextFlags(), 0, &size);
     const struct
     {
         CScrollWidget* scroll;
@@ -345,7 +345,7 @@ bool CEditWidget::OnChar(int character, int modifiers, int keyData, bool broadca
     const wchar_t c = wchar_t(character);
     const bool accepted = c == L' ' || c == Newline || std::isalnum(c, UserLocale());
     if (!accepted || ForbiddenChars().find(c) != std::wstring::npos || (c == Newline && !m_Multiline) ||
-        (m_Font && c != Newline && !m_Font->FindGlyph(uint16_t(c))))
+        (Font() && c != Newline && !Font()->FindGlyph(uint16_t(c))))
         return false;
     EraseSelection();
     if (m_MaxChars != 0 && m_Text.size() >= m_MaxChars)
@@ -407,12 +407,12 @@ bool CEditWidget::MoveCaretByKey(int key, int& caret) const
     case BW_UP:
     case BW_DOWN:
     {
-        if (!m_Font)
+        if (!Font())
             return false;
         bool beforeCaret = false;
         const Rect<int> box = ReferenceBox(&beforeCaret);
-        const int half = m_Font->PixHeight / 2;
-        Vector<int> point(box.X + box.Width / 2, box.Y - half - m_Font->LineSpacing);
+        const int half = Font()->PixHeight / 2;
+        Vector<int> point(box.X + box.Width / 2, box.Y - half - Font()->LineSpacing);
         if (key == BW_DOWN)
         {
             if (!m_Text.empty() && CharBox(length - 1, m_Text).Y == box.Y)
@@ -420,7 +420,7 @@ bool CEditWidget::MoveCaretByKey(int key, int& caret) const
                 caret = length;
                 return true;
             }
-            point.Y = box.Y + half + m_Font->LineSpacing + m_Font->PixHeight;
+            point.Y = box.Y + half + Font()->LineSpacing + Font()->PixHeight;
         }
         const Rect<int> rect = GetTextRect();
         caret = GetCharIndexAt(Vector<int>(
@@ -653,7 +653,7 @@ void CEditWidget::OnChildAction(const char* action, CWidget* sender)
 
 void CEditWidget::DoDraw(graphics::CRenderer* renderer)
 {
-    if (!m_Font)
+    if (!Font())
         return;
     const Vector<float>& size = GetSize();
     renderer->SetClipPoly(misc::Poly4FromRect(Rect<float>(0, 0, size.X, size.Y)));
@@ -664,7 +664,7 @@ void CEditWidget::DoDraw(graphics::CRenderer* renderer)
     renderer->SetClipPoly(misc::Poly4FromRect(Rect<float>(
         in.Left, in.Top, size.X - in.Left - in.Right - vWidth, size.Y - in.Top - in.Bottom - hHeight)));
     const bool selection = IsFocused() && HasSelection();
-    renderer->RenderText(m_Font, m_Text, GetTextRect(), GetTextFlags(), 0, m_Colors[EditColorText],
+    renderer->RenderText(Font(), m_Text, GetTextRect(), GetTextFlags(), 0, m_Colors[EditColorText],
                          Color(0, 0, 0, 0), m_Colors[EditColorSelectedText], m_Colors[EditColorSelection],
                          selection ? m_SelStart : -1, selection ? m_SelEnd - 1 : -1);
 }
@@ -673,10 +673,10 @@ void CEditWidget::SizeToText()
 {
     Vector<float> size(std::max(GetSize().X, m_BackImage->GetSize().X),
                        std::max(GetSize().Y, m_BackImage->GetSize().Y));
-    if (m_Font)
+    if (Font())
         size = Vector<float>(
-            std::max(size.X, m_Font->GetStringWidth(m_Text) + m_TextInsets.Left + m_TextInsets.Right),
-            std::max(size.Y, m_Font->PixHeight + m_TextInsets.Top + m_TextInsets.Bottom));
+            std::max(size.X, Font()->GetStringWidth(m_Text) + m_TextInsets.Left + m_TextInsets.Right),
+            std::max(size.Y, Font()->PixHeight + m_TextInsets.Top + m_TextInsets.Bottom));
     SetSize(size.X, size.Y);
 }
 

@@ -45,8 +45,8 @@ public:
 
     CEditWidget();
     CEditWidget(const graphics::CImage& back, const graphics::CImage& caret, const std::wstring& text,
-                const graphics::CFont* font, const misc::Insets<float>& textInsets, const Identifier& id,
-                unsigned layer, int broadcastMask);
+                misc::CLiveRef<const graphics::CFont> font, const misc::Insets<float>& textInsets,
+                const Identifier& id, unsigned layer, int broadcastMask);
     ~CEditWidget() override;
 
     void OnChildAction(const char* action, CWidget* sender) override;
@@ -109,7 +109,8 @@ private:
                     const core::CSettingsGroup& templates);
 
     TextHistory m_History;
-    const graphics::CFont* m_Font;
+    const graphics::CFont* Font() const { return m_Font.Get(); }
+    misc::CLiveRef<const graphics::CFont> m_Font;
     std::wstring m_Text;
     unsigned m_HorzFlags;
     unsigned m_VertFlags;

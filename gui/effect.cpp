@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace bw
 {
@@ -37,19 +38,18 @@ CTimedEffect::CTimedEffect(float duration, float delay, core::CGroupTimer* group
 {
 }
 
-CTimedEffect::~CTimedEffect()
-{
-    core::ReleaseTimerHandle(&m_Timer);
-}
+CTimedEffect::~CTimedEffect() = default;
 
 void CTimedEffect::Start()
 {
-    m_StartTime += static_cast<float>(m_Timer->GetTime());
+    if (const core::CTimer* timer = m_Timer.Get())
+        m_StartTime += static_cast<float>(timer->GetTime());
 }
 
 float CTimedEffect::TimerTime() const
 {
-    return static_cast<float>(m_Timer->GetTime());
+    const core::CTimer* timer = m_Timer.Get();
+    return timer ? static_cast<float>(timer->GetTime()) : std::numeric_limits<float>::infinity();
 }
 
 CColorChangeEffect::CColorChangeEffect(const graphics::Color& target, float duration, float delay,

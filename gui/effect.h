@@ -7,6 +7,7 @@
 #include "core/color.h"
 #include "core/geometry.h"
 #include "core/refcounted.h"
+#include "core/timerwrapper.h"
 
 #include <functional>
 #include <string>
@@ -15,11 +16,6 @@
 
 namespace bw
 {
-namespace core
-{
-class CGroupTimer;
-class CTimer;
-} // namespace core
 namespace graphics
 {
 class CRenderer;
@@ -65,7 +61,9 @@ private:
 };
 
 // The part the two timed changes share: the timer (in the group given, the
-// root group for null) and the start time and duration in ms.
+// root group for null) and the start time and duration in ms. The timer is
+// tied to the effect: once someone removes it (or its group), the change
+// runs to its end.
 class CTimedEffect : public CEffect
 {
 protected:
@@ -85,7 +83,7 @@ private:
 
     float m_StartTime;
     float m_Duration;
-    core::CTimer* m_Timer;
+    core::CTimerWrapper m_Timer;
 };
 
 // Changes the widget's colour linearly to the target.

@@ -75,8 +75,8 @@ unsigned JustificationFlags(const std::string& text)
 
 CLabelWidget::CLabelWidget() : CLabelWidget(nullptr, std::wstring(), Identifier(), 0, 0) {}
 
-CLabelWidget::CLabelWidget(const graphics::CFont* font, const std::wstring& text, const Identifier& id,
-                           unsigned layer, int broadcastMask)
+CLabelWidget::CLabelWidget(misc::CLiveRef<const graphics::CFont> font, const std::wstring& text,
+                           const Identifier& id, unsigned layer, int broadcastMask)
     : CWidget(id, layer, broadcastMask), m_Font(font), m_TextBackColor(0, 0, 0, 0), m_TextFlags(0),
       m_FontScale(1.0f), m_WordBreak(false), m_Underline(false)
 {
@@ -125,7 +125,7 @@ Vector<float> CLabelWidget::InnerSize() const
 
 Vector<float> CLabelWidget::GetPreferredSize() const
 {
-    if (!m_Font)
+    if (!Font())
         return Vector<float>(0, 0);
     const misc::Insets<float>& in = GetInsets();
     const Vector<float> inner = InnerSize();
@@ -134,13 +134,13 @@ Vector<float> CLabelWidget::GetPreferredSize() const
     if (!m_WordBreak)
     {
         Vector<int> size;
-        Measure().CalcTextSize(m_Font, m_ResolvedText.c_str(), &box, m_TextFlags, 0, &size);
+        Measure().CalcTextSize(Font(), m_ResolvedText.c_str(), &box, m_TextFlags, 0, &size);
         return Vector<float>(size.X * m_FontScale + in.Left + in.Right,
                              size.Y * m_FontScale + in.Bottom + in.Top);
     }
     Rect<int> last(SaturateToInt(in.Left), SaturateToInt(in.Top), 0, 0);
     if (!m_ResolvedText.empty())
-        Measure().CalcCharPos(m_Font, m_ResolvedText.c_str(), &box, m_TextFlags | graphics::TextFlagWordWrap,
+        Measure().CalcCharPos(Font(), m_ResolvedText.c_str(), &box, m_TextFlags | graphics::TextFlagWordWrap,
                               0, unsigned(m_ResolvedText.size() - 1), &last);
     return Vector<float>(float(SaturateToInt(inner.X)) * m_FontScale + in.Left + in.Right,
                          (last.Y + last.Height) * m_FontScale + in.Bottom + in.Top);
@@ -149,7 +149,7 @@ Vector<float> CLabelWidget::GetPreferredSize() const
 void CLabelWidget::DoDraw(graphics::CRenderer* renderer)
 {
     CWidget::DoDraw(renderer);
-    if (!m_Font)
+    if (!Font())
         return;
     const misc::Insets<float>& in = GetInsets();
     const Vector<float> inner = InnerSize();
@@ -162,7 +162,7 @@ void CLabelWidget::DoDraw(graphics::CRenderer* renderer)
     if (m_Underline)
         flags |= graphics::TextFlagUnderline;
     const Color none(0, 0, 0, 0);
-    renderer->RenderText(m_Font, m_ResolvedText, box, flags, 0, Color(), m_TextBackColor, none, none, -1, -1);
+    renderer->RenderText(Font(), m_ResolvedText, box, flags, 0, Color(), m_TextBackColor, none, none, -1, -1);
 }
 
 void CLabelWidget::DoUpdate()

@@ -3,6 +3,7 @@
 // transform.
 #pragma once
 
+#include "core/liveobject.h"
 #include "core/stringtable.h"
 #include "gui/widget.h"
 
@@ -44,8 +45,9 @@ public:
     static constexpr JustificationV JustifyBottom = gui::JustifyBottom;
 
     CLabelWidget();
-    CLabelWidget(const graphics::CFont* font, const std::wstring& text, const Identifier& id, unsigned layer,
-                 int broadcastMask);
+    // The font is held by a checked handle: one that is gone draws nothing.
+    CLabelWidget(misc::CLiveRef<const graphics::CFont> font, const std::wstring& text, const Identifier& id,
+                 unsigned layer, int broadcastMask);
     ~CLabelWidget() override;
 
     misc::Vector<float> GetPreferredSize() const override;
@@ -55,8 +57,8 @@ public:
 
     void SetText(const std::wstring& text);
     const std::wstring& GetText() const { return m_ResolvedText; }
-    void SetFont(const graphics::CFont* font) { m_Font = font; }
-    const graphics::CFont* GetFont() const { return m_Font; }
+    void SetFont(misc::CLiveRef<const graphics::CFont> font) { m_Font = font; }
+    const graphics::CFont* GetFont() const { return m_Font.Get(); }
     void SetJustifications(JustificationH h, JustificationV v);
     unsigned GetTextFlags() const { return m_TextFlags; }
     void SetFontScale(float scale);
@@ -72,7 +74,8 @@ private:
 
     misc::CLocalString m_Text;
     std::wstring m_ResolvedText;
-    const graphics::CFont* m_Font;
+    const graphics::CFont* Font() const { return m_Font.Get(); }
+    misc::CLiveRef<const graphics::CFont> m_Font;
     Color m_TextBackColor;
     unsigned m_TextFlags;
     float m_FontScale;

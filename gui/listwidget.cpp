@@ -57,7 +57,8 @@ CListWidget::CListWidget() : CListWidget(graphics::CImage(), ScrollWidgetPtr(), 
 }
 
 CListWidget::CListWidget(const graphics::CImage& background, const ScrollWidgetPtr& scroll,
-                         const graphics::CFont* font, const Identifier& id, unsigned layer, int broadcastMask)
+                         misc::CLiveRef<const graphics::CFont> font, const Identifier& id, unsigned layer,
+                         int broadcastMask)
     : CWidget(id, layer, broadcastMask | BroadcastOnMouseMove | BroadcastOnMouseUp), m_Scroll(scroll),
       m_Background(new CImageWidget(background, Identifier(), 0, 0)), m_Font(font),
       m_ListHeight(kDefaultListHeight), m_JustifyH(CLabelWidget::JustifyCenterH),
@@ -92,7 +93,7 @@ void CListWidget::AttachParts()
 
 float CListWidget::LineHeight() const
 {
-    return m_Font ? float(m_Font->PixHeight) + m_LineInsets.Top + m_LineInsets.Bottom : 0;
+    return Font() ? float(Font()->PixHeight) + m_LineInsets.Top + m_LineInsets.Bottom : 0;
 }
 
 bool CListWidget::IsScrollShown() const
@@ -113,7 +114,7 @@ Color CListWidget::GetListColors(ListColors role) const
 
 void CListWidget::AddLine(const std::wstring& text)
 {
-    if (!m_Font)
+    if (!Font())
         return;
     LabelWidgetPtr line(new CLabelWidget(m_Font, text, Identifier(), 0, 0));
     line->SetJustifications(m_JustifyH, m_JustifyV);
@@ -188,7 +189,7 @@ void CListWidget::SelectLine(int index, bool notify)
 
 float CListWidget::CalcHeightToFitLines(unsigned count) const
 {
-    return m_Font ? LineHeight() * float(count) + GetInsets().Top + GetInsets().Bottom : 0;
+    return Font() ? LineHeight() * float(count) + GetInsets().Top + GetInsets().Bottom : 0;
 }
 
 void CListWidget::SetLineJustifications(CLabelWidget::JustificationH h, CLabelWidget::JustificationV v)
@@ -213,7 +214,7 @@ bool CListWidget::LineGeometry::operator==(const LineGeometry& o) const
 // adding lines one by one lays each out once.
 void CListWidget::LayoutLines()
 {
-    if (!m_Font)
+    if (!Font())
         return;
     const misc::Insets<float>& own = GetInsets();
     const LineGeometry geometry{misc::Insets<float>(own.Left + m_LineInsets.Left,
@@ -235,7 +236,7 @@ void CListWidget::LayoutLines()
 
 void CListWidget::UpdateScroll()
 {
-    if (!m_Scroll || !m_Font)
+    if (!m_Scroll || !Font())
         return;
     const float visible = (GetSize().Y - GetInsets().Top - GetInsets().Bottom) / LineHeight();
     const float backHeight = m_Background->GetSize().Y;
@@ -319,7 +320,7 @@ Vector<float> CListWidget::GetPreferredSize() const
     const Vector<int> texture = m_Background->GetImage().GetTextureSize();
     width = std::max(width, float(texture.X));
     float height = std::max(float(texture.Y), m_Scroll ? m_Scroll->GetPreferredSize().Y : 0.0f);
-    if (m_Font)
+    if (Font())
         height = std::max(height, CalcHeightToFitLines(unsigned(m_ListHeight)));
     return Vector<float>(width, height);
 }
@@ -376,7 +377,7 @@ bool CListWidget::OnMouseWheel(const Vector<int>& point, int steps, int modifier
 void CListWidget::OnChildAction(const char* action, CWidget* sender)
 {
     CWidget::OnChildAction(action, sender);
-    if (!misc::EqualsIgnoringCase(action, "value_changed") || !sender || sender != m_Scroll.get() || !m_Font)
+    if (!misc::EqualsIgnoringCase(action, "value_changed") || !sender || sender != m_Scroll.get() || !Font())
         return;
     m_ScrollOffset = std::max(0.0f, LineHeight() * m_Scroll->GetValue());
     LayoutLines();
@@ -413,7 +414,7 @@ void CListWidget::Load(const core::CSettingsGroup& element, const core::CSetting
         m_Scroll->Load(look, templates);
         Switch(*m_Scroll, false);
         m_Scroll->SetWheelFactor(1);
-        if (m_Font)
+        if (Font())
             m_Scroll->SetButtonValue(1);
     }
     AddLinesOf(element);

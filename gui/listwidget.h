@@ -31,7 +31,8 @@ public:
 
     CListWidget();
     CListWidget(const graphics::CImage& background, const ScrollWidgetPtr& scroll,
-                const graphics::CFont* font, const Identifier& id, unsigned layer, int broadcastMask);
+                misc::CLiveRef<const graphics::CFont> font, const Identifier& id, unsigned layer,
+                int broadcastMask);
     ~CListWidget() override;
 
     void SetSize(float width, float height) override;
@@ -89,7 +90,8 @@ private:
 
     ScrollWidgetPtr m_Scroll;
     ImageWidgetPtr m_Background;
-    const graphics::CFont* m_Font;
+    const graphics::CFont* Font() const { return m_Font.Get(); }
+    misc::CLiveRef<const graphics::CFont> m_Font;
     std::vector<LabelWidgetPtr> m_Lines;
     std::map<int, Color> m_Colors;
     int m_ListHeight;

@@ -23,8 +23,8 @@ CRadioButtonGroupWidget::CRadioButtonGroupWidget()
 }
 
 CRadioButtonGroupWidget::CRadioButtonGroupWidget(const std::wstring&, const std::wstring&,
-                                                 const graphics::CFont*, const Identifier& id, unsigned layer,
-                                                 int broadcastMask)
+                                                 misc::CLiveRef<const graphics::CFont>, const Identifier& id,
+                                                 unsigned layer, int broadcastMask)
     : CWidget(id, layer, broadcastMask), m_Columns(1)
 {
 }

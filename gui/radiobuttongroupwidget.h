@@ -16,7 +16,7 @@ class CRadioButtonGroupWidget : public CWidget
 public:
     CRadioButtonGroupWidget();
     CRadioButtonGroupWidget(const std::wstring& text, const std::wstring& checkedText,
-                            const graphics::CFont* font, const Identifier& id, unsigned layer,
+                            misc::CLiveRef<const graphics::CFont> font, const Identifier& id, unsigned layer,
                             int broadcastMask);
     ~CRadioButtonGroupWidget() override;
 

@@ -88,7 +88,9 @@ void CTimeLineWidget::CKeyPointWidget::DoDraw(graphics::CRenderer* renderer)
     auto found = m_StateImages.find(m_State);
     if (found == m_StateImages.end())
         return;
-    const graphics::CTexture* texture = found->second;
+    const graphics::CTexture* texture = found->second.Get();
+    if (!texture)
+        return;
     const float x = (GetSize().X - float(texture->GetWidth())) / 2;
     const float y = (GetSize().Y - float(texture->GetHeight())) / 2;
     renderer->RenderTexture(texture,

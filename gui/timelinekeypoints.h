@@ -2,6 +2,7 @@
 // segment between every two neighbouring key points.
 #pragma once
 
+#include "core/liveobject.h"
 #include "graphics/image.h"
 #include "gui/buttonwidget.h"
 #include "gui/timelinewidget.h"
@@ -66,7 +67,7 @@ private:
     int m_Frame;
     bool m_Lock;
     int m_State;
-    std::map<int, const graphics::CTexture*> m_StateImages;
+    std::map<int, misc::CLiveRef<const graphics::CTexture>> m_StateImages;
 };
 
 class CTimeLineWidget::CAnimationWidget : public CSelectable

@@ -120,7 +120,7 @@ void CTimeLineWidget::CScaleDrawerWidget::DoDraw(graphics::CRenderer* renderer)
 {
     CWidget::DoDraw(renderer);
     const CTimeLineWidget& t = *m_TimeLine;
-    const int width = t.m_Font ? t.m_Font->GetStringWidth(L"00:00") : 0;
+    const int width = t.Font() ? t.Font()->GetStringWidth(L"00:00") : 0;
     const int interval = std::max(1, t.GetLabelInterval(width));
     const int wholeStep = std::max(1, misc::SaturateToInt(t.m_Step));
     int begin = misc::SaturatedAdd(m_First, -(width / wholeStep));
@@ -135,12 +135,12 @@ void CTimeLineWidget::CScaleDrawerWidget::DoDraw(graphics::CRenderer* renderer)
         if (i >= m_First)
             renderer->RenderLine(Vector<float>(x, 0), Vector<float>(x, label ? height / 2 : height / 3),
                                  white);
-        if (label && t.m_Font)
+        if (label && t.Font())
         {
             const std::string text = FormatTimeLabel(float(i) / float(t.m_FramesPerSecond));
             const std::wstring wide(text.begin(), text.end());
-            const float half = float(t.m_Font->GetStringWidth(wide)) / 2;
-            renderer->RenderString(t.m_Font, wide, x - half, height / 2, -1, -1, 0, white, Color(0, 0, 0, 0));
+            const float half = float(t.Font()->GetStringWidth(wide)) / 2;
+            renderer->RenderString(t.Font(), wide, x - half, height / 2, -1, -1, 0, white, Color(0, 0, 0, 0));
         }
     }
 }

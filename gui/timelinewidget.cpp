@@ -47,8 +47,8 @@ CTimeLineWidget::CTimeLineWidget() : CTimeLineWidget(Identifier(), 0, 10, 5.0f) 
 
 CTimeLineWidget::CTimeLineWidget(const Identifier& id, int totalFrames, int framesPerSecond, float step)
     : CWidget(id, 0, MoveAndUp), m_TotalFrames(totalFrames), m_FramesPerSecond(framesPerSecond), m_Step(step),
-      m_CurrentFrame(0), m_Draggable(true), m_Font(nullptr), m_Moving(false), m_GroupBar(nullptr),
-      m_GroupKeyPoint(nullptr), m_ScaleOffset(20.0f)
+      m_CurrentFrame(0), m_Draggable(true), m_Moving(false), m_GroupBar(nullptr), m_GroupKeyPoint(nullptr),
+      m_ScaleOffset(20.0f)
 {
 }
 
@@ -93,7 +93,7 @@ void CTimeLineWidget::SetImage(const char* key, const graphics::CTexture* textur
 const graphics::CTexture* CTimeLineWidget::GetImage(const char* key) const
 {
     auto found = m_Images.find(key);
-    return found == m_Images.end() ? nullptr : found->second;
+    return found == m_Images.end() ? nullptr : found->second.Get();
 }
 
 IScrollBar* CTimeLineWidget::Horizontal() const

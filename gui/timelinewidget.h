@@ -7,6 +7,7 @@
 // "timeline_close".
 #pragma once
 
+#include "core/liveobject.h"
 #include "gui/labelwidget.h"
 #include "gui/widget.h"
 
@@ -144,7 +145,8 @@ private:
     float m_Step;
     int m_CurrentFrame;
     bool m_Draggable;
-    const graphics::CFont* m_Font;
+    const graphics::CFont* Font() const { return m_Font.Get(); }
+    misc::CLiveRef<const graphics::CFont> m_Font;
     WidgetPtr m_ScalePanel;
     WidgetPtr m_BarsContainer;
     WidgetPtr m_LabelsContainer;
@@ -152,7 +154,7 @@ private:
     BarList m_Bars;
     WidgetPtr m_HorizontalScroll;
     WidgetPtr m_VerticalScroll;
-    std::map<std::string, const graphics::CTexture*> m_Images;
+    std::map<std::string, misc::CLiveRef<const graphics::CTexture>> m_Images;
     bool m_Moving;
     misc::Vector<float> m_MoveStart;
     misc::Vector<float> m_MoveStartOffset;

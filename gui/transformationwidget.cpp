@@ -124,7 +124,7 @@ public:
         GetImage().SetTexture(texture, true);
         const Vector<int> size = GetImage().GetTextureSize();
         if (scale != 1.0f)
-            GetImage().SetTexture(nullptr, true);
+            GetImage().SetTexture(misc::CLiveRef<const graphics::CTexture>(), true);
         SetSize(size.X * scale, size.Y * scale);
     }
     bool IsShown() const { return (GetFlags() & kHiddenAndDisabled) == 0; }

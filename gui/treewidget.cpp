@@ -104,8 +104,8 @@ bool CNode::IsUnder(const CNode* ancestor) const
 
 CTreeWidget::CTreeWidget()
     : CWidget(Identifier(), 0, BroadcastOnMouseUp), m_Root(new CNode(graphics::CImage(), L"", 0, 0)),
-      m_Font(nullptr), m_CheckTexture(nullptr), m_Indent(0), m_DragLineLength(0), m_Dragging(false),
-      m_DraggedNode(nullptr), m_DropTarget(nullptr), m_DropMode(DropBefore), m_AnchorNode(nullptr)
+      m_Indent(0), m_DragLineLength(0), m_Dragging(false), m_DraggedNode(nullptr), m_DropTarget(nullptr),
+      m_DropMode(DropBefore), m_AnchorNode(nullptr)
 {
     m_Root->m_Flags = CNode::FlagGroup;
     for (int key = ColorTextNormal; key <= ColorDragTarget; ++key)
@@ -114,26 +114,27 @@ CTreeWidget::CTreeWidget()
 
 CTreeWidget::~CTreeWidget() = default;
 
-void CTreeWidget::SetCheckTexture(const graphics::CTexture* texture)
+void CTreeWidget::SetCheckTexture(misc::CLiveRef<const graphics::CTexture> texture)
 {
-    m_CheckTexture = texture && texture->GetFrameCount() == 2 ? texture : nullptr;
+    const graphics::CTexture* check = texture.Get();
+    m_CheckTexture =
+        check && check->GetFrameCount() == 2 ? texture : misc::CLiveRef<const graphics::CTexture>();
 }
 
 float CTreeWidget::LineHeight() const
 {
-    return m_Font && m_Font->GetData() ? float(m_Font->GetData()->GetMetrics().PixHeight) : 0.0f;
+    return Font() && Font()->GetData() ? float(Font()->GetData()->GetMetrics().PixHeight) : 0.0f;
 }
 
 float CTreeWidget::TextWidth(const CNode& node) const
 {
-    return m_Font ? float(m_Font->GetStringWidth(node.m_Text)) : 0.0f;
+    return Font() ? float(Font()->GetStringWidth(node.m_Text)) : 0.0f;
 }
 
 Vector<float> CTreeWidget::CheckSize() const
 {
-    return m_CheckTexture
-               ? Vector<float>(float(m_CheckTexture->GetWidth()), float(m_CheckTexture->GetHeight()))
-               : Vector<float>();
+    const graphics::CTexture* check = m_CheckTexture.Get();
+    return check ? Vector<float>(float(check->GetWidth()), float(check->GetHeight())) : Vector<float>();
 }
 
 float CTreeWidget::BarWidth(const WidgetPtr& bar) const
@@ -749,7 +750,7 @@ void CTreeWidget::Load(const core::CSettingsGroup& element, const core::CSetting
         m_Colors[key] = Color::FromString(look.GetValue(Identifier(colors[key])).c_str());
     const std::string& font = look.GetValue(Identifier("font"));
     m_Font = core::CFontManager::Instance()->GetItem(font.c_str());
-    if (!m_Font)
+    if (!Font())
     {
         diag::CLog::GetInstance()->Write("gui", diag::LogError, "tree %s: unknown font \"%s\"",
                                          ElementPath(element).c_str(), font.c_str());
@@ -834,11 +835,12 @@ void CTreeWidget::DrawNodes(graphics::CRenderer* renderer)
                                          m_Colors[ColorDragTarget]);
                 }
             }
-            if (node->ReadFlag(CNode::FlagGroup) && m_CheckTexture)
+            const graphics::CTexture* check = m_CheckTexture.Get();
+            if (node->ReadFlag(CNode::FlagGroup) && check)
             {
                 const unsigned frame = node->GetFirstChild() && !node->ReadFlag(CNode::FlagExpanded) ? 1 : 0;
-                renderer->RenderTexture(m_CheckTexture, x - m_Indent + (m_Indent - box.X) / 2,
-                                        y + (line - box.Y) / 2, frame, white);
+                renderer->RenderTexture(check, x - m_Indent + (m_Indent - box.X) / 2, y + (line - box.Y) / 2,
+                                        frame, white);
             }
             node->m_Icon.Draw(renderer, x, y + (line - icon.Y) / 2);
             const bool highlighted = into || node->ReadFlag(CNode::FlagSelected);
@@ -848,8 +850,8 @@ void CTreeWidget::DrawNodes(graphics::CRenderer* renderer)
             const Color& text = highlighted            ? m_Colors[ColorTextSelected]
                                 : IsSet(node->m_Color) ? node->m_Color
                                                        : m_Colors[ColorTextNormal];
-            if (m_Font)
-                renderer->RenderString(m_Font, node->m_Text, x + icon.X, y, -1, -1, 0, text, kUnset);
+            if (Font())
+                renderer->RenderString(Font(), node->m_Text, x + icon.X, y, -1, -1, 0, text, kUnset);
             return true;
         });
 }

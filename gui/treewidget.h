@@ -5,6 +5,7 @@
 // and text clicks; the parent hears "selection_changed".
 #pragma once
 
+#include "core/liveobject.h"
 #include "graphics/image.h"
 #include "gui/widget.h"
 
@@ -88,8 +89,9 @@ public:
     void SetEventHandler(const EventHandler& handler) { m_EventHandler = handler; }
 
     // The look (Load takes it from the template).
-    void SetFont(const graphics::CFont* font) { m_Font = font; }
-    void SetCheckTexture(const graphics::CTexture* texture);
+    // Font and check texture are held by checked handles.
+    void SetFont(misc::CLiveRef<const graphics::CFont> font) { m_Font = font; }
+    void SetCheckTexture(misc::CLiveRef<const graphics::CTexture> texture);
     void SetIndent(float indent) { m_Indent = indent; }
     void SetDragLineLength(float length) { m_DragLineLength = length; }
     using CWidget::SetColor;
@@ -128,8 +130,9 @@ private:
                             const core::CSettingsGroup& templates);
 
     NodePtr m_Root;
-    const graphics::CFont* m_Font;
-    const graphics::CTexture* m_CheckTexture;
+    const graphics::CFont* Font() const { return m_Font.Get(); }
+    misc::CLiveRef<const graphics::CFont> m_Font;
+    misc::CLiveRef<const graphics::CTexture> m_CheckTexture;
     float m_Indent;
     std::map<int, Color> m_Colors;
     float m_DragLineLength;

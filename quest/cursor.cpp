@@ -32,8 +32,7 @@ CCursor* CCursor::Instance()
 
 CCursor::CCursor()
     : m_WorkAreaSize(1024, 768), m_HintOffset(10, 10), m_IsDrag(false), m_ShowHints(true),
-      m_DisableHints(false), m_ShowCursorObjectHint(false), m_HintFont(nullptr), m_CursorObjectScale(1, 1),
-      m_ObjectWidth(100)
+      m_DisableHints(false), m_ShowCursorObjectHint(false), m_CursorObjectScale(1, 1), m_ObjectWidth(100)
 {
 }
 
@@ -116,12 +115,12 @@ void CCursor::DrawShownObject(CRenderer* renderer, const Vector<int>& mouse) con
 
 void CCursor::DrawHint(CRenderer* renderer, const Vector<int>& mouse) const
 {
-    const float width = float(m_HintFont->GetStringWidth(m_HintText));
+    const float width = float(HintFont()->GetStringWidth(m_HintText));
     float left = mouse.X + m_HintOffset.X;
     const float right = m_WorkAreaOffset.X + m_WorkAreaSize.X;
     if (left + width > right)
         left = right - width;
-    renderer->RenderString(m_HintFont, m_HintText, left, mouse.Y + m_HintOffset.Y, -1, -1, 0, Color(),
+    renderer->RenderString(HintFont(), m_HintText, left, mouse.Y + m_HintOffset.Y, -1, -1, 0, Color(),
                            Color(0, 0, 0, 0));
 }
 
@@ -132,7 +131,7 @@ void CCursor::Draw(CRenderer* renderer) const
     const Vector<int> mouse = GetMousePos(renderer);
     if (m_ShownObject)
         DrawShownObject(renderer, mouse);
-    if (m_ShowHints && m_HintFont && !m_DisableHints)
+    if (m_ShowHints && HintFont() && !m_DisableHints)
         DrawHint(renderer, mouse);
 }
 

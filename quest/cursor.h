@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/installed.h"
+#include "core/liveobject.h"
 #include "graphics/image.h"
 #include "quest/sceneobject.h"
 
@@ -85,7 +86,8 @@ private:
     bool m_DisableHints;
     bool m_ShowCursorObjectHint;
     std::wstring m_HintText;
-    const bw::graphics::CFont* m_HintFont;
+    const bw::graphics::CFont* HintFont() const { return m_HintFont.Get(); }
+    bw::misc::CLiveRef<const bw::graphics::CFont> m_HintFont;
     FloatVector m_CursorObjectScale;
     FloatVector m_ObjectOffset;
     FloatVector m_PreObjectOffset;

@@ -11,21 +11,11 @@ using bw::core::CTimeManager;
 
 CAlphaEffect::CAlphaEffect(const SceneObjectPtrT& object, bool rising, bool hold, float duration,
                            bw::core::CGroupTimer* timer)
-    : m_Object(object), m_Duration(duration), m_Timer(nullptr), m_Rising(rising), m_Hold(hold)
+    : m_Object(object), m_Duration(duration),
+      m_Timer(CTimeManager::GetInstance()->AttachTimer(
+          timer && CTimeManager::GetInstance()->HasGroupTimer(timer) ? timer : nullptr)),
+      m_Rising(rising), m_Hold(hold)
 {
-    CTimeManager* manager = CTimeManager::GetInstance();
-    m_Timer = manager->AttachTimer(timer && manager->HasGroupTimer(timer) ? timer : nullptr);
-}
-
-CAlphaEffect::~CAlphaEffect()
-{
-    if (bw::core::CTimer* timer = LiveTimer())
-        timer->Destroy();
-}
-
-bw::core::CTimer* CAlphaEffect::LiveTimer() const
-{
-    return CTimeManager::GetInstance()->HasTimer(m_Timer) ? m_Timer : nullptr;
 }
 
 void CEffectsList::AddEffect(EffectPtrT effect)
@@ -36,7 +26,7 @@ void CEffectsList::AddEffect(EffectPtrT effect)
 
 bool CAlphaEffect::Update()
 {
-    const bw::core::CTimer* timer = LiveTimer();
+    const bw::core::CTimer* timer = m_Timer.Get();
     // A timer gone with its group ends the effect as if its time had run out.
     const float t = timer ? static_cast<float>(timer->GetTime()) : m_Duration + 1;
     const float d = m_Duration;

@@ -3,18 +3,10 @@
 // transparency.
 #pragma once
 
+#include "core/timerwrapper.h"
 #include "quest/sceneobject.h"
 
 #include <list>
-
-namespace bw
-{
-namespace core
-{
-class CGroupTimer;
-class CTimer;
-} // namespace core
-} // namespace bw
 
 namespace qe
 {
@@ -30,10 +22,11 @@ typedef boost::intrusive_ptr<CBaseEffect> EffectPtrT;
 class CAlphaEffect : public CBaseEffect
 {
 public:
-    // duration in ms of a new timer in the group (the root group for null).
+    // duration in ms of a new timer in the group (the root group for null),
+    // tied to the effect.
     CAlphaEffect(const SceneObjectPtrT& object, bool rising, bool hold, float duration,
                  bw::core::CGroupTimer* timer);
-    ~CAlphaEffect() override;
+    ~CAlphaEffect() override = default;
     CAlphaEffect(const CAlphaEffect&) = delete;
     CAlphaEffect& operator=(const CAlphaEffect&) = delete;
 
@@ -45,12 +38,10 @@ public:
     float GetDuration() const { return m_Duration; }
 
 private:
-    // The timer while it lives: removing its group removes it too.
-    bw::core::CTimer* LiveTimer() const;
-
     SceneObjectPtrT m_Object;
     float m_Duration;
-    bw::core::CTimer* m_Timer;
+    // Null once removed, also with its group.
+    bw::core::CTimerWrapper m_Timer;
     bool m_Rising;
     bool m_Hold;
 };

@@ -27,12 +27,12 @@ bool HasSurface(const CTexture* texture)
 
 ObjectId CImageObject::GetSourceId() const
 {
-    return m_Texture ? ObjectId(m_Texture->GetInfo().Id()) : ObjectId();
+    return GetTexture() ? ObjectId(GetTexture()->GetInfo().Id()) : ObjectId();
 }
 
 float CImageObject::GetTotalTime() const
 {
-    return m_Texture ? static_cast<float>(m_Texture->GetAnimTime()) : 0.0f;
+    return GetTexture() ? static_cast<float>(GetTexture()->GetAnimTime()) : 0.0f;
 }
 
 void CImageObject::SetTextureId(const ObjectId& id)
@@ -40,12 +40,12 @@ void CImageObject::SetTextureId(const ObjectId& id)
     m_TextureId = id;
     if (m_TextureId.empty())
         return;
-    if (m_Texture && m_TextureId.CompareChars(m_Texture->GetInfo().Id()) == 0)
+    if (GetTexture() && m_TextureId.CompareChars(GetTexture()->GetInfo().Id()) == 0)
         return;
     m_Texture = bw::core::CTextureManager::Instance()->GetItem(m_TextureId.c_str());
-    if (m_Texture)
+    if (GetTexture())
     {
-        m_SourceSize = FloatVector(float(m_Texture->GetWidth()), float(m_Texture->GetHeight()));
+        m_SourceSize = FloatVector(float(GetTexture()->GetWidth()), float(GetTexture()->GetHeight()));
         return;
     }
     m_SourceSize = FloatVector();
@@ -56,17 +56,19 @@ void CImageObject::SetTextureId(const ObjectId& id)
 
 void CImageObject::Update()
 {
-    if (HasSurface(m_Texture) && m_Texture->GetFrameCount() > 1)
+    const bw::graphics::CTexture* texture = GetTexture();
+    if (HasSurface(texture) && texture->GetFrameCount() > 1)
         m_AnimationTime += bw::core::CTimeManager::GetInstance()->GetFrameDelta();
 }
 
 void CImageObject::Draw(CRenderer* renderer) const
 {
+    const bw::graphics::CTexture* texture = GetTexture();
     // A source size of 0 would scale by infinity: such an object shows nothing.
-    if (!HasSurface(m_Texture) || m_SourceSize.X == 0 || m_SourceSize.Y == 0)
+    if (!HasSurface(texture) || m_SourceSize.X == 0 || m_SourceSize.Y == 0)
         return;
     renderer->PushMatrix();
-    const float w = float(m_Texture->GetWidth()), h = float(m_Texture->GetHeight());
+    const float w = float(texture->GetWidth()), h = float(texture->GetHeight());
     const float sw = m_SourceSize.X, sh = m_SourceSize.Y;
     const float sx = m_Size.X / sw, sy = m_Size.Y / sh;
     // The matrix applied last acts first: scale, then centre.
@@ -74,14 +76,14 @@ void CImageObject::Draw(CRenderer* renderer) const
     renderer->ApplyMatrix(bw::misc::MatrixScale(sx, sy));
     const bw::misc::Rect<float> destination(0, 0, w, h);
     const Color white;
-    if (m_Texture->GetFrameCount() <= 1)
-        renderer->RenderTexture(m_Texture, destination, 0u, white);
+    if (texture->GetFrameCount() <= 1)
+        renderer->RenderTexture(texture, destination, 0u, white);
     else
     {
-        unsigned frame = m_Texture->GetFrameByTime(m_AnimationTime);
-        if (frame >= m_Texture->GetFrameCount())
+        unsigned frame = texture->GetFrameByTime(m_AnimationTime);
+        if (frame >= texture->GetFrameCount())
             frame = 0;
-        renderer->RenderTexture(m_Texture, destination, m_Texture->GetFrameSurfaceRect(frame), white);
+        renderer->RenderTexture(texture, destination, texture->GetFrameSurfaceRect(frame), white);
     }
     renderer->PopMatrix();
 }
@@ -99,7 +101,7 @@ bool CImageObject::IsContains(const FloatVector& pt)
     const float sw = m_SourceSize.X, sh = m_SourceSize.Y;
     const int px = bw::misc::SaturateToInt(sw * 0.5f + sw * x / m_Size.X);
     const int py = bw::misc::SaturateToInt(sh * 0.5f + sh * y / m_Size.Y);
-    return bw::graphics::IsTexturePixelOpaque(m_Texture, px, py, m_AnimationTime);
+    return bw::graphics::IsTexturePixelOpaque(GetTexture(), px, py, m_AnimationTime);
 }
 
 void CImageObject::Save(CXmlElement& parent, bool stateOnly)

@@ -2,6 +2,7 @@
 // hit-tested through the texture's alpha mask or its pixels.
 #pragma once
 
+#include "core/liveobject.h"
 #include "quest/sceneobject.h"
 
 namespace bw
@@ -33,14 +34,15 @@ public:
     void SetTextureId(const ObjectId& id);
     const ObjectId& GetTextureId() const { return m_TextureId; }
     // The pointer only: id and source size stay.
-    void SetTexture(const bw::graphics::CTexture* texture) { m_Texture = texture; }
-    const bw::graphics::CTexture* GetTexture() const { return m_Texture; }
+    // A checked handle: a texture that is gone leaves the object without one.
+    void SetTexture(bw::misc::CLiveRef<const bw::graphics::CTexture> texture) { m_Texture = texture; }
+    const bw::graphics::CTexture* GetTexture() const { return m_Texture.Get(); }
     void PlayFromStart() { m_AnimationTime = 0; }
     int GetAnimationTime() const { return m_AnimationTime; }
     float GetTotalTime() const;
 
 private:
-    const bw::graphics::CTexture* m_Texture = nullptr;
+    bw::misc::CLiveRef<const bw::graphics::CTexture> m_Texture;
     int m_AnimationTime = -1;
     ObjectId m_TextureId;
 };

@@ -5,6 +5,7 @@
 // ("object_selected").
 #pragma once
 
+#include "core/liveobject.h"
 #include "gui/widget.h"
 #include "quest/sceneobject.h"
 
@@ -12,7 +13,9 @@
 
 namespace qe
 {
-struct BoxItem
+// An entry is known by its identity (a live object): a script holding one
+// finds out when the box lets it go, also when a new entry took its place.
+struct BoxItem : public bw::misc::CLiveObject
 {
     BoxItem(const SceneObjectPtrT& item, const SceneObjectPtrT& inventState)
         : Item(item), InventState(inventState)

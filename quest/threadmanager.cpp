@@ -33,7 +33,7 @@ void CLuaThreadManager::Clear()
 
 bw::core::CGroupTimer* CLuaThreadManager::GetTimer() const
 {
-    return m_Timer && bw::core::CTimeManager::GetInstance()->HasGroupTimer(m_Timer) ? m_Timer : nullptr;
+    return m_Timer.Get();
 }
 
 float CLuaThreadManager::GetElapsedTime() const

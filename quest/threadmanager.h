@@ -3,6 +3,7 @@
 // them once per tick by calling the state's "ManageThreads".
 #pragma once
 
+#include "core/liveobject.h"
 #include "script/statelink.h"
 
 #include <string>
@@ -30,8 +31,9 @@ public:
     void SetLua(bw::lua::CLua& lua);
     void Clear();
     bw::lua::CLua* GetLua() const { return m_Lua.Get(); }
-    // Null for none; a group removed later counts as none.
-    void SetTimer(bw::core::CGroupTimer* timer) { m_Timer = timer; }
+    // Null for none; a group removed later counts as none (a checked
+    // handle: also when a new group took the removed one's place).
+    void SetTimer(bw::misc::CLiveRef<bw::core::CGroupTimer> timer) { m_Timer = timer; }
     bw::core::CGroupTimer* GetTimer() const;
     // The timer's time in ms; 0 without one.
     float GetElapsedTime() const;
@@ -43,7 +45,7 @@ public:
 
 private:
     bw::lua::CStateLink m_Lua;
-    bw::core::CGroupTimer* m_Timer = nullptr;
+    bw::misc::CLiveRef<bw::core::CGroupTimer> m_Timer;
     bool m_ReportedMissing = false;
 };
 } // namespace qe

@@ -12,7 +12,8 @@ void BindLua(CLua& lua)
     Registration scope(lua);
     NamespaceDeclaration& bw = NamespaceDeclaration::Create("bw");
     NamespaceDeclaration& ns = NamespaceDeclaration::Create("lua");
-    ns.AddFunction(Function("BindBW", &CLua::BindBW));
+    // Binding runs during the call: the state is not kept.
+    ns.AddFunction(Function("BindBW", &CLua::BindBW, Borrows()));
     ns.AddClass(Class<CLua>("CLua")
                     .Constructor<const char*, bool>()
                     .Method("LoadScript", &CLua::LoadScript)

@@ -78,20 +78,35 @@ void NoteContainerChange()
     ++g_ContainerChanges;
 }
 
-static_assert(sizeof(const void*) >= sizeof(uint64_t), "a live object's serial travels as a pointer");
-
-bool LiveObjectHolds(const void* serial, const void* live)
+bool AnchorIdentityHolds(const ElementAnchor& anchor)
 {
-    return bw::misc::CLiveObject::IsLive(static_cast<const bw::misc::CLiveObject*>(live),
-                                         static_cast<uint64_t>(reinterpret_cast<uintptr_t>(serial)));
+    return !anchor.live || bw::misc::CLiveObject::IsLive(anchor.live, anchor.serial);
+}
+
+int PushLiveObject(CHost& host, lua_State* L, const ClassKey& key, const void* object, bool isConst,
+                   const bw::misc::CLiveObject* live, uint64_t serial)
+{
+    if (!object)
+    {
+        lua_pushnil(L);
+        return 1;
+    }
+    // A pointer to an object that is gone is no object: nothing is read from it.
+    if (serial == 0 || !bw::misc::CLiveObject::IsLive(live, serial))
+    {
+        host.ReportError("CreateCustomLuaVariable<ByPtr>: error - the %s handed out no longer exists.\n",
+                         DescribeClassType(host, key, false).c_str());
+        return 0;
+    }
+    ElementAnchor anchor{nullptr, nullptr, object, nullptr, live, serial};
+    return PushObjectPointer(host, L, key, object, isConst, &anchor);
 }
 
 int PushLiveObject(CHost& host, lua_State* L, const ClassKey& key, const void* object, bool isConst,
                    const bw::misc::CLiveObject* live)
 {
-    const void* serial = reinterpret_cast<const void*>(static_cast<uintptr_t>(live->GetLiveSerial()));
-    ElementAnchor anchor{&LiveObjectHolds, serial, live, nullptr};
-    return PushObjectPointer(host, L, key, object, isConst, &anchor);
+    return PushLiveObject(host, L, key, object, isConst, live,
+                          object ? bw::misc::CLiveObject::SerialOf(live) : 0);
 }
 
 int MatchClass(lua_State* L, int index, bool implicit, bool acceptConst, const ClassKey& key)

@@ -134,8 +134,9 @@ template <class T, class Enable = void> struct RefCountTraits;
 
 // A pointer to an object that something else owns and may let go of while
 // the script still holds it: at every use holds(container, object) tells
-// whether the container still has it; a use after that is reported. A clip
-// hands out its objects so.
+// whether the container still has it, and the object's serial that it is
+// still the same object (a new one at a freed one's address never passes);
+// a use after that is reported. A clip hands out its objects so.
 template <class T> struct Anchored
 {
     T* object;
@@ -193,9 +194,14 @@ struct PartOfItsOwner
 uint64_t ContainerChanges();
 void NoteContainerChange();
 
-// A live object by its handle: checked at every use.
+// A live object by its handle: checked at every use. Its identity (the
+// serial) comes from the registry, or from a checked handle that already
+// knows it: never from the object, which may be gone. One that is gone is
+// reported, not pushed (0).
 int PushLiveObject(CHost& host, lua_State* L, const ClassKey& key, const void* object, bool isConst,
                    const bw::misc::CLiveObject* live);
+int PushLiveObject(CHost& host, lua_State* L, const ClassKey& key, const void* object, bool isConst,
+                   const bw::misc::CLiveObject* live, uint64_t serial);
 
 // The values an enumeration parameter takes from a script: every enumeration
 // that a call takes says which, where it is registered, as a range, a list
@@ -274,9 +280,16 @@ template <class T> struct IsAnchored : std::false_type
 template <class T> struct IsAnchored<Anchored<T>> : std::true_type
 {
 };
+template <class T> struct IsLiveRef : std::false_type
+{
+};
+template <class X> struct IsLiveRef<bw::misc::CLiveRef<X>> : std::true_type
+{
+    typedef X Pointee; // with its const
+};
 template <class T>
-constexpr bool IsBoundClass =
-    std::is_class<T>::value && !IsText<T>::value && !IsElementRef<T>::value && !IsAnchored<T>::value;
+constexpr bool IsBoundClass = std::is_class<T>::value && !IsText<T>::value && !IsElementRef<T>::value &&
+                              !IsAnchored<T>::value && !IsLiveRef<T>::value;
 
 // A counted pointer whose own script class is not declared crosses as the
 // object it holds: pushed as that object (Lua's hold counts), read from that
@@ -610,6 +623,24 @@ private:
         value = holder;
         return true;
     }
+};
+
+// A checked handle on a live object (bw::misc::CLiveRef), by value or const
+// reference: what the engine keeps of a script's object. It is given as the
+// object's pointer is (nil for none) and named so; the engine reads it as
+// gone once the object goes, whoever frees it.
+template <class P> struct Arg<P, std::enable_if_t<detail::IsLiveRef<Bare<P>>::value>>
+{
+    typedef typename detail::IsLiveRef<Bare<P>>::Pointee X;
+    typedef Arg<X*> Pointer;
+    typedef typename Pointer::Holder Holder;
+    static int Match(lua_State* L, int index, bool implicit) { return Pointer::Match(L, index, implicit); }
+    static bool Extract(CallContext& call, int index, Holder& value)
+    {
+        return Pointer::Extract(call, index, value);
+    }
+    static bw::misc::CLiveRef<X> Get(Holder value) { return bw::misc::CLiveRef<X>(value); }
+    static CompactString TypeName(CHost& host) { return Pointer::TypeName(host); }
 };
 
 // Standard strings: an object of their script class when it is declared,
@@ -966,12 +997,42 @@ private:
 
 template <class T> struct Ret<Anchored<T>>
 {
+    static_assert(std::is_base_of<bw::misc::CLiveObject, std::remove_const_t<T>>::value,
+                  "an anchored element is known by its identity, not by its address: derive it from "
+                  "bw::misc::CLiveObject");
     static int Push(CallContext& call, const Anchored<T>& value)
     {
-        ElementAnchor anchor{value.holds, value.container, value.object, AnchorOf(call.record)};
+        const bw::misc::CLiveObject* live = value.object;
+        ElementAnchor anchor{value.holds,  value.container,
+                             value.object, AnchorOf(call.record),
+                             live,         live ? bw::misc::CLiveObject::SerialOf(live) : 0};
         int pushed = PushObjectPointer(call.host, call.L, KeyOf<std::remove_const_t<T>>(), value.object,
                                        std::is_const<T>::value, &anchor);
         if (pushed && value.object)
+            detail::KeepOwner(call);
+        return pushed;
+    }
+};
+
+// A checked handle: its object while it lives (with the handle's own
+// identity, never read from the object), else nil.
+template <class R> struct Ret<R, std::enable_if_t<detail::IsLiveRef<Bare<R>>::value>>
+{
+    typedef typename detail::IsLiveRef<Bare<R>>::Pointee X;
+    typedef std::remove_const_t<X> T;
+    static int Push(CallContext& call, const Bare<R>& handle)
+    {
+        X* object = handle.Get();
+        if (!object)
+        {
+            lua_pushnil(call.L);
+            return 1;
+        }
+        if (detail::IsPartOfCallObject(call, object, sizeof(T)))
+            return detail::PushPart(call, KeyOf<T>(), object, std::is_const<X>::value);
+        int pushed = PushLiveObject(call.host, call.L, KeyOf<T>(), object, std::is_const<X>::value, object,
+                                    handle.GetSerial());
+        if (pushed)
             detail::KeepOwner(call);
         return pushed;
     }

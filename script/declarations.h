@@ -13,6 +13,14 @@
 #include <cstdint>
 #include <typeinfo>
 
+namespace bw
+{
+namespace misc
+{
+class CLiveObject;
+}
+} // namespace bw
+
 namespace raderero
 {
 class CHost;
@@ -52,15 +60,21 @@ enum : uint8_t
 
 // An element of a container that a script reaches by reference, or a part
 // of one (a member read by reference): it lives only as long as the
-// container holds the element.
+// container holds the element. A live object (an element or not) is known by
+// its identity, its serial: the object at that address must still be the
+// one of that serial, so a new object made where a freed one was never passes.
 struct ElementAnchor
 {
+    // Null for a live object that belongs to no container.
     bool (*holds)(const void* container, const void* element);
     const void* container;
     const void* element;
     // The container is itself part of an element: that one's anchor, in the
     // userdata that the container's own userdata keeps alive.
     const ElementAnchor* parent;
+    // The element's identity when it is a live object, else null and 0.
+    const bw::misc::CLiveObject* live = nullptr;
+    uint64_t serial = 0;
 };
 struct AnchoredLuaVariable
 {
@@ -81,8 +95,9 @@ const ElementAnchor* AnchorOf(const CustomLuaVariable* record);
 // "is null", "no longer exists" for a live object the engine let go, or "no
 // longer exists in its container" for an element gone.
 const char* NullObjectText(const CustomLuaVariable& record);
-// The check of a live object's handle (convert.cpp): serial and the object.
-bool LiveObjectHolds(const void* serial, const void* live);
+// Whether the anchor's live object, if it has one, is still the one of its
+// serial (convert.cpp).
+bool AnchorIdentityHolds(const ElementAnchor& anchor);
 
 // Per-argument and per-call scores.
 const int ScoreExact = 1;

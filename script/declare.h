@@ -57,6 +57,33 @@ inline i::KeepAlivePolicy KeepAlive(int dependent, int owner)
     return i::KeepAlivePolicy(dependent, owner);
 }
 
+namespace detail
+{
+// What a registration says of the script objects it is given by raw pointer
+// or modifiable reference (compile-time marks, no policies at run time).
+struct BorrowsMark
+{
+};
+struct KeepsSafelyMark
+{
+};
+} // namespace detail
+
+// For a call that takes a script's live object (a texture, a font, a
+// timer...) by raw pointer or modifiable reference and could keep it: it
+// uses the object during the call only,
+inline detail::BorrowsMark Borrows()
+{
+    return {};
+}
+// or it keeps it in a form of its own that cannot dangle (taken over by a
+// holder, a timer tied to its one holder, a state link), never as a raw
+// pointer.
+inline detail::KeepsSafelyMark KeepsSafely()
+{
+    return {};
+}
+
 // Picks one overload: Overload<bool(const std::string&)>(&CLua::Run),
 // Overload<int() const>(&X::Get), Overload<void(int)>(&FreeFunction).
 template <class Sig, class C> constexpr Sig C::*Overload(Sig C::*member)
@@ -73,6 +100,45 @@ namespace detail
 template <class... A> struct TypeList
 {
 };
+
+template <class P>
+constexpr bool IsMark = std::is_same<P, BorrowsMark>::value || std::is_same<P, KeepsSafelyMark>::value;
+
+// Objects a script may own or the engine may free, and that nothing counts:
+// a raw pointer the engine keeps to one outlives it unchecked.
+template <class T>
+constexpr bool IsLiveClass = std::is_base_of<bw::misc::CLiveObject, T>::value && !RefCountTraits<T>::Counted;
+// A parameter that hands such an object over as a raw pointer or a
+// modifiable reference (a const reference is read or copied).
+template <class P> constexpr bool HandsOverRaw()
+{
+    typedef std::remove_reference_t<P> N;
+    if constexpr (std::is_pointer<Bare<P>>::value)
+        return IsLiveClass<std::remove_cv_t<std::remove_pointer_t<Bare<P>>>>;
+    else if constexpr (std::is_lvalue_reference<P>::value && !std::is_const<N>::value)
+        return IsLiveClass<std::remove_cv_t<N>>;
+    else
+        return false;
+}
+template <class... A> constexpr bool AnyHandedOverRaw(TypeList<A...>)
+{
+    return (HandsOverRaw<A>() || ... || false);
+}
+// A call that may keep its arguments (a constructor, a function, a method
+// that can change its object) and takes a live object raw says how it
+// keeps it: as a checked handle (a parameter of type bw::misc::CLiveRef), or
+// by one of the marks.
+template <class Args, class... P> constexpr bool KeepsNothingUnchecked()
+{
+    return !AnyHandedOverRaw(Args()) || (IsMark<P> || ... || false);
+}
+template <bool MayKeep, class Args, class... P> void RefuseRawKeep()
+{
+    static_assert(!MayKeep || KeepsNothingUnchecked<Args, P...>(),
+                  "a call takes a live object by raw pointer or modifiable reference and could keep it past "
+                  "the object: keep it as a bw::misc::CLiveRef parameter, or say Borrows() (used during the "
+                  "call only) or KeepsSafely() (kept in a form that cannot dangle)");
+}
 
 template <class... A> struct Params
 {
@@ -433,6 +499,15 @@ template <class T, auto F, class... A> struct Creator<T, F, TypeList<A...>>
     }
 };
 
+// A checked handle on a const object.
+template <class M> constexpr bool PointsToConstLive()
+{
+    if constexpr (IsLiveRef<M>::value)
+        return std::is_const<typename IsLiveRef<M>::Pointee>::value;
+    else
+        return false;
+}
+
 // Data members: reading a class-typed member gives a reference into the
 // object (const when the object is); writing assigns a converted copy.
 template <class T, class M, class C> class DataMember final : public i::GenericMember
@@ -455,7 +530,7 @@ public:
     {
         // A member pointing to a const object is read only too.
         if constexpr (std::is_const<M>::value || std::is_const<std::remove_pointer_t<M>>::value ||
-                      !std::is_copy_assignable<M>::value)
+                      PointsToConstLive<M>() || !std::is_copy_assignable<M>::value)
         {
             (void)owner;
             (void)valueIndex;
@@ -550,15 +625,25 @@ private:
     V m_Value;
 };
 
+template <class P> void AddPolicy(i::PolicyList* list, const P& policy)
+{
+    if constexpr (!IsMark<P>)
+        list->items[list->count++] = CHost::NewDeclaration<P>(policy);
+}
+// The run-time policies; marks are left out.
 template <class... P> i::PolicyList* MakePolicies(const P&... policies)
 {
-    static_assert(sizeof...(P) <= i::PolicyList::Capacity, "too many policies");
-    if constexpr (sizeof...(P) == 0)
+    constexpr size_t Count = ((IsMark<P> ? 0 : 1) + ... + 0);
+    static_assert(Count <= i::PolicyList::Capacity, "too many policies");
+    if constexpr (Count == 0)
+    {
+        ((void)policies, ...);
         return nullptr;
+    }
     else
     {
         i::PolicyList* list = CHost::NewDeclaration<i::PolicyList>();
-        ((list->items[list->count++] = CHost::NewDeclaration<P>(policies)), ...);
+        (AddPolicy(list, policies), ...);
         return list;
     }
 }
@@ -601,11 +686,13 @@ public:
 
     template <class... A, class... P> ClassDecl& Constructor(const P&... policies)
     {
+        detail::RefuseRawKeep<true, detail::TypeList<A...>, P...>();
         return AddConstructor<A...>(false, policies...);
     }
     // Never used to convert an argument implicitly.
     template <class... A, class... P> ClassDecl& ExplicitConstructor(const P&... policies)
     {
+        detail::RefuseRawKeep<true, detail::TypeList<A...>, P...>();
         return AddConstructor<A...>(true, policies...);
     }
     // A constructor through a function, scored as constructors are, for
@@ -613,16 +700,20 @@ public:
     // .Creator<&MakeWriter>() with T* MakeWriter(bool, bool) or T Centred(const Poly4&).
     template <auto F, class... P> ClassDecl& Creator(const P&... policies)
     {
+        detail::RefuseRawKeep<true, typename detail::Callable<decltype(F)>::Args, P...>();
         return AddCreator<F>(false, policies...);
     }
     // Never used to convert an argument implicitly.
     template <auto F, class... P> ClassDecl& ExplicitCreator(const P&... policies)
     {
+        detail::RefuseRawKeep<true, typename detail::Callable<decltype(F)>::Args, P...>();
         return AddCreator<F>(true, policies...);
     }
     // A member function (of T or a base) or a free function taking the object first.
     template <class F, class... P> ClassDecl& Method(const char* name, F f, const P&... policies)
     {
+        detail::RefuseRawKeep<!detail::ObjectCall<T, F>::Const, typename detail::ObjectCall<T, F>::Rest,
+                              P...>();
         m_Class->AddMethod(name, CHost::NewDeclaration<detail::MethodAdapter<T, F>>(
                                      name, f, detail::MakePolicies(policies...)));
         return *this;
@@ -648,6 +739,9 @@ public:
     template <class M, class C> ClassDecl& Member(const char* name, M C::*member)
     {
         static_assert(!std::is_function<M>::value, "Member binds data members; use Property for functions");
+        static_assert(!detail::HandsOverRaw<M>(),
+                      "a data member that points to a live object is a bw::misc::CLiveRef: a raw "
+                      "pointer outlives its object unchecked");
         m_Class->AddMember(name, CHost::NewDeclaration<detail::DataMember<T, M, C>>(member));
         return *this;
     }
@@ -660,6 +754,9 @@ public:
     }
     template <class G, class S> ClassDecl& Property(const char* name, G getter, S setter)
     {
+        static_assert(!detail::AnyHandedOverRaw(typename detail::ObjectCall<T, S>::Rest()),
+                      "a property setter keeps what it is given: a live object is set as a "
+                      "bw::misc::CLiveRef, never as a raw pointer");
         m_Class->AddMember(name, CHost::NewDeclaration<detail::PropertyMember<T, G, S>>(getter, setter));
         return *this;
     }
@@ -740,6 +837,7 @@ template <class T> ClassDecl<T> Class(const char* name)
 // A free function (overloads: several under one name).
 template <class F, class... P> i::GenericFunction* Function(const char* name, F f, const P&... policies)
 {
+    detail::RefuseRawKeep<true, typename detail::Callable<F>::Args, P...>();
     return CHost::NewDeclaration<detail::FunctionAdapter<F>>(name, f, detail::MakePolicies(policies...));
 }
 

@@ -57,7 +57,8 @@ int CollectUserdata(lua_State* L)
 // Outermost first: an inner container is looked at only while it exists.
 bool AnchorHolds(const ElementAnchor& anchor)
 {
-    return (!anchor.parent || AnchorHolds(*anchor.parent)) && anchor.holds(anchor.container, anchor.element);
+    return (!anchor.parent || AnchorHolds(*anchor.parent)) && AnchorIdentityHolds(anchor) &&
+           (!anchor.holds || anchor.holds(anchor.container, anchor.element));
 }
 
 // A method that is its name's only overload on the object's own class is

@@ -157,7 +157,7 @@ const char* NullObjectText(const CustomLuaVariable& record)
     if (record.anchor != AnchorGone)
         return "is null";
     const ElementAnchor& anchor = reinterpret_cast<const AnchoredLuaVariable&>(record).anchor;
-    return anchor.holds == &LiveObjectHolds ? "no longer exists" : "no longer exists in its container";
+    return anchor.holds ? "no longer exists in its container" : "no longer exists";
 }
 
 CHost::CHost()

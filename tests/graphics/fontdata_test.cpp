@@ -397,7 +397,7 @@ TEST(FontTest, DefaultFontAndMetricsCopiedFromTheTable)
     EXPECT_EQ(nullptr, blank.GetData());
     EXPECT_TRUE(blank.GetName().empty());
     EXPECT_EQ(bw::graphics::Color(255, 255, 255, 255), blank.GetColor());
-    EXPECT_EQ(nullptr, blank.Texture);
+    EXPECT_EQ(nullptr, blank.GetTexture());
     EXPECT_EQ(0, blank.GetPadding().Top);
     TestFont test(bwtest::LayoutFontSpec());
     const CFont& font = test.Font();

@@ -205,7 +205,7 @@ TEST_F(FontManagerTest, DeclarationsOfOneFileShareOneTable)
     EXPECT_EQ(bw::graphics::Color(0, 0, 255, 255), small->GetColor());
     EXPECT_EQ(bw::graphics::Color(255, 255, 255, 255), big->GetColor());
     EXPECT_EQ(std::string("small"), small->GetName().c_str());
-    EXPECT_EQ(m_Texture.get(), small->Texture);
+    EXPECT_EQ(m_Texture.get(), small->GetTexture());
     EXPECT_EQ(20, small->PixHeight);
     EXPECT_EQ(10, small->SpaceWidth);
     EXPECT_EQ(5, small->LineSpacing);

@@ -29,14 +29,15 @@ struct Part
 };
 
 // A box that owns its items and may drop them while scripts hold them.
-struct Item
+struct Item : bw::misc::CLiveObject
 {
+    explicit Item(int v) : value(v) {}
     int value;
 };
 struct Box
 {
     std::vector<std::unique_ptr<Item>> items;
-    void Fill() { items.emplace_back(new Item{7}); }
+    void Fill() { items.emplace_back(new Item(7)); }
     void Empty() { items.clear(); }
 };
 bool BoxHolds(const void* box, const void* item)
