@@ -93,6 +93,22 @@ TEST_F(AnimApi, ObjectsAndPathsThatTheirClipLetGoAreReported)
     ExpectReport("z = a.GetId()\nsame(z, nil)", "the object of GetId no longer exists in its container.");
 }
 
+// An object keeps another clip's path by a checked handle: once that clip
+// goes, the object has no path (it was a use after free).
+TEST_F(AnimApi, AnObjectWhosePathsClipWentHasNoPath)
+{
+    EXPECT_TRUE(Run("object = bw.misc.anim.CImageObject()\nroad = bw.misc.anim.CClip()\n"
+                    "same(road.Load('road', true), true)\n"
+                    "object.SetPath(road.FindObject('runner').GetPath())\n"
+                    "same(object.GetPath().GetType(), 'path')"));
+    // The path's handle keeps the runner, the runner the clip: each goes in
+    // the round after the one that finalised its keeper.
+    EXPECT_TRUE(Run("gone = setmetatable({road}, {__mode = 'v'})\nroad = nil\n"
+                    "for _ = 1, 8 do collectgarbage() end\nsame(gone[1], nil)"));
+    EXPECT_TRUE(Run("same(object.GetPath(), nil)\nobject.SetPos(bw.misc.FloatVector(3, 4))\n"
+                    "same(object.GetPos().X, 3)\nobject.Update()"));
+}
+
 TEST_F(AnimApi, ReadOnlyObjectsRefuseChanges)
 {
     EXPECT_TRUE(

@@ -20,6 +20,8 @@ CTimeManager* Time()
 {
     return g_Time.get();
 }
+// The engine's settings as a test finds them: made anew for each test.
+std::unique_ptr<bw::core::CSettings> g_Settings;
 bw::core::CSettings* EngineSettings()
 {
     return g_Settings.get();
@@ -56,10 +58,16 @@ class CoreApiTest : public CoreObjects, public bwtest::BoundApiTest
 protected:
     void SetUp() override
     {
+        g_Settings.reset(new bw::core::CSettings());
         Expose("Time", &Time);
         Expose("Settings", &EngineSettings);
         Expose("Audio", &Audio);
         Expose("Textures", &Textures);
+    }
+    void TearDown() override
+    {
+        lua.Run("collectgarbage(); collectgarbage()");
+        g_Settings.reset();
     }
 };
 } // namespace

@@ -120,6 +120,7 @@ TEST_F(AtomicFileTest, TheCommitHookRunsBeforeTheTargetIsReplaced)
     g_FolderAtHook.clear();
     const std::string target = m_Dir.File("saves.xml");
     bwtest::WriteFile(target, "old");
+    g_HookedTargets.clear();
     CAtomicFile::SetCommitHook(&RecordCommit);
     CAtomicFile file;
     const bool saved = file.Save(target, "new", 3);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,51 @@ int ValueOf(const Item& item)
     return item.value;
 }
 
+// A box whose one item is made anew in the same storage: the new item has
+// the old one's address.
+struct Shelf
+{
+    std::optional<Item> slot;
+    void Renew(int value)
+    {
+        slot.reset();
+        slot.emplace(value);
+    }
+};
+bool ShelfHolds(const void* shelf, const void* item)
+{
+    const Shelf& s = *static_cast<const Shelf*>(shelf);
+    return s.slot && &*s.slot == item;
+}
+Anchored<Item> Stored(Shelf& shelf)
+{
+    return {shelf.slot ? &*shelf.slot : nullptr, &ShelfHolds, &shelf};
+}
+void Renew(Shelf& shelf, int value)
+{
+    shelf.Renew(value);
+}
+// A handle to an item the engine let go of (a freed one).
+Item* Dangling()
+{
+    Item* item = new Item(1);
+    delete item;
+    return item;
+}
+// Keeps an item by a checked handle, as an engine object does.
+struct Keeper
+{
+    bw::misc::CLiveRef<Item> kept;
+};
+void Keep(Keeper& keeper, bw::misc::CLiveRef<Item> item)
+{
+    keeper.kept = item;
+}
+bw::misc::CLiveRef<Item> Kept(const Keeper& keeper)
+{
+    return keeper.kept;
+}
+
 std::string Take(TextSpan<char> text, unsigned n)
 {
     return std::string(text.data, std::min<size_t>(n, text.length));
@@ -97,6 +143,9 @@ protected:
                           .Method("Fill", &Box::Fill)
                           .Method("Empty", &Box::Empty)
                           .Method("First", &First))
+            .AddClass(Class<Shelf>("Shelf").Constructor<>().Method("Renew", &Renew).Method("Stored", &Stored))
+            .AddClass(Class<Keeper>("Keeper").Constructor<>().Method("Keep", &Keep).Method("Kept", &Kept))
+            .AddFunction(Function("Dangling", &Dangling))
             .AddFunction(Function("Take", &Take))
             .AddFunction(Function("WideLength", &WideLength));
         host.Declare(ns);
@@ -146,4 +195,41 @@ TEST_F(LifetimeTest, AnchoredObjectsThatTheirOwnerDroppedAreReported)
         "GenericClass::LuaMethodCallProxieFunction: error - the object of Value no longer exists in its "
         "container.\n",
         host.errors[0]);
+}
+
+TEST_F(LifetimeTest, AnElementIsKnownByItsIdentityNotItsAddress)
+{
+    EXPECT_EQ("", host.Run("s = t.Shelf()\ns.Renew(7)\ni = s.Stored()\nv = i.Value()\ns.Renew(8)\n"
+                           "w = i.Value()\nn = s.Stored().Value()"));
+    EXPECT_EQ("7", host.Eval("v"));
+    EXPECT_EQ("nil", host.Eval("w")); // the new item lies where the old one lay
+    EXPECT_EQ("8", host.Eval("n"));
+    ASSERT_EQ(1u, host.errors.size());
+    EXPECT_EQ(
+        "GenericClass::LuaMethodCallProxieFunction: error - the object of Value no longer exists in its "
+        "container.\n",
+        host.errors[0]);
+}
+
+TEST_F(LifetimeTest, AGoneObjectThatACallHandsOutIsReportedNotHandedOn)
+{
+    EXPECT_EQ("", host.Run("g = t.Dangling()"));
+    EXPECT_EQ("nil", host.Eval("g"));
+    ASSERT_EQ(1u, host.errors.size());
+    EXPECT_EQ("CreateCustomLuaVariable<ByPtr>: error - the t.Item handed out no longer exists.\n",
+              host.errors[0]);
+}
+
+TEST_F(LifetimeTest, AKeptHandleGivesItsObjectWhileItLivesAndNilAfter)
+{
+    EXPECT_EQ("", host.Run("s = t.Shelf()\ns.Renew(4)\nk = t.Keeper()\nk.Keep(s.Stored())\n"
+                           "a = k.Kept().Value()\ns.Renew(5)\nb = k.Kept()\nk.Keep(nil)\nc = k.Kept()"));
+    EXPECT_EQ("4", host.Eval("a"));
+    EXPECT_EQ("nil", host.Eval("b"));
+    EXPECT_EQ("nil", host.Eval("c"));
+    EXPECT_TRUE(host.errors.empty());
+    // Named as the object's pointer.
+    EXPECT_EQ("", host.Run("t.Keeper().Keep(1)"));
+    ASSERT_EQ(1u, host.errors.size());
+    EXPECT_NE(std::string::npos, host.errors[0].find("Keep(t.Item*)\n")) << host.errors[0];
 }
