@@ -94,10 +94,12 @@ bool TargetName(lua_State* L, std::string& name)
 }
 
 // A new userdata that refers to an object another one already shows; it owns
-// nothing and keeps the original alive.
-void PushView(CHost& host, lua_State* L, i::GenericClass* target, void* object, bool isConst, bool hold)
+// nothing, keeps the original alive and checks what the original checks (a
+// live object's identity, an element's container): the object goes for both.
+void PushView(CHost& host, lua_State* L, i::GenericClass* target, void* object, bool isConst, bool hold,
+              const CustomLuaVariable* original)
 {
-    CustomLuaVariable* record = target->CreateUserdata(host, L);
+    CustomLuaVariable* record = target->CreateUserdata(host, L, AnchorOf(original));
     record->object = object;
     record->owned = 0;
     record->isConst = isConst ? 1 : 0;
@@ -133,7 +135,7 @@ int Cast(CHost& host, lua_State* L)
         lua_pushnil(L);
         return 1;
     }
-    PushView(host, L, target, object, record->isConst, true);
+    PushView(host, L, target, object, record->isConst, true, record);
     return 1;
 }
 
@@ -161,7 +163,7 @@ int CastUnsafe(CHost& host, lua_State* L)
     // A raw address: the script vouches for what lies there.
     if (light)
     {
-        PushView(host, L, target, lua_touserdata(L, 1), false, false);
+        PushView(host, L, target, lua_touserdata(L, 1), false, false, nullptr);
         return 1;
     }
     // An object goes up to a base, or down to a class derived from its own
@@ -178,7 +180,7 @@ int CastUnsafe(CHost& host, lua_State* L)
             lua_pushnil(L);
         return record->object ? 0 : 1;
     }
-    PushView(host, L, target, object, record->isConst, false);
+    PushView(host, L, target, object, record->isConst, false, record);
     return 1;
 }
 } // namespace

@@ -233,3 +233,18 @@ TEST_F(LifetimeTest, AKeptHandleGivesItsObjectWhileItLivesAndNilAfter)
     ASSERT_EQ(1u, host.errors.size());
     EXPECT_NE(std::string::npos, host.errors[0].find("Keep(t.Item*)\n")) << host.errors[0];
 }
+
+TEST_F(LifetimeTest, AViewOfAnObjectChecksWhatTheObjectChecks)
+{
+    EXPECT_EQ("",
+              host.Run("s = t.Shelf()\ns.Renew(7)\nview = __cast(s.Stored(), 't.Item')\nv = view.Value()\n"
+                       "s.Renew(8)\nw = view.Value()\nagain = __cast(view, 't.Item')"));
+    EXPECT_EQ("7", host.Eval("v"));
+    EXPECT_EQ("nil", host.Eval("w"));
+    EXPECT_EQ("nil", host.Eval("again")); // a view of a view that lost its object
+    ASSERT_EQ(1u, host.errors.size());
+    EXPECT_EQ(
+        "GenericClass::LuaMethodCallProxieFunction: error - the object of Value no longer exists in its "
+        "container.\n",
+        host.errors[0]);
+}
