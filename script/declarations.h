@@ -231,6 +231,8 @@ public:
     // The function's own entry while it is its name's only overload, called
     // from the name's entry slot with the overload set; null for none.
     SlotEntry m_Entry;
+    // Times the engine function was reached (its arguments read).
+    mutable uint64_t m_Calls = 0;
 };
 
 class GenericMethod
@@ -267,6 +269,8 @@ public:
     // object's own class (upvalues as LuaMethodCallProxieFunction's); null
     // for none.
     lua_CFunction m_Entry;
+    // Times the engine function was reached on a live object (its arguments read).
+    mutable uint64_t m_Calls = 0;
 };
 
 // A new engine object from the arguments at call.first, or null (reported).
@@ -289,6 +293,8 @@ public:
     PolicyList* m_Policies;
     uint8_t m_Explicit; // never used to convert an argument implicitly
     int m_ParameterCount;
+    // Objects it made, also implicitly for an argument.
+    mutable uint64_t m_Calls = 0;
 };
 
 class GenericMember

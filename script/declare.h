@@ -189,14 +189,15 @@ template <class... A> struct Params
     }
 };
 
-// Reads the arguments, calls fn with them and pushes its result; nothing is
-// called when an argument cannot be read.
+// Reads the arguments, calls fn with them (counted in calls) and pushes its
+// result; nothing is called when an argument cannot be read.
 template <class R, class... A, class Fn, size_t... I>
-int InvokeWith(CallContext& call, Fn&& fn, std::index_sequence<I...>)
+int InvokeWith(CallContext& call, Fn&& fn, std::index_sequence<I...>, uint64_t& calls)
 {
     typename Params<A...>::Holders holders;
     if (!Params<A...>::Extract(call, holders, std::index_sequence<I...>()))
         return 0;
+    ++calls;
     if constexpr (std::is_void<R>::value)
     {
         fn(Arg<A>::Get(std::get<I>(holders))...);
@@ -310,7 +311,8 @@ private:
     {
         return i::RunGuarded<Params<A...>::Plain>(
             call, policies, m_FullName,
-            [&]() { return InvokeWith<R, A...>(call, m_Function, std::index_sequence_for<A...>()); });
+            [&]()
+            { return InvokeWith<R, A...>(call, m_Function, std::index_sequence_for<A...>(), m_Calls); });
     }
 
     F m_Function;
@@ -375,7 +377,7 @@ private:
                     call,
                     [&](auto&&... args) -> R
                     { return Shape::Invoke(m_Function, object, std::forward<decltype(args)>(args)...); },
-                    std::index_sequence_for<A...>());
+                    std::index_sequence_for<A...>(), m_Calls);
             });
     }
 
@@ -423,7 +425,7 @@ public:
                         return Shape::Invoke(m_Function, const_cast<T*>(&self),
                                              std::forward<decltype(args)>(args)...);
                     },
-                    std::index_sequence_for<Self, A...>());
+                    std::index_sequence_for<Self, A...>(), m_Calls);
             });
     }
 
@@ -446,7 +448,8 @@ public:
     {
         return i::RunGuarded<Params<A...>::Plain>(
             call, m_Policies, m_Name,
-            [&]() { return InvokeWith<R, A...>(call, m_Function, std::index_sequence_for<A...>()); });
+            [&]()
+            { return InvokeWith<R, A...>(call, m_Function, std::index_sequence_for<A...>(), m_Calls); });
     }
 
 private:

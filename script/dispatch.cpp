@@ -490,6 +490,7 @@ int GenericClass::ConstructorCallDispatcher(CHost& host, lua_State* L)
                                      void* object = c->m_Create(call);
                                      if (!object)
                                          return 0;
+                                     ++c->m_Calls;
                                      record->object = object;
                                      if (m_Hooks.Hold(object))
                                          record->held = 1;

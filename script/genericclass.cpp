@@ -559,6 +559,8 @@ void* GenericClass::ConstructObjectFrom(CallContext& call, int index) const
         if (c->m_Policies && !c->m_Policies->RunBefore(inner))
             return nullptr;
         void* object = c->m_Create(inner);
+        if (object)
+            ++c->m_Calls;
         if (c->m_Policies)
             c->m_Policies->RunAfter(inner, 1);
         return object;

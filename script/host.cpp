@@ -739,7 +739,7 @@ std::vector<CHost::Callable> CHost::ListCallables()
     for (const auto& set : m_Functions)
         for (const i::GenericFunction* f : set.second.functions)
             all.push_back(Callable{Callable::Function, "", f->m_FullName.c_str(), f->m_ParameterCount,
-                                   f->m_Signature(*this).c_str(), false});
+                                   f->m_Signature(*this).c_str(), false, f->m_Calls});
     std::vector<const i::GenericClass*> seen;
     for (const i::GenericClass* cls : m_ByIndex)
     {
@@ -750,14 +750,15 @@ std::vector<CHost::Callable> CHost::ListCallables()
         const std::string owner = cls->m_FullName.c_str();
         for (const i::GenericConstructor* c : cls->Constructors())
             all.push_back(Callable{Callable::Constructor, owner, cls->m_ShortName.c_str(),
-                                   c->m_ParameterCount, c->m_Signature(*this).c_str(), false});
+                                   c->m_ParameterCount, c->m_Signature(*this).c_str(), false, c->m_Calls});
         for (const i::GenericClass::MethodEntry& m : cls->Methods())
             all.push_back(Callable{Callable::Method, owner, m.name, m.method->m_ParameterCount,
-                                   m.method->m_Signature(*this).c_str(), m.method->m_IsConst != 0});
+                                   m.method->m_Signature(*this).c_str(), m.method->m_IsConst != 0,
+                                   m.method->m_Calls});
         for (const i::GenericClass::OperatorEntry& op : cls->Operators())
             all.push_back(Callable{Callable::Operator, owner, i::OperatorNames[op.op],
                                    op.method->m_ParameterCount, op.method->m_Signature(*this).c_str(),
-                                   op.method->m_IsConst != 0});
+                                   op.method->m_IsConst != 0, op.method->m_Calls});
     }
     return all;
 }

@@ -115,6 +115,9 @@ public:
         int parameters;
         std::string parameterTexts;
         bool isConst;
+        // Times it ran so far: a function or constructor, a method on a
+        // live object with arguments it could read.
+        uint64_t calls;
     };
     std::vector<Callable> ListCallables();
 

@@ -102,6 +102,7 @@ CLua* CLua::GetLua(const std::string& name)
 
 void CLua::ReportError(const char* format, ...)
 {
+    ++m_Reports;
     std::vector<char> text(ErrorTextSize);
     va_list args;
     va_start(args, format);

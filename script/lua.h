@@ -93,12 +93,15 @@ public:
     void ReportError(const char* format, ...) override __attribute__((format(printf, 2, 3)));
     // Reports the error value on top of the stack (any type) and pops it.
     virtual void ReportLuaError();
+    // The reports made so far.
+    uint64_t GetReportCount() const { return m_Reports; }
 
 private:
     void StepCollection();
     bool RunChunk();
 
     lua_State* m_State;
+    uint64_t m_Reports = 0;
     std::string m_Name;
     std::unique_ptr<misc::CFileWatcher> m_Watcher;
     unsigned m_CollectionSteps;
