@@ -116,6 +116,9 @@ CBaseWidget::~CBaseWidget()
             child->DetachFromParent();
         }
     m_Children.clear();
+    // A parent's layout may hold the box on: it no longer has an owner.
+    if (m_LayoutBox)
+        m_LayoutBox->ForgetOwner();
     m_LayoutBox.reset();
 }
 

@@ -48,6 +48,9 @@ public:
     void RemoveWidget(const LayoutBoxPtr& box);
 
     CBaseWidget* GetOwner() const { return m_Owner; }
+    // The owner goes; a parent's layout that holds the box on measures and
+    // places it without one.
+    void ForgetOwner() { m_Owner = nullptr; }
     const std::list<LayoutBoxPtr>& GetEntries() const { return m_Entries; }
     void AddEntry(const LayoutBoxPtr& entry) { m_Entries.push_back(entry); }
     misc::Vector<float> GetBoxSize() const { return misc::Vector<float>(m_Width, m_Height); }

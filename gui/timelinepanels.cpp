@@ -288,7 +288,8 @@ void CTimeLineWidget::ApplyHorizontalScroll()
 void CTimeLineWidget::ApplyScroll()
 {
     IScrollBar* vertical = Vertical();
-    if (!vertical || !m_BarsContainer)
+    // A layout without its scale panel or labels scrolls nothing.
+    if (!vertical || !m_BarsContainer || !m_ScalePanel || !m_LabelsContainer)
         return;
     IScrollBar* horizontal = Horizontal();
     const float w = ContentWidth(), h = ContentHeight();
