@@ -9,6 +9,8 @@
 #include "bindings/bindings.h"
 #include "bindings/bindquest.h"
 #include "core/messagebox.h"
+#include "gui/widgetfactory.h"
+#include "quest/cursor.h"
 #include "quest/threadmanager.h"
 #include "script/lua.h"
 #include "tests/bindings/callall.h"
@@ -70,13 +72,16 @@ std::string NamespaceOf()
 
 // What the suite must not call here: a modal loop waits for a window that
 // nobody closes; states that the suite would make by the thousand (each with
-// the whole API bound) leave no script memory to the calls under test. The
-// rows of other namespaces run with plausible arguments.
+// the whole API bound), or the whole API bound into this state again, leave
+// no script memory to the calls under test; the state's own methods would run
+// the probes as scripts in it. The rows of other namespaces run with
+// plausible arguments.
 std::string Skipped(const std::string& name)
 {
     return NamespaceOf() +
            "return function(row)\n"
-           "  if row.name == 'DoModal' or row.owner == 'bw.lua.CLua' or row.name == 'qe.StartLevel' then\n"
+           "  if row.name == 'DoModal' or row.owner == 'bw.lua.CLua' or row.name == 'qe.StartLevel' or\n"
+           "     row.name == 'bw.lua.BindBW' then\n"
            "    return true\n"
            "  end\n"
            "  return namespaceOf(row) ~= '" +
@@ -85,12 +90,78 @@ std::string Skipped(const std::string& name)
            "end\n";
 }
 
+// What no script of this state can reach, and why. The game's states reach
+// what the application makes (tests/game/callall_test.cpp).
+std::vector<bwtest::ListedRows> NotCallableHere()
+{
+    const char* const App = "made by the application, which this state has not (the game's states call it)";
+    return {
+        // Not to run here (see Skipped).
+        {"bw.lua.CLua(", "must not run here: a state made by the thousand, each with the whole API bound"},
+        {"bw.lua.CLua.CheckFileChanges(", "must not run here: the state's own methods"},
+        {"bw.lua.CLua.GetId(", "must not run here: the state's own methods"},
+        {"bw.lua.CLua.LoadLuaScripts(", "must not run here: the state's own methods"},
+        {"bw.lua.CLua.LoadScript(", "must not run here: the state's own methods"},
+        {"bw.lua.CLua.Run(", "must not run here: the state's own methods would run the probes in it"},
+        {"bw.lua.BindBW(", "must not run here: the whole API bound into this state again"},
+        {"bw.gui.CBaseWindow.DoModal(", "must not run here: it waits for a window that nobody closes"},
+        {"qe.StartLevel(", "must not run here: it starts a quest of its own"},
+        // What only the application makes.
+        {"bw.core.CApplication.", App},
+        {"bw.core.CAudioManager.", App},
+        {"bw.core.CFontManager.", App},
+        {"bw.core.CTextureManager.", App},
+        {"bw.core.CTimeManager.", App},
+        {"bw.core.CTimer.", "timers come from the time manager, which the application makes"},
+        {"bw.core.CGroupTimer.", "timer groups come from the time manager, which the application makes"},
+        {"bw.graphics.CRenderer.Apply", App},
+        {"bw.graphics.CRenderer.BeginScene(", App},
+        {"bw.graphics.CRenderer.EndScene(", App},
+        {"bw.graphics.CRenderer.Get", App},
+        {"bw.graphics.CRenderer.InitWindow(", App},
+        {"bw.graphics.CRenderer.Is", App},
+        {"bw.graphics.CRenderer.Pop", App},
+        {"bw.graphics.CRenderer.Push", App},
+        {"bw.graphics.CRenderer.Render", App},
+        {"bw.graphics.CRenderer.Set", App},
+        {"bw.graphics.CRenderer.UpdateWindowInfo(", App},
+        {"bw.graphics.CSurface.",
+         "surfaces come from the texture manager's textures, which the application makes"},
+        {"bw.graphics.CFont.", "fonts come from the font manager, which the application makes"},
+        {"bw.gui.CWidgetManager.", App},
+        // What no script can choose.
+        {"bw.graphics.CRenderer.ResolutionsT.assign(const unknown type&",
+         "takes iterators of a class that is not declared: no script holds one"},
+        {"bw.graphics.CRenderer.ResolutionsT.insert(const bw.graphics.CRenderer.ResolutionsT.iterator&, "
+         "const "
+         "unknown type&",
+         "takes iterators of a class that is not declared: no script holds one"},
+        {"bw.misc.anim.CClipObject.Load(",
+         "takes a clip record, a class no script can name, and a path helper no script can make"},
+        {"std.string.rfind(char, unsigned)",
+         "a one-character string fits rfind(const char*, unsigned) as well: the call is ambiguous"},
+        {"std.string.__eq(const char*",
+         "the object is the second operand: operators run on their first only"},
+        {"std.string.__concat(const char*",
+         "the object is the second operand: operators run on their first only"},
+        {"std.wstring.__eq(const wchar_t*",
+         "the object is the second operand: operators run on their first only"},
+        {"std.wstring.__concat(const wchar_t*",
+         "the object is the second operand: operators run on their first only"},
+    };
+}
+
+// What scripts of this state start from beyond what constructors make.
+const std::string Seeds = std::string("local seeds = {}\n") + bwtest::CallAllSeeds + "return seeds\n";
+
 // The state with the whole script API, in a folder of its own.
 class CallAllState : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
+        bw::gui::RegisterGuiWidgets();
+        bwtest::WriteFile("timeline.xml", bwtest::CallAllTimeLineLayout);
         bw::bindings::InstallScriptApi();
         m_Lua.reset(new CountingLua());
         bw::lua::CLua::BindBW(*m_Lua);
@@ -107,6 +178,8 @@ protected:
         qe::CLuaThreadManager::Instance()->Clear();
         m_Lua.reset();
         bw::lua::CLua::SetScriptApi(bw::lua::CLua::ScriptApi());
+        // The quest's cursor as a new process finds it (hints, offsets, switches).
+        *qe::CCursor::Instance() = qe::CCursor();
     }
 
     bwtest::WorkingDir m_Dir;
@@ -128,15 +201,29 @@ std::string TestName(const ::testing::TestParamInfo<const char*>& param)
     return name;
 }
 
-TEST_P(CallAll, EveryCallableOfTheNamespaceTakesEveryKindOfArgument)
+// The longest of the namespaces that names the row's function or class.
+std::string NamespaceOfRow(const bwtest::CallAllRow& row)
 {
-    const bwtest::CallAllCounts counts = bwtest::RunCallAll(*m_Lua, Skipped(GetParam()), "return {}");
-    std::cout << "calls " << counts.calls << ", exercised " << counts.exercised << ", objects "
-              << counts.objects << ", calls out of memory " << counts.outOfMemory << ", reports "
-              << m_Lua->reports << "\n";
-    EXPECT_GT(counts.exercised, 0);
-    EXPECT_GT(counts.objects, 50);
-    EXPECT_GT(m_Lua->reports, 0u);
+    const std::string name = row.kind == "function" ? row.label.substr(0, row.label.find('(')) : row.owner;
+    std::string best;
+    for (const char* ns : Namespaces)
+    {
+        const std::string prefix = std::string(ns) + ".";
+        if (prefix.size() > best.size() + 1 && name.compare(0, prefix.size(), prefix) == 0)
+            best = ns;
+    }
+    return best;
+}
+
+TEST_P(CallAll, EveryCallableOfTheNamespaceIsCalledWithEveryKindOfArgument)
+{
+    const bwtest::CallAllResult result =
+        bwtest::RunCallAll(*m_Lua, Skipped(GetParam()), Seeds, [this] { return double(m_Lua->reports); });
+    std::cout << "calls " << result.calls << ", objects " << result.objects << ", calls out of memory "
+              << result.outOfMemory << ", reports " << m_Lua->reports << "\n";
+    const std::string ns = GetParam();
+    bwtest::ExpectEveryRowCalledOrListed(
+        result, [&](const bwtest::CallAllRow& row) { return NamespaceOfRow(row) == ns; }, NotCallableHere());
 }
 
 INSTANTIATE_TEST_SUITE_P(Namespaces, CallAll, ::testing::ValuesIn(Namespaces), &TestName);

@@ -102,7 +102,8 @@ TEST_F(StoredReferenceTest, HoldersOfTimersInARemovedGroupGoOnWithoutThem)
     const bwtest::LifetimeCase cases[] = {
         // The video player's own timer goes with its group; then the player.
         {"g = test.Time().AttachGroupTimer('stored', nil); v = bw.graphics.CVideoPlayer(g)",
-         "test.Time().RemoveGroupTimer(g)", "v.Update()\nassert(v.GetTime() == 0)\nv = nil\ncollectgarbage()", ""},
+         "test.Time().RemoveGroupTimer(g)", "v.Update()\nassert(v.GetTime() == 0)\nv = nil\ncollectgarbage()",
+         ""},
         // A colour change whose timer went runs to its end.
         {"g = test.Time().AttachGroupTimer('stored', nil)\n"
          "e = bw.gui.CColorChangeEffect(bw.graphics.Color(10, 20, 30), 1000, 0, g)\n"
@@ -115,8 +116,8 @@ TEST_F(StoredReferenceTest, HoldersOfTimersInARemovedGroupGoOnWithoutThem)
          "e = bw.gui.CPositionChangeEffect(bw.misc.FloatVector(5, 6), 1000, 0, g)\n"
          "w = bw.gui.CWidget('w', 0, 0)",
          "g.Destroy()",
-         "e.InitWidget(w)\ne.UpdateWidget(w)\nassert(w.GetOffset().X == 5 and w.GetOffset().Y == 6)\ne = nil\n"
-         "collectgarbage()",
+         "e.InitWidget(w)\ne.UpdateWidget(w)\nassert(w.GetOffset().X == 5 and w.GetOffset().Y == 6)\n"
+         "e = nil\ncollectgarbage()",
          ""},
         // A fade whose timer went ends.
         {"g = test.Time().AttachGroupTimer('stored', nil)\n"
@@ -128,7 +129,8 @@ TEST_F(StoredReferenceTest, HoldersOfTimersInARemovedGroupGoOnWithoutThem)
         // The thread manager's group, and a new group made where it lay.
         {"g = test.Time().AttachGroupTimer('stored', nil)\nqe.g_LuaThreadManager.Instance().SetTimer(g)",
          "test.Time().RemoveGroupTimer(g)\ng = test.Time().AttachGroupTimer('stored', nil)",
-         "assert(qe.g_LuaThreadManager.Instance().GetElapsedTime() == 0)\ntest.Time().RemoveGroupTimer(g)", ""},
+         "assert(qe.g_LuaThreadManager.Instance().GetElapsedTime() == 0)\ntest.Time().RemoveGroupTimer(g)",
+         ""},
     };
     bwtest::ExpectSafeAfterRelease(lua, cases);
 }

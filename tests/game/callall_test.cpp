@@ -27,33 +27,89 @@
 namespace
 {
 // What must not run here: a modal loop waits for a window that nobody
-// closes; a state made by the thousand (each with the whole API bound)
-// leaves no script memory to the calls under test; a level started runs
-// a quest of its own.
+// closes; a state made by the thousand (each with the whole API bound), or
+// the whole API bound into a state of the game again, leaves no script
+// memory to the calls under test; the states' own methods would run the
+// probes as scripts in them; a level started runs a quest of its own.
 const char* const Skipped =
     "return function(row)\n"
-    "  return row.name == 'DoModal' or row.owner == 'bw.lua.CLua' or row.name == 'qe.StartLevel'\n"
+    "  return row.name == 'DoModal' or row.owner == 'bw.lua.CLua' or row.name == 'qe.StartLevel' or\n"
+    "    row.name == 'bw.lua.BindBW'\n"
     "end\n";
 
 // The game's own objects: its application (as the engine's and as the
 // game's), the managers and what they hold; in a level, its quest, level,
 // scenes and window too. A state without the engine's API gives none.
-const char* const Seeds =
-    "if not (bw and bw.core) then return {} end\n"
-    "local app = bw.core.g_Application\n"
-    "local seeds = {app, app.GetRenderer(), app.GetSettings(), app.GetResourceDeclarations(),\n"
-    "  app.GetTimeManager(), app.GetTextureManager(), app.GetFontManager(), app.GetAudioManager(),\n"
-    "  app.GetWidgetManager(), app.GetMainWindow(), app.GetTopWindow(),\n"
-    "  app.GetFontManager().GetItem('sans16'), app.GetTextureManager().GetItem('font_sans16')}\n"
-    "for _, value in ipairs({sample and sample.app, sample and sample.level_window, sample_quest,\n"
-    "                        current_level}) do\n"
-    "  seeds[#seeds + 1] = value\n"
-    "end\n"
-    "return seeds\n";
+const std::string Seeds =
+    std::string("if not (bw and bw.core) then return {} end\n"
+                "local app = bw.core.g_Application\n"
+                "local time = app.GetTimeManager()\n"
+                "local seeds = {app, app.GetRenderer(), app.GetSettings(), "
+                "app.GetResourceDeclarations(),\n"
+                "  time, app.GetTextureManager(), app.GetFontManager(), app.GetAudioManager(),\n"
+                "  app.GetWidgetManager(), app.GetMainWindow(), app.GetTopWindow(),\n"
+                "  app.GetFontManager().GetItem('sans16'), "
+                "app.GetTextureManager().GetItem('font_sans16'),\n"
+                "  time.AttachGroupTimer('callall', nil), time.AttachTimer(nil)}\n"
+                "seeds[#seeds + 1] = seeds[#seeds - 1].AttachTimer()\n"
+                "-- The application as the game's, where the game's API is bound.\n"
+                "seeds[#seeds + 1] = game and game.CApp and __cast(app, 'game.CApp') or nil\n"
+                "for _, value in ipairs({sample and sample.app, sample and sample.level_window, "
+                "sample_quest,\n"
+                "                        current_level}) do\n"
+                "  seeds[#seeds + 1] = value\n"
+                "end\n") +
+    bwtest::CallAllSeeds + "return seeds\n";
+
+// What no script of the game's states can reach, and why.
+std::vector<bwtest::ListedRows> NotCallableInTheGame(bool levelState = false)
+{
+    std::vector<bwtest::ListedRows> listed = {
+        // Not to run here (see Skipped).
+        {"bw.lua.CLua(", "must not run here: a state made by the thousand, each with the whole API bound"},
+        {"bw.lua.CLua.CheckFileChanges(", "must not run here: the states' own methods"},
+        {"bw.lua.CLua.GetId(", "must not run here: the states' own methods"},
+        {"bw.lua.CLua.LoadLuaScripts(", "must not run here: the states' own methods"},
+        {"bw.lua.CLua.LoadScript(", "must not run here: the states' own methods"},
+        {"bw.lua.CLua.Run(", "must not run here: the states' own methods would run the probes in them"},
+        {"bw.lua.BindBW(", "must not run here: the whole API bound into a state of the game again"},
+        {"bw.gui.CBaseWindow.DoModal(", "must not run here: it waits for a window that nobody closes"},
+        {"qe.StartLevel(", "must not run here: it starts a quest of its own"},
+        // What no script can choose.
+        {"bw.graphics.CRenderer.ResolutionsT.assign(const unknown type&",
+         "takes iterators of a class that is not declared: no script holds one"},
+        {"bw.graphics.CRenderer.ResolutionsT.insert(const bw.graphics.CRenderer.ResolutionsT.iterator&, "
+         "const "
+         "unknown type&",
+         "takes iterators of a class that is not declared: no script holds one"},
+        {"bw.misc.anim.CClipObject.Load(",
+         "takes a clip record, a class no script can name, and a path helper no script can make"},
+        {"std.string.rfind(char, unsigned)",
+         "a one-character string fits rfind(const char*, unsigned) as well: the call is ambiguous"},
+        {"std.string.__eq(const char*",
+         "the object is the second operand: operators run on their first only"},
+        {"std.string.__concat(const char*",
+         "the object is the second operand: operators run on their first only"},
+        {"std.wstring.__eq(const wchar_t*",
+         "the object is the second operand: operators run on their first only"},
+        {"std.wstring.__concat(const wchar_t*",
+         "the object is the second operand: operators run on their first only"},
+    };
+    // The game's own application object reaches only the main state (as
+    // sample.app); game.CApp declares no base that a cast could take.
+    if (levelState)
+        listed.push_back({"game.CApp.", "nothing hands the game's application to this state"});
+    return listed;
+}
 
 class GameCallAllTest : public bwtest::GameInProcessTest
 {
 protected:
+    void SetUp() override
+    {
+        GameInProcessTest::SetUp();
+        bwtest::WriteFile("timeline.xml", bwtest::CallAllTimeLineLayout);
+    }
     void TearDown() override
     {
         // What the script was told last, when the suite did not run through.
@@ -109,20 +165,18 @@ protected:
             ++count;
         return count;
     }
-    // The suite in the state; then the game draws on.
-    void RunIn(const char* state)
+    // The suite in the state: every row called or listed; then the game draws on.
+    void RunIn(const char* state, const std::vector<bwtest::ListedRows>& listed)
     {
         bw::lua::CLua* lua = bw::lua::CLua::GetLua(state);
         ASSERT_NE(lua, nullptr);
         NoteTheTimersBeforeTheCalls();
-        const bwtest::CallAllCounts counts = bwtest::RunCallAll(*lua, Skipped, Seeds);
-        const size_t reports = Reports();
-        std::cout << "calls " << counts.calls << ", exercised " << counts.exercised << ", objects "
-                  << counts.objects << ", calls out of memory " << counts.outOfMemory << ", reports "
-                  << reports << "\n";
-        EXPECT_GT(counts.calls, 10000);
-        EXPECT_GT(counts.objects, 50);
-        EXPECT_GT(reports, 1000u);
+        const bwtest::CallAllResult result =
+            bwtest::RunCallAll(*lua, Skipped, Seeds, [lua] { return double(lua->GetReportCount()); });
+        std::cout << "calls " << result.calls << ", objects " << result.objects << ", calls out of memory "
+                  << result.outOfMemory << ", reports " << Reports() << "\n";
+        bwtest::ExpectEveryRowCalledOrListed(
+            result, [](const bwtest::CallAllRow&) { return true; }, listed);
         m_Play.FrameAt(m_Play.time + 16);
         EXPECT_TRUE(m_Play.Holds("main", "bw.core.g_Application.GetRenderer()"));
     }
@@ -134,7 +188,7 @@ protected:
 TEST_F(GameCallAllTest, EveryCallableTakesEveryKindOfArgumentAtTheMenu)
 {
     ASSERT_NO_FATAL_FAILURE(StartToTheMenu());
-    RunIn("main");
+    RunIn("main", NotCallableInTheGame());
 }
 
 TEST_F(GameCallAllTest, EveryCallableTakesEveryKindOfArgumentInTheLevel)
@@ -142,7 +196,7 @@ TEST_F(GameCallAllTest, EveryCallableTakesEveryKindOfArgumentInTheLevel)
     ASSERT_TRUE(m_Play.StartApp());
     ASSERT_TRUE(m_Play.Holds("main", "StartGame(OpenLevelWindow()) == 1"));
     m_Play.FrameAt(m_Play.time + 16);
-    RunIn("main");
+    RunIn("main", NotCallableInTheGame());
 }
 
 TEST_F(GameCallAllTest, EveryCallableOfTheLevelsStateTakesEveryKindOfArgument)
@@ -150,6 +204,6 @@ TEST_F(GameCallAllTest, EveryCallableOfTheLevelsStateTakesEveryKindOfArgument)
     ASSERT_TRUE(m_Play.StartApp());
     ASSERT_TRUE(m_Play.Holds("main", "StartGame(OpenLevelWindow()) == 1"));
     m_Play.FrameAt(m_Play.time + 16);
-    RunIn("qe_level");
+    RunIn("qe_level", NotCallableInTheGame(true));
 }
 } // namespace

@@ -45,8 +45,8 @@ TEST(KeptObjects, AListWhoseFontWentAddsNoLines)
 TEST(KeptObjects, ATreeWhoseFontAndCheckTextureWentDrawsNoRows)
 {
     auto font = std::make_unique<TestFont>(LayoutFontSpec());
-    auto check = std::make_unique<bw::graphics::CTexture>(nullptr, 8, 8,
-                                                          std::vector<bw::graphics::UVRect>(2));
+    auto check =
+        std::make_unique<bw::graphics::CTexture>(nullptr, 8, 8, std::vector<bw::graphics::UVRect>(2));
     boost::intrusive_ptr<CTreeWidget> tree(new CTreeWidget());
     tree->SetFont(&font->Font());
     tree->SetCheckTexture(check.get());
