@@ -36,6 +36,21 @@ public:
 
     T* Get() { return m_Held; }
     const T* Get() const { return m_Held; }
+    // Takes held over (as the constructor does) in place of what it held,
+    // which goes.
+    void Reset(T* held)
+    {
+        if (held == m_Held)
+            return;
+        if (m_Held)
+            m_Held->DestroyHeld(&m_Held);
+        Take(held);
+    }
+    // A clone of what other holds (as the copy does), or nothing.
+    void CloneFrom(const CHeldTimerWrapper& other)
+    {
+        Reset(other.m_Held ? other.m_Held->Clone(nullptr) : nullptr);
+    }
 
 private:
     void Take(T* held)

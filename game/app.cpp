@@ -85,8 +85,8 @@ struct CApp::FrameCounter
 };
 
 CApp::CApp()
-    : m_MainTimer(nullptr), m_FileWatcher(new bw::misc::CFileWatcher(true, 1000)), m_State(StateNormal),
-      m_SavesDisabled(false), m_DesignWidth(1024), m_DesignHeight(768), m_ReplaySaved(false), m_KeysFps(60),
+    : m_FileWatcher(new bw::misc::CFileWatcher(true, 1000)), m_State(StateNormal), m_SavesDisabled(false),
+      m_DesignWidth(1024), m_DesignHeight(768), m_ReplaySaved(false), m_KeysFps(60),
       m_Counter(new FrameCounter())
 {
     RegisterWindowEffects();

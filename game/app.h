@@ -6,6 +6,7 @@
 
 #include "app/application.h"
 #include "core/bwstring.h"
+#include "core/liveobject.h"
 
 #include <memory>
 #include <string>
@@ -77,7 +78,8 @@ public:
     const char* GetStateLevel() const { return m_StateLevel.c_str(); }
     bool AreSavesDisabled() const { return m_SavesDisabled; }
     bw::lua::CLua* GetLua() const { return m_Lua.get(); }
-    bw::core::CGroupTimer* GetMainTimer() const { return m_MainTimer; }
+    // Null once removed (scripts reach it by its id, "main").
+    bw::core::CGroupTimer* GetMainTimer() const { return m_MainTimer.Get(); }
     const std::wstring& GetSavesFolder() const { return m_SavesFolder; }
     // The frame limit of the Page Up and Page Down keys.
     unsigned GetKeysFrameLimit() const { return m_KeysFps; }
@@ -98,7 +100,7 @@ private:
     void HandleDebugKey(unsigned key);
     void DrawFrameCounter(bw::graphics::CRenderer* renderer);
 
-    bw::core::CGroupTimer* m_MainTimer;
+    bw::misc::CLiveRef<bw::core::CGroupTimer> m_MainTimer;
     std::unique_ptr<bw::lua::CLua> m_Lua;
     std::unique_ptr<bw::misc::CFileWatcher> m_FileWatcher;
     std::wstring m_WorkingFolder;

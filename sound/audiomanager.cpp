@@ -105,7 +105,7 @@ void CAudioManager::LoadDeclarations(const sound::CSoundDeclarations& table)
     for (int i = 0; i < table.GetCount(); ++i)
     {
         const sound::SoundDeclaration record = table.GetRecord(i);
-        CSoundType type(m_TimerGroup);
+        CSoundType type(m_TimerGroup.Get());
         const bool onDemand = m_AllOnDemand || (record.flags & sound::CSoundDeclarations::LoadOnDemand) != 0;
         // No more instances than channels ever play at once (the table said so).
         const int maximum = std::min(record.maximumConcurrent, sound::COpenALPool::ChannelCount);
@@ -127,7 +127,7 @@ void CAudioManager::LoadDeclarations(const sound::CSoundDeclarations& table)
 unsigned CAudioManager::PauseDepthOfTimers() const
 {
     unsigned depth = 0;
-    for (const CGroupTimer* group = m_TimerGroup; group; group = group->GetParent())
+    for (const CGroupTimer* group = m_TimerGroup.Get(); group; group = group->GetParent())
         depth += group->GetPauseCount();
     return depth;
 }

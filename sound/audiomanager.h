@@ -81,7 +81,8 @@ public:
     bool IsAudioAvailable() const { return m_AudioAvailable; }
     void UnloadAllOnDemandSounds();
     void SetAllOnDemand(bool all) { m_AllOnDemand = all; }
-    CGroupTimer* GetTimerGroup() const { return m_TimerGroup; }
+    // Null once removed (scripts reach it by its id).
+    CGroupTimer* GetTimerGroup() const { return m_TimerGroup.Get(); }
     void SetDebugLevelQuery(DebugLevelQuery query) { m_DebugLevel = query; }
     // The millisecond clock of the statistics; null reads the time source's.
     void SetClock(ClockFunction clock) { m_Clock = std::move(clock); }
@@ -119,7 +120,7 @@ private:
 
     bool m_AudioAvailable;
     float m_GlobalVolume;
-    CGroupTimer* m_TimerGroup;
+    misc::CLiveRef<CGroupTimer> m_TimerGroup;
     std::map<unsigned, sound::CSound> m_Sounds;
     std::map<int, PriorityEntry> m_Priorities;
     std::map<SoundId, float, StringLess> m_GroupVolumes;

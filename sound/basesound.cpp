@@ -31,8 +31,8 @@ CFadeRecord::CFadeRecord(core::CGroupTimer* group, float delay, float time, floa
 }
 
 CFadeRecord::CFadeRecord(const CFadeRecord& other)
-    : m_Timer(other.m_Timer ? other.m_Timer->Clone(nullptr) : nullptr), m_Start(other.m_Start),
-      m_End(other.m_End), m_Last(other.m_Last), m_Delta(other.m_Delta), m_Active(other.m_Active)
+    : m_Timer(other.m_Timer), m_Start(other.m_Start), m_End(other.m_End), m_Last(other.m_Last),
+      m_Delta(other.m_Delta), m_Active(other.m_Active)
 {
 }
 
@@ -40,8 +40,7 @@ CFadeRecord& CFadeRecord::operator=(const CFadeRecord& other)
 {
     if (this == &other)
         return *this;
-    core::ReleaseTimerHandle(&m_Timer);
-    m_Timer = other.m_Timer ? other.m_Timer->Clone(nullptr) : nullptr;
+    m_Timer.CloneFrom(other.m_Timer);
     m_Start = other.m_Start;
     m_End = other.m_End;
     m_Last = other.m_Last;
@@ -50,14 +49,12 @@ CFadeRecord& CFadeRecord::operator=(const CFadeRecord& other)
     return *this;
 }
 
-CFadeRecord::~CFadeRecord()
-{
-    core::ReleaseTimerHandle(&m_Timer);
-}
+CFadeRecord::~CFadeRecord() = default;
 
 float CFadeRecord::Clock() const
 {
-    return m_Timer ? static_cast<float>(m_Timer->GetTime()) : 0.0f;
+    const core::CTimer* timer = m_Timer.Get();
+    return timer ? static_cast<float>(timer->GetTime()) : 0.0f;
 }
 
 float CFadeRecord::Step()
@@ -77,8 +74,8 @@ float CFadeRecord::Step()
 
 void CFadeRecord::Pause(bool pause)
 {
-    if (m_Timer)
-        m_Timer->Pause(pause);
+    if (core::CTimer* timer = m_Timer.Get())
+        timer->Pause(pause);
 }
 
 CBaseSound::CBaseSound(core::CGroupTimer* timerGroup)
@@ -94,7 +91,7 @@ void CBaseSound::ChangeVolume(float delta, float time, float delay)
     if (time == 0.0f && delay == 0.0f)
         m_Volume = ClampVolume(m_Volume + delta);
     else
-        m_VolumeFades.emplace_back(m_TimerGroup, delay, time, delta);
+        m_VolumeFades.emplace_back(m_TimerGroup.Get(), delay, time, delta);
 }
 
 void CBaseSound::SetVolume(float volume, float time, float delay)
@@ -123,7 +120,7 @@ void CBaseSound::SetBalance(float balance, float time, float delay)
     if (time == 0.0f && delay == 0.0f)
         m_Balance = balance;
     else
-        m_BalanceFade = CFadeRecord(m_TimerGroup, delay, time, balance - m_Balance);
+        m_BalanceFade = CFadeRecord(m_TimerGroup.Get(), delay, time, balance - m_Balance);
 }
 
 void CBaseSound::SetSpeed(float) {}

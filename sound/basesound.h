@@ -7,7 +7,9 @@
 #include <list>
 
 #include "core/bwstring.h"
+#include "core/liveobject.h"
 #include "core/timemanager.h"
+#include "core/timerwrapper.h"
 
 namespace bw
 {
@@ -20,6 +22,8 @@ const int KeepValue = -2;
 
 // One timed change on a timer of its own: a share of delta between start and
 // end (milliseconds on that timer's clock). An idle record changes nothing.
+// The timer is tied to the record: removed by anyone (a script may remove
+// the group), it leaves the record's clock at 0.
 class CFadeRecord
 {
 public:
@@ -41,7 +45,7 @@ public:
     float Clock() const;
 
 private:
-    core::CTimer* m_Timer;
+    core::CTimerWrapper m_Timer;
     float m_Start;
     float m_End;
     float m_Last;
@@ -82,7 +86,9 @@ public:
     size_t CountVolumeFades() const { return m_VolumeFades.size(); }
 
 protected:
-    core::CGroupTimer* m_TimerGroup;
+    // Where its timed changes make their timers; a checked handle: a group
+    // removed (by a script) leaves them without.
+    misc::CLiveRef<core::CGroupTimer> m_TimerGroup;
     bool m_Stopped;
     int m_Priority;
     int m_RepeatCount;

@@ -83,7 +83,7 @@ void CSound::Stop(float fade)
         CBaseSound::SetRepeatCount(0);
         return;
     }
-    m_StopTimer = CFadeRecord(m_TimerGroup, 0.0f, fade, 0.0f);
+    m_StopTimer = CFadeRecord(m_TimerGroup.Get(), 0.0f, fade, 0.0f);
 }
 
 void CSound::PauseFades(bool pause)
@@ -185,14 +185,14 @@ void CSound::AdvanceTimedChanges()
         const float increment = m_BalanceFade.Step();
         SetBalance(m_Balance + increment, 0.0f, 0.0f);
         if (m_BalanceFade.HasEnded())
-            m_BalanceFade = CFadeRecord(m_TimerGroup);
+            m_BalanceFade = CFadeRecord(m_TimerGroup.Get());
     }
     if (!m_StopTimer.IsIdle())
     {
         m_StopTimer.Step();
         if (m_StopTimer.HasEnded())
         {
-            m_StopTimer = CFadeRecord(m_TimerGroup);
+            m_StopTimer = CFadeRecord(m_TimerGroup.Get());
             Stop(0.0f);
             return;
         }

@@ -16,8 +16,7 @@ CSoundType::CSoundType(core::CGroupTimer* timerGroup)
 CSoundType::CSoundType(const CSoundType& other)
     : CBaseSound(other), m_File(other.m_File), m_Length(other.m_Length), m_Users(other.m_Users),
       m_MaximumConcurrent(other.m_MaximumConcurrent), m_LastStart(other.m_LastStart),
-      m_Started(other.m_Started), m_PlayDelay(other.m_PlayDelay),
-      m_Timer(other.m_Timer ? other.m_Timer->Clone(nullptr) : nullptr)
+      m_Started(other.m_Started), m_PlayDelay(other.m_PlayDelay), m_Timer(other.m_Timer)
 {
 }
 
@@ -33,15 +32,11 @@ CSoundType& CSoundType::operator=(const CSoundType& other)
     m_LastStart = other.m_LastStart;
     m_Started = other.m_Started;
     m_PlayDelay = other.m_PlayDelay;
-    core::ReleaseTimerHandle(&m_Timer);
-    m_Timer = other.m_Timer ? other.m_Timer->Clone(nullptr) : nullptr;
+    m_Timer.CloneFrom(other.m_Timer);
     return *this;
 }
 
-CSoundType::~CSoundType()
-{
-    core::ReleaseTimerHandle(&m_Timer);
-}
+CSoundType::~CSoundType() = default;
 
 bool CSoundType::SetFile(const char* path, int maximumConcurrent, bool)
 {
@@ -94,7 +89,8 @@ void CSoundType::NoteStart()
 
 float CSoundType::Now() const
 {
-    return m_Timer ? static_cast<float>(m_Timer->GetTime()) : 0.0f;
+    const core::CTimer* timer = m_Timer.Get();
+    return timer ? static_cast<float>(timer->GetTime()) : 0.0f;
 }
 } // namespace sound
 } // namespace bw

@@ -56,7 +56,8 @@ private:
     // The first start is not held back by the play delay.
     bool m_Started;
     float m_PlayDelay;
-    core::CTimer* m_Timer;
+    // Tied to the type: removed by anyone, it leaves the type without.
+    core::CTimerWrapper m_Timer;
 };
 } // namespace sound
 } // namespace bw

@@ -101,4 +101,24 @@ TEST_F(TimerWrapperTest, TheRootGroupOutlivesAWrapperThatCannotRemoveIt)
     m_Manager.reset();
     EXPECT_EQ(again.Get(), nullptr);
 }
+TEST_F(TimerWrapperTest, AResetRemovesWhatItHeldAndACloneIsTiedToo)
+{
+    CTimerWrapper wrapper(m_Manager->AttachTimer(nullptr));
+    CTimer* first = wrapper.Get();
+    first->SetTime(40);
+    CTimerWrapper copy(nullptr);
+    copy.CloneFrom(wrapper);
+    ASSERT_NE(copy.Get(), nullptr);
+    EXPECT_NE(copy.Get(), first);
+    EXPECT_EQ(copy.Get()->GetTime(), 40);
+    wrapper.Reset(m_Manager->AttachTimer(nullptr));
+    EXPECT_FALSE(m_Manager->HasTimer(first));
+    // Removed by someone else, each wrapper is emptied.
+    m_Manager->RemoveTimer(copy.Get());
+    EXPECT_EQ(copy.Get(), nullptr);
+    wrapper.Get()->Destroy();
+    EXPECT_EQ(wrapper.Get(), nullptr);
+    wrapper.Reset(nullptr);
+    EXPECT_EQ(wrapper.Get(), nullptr);
+}
 } // namespace
