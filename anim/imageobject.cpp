@@ -27,7 +27,7 @@ bool Differs(float a, float b)
 } // namespace
 
 CImageObject::CImageObject(const char* textureId)
-    : m_Texture(nullptr), m_AnimationTime(0), m_FlipFlags(0), m_Additive(false), m_Dirty(false)
+    : m_AnimationTime(0), m_FlipFlags(0), m_Additive(false), m_Dirty(false)
 {
     m_Texture = core::CTextureManager::Instance()->GetItem(textureId);
     ResetPoly();
@@ -40,7 +40,8 @@ void CImageObject::Update()
 
 ClipId CImageObject::GetResourceId() const
 {
-    return m_Texture ? ClipId(core::CTextureManager::Instance()->GetItemId(*m_Texture)) : ClipId();
+    const graphics::CTexture* texture = m_Texture.Get();
+    return texture ? ClipId(core::CTextureManager::Instance()->GetItemId(*texture)) : ClipId();
 }
 
 void CImageObject::DoSetPos(const Vector<float>& pos)
@@ -94,9 +95,10 @@ void CImageObject::ShowState(const Vector<float>& pos, const KeyPoint& state)
 
 void CImageObject::ResetPoly()
 {
-    if (!m_Texture)
+    const graphics::CTexture* texture = m_Texture.Get();
+    if (!texture)
         return;
-    SetPoly(CentredRect(Vector<float>(float(m_Texture->GetWidth()), float(m_Texture->GetHeight()))));
+    SetPoly(CentredRect(Vector<float>(float(texture->GetWidth()), float(texture->GetHeight()))));
 }
 
 void CImageObject::Load(const ClipObjectBase& record, const LoadPathHelper& paths)
@@ -118,7 +120,8 @@ void CImageObject::SetImage(const char* textureId)
 
 void CImageObject::Draw(graphics::CRenderer* renderer) const
 {
-    if (!IsVisible() || !m_Texture)
+    const graphics::CTexture* texture = m_Texture.Get();
+    if (!IsVisible() || !texture)
         return;
     if (m_Dirty)
     {
@@ -141,11 +144,10 @@ void CImageObject::Draw(graphics::CRenderer* renderer) const
         renderer->PushBlendMode();
         renderer->SetBlendMode(graphics::BlendAdditive);
     }
-    if (m_Texture->GetFrameCount() > 1)
-        renderer->RenderTexture(m_Texture, m_Destination, m_Texture->GetFrameByTime(m_AnimationTime),
-                                m_Color);
+    if (texture->GetFrameCount() > 1)
+        renderer->RenderTexture(texture, m_Destination, texture->GetFrameByTime(m_AnimationTime), m_Color);
     else
-        renderer->RenderTexture(m_Texture, m_Destination, m_Texture->GetSurfaceRect(), m_Color);
+        renderer->RenderTexture(texture, m_Destination, texture->GetSurfaceRect(), m_Color);
     if (m_Additive)
         renderer->PopBlendMode();
 }

@@ -52,7 +52,7 @@ public:
 
     // Only the texture: the contour stays.
     void SetImage(const char* textureId);
-    const graphics::CTexture* GetTexture() const { return m_Texture; }
+    const graphics::CTexture* GetTexture() const { return m_Texture.Get(); }
     int GetAnimationTime() const { return m_AnimationTime; }
 
 protected:
@@ -60,7 +60,8 @@ protected:
     void ShowState(const Vector<float>& pos, const KeyPoint& state) override;
 
 private:
-    const graphics::CTexture* m_Texture;
+    // The declared image's texture: a checked handle.
+    CLiveRef<const graphics::CTexture> m_Texture;
     Location m_Location;
     graphics::Color m_Color;
     int m_AnimationTime;         // ms

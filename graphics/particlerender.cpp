@@ -112,7 +112,8 @@ bool CParticleSystem::SetTexture(const ParticleId& name)
 
 void CParticleSystem::Render(CRenderer* renderer) const
 {
-    if (!m_Texture || !renderer)
+    const CTexture* texture = m_Texture.Get();
+    if (!texture || !renderer)
         return;
     CRenderStateStack* stack = renderer->GetStateStack();
     CRenderBatch* batch = renderer->GetBatch();
@@ -122,7 +123,7 @@ void CParticleSystem::Render(CRenderer* renderer) const
     batch->SetBlendMode((m_Declaration.Flags & particleflags::Additive) ? BlendAdditive : BlendNormal);
     // A surface whose texture cannot be loaded draws nothing.
     IDirect3DTexture9* deviceTexture =
-        m_Texture->GetSurface() ? m_Texture->GetSurface()->GetD3DTexture() : nullptr;
+        texture->GetSurface() ? texture->GetSurface()->GetD3DTexture() : nullptr;
     batch->SetTexture(0, deviceTexture);
     CPixelShader* shader = stack->GetShader();
     batch->SetPixelShader(shader ? shader->GetDeviceShader() : nullptr);
@@ -133,14 +134,14 @@ void CParticleSystem::Render(CRenderer* renderer) const
     const int16_t channels[4] = {state.Alpha, state.Red, state.Green, state.Blue};
     for (int c = 0; c < 4; ++c)
         setup.colorFactor[c] = float(channels[c]) / 255;
-    setup.halfWidth = float(m_Texture->GetWidth()) * m_ScaleX / 2;
-    setup.halfHeight = float(m_Texture->GetHeight()) * m_ScaleY / 2;
-    setup.texture = m_Texture;
-    setup.animated = m_Texture->IsAnimated();
-    setup.still = m_Texture->GetFrameSurfaceRect(0);
+    setup.halfWidth = float(texture->GetWidth()) * m_ScaleX / 2;
+    setup.halfHeight = float(texture->GetHeight()) * m_ScaleY / 2;
+    setup.texture = texture;
+    setup.animated = texture->IsAnimated();
+    setup.still = texture->GetFrameSurfaceRect(0);
 
     const bool counted = DebugLevel() > 1;
-    const float sourcePixels = float(m_Texture->GetWidth()) * float(m_Texture->GetHeight());
+    const float sourcePixels = float(texture->GetWidth()) * float(texture->GetHeight());
     // The renderer always clips.
     RenderVertex vertices[CRenderStateStack::VertexBufferSize];
     for (int i = 0; i < m_LiveCount; ++i)

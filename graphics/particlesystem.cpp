@@ -124,9 +124,9 @@ int16_t ToShort(float value)
 } // namespace
 
 CParticleSystem::CParticleSystem(core::CTimer* timer)
-    : m_Timer(nullptr), m_Texture(nullptr), m_MovementAngle(0), m_Age(0), m_OldX(0), m_OldY(0),
-      m_CapacityFactor(-1), m_Accumulator(0), m_Rotation(0), m_ScaleX(1), m_ScaleY(1), m_BurstPending(true),
-      m_AutoCapacity(true), m_Interpolate(true), m_OldPosValid(false), m_LiveCount(0)
+    : m_Timer(nullptr), m_MovementAngle(0), m_Age(0), m_OldX(0), m_OldY(0), m_CapacityFactor(-1),
+      m_Accumulator(0), m_Rotation(0), m_ScaleX(1), m_ScaleY(1), m_BurstPending(true), m_AutoCapacity(true),
+      m_Interpolate(true), m_OldPosValid(false), m_LiveCount(0)
 {
     TakeTimer(timer);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/geometry.h"
+#include "core/liveobject.h"
 #include "graphics/particledecl.h"
 
 namespace bw
@@ -93,7 +94,7 @@ public:
     bool LoadById(const ParticleId& id);
     // The texture manager's texture of this id; false when there is none.
     bool SetTexture(const ParticleId& name);
-    const CTexture* GetTexture() const { return m_Texture; }
+    const CTexture* GetTexture() const { return m_Texture.Get(); }
 
     // Step, then Emit, by the timer's frame delta.
     void Update();
@@ -165,7 +166,8 @@ private:
     std::vector<Particle> m_Particles;
     ParticleDeclaration m_Declaration;
     core::CTimer* m_Timer;
-    const CTexture* m_Texture;
+    // The declared image's texture: a checked handle.
+    misc::CLiveRef<const CTexture> m_Texture;
     float m_MovementAngle;
     uint32_t m_Age; // milliseconds stepped since construction or Reset
     float m_OldX, m_OldY;
