@@ -18,6 +18,15 @@
 //   host.Declare(ns);
 //
 // Overloads are several declarations under one name; the best score wins.
+//
+// What a call keeps of a script's live object (bw::misc::CLiveObject) it keeps
+// as a checked handle: the parameter is a bw::misc::CLiveRef, as in
+//   .Method("SetTexture", &CImage::SetTexture)   // (CLiveRef<const CTexture>, bool)
+// A constructor, a function or a method that can change its object and takes
+// a live object by raw pointer or modifiable reference does not compile
+// unless it says Borrows() (used during the call only) or KeepsSafely() (kept
+// in a form that cannot dangle); a data member or a property setter of such a
+// pointer never compiles.
 #pragma once
 
 #include "script/convert.h"
