@@ -107,7 +107,7 @@ CApp::~CApp()
     SetSystemIntegration(nullptr);
     // The time manager outlives the application: one made again gets a group
     // of its own. A script may have removed this one already.
-    GetTimeManager()->RemoveGroupTimer(m_MainTimer);
+    GetTimeManager()->RemoveGroupTimer(m_MainTimer.Get());
 }
 
 bool CApp::Init()

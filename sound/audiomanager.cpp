@@ -71,7 +71,7 @@ CAudioManager::~CAudioManager()
     m_SoundTypes.clear();
     // The time manager outlives this one: a manager made again gets a group of
     // its own. A script may have removed this one already.
-    CTimeManager::GetInstance()->RemoveGroupTimer(m_TimerGroup);
+    CTimeManager::GetInstance()->RemoveGroupTimer(m_TimerGroup.Get());
     sound::ShutdownOpenAL(true);
     sound::FlushAudioMessages();
 }

@@ -20,8 +20,6 @@ CTimeManager* Time()
 {
     return g_Time.get();
 }
-// The engine's settings as a test finds them: made anew for each test.
-std::unique_ptr<bw::core::CSettings> g_Settings;
 bw::core::CSettings* EngineSettings()
 {
     return g_Settings.get();
@@ -58,7 +56,6 @@ class CoreApiTest : public CoreObjects, public bwtest::BoundApiTest
 protected:
     void SetUp() override
     {
-        g_Settings.reset(new bw::core::CSettings());
         Expose("Time", &Time);
         Expose("Settings", &EngineSettings);
         Expose("Audio", &Audio);
