@@ -1,5 +1,7 @@
 #include "tools/samplepictures/levelpictures.h"
 
+#include "tools/samplepictures/painting.h"
+
 #include <cmath>
 #include <vector>
 
@@ -11,11 +13,6 @@ namespace
 {
 const Rgba kClear = {0, 0, 0, 0};
 const int kSceneWidth = 1024, kSceneHeight = 768;
-
-struct Rect
-{
-    int x, y, w, h;
-};
 
 // A picture of the atlas: where it lies there and, for a cover, where it is
 // cut out of its scene.
@@ -39,61 +36,6 @@ const AtlasPart kLeg = {{0, 128, 14, 66}, {196, 555, 14, 66}},
                 kPetals = {{60, 128, 26, 28}, {840, 472, 26, 28}},
                 kTulips = {{90, 128, 50, 42}, {280, 598, 50, 42}},
                 kLeaf = {{144, 128, 32, 30}, {774, 398, 32, 30}};
-
-Rgba Rgb(int r, int g, int b)
-{
-    return {uint8_t(r), uint8_t(g), uint8_t(b), 255};
-}
-
-// The colour darkened or lightened by up to spread (a fraction) with the noise.
-Rgba Vary(Rgba c, double noise, double spread)
-{
-    return Scale(c, 1 + spread * (2 * noise - 1));
-}
-
-void Frame(Canvas& c, Rect r, int thickness, Rgba colour)
-{
-    c.FillRect(r.x, r.y, r.w, thickness, colour);
-    c.FillRect(r.x, r.y + r.h - thickness, r.w, thickness, colour);
-    c.FillRect(r.x, r.y, thickness, r.h, colour);
-    c.FillRect(r.x + r.w - thickness, r.y, thickness, r.h, colour);
-}
-
-// Wood with a grain along x: the base colour, streaks and knots of noise.
-void Wood(Canvas& c, Rect r, Rgba base, uint32_t seed)
-{
-    c.ShadeRect(r.x, r.y, r.w, r.h,
-                [&](int x, int y, Rgba& p)
-                {
-                    const double grain = SmoothNoise(x * 0.15, y * 2.0, 3, seed);
-                    p = Vary(base, 0.3 * grain + 0.7 * SmoothNoise(x, y, 24, seed + 1), 0.12);
-                });
-}
-
-// A panel of a window: a gradient from top to bottom, grained by noise
-// stretched by the grain's factors along x and y.
-void Panel(Canvas& c, Rect r, Rgba top, Rgba bottom, Point grain, double cell, uint32_t seed, double spread)
-{
-    c.ShadeRect(r.x, r.y, r.w, r.h,
-                [&](int x, int y, Rgba& p)
-                {
-                    p = Vary(Lerp(top, bottom, double(y - r.y) / r.h),
-                             SmoothNoise(x * grain.x, y * grain.y, cell, seed), spread);
-                });
-}
-
-// A cut gem seen from the side, in a square of side s at (x, y): the
-// table, the crown and the pavilion in three shades.
-void Gem(Canvas& c, double x, double y, double s, Rgba colour)
-{
-    auto at = [&](double u, double v) { return Point{x + u * s, y + v * s}; };
-    c.FillPolygon({at(0.04, 0.40), at(0.30, 0.12), at(0.70, 0.12), at(0.96, 0.40), at(0.50, 0.96)},
-                  Scale(colour, 0.72));
-    c.FillPolygon({at(0.04, 0.40), at(0.96, 0.40), at(0.50, 0.96)}, colour);
-    c.FillPolygon({at(0.04, 0.40), at(0.30, 0.12), at(0.70, 0.12), at(0.96, 0.40)}, Scale(colour, 1.3));
-    c.FillPolygon({at(0.34, 0.14), at(0.66, 0.14), at(0.58, 0.38), at(0.42, 0.38)}, Scale(colour, 1.6));
-    c.FillPolygon({at(0.50, 0.40), at(0.96, 0.40), at(0.50, 0.96)}, Scale(colour, 0.85));
-}
 
 // ---- The hall.
 
@@ -664,12 +606,10 @@ Canvas DrawLockPanel()
 Canvas DrawScoresPanel()
 {
     Canvas c(384, 432, kClear);
-    Panel(c, {0, 0, 384, 432}, Rgb(34, 40, 62), Rgb(34, 40, 62), {1, 1}, 30, 161, 0.08);
+    FramedPanel(c, 161);
     for (int row = 0; row < 10; ++row)
         if (row % 2 == 0)
             c.FillRect(24, 96 + 24 * row, 336, 24, Rgb(44, 52, 80));
-    Frame(c, {0, 0, 384, 432}, 8, Rgb(176, 140, 64));
-    Frame(c, {8, 8, 368, 416}, 2, Rgb(96, 74, 34));
     return c;
 }
 } // namespace tools

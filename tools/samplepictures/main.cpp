@@ -1,7 +1,7 @@
 // Draws the sample game's pictures by program and writes them as PNG and JPEG.
 // Usage: bw_samplepictures <sample folder>   (writes <folder>/textures/...
 // and the logos <folder>/branch/logo1.jpg and logo2.jpg; the level's pictures
-// are levelpictures.h's)
+// are levelpictures.h's, the menus' menupictures.h's)
 // The output is deterministic; the files are committed under sample/.
 #include <cmath>
 #include <cstdio>
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tools/samplepictures/levelpictures.h"
+#include "tools/samplepictures/menupictures.h"
 #include "tools/samplepictures/picturefile.h"
 
 namespace
@@ -142,13 +143,23 @@ int main(int argc, char** argv)
         bool jpeg;
     };
     const Output outputs[] = {
-        {"textures/title.png", DrawTitle, false},        {"textures/donut.png", DrawDonut, false},
-        {"textures/ball.png", DrawBall, false},          {"textures/gems.png", DrawGems, false},
-        {"textures/backdrop.jpg", DrawBackdrop, true},   {"branch/logo1.jpg", DrawLogo1, true},
-        {"branch/logo2.jpg", DrawLogo2, true},           {"textures/hall.jpg", DrawHall, true},
-        {"textures/garden.jpg", DrawGarden, true},       {"textures/hidden.png", DrawHiddenObjects, false},
-        {"textures/levelbar.png", DrawLevelBar, false},  {"textures/lock.png", DrawLockPanel, false},
+        {"textures/title.png", DrawTitle, false},
+        {"textures/donut.png", DrawDonut, false},
+        {"textures/ball.png", DrawBall, false},
+        {"textures/gems.png", DrawGems, false},
+        {"textures/backdrop.jpg", DrawBackdrop, true},
+        {"branch/logo1.jpg", DrawLogo1, true},
+        {"branch/logo2.jpg", DrawLogo2, true},
+        {"textures/hall.jpg", DrawHall, true},
+        {"textures/garden.jpg", DrawGarden, true},
+        {"textures/hidden.png", DrawHiddenObjects, false},
+        {"textures/levelbar.png", DrawLevelBar, false},
+        {"textures/lock.png", DrawLockPanel, false},
         {"textures/scores.png", DrawScoresPanel, false},
+        {"textures/menu.jpg", DrawMenuPicture, true},
+        {"textures/menubutton.png", DrawMenuButton, false},
+        {"textures/dialogbutton.png", DrawDialogButton, false},
+        {"textures/pause.png", DrawPausePanel, false},
     };
     int failures = 0;
     for (const Output& out : outputs)
