@@ -1,15 +1,20 @@
 -- The sample game's flow: Init runs at start-up with the application, Run
 -- when the loading window hands over (the music, the player's profile, then
 -- the main menu), quest.OnClose when the window closes. "play" on the menu
--- hides it and plays the level in the game's window; when every object is
--- found the profile records the level as finished and the game saves; the
--- window that says so goes back to the menu. The menu's theme and the
--- level's cross-fade on the way in and out. When the list of saved games or
--- the options were refused, or a save failed, a notice tells the player.
+-- hides it and plays the level in the game's window; Escape or the bar's
+-- "pause" opens the pause window (scripts/pause.lua), whose "main menu"
+-- leaves the level. When every object is found the profile records the
+-- level as finished; the window that says so goes back to the menu. Leaving
+-- a level, finished or not, keeps the player's progress in the profile and
+-- saves it (scripts/progress.lua). The menu's theme and the level's
+-- cross-fade on the way in and out. When the list of saved games or the
+-- options were refused, or a save failed, a notice tells the player.
 quest = quest or {}
 bw.lua.CLua.GetLua('main').LoadScript('scripts/level.lua')
 bw.lua.CLua.GetLua('main').LoadScript('scripts/menu.lua')
 bw.lua.CLua.GetLua('main').LoadScript('scripts/options.lua')
+bw.lua.CLua.GetLua('main').LoadScript('scripts/pause.lua')
+bw.lua.CLua.GetLua('main').LoadScript('scripts/progress.lua')
 
 -- The level of the sample, as the profile names it.
 sample_level_id = 'sample_level'
@@ -114,49 +119,49 @@ function Run()
     OpenMainMenu()
 end
 
--- The profile's step is the level, in game while it is played.
-local function RecordLevelState(state)
-    local profile = Profiles().GetCurrentProfile()
-    if not profile then
-        return nil
-    end
-    profile.SetStepType(game.CProfile.GameStepTypeLevel)
-    profile.SetStep(sample_level_id)
-    profile.SetLevelState(state)
-    return profile
-end
-
 -- "play": the menu goes and the level plays in a window of the desktop, to
 -- the level's theme.
 function PlayLevel()
-    RecordLevelState(game.CProfile.LevelStateTypeInGame)
+    StartPlay(sample_level_id)
     game.g_TrackManager.Instance().SetActiveGroup('level_music')
     StartGame(OpenLevelWindow())
 end
 
--- Back to the menu: the level's sounds stop and the menu's theme comes back.
+-- A save that failed is told at the next window.
+local function TellFailedSave(saved)
+    if saved == false then
+        TellPlayer(notSaved)
+    end
+    return saved
+end
+
+-- Back to the menu: the play's progress is kept (once), the level's sounds
+-- stop and the menu's theme comes back.
 function LeaveLevel()
+    TellFailedSave(KeepUnfinishedPlay())
+    sample.play = nil
     StopLevelSounds()
     game.g_TrackManager.Instance().SetActiveGroup('menu_music')
 end
 
--- found: the objects found; misses: the clicks on nothing.
-function LevelEnded(found, misses)
-    level_result = { found = found, misses = misses }
-    local profile = RecordLevelState(game.CProfile.LevelStateTypeFinished)
+-- found: the objects found; misses: the clicks on nothing; rightClicks: the
+-- clicks in the scenes that did something.
+function LevelEnded(found, misses, rightClicks)
+    level_result = { found = found, misses = misses, right_clicks = rightClicks or 0 }
+    local profile = game.g_ProfileManager.Instance().GetCurrentProfile()
     if profile then
-        profile.SetLevelStepAvailable(sample_level_id)
-        local stats = profile.GetAchievementsStats()
-        stats.HogObjectsFoundInSuccess = stats.HogObjectsFoundInSuccess + found
+        level_result.score = LevelScore(found, misses)
         level_result.position = AddLevelRecord(profile, found, misses)
-        level_result.saved = SaveProfiles()
-        if level_result.saved == false then
-            TellPlayer(notSaved)
-        end
+        level_result.saved =
+            TellFailedSave(KeepFinishedPlay(sample_level_id, level_result.score, found, level_result.right_clicks))
     end
     ShowLevelDone(found, misses)
 end
 
+-- A level played when the game closes is left as by the pause window.
 function quest.OnClose()
     sample.closed = true
+    if sample.play then
+        KeepUnfinishedPlay()
+    end
 end

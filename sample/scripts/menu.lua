@@ -1,7 +1,9 @@
 -- The sample game's windows, built through bw.gui from their layouts in
--- properties/gui.xml: the main menu (play, options, exit), the options
--- (scripts/options.lua), the level's window, the window that tells the
--- level is done, and the notice that tells the player what went wrong.
+-- properties/gui.xml: the main menu (play, options, exit, and the player's
+-- progress on its slate), the options (scripts/options.lua), the level's
+-- window with its pause window (scripts/pause.lua), the window that tells
+-- the level is done over the scene dimmed, and the notice that tells the
+-- player what went wrong.
 
 -- A window of properties/gui.xml.
 function OpenWindow(id)
@@ -15,10 +17,24 @@ local function DesignSize()
     return bw.core.g_Application.GetRenderer().GetSourceResolution()
 end
 
--- The window in the middle of the screen.
-local function Centred(window)
+-- Where the window lies on the screen: a child window's offset is its
+-- parent's.
+local function ScreenOffset(window)
+    local x, y = 0, 0
+    while window do
+        local at = window.GetOffset()
+        x, y = x + at.X, y + at.Y
+        window = window.GetParentWindow()
+    end
+    return x, y
+end
+
+-- The window in the middle of the screen, to be the child window of the
+-- parent given.
+function Centred(window, parent)
     local design = DesignSize()
-    window.SetOffset((design.X - window.GetSize().X) / 2, (design.Y - window.GetSize().Y) / 2)
+    local x, y = ScreenOffset(parent)
+    window.SetOffset((design.X - window.GetSize().X) / 2 - x, (design.Y - window.GetSize().Y) / 2 - y)
     return window
 end
 
@@ -35,10 +51,44 @@ local function Desktop()
     return sample.desktop
 end
 
--- The main menu opens in the middle of the screen, in place of what the
--- desktop showed (a window opens once with its effects: each time a new one).
+local function Label(window, id)
+    return __cast(window.GetWidget(id, true).get(), 'bw.gui.CLabelWidget')
+end
+
+-- The label shows the text, in the middle of its window's width.
+local function CentreText(window, id, text)
+    local label = Label(window, id)
+    if text then
+        label.SetText(text)
+    end
+    label.ResizeToFitText(false)
+    label.SetOffset(math.floor((window.GetSize().X - label.GetSize().X) / 2), label.GetOffset().Y)
+end
+
+local levelTexts = {
+    finished = 'The sample level: finished',
+    begun = 'The sample level: begun, not finished',
+    new = 'The sample level: not played yet',
+}
+
+-- The slate tells the player's name, how far the level is and its best
+-- score; a finished level is played again.
+local function ShowProgress(menu)
+    local profile = game.g_ProfileManager.Instance().GetCurrentProfile()
+    local state, best = LevelProgress(sample_level_id)
+    CentreText(menu, 'title')
+    CentreText(menu, 'player', profile and 'Player: ' .. profile.GetName().c_str() or '')
+    CentreText(menu, 'level_state', levelTexts[state])
+    CentreText(menu, 'best_score', state ~= 'new' and string.format('Best score: %d', best) or '')
+    local play = __cast(menu.GetWidget('play', true).get(), 'bw.gui.CButtonWidget')
+    play.SetText(state == 'finished' and 'Play again' or 'Play')
+end
+
+-- The main menu fills the screen in place of what the desktop showed (a
+-- window opens once with its effects: each time a new one).
 function OpenMainMenu()
-    sample.menu = Centred(OpenWindow('main_menu'))
+    sample.menu = OpenWindow('main_menu')
+    ShowProgress(sample.menu)
     Desktop().AddChildWindow(sample.menu)
     ShowNotices(sample.menu)
     return sample.menu
@@ -54,13 +104,41 @@ function OpenLevelWindow()
     return sample.level_window
 end
 
--- Over the level's window: what was found and the high scores; its button
--- leads back to the menu.
+-- The scene under a window that covers the level is dimmed: a widget of
+-- the level's window between the scene and its bar.
+scene_shade = {}
+local Shade = bw.graphics.Color(150, 0, 0, 0)
+local SceneArea = bw.misc.Poly4FromRect(bw.misc.FloatRect(0, 0, 1024, 680))
+
+function scene_shade.__CreateInstance()
+end
+
+function scene_shade.DoDraw(widget, renderer)
+    renderer.RenderFilledPoly4(SceneArea, Shade)
+    return true
+end
+
+function DimScene(window, dim)
+    local shade = window.GetWidget('scene_shade', false)
+    if shade and shade.get() then
+        window.RemoveWidget(shade)
+    end
+    if dim then
+        shade = bw.gui.CLuaWidget('scene_shade', 3, 0)
+        shade.SetLua('main')
+        shade.SetOverloadTable('scene_shade')
+        window.AddWidget(shade)
+    end
+end
+
+-- Over the level's window, the scene dimmed: what was found and the high
+-- scores; its button leads back to the menu.
 function ShowLevelDone(found, misses)
     if not sample or not sample.level_window then
         return
     end
-    local done = Centred(OpenWindow('level_done'))
+    DimScene(sample.level_window, true)
+    local done = Centred(OpenWindow('level_done'), sample.level_window)
     local score = __cast(done.GetWidget('score', true).get(), 'bw.gui.CLabelWidget')
     if score then
         score.SetText(string.format('%d found, %d missed', found, misses))
@@ -95,11 +173,9 @@ function ShowNotices(window)
     label.SetText(table.concat(sample.notices, ' '))
     label.ResizeToFitText(false)
     sample.notices = {}
-    -- A child window's offset is its parent's: the notice stands in the
-    -- middle of the screen over whichever window it opens on.
-    local design, parent = DesignSize(), window.GetOffset()
-    notice.SetOffset((design.X - notice.GetSize().X) / 2 - parent.X, (design.Y - notice.GetSize().Y) / 2 - parent.Y)
-    window.AddChildWindow(notice)
+    -- The notice stands in the middle of the screen over whichever window
+    -- it opens on.
+    window.AddChildWindow(Centred(notice, window))
 end
 
 function notice_action(notice, action, sender)

@@ -1,8 +1,8 @@
--- The options window (properties/gui.xml, "options"): it shows the player's
--- options (game.g_GameOptions) and applies each change at once: a volume is
--- heard as its slider moves, the screen mode, the proportions and the
--- cursors change as their boxes are ticked. "back" keeps what it shows in
--- "options.xml" and closes the window.
+-- The options window (properties/gui.xml, "options") over the main menu or
+-- the pause window: it shows the player's options (game.g_GameOptions) and
+-- applies each change at once: a volume is heard as its slider moves, the
+-- screen mode, the proportions and the cursors change as their boxes are
+-- ticked. "back" keeps what it shows in "options.xml" and closes the window.
 
 local function Options()
     return game.g_GameOptions.Instance()
@@ -46,8 +46,10 @@ local function ShowOptions(window)
     end
 end
 
+-- The options open in the middle of the screen over the parent (the main
+-- menu or the pause window).
 function OpenOptions(parent)
-    local window = OpenWindow('options')
+    local window = Centred(OpenWindow('options'), parent)
     ShowOptions(window)
     parent.AddChildWindow(window)
     return window
@@ -72,7 +74,7 @@ end
 
 -- The options shown become the profile's and are written; the window goes
 -- at the parent's next update, or the notice that they could not be written
--- takes its place.
+-- takes its place over the parent.
 local function KeepOptions(window)
     local options = Options()
     options.UpdateLocalSettings()
@@ -82,7 +84,7 @@ local function KeepOptions(window)
     end
     TellPlayer('The options could not be saved: they stay in effect until the game closes, '
         .. 'and the options saved before are kept.')
-    ShowNotices(sample.menu)
+    ShowNotices(window.GetParentWindow())
 end
 
 -- Each action: the widgets it is heard from, and what it does.

@@ -195,8 +195,10 @@ TEST_F(SampleLevelTest, ThePlayerFindsEveryObjectAndTheLevelEnds)
 
     EXPECT_TRUE(Holds("qe_level", "quest.done and quest.box.EnumObjects() == 6"));
     EXPECT_TRUE(Holds("main", "level_result.found == 6 and level_result.misses == 1"));
-    // The scene is gone; the six finds stay in their cells.
-    EXPECT_EQ(Lit(ended, kNothing.x, kNothing.y, 8), 0u);
+    // The scene stays, dimmed, under the window that says the level is done;
+    // the six finds stay in their cells.
+    EXPECT_TRUE(TopWindowIs("level_done"));
+    EXPECT_GT(Lit(ended, kNothing.x, kNothing.y, 8), 0u);
     for (int cell = 0; cell < 6; ++cell)
         EXPECT_GT(Differing(hall, ended, Cell(cell).x, Cell(cell).y, 24), 0u) << cell;
     ExpectNothingReported();
@@ -238,7 +240,7 @@ TEST_F(SampleLevelTest, ClicksOnTheBarAreNoMisses)
 {
     StartLevel();
     NextFrame();
-    for (Spot spot : {Spot{40, 705}, Spot{600, 684}, Spot{900, 740}, Cell(2)})
+    for (Spot spot : {Spot{40, 705}, Spot{600, 684}, Spot{800, 750}, Cell(2)})
         Press(spot);
     EXPECT_TRUE(Holds("qe_level", "quest.misses == 0"));
     Press(kNothing);

@@ -11,6 +11,7 @@
 #include "game/app.h"
 #include "game/entry.h"
 #include "game/gameclock.h"
+#include "game/highscores.h"
 #include "game/options.h"
 #include "game/profiles.h"
 #include "game/sceneeffects.h"
@@ -20,6 +21,10 @@
 #include "script/lua.h"
 #include "tests/game/gamefolder.h"
 #include "tests/graphics/rendertestsupport.h"
+#include "tests/support/isolation.h"
+
+#include <cstdlib>
+#include <filesystem>
 
 namespace bwtest
 {
@@ -66,6 +71,9 @@ void SamplePlay::Finish(bool close)
     if (close)
         Close();
     m_Window.reset();
+    // The high scores leave with the game (the table as a first score finds
+    // it), while its constants still name the empty rows.
+    game::CRecordTable::Instance()->Clear();
     m_App->DoShutdown();
     delete m_App;
     m_App = nullptr;
@@ -100,6 +108,18 @@ void SamplePlay::FrameAt(int at)
 {
     DrawAt(at);
     ReadFrame();
+}
+
+void SamplePlay::FrameAt(int at, const std::string& name)
+{
+    const char* folder = std::getenv("BW_CAPTURE_DIR");
+    if (!folder || !*folder)
+        return FrameAt(at);
+    // The device writes the first frame presented into a folder at once.
+    const std::string named = std::string(folder) + "/" + name;
+    std::filesystem::create_directories(named);
+    const ScopedEnv capture("BW_CAPTURE_DIR", named.c_str());
+    FrameAt(at);
 }
 
 void SamplePlay::DrawAt(int at)

@@ -43,6 +43,9 @@ public:
 
     // One tick and frame at this time; the frame is read back.
     void FrameAt(int at);
+    // The same; with BW_CAPTURE_DIR set, the frame is also kept for people to
+    // look at, as "<BW_CAPTURE_DIR>/<name>/frame_00000.png".
+    void FrameAt(int at, const std::string& name);
     // The same, the frame not read back.
     void DrawAt(int at);
     // One tick at this time, nothing drawn.

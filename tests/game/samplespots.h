@@ -12,10 +12,18 @@ struct Spot
     int x, y;
 };
 
-// The main menu, 256 x 192 at (384, 288); the level's done window, 384 x 432
-// at (320, 168), has its "menu" button at the bottom.
-const Spot kMenuPlay{384 + 128, 288 + 80}, kMenuOptions{384 + 128, 288 + 144}, kMenuExit{384 + 48, 288 + 144},
-    kOptionsBack{384 + 208, 288 + 144}, kDoneMenu{320 + 192, 168 + 384};
+// The main menu fills the screen: its buttons of 224 x 48 in a column at x
+// 400; the options, 256 x 192, lie in the middle of the screen at (384, 288)
+// over the menu or the pause window; the level's done window, 384 x 432 at
+// (320, 168), has its "menu" button at the bottom. The smaller buttons are
+// 112 x 32.
+const Spot kMenuPlay{400 + 112, 208 + 24}, kMenuOptions{400 + 112, 272 + 24}, kMenuExit{400 + 112, 336 + 24},
+    kOptionsBack{384 + 192, 288 + 152}, kDoneMenu{320 + 192, 168 + 384};
+
+// The level's bar has "pause" in its right panel; the pause window, 320 x 272
+// at (352, 248), has a column of three buttons of 224 x 48.
+const Spot kLevelPause{892 + 56, 710 + 16}, kPauseResume{352 + 160, 248 + 92},
+    kPauseOptions{352 + 160, 248 + 156}, kPauseMenu{352 + 160, 248 + 220};
 
 const Spot kDonut{238, 588}, kBlueGem{712, 270}, kPinkGem{866, 470}, kChest{560, 556}, kNothing{600, 60},
     kToGarden{970, 400}, kYellowGem{770, 430}, kBall{302, 606}, kToHall{45, 430};

@@ -453,8 +453,8 @@ TEST_F(StartupTest, ActivationReachesTheLevelsScriptWhileALevelRuns)
 } // namespace
 
 // When loading is over, scripts/main.lua's Run opens the main menu through
-// bw.gui in the middle of the screen; its buttons call PlayLevel and open
-// the options, whose "back" closes them again, and close the game.
+// bw.gui over the whole screen; its buttons call PlayLevel and open the
+// options, whose "back" closes them again, and close the game.
 TEST_F(StartupTest, RunOpensTheScriptedMainMenuWhoseButtonsReachTheScript)
 {
     Start();
@@ -470,10 +470,10 @@ TEST_F(StartupTest, RunOpensTheScriptedMainMenuWhoseButtonsReachTheScript)
     FrameAt(16 + 3300);
     ASSERT_TRUE(App().GetLua()->Run("collectgarbage(); collectgarbage()"));
     ASSERT_TRUE(Script("bw.core.g_Application.GetTopWindow().GetId().c_str() == 'main_menu'"));
-    // The menu of 256 x 192 at (384, 288); black around it.
-    EXPECT_GT(Brightness(Pixel(384 + 128, 288 + 8)), 0) << "the menu's backdrop";
-    EXPECT_EQ(Brightness(Pixel(380, 288 + 8)), 0) << "left of the menu";
-    EXPECT_EQ(Brightness(Pixel(kGemX, kGemY)), 0) << "the loading window is gone";
+    // The menu's picture fills the screen to its corners.
+    EXPECT_GT(Brightness(Pixel(8, 8)), 0) << "the menu's picture";
+    EXPECT_GT(Brightness(Pixel(1016, 760)), 0) << "the menu's picture";
+    EXPECT_LT(Brightness(Pixel(kGemX, kGemY)), 150) << "the loading window's progress is gone";
 
     // A button tells its press at the next update.
     auto press = [this](int x, int y, int time)
@@ -481,19 +481,20 @@ TEST_F(StartupTest, RunOpensTheScriptedMainMenuWhoseButtonsReachTheScript)
         m_Play.Click({x, y});
         FrameAt(time);
     };
-    press(384 + 128, 288 + 80, 16 + 3316); // play
+    press(bwtest::kMenuPlay.x, bwtest::kMenuPlay.y, 16 + 3316);
     EXPECT_TRUE(Script("played == 1"));
-    press(384 + 128, 288 + 144, 16 + 3332); // options
+    press(bwtest::kMenuOptions.x, bwtest::kMenuOptions.y, 16 + 3332);
     // The options drop in: 600 ms of fall, 600 ms of wobble.
     FrameAt(16 + 4700);
     EXPECT_TRUE(Script("bw.core.g_Application.GetTopWindow().GetId().c_str() == 'options'"));
-    press(384 + 208, 288 + 144, 16 + 4716); // back
+    press(bwtest::kOptionsBack.x, bwtest::kOptionsBack.y, 16 + 4716);
     // They go up in 400 ms.
     FrameAt(16 + 5200);
     EXPECT_TRUE(Script("bw.core.g_Application.GetTopWindow().GetId().c_str() == 'main_menu'"));
     EXPECT_TRUE(Script("played == 1"));
     EXPECT_TRUE(Script("sample.closed == nil"));
-    press(384 + 48, 288 + 144, 16 + 5216); // exit: the game closes as by its window
+    // "exit": the game closes as by its window.
+    press(bwtest::kMenuExit.x, bwtest::kMenuExit.y, 16 + 5216);
     EXPECT_TRUE(Script("sample.closed == true"));
     EXPECT_EQ(Log().find("[lua][3]"), std::string::npos) << Log();
 }

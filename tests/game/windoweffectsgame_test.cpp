@@ -29,20 +29,22 @@ protected:
         m_Desktop.reset();
         GameInProcessTest::TearDown();
     }
-    // The window of the sample's gui.xml, centred on the screen.
-    boost::intrusive_ptr<bw::gui::CWindow> Load(const char* id)
+    // The window of the sample's gui.xml, at the offset given (the options,
+    // 256 x 192, in the middle of the screen; the main menu fills it).
+    boost::intrusive_ptr<bw::gui::CWindow> Load(const char* id, float x = 384, float y = 288)
     {
         const bw::core::CSettings& settings = *m_Play.App().GetSettings();
         boost::intrusive_ptr<bw::gui::CWindow> window(new bw::gui::CWindow());
         window->Load(settings.GetChildByAttribute("window", "id", id, true),
                      settings.GetChild("GUITemplates"));
-        window->SetOffset(384, 288);
+        window->SetOffset(x, y);
         return window;
     }
-    // The middle of a centred 256 x 192 window, and a strip along its top
-    // left corner that a window at 0.9 of its size leaves out.
+    // The middle of the screen, and a strip along the top left corner of the
+    // options or of the screen, which a window at 0.9 of its size leaves out.
     int Middle() const { return m_Play.Brightness(496, 374, 32, 20); }
     int Corner() const { return m_Play.Brightness(386, 290, 8, 6); }
+    int ScreenCorner() const { return m_Play.Brightness(2, 2, 8, 6); }
     // Rows 30 to 40 across the window's width: inside a window whose top is
     // above the screen.
     int Top() const { return m_Play.Brightness(400, 30, 224, 10); }
@@ -52,17 +54,17 @@ protected:
 
 TEST_F(GameWindowEffectsTest, TheMainMenuGrowsAndFadesInAndShrinksOutWhenItCloses)
 {
-    auto menu = Load("main_menu");
+    auto menu = Load("main_menu", 0, 0);
     m_Desktop->AddChildWindow(menu);
     m_Play.FrameAt(0);
     EXPECT_EQ(Middle(), 0) << "transparent at first";
     EXPECT_TRUE(menu->HasFlag(CBaseWidget::FlagDisabled));
     m_Play.FrameAt(125);
     const int half = Middle();
-    EXPECT_EQ(Corner(), 0) << "at 0.9 of its size";
+    EXPECT_EQ(ScreenCorner(), 0) << "at 0.9 of its size";
     m_Play.FrameAt(250);
     const int shown = Middle();
-    const int corner = Corner();
+    const int corner = ScreenCorner();
     EXPECT_GT(shown, 60);
     EXPECT_GT(corner, 30);
     EXPECT_NEAR(half, shown / 2, shown / 8) << "half faded in";
@@ -75,7 +77,7 @@ TEST_F(GameWindowEffectsTest, TheMainMenuGrowsAndFadesInAndShrinksOutWhenItClose
     EXPECT_NEAR(Middle(), shown, shown / 8) << "drawn on after it closed";
     m_Play.FrameAt(1125);
     EXPECT_NEAR(Middle(), half, shown / 8) << "half faded out";
-    EXPECT_EQ(Corner(), 0) << "shrunk";
+    EXPECT_EQ(ScreenCorner(), 0) << "shrunk";
     m_Play.FrameAt(1250);
     EXPECT_EQ(Middle(), 0);
     m_Play.FrameAt(1266);

@@ -5,7 +5,8 @@
 -- tools/samplepictures). The game is won when the last dial is right: the
 -- widget tells its window "end_game", the window closes and the chest opens.
 -- "leave" closes the window with the chest still locked; the tutorial line
--- shows after six turns that did not open the lock.
+-- shows after six turns that did not open the lock. The game hears when the
+-- lock opens and closes (its play's time in the scenes leaves it out).
 chest_lock = {
     gems = { 'gem_green', 'gem_blue', 'gem_pink', 'gem_yellow' },
     marks = { 1, 2, 3 },
@@ -56,6 +57,7 @@ function chest_lock.Open(levelWindow)
     window.SetOffset((design.X - window.GetSize().X) / 2, (design.Y - window.GetSize().Y) / 2)
     chest_lock.window = window
     levelWindow.AddChildWindow(window)
+    quest.TellGame('if MiniGameShown then MiniGameShown(true) end')
 end
 
 function chest_lock.Close()
@@ -64,6 +66,7 @@ function chest_lock.Close()
     if window and window.GetParentWindow() then
         window.GetParentWindow().RemoveChildWindow()
     end
+    quest.TellGame('if MiniGameShown then MiniGameShown(false) end')
 end
 
 -- Run by the widget once it is loaded: the handlers, the marks and the dials.

@@ -3,7 +3,8 @@
 -- turns clicks into the click protocol below; a found object goes into the
 -- inventory, leaves its scene and is struck off the list of what to find;
 -- the chest opens by the lock's mini-game (chestlock.lua); when every object
--- to find is found the level ends and "main" is told through LevelEnded.
+-- to find is found the level ends and "main" is told through LevelEnded,
+-- with the finds, the misses and the clicks that did something.
 quest = {}
 
 local Flags = qe.CBaseSceneObject
@@ -103,7 +104,9 @@ end
 function wrone_item_click()
 end
 
+-- A click in a scene that did something (found, opened, went elsewhere).
 function quest.right_click(position)
+    quest.right_clicks = quest.right_clicks + 1
 end
 
 function wrong_click(position)
@@ -316,14 +319,22 @@ local function StrikeOff(object)
     end
 end
 
-local function Finish()
-    quest.done = true
-    quest.window.RemoveWidget(quest.scene_widget)
-    SetPointer(false)
+-- The game's state "main" runs the call, when it is there.
+function quest.TellGame(call)
     local main = bw.lua.CLua.GetLua('main')
     if main then
-        main.Run(string.format('if LevelEnded then LevelEnded(%d, %d) end', quest.found_count, quest.misses))
+        main.Run(call)
     end
+end
+
+-- The scene stays, under the window the game opens to say the level is done.
+-- The click that found the last object is a right click too, though the
+-- scene widget tells it only after the object's script, so after this.
+local function Finish()
+    quest.done = true
+    SetPointer(false)
+    quest.TellGame(string.format('if LevelEnded then LevelEnded(%d, %d, %d) end', quest.found_count, quest.misses,
+        quest.right_clicks + 1))
 end
 
 -- Puts the object into the inventory, behind the last one, takes it out of
@@ -355,6 +366,7 @@ function quest.StartLevel(window, level, id, settings, first, second, flag)
     level.SetShowChildSceneAreas(false)
     quest.found_count = 0
     quest.misses = 0
+    quest.right_clicks = 0
     quest.done = false
     local objects = ObjectsToFind(level)
     quest.to_find = #objects
