@@ -71,15 +71,15 @@ local levelTexts = {
     new = 'The sample level: not played yet',
 }
 
--- The slate tells the player's name, how far the level is and its best
--- score; a finished level is played again.
+-- The slate tells the player's name, how far the level is and, once it was
+-- finished, its best score; a finished level is played again.
 local function ShowProgress(menu)
     local profile = game.g_ProfileManager.Instance().GetCurrentProfile()
     local state, best = LevelProgress(sample_level_id)
     CentreText(menu, 'title')
     CentreText(menu, 'player', profile and 'Player: ' .. profile.GetName().c_str() or '')
     CentreText(menu, 'level_state', levelTexts[state])
-    CentreText(menu, 'best_score', state ~= 'new' and string.format('Best score: %d', best) or '')
+    CentreText(menu, 'best_score', state == 'finished' and string.format('Best score: %d', best) or '')
     local play = __cast(menu.GetWidget('play', true).get(), 'bw.gui.CButtonWidget')
     play.SetText(state == 'finished' and 'Play again' or 'Play')
 end

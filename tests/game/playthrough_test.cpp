@@ -404,7 +404,7 @@ TEST_F(PlaythroughTest, EscapePausesTheLevelWhoseMainMenuLeavesItWithItsProgress
     EXPECT_EQ(Saves("saves.xml"), Begun(guid, 3, 3).Xml());
     ExpectCompanionMatches();
     EXPECT_TRUE(Shows("level_state", "The sample level: begun, not finished"));
-    EXPECT_TRUE(Shows("best_score", "Best score: 0"));
+    EXPECT_TRUE(Shows("best_score", ""));
     EXPECT_TRUE(Shows("play", "Play"));
     EXPECT_TRUE(SamplePlay::Holds("main", "sample.play == nil"));
     ExpectNothingReported();
