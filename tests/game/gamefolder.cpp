@@ -28,10 +28,15 @@ bool GameFolder::GameFileExists(const std::string& relative) const
 
 std::string GameFolder::Log() const
 {
+    return FirstLogIn(m_Dir.File("data"));
+}
+
+std::string FirstLogIn(const std::string& dataFolder)
+{
     std::vector<std::string> logs;
     std::error_code error;
-    for (std::filesystem::recursive_directory_iterator it(m_Dir.File("data"), error), end;
-         !error && it != end; it.increment(error))
+    for (std::filesystem::recursive_directory_iterator it(dataFolder, error), end; !error && it != end;
+         it.increment(error))
         if (it->path().filename() == "log.bwlog")
             logs.push_back(it->path().string());
     std::sort(logs.begin(), logs.end());

@@ -48,4 +48,8 @@ private:
     ScopedEnv m_DataHome{"XDG_DATA_HOME", m_Dir.File("data").c_str()};
     ScopedEnv m_Runtime{"XDG_RUNTIME_DIR", m_Dir.File("run").c_str()};
 };
+
+// The first game log ("log.bwlog", by path) under the per-user data folder
+// (a game folder's XDG_DATA_HOME); empty without one.
+std::string FirstLogIn(const std::string& dataFolder);
 } // namespace bwtest

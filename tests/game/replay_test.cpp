@@ -1,8 +1,9 @@
 // "record" and "playback" from the command line (debug level 2): a session
 // recorded from the start through the logos to the hand-over plays back to
 // the same frames, and so does a playthrough from the menu through the
-// options and the level to its save and back to the menu, which also leaves
-// the same "options.xml" and "saves.xml".
+// options and the level, paused on the way, to its save, back to the menu
+// and out of the game, which also leaves the same "options.xml" and
+// "saves.xml"; the game started again shows the level finished.
 // Each run is a process of its own (this test binary started on a child
 // action in the game's folder), on a clock the run drives; the input of the
 // recording comes through the window procedure. Chosen frames are read back
@@ -11,6 +12,7 @@
 #include "core/textconvert.h"
 #include "game/app.h"
 #include "game/profiles.h"
+#include "platform/win32/winmessages.h"
 #include "tests/game/gamefolder.h"
 #include "tests/game/sampleplay.h"
 #include "tests/support/secondprocess.h"
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -132,49 +135,66 @@ TEST(GameReplayTest, ARecordedStartPlaysBackToTheSameFrames)
     EXPECT_EQ(played.at("started"), "312");
 }
 
-// The playthrough: each click (a move, a press, a release) comes in before
-// its frame. Two skip the logos (in replay mode the game starts right after
-// loading); the options drop in, the music goes to half, the sound to three
-// quarters, the custom cursors off, and "back" keeps them; then "play", the
-// clicks that find every object (the chest's first opens its lock, whose
-// three dials open it), and the done window's "menu".
-struct PlaythroughClick
+// The playthrough: each click (a move, a press, a release) or key comes in
+// before its frame. Two clicks skip the logos (in replay mode the game starts
+// right after loading); the options drop in, the music goes to half, the
+// sound to three quarters, the custom cursors off, and "back" keeps them;
+// then "play" and two finds; Escape pauses the level, the pause window's
+// "options" drop in over it, "back" returns to it and its "back to the
+// level" closes it; the clicks that find the rest (the chest's first opens
+// its lock, whose three dials open it), the done window's "menu" and the
+// menu's "exit", which closes the game.
+struct PlaythroughInput
 {
     int frame;
     bwtest::Spot spot;
+    unsigned key;
 };
-const PlaythroughClick kPlaythrough[] = {
-    {10, {100, 100}},
-    {20, {100, 100}},
-    {40, bwtest::kMenuOptions},
-    {125, bwtest::OptionsSlider(0, 0.5)},
-    {130, bwtest::OptionsSlider(1, 0.75)},
-    {135, bwtest::kOptionsCursors},
-    {140, bwtest::kOptionsBack},
-    {170, bwtest::kMenuPlay},
-    {200, bwtest::kDonut},
-    {210, bwtest::kBlueGem},
-    {220, bwtest::kPinkGem},
-    {230, bwtest::kChest},
-    {255, bwtest::kLockDials[0]},
-    {265, bwtest::kLockDials[1]},
-    {275, bwtest::kLockDials[2]},
-    {295, bwtest::kChest},
-    {305, bwtest::kToGarden},
-    {315, bwtest::kYellowGem},
-    {325, bwtest::kBall},
-    {380, bwtest::kDoneMenu},
+const unsigned kClick = 0;
+const PlaythroughInput kPlaythrough[] = {
+    {10, {100, 100}, kClick},
+    {20, {100, 100}, kClick},
+    {40, bwtest::kMenuOptions, kClick},
+    {125, bwtest::OptionsSlider(0, 0.5), kClick},
+    {130, bwtest::OptionsSlider(1, 0.75), kClick},
+    {135, bwtest::kOptionsCursors, kClick},
+    {140, bwtest::kOptionsBack, kClick},
+    {170, bwtest::kMenuPlay, kClick},
+    {200, bwtest::kDonut, kClick},
+    {210, bwtest::kBlueGem, kClick},
+    {220, {}, VK_ESCAPE},
+    {245, bwtest::kPauseOptions, kClick},
+    {330, bwtest::kOptionsBack, kClick},
+    {360, bwtest::kPauseResume, kClick},
+    {380, bwtest::kPinkGem, kClick},
+    {390, bwtest::kChest, kClick},
+    {415, bwtest::kLockDials[0], kClick},
+    {445, bwtest::kLockDials[1], kClick},
+    {475, bwtest::kLockDials[2], kClick},
+    {495, bwtest::kChest, kClick},
+    {505, bwtest::kToGarden, kClick},
+    {515, bwtest::kYellowGem, kClick},
+    {525, bwtest::kBall, kClick},
+    {580, bwtest::kDoneMenu, kClick},
+    {610, bwtest::kMenuExit, kClick},
 };
-const int kPlaythroughFrames = 440;
-// The menu, the options, the options changed, the menu again, the hall,
-// three finds struck off, the chest's lock, a dial turned, the chest open,
-// the garden, the done window with the high scores, the menu again.
-const int kPlaythroughShown[] = {38, 124, 138, 160, 195, 225, 250, 260, 290, 310, 370, 435};
+const int kPlaythroughFrames = 630;
+// The menu, the options, the options changed, the menu again, the hall, two
+// finds struck off, the pause window over the scene dimmed, the options over
+// it, the pause window again, the level again, the chest's lock, a dial
+// turned, another, the chest open, the garden, the done window with the high
+// scores over the scene dimmed, the menu telling the level finished.
+const int kPlaythroughShown[] = {38,  124, 138, 160, 195, 215, 240, 325, 355,
+                                 376, 410, 430, 460, 494, 510, 570, 605};
 
-// Three lines of the list are struck through at this frame; the high-score
+// Two lines of the list are struck through at this frame; the high-score
 // table shows the player's row, highlighted, at the other.
-const int kStruckFrame = 225, kScoresFrame = 370;
+const int kStruckFrame = 376, kScoresFrame = 570;
 const uint32_t kStrikeColour = 0xE0542C, kPlayersRowColour = 0xFFDC78;
+
+// The game started again: two clicks skip the logos, and the menu shows.
+const PlaythroughInput kStartAgain[] = {{10, {100, 100}, kClick}, {20, {100, 100}, kClick}};
+const int kStartAgainFrames = 80, kStartAgainMenu = 60;
 
 // The pixels of the colour in the rectangle of the frame read back.
 int PixelsOf(const bwtest::SamplePlay& play, uint32_t colour, int x, int y, int width, int height)
@@ -186,66 +206,115 @@ int PixelsOf(const bwtest::SamplePlay& play, uint32_t colour, int x, int y, int 
     return count;
 }
 
-// The frames read back and compared: what was shown, each click's frame (the
+// The frames read back and compared: what was shown, each input's frame (the
 // first to show what it did) and the last.
 std::vector<int> PlaythroughComparedFrames()
 {
     std::vector<int> frames(std::begin(kPlaythroughShown), std::end(kPlaythroughShown));
-    for (const PlaythroughClick& click : kPlaythrough)
-        frames.push_back(click.frame);
+    for (const PlaythroughInput& input : kPlaythrough)
+        frames.push_back(input.frame);
     frames.push_back(kPlaythroughFrames - 1);
     std::sort(frames.begin(), frames.end());
     return frames;
 }
 
-// One run of the playthrough: its chosen frames' checksums and what the
-// scripts hold at the end, written to the result file.
-int RunPlaythrough(const std::string& mode, const std::string& results)
+// The session's frames with its input when recording; the frames compared
+// are read back and their checksums written, each named by its frame after
+// the prefix (and kept under BW_CAPTURE_DIR, when set, in "<mode>/"); the
+// function is given a turn after each frame.
+template <size_t N, class AtFrame>
+void PlaySession(bwtest::SamplePlay& play, const std::string& mode, const PlaythroughInput (&inputs)[N],
+                 int frames, const std::vector<int>& compared, const std::string& prefix, std::ostream& out,
+                 AtFrame atFrame)
 {
-    const std::vector<int> compared = PlaythroughComparedFrames();
-    bwtest::SamplePlay play;
-    if (!play.Start({"bwgame", mode, "playthrough.rec"}))
-        return 2;
-    std::ofstream out(results);
-    out << "state " << play.App().GetState() << "\n";
-    int started = -1;
-    for (int frame = 0; frame < kPlaythroughFrames; ++frame)
+    for (int frame = 0; frame < frames; ++frame)
     {
-        for (const PlaythroughClick& click : kPlaythrough)
-            if (mode == "record" && frame == click.frame)
+        for (const PlaythroughInput& input : inputs)
+            if (mode == "record" && frame == input.frame)
             {
                 // The game's clock reads the frame's time already; the
                 // replay stamps the input with the last frame's.
                 play.time = frame * kFrameTime;
-                play.Click(click.spot);
+                if (input.key == kClick)
+                    play.Click(input.spot);
+                else
+                    play.PressKey(input.key);
             }
         if (!std::binary_search(compared.begin(), compared.end(), frame))
             play.DrawAt(frame * kFrameTime);
         else
         {
-            play.FrameAt(frame * kFrameTime);
-            out << "frame " << frame << " " << play.FrameChecksum() << "\n";
+            std::string name = mode + "/" + prefix + "frame_" + std::to_string(frame);
+            std::replace(name.begin(), name.end(), ' ', '_');
+            play.FrameAt(frame * kFrameTime, name);
+            out << prefix << "frame " << frame << " " << play.FrameChecksum() << "\n";
         }
-        if (frame == kStruckFrame)
-            out << "struck " << PixelsOf(play, kStrikeColour, 8, 688, 256, 76) << "\n";
-        if (frame == kScoresFrame)
-            out << "players row " << PixelsOf(play, kPlayersRowColour, 344, 264, 336, 24) << "\n";
-        if (started < 0 && play.LoadingWindow().IsGameStarted())
-            started = frame;
+        atFrame(frame);
     }
-    out << "started " << started << "\n";
-    out << "found "
-        << bwtest::SamplePlay::Holds("main", "level_result.found == 6 and level_result.misses == 0 and "
-                                             "level_result.saved and level_result.position == 1")
-        << "\n";
-    out << "chest " << bwtest::SamplePlay::Holds("qe_level", "quest.box.FindObjectInBox('hall/chest')")
-        << "\n";
-    out << "menu "
-        << bwtest::SamplePlay::Holds("main",
-                                     "bw.core.g_Application.GetTopWindow().GetId().c_str() == 'main_menu'")
-        << "\n";
+}
+
+// What the menu's slate and its "play" tell.
+bool MenuShows(const char* levelState, const char* bestScore, const char* play)
+{
+    const std::string label = "__cast(bw.core.g_Application.GetTopWindow().GetWidget('%s', true).get(), "
+                              "'bw.gui.CLabelWidget').GetText().c_str()";
+    auto text = [&](const char* id) { return std::string(label).replace(label.find("%s"), 2, id); };
+    return bwtest::SamplePlay::Holds(
+        "main", text("level_state") + " == '" + levelState + "' and " + text("best_score") + " == '" +
+                    bestScore +
+                    "' and __cast(bw.core.g_Application.GetTopWindow().GetWidget('play', true).get(), "
+                    "'bw.gui.CButtonWidget').GetText().c_str() == '" +
+                    play + "'");
+}
+
+// One run of the playthrough and of the game started again afterwards: the
+// chosen frames' checksums and what the scripts hold, written to the result
+// file.
+int RunPlaythrough(const std::string& mode, const std::string& results)
+{
+    std::ofstream out(results);
+    {
+        bwtest::SamplePlay play;
+        if (!play.Start({"bwgame", mode, "playthrough.rec"}))
+            return 2;
+        out << "state " << play.App().GetState() << "\n";
+        int started = -1;
+        PlaySession(
+            play, mode, kPlaythrough, kPlaythroughFrames, PlaythroughComparedFrames(), "", out,
+            [&](int frame)
+            {
+                if (frame == kStruckFrame)
+                    out << "struck " << PixelsOf(play, kStrikeColour, 8, 688, 256, 76) << "\n";
+                if (frame == kScoresFrame)
+                    out << "players row " << PixelsOf(play, kPlayersRowColour, 344, 264, 336, 24) << "\n";
+                if (frame == kPlaythroughShown[6])
+                    out << "paused "
+                        << bwtest::SamplePlay::Holds(
+                               "main", "bw.core.g_Application.GetTopWindow().GetId().c_str() == 'pause'")
+                        << "\n";
+                if (started < 0 && play.LoadingWindow().IsGameStarted())
+                    started = frame;
+            });
+        out << "started " << started << "\n";
+        out << "found "
+            << bwtest::SamplePlay::Holds("main", "level_result.found == 6 and level_result.misses == 0 and "
+                                                 "level_result.saved and level_result.position == 1")
+            << "\n";
+        out << "chest " << bwtest::SamplePlay::Holds("qe_level", "quest.box.FindObjectInBox('hall/chest')")
+            << "\n";
+        out << "menu " << MenuShows("The sample level: finished", "Best score: 600", "Play again") << "\n";
+        out << "closed " << bwtest::SamplePlay::Holds("main", "sample.closed == true") << "\n";
+        play.Finish(false);
+    }
+    // The next start writes its log anew.
+    bwtest::WriteFile(results + ".log", bwtest::FirstLogIn(std::getenv("XDG_DATA_HOME")));
+    bwtest::SamplePlay again;
+    if (!again.Start({"bwgame", mode, "again.rec"}))
+        return 2;
+    PlaySession(again, mode, kStartAgain, kStartAgainFrames, {kStartAgainMenu}, "again ", out, [](int) {});
+    out << "again menu " << MenuShows("The sample level: finished", "Best score: 600", "Play again") << "\n";
     out.close();
-    play.Finish(true);
+    again.Finish(true);
     return 0;
 }
 
@@ -278,10 +347,16 @@ TEST(GameReplayTest, ARecordedPlaythroughPlaysBackToTheSameFramesAndTheSameSaves
     const std::map<std::string, std::string> before = FilesIn(saves);
 
     ASSERT_EQ(RunInChild(folder, "playthrough", "record", "recorded.txt"), 0);
-    const size_t events = 3 * (sizeof kPlaythrough / sizeof kPlaythrough[0]);
-    EXPECT_NE(folder.Log().find("[app][1]: recorded " + std::to_string(events) +
-                                " events to \"playthrough.rec\"\n"),
-              std::string::npos)
+    // A click is a move, a press and a release; a key is pressed only.
+    size_t events = 0;
+    for (const PlaythroughInput& input : kPlaythrough)
+        events += input.key == kClick ? 3 : 1;
+    const std::string recordedLog = bwtest::ReadFile(folder.Path("recorded.txt.log"));
+    EXPECT_NE(
+        recordedLog.find("[app][1]: recorded " + std::to_string(events) + " events to \"playthrough.rec\"\n"),
+        std::string::npos)
+        << recordedLog;
+    EXPECT_NE(folder.Log().find("[app][1]: recorded 6 events to \"again.rec\"\n"), std::string::npos)
         << folder.Log();
     const std::map<std::string, std::string> recordedSaves = FilesIn(saves);
 
@@ -291,9 +366,12 @@ TEST(GameReplayTest, ARecordedPlaythroughPlaysBackToTheSameFramesAndTheSameSaves
     for (const auto& file : before)
         bwtest::WriteFile(saves + "/" + file.first, file.second);
     ASSERT_EQ(RunInChild(folder, "playthrough", "playback", "played.txt"), 0);
-    EXPECT_NE(folder.Log().find("[app][1]: playing back \"playthrough.rec\" (" + std::to_string(events) +
-                                " events)\n"),
+    const std::string playedLog = bwtest::ReadFile(folder.Path("played.txt.log"));
+    EXPECT_NE(playedLog.find("[app][1]: playing back \"playthrough.rec\" (" + std::to_string(events) +
+                             " events)\n"),
               std::string::npos)
+        << playedLog;
+    EXPECT_NE(folder.Log().find("[app][1]: playing back \"again.rec\" (6 events)\n"), std::string::npos)
         << folder.Log();
     const std::map<std::string, std::string> playedSaves = FilesIn(saves);
 
@@ -303,7 +381,7 @@ TEST(GameReplayTest, ARecordedPlaythroughPlaysBackToTheSameFramesAndTheSameSaves
     EXPECT_EQ(played.at("state"), "2");
     EXPECT_EQ(recorded.at("started"), "20");
     EXPECT_EQ(played.at("started"), "20");
-    for (const char* key : {"found", "chest", "menu"})
+    for (const char* key : {"found", "paused", "chest", "menu", "closed", "again menu"})
     {
         EXPECT_EQ(recorded.at(key), "1") << key;
         EXPECT_EQ(played.at(key), "1") << key;
@@ -325,6 +403,13 @@ TEST(GameReplayTest, ARecordedPlaythroughPlaysBackToTheSameFramesAndTheSameSaves
         EXPECT_NE(recorded.at("frame " + std::to_string(kPlaythroughShown[i - 1])),
                   recorded.at("frame " + std::to_string(kPlaythroughShown[i])))
             << kPlaythroughShown[i];
+    // The game started again shows the menu as it was left, the level
+    // finished, and not as at the first start.
+    const std::string again = "again frame " + std::to_string(kStartAgainMenu);
+    ASSERT_NE(recorded.at(again), "0");
+    EXPECT_EQ(recorded.at(again), played.at(again));
+    EXPECT_EQ(recorded.at(again), recorded.at("frame 605"));
+    EXPECT_NE(recorded.at(again), recorded.at("frame 38"));
 
     // The options were kept, the level's end was saved, and the playback
     // saved the same bytes.
@@ -334,10 +419,18 @@ TEST(GameReplayTest, ARecordedPlaythroughPlaysBackToTheSameFramesAndTheSameSaves
           "<option id=\"custom_cursors\" value=\"false\" />\n"})
         EXPECT_NE(recordedSaves.at("options.xml").find(option), std::string::npos)
             << option << recordedSaves.at("options.xml");
+    // The level is finished in "saves.xml" with its 600 points and best
+    // score, its eight right clicks and six finds, and its times: from
+    // "play" (frame 170) to the last find (525), less the pause (220 to
+    // 360), 3.44 s in the level; less the lock's window too (390 to 475),
+    // 2.08 s in its scenes.
     ASSERT_EQ(recordedSaves.count("saves.xml"), 1u);
     EXPECT_NE(recordedSaves.at("saves.xml"), before.at("saves.xml"));
-    EXPECT_NE(recordedSaves.at("saves.xml").find("level_state=\"2\""), std::string::npos)
-        << recordedSaves.at("saves.xml");
+    for (const char* saved :
+         {"points_count=\"600\"", "level_state=\"2\"", "<var name=\"best_sample_level\" value=\"600\" />\n",
+          "<ach_stats right_clicks=\"8\" hog_objects=\"6\" game_time=\"3\" hog_time=\"2\" >\n"})
+        EXPECT_NE(recordedSaves.at("saves.xml").find(saved), std::string::npos)
+            << saved << recordedSaves.at("saves.xml");
     EXPECT_EQ(playedSaves, recordedSaves);
     EXPECT_EQ(playedSaves.at("saves.xml.crc"), recordedSaves.at("saves.xml.crc"));
 }
