@@ -21,24 +21,27 @@ const Rect kBoard = {312, 56, 400, 504}, kTitlePlate = {340, 80, 344, 96}, kSlat
 
 // The pixels of the rectangle inside its corners rounded by the radius,
 // each handed to the shader with its distance from the rounded edge.
-void ShadeRounded(Canvas& c, Rect r, double radius, const std::function<void(int, int, double, Rgba&)>& shader)
+void ShadeRounded(Canvas& c, Rect r, double radius,
+                  const std::function<void(int, int, double, Rgba&)>& shader)
 {
-    c.ShadeRect(r.x, r.y, r.w, r.h,
-                [&](int x, int y, Rgba& p)
-                {
-                    const double px = x + 0.5, py = y + 0.5;
-                    const double dx = std::max({0.0, r.x + radius - px, px - (r.x + r.w - radius)});
-                    const double dy = std::max({0.0, r.y + radius - py, py - (r.y + r.h - radius)});
-                    const double outside = std::hypot(dx, dy) - radius;
-                    if (outside < 0)
-                        shader(x, y, std::min({-outside, px - r.x, r.x + r.w - px, py - r.y, r.y + r.h - py}), p);
-                });
+    c.ShadeRect(
+        r.x, r.y, r.w, r.h,
+        [&](int x, int y, Rgba& p)
+        {
+            const double px = x + 0.5, py = y + 0.5;
+            const double dx = std::max({0.0, r.x + radius - px, px - (r.x + r.w - radius)});
+            const double dy = std::max({0.0, r.y + radius - py, py - (r.y + r.h - radius)});
+            const double outside = std::hypot(dx, dy) - radius;
+            if (outside < 0)
+                shader(x, y, std::min({-outside, px - r.x, r.x + r.w - px, py - r.y, r.y + r.h - py}), p);
+        });
 }
 
 void Diamond(Canvas& c, double cx, double cy, double s, Rgba colour)
 {
     c.FillPolygon({{cx - s, cy}, {cx, cy - s}, {cx + s, cy}, {cx, cy + s}}, colour);
-    c.FillPolygon({{cx - s * 0.5, cy - s * 0.1}, {cx, cy - s * 0.6}, {cx + s * 0.2, cy - s * 0.4}}, Scale(colour, 1.5));
+    c.FillPolygon({{cx - s * 0.5, cy - s * 0.1}, {cx, cy - s * 0.6}, {cx + s * 0.2, cy - s * 0.4}},
+                  Scale(colour, 1.5));
 }
 
 // One look of a button: a rounded plaque, lit from the top, in an edge of
@@ -65,8 +68,9 @@ Canvas DrawButtonStrip(int width, int height, double markSize)
                      [&](int x, int y, double inside, Rgba& p)
                      {
                          const double light = 1.2 - 0.4 * (y + 0.5) / height;
-                         p = inside < 2.5 ? look.edge
-                                          : Vary(Scale(look.body, light), SmoothNoise(x * 0.2, y * 2.0, 3, 171), 0.06);
+                         p = inside < 2.5
+                                 ? look.edge
+                                 : Vary(Scale(look.body, light), SmoothNoise(x * 0.2, y * 2.0, 3, 171), 0.06);
                      });
         const double inset = markSize + height * 0.3;
         for (double cx : {r.x + inset, r.x + width - inset})
@@ -89,9 +93,10 @@ Canvas DrawMenuPicture()
     Wood(c, kBoard, Rgb(96, 60, 32), 181);
     Frame(c, kBoard, 10, Rgb(132, 88, 48));
     Frame(c, {kBoard.x + 10, kBoard.y + 10, kBoard.w - 20, kBoard.h - 20}, 2, Rgb(50, 30, 16));
-    for (Point stud : {Point{kBoard.x + 22.0, kBoard.y + 22.0}, Point{kBoard.x + kBoard.w - 22.0, kBoard.y + 22.0},
-                       Point{kBoard.x + 22.0, kBoard.y + kBoard.h - 22.0},
-                       Point{kBoard.x + kBoard.w - 22.0, kBoard.y + kBoard.h - 22.0}})
+    for (Point stud :
+         {Point{kBoard.x + 22.0, kBoard.y + 22.0}, Point{kBoard.x + kBoard.w - 22.0, kBoard.y + 22.0},
+          Point{kBoard.x + 22.0, kBoard.y + kBoard.h - 22.0},
+          Point{kBoard.x + kBoard.w - 22.0, kBoard.y + kBoard.h - 22.0}})
     {
         c.FillDisc(stud.x, stud.y, 5, kGold);
         c.FillDisc(stud.x - 1, stud.y - 1, 2, Rgb(250, 226, 150));
