@@ -86,42 +86,66 @@ const char* const kObjects =
     "scene = qe.CScene()\n"
     "profile = game.CProfile()\n";
 const CheckedEnumeration kChecked[] = {
-    {"mouse buttons", "window.OnMouseDown(bw.misc.IntVector(1, 1), %s, 0, false)", "method to call \'bw.gui.CBaseWidget.OnMouseDown\',",
+    {"mouse buttons",
+     "window.OnMouseDown(bw.misc.IntVector(1, 1), %s, 0, false)",
+     "method to call 'bw.gui.CBaseWidget.OnMouseDown',",
      {"bw.gui.CBaseWidget.LeftButton", "bw.gui.CBaseWidget.MiddleButton", "true", "1.9"},
      {"3", "-1", "0/0", "1e30"}},
-    {"button states", "button.SetLabelColor(%s, colour)", "method to call \'bw.gui.CButtonWidget.SetLabelColor\',",
+    {"button states",
+     "button.SetLabelColor(%s, colour)",
+     "method to call 'bw.gui.CButtonWidget.SetLabelColor',",
      {"bw.gui.CButtonWidget.StateNormal", "bw.gui.CButtonWidget.StateDisabled",
       "bw.gui.CButtonWidget.StateDisabled + 1"},
      {"bw.gui.CButtonWidget.StateDisabled + 2", "-1"}},
-    {"edit colours", "edit.SetEditColors(%s, colour)", "method to call \'bw.gui.CEditWidget.SetEditColors\',",
+    {"edit colours",
+     "edit.SetEditColors(%s, colour)",
+     "method to call 'bw.gui.CEditWidget.SetEditColors',",
      {"0", "3"},
      {"4", "-1"}},
-    {"list colours", "list.SetListColors(%s, colour)", "method to call \'bw.gui.CListWidget.SetListColors\',",
+    {"list colours",
+     "list.SetListColors(%s, colour)",
+     "method to call 'bw.gui.CListWidget.SetListColors',",
      {"bw.gui.CListWidget.ListColorTextNormal", "bw.gui.CListWidget.ListColorSelection"},
      {"bw.gui.CListWidget.ListColorSelection + 1", "-1"}},
-    {"justifications", "label.SetJustifications(%s, %s)", "method to call \'bw.gui.CLabelWidget.SetJustifications\',",
+    {"justifications",
+     "label.SetJustifications(%s, %s)",
+     "method to call 'bw.gui.CLabelWidget.SetJustifications',",
      {"bw.gui.JustifyLeft", "bw.gui.JustifyCenterH", "bw.gui.JustifyRight", "bw.gui.JustifyBottom"},
      {"2", "-2"}},
-    {"blend modes", "bw.core.g_Application.GetRenderer().SetBlendMode(%s)", "method to call \'bw.graphics.CRenderer.SetBlendMode\',",
+    {"blend modes",
+     "bw.core.g_Application.GetRenderer().SetBlendMode(%s)",
+     "method to call 'bw.graphics.CRenderer.SetBlendMode',",
      {"1", "bw.graphics.BlendNormal", "bw.graphics.BlendAdditive"},
      {"0", "4"}},
-    {"log levels", "bw.diag.LogA('notes', %s, 'a level')", "function to call bw.diag.LogA,",
+    {"log levels",
+     "bw.diag.LogA('notes', %s, 'a level')",
+     "function to call bw.diag.LogA,",
      {"bw.diag.LogTrace", "bw.diag.LogError", "3.7"},
      {"4", "-1"}},
-    {"scene objects' flags", "group.RaiseFlag(%s)", "method to call \'qe.CSceneGroup.RaiseFlag\',",
+    {"scene objects' flags",
+     "group.RaiseFlag(%s)",
+     "method to call 'qe.CSceneGroup.RaiseFlag',",
      {"0", "qe.CBaseSceneObject.FlagSelected + qe.CBaseSceneObject.FlagNoDrag + "
            "qe.CBaseSceneObject.FlagInvisible + qe.CBaseSceneObject.FlagExpanded"},
      {"16", "-1"}},
-    {"scene objects' object flags", "group.RaiseObjectFlag(%s)", "method to call \'qe.CBaseSceneObject.RaiseObjectFlag\',",
+    {"scene objects' object flags",
+     "group.RaiseObjectFlag(%s)",
+     "method to call 'qe.CBaseSceneObject.RaiseObjectFlag',",
      {"0", "qe.CBaseSceneObject.ObjectFlagSavePos * 2 - 1"},
      {"qe.CBaseSceneObject.ObjectFlagSavePos * 2", "-1"}},
-    {"scene objects' scripts", "group.GetLuaScript(%s)", "method to call \'qe.CBaseSceneObject.GetLuaScript\',",
+    {"scene objects' scripts",
+     "group.GetLuaScript(%s)",
+     "method to call 'qe.CBaseSceneObject.GetLuaScript',",
      {"qe.CBaseSceneObject.ScriptMouseClick", "qe.CBaseSceneObject.ScriptCount"},
      {"qe.CBaseSceneObject.ScriptCount + 1", "-1"}},
-    {"scene flags", "scene.RaiseFlag(%s)", "method to call \'qe.CScene.RaiseFlag\',",
+    {"scene flags",
+     "scene.RaiseFlag(%s)",
+     "method to call 'qe.CScene.RaiseFlag',",
      {"0", "qe.CScene.FlagMainScene + qe.CScene.FlagSceneInNewWindow"},
      {"qe.CScene.FlagMainScene + qe.CScene.FlagSceneInNewWindow + 1", "-1"}},
-    {"save game types", "profile.SetSaveGameType(%s)", "method to call \'game.CProfile.SetSaveGameType\',",
+    {"save game types",
+     "profile.SetSaveGameType(%s)",
+     "method to call 'game.CProfile.SetSaveGameType',",
      {"game.CProfile.SaveGameTypeBase", "game.CProfile.SaveGameTypeBonus"},
      {"2", "-1"}},
 };
@@ -133,7 +157,8 @@ TEST_F(ScriptApiNotesTest, EachCheckedEnumerationTakesItsValuesAndRefusesOtherNu
     ASSERT_TRUE(Run(kObjects)) << LastError();
     for (const CheckedEnumeration& checked : kChecked)
     {
-        const std::string mismatch = std::string("[lua][3]: Can't match ") + checked.mismatch + " candidates are:\n";
+        const std::string mismatch =
+            std::string("[lua][3]: Can't match ") + checked.mismatch + " candidates are:\n";
         for (const std::string& value : checked.taken)
         {
             const size_t before = Count("[lua][3]");
@@ -177,7 +202,8 @@ TEST_F(ScriptApiNotesTest, ACursorKindBeyondItsConstantsIsReportedByTheCall)
     const auto before = bw::gui::CCursor::Instance()->GetCursor();
     for (const char* kind : {"6", "-1"})
     {
-        const std::string report = std::string("[lua][3]: SetCursor: C++ exception: ") + kind + " is no cursor kind\n";
+        const std::string report =
+            std::string("[lua][3]: SetCursor: C++ exception: ") + kind + " is no cursor kind\n";
         EXPECT_TRUE(Run(std::string("bw.gui.g_Cursor.Instance().SetCursor(") + kind + ")"));
         EXPECT_EQ(Count(report), 1u) << kind << "\n" << LastError();
         EXPECT_EQ(bw::gui::CCursor::Instance()->GetCursor(), before) << kind;
@@ -242,7 +268,8 @@ TEST_F(ScriptApiNotesTest, AGamesScriptsReachFilesAsThePlayerCan)
         EXPECT_TRUE(m_Play.Holds(
             state, "(function()\n"
                    "local path = '" +
-                       folder + "written.txt'\n"
+                       folder +
+                       "written.txt'\n"
                        "local f = assert(io.open(path, 'w')); f:write('by a script'); f:close()\n"
                        "local r = assert(io.open(path)); local text = r:read('*a'); r:close()\n"
                        "local listed = false\n"
@@ -253,8 +280,7 @@ TEST_F(ScriptApiNotesTest, AGamesScriptsReachFilesAsThePlayerCan)
                        made +
                        "'))\n"
                        "assert(os.rename(path, '" +
-                       made + "/moved.txt'))\n" +
-                       "assert(io.open('" + made +
+                       made + "/moved.txt'))\n" + "assert(io.open('" + made +
                        "/left.txt', 'w')):close()\n"
                        "assert(os.remove('" +
                        made +
