@@ -62,7 +62,7 @@ protected:
 
 TEST_F(SampleMenuTest, TheMenuIsBuiltFromItsTemplates)
 {
-    EXPECT_EQ(m_Menu->GetSize(), Vector<float>(256, 192));
+    EXPECT_EQ(m_Menu->GetSize(), Vector<float>(1024, 768)); // the whole screen
     EXPECT_FALSE(m_Menu->IsCanDrag());
     const struct
     {
@@ -76,11 +76,13 @@ TEST_F(SampleMenuTest, TheMenuIsBuiltFromItsTemplates)
     {
         auto button = boost::dynamic_pointer_cast<CButtonWidget>(m_Menu->GetWidget(Identifier(b.id), false));
         ASSERT_TRUE(button) << b.id;
-        EXPECT_EQ(button->GetSize(), Vector<float>(64, 64)) << b.id;
+        EXPECT_EQ(button->GetSize(), Vector<float>(224, 48)) << b.id;
         EXPECT_EQ(button->GetText(), b.text);
         EXPECT_EQ(button->GetButtonState(), b.state);
     }
-    EXPECT_TRUE(boost::dynamic_pointer_cast<CLabelWidget>(m_Menu->GetWidget(Identifier("title"), false)));
+    for (const char* label : {"title", "player", "level_state", "best_score"})
+        EXPECT_TRUE(boost::dynamic_pointer_cast<CLabelWidget>(m_Menu->GetWidget(Identifier(label), false)))
+            << label;
 }
 
 TEST_F(SampleMenuTest, ClicksReachTheMenusScriptWithTheirSounds)
@@ -88,9 +90,9 @@ TEST_F(SampleMenuTest, ClicksReachTheMenusScriptWithTheirSounds)
     SoundRecorder sounds;
     boost::intrusive_ptr<CBaseWindow> root(new CBaseWindow());
     root->AddChildWindow(m_Menu);
-    Click(120, 70);  // play
-    Click(120, 140); // options
-    Click(30, 140);  // exit
+    Click(510, 230); // play
+    Click(510, 295); // options
+    Click(420, 360); // exit
     Click(10, 10);   // the backdrop
     // The hit pass reaches the new button before the broadcast pass tells the old one.
     EXPECT_EQ(Heard(), "overed play;pressed play;overed options;lost_over play;pressed options;"
