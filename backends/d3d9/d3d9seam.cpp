@@ -23,6 +23,8 @@ uint64_t g_DrawCalls = 0;
 std::string g_LastShaderError;
 bool g_KeepLastFrame = false;
 std::function<void()> g_PresentObserver;
+bool g_CountFill = false;
+FrameFill g_LastFrameFill;
 } // namespace
 
 void FailNext(Call call, HRESULT result, unsigned times)
@@ -133,6 +135,44 @@ std::string LastShaderError()
 void CountDrawCall()
 {
     ++g_DrawCalls;
+}
+
+uint64_t FrameFill::DrawnToBackBuffer() const
+{
+    uint64_t pixels = 0;
+    for (const DrawFill& draw : draws)
+        pixels += draw.toTexture ? 0 : draw.pixels;
+    return pixels;
+}
+
+uint64_t FrameFill::DrawnToTextures() const
+{
+    uint64_t pixels = 0;
+    for (const DrawFill& draw : draws)
+        pixels += draw.toTexture ? draw.pixels : 0;
+    return pixels;
+}
+
+void CountFill(bool on)
+{
+    g_CountFill = on;
+    if (!on)
+        g_LastFrameFill = FrameFill();
+}
+
+bool CountsFill()
+{
+    return g_CountFill;
+}
+
+void KeepFrameFill(FrameFill fill)
+{
+    g_LastFrameFill = std::move(fill);
+}
+
+FrameFill LastFrameFill()
+{
+    return g_LastFrameFill;
 }
 
 void SetLastShaderError(const std::string& text)

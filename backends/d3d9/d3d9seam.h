@@ -73,6 +73,40 @@ unsigned MostFramesInFlight(IDirect3DDevice9* device);
 // Process-wide count of the DrawPrimitiveUP calls that reached the GPU.
 uint64_t DrawCallCount();
 
+// One draw of a counted frame: the pixels it wrote (fragments that reached
+// its target, whether blended or not) and what it drew with.
+struct DrawFill
+{
+    uint64_t pixels;
+    unsigned vertices;
+    unsigned texture;  // the GL name of stage 0's texture, 0 for none
+    bool toTexture;    // into a render-target texture, not the back buffer
+    bool blended;      // GL blending on (Direct3D's ONE, ZERO is off)
+    bool shader;       // a pixel shader's, not the stage setting's
+    bool pointSampled; // the nearest texel, not a linear filter of four
+    unsigned colorOp;  // stage 0's colour operation (D3DTOP)
+    unsigned targetWidth, targetHeight;
+};
+
+// The pixels a frame filled, by draw. Clears and the present's copy to the
+// window count their whole area.
+struct FrameFill
+{
+    std::vector<DrawFill> draws;
+    uint64_t cleared = 0;
+    uint64_t presented = 0;
+    // Pixels the draws wrote: into the back buffer, into textures.
+    uint64_t DrawnToBackBuffer() const;
+    uint64_t DrawnToTextures() const;
+};
+
+// While counting, each draw of every device is counted with a samples-passed
+// query, read back at the frame's present (so counted frames wait for the
+// GPU there). Takes effect at the next draw; stopping drops what was counted.
+void CountFill(bool on);
+// The last frame presented while counting; empty before one.
+FrameFill LastFrameFill();
+
 // The GL compiler's text for the last pixel shader that CreatePixelShader
 // refused.
 std::string LastShaderError();

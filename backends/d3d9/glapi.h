@@ -65,6 +65,11 @@
     X(PFNGLUNIFORM1IPROC, Uniform1i)                                                                         \
     X(PFNGLUNIFORM4FPROC, Uniform4f)                                                                         \
     X(PFNGLUNIFORM4FVPROC, Uniform4fv)                                                                       \
+    X(PFNGLGENQUERIESPROC, GenQueries)                                                                       \
+    X(PFNGLDELETEQUERIESPROC, DeleteQueries)                                                                 \
+    X(PFNGLBEGINQUERYPROC, BeginQuery)                                                                       \
+    X(PFNGLENDQUERYPROC, EndQuery)                                                                           \
+    X(PFNGLGETQUERYOBJECTUI64VPROC, GetQueryObjectui64v)                                                     \
     X(PFNGLFENCESYNCPROC, FenceSync)                                                                         \
     X(PFNGLCLIENTWAITSYNCPROC, ClientWaitSync)                                                               \
     X(PFNGLDELETESYNCPROC, DeleteSync)

@@ -233,6 +233,8 @@ CGLDevice::~CGLDevice()
         for (auto& entry : m_FixedPrograms)
             DestroyProgram(&entry.second);
         DeleteBackBuffers();
+        if (!m_FillQueries.empty())
+            gl.DeleteQueries(static_cast<GLsizei>(m_FillQueries.size()), m_FillQueries.data());
         if (m_VertexBuffer)
             gl.DeleteBuffers(1, &m_VertexBuffer);
         if (m_VertexArray)
@@ -490,6 +492,7 @@ HRESULT CGLDevice::Present(const RECT*, const RECT*, HWND, const RGNDATA*)
     if (m_NeedsReset)
         return D3DERR_DEVICELOST;
     Activate();
+    unsigned presented = 0;
     if (!m_Direct)
     {
         int drawableWidth = 0, drawableHeight = 0;
@@ -506,7 +509,9 @@ HRESULT CGLDevice::Present(const RECT*, const RECT*, HWND, const RGNDATA*)
                            bottom + to.height, to.x + to.width, bottom, GL_COLOR_BUFFER_BIT,
                            sameSize ? GL_NEAREST : GL_LINEAR);
         ForgetBoundFramebuffer();
+        presented = static_cast<unsigned>(to.width * to.height);
     }
+    FinishFrameFill(presented);
     SDL_GL_SwapWindow(m_Window);
     ++m_PresentCount;
     m_MostInFlight = std::max(m_MostInFlight, FramesInFlight());
@@ -517,6 +522,58 @@ HRESULT CGLDevice::Present(const RECT*, const RECT*, HWND, const RGNDATA*)
     CaptureIfWanted();
     d3d9seam::NotifyPresent();
     return D3D_OK;
+}
+
+GLuint CGLDevice::StartFillCount(UINT vertices)
+{
+    if (!d3d9seam::CountsFill())
+        return 0;
+    GLuint query = 0;
+    gl.GenQueries(1, &query);
+    gl.BeginQuery(GL_SAMPLES_PASSED, query);
+    unsigned width, height;
+    TargetSize(&width, &height);
+    const DWORD* sampler = m_SamplerStates[0];
+    m_Fill.draws.push_back(
+        {0, vertices, m_Textures[0] ? m_Textures[0]->Name() : 0, m_RenderTarget != m_BackBufferSurface,
+         m_BlendSent != 0, m_PixelShader != nullptr,
+         sampler[D3DSAMP_MAGFILTER] != D3DTEXF_LINEAR && sampler[D3DSAMP_MINFILTER] != D3DTEXF_LINEAR,
+         m_StageStates[0][D3DTSS_COLOROP], width, height});
+    m_FillQueries.push_back(query);
+    return query;
+}
+
+void CGLDevice::EndFillCount(GLuint query)
+{
+    if (query)
+        gl.EndQuery(GL_SAMPLES_PASSED);
+}
+
+void CGLDevice::CountClear()
+{
+    if (!d3d9seam::CountsFill())
+        return;
+    unsigned width, height;
+    TargetSize(&width, &height);
+    m_Fill.cleared += uint64_t(width) * height;
+}
+
+void CGLDevice::FinishFrameFill(unsigned presentedPixels)
+{
+    if (!d3d9seam::CountsFill())
+        return;
+    m_Fill.presented = presentedPixels;
+    for (size_t i = 0; i < m_FillQueries.size(); ++i)
+    {
+        GLuint64 pixels = 0;
+        gl.GetQueryObjectui64v(m_FillQueries[i], GL_QUERY_RESULT, &pixels);
+        m_Fill.draws[i].pixels = pixels;
+    }
+    if (!m_FillQueries.empty())
+        gl.DeleteQueries(static_cast<GLsizei>(m_FillQueries.size()), m_FillQueries.data());
+    m_FillQueries.clear();
+    d3d9seam::KeepFrameFill(std::move(m_Fill));
+    m_Fill = d3d9seam::FrameFill();
 }
 
 unsigned CGLDevice::FramesInFlight() const
@@ -597,6 +654,7 @@ HRESULT CGLDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLO
     gl.ClearColor(((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f, (color & 0xFF) / 255.0f,
                   (color >> 24) / 255.0f);
     gl.Clear(GL_COLOR_BUFFER_BIT);
+    CountClear();
     return D3D_OK;
 }
 
@@ -805,7 +863,9 @@ HRESULT CGLDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, c
     PointAttributes(m_VertexBuffer, 0);
     // Fresh storage each time: the GPU may still read the last draw's.
     gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count) * g_VertexStride, vertices, GL_STREAM_DRAW);
+    const GLuint counted = StartFillCount(count);
     gl.DrawArrays(primitive->mode, 0, static_cast<GLsizei>(count));
+    EndFillCount(counted);
     d3d9seam::CountDrawCall();
     return D3D_OK;
 }
@@ -894,7 +954,9 @@ HRESULT CGLDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT p
     HRESULT result;
     if (!StreamDrawGoesAhead(result))
         return result;
+    const GLuint counted = StartFillCount(static_cast<UINT>(count));
     gl.DrawArrays(primitive->mode, static_cast<GLint>(startVertex), static_cast<GLsizei>(count));
+    EndFillCount(counted);
     d3d9seam::CountDrawCall();
     return D3D_OK;
 }
@@ -918,8 +980,10 @@ HRESULT CGLDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, U
     // The element binding belongs to the vertex array, which stays bound.
     gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_Indices->Storage().Name());
     const char* base = nullptr;
+    const GLuint counted = StartFillCount(static_cast<UINT>(count));
     gl.DrawElementsBaseVertex(primitive->mode, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT,
                               base + 2 * static_cast<size_t>(startIndex), baseVertex);
+    EndFillCount(counted);
     d3d9seam::CountDrawCall();
     return D3D_OK;
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "backends/d3d9/d3d9.h"
+#include "backends/d3d9/d3d9seam.h"
 #include "backends/d3d9/glapi.h"
 #include "backends/d3d9/glprogram.h"
 #include "backends/d3d9/glresource.h"
@@ -128,6 +129,12 @@ private:
     // Vertices of the stream source from startVertex on; 0 without one.
     UINT StreamVertices() const;
     void CaptureIfWanted();
+    // Around each draw while the seam counts fill: a samples-passed query
+    // (0 when not counting), read back by the frame's present.
+    GLuint StartFillCount(UINT vertices);
+    void EndFillCount(GLuint query);
+    void CountClear();
+    void FinishFrameFill(unsigned presentedPixels);
     // Decided at each frame's start and after every creation or reset.
     void ChooseBackBufferMode();
 
@@ -168,6 +175,9 @@ private:
     UINT m_AttributeOffset;
 
     std::set<CGLResource*> m_Resources;
+
+    d3d9seam::FrameFill m_Fill;
+    std::vector<GLuint> m_FillQueries; // one a draw of m_Fill
 
     uint64_t m_PresentCount, m_FinishedFrame;
     unsigned m_MostInFlight;

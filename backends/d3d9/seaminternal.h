@@ -10,6 +10,8 @@ namespace d3d9seam
 // S_OK, or the failure forced for this call (consuming it).
 HRESULT TakeFailure(Call call);
 void CountDrawCall();
+bool CountsFill();
+void KeepFrameFill(FrameFill fill);
 // Tells the present observer, when there is one.
 void NotifyPresent();
 void SetLastShaderError(const std::string& text);

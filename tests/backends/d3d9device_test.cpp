@@ -365,6 +365,53 @@ TEST_F(DeviceTest, RenderTargetTexturesAreRightSideUp)
     target->Release();
 }
 
+// The fill of a frame, by draw: what each draw wrote (overlaps counted in
+// each), into which target, and the whole areas of clears and of the copy of
+// the kept frame to the window.
+TEST_F(DeviceTest, FillIsCountedByDrawWithClearsAndThePresentedCopy)
+{
+    IDirect3DTexture9* target = nullptr;
+    ASSERT_EQ(m_Device->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                      &target, nullptr),
+              D3D_OK);
+    IDirect3DSurface9* back = nullptr;
+    IDirect3DSurface9* level = nullptr;
+    m_Device->GetRenderTarget(0, &back);
+    target->GetSurfaceLevel(0, &level);
+    d3d9seam::CountFill(true);
+    Begin();
+    Draw(Quad(2, 3, 10, 10, 0xFF3366CC));
+    Draw(Quad(7, 8, 20, 5, 0x803366CC)); // half over the first
+    m_Device->SetRenderTarget(0, level);
+    m_Device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 0.0f, 0);
+    Draw(Quad(0, 0, 8, 2, 0xFFFF0000));
+    m_Device->SetRenderTarget(0, back);
+    Draw(Quad(60, 40, 10, 10, 0xFFFFFFFF)); // 4 x 8 of it on the 64 x 48 target
+    End();
+    const d3d9seam::FrameFill fill = d3d9seam::LastFrameFill();
+    d3d9seam::CountFill(false);
+
+    ASSERT_EQ(fill.draws.size(), 4u);
+    const uint64_t pixels[] = {100, 100, 16, 32};
+    const bool toTexture[] = {false, false, true, false};
+    for (size_t i = 0; i < fill.draws.size(); ++i)
+    {
+        EXPECT_EQ(fill.draws[i].pixels, pixels[i]) << "draw " << i;
+        EXPECT_EQ(fill.draws[i].toTexture, toTexture[i]) << "draw " << i;
+        EXPECT_EQ(fill.draws[i].vertices, 6u);
+    }
+    EXPECT_EQ(fill.draws[2].targetWidth, 8u);
+    EXPECT_TRUE(fill.draws[1].blended);
+    EXPECT_EQ(fill.DrawnToBackBuffer(), 232u);
+    EXPECT_EQ(fill.DrawnToTextures(), 16u);
+    EXPECT_EQ(fill.cleared, 64u * 48 + 8 * 8);
+    EXPECT_EQ(fill.presented, 64u * 48); // kept frames are copied to the window
+    EXPECT_TRUE(d3d9seam::LastFrameFill().draws.empty());
+    level->Release();
+    back->Release();
+    target->Release();
+}
+
 namespace
 {
 std::vector<DWORD> ShaderCode(const char* glsl)
