@@ -72,9 +72,9 @@ CRenderBatch::CRenderBatch()
     : m_WaitForGpu(true), m_PendingQuery(nullptr), m_Dirty(false), m_SnapshotArmed(false),
       m_StageCount(StageCount), m_Requested(), m_Applied(), m_RequestedBlend(BlendNormal), m_AppliedBlend(0),
       m_RequestedShader(nullptr), m_AppliedShader(nullptr), m_RequestedTarget(nullptr),
-      m_AppliedTarget(nullptr), m_ClearBlack(false), m_Type(NoPrimitive), m_FVF(0), m_Stride(0), m_Count(0),
-      m_Quads(0), m_QuadRoom(0), m_QuadOut(nullptr), m_QuadsInRing(false), m_Ring(nullptr),
-      m_QuadIndices(nullptr), m_RingOffset(0)
+      m_AppliedTarget(nullptr), m_ClearBlack(false), m_ClearPending(false), m_Type(NoPrimitive), m_FVF(0),
+      m_Stride(0), m_Count(0), m_Quads(0), m_QuadRoom(0), m_QuadOut(nullptr), m_QuadsInRing(false),
+      m_Ring(nullptr), m_QuadIndices(nullptr), m_RingOffset(0)
 {
 }
 
@@ -155,6 +155,7 @@ void CRenderBatch::AddVertices(unsigned type, const void* vertices, unsigned cou
         m_FVF = fvf;
         m_Stride = stride;
     }
+    LookAt(type, vertices, count, fvf, stride);
     const unsigned char* source = static_cast<const unsigned char*>(vertices);
     unsigned room = BufferBytes / stride - m_Count;
     while (count > room)
@@ -324,7 +325,7 @@ void CRenderBatch::Flush()
     const PrimitiveInfo* primitive = FindPrimitive(m_Type);
     IDirect3DDevice9* device = Device();
     if (device && primitive && m_Count >= primitive->minimum)
-        Draw(device, *primitive);
+        DrawAsLookedAt(device, *primitive);
     CloseQuadStream();
     if (m_Snapshot && IsPacked())
         m_Snapshot->OnPrimitive(m_Type, m_Logged.data(), m_Count);

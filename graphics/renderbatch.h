@@ -155,6 +155,23 @@ private:
     void AddTriangles(const RenderVertex* vertices, unsigned count);
     void AddRaw(const unsigned char* vertices, unsigned count);
     void Draw(IDirect3DDevice9* device, const PrimitiveInfo& primitive);
+    // What the batch's vertices let its draw leave out (renderbatchfill.cpp),
+    // looked at while the batch holds a few vertices, all added through
+    // AddVertices.
+    struct Shortcuts
+    {
+        bool known = false;
+        bool whiteDiffuse = true;  // every vertex opaque white
+        bool oneToOne = true;      // texel centres on pixel centres, unscaled
+        bool coversTarget = false; // one rectangle over the whole back buffer
+        unsigned vertices = 0;     // the batch's count the look covers
+        float textureWidth = 0, textureHeight = 0;
+    };
+    void LookAt(unsigned type, const void* vertices, unsigned count, unsigned fvf, unsigned stride);
+    bool ShortcutsHold() const;
+    void DrawAsLookedAt(IDirect3DDevice9* device, const PrimitiveInfo& primitive);
+    // The frame's clear waits for the first draw, which may make it needless.
+    void ClearIfPending();
     // bytes of the ring from its offset on, or from its start on fresh
     // storage when they do not fit; null when the lock fails.
     void* LockRing(unsigned bytes);
@@ -181,7 +198,8 @@ private:
     IDirect3DPixelShader9* m_AppliedShader;
     IDirect3DTexture9* m_RequestedTarget;
     IDirect3DTexture9* m_AppliedTarget;
-    bool m_ClearBlack; // the back buffer is black from the clear, untouched since
+    bool m_ClearBlack;   // the back buffer is black from the clear, untouched since
+    bool m_ClearPending; // the frame's clear is not made yet
 
     // Vertex half.
     uint32_t m_Type;
@@ -199,6 +217,7 @@ private:
     alignas(16) unsigned char m_Buffer[QuadSlots * 4 * sizeof(RenderVertex)];
     std::vector<RenderVertex> m_Expanded;
     std::vector<RenderVertex> m_Logged; // this batch's triangles, while a snapshot runs
+    Shortcuts m_Shortcuts;
     IDirect3DVertexBuffer9* m_Ring;
     IDirect3DIndexBuffer9* m_QuadIndices;
     unsigned m_RingOffset;

@@ -86,6 +86,7 @@ bool CRenderBatch::InitDeviceStates()
     DropPendingQuery();
     CreateDeviceBuffers(device);
     m_Dirty = false;
+    m_ClearPending = false;
     // The requests start again: no quad goes into the room made before.
     m_QuadRoom = 0;
     m_RequestedBlend = BlendNormal;
@@ -154,6 +155,8 @@ void CRenderBatch::ApplyStates(bool force)
         ApplyStage(device, stage, force);
     if (m_RequestedTarget != m_AppliedTarget || force)
     {
+        if (m_RequestedTarget != m_AppliedTarget)
+            ClearIfPending();
         if (m_RequestedTarget)
         {
             IDirect3DSurface9* level = nullptr;
@@ -200,8 +203,9 @@ bool CRenderBatch::BeginScene()
     IDirect3DDevice9* device = Device();
     if (!device || CheckResult(device->BeginScene(), "Begin scene", diag::LogTrace))
         return false;
-    Clear(Color(0, 0, 0, 255));
-    // The clear goes to the target still set on the device.
+    // The clear goes to the target still set on the device, made before
+    // anything else needs that target.
+    m_ClearPending = true;
     m_ClearBlack = !m_AppliedTarget;
     if (m_SnapshotArmed)
         m_Snapshot.reset(new CRenderSnapshot());
@@ -252,6 +256,7 @@ IDirect3DQuery9* CRenderBatch::IssueFrameQuery(IDirect3DDevice9* device)
 bool CRenderBatch::EndScene()
 {
     Flush();
+    ClearIfPending();
     ClearStageTextures();
     IDirect3DDevice9* device = Device();
     if (!device)
@@ -278,6 +283,7 @@ bool CRenderBatch::EndScene()
 void CRenderBatch::Clear(const Color& color)
 {
     m_ClearBlack = false;
+    m_ClearPending = false;
     if (IDirect3DDevice9* device = Device())
         device->Clear(0, nullptr, D3DCLEAR_TARGET, color.ToARGB(), 0.0f, 0);
 }

@@ -43,7 +43,9 @@ CRenderDevice& CRenderDevice::Instance()
     return RenderDeviceHolder::Instance();
 }
 
-CRenderDevice::CRenderDevice() : m_Direct3D(nullptr), m_Device(nullptr), m_BackBuffer(nullptr)
+CRenderDevice::CRenderDevice()
+    : m_Direct3D(nullptr), m_Device(nullptr), m_BackBuffer(nullptr), m_BackBufferWidth(0),
+      m_BackBufferHeight(0)
 {
     std::memset(&m_Caps, 0, sizeof m_Caps);
     m_Direct3D = Direct3DCreate9(D3D_SDK_VERSION);
@@ -96,6 +98,8 @@ bool CRenderDevice::Attempt(HWND window, unsigned width, unsigned height, bool f
     }
     if (Failed(m_Direct3D->GetDeviceCaps(0, D3DDEVTYPE_HAL, &m_Caps), "Get device capabilities"))
         return false;
+    m_BackBufferWidth = parameters.BackBufferWidth;
+    m_BackBufferHeight = parameters.BackBufferHeight;
     ReleaseInterface(m_BackBuffer);
     return !Failed(m_Device->GetRenderTarget(0, &m_BackBuffer), "Get render target");
 }

@@ -35,6 +35,8 @@ public:
     IDirect3DDevice9* m_Device;
     D3DCAPS9 m_Caps;
     IDirect3DSurface9* m_BackBuffer;
+    // The back buffer's size, as the last creation or reset chose it.
+    unsigned m_BackBufferWidth, m_BackBufferHeight;
 
 private:
     bool Failed(HRESULT result, const char* operation);

@@ -206,6 +206,16 @@ struct D3DCAPS9
     DWORD PixelShaderVersion;
 };
 
+// What a texture level is; the engine reads its size.
+struct D3DSURFACE_DESC
+{
+    D3DFORMAT Format;
+    DWORD Usage;
+    D3DPOOL Pool;
+    UINT Width;
+    UINT Height;
+};
+
 struct D3DLOCKED_RECT
 {
     INT Pitch;

@@ -98,6 +98,15 @@ HRESULT CGLTexture::GetSurfaceLevel(UINT level, IDirect3DSurface9** surface)
     return D3D_OK;
 }
 
+HRESULT CGLTexture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc)
+{
+    if (level != 0 || !desc)
+        return D3DERR_INVALIDCALL;
+    *desc = D3DSURFACE_DESC{m_Format.format, m_RenderTarget ? static_cast<DWORD>(D3DUSAGE_RENDERTARGET) : 0,
+                            m_RenderTarget ? D3DPOOL_DEFAULT : D3DPOOL_MANAGED, m_Width, m_Height};
+    return D3D_OK;
+}
+
 void CGLTexture::Orphan()
 {
     DeleteGLObjects();

@@ -50,6 +50,7 @@ public:
     HRESULT LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
     HRESULT UnlockRect(UINT level) override;
     HRESULT GetSurfaceLevel(UINT level, IDirect3DSurface9** surface) override;
+    HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override;
 
     void Orphan() override;
     bool IsDefaultPool() const override { return m_RenderTarget; }

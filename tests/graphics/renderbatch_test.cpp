@@ -288,6 +288,9 @@ TEST_F(BatchTest, PairedTrianglesDrawWhatTheTrianglesDrewUnpaired)
     const bwtest::Frame paired = bwtest::LastFrame();
 
     ASSERT_TRUE(m_Batch.BeginScene());
+    // The frame's clear waits for the batch's first draw: made now, before
+    // the draw that goes round the batch.
+    m_Batch.Clear(Color(0, 0, 0, 255));
     ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<UINT>(triangles.size() / 3),
                                       triangles.data(), sizeof(RenderVertex)),
               D3D_OK);
@@ -306,4 +309,138 @@ TEST_F(BatchTest, PairedTrianglesDrawWhatTheTrianglesDrewUnpaired)
         }
     EXPECT_EQ(differing, 0u);
     EXPECT_GT(lit, 300u);
+}
+
+namespace
+{
+// Frames whose fill the device counts.
+class FillTest : public bwtest::RendererTest
+{
+protected:
+    void SetUp() override
+    {
+        Open(64, 64, 64, 64);
+        d3d9seam::KeepLastFrame(true);
+        d3d9seam::CountFill(true);
+        std::vector<uint32_t> texels(64 * 64);
+        for (unsigned i = 0; i < texels.size(); ++i)
+            texels[i] = 0xFF000000u | (i * 2654435761u >> 8 & 0xFFFFFFu);
+        m_Texels = texels;
+        m_Picture = MakeTexture(64, 64, texels);
+    }
+    void TearDown() override
+    {
+        d3d9seam::CountFill(false);
+        d3d9seam::KeepLastFrame(false);
+        bwtest::RendererTest::TearDown();
+    }
+
+    // The texel shown at pixel (x, y) by a picture at (left, top), tinted.
+    uint32_t Texel(int x, int y, int left, int top, uint32_t tint = 0xFFFFFFFF) const
+    {
+        const uint32_t texel = m_Texels[static_cast<size_t>(y - top) * 64 + (x - left)];
+        uint32_t pixel = 0xFF000000u;
+        for (int shift : {0, 8, 16})
+            pixel |= ((texel >> shift & 0xFF) * (tint >> shift & 0xFF) + 127) / 255 << shift;
+        return pixel;
+    }
+
+    std::vector<uint32_t> m_Texels;
+    const CTexture* m_Picture = nullptr;
+};
+
+// How the one draw of a frame was made, and what the frame's clear became.
+struct FillCase
+{
+    const char* name;
+    float x, y, width, height;
+    Color color;
+    bool pointSampled, texelAlone;
+    uint64_t cleared;
+};
+} // namespace
+
+// A picture shown texel for texel is point sampled, a white one drawn as its
+// texels alone, and one that covers the whole frame unblended makes the
+// frame's clear needless; the pixels are those the long way shows.
+TEST_F(FillTest, APictureDrawsTheWayItsPixelsAllow)
+{
+    const FillCase cases[] = {
+        {"the whole frame, texel for texel", 0, 0, 64, 64, Color(255, 255, 255, 255), true, true, 0},
+        {"moved by whole pixels", 8, 5, 64, 64, Color(255, 255, 255, 255), true, true, 64 * 64},
+        {"tinted", 0, 0, 64, 64, Color(255, 128, 64, 255), true, false, 0},
+        {"half transparent", 0, 0, 64, 64, Color(255, 255, 255, 128), true, false, 64 * 64},
+        {"moved by a quarter pixel", 0.25f, 0, 64, 64, Color(255, 255, 255, 255), false, true, 64 * 64},
+        {"stretched", 0, 0, 64, 96, Color(255, 255, 255, 255), false, true, 0},
+    };
+    for (const FillCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(m_Renderer->BeginScene());
+        m_Renderer->RenderTexture(m_Picture, Rect<float>(c.x, c.y, c.width, c.height), UVRect{0, 0, 1, 1},
+                                  c.color);
+        const bwtest::Frame frame = Present();
+        const d3d9seam::FrameFill fill = d3d9seam::LastFrameFill();
+        ASSERT_EQ(fill.draws.size(), 1u);
+        EXPECT_EQ(fill.draws[0].pointSampled, c.pointSampled);
+        EXPECT_EQ(fill.draws[0].colorOp == D3DTOP_MODULATE, !c.texelAlone);
+        EXPECT_EQ(fill.cleared, c.cleared);
+        if (!c.pointSampled || c.color.Alpha != 255)
+            continue;
+        const int left = static_cast<int>(c.x), top = static_cast<int>(c.y);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+            {
+                const bool inside = x >= left && y >= top;
+                const uint32_t expected = inside ? Texel(x, y, left, top, c.color.ToARGB()) : 0xFF000000u;
+                // A tint's products round within a step.
+                for (int shift : {0, 8, 16})
+                    ASSERT_NEAR(frame.At(x, y) >> shift & 0xFF, expected >> shift & 0xFF,
+                                c.texelAlone ? 0 : 1)
+                        << x << ", " << y;
+            }
+    }
+}
+
+// A stretched picture and one a quarter pixel off are filtered as before:
+// neighbouring texels are mixed, and their frames differ from point sampling.
+TEST_F(FillTest, APictureNotShownTexelForTexelIsStillFiltered)
+{
+    ASSERT_TRUE(m_Renderer->BeginScene());
+    m_Renderer->RenderTexture(m_Picture, Rect<float>(0, 0, 64, 96), UVRect{0, 0, 1, 1},
+                              Color(255, 255, 255, 255));
+    const bwtest::Frame frame = Present();
+    unsigned mixed = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            mixed += frame.At(x, y) != Texel(x, y * 2 / 3, 0, 0);
+    EXPECT_GT(mixed, 64u * 64 / 2);
+}
+
+// Quads that join a looked-at one straight in the stream were not looked at:
+// the draw of them all is filtered and modulated as asked.
+TEST_F(FillTest, QuadsAddedBeyondTheLookKeepTheStatesAsked)
+{
+    const struct
+    {
+        const char* name;
+        unsigned quads;
+    } cases[] = {{"a like quad put straight in", 2}, {"more quads than are looked at", 12}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(m_Renderer->BeginScene());
+        m_Renderer->RenderTexture(m_Picture, Rect<float>(0, 0, 64, 64), UVRect{0, 0, 1, 1},
+                                  Color(255, 255, 255, 255));
+        for (unsigned q = 1; q < c.quads; ++q)
+            m_Renderer->RenderTexture(m_Picture, Rect<float>(0, 0, 32, 48), UVRect{0, 0, 1, 1},
+                                      Color(255, 255, 255, 255));
+        const bwtest::Frame frame = Present();
+        const d3d9seam::FrameFill fill = d3d9seam::LastFrameFill();
+        ASSERT_EQ(fill.draws.size(), 1u);
+        EXPECT_FALSE(fill.draws[0].pointSampled);
+        EXPECT_EQ(fill.draws[0].colorOp, static_cast<unsigned>(D3DTOP_MODULATE));
+        EXPECT_EQ(fill.cleared, 64u * 64);
+        EXPECT_EQ(frame.At(40, 50), Texel(40, 50, 0, 0));
+    }
 }
