@@ -119,6 +119,8 @@ public:
     // ends (nothing in the engine asks for it).
     void ArmSnapshot(const std::string& folder);
     bool IsSnapshotArmed() const { return m_SnapshotArmed; }
+    // The record of the frame last recorded; null before one.
+    const CRenderSnapshot* GetLastSnapshot() const { return m_LastSnapshot.get(); }
     // The draws would land on the back buffer, which holds the opaque black
     // of this frame's clear and nothing since.
     bool IsTargetClearBlack() const { return m_ClearBlack && !m_RequestedTarget; }
@@ -223,6 +225,7 @@ private:
     unsigned m_RingOffset;
 
     std::unique_ptr<CRenderSnapshot> m_Snapshot;
+    std::unique_ptr<CRenderSnapshot> m_LastSnapshot;
     std::string m_SnapshotFolder;
 };
 } // namespace graphics

@@ -11,10 +11,8 @@
 // would cost the main thread more than its small pixels cost the rasteriser.
 #include "graphics/renderbatch.h"
 
+#include "graphics/fillshape.h"
 #include "graphics/renderdevice.h"
-
-#include <algorithm>
-#include <cmath>
 
 namespace bw
 {
@@ -26,66 +24,6 @@ const unsigned LookedAtVertices = 64;
 const unsigned TriangleList = 4;
 // The stage slots of the filters (numbered like the texture-stage states).
 const unsigned MagFilterSlot = 16, MinFilterSlot = 17;
-// Off by less than this from a whole texel, linear filtering weighs the
-// neighbour below what one step of eight bits shows.
-const float TexelSlack = 1.0f / 256;
-
-bool NearlyWhole(float value)
-{
-    return std::fabs(value - std::nearbyint(value)) < TexelSlack;
-}
-
-// The triangle maps texels onto pixels by a whole shift. A vertex at x lies
-// at pixel coordinate x + 0.5 (Direct3D's centres are whole), a texel centre
-// at u * width = its index + 0.5.
-bool MapsOneToOne(const RenderVertex* t, float width, float height)
-{
-    const float shiftU = t[0].u * width - (t[0].x + 0.5f), shiftV = t[0].v * height - (t[0].y + 0.5f);
-    if (!NearlyWhole(shiftU) || !NearlyWhole(shiftV))
-        return false;
-    for (int i = 1; i < 3; ++i)
-        if (std::fabs(t[i].u * width - (t[i].x + 0.5f) - shiftU) >= TexelSlack ||
-            std::fabs(t[i].v * height - (t[i].y + 0.5f) - shiftV) >= TexelSlack)
-            return false;
-    return true;
-}
-
-// The corner a triangle of rectangle corners leaves out, by the set of the
-// corners it has (numbered 0-3 by right and bottom); -1 for any other set.
-const int CornerLeftOut[16] = {-1, -1, -1, -1, -1, -1, -1, 3, -1, -1, -1, 2, -1, 1, 0, -1};
-
-// Two triangles that are the halves of one rectangle, split along a
-// diagonal, and the rectangle holds the pixels [0, width) x [0, height).
-bool CoversTarget(const RenderVertex* v, float width, float height)
-{
-    float left = v[0].x, right = v[0].x, top = v[0].y, bottom = v[0].y;
-    for (int i = 1; i < 6; ++i)
-    {
-        left = std::min(left, v[i].x);
-        right = std::max(right, v[i].x);
-        top = std::min(top, v[i].y);
-        bottom = std::max(bottom, v[i].y);
-    }
-    if (left + 0.5f > 0 || top + 0.5f > 0 || right + 0.5f < width || bottom + 0.5f < height)
-        return false;
-    int missing[2];
-    for (int half = 0; half < 2; ++half)
-    {
-        unsigned corners = 0;
-        for (int i = 0; i < 3; ++i)
-        {
-            const RenderVertex& c = v[half * 3 + i];
-            if ((c.x != left && c.x != right) || (c.y != top && c.y != bottom))
-                return false;
-            corners |= 1u << ((c.x == right ? 1 : 0) | (c.y == bottom ? 2 : 0));
-        }
-        missing[half] = CornerLeftOut[corners];
-        if (missing[half] < 0)
-            return false;
-    }
-    // Opposite corners left out: the halves meet along one diagonal.
-    return missing[0] + missing[1] == 3;
-}
 
 // Texture times diffuse in either order: the argument that is the texture.
 uint32_t TextureArgumentOf(const uint32_t* state, unsigned op, unsigned arg1, unsigned arg2)
@@ -122,10 +60,9 @@ void CRenderBatch::LookAt(unsigned type, const void* vertices, unsigned count, u
         return;
     }
     const RenderVertex* v = static_cast<const RenderVertex*>(vertices);
-    look.whiteDiffuse =
-        look.whiteDiffuse && std::all_of(v, v + count, [](const RenderVertex& x) { return x.diffuse == ~0u; });
-    for (unsigned t = 0; look.oneToOne && t < count; t += 3)
-        look.oneToOne = look.textureWidth > 0 && MapsOneToOne(v + t, look.textureWidth, look.textureHeight);
+    look.whiteDiffuse = look.whiteDiffuse && IsOpaqueWhite(v, count);
+    look.oneToOne = look.oneToOne && look.textureWidth > 0 &&
+                    MapsOneToOne(v, count, look.textureWidth, look.textureHeight);
     look.vertices = m_Count + count;
     const CRenderDevice& device = CRenderDevice::Instance();
     look.coversTarget = m_Count == 0 && count == 6 &&
@@ -159,8 +96,7 @@ void CRenderBatch::DrawAsLookedAt(IDirect3DDevice9* device, const PrimitiveInfo&
             ? TextureArgumentOf(state, D3DTSS_ALPHAOP, D3DTSS_ALPHAARG1, D3DTSS_ALPHAARG2)
             : 0;
     const bool point = textured && m_Shortcuts.oneToOne &&
-                       (state[MagFilterSlot] != D3DTEXF_POINT ||
-                        state[MinFilterSlot] != D3DTEXF_POINT);
+                       (state[MagFilterSlot] != D3DTEXF_POINT || state[MinFilterSlot] != D3DTEXF_POINT);
     if (colorOp)
         device->SetTextureStageState(0, D3DTSS_COLOROP, colorOp);
     if (alphaOp)

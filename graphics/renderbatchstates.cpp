@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <thread>
+#include <utility>
 
 namespace bw
 {
@@ -274,7 +275,7 @@ bool CRenderBatch::EndScene()
     {
         if (m_Snapshot)
             m_Snapshot->Write(m_SnapshotFolder);
-        m_Snapshot.reset();
+        m_LastSnapshot = std::move(m_Snapshot);
         m_SnapshotArmed = false;
     }
     return true;

@@ -79,6 +79,7 @@ void CRenderSnapshot::OnTextureChange(CSurface* surface)
 void CRenderSnapshot::OnBlendChange(uint32_t mode)
 {
     ++m_BlendChanges;
+    m_Blend = mode;
     if (mode >= 1 && mode <= 3)
         m_Log.push_back(Format("blend mode change: %s", g_BlendNames[mode - 1]));
     else
@@ -91,6 +92,8 @@ void CRenderSnapshot::OnPrimitive(unsigned type, const RenderVertex* vertices, u
         return;
     m_Log.push_back(Format("push a %s with %u vertices:", g_PrimitiveNames[type - 1], count));
     UsedSurface* used = m_Current >= 0 ? &m_Used[static_cast<size_t>(m_Current)] : nullptr;
+    m_Primitives.push_back(Primitive{used ? used->surface : nullptr, m_Blend, type,
+                                     std::vector<RenderVertex>(vertices, vertices + count)});
     if (used)
         used->verticesPushed += count;
     if (type == 4)

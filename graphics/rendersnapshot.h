@@ -19,6 +19,17 @@ class CSurface;
 class CRenderSnapshot
 {
 public:
+    // A primitive as the frame drew it: the surface of stage 0 (null for
+    // none), the blend mode, the primitive type and the vertices in window
+    // pixels.
+    struct Primitive
+    {
+        CSurface* surface;
+        uint32_t blend;
+        unsigned type;
+        std::vector<RenderVertex> vertices;
+    };
+
     void OnTextureChange(CSurface* surface);
     void OnBlendChange(uint32_t mode);
     void OnPrimitive(unsigned type, const RenderVertex* vertices, unsigned count);
@@ -28,6 +39,7 @@ public:
     bool Write(const std::string& folder) const;
     // The report text.
     std::string Report() const;
+    const std::vector<Primitive>& GetPrimitives() const { return m_Primitives; }
 
 private:
     struct UsedSurface
@@ -50,6 +62,8 @@ private:
     double m_PixelsRasterized = 0;
     double m_TexelsFetched = 0;
     int m_Current = -1;
+    uint32_t m_Blend = 0;
+    std::vector<Primitive> m_Primitives;
 };
 
 // The report's file name for a ctime text ("Wed Jun 30 21:49:08 1993\n").

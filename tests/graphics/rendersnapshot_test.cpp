@@ -88,3 +88,35 @@ TEST_F(SnapshotTest, AnArmedFrameIsWrittenAsAReport)
           "End of render log.\n"})
         EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
 }
+
+// The record of the frame stays after its report, primitive by primitive:
+// surface, blend mode and the vertices as drawn.
+TEST_F(SnapshotTest, TheLastRecordedFrameListsItsPrimitives)
+{
+    Open(32, 32, 32, 32);
+    const CTexture* a = MakeTexture(4, 4, bwtest::Solid(4, 4, 0xFFFFFFFF));
+    const CTexture* b = MakeTexture(8, 2, bwtest::Solid(16, 1, 0x80FFFFFF));
+    bwtest::TempDir folder;
+    CRenderBatch* batch = m_Renderer->GetBatch();
+    EXPECT_EQ(batch->GetLastSnapshot(), nullptr);
+    batch->ArmSnapshot(folder.Path());
+    ASSERT_TRUE(m_Renderer->BeginScene());
+    m_Renderer->RenderTexture(a, 0.0f, 0.0f, 0u, Color(255, 255, 255, 255));
+    m_Renderer->RenderTexture(b, 3.0f, 10.0f, 0u, Color(255, 255, 255, 255));
+    Present();
+    ASSERT_NE(batch->GetLastSnapshot(), nullptr);
+    const std::vector<CRenderSnapshot::Primitive>& primitives = batch->GetLastSnapshot()->GetPrimitives();
+    ASSERT_EQ(primitives.size(), 2u);
+    EXPECT_EQ(primitives[0].surface, a->GetSurface());
+    EXPECT_EQ(primitives[0].blend, static_cast<uint32_t>(BlendNone));
+    EXPECT_EQ(primitives[1].surface, b->GetSurface());
+    EXPECT_EQ(primitives[1].blend, static_cast<uint32_t>(BlendNormal));
+    for (const CRenderSnapshot::Primitive& primitive : primitives)
+    {
+        EXPECT_EQ(primitive.type, 4u);
+        EXPECT_EQ(primitive.vertices.size(), 6u);
+    }
+    EXPECT_EQ(primitives[1].vertices[0].x, 2.5f);
+    EXPECT_EQ(primitives[1].vertices[0].y, 9.5f);
+    EXPECT_EQ(primitives[1].vertices[5].x, 10.5f);
+}
