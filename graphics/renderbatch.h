@@ -52,6 +52,9 @@ public:
     CRenderBatch(const CRenderBatch&) = delete;
     CRenderBatch& operator=(const CRenderBatch&) = delete;
 
+    // The device's blend factors of a mode; false for a mode outside the table.
+    static bool GetBlendFactors(uint32_t mode, D3DBLEND* source, D3DBLEND* dest);
+
     // After every creation or reset of the device: the render states, the
     // vertex format and every stage, all sent. False without a device.
     bool InitDeviceStates();

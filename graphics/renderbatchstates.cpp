@@ -134,14 +134,26 @@ void CRenderBatch::ApplyStage(IDirect3DDevice9* device, unsigned stage, bool for
                               : nullptr);
 }
 
-void CRenderBatch::ApplyBlendMode(IDirect3DDevice9* device)
+bool CRenderBatch::GetBlendFactors(uint32_t mode, D3DBLEND* source, D3DBLEND* dest)
 {
     for (const BlendInfo& blend : g_Blends)
-        if (blend.mode == m_RequestedBlend)
+        if (blend.mode == mode)
         {
-            device->SetRenderState(D3DRS_DESTBLEND, blend.dest);
-            device->SetRenderState(D3DRS_SRCBLEND, blend.source);
+            *source = blend.source;
+            *dest = blend.dest;
+            return true;
         }
+    return false;
+}
+
+void CRenderBatch::ApplyBlendMode(IDirect3DDevice9* device)
+{
+    D3DBLEND source, dest;
+    if (GetBlendFactors(m_RequestedBlend, &source, &dest))
+    {
+        device->SetRenderState(D3DRS_DESTBLEND, dest);
+        device->SetRenderState(D3DRS_SRCBLEND, source);
+    }
     if (m_Snapshot)
         m_Snapshot->OnBlendChange(m_RequestedBlend);
     m_AppliedBlend = m_RequestedBlend;
