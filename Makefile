@@ -4,7 +4,8 @@
 #              (tools/run-tests.sh), replay the fuzz corpora,
 #              fuzz briefly; `ctest --preset debug` runs the tests one process each
 # make fuzz  : build the fuzzers, replay, fuzz each for FUZZ_LONG_SECONDS
-# make bench : build (release) and run every benchmark
+# make bench : build (release), run every benchmark pair 7 times in random order, pinned, and print
+#              one table (tools/run-benchmarks.sh; JSON beside, in build/release/benchmarks/)
 # make savekill : build (release), kill a saving game SAVEKILL_ROUNDS times at random, check every list
 # make soak  : build (release), play the sample game for half an hour in one process, check every level and
 #              print the script arena's and the process's memory as it plays (bench/game/soak.cpp)

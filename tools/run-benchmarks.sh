@@ -1,11 +1,5 @@
 #!/bin/sh
-# Runs every benchmark binary of a release build, headless.
-set -e
-build="$1"
-status=0
-for b in $(find "$build/bench" -type f -name 'bench_*' -perm -u+x | sort); do
-    echo "== $(basename "$b")"
-    SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}" ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}" BW_HEADLESS=1 \
-        "$b" --benchmark_counters_tabular=true || status=1
-done
-exit $status
+# Runs every benchmark pair of a release build, repeated and pinned, and prints
+# one table (tools/benchmarks.py says how). The soak runs apart: make soak.
+# Usage: run-benchmarks.sh BUILD [BINARY_REGEX]
+exec python3 "$(dirname "$0")/benchmarks.py" "$@"

@@ -1,6 +1,6 @@
 // Clips of a large game: 400 clips of 12 objects with 4 key points each.
 //   BM_LoadClipTable: the table taken from its cache bytes (checked whole);
-//     baseline: the same table compiled from its XML.
+//     baseline, a peer: the same table compiled from its XML.
 //   BM_ClipFrame: one frame of the timeline of a clip of 200 interpolating
 //     objects. Baseline, a lower bound: the two key points of each object
 //     read from the table and every property the clip interpolates blended
@@ -20,11 +20,15 @@
 #include "anim/clipcompiler.h"
 #include "anim/clipobject.h"
 #include "anim/clipsloader.h"
+#include "bench/benchpairs.h"
 
 using namespace bw::misc::anim;
 
 namespace
 {
+BW_BENCH_PAIR(BM_LoadClipTable, Peer, bwbench::CpuTime, bwbench::NoTarget);
+BW_BENCH_PAIR(BM_ClipFrame, LowerBound, bwbench::CpuTime, 1.25);
+
 const int kClips = 400;
 const int kObjectsPerClip = 12;
 const int kFrameObjects = 200;
@@ -195,7 +199,7 @@ void BM_ClipFrame_baseline(benchmark::State& state)
     frame(130);
     if (!SameStates(records, states, 130))
     {
-        state.SkipWithError("the blended states are not the clip's");
+        bwbench::Fail(state, "the blended states are not the clip's");
         return;
     }
     int t = 1;

@@ -8,6 +8,7 @@
 #include "anim/clipsloader.h"
 #include "app/application.h"
 #include "app/standaloneapplicationwindows.h"
+#include "bench/benchpairs.h"
 #include "core/resources.h"
 #include "core/timemanager.h"
 #include "graphics/fontmanager.h"
@@ -26,6 +27,8 @@
 
 namespace
 {
+BW_BENCH_DRAWS();
+
 namespace fs = std::filesystem;
 using bw::core::CApplication;
 
@@ -106,7 +109,7 @@ void BM_SampleSceneFrame(benchmark::State& state)
     app->GetRenderer()->SetSourceResolution(kWidth, kHeight);
     if (!app->Init())
     {
-        state.SkipWithError("the application did not start");
+        bwbench::Fail(state, "the application did not start");
         app->DoShutdown();
         delete app;
         return;

@@ -1,11 +1,27 @@
-// The pixel-shader compiler behind D3DXCompileShader against Debian's glslang
-// (HLSL in its DirectX 9 mode, to SPIR-V) and SPIRV-Cross (SPIR-V to GLSL
-// 3.30), adapted to the device as the seam hands code to it: the inputs read
-// bw_uv and bw_color, the sampler is bw_tex0, the colour bw_out, and each
-// constant sits in its own register of bw_c in declaration order (explicit
-// register(cN) first). Both make the same "BWPS" block and constant list from
-// the same effects of the pixel tests: the glslang road is a peer, measured
-// warm (BM_CompileEffects) and from a cold process state (BM_FirstCompile).
+// The pixel-shader compiler behind D3DXCompileShader (BM_X) against Debian's
+// glslang (HLSL in its DirectX 9 mode, to SPIR-V) and SPIRV-Cross (SPIR-V to
+// GLSL 3.30), adapted to the device as the seam hands code to it
+// (BM_X_baseline): the inputs read bw_uv and bw_color, the sampler is
+// bw_tex0, the colour bw_out, and each constant sits in its own register of
+// bw_c in declaration order (explicit register(cN) first, found in the
+// source by a regular expression, as glslang does not report them). Both
+// make the same "BWPS" block and constant list from the same effects of the
+// pixel tests: the glslang road is a peer, measured warm (BM_CompileEffects,
+// glslang's process started once) and from a cold process state
+// (BM_FirstCompile: glslang's start, which builds its tables of built-in
+// functions, one compile and its end).
+//
+// BM_GlslangRoad/steps:N times the warm glslang road's first N steps over the
+// same effects: 1 the HLSL parse, 2 and the link, 3 and SPIR-V, 4 and
+// SPIRV-Cross's GLSL, 5 and the register scan and packing (the whole road).
+//
+// BM_MacroBomb/depth:N: "#define A0 c += 1.0;", "#define Ak A(k-1) A(k-1)"
+// up to N, and A<N> in the shader's body: 2^N statements from N + 1 lines.
+// Ours stops expanding after 2^20 steps (from depth 18 on) and refuses the
+// shader; the baseline is glslang's parse of the same source, which expands
+// it all.
+#include "bench/benchpairs.h"
+
 #include <benchmark/benchmark.h>
 #include <glslang/Public/ResourceLimits.h>
 #include <glslang/Public/ShaderLang.h>
@@ -27,6 +43,10 @@
 
 namespace
 {
+BW_BENCH_PAIR(BM_CompileEffects, Peer, bwbench::CpuTime, bwbench::NoTarget);
+BW_BENCH_PAIR(BM_FirstCompile, Peer, bwbench::CpuTime, bwbench::NoTarget);
+BW_BENCH_PAIR(BM_MacroBomb, Peer, bwbench::CpuTime, bwbench::NoTarget);
+
 // The effects the pixel tests draw: greyscale, a blur written out and as a
 // loop over a weight array, an alpha test, colour and texel through structures.
 const std::vector<std::string>& Effects()
@@ -59,20 +79,36 @@ const InputSlot kInputs[] = {
 const EShMessages kMessages =
     static_cast<EShMessages>(EShMsgReadHlsl | EShMsgSpvRules | EShMsgVulkanRules | EShMsgHlslDX9Compatible);
 
-bool ParseToSpirv(const char* source, std::vector<unsigned int>* spirv, std::string* error)
+// The steps of the road, in order; Road runs them up to one.
+enum class Step
 {
-    glslang::TShader shader(EShLangFragment);
+    Parse = 1,
+    Link,
+    Spirv,
+    CrossCompile,
+    Whole
+};
+
+bool Parse(glslang::TShader& shader, const char* source, std::string* error)
+{
     shader.setStrings(&source, 1);
     shader.setEntryPoint("ps_main");
     shader.setEnvInput(glslang::EShSourceHlsl, EShLangFragment, glslang::EShClientVulkan, 100);
     shader.setEnvClient(glslang::EShClientVulkan, glslang::EShTargetVulkan_1_0);
     shader.setEnvTarget(glslang::EShTargetSpv, glslang::EShTargetSpv_1_0);
     shader.setEnvTargetHlslFunctionality1(); // keeps the semantics as decorations
-    if (!shader.parse(GetDefaultResources(), 100, false, kMessages))
-    {
-        *error = shader.getInfoLog();
+    if (shader.parse(GetDefaultResources(), 100, false, kMessages))
+        return true;
+    *error = shader.getInfoLog();
+    return false;
+}
+
+bool ParseToSpirv(const char* source, std::vector<unsigned int>* spirv, std::string* error,
+                  Step last = Step::Whole)
+{
+    glslang::TShader shader(EShLangFragment);
+    if (!Parse(shader, source, error) || last == Step::Parse)
         return false;
-    }
     glslang::TProgram program;
     program.addShader(&shader);
     if (!program.link(kMessages))
@@ -80,10 +116,12 @@ bool ParseToSpirv(const char* source, std::vector<unsigned int>* spirv, std::str
         *error = program.getInfoLog();
         return false;
     }
+    if (last == Step::Link)
+        return false;
     glslang::SpvOptions options;
     options.disableOptimizer = true;
     glslang::GlslangToSpv(*program.getIntermediate(EShLangFragment), *spirv, &options);
-    return true;
+    return last != Step::Spirv;
 }
 
 const InputSlot* SlotOf(const std::string& semantic)
@@ -160,11 +198,13 @@ void PlaceConstants(spirv_cross::CompilerGLSL& compiler, const spirv_cross::Shad
     }
 }
 
-PeerResult CompileWithGlslang(const char* source)
+// The road up to its step last; the result has code only when it went
+// the whole way.
+PeerResult CompileWithGlslang(const char* source, Step last = Step::Whole)
 {
     PeerResult result;
     std::vector<unsigned int> spirv;
-    if (!ParseToSpirv(source, &spirv, &result.error))
+    if (!ParseToSpirv(source, &spirv, &result.error, last))
         return result;
     spirv_cross::CompilerGLSL compiler(std::move(spirv));
     spirv_cross::CompilerGLSL::Options options;
@@ -183,6 +223,11 @@ PeerResult CompileWithGlslang(const char* source)
     Hide(compiler, resources.stage_outputs[0].id, "bw_out");
     for (const spirv_cross::Resource& image : resources.sampled_images)
         Hide(compiler, image.id, "bw_tex0");
+    if (last == Step::CrossCompile)
+    {
+        benchmark::DoNotOptimize(compiler.compile());
+        return result;
+    }
     PlaceConstants(compiler, resources, source, &result.registers);
     const std::string glsl = compiler.compile();
     const std::string version = "#version 330\n";
@@ -196,23 +241,8 @@ PeerResult CompileWithGlslang(const char* source)
 void CheckCompiled(bool ok, benchmark::State& state)
 {
     if (!ok)
-        state.SkipWithError("an effect did not compile");
+        bwbench::Fail(state, "an effect did not compile");
 }
-
-void BM_CompileEffects(benchmark::State& state)
-{
-    glslang::InitializeProcess();
-    for (auto _ : state)
-        for (const std::string& effect : Effects())
-        {
-            PeerResult result = CompileWithGlslang(effect.c_str());
-            CheckCompiled(!result.code.empty(), state);
-            benchmark::DoNotOptimize(result.code.data());
-        }
-    glslang::FinalizeProcess();
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(Effects().size()));
-}
-BENCHMARK(BM_CompileEffects)->Unit(benchmark::kMicrosecond);
 
 bool CompileWithOurs(const char* effect)
 {
@@ -228,18 +258,42 @@ bool CompileWithOurs(const char* effect)
     return true;
 }
 
-void BM_CompileEffects_baseline(benchmark::State& state)
+void BM_CompileEffects(benchmark::State& state)
 {
     for (auto _ : state)
         for (const std::string& effect : Effects())
             CheckCompiled(CompileWithOurs(effect.c_str()), state);
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(Effects().size()));
 }
+BENCHMARK(BM_CompileEffects)->Unit(benchmark::kMicrosecond);
+
+void BM_CompileEffects_baseline(benchmark::State& state)
+{
+    glslang::InitializeProcess();
+    for (auto _ : state)
+        for (const std::string& effect : Effects())
+        {
+            PeerResult result = CompileWithGlslang(effect.c_str());
+            CheckCompiled(!result.code.empty(), state);
+            benchmark::DoNotOptimize(result.code.data());
+        }
+    glslang::FinalizeProcess();
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(Effects().size()));
+}
 BENCHMARK(BM_CompileEffects_baseline)->Unit(benchmark::kMicrosecond);
 
-// The first shader a process compiles: glslang builds its tables of built-in
-// functions before it (and frees them after, so that every run starts cold).
+// Ours keeps no state between compiles: its first is as any other.
 void BM_FirstCompile(benchmark::State& state)
+{
+    for (auto _ : state)
+        CheckCompiled(CompileWithOurs(bwtest::kGreyscale), state);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FirstCompile)->Unit(benchmark::kMicrosecond);
+
+// glslang's start builds its tables of built-in functions; its end frees
+// them, so that every run starts cold.
+void BM_FirstCompile_baseline(benchmark::State& state)
 {
     for (auto _ : state)
     {
@@ -250,14 +304,61 @@ void BM_FirstCompile(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_FirstCompile)->Unit(benchmark::kMicrosecond);
-
-// Ours keeps no state between compiles: its first is as any other.
-void BM_FirstCompile_baseline(benchmark::State& state)
-{
-    for (auto _ : state)
-        CheckCompiled(CompileWithOurs(bwtest::kGreyscale), state);
-    state.SetItemsProcessed(state.iterations());
-}
 BENCHMARK(BM_FirstCompile_baseline)->Unit(benchmark::kMicrosecond);
+
+void BM_GlslangRoad(benchmark::State& state)
+{
+    const Step last = static_cast<Step>(state.range(0));
+    glslang::InitializeProcess();
+    for (auto _ : state)
+        for (const std::string& effect : Effects())
+        {
+            PeerResult result = CompileWithGlslang(effect.c_str(), last);
+            if (last == Step::Whole)
+                CheckCompiled(!result.code.empty(), state);
+            else if (!result.error.empty())
+                bwbench::Fail(state, "an effect did not compile");
+        }
+    glslang::FinalizeProcess();
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(Effects().size()));
+}
+BENCHMARK(BM_GlslangRoad)->DenseRange(1, 5)->ArgName("steps")->Unit(benchmark::kMicrosecond);
+
+std::string MacroBomb(int depth)
+{
+    std::string source = "#define A0 c += 1.0;\n";
+    for (int k = 1; k <= depth; ++k)
+        source += "#define A" + std::to_string(k) + " A" + std::to_string(k - 1) + " A" +
+                  std::to_string(k - 1) + "\n";
+    return source + "float4 ps_main() : COLOR\n{\n    float c = 0.0;\n    A" + std::to_string(depth) +
+           "\n    return float4(c, c, c, 1.0);\n}\n";
+}
+
+void BM_MacroBomb(benchmark::State& state)
+{
+    const std::string bomb = MacroBomb(static_cast<int>(state.range(0)));
+    bool compiled = false;
+    for (auto _ : state)
+        compiled = CompileWithOurs(bomb.c_str());
+    state.SetLabel(compiled ? "compiled" : "refused");
+    state.counters["source_bytes"] = static_cast<double>(bomb.size());
+}
+BENCHMARK(BM_MacroBomb)->Arg(12)->Arg(16)->Arg(20)->ArgName("depth")->Unit(benchmark::kMillisecond);
+
+void BM_MacroBomb_baseline(benchmark::State& state)
+{
+    const std::string bomb = MacroBomb(static_cast<int>(state.range(0)));
+    glslang::InitializeProcess();
+    bool parsed = false;
+    for (auto _ : state)
+    {
+        glslang::TShader shader(EShLangFragment);
+        std::string error;
+        parsed = Parse(shader, bomb.c_str(), &error);
+    }
+    glslang::FinalizeProcess();
+    state.SetLabel(parsed ? "parsed" : "refused");
+    state.counters["source_bytes"] = static_cast<double>(bomb.size());
+}
+BENCHMARK(BM_MacroBomb_baseline)->Arg(12)->Arg(16)->Arg(20)->ArgName("depth")->Unit(benchmark::kMillisecond);
 } // namespace

@@ -1,11 +1,20 @@
 // The video kit's picture conversion (exact 13-bit fixed-point BT.601) in each
-// of its forms against libyuv's I420 to ARGB on the same planes; the kit's
-// decoding of a video into 32-bit pixels against libtheora's decoding with
-// libyuv's conversion. Every baseline is a peer: same input, same kind of
-// output, checked in set-up (libyuv's pixels are within a few steps of the
-// kit's exact ones).
+// of its forms against libyuv's I420 to ARGB on the same planes, libyuv held
+// to the same instruction set (MaskCpuFlags): the scalar form against
+// libyuv's C rows, SSE2 against libyuv allowed SSE2 only (it has no SSE2 rows
+// for this conversion, so its C rows again, as the compiler made them for
+// x86-64), AVX2 against libyuv allowed up to AVX2, AVX-512 against libyuv
+// allowed everything; BM_ConvertYuvToRgb, the form the kit uses (the fastest
+// the processor runs), against libyuv as it comes. A form the processor does
+// not run is not registered. The kit's decoding of a video into 32-bit pixels
+// against libtheora's decoding with libyuv's conversion. Every baseline is a
+// peer: same input, same kind of output, checked in set-up (libyuv's pixels
+// are within a few steps of the kit's exact ones).
+#include "bench/benchpairs.h"
+
 #include <benchmark/benchmark.h>
 #include <libyuv/convert_argb.h>
+#include <libyuv/cpu_id.h>
 
 #include <ogg/ogg.h>
 #include <theora/theoradec.h>
@@ -23,6 +32,13 @@
 
 namespace
 {
+BW_BENCH_PAIR(BM_ConvertYuvToRgb, Peer, bwbench::CpuTime, 1.2);
+BW_BENCH_PAIR(BM_ConvertYuvToRgbScalar, Peer, bwbench::CpuTime, 1.2);
+BW_BENCH_PAIR(BM_ConvertYuvToRgbSse2, Peer, bwbench::CpuTime, 1.2);
+BW_BENCH_PAIR(BM_ConvertYuvToRgbAvx2, Peer, bwbench::CpuTime, 1.2);
+BW_BENCH_PAIR(BM_ConvertYuvToRgbAvx512, Peer, bwbench::CpuTime, 1.2);
+BW_BENCH_PAIR(BM_DecodeFrame, Peer, bwbench::CpuTime, bwbench::NoTarget);
+
 const int Width = 640;
 const int Height = 480;
 
@@ -64,17 +80,12 @@ const char* const FormNames[] = {"scalar", "SSE2", "AVX2", "AVX-512"};
 void ConvertInForm(benchmark::State& state, YuvConversionForm form)
 {
     state.SetLabel(FormNames[static_cast<int>(form)]);
-    if (!IsYuvConversionFormSupported(form))
-    {
-        state.SkipWithError("the processor does not run this form");
-        return;
-    }
     Planes planes;
     std::vector<uint32_t> pixels(Width * Height, 0xFF000000u), scalar(pixels);
     ConvertYuvToRgb(planes.Picture(), scalar.data(), Width, YuvConversionForm::Scalar);
     ConvertYuvToRgb(planes.Picture(), pixels.data(), Width, form);
     if (pixels != scalar)
-        state.SkipWithError("the pixels differ from the scalar form's");
+        bwbench::Fail(state, "the pixels differ from the scalar form's");
     for (auto _ : state)
     {
         ConvertYuvToRgb(planes.Picture(), pixels.data(), Width, form);
@@ -84,10 +95,21 @@ void ConvertInForm(benchmark::State& state, YuvConversionForm form)
     state.SetBytesProcessed(state.iterations() * Width * Height * 4);
 }
 
+// libyuv's instruction sets of each form of the kit; kCpuInitialized keeps
+// libyuv from finding the processor's own again.
+const int LibyuvAvx512 = ~0;
+const int LibyuvAvx2 = ~(libyuv::kCpuHasAVX512BW | libyuv::kCpuHasAVX512VL | libyuv::kCpuHasAVX512VNNI |
+                         libyuv::kCpuHasAVX512VBMI | libyuv::kCpuHasAVX512VBMI2 |
+                         libyuv::kCpuHasAVX512VBITALG | libyuv::kCpuHasAVX512VPOPCNTDQ | libyuv::kCpuHasGFNI);
+const int LibyuvSse2 = libyuv::kCpuInitialized | libyuv::kCpuHasX86 | libyuv::kCpuHasSSE2;
+const int LibyuvScalar = libyuv::kCpuInitialized;
+
 // The peer of each form: libyuv's I420 to ARGB on the same planes into the
-// same 32-bit pixels (within LibyuvLargestStep of the kit's, checked here).
-void ConvertWithLibyuv(benchmark::State& state)
+// same 32-bit pixels (within LibyuvLargestStep of the kit's, checked here),
+// held to the instruction sets allowed.
+void ConvertWithLibyuv(benchmark::State& state, int allowed = LibyuvAvx512)
 {
+    libyuv::MaskCpuFlags(allowed);
     Planes planes;
     std::vector<uint32_t> pixels(Width * Height, 0xFF000000u), kit(pixels);
     auto convert = [&]
@@ -98,12 +120,13 @@ void ConvertWithLibyuv(benchmark::State& state)
     ConvertYuvToRgb(planes.Picture(), kit.data(), Width);
     convert();
     if (LargestChannelStep(pixels, kit) > LibyuvLargestStep)
-        state.SkipWithError("libyuv's pixels are not the kit's");
+        bwbench::Fail(state, "libyuv's pixels are not the kit's");
     for (auto _ : state)
     {
         convert();
         benchmark::DoNotOptimize(pixels.data());
     }
+    libyuv::MaskCpuFlags(LibyuvAvx512);
     state.SetItemsProcessed(state.iterations() * Width * Height);
     state.SetBytesProcessed(state.iterations() * Width * Height * 4);
 }
@@ -121,31 +144,34 @@ void BM_ConvertYuvToRgb_baseline(benchmark::State& state)
 }
 BENCHMARK(BM_ConvertYuvToRgb_baseline);
 
-// The forms for processors without AVX-512 (libyuv has no AVX-512 rows for
-// this conversion).
-void BM_ConvertYuvToRgbAvx2(benchmark::State& state)
+// Each form against libyuv held to its instruction sets, registered where
+// the processor runs it.
+struct Form
 {
-    ConvertInForm(state, YuvConversionForm::Avx2);
-}
-BENCHMARK(BM_ConvertYuvToRgbAvx2);
+    const char* name;
+    YuvConversionForm form;
+    int libyuvAllowed;
+};
+const Form Forms[] = {
+    {"BM_ConvertYuvToRgbScalar", YuvConversionForm::Scalar, LibyuvScalar},
+    {"BM_ConvertYuvToRgbSse2", YuvConversionForm::Sse2, LibyuvSse2},
+    {"BM_ConvertYuvToRgbAvx2", YuvConversionForm::Avx2, LibyuvAvx2},
+    {"BM_ConvertYuvToRgbAvx512", YuvConversionForm::Avx512, LibyuvAvx512},
+};
 
-void BM_ConvertYuvToRgbAvx2_baseline(benchmark::State& state)
+bool RegisterForms()
 {
-    ConvertWithLibyuv(state);
+    for (const Form& f : Forms)
+    {
+        if (!IsYuvConversionFormSupported(f.form))
+            continue;
+        benchmark::RegisterBenchmark(f.name, [f](benchmark::State& state) { ConvertInForm(state, f.form); });
+        benchmark::RegisterBenchmark((std::string(f.name) + "_baseline").c_str(), [f](benchmark::State& state)
+                                     { ConvertWithLibyuv(state, f.libyuvAllowed); });
+    }
+    return true;
 }
-BENCHMARK(BM_ConvertYuvToRgbAvx2_baseline);
-
-void BM_ConvertYuvToRgbSse2(benchmark::State& state)
-{
-    ConvertInForm(state, YuvConversionForm::Sse2);
-}
-BENCHMARK(BM_ConvertYuvToRgbSse2);
-
-void BM_ConvertYuvToRgbSse2_baseline(benchmark::State& state)
-{
-    ConvertWithLibyuv(state);
-}
-BENCHMARK(BM_ConvertYuvToRgbSse2_baseline);
+[[maybe_unused]] const bool g_FormsRegistered = RegisterForms();
 
 // 60 frames of 320 x 240, encoded once.
 const std::string& Video()
@@ -275,7 +301,7 @@ void BM_DecodeFrame_baseline(benchmark::State& state)
     std::vector<uint32_t> pixels(320 * 240, 0xFF000000u), kit(pixels);
     if (DecodeWithLibraries(video, pixels) != DecodeWithKit(video, kit) ||
         LargestChannelStep(pixels, kit) > LibyuvLargestStep)
-        state.SkipWithError("libtheora and libyuv do not give the kit's frames");
+        bwbench::Fail(state, "libtheora and libyuv do not give the kit's frames");
     int64_t frames = 0;
     for (auto _ : state)
         frames += DecodeWithLibraries(video, pixels);

@@ -1,8 +1,11 @@
 // The log's cost per ordinary line (clock, prefix, formatting, buffered write,
 // its lock) against the C library formatting the same line, prefix included,
 // into a buffered file; a line that repeats, folded into a count; and an
-// error line, flushed at once, against the same line with fflush.
+// error line, flushed at once, against the same line with fflush. Both
+// baselines are lower bounds: they read no clock and take no lock, their time
+// stamp is written from constants.
 #include "core/log.h"
+#include "bench/benchpairs.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +15,9 @@
 
 namespace
 {
+BW_BENCH_PAIR(BM_LogWrite, LowerBound, bwbench::CpuTime, bwbench::NoTarget);
+BW_BENCH_PAIR(BM_LogErrorWrite, LowerBound, bwbench::CpuTime, bwbench::NoTarget);
+
 std::string TempPath(const char* name)
 {
     return "/tmp/bw-bench-" + std::to_string(getpid()) + "-" + name;

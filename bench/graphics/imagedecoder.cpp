@@ -1,9 +1,10 @@
 // Decoding a 512 x 512 picture from memory through the engine's decoders,
 // beside the libraries' own shortest road to the same pixels (libpng's
-// simplified API; libjpeg's memory source). The JPEG baseline is a peer: the
+// simplified API; libjpeg's memory source). Both baselines are peers: the
 // same file into the same 32-bit BGRA pixels, checked equal to the engine's
-// once in its set-up.
+// once in their set-up.
 #include "graphics/imagedecoder.h"
+#include "bench/benchpairs.h"
 #include "tools/samplepictures/picturefile.h"
 
 #include <benchmark/benchmark.h>
@@ -18,6 +19,9 @@
 
 namespace
 {
+BW_BENCH_PAIR(BM_DecodePng, Peer, bwbench::CpuTime, bwbench::NoTarget);
+BW_BENCH_PAIR(BM_DecodeJpeg, Peer, bwbench::CpuTime, bwbench::NoTarget);
+
 const int kSide = 512;
 
 bw::tools::Canvas Picture()
@@ -53,7 +57,7 @@ template <typename Decoder> void DecodeThroughTheEngine(benchmark::State& state,
     {
         bw::misc::imagelib::CImageBuffer image;
         if (!decoder.Decode(file.data(), file.size(), &image))
-            state.SkipWithError("decode failed");
+            bwbench::Fail(state, "decode failed");
         benchmark::DoNotOptimize(image.m_Pixels);
     }
     state.SetBytesProcessed(state.iterations() * kSide * kSide * 4);
@@ -65,18 +69,38 @@ void BM_DecodePng(benchmark::State& state)
 }
 BENCHMARK(BM_DecodePng);
 
+// libpng's simplified API straight into 32-bit BGRA pixels.
+bool DecodePngToBgra(const std::string& file, std::vector<uint32_t>& pixels)
+{
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    png_image_begin_read_from_memory(&image, file.data(), file.size());
+    image.format = PNG_FORMAT_BGRA;
+    return png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) != 0;
+}
+
+// The engine's pixels are the library's.
+template <typename Decoder> bool SamePixels(const std::string& file, const void* pixels)
+{
+    Decoder decoder;
+    bw::misc::imagelib::CImageBuffer image;
+    return decoder.Decode(file.data(), file.size(), &image) && image.m_Width == kSide &&
+           image.m_Height == kSide && std::memcmp(image.m_Pixels, pixels, size_t(kSide) * kSide * 4) == 0;
+}
+
 void BM_DecodePng_baseline(benchmark::State& state)
 {
     const std::string& file = PngFile();
     std::vector<uint32_t> pixels(kSide * kSide);
+    if (!DecodePngToBgra(file, pixels) || !SamePixels<bw::misc::imagelib::CPNGDecoder>(file, pixels.data()))
+    {
+        bwbench::Fail(state, "libpng's pixels are not the engine's");
+        return;
+    }
     for (auto _ : state)
     {
-        png_image image = {};
-        image.version = PNG_IMAGE_VERSION;
-        png_image_begin_read_from_memory(&image, file.data(), file.size());
-        image.format = PNG_FORMAT_BGRA;
-        if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
-            state.SkipWithError("decode failed");
+        if (!DecodePngToBgra(file, pixels))
+            bwbench::Fail(state, "decode failed");
         benchmark::DoNotOptimize(pixels.data());
     }
     state.SetBytesProcessed(state.iterations() * kSide * kSide * 4);
@@ -109,23 +133,14 @@ void DecodeJpegToBgra(const std::string& file, std::vector<unsigned char>& bgra)
     jpeg_destroy_decompress(&info);
 }
 
-// The engine's pixels are libjpeg's.
-bool SameJpegPixels(const std::string& file, const std::vector<unsigned char>& bgra)
-{
-    bw::misc::imagelib::CJPEGDecoder decoder;
-    bw::misc::imagelib::CImageBuffer image;
-    return decoder.Decode(file.data(), file.size(), &image) && image.m_Width == kSide &&
-           image.m_Height == kSide && std::memcmp(image.m_Pixels, bgra.data(), bgra.size()) == 0;
-}
-
 void BM_DecodeJpeg_baseline(benchmark::State& state)
 {
     const std::string& file = JpegFile();
     std::vector<unsigned char> bgra(kSide * kSide * 4);
     DecodeJpegToBgra(file, bgra);
-    if (!SameJpegPixels(file, bgra))
+    if (!SamePixels<bw::misc::imagelib::CJPEGDecoder>(file, bgra.data()))
     {
-        state.SkipWithError("libjpeg's pixels are not the engine's");
+        bwbench::Fail(state, "libjpeg's pixels are not the engine's");
         return;
     }
     for (auto _ : state)

@@ -3,8 +3,11 @@
 // places and sizes of the particles the systems draw, through the renderer
 // (BM_Particles_baseline). Both count the quads drawn. The argument is the
 // number of systems of 512 particles; one iteration is one frame, presented
-// and waited for.
+// and waited for. The baseline is a lower bound: it steps nothing and draws
+// its quads unturned in one colour; the pair is compared on the main
+// thread's CPU time.
 #include "backends/d3d9/d3d9seam.h"
+#include "bench/benchpairs.h"
 #include "bench/graphics/benchsupport.h"
 #include "core/timemanager.h"
 #include "graphics/particlesystem.h"
@@ -28,6 +31,9 @@ namespace
 {
 using namespace bw::graphics;
 using bw::misc::Rect;
+
+BW_BENCH_DRAWS();
+BW_BENCH_PAIR(BM_Particles, LowerBound, bwbench::CpuTime, bwbench::NoTarget);
 
 const int kWidth = 1024, kHeight = 768;
 const int kDot = 32;
@@ -152,7 +158,7 @@ void BM_Particles(benchmark::State& state)
     Bench bench;
     if (!bench.Open(int(state.range(0))))
     {
-        state.SkipWithError("no device or texture");
+        bwbench::Fail(state, "no device or texture");
         return;
     }
     const uint64_t drawsBefore = d3d9seam::DrawCallCount();
@@ -177,7 +183,7 @@ void BM_Particles_baseline(benchmark::State& state)
     Bench bench;
     if (!bench.Open(int(state.range(0))))
     {
-        state.SkipWithError("no device or texture");
+        bwbench::Fail(state, "no device or texture");
         return;
     }
     // Where the drawn particles are after their pre-roll, at their sizes, as

@@ -19,6 +19,7 @@
 // chance. The heap is never trimmed here, for both alike.
 #include "backends/d3d9/d3d9seam.h"
 #include "backends/d3d9/glapi.h"
+#include "bench/benchpairs.h"
 #include "bench/graphics/benchsupport.h"
 #include "graphics/renderbatch.h"
 #include "graphics/renderdevice.h"
@@ -42,6 +43,10 @@ namespace
 {
 using namespace bw::graphics;
 using bw::misc::Rect;
+
+BW_BENCH_DRAWS();
+BW_BENCH_PAIR(BM_Sprites, Peer, bwbench::CpuTime, 1.1);
+BW_BENCH_PAIR(BM_SpriteSubmission, Peer, bwbench::CpuTime, 1.05);
 
 const int kWidth = 1024, kHeight = 768;
 const int kPage = 256, kCell = 64;
@@ -370,7 +375,7 @@ void BM_Sprites(benchmark::State& state)
 {
     if (!SidesAgree())
     {
-        state.SkipWithError("the two sides draw different frames");
+        bwbench::Fail(state, "the two sides draw different frames");
         return;
     }
     const short side = static_cast<short>(state.range(1));
@@ -378,7 +383,7 @@ void BM_Sprites(benchmark::State& state)
     RendererScene scene;
     if (!scene.Open())
     {
-        state.SkipWithError("no device");
+        bwbench::Fail(state, "no device");
         return;
     }
     const uint64_t drawsBefore = d3d9seam::DrawCallCount();
@@ -397,7 +402,7 @@ void BM_Sprites_baseline(benchmark::State& state)
 {
     if (!SidesAgree())
     {
-        state.SkipWithError("the two sides draw different frames");
+        bwbench::Fail(state, "the two sides draw different frames");
         return;
     }
     const short side = static_cast<short>(state.range(1));
@@ -405,7 +410,7 @@ void BM_Sprites_baseline(benchmark::State& state)
     PlainGL plain;
     if (!plain.Open())
     {
-        state.SkipWithError("no GL context");
+        bwbench::Fail(state, "no GL context");
         return;
     }
     for (auto _ : state)
@@ -423,14 +428,14 @@ void BM_SpriteSubmission(benchmark::State& state)
 {
     if (!SidesAgree())
     {
-        state.SkipWithError("the two sides draw different frames");
+        bwbench::Fail(state, "the two sides draw different frames");
         return;
     }
     const std::vector<Sprite> sprites = Sprites(static_cast<int>(state.range(0)), 1);
     RendererScene scene;
     if (!scene.Open())
     {
-        state.SkipWithError("no device");
+        bwbench::Fail(state, "no device");
         return;
     }
     for (auto _ : state)
@@ -452,14 +457,14 @@ void BM_SpriteSubmission_baseline(benchmark::State& state)
 {
     if (!SidesAgree())
     {
-        state.SkipWithError("the two sides draw different frames");
+        bwbench::Fail(state, "the two sides draw different frames");
         return;
     }
     const std::vector<Sprite> sprites = Sprites(static_cast<int>(state.range(0)), 1);
     PlainGL plain;
     if (!plain.Open())
     {
-        state.SkipWithError("no GL context");
+        bwbench::Fail(state, "no GL context");
         return;
     }
     for (auto _ : state)

@@ -16,6 +16,7 @@
 // font's one-line width of the same text: one pass over the advances and
 // kerning, without breaking, placing or hit-testing anything.
 #include "backends/d3d9/d3d9seam.h"
+#include "bench/benchpairs.h"
 #include "bench/graphics/benchsupport.h"
 #include "graphics/font.h"
 #include "graphics/fontxml.h"
@@ -38,6 +39,11 @@
 namespace
 {
 using namespace bw::graphics;
+
+BW_BENCH_DRAWS();
+BW_BENCH_PAIR(BM_TextPage, LowerBound, bwbench::CpuTime, bwbench::NoTarget);
+BW_BENCH_PAIR(BM_TextPageSubmit, LowerBound, bwbench::CpuTime, 1.1);
+BW_BENCH_PAIR(BM_TextLayout, LowerBound, bwbench::CpuTime, bwbench::NoTarget);
 using bw::misc::Rect;
 
 const int kWidth = 1024, kHeight = 768;
@@ -292,13 +298,13 @@ template <class Page> void SubmitPage(benchmark::State& state, bool presentTimed
 {
     if (!SidesAgree())
     {
-        state.SkipWithError("the two sides draw different frames");
+        bwbench::Fail(state, "the two sides draw different frames");
         return;
     }
     Scene scene;
     if (!scene.Open())
     {
-        state.SkipWithError("no device");
+        bwbench::Fail(state, "no device");
         return;
     }
     Page page(scene);
@@ -334,7 +340,7 @@ void BM_TextLayout(benchmark::State& state)
     Scene scene;
     if (!scene.Open())
     {
-        state.SkipWithError("no device");
+        bwbench::Fail(state, "no device");
         return;
     }
     CTextRender& layout = *scene.renderer->GetTextRender();
@@ -356,7 +362,7 @@ void BM_TextLayout_baseline(benchmark::State& state)
     Scene scene;
     if (!scene.Open())
     {
-        state.SkipWithError("no device");
+        bwbench::Fail(state, "no device");
         return;
     }
     for (auto _ : state)

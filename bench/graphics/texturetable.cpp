@@ -1,7 +1,10 @@
 // Loading the image table of 5,000 images: from its cache (BM_LoadImageTable)
-// against building it from "properties/resources.xml" (the baseline). The
-// declarations are those of a large game: 50 atlas pages whose images are
-// cut out as parts, and 10 pages shown whole (measured from their pictures).
+// against building it from "properties/resources.xml" (the baseline, a peer:
+// the same table by the other road). The declarations are those of a large
+// game: 50 atlas pages whose images are cut out as parts, and 10 pages shown
+// whole (measured from their pictures).
+#include "bench/benchpairs.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -16,6 +19,8 @@ using namespace bw::graphics;
 
 namespace
 {
+BW_BENCH_PAIR(BM_LoadImageTable, Peer, bwbench::CpuTime, bwbench::NoTarget);
+
 const int kImages = 5000;
 const int kAtlases = 50;
 const int kWholePages = 10;
@@ -95,7 +100,7 @@ void Load(benchmark::State& state, bool withCache)
     {
         if (!table.Load() || table.GetImageCount() != kImages || table.IsOwned() == withCache)
         {
-            state.SkipWithError("the table did not load as expected");
+            bwbench::Fail(state, "the table did not load as expected");
             break;
         }
         benchmark::DoNotOptimize(table.GetTable());

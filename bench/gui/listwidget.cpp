@@ -9,6 +9,7 @@
 // end of every iteration, which glibc would hand back to the system and fault
 // in again on the next, while the 1,000 lines reuse theirs; kept, both reuse.
 #include "gui/listwidget.h"
+#include "bench/benchpairs.h"
 #include "core/settings.h"
 #include "graphics/font.h"
 #include "graphics/fontdata.h"
@@ -55,7 +56,7 @@ std::string ListXml(int lines)
 void BM_ListLoad(benchmark::State& state)
 {
     if (!g_HeapKept)
-        state.SkipWithError("the heap cannot be kept");
+        bwbench::Fail(state, "the heap cannot be kept");
     const int lines = static_cast<int>(state.range(0));
     const LineFont font;
     const std::string xml = ListXml(lines);

@@ -6,6 +6,7 @@
 // routes nothing and pushes no transform, colour or state level per widget.
 // The widgets are 2 by 2 pixels so that rasterising does not hide the tree's
 // own cost. One iteration is one frame.
+#include "bench/benchpairs.h"
 #include "bench/graphics/benchsupport.h"
 #include "graphics/renderer.h"
 #include "gui/basewindow.h"
@@ -22,6 +23,9 @@ using bw::Identifier;
 using bw::graphics::Color;
 using bw::misc::Rect;
 using bw::misc::Vector;
+
+BW_BENCH_DRAWS();
+BW_BENCH_PAIR(BM_WidgetTreeFrame, LowerBound, bwbench::CpuTime, 1.4);
 
 const int kWidth = 640, kHeight = 480;
 const int kGroups = 10, kPerGroup = 100, kSide = 2;
@@ -63,7 +67,7 @@ bool Open(bwbench::HiddenHost& host, bw::graphics::CRenderer& renderer, benchmar
 {
     if (host.OpenRenderer(renderer))
         return true;
-    state.SkipWithError("no device");
+    bwbench::Fail(state, "no device");
     return false;
 }
 

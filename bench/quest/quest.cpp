@@ -1,8 +1,8 @@
 // A quest of a large game and the mouse over a crowded scene.
 //   BM_LoadQuestBinary: a level of 2,000 objects (pictures and groups of
 //     two states, every one with a hint and a script) built from the quest's
-//     binary image; baseline: the same level read from its XML text. The
-//     level is destroyed outside the timing in both.
+//     binary image; baseline, a peer: the same level read from its XML text.
+//     The level is destroyed outside the timing in both.
 //   BM_FocusSearch: the object under the mouse among 1,000 alpha-masked
 //     pictures, found by the scene widget's hit test. Baseline, a peer: a
 //     plain loop over the same pictures as flat records, front to back,
@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/benchpairs.h"
 #include "core/settings.h"
 #include "graphics/alphamask.h"
 #include "graphics/texturedecl.h"
@@ -35,6 +36,9 @@ using bw::misc::Vector;
 
 namespace
 {
+BW_BENCH_PAIR(BM_LoadQuestBinary, Peer, bwbench::CpuTime, bwbench::NoTarget);
+BW_BENCH_PAIR(BM_FocusSearch, Peer, bwbench::CpuTime, 1.3);
+
 const int kObjects = 2000;
 const int kMasked = 1000;
 
@@ -135,7 +139,7 @@ void BM_CheckQuestImage(benchmark::State& state)
     data.LoadFromMemory(Image().data(), Image().size());
     for (auto _ : state)
         if (!data.IsWhole())
-            state.SkipWithError("the compiled image is not whole");
+            bwbench::Fail(state, "the compiled image is not whole");
     state.SetItemsProcessed(state.iterations() * kObjects);
     state.SetBytesProcessed(state.iterations() * int64_t(Image().size()));
 }
@@ -322,7 +326,7 @@ void BM_FocusSearch_baseline(benchmark::State& state)
     const MaskedScene& scene = Masked();
     if (!SameFinds(scene))
     {
-        state.SkipWithError("the records do not find what the scene widget finds");
+        bwbench::Fail(state, "the records do not find what the scene widget finds");
         return;
     }
     size_t i = 0;

@@ -4,6 +4,7 @@
 // input, same output, checked once when the state is set up). The states are
 // set up as the engine's are: protected finalizers and the interrupt hook;
 // BM_ScriptLoop measures the hook alone.
+#include "bench/benchpairs.h"
 #include "script/metaguard.h"
 #include "script/raderero.h"
 
@@ -339,6 +340,15 @@ static void BM_ScriptLoop_baseline(benchmark::State& state)
 {
     RunLoop(state, "local x = 0 for i = 1, n do x = x + i % 7 end", false);
 }
+
+BW_BENCH_PAIR(BM_FreeCall, Peer, bwbench::CpuTime, 1.2);
+BW_BENCH_PAIR(BM_MemberCall, Peer, bwbench::CpuTime, 1.2);
+BW_BENCH_PAIR(BM_PropertyGet, Peer, bwbench::CpuTime, 1.1);
+BW_BENCH_PAIR(BM_PropertySet, Peer, bwbench::CpuTime, 1.1);
+BW_BENCH_PAIR(BM_UserdataCreate, Peer, bwbench::CpuTime, 1.25);
+BW_BENCH_PAIR(BM_Overload, Peer, bwbench::CpuTime, 1.3);
+BW_BENCH_PAIR(BM_ListWalk, Peer, bwbench::CpuTime, bwbench::NoTarget);
+BW_BENCH_PAIR(BM_ScriptLoop, LowerBound, bwbench::CpuTime, bwbench::NoTarget);
 
 BENCHMARK(BM_FreeCall);
 BENCHMARK(BM_FreeCall_baseline);

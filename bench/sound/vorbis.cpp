@@ -15,12 +15,16 @@
 #include <benchmark/benchmark.h>
 #include <vorbis/vorbisfile.h>
 
+#include "bench/benchpairs.h"
 #include "sound/oggvorbisstream.h"
 #include "sound/openal/openalpool.h"
 #include "tools/soundgen/oggencoder.h"
 
 namespace
 {
+BW_BENCH_PAIR(BM_VorbisDecode, Peer, bwbench::CpuTime, bwbench::NoTarget);
+BW_BENCH_PAIR(BM_StreamingThread, Peer, bwbench::CpuTime, bwbench::NoTarget);
+
 // Ten seconds of a stereo 44.1 kHz chord, written once per process.
 struct TestFile
 {
@@ -163,7 +167,7 @@ void BM_StreamingThread(benchmark::State& state)
 {
     if (!bw::sound::InitOpenAL(false))
     {
-        state.SkipWithError("no OpenAL device");
+        bwbench::Fail(state, "no OpenAL device");
         return;
     }
     {
@@ -181,7 +185,7 @@ void BM_StreamingThread(benchmark::State& state)
         for (int i = 0; i < bw::sound::COpenALPool::ChannelCount; ++i)
             underruns += pool.GetChannel(i).GetUnderruns();
         if (underruns > 0)
-            state.SkipWithError("a channel ran dry: the bytes played are not the bytes decoded");
+            bwbench::Fail(state, "a channel ran dry: the bytes played are not the bytes decoded");
         state.SetBytesProcessed(static_cast<int64_t>(played * 44100 * 4));
         state.counters["underruns"] = underruns;
     }
@@ -265,7 +269,7 @@ void BM_StreamingThread_baseline(benchmark::State& state)
 {
     if (!bw::sound::InitOpenAL(false))
     {
-        state.SkipWithError("no OpenAL device");
+        bwbench::Fail(state, "no OpenAL device");
         return;
     }
     {
@@ -287,9 +291,9 @@ void BM_StreamingThread_baseline(benchmark::State& state)
             shortFile |= stream->Short();
         }
         if (shortFile)
-            state.SkipWithError("file too short for the run");
+            bwbench::Fail(state, "file too short for the run");
         else if (underruns > 0)
-            state.SkipWithError("a source ran dry: the bytes decoded are not the bytes played");
+            bwbench::Fail(state, "a source ran dry: the bytes decoded are not the bytes played");
         state.SetBytesProcessed(bytes);
         state.counters["underruns"] = underruns;
     }
