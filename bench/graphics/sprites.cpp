@@ -13,6 +13,16 @@
 // drawn when it starts) of 1x1 sprites, the
 // renderer's own CPU cost per sprite, at counts within and past one batch.
 //
+// A frame of the sprites runs in one of two ways, on both sides alike: the
+// rasteriser's threads have finished the frame before by the time the main
+// thread reaches its wait, which then does not sleep (a frame of 1,000
+// sprites of 4 px takes about 0.47 ms on the wall clock), or they have not
+// and the main thread sleeps in the wait (about 0.8 ms). Which way a
+// repetition goes is chance, and wall time shows it as two modes; the main
+// thread's CPU time, the figure the pair is compared on, is the same either
+// way (0.40-0.51 ms). waits_per_frame, the main thread's sleeps a frame,
+// tells which way a repetition went: near 0 or near 1.
+//
 // The software rasteriser mallocs its scene memory afresh for every flush;
 // whether glibc hands that back to the system (and faults it in again) each
 // time depends on the heap's layout, and so differs between the two sides by
@@ -32,6 +42,7 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <sys/resource.h>
 
 #include <cstdint>
 #include <cstring>
@@ -364,6 +375,20 @@ bool SidesAgree()
     return agree;
 }
 
+// The times the calling thread has slept (voluntary context switches).
+double Sleeps()
+{
+    rusage usage = {};
+    getrusage(RUSAGE_THREAD, &usage);
+    return static_cast<double>(usage.ru_nvcsw);
+}
+
+void CountWaits(benchmark::State& state, double sleepsBefore)
+{
+    state.counters["waits_per_frame"] =
+        benchmark::Counter(Sleeps() - sleepsBefore, benchmark::Counter::kAvgIterations);
+}
+
 void Finish(benchmark::State& state, size_t sprites)
 {
     if (!g_HeapKept)
@@ -387,12 +412,14 @@ void BM_Sprites(benchmark::State& state)
         return;
     }
     const uint64_t drawsBefore = d3d9seam::DrawCallCount();
+    const double sleepsBefore = Sleeps();
     for (auto _ : state)
     {
         scene.Renderer().BeginScene();
         scene.Submit(sprites, side);
         scene.Renderer().EndScene();
     }
+    CountWaits(state, sleepsBefore);
     Finish(state, sprites.size());
     state.counters["draw_calls_per_frame"] = benchmark::Counter(
         static_cast<double>(d3d9seam::DrawCallCount() - drawsBefore), benchmark::Counter::kAvgIterations);
@@ -413,12 +440,14 @@ void BM_Sprites_baseline(benchmark::State& state)
         bwbench::Fail(state, "no GL context");
         return;
     }
+    const double sleepsBefore = Sleeps();
     for (auto _ : state)
     {
         plain.BeginFrame();
         plain.Submit(sprites, side);
         plain.EndFrame();
     }
+    CountWaits(state, sleepsBefore);
     Finish(state, sprites.size());
     state.counters["draw_calls_per_frame"] =
         benchmark::Counter(static_cast<double>((sprites.size() + kBatchQuads - 1) / kBatchQuads));
