@@ -9,7 +9,9 @@
 // pixel tests: the glslang road is a peer, measured warm (BM_CompileEffects,
 // glslang's process started once) and from a cold process state
 // (BM_FirstCompile: glslang's start, which builds its tables of built-in
-// functions, one compile and its end).
+// functions, one compile and its end). BM_WarmCompile is the greyscale
+// effect of BM_FirstCompile compiled warm on each side, so that the first
+// compile's glslang figure less the warm one is the start alone.
 //
 // BM_GlslangRoad/steps:N times the warm glslang road's first N steps over the
 // same effects: 1 the HLSL parse, 2 and the link, 3 and SPIR-V, 4 and
@@ -45,6 +47,7 @@ namespace
 {
 BW_BENCH_PAIR(BM_CompileEffects, Peer, bwbench::CpuTime, bwbench::NoTarget);
 BW_BENCH_PAIR(BM_FirstCompile, Peer, bwbench::CpuTime, bwbench::NoTarget);
+BW_BENCH_PAIR(BM_WarmCompile, Peer, bwbench::CpuTime, bwbench::NoTarget);
 BW_BENCH_PAIR(BM_MacroBomb, Peer, bwbench::CpuTime, bwbench::NoTarget);
 
 // The effects the pixel tests draw: greyscale, a blur written out and as a
@@ -305,6 +308,28 @@ void BM_FirstCompile_baseline(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_FirstCompile_baseline)->Unit(benchmark::kMicrosecond);
+
+void BM_WarmCompile(benchmark::State& state)
+{
+    for (auto _ : state)
+        CheckCompiled(CompileWithOurs(bwtest::kGreyscale), state);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_WarmCompile)->Unit(benchmark::kMicrosecond);
+
+void BM_WarmCompile_baseline(benchmark::State& state)
+{
+    glslang::InitializeProcess();
+    for (auto _ : state)
+    {
+        PeerResult result = CompileWithGlslang(bwtest::kGreyscale);
+        CheckCompiled(!result.code.empty(), state);
+        benchmark::DoNotOptimize(result.code.data());
+    }
+    glslang::FinalizeProcess();
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_WarmCompile_baseline)->Unit(benchmark::kMicrosecond);
 
 void BM_GlslangRoad(benchmark::State& state)
 {
