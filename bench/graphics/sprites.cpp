@@ -15,13 +15,12 @@
 //
 // A frame of the sprites runs in one of two ways, on both sides alike: the
 // rasteriser's threads have finished the frame before by the time the main
-// thread reaches its wait, which then does not sleep (a frame of 1,000
-// sprites of 4 px takes about 0.47 ms on the wall clock), or they have not
-// and the main thread sleeps in the wait (about 0.8 ms). Which way a
-// repetition goes is chance, and wall time shows it as two modes; the main
-// thread's CPU time, the figure the pair is compared on, is the same either
-// way (0.40-0.51 ms). waits_per_frame, the main thread's sleeps a frame,
-// tells which way a repetition went: near 0 or near 1.
+// thread reaches its wait, which then does not sleep, or they have not and
+// the main thread sleeps in the wait. Which way a repetition goes is chance
+// (and the machine's load), and wall time shows it as two modes; the main
+// thread's CPU time, the figure the pair is compared on, does not count the
+// sleep. waits_per_frame, the main thread's sleeps a frame, tells which way
+// a repetition went.
 //
 // The software rasteriser mallocs its scene memory afresh for every flush;
 // whether glibc hands that back to the system (and faults it in again) each
