@@ -35,6 +35,7 @@
 #include "platform/system/quitrequest.h"
 #include "platform/win32/winmessages.h"
 #include "script/lua.h"
+#include "tests/game/samplespots.h"
 
 #include <benchmark/benchmark.h>
 
@@ -170,7 +171,7 @@ public:
     // False when no level started.
     bool OpenLevel()
     {
-        Click(384 + 128, 288 + 80);
+        Click(bwtest::kMenuPlay.x, bwtest::kMenuPlay.y);
         FramesFor(600);
         m_Phase = Phase::Level;
         bw::lua::CLua* main = bw::lua::CLua::GetLua("main");
