@@ -208,10 +208,13 @@ struct PolicyList
 class GenericFunction : public DeclaratedClass
 {
 public:
+    // CallIfFits without the look through the object's table of virtuals:
+    // what a dispatcher that found the overload by its arity calls.
+    typedef int (*FitCallFn)(const GenericFunction& function, CallContext& call);
     GenericFunction(const char* name, MatcherFn matcher, SignatureFn signature, PolicyList* policies,
-                    int parameters, SlotEntry entry = nullptr)
+                    int parameters, SlotEntry entry = nullptr, FitCallFn callIfFits = &VirtualCallIfFits)
         : DeclaratedClass(name), m_Matcher(matcher), m_Signature(signature), m_Policies(policies),
-          m_ParameterCount(parameters), m_Entry(entry)
+          m_ParameterCount(parameters), m_Entry(entry), m_CallIfFits(callIfFits)
     {
     }
     // Reads the arguments, calls and pushes the result, the policies around
@@ -233,6 +236,13 @@ public:
     SlotEntry m_Entry;
     // Times the engine function was reached (its arguments read).
     mutable uint64_t m_Calls = 0;
+    FitCallFn m_CallIfFits;
+
+private:
+    static int VirtualCallIfFits(const GenericFunction& function, CallContext& call)
+    {
+        return function.CallIfFits(call);
+    }
 };
 
 class GenericMethod

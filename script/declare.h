@@ -285,7 +285,7 @@ public:
     typedef typename Callable<F>::Result R;
     FunctionAdapter(const char* name, F f, i::PolicyList* policies)
         : GenericFunction(name, &Params<A...>::Match, &Params<A...>::Signature, policies, sizeof...(A),
-                          policies ? nullptr : &Entry),
+                          policies ? nullptr : &Entry, &FitCall),
           m_Function(f)
     {
     }
@@ -310,12 +310,15 @@ public:
         return results < 0 ? lua_error(L) : results;
     }
     int Call(CallContext& call) const override { return Run(call, m_Policies); }
-    int CallIfFits(CallContext& call) const override
-    {
-        return Params<A...>::MatchTypes(call.L, 1, true) < ScoreUnusable ? Call(call) : NoMatch;
-    }
+    int CallIfFits(CallContext& call) const override { return FitCall(*this, call); }
 
 private:
+    static int FitCall(const GenericFunction& function, CallContext& call)
+    {
+        const FunctionAdapter& self = static_cast<const FunctionAdapter&>(function);
+        return Params<A...>::MatchTypes(call.L, 1, true) < ScoreUnusable ? self.Run(call, self.m_Policies)
+                                                                         : NoMatch;
+    }
     __attribute__((always_inline)) int Run(CallContext& call, const i::PolicyList* policies) const
     {
         return i::RunGuarded<Params<A...>::Plain>(

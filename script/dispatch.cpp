@@ -312,10 +312,10 @@ __attribute__((noinline)) int ChooseFunction(CHost& host, lua_State* L,
 
 int GlobalFunctionBody(CHost& host, lua_State* L, const CHost::OverloadSet* set)
 {
-    if (GenericFunction* only = set->OnlyOfArity(lua_gettop(L)))
+    if (const CHost::OverloadSet::ArityEntry* only = set->OnlyOfArity(lua_gettop(L)))
     {
         CallContext call(host, L, nullptr, 0);
-        int results = only->CallIfFits(call);
+        int results = only->callIfFits(*only->function, call);
         if (results != NoMatch)
             return results;
     }

@@ -224,17 +224,23 @@ public:
     {
         CHost* host;
         std::vector<i::GenericFunction*> functions;
-        // By a count of arguments: the one overload that takes that many,
-        // or null when none or several do.
-        std::vector<i::GenericFunction*> byArity;
+        // By a count of arguments: the one overload that takes that many
+        // and its call, or null when none or several do.
+        struct ArityEntry
+        {
+            i::GenericFunction* function;
+            i::GenericFunction::FitCallFn callIfFits;
+        };
+        std::vector<ArityEntry> byArity;
         // The function while it is the only one, else null.
         i::GenericFunction* single = nullptr;
         // The entry slot whose C function calls the set's entry, -1 for none;
         // given back when the host goes.
         int slot = -1;
-        i::GenericFunction* OnlyOfArity(int arguments) const
+        const ArityEntry* OnlyOfArity(int arguments) const
         {
-            return static_cast<size_t>(arguments) < byArity.size() ? byArity[arguments] : nullptr;
+            const size_t n = static_cast<size_t>(arguments);
+            return n < byArity.size() && byArity[n].function ? &byArity[n] : nullptr;
         }
     };
 
