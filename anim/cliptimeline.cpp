@@ -158,7 +158,7 @@ void CClipObject::Advance(WalkState& s, AnimationTypes type) const
 // A fresh walk would start at base = last folded into its period, then into
 // its round; it is the memo's own when last lies in the same period and the
 // same round of it as the memo's start (times below 0 are not compared).
-bool CClipObject::ResumeWalk(int64_t last) const
+inline bool CClipObject::ResumeWalk(int64_t last) const
 {
     const WalkMemo& m = m_WalkMemo;
     if (!m.keys || m.keys != m_TableKeys || m_OwnsKeyPoints || m.type != m_Type ||
@@ -275,9 +275,10 @@ void CClipObject::Walk(int now)
     ShowSegmentAt(now);
 }
 
-void CClipObject::Apply(const KeyPoint& state)
+inline void CClipObject::Apply(const KeyPoint& state)
 {
-    ShowState(FollowsPath() ? PathPosition(state.PathK) : state.Pos, state);
+    // Only an object with a path asks its record whether it snaps to it.
+    ShowState(m_Path && FollowsPath() ? PathPosition(state.PathK) : state.Pos, state);
 }
 
 void CClipObject::ShowState(const Vector<float>& pos, const KeyPoint& state)
