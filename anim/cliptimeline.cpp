@@ -277,8 +277,8 @@ void CClipObject::Walk(int now)
 
 inline void CClipObject::Apply(const KeyPoint& state)
 {
-    // Only an object with a path asks its record whether it snaps to it.
-    ShowState(m_Path && FollowsPath() ? PathPosition(state.PathK) : state.Pos, state);
+    // Only an object given a path asks its record whether it snaps to it.
+    ShowState(m_Path.IsSet() && FollowsPath() ? PathPosition(state.PathK) : state.Pos, state);
 }
 
 void CClipObject::ShowState(const Vector<float>& pos, const KeyPoint& state)
