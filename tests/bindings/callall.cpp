@@ -214,6 +214,44 @@ const char* const CallAllSeeds =
     "-- A display mode: an element of a list that only the element keeps.\n"
     "seeds[#seeds + 1] = bw.graphics.CRenderer.ResolutionsT(2).front()\n";
 
+const char* const CallAllMustNotRun = "row.name == 'DoModal' or row.owner == 'bw.lua.CLua' or "
+                                      "row.name == 'qe.StartLevel' or row.name == 'bw.lua.BindBW'";
+
+std::vector<ListedRows> CallAllListedInEveryState()
+{
+    return {
+        // Not to run (see CallAllMustNotRun).
+        {"bw.lua.CLua(", "must not run here: a state made by the thousand, each with the whole API bound"},
+        {"bw.lua.CLua.CheckFileChanges(", "must not run here: the state's own methods"},
+        {"bw.lua.CLua.GetId(", "must not run here: the state's own methods"},
+        {"bw.lua.CLua.LoadLuaScripts(", "must not run here: the state's own methods"},
+        {"bw.lua.CLua.LoadScript(", "must not run here: the state's own methods"},
+        {"bw.lua.CLua.Run(", "must not run here: the state's own methods would run the probes in it"},
+        {"bw.lua.BindBW(", "must not run here: the whole API bound into this state again"},
+        {"bw.gui.CBaseWindow.DoModal(", "must not run here: it waits for a window that nobody closes"},
+        {"qe.StartLevel(", "must not run here: it starts a quest of its own"},
+        // What no script can choose.
+        {"bw.graphics.CRenderer.ResolutionsT.assign(const unknown type&",
+         "takes iterators of a class that is not declared: no script holds one"},
+        {"bw.graphics.CRenderer.ResolutionsT.insert(const bw.graphics.CRenderer.ResolutionsT.iterator&, "
+         "const "
+         "unknown type&",
+         "takes iterators of a class that is not declared: no script holds one"},
+        {"bw.misc.anim.CClipObject.Load(",
+         "takes a clip record, a class no script can name, and a path helper no script can make"},
+        {"std.string.rfind(char, unsigned)",
+         "a one-character string fits rfind(const char*, unsigned) as well: the call is ambiguous"},
+        {"std.string.__eq(const char*",
+         "the object is the second operand: operators run on their first only"},
+        {"std.string.__concat(const char*",
+         "the object is the second operand: operators run on their first only"},
+        {"std.wstring.__eq(const wchar_t*",
+         "the object is the second operand: operators run on their first only"},
+        {"std.wstring.__concat(const wchar_t*",
+         "the object is the second operand: operators run on their first only"},
+    };
+}
+
 void RegisterCallables(bw::lua::CLua& lua)
 {
     lua_register(lua.GetState(), "callables", &PushCallables);

@@ -77,6 +77,14 @@ struct ListedRows
     const char* prefix;
     const char* reason;
 };
+// What no state runs, as a Lua condition on row: a modal loop waits for a
+// window that nobody closes; a state made by the thousand (each with the
+// whole API bound), or the whole API bound into a state again, leaves no
+// script memory to the calls under test; a state's own methods would run the
+// probes as scripts in it; a level started runs a quest of its own.
+extern const char* const CallAllMustNotRun;
+// Those rows, and the rows whose arguments no script can choose, with why.
+std::vector<ListedRows> CallAllListedInEveryState();
 // Per row of the scope: every call of the suite ended in a return or a
 // report; the engine reached the row at least once, or it is listed. A
 // listed row the engine reached fails too: the list says what is true.

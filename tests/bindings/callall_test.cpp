@@ -70,18 +70,12 @@ std::string NamespaceOf()
                   "end\n";
 }
 
-// What the suite must not call here: a modal loop waits for a window that
-// nobody closes; states that the suite would make by the thousand (each with
-// the whole API bound), or the whole API bound into this state again, leave
-// no script memory to the calls under test; the state's own methods would run
-// the probes as scripts in it. The rows of other namespaces run with
-// plausible arguments.
+// What the suite must not call in any state (CallAllMustNotRun). The rows of
+// other namespaces run with plausible arguments.
 std::string Skipped(const std::string& name)
 {
-    return NamespaceOf() +
-           "return function(row)\n"
-           "  if row.name == 'DoModal' or row.owner == 'bw.lua.CLua' or row.name == 'qe.StartLevel' or\n"
-           "     row.name == 'bw.lua.BindBW' then\n"
+    return NamespaceOf() + "return function(row)\n  if " + bwtest::CallAllMustNotRun +
+           " then\n"
            "    return true\n"
            "  end\n"
            "  return namespaceOf(row) ~= '" +
@@ -95,17 +89,8 @@ std::string Skipped(const std::string& name)
 std::vector<bwtest::ListedRows> NotCallableHere()
 {
     const char* const App = "made by the application, which this state has not (the game's states call it)";
-    return {
-        // Not to run here (see Skipped).
-        {"bw.lua.CLua(", "must not run here: a state made by the thousand, each with the whole API bound"},
-        {"bw.lua.CLua.CheckFileChanges(", "must not run here: the state's own methods"},
-        {"bw.lua.CLua.GetId(", "must not run here: the state's own methods"},
-        {"bw.lua.CLua.LoadLuaScripts(", "must not run here: the state's own methods"},
-        {"bw.lua.CLua.LoadScript(", "must not run here: the state's own methods"},
-        {"bw.lua.CLua.Run(", "must not run here: the state's own methods would run the probes in it"},
-        {"bw.lua.BindBW(", "must not run here: the whole API bound into this state again"},
-        {"bw.gui.CBaseWindow.DoModal(", "must not run here: it waits for a window that nobody closes"},
-        {"qe.StartLevel(", "must not run here: it starts a quest of its own"},
+    std::vector<bwtest::ListedRows> listed = bwtest::CallAllListedInEveryState();
+    const std::vector<bwtest::ListedRows> here = {
         // What only the application makes.
         {"bw.core.CApplication.", App},
         {"bw.core.CAudioManager.", App},
@@ -129,26 +114,9 @@ std::vector<bwtest::ListedRows> NotCallableHere()
          "surfaces come from the texture manager's textures, which the application makes"},
         {"bw.graphics.CFont.", "fonts come from the font manager, which the application makes"},
         {"bw.gui.CWidgetManager.", App},
-        // What no script can choose.
-        {"bw.graphics.CRenderer.ResolutionsT.assign(const unknown type&",
-         "takes iterators of a class that is not declared: no script holds one"},
-        {"bw.graphics.CRenderer.ResolutionsT.insert(const bw.graphics.CRenderer.ResolutionsT.iterator&, "
-         "const "
-         "unknown type&",
-         "takes iterators of a class that is not declared: no script holds one"},
-        {"bw.misc.anim.CClipObject.Load(",
-         "takes a clip record, a class no script can name, and a path helper no script can make"},
-        {"std.string.rfind(char, unsigned)",
-         "a one-character string fits rfind(const char*, unsigned) as well: the call is ambiguous"},
-        {"std.string.__eq(const char*",
-         "the object is the second operand: operators run on their first only"},
-        {"std.string.__concat(const char*",
-         "the object is the second operand: operators run on their first only"},
-        {"std.wstring.__eq(const wchar_t*",
-         "the object is the second operand: operators run on their first only"},
-        {"std.wstring.__concat(const wchar_t*",
-         "the object is the second operand: operators run on their first only"},
     };
+    listed.insert(listed.end(), here.begin(), here.end());
+    return listed;
 }
 
 // What scripts of this state start from beyond what constructors make.

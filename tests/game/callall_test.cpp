@@ -26,16 +26,9 @@
 
 namespace
 {
-// What must not run here: a modal loop waits for a window that nobody
-// closes; a state made by the thousand (each with the whole API bound), or
-// the whole API bound into a state of the game again, leaves no script
-// memory to the calls under test; the states' own methods would run the
-// probes as scripts in them; a level started runs a quest of its own.
-const char* const Skipped =
-    "return function(row)\n"
-    "  return row.name == 'DoModal' or row.owner == 'bw.lua.CLua' or row.name == 'qe.StartLevel' or\n"
-    "    row.name == 'bw.lua.BindBW'\n"
-    "end\n";
+// What must not run in any state.
+const std::string Skipped =
+    std::string("return function(row)\n  return ") + bwtest::CallAllMustNotRun + "\nend\n";
 
 // The game's own objects: its application (as the engine's and as the
 // game's), the managers and what they hold; in a level, its quest, level,
@@ -64,37 +57,7 @@ const std::string Seeds =
 // What no script of the game's states can reach, and why.
 std::vector<bwtest::ListedRows> NotCallableInTheGame(bool levelState = false)
 {
-    std::vector<bwtest::ListedRows> listed = {
-        // Not to run here (see Skipped).
-        {"bw.lua.CLua(", "must not run here: a state made by the thousand, each with the whole API bound"},
-        {"bw.lua.CLua.CheckFileChanges(", "must not run here: the states' own methods"},
-        {"bw.lua.CLua.GetId(", "must not run here: the states' own methods"},
-        {"bw.lua.CLua.LoadLuaScripts(", "must not run here: the states' own methods"},
-        {"bw.lua.CLua.LoadScript(", "must not run here: the states' own methods"},
-        {"bw.lua.CLua.Run(", "must not run here: the states' own methods would run the probes in them"},
-        {"bw.lua.BindBW(", "must not run here: the whole API bound into a state of the game again"},
-        {"bw.gui.CBaseWindow.DoModal(", "must not run here: it waits for a window that nobody closes"},
-        {"qe.StartLevel(", "must not run here: it starts a quest of its own"},
-        // What no script can choose.
-        {"bw.graphics.CRenderer.ResolutionsT.assign(const unknown type&",
-         "takes iterators of a class that is not declared: no script holds one"},
-        {"bw.graphics.CRenderer.ResolutionsT.insert(const bw.graphics.CRenderer.ResolutionsT.iterator&, "
-         "const "
-         "unknown type&",
-         "takes iterators of a class that is not declared: no script holds one"},
-        {"bw.misc.anim.CClipObject.Load(",
-         "takes a clip record, a class no script can name, and a path helper no script can make"},
-        {"std.string.rfind(char, unsigned)",
-         "a one-character string fits rfind(const char*, unsigned) as well: the call is ambiguous"},
-        {"std.string.__eq(const char*",
-         "the object is the second operand: operators run on their first only"},
-        {"std.string.__concat(const char*",
-         "the object is the second operand: operators run on their first only"},
-        {"std.wstring.__eq(const wchar_t*",
-         "the object is the second operand: operators run on their first only"},
-        {"std.wstring.__concat(const wchar_t*",
-         "the object is the second operand: operators run on their first only"},
-    };
+    std::vector<bwtest::ListedRows> listed = bwtest::CallAllListedInEveryState();
     // The game's own application object reaches only the main state (as
     // sample.app); game.CApp declares no base that a cast could take.
     if (levelState)
