@@ -158,6 +158,41 @@ protected:
         return Frame(pixels, width, height);
     }
 
+    // An 8 x 8 render target texture, its level and the back buffer; let go
+    // with the scope.
+    struct RenderTarget
+    {
+        IDirect3DTexture9* texture = nullptr;
+        IDirect3DSurface9* level = nullptr;
+        IDirect3DSurface9* back = nullptr;
+        ~RenderTarget()
+        {
+            if (level)
+                level->Release();
+            if (back)
+                back->Release();
+            if (texture)
+                texture->Release();
+        }
+    };
+    void MakeRenderTarget(RenderTarget& target)
+    {
+        ASSERT_EQ(m_Device->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                          &target.texture, nullptr),
+                  D3D_OK);
+        m_Device->GetRenderTarget(0, &target.back);
+        target.texture->GetSurfaceLevel(0, &target.level);
+    }
+    // The target cleared blue, its top two rows drawn red; then the back
+    // buffer is the target again.
+    void DrawIntoTarget(const RenderTarget& target)
+    {
+        m_Device->SetRenderTarget(0, target.level);
+        m_Device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 0.0f, 0);
+        Draw(Quad(0, 0, 8, 2, 0xFFFF0000));
+        m_Device->SetRenderTarget(0, target.back);
+    }
+
     IDirect3D9* m_Direct3D = nullptr;
     IDirect3DDevice9* m_Device = nullptr;
 };
@@ -339,20 +374,11 @@ TEST_F(DeviceTest, ALockForReadingReturnsThePixelsLastWritten)
 
 TEST_F(DeviceTest, RenderTargetTexturesAreRightSideUp)
 {
-    IDirect3DTexture9* target = nullptr;
-    ASSERT_EQ(m_Device->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
-                                      &target, nullptr),
-              D3D_OK);
-    IDirect3DSurface9* back = nullptr;
-    IDirect3DSurface9* level = nullptr;
-    m_Device->GetRenderTarget(0, &back);
-    target->GetSurfaceLevel(0, &level);
+    RenderTarget target;
+    ASSERT_NO_FATAL_FAILURE(MakeRenderTarget(target));
     Begin();
-    m_Device->SetRenderTarget(0, level);
-    m_Device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 0.0f, 0);
-    Draw(Quad(0, 0, 8, 2, 0xFFFF0000)); // the top two rows red
-    m_Device->SetRenderTarget(0, back);
-    m_Device->SetTexture(0, target);
+    DrawIntoTarget(target);
+    m_Device->SetTexture(0, target.texture);
     Draw(Quad(4, 4, 8, 8, 0xFFFFFFFF));
     m_Device->SetTexture(0, nullptr);
     Frame frame = End();
@@ -360,9 +386,6 @@ TEST_F(DeviceTest, RenderTargetTexturesAreRightSideUp)
     EXPECT_EQ(frame.At(6, 5), 0xFFFF0000u);
     EXPECT_EQ(frame.At(6, 6), 0xFF0000FFu);
     EXPECT_EQ(frame.At(6, 11), 0xFF0000FFu);
-    level->Release();
-    back->Release();
-    target->Release();
 }
 
 // The fill of a frame, by draw: what each draw wrote (overlaps counted in
@@ -370,22 +393,13 @@ TEST_F(DeviceTest, RenderTargetTexturesAreRightSideUp)
 // the kept frame to the window.
 TEST_F(DeviceTest, FillIsCountedByDrawWithClearsAndThePresentedCopy)
 {
-    IDirect3DTexture9* target = nullptr;
-    ASSERT_EQ(m_Device->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
-                                      &target, nullptr),
-              D3D_OK);
-    IDirect3DSurface9* back = nullptr;
-    IDirect3DSurface9* level = nullptr;
-    m_Device->GetRenderTarget(0, &back);
-    target->GetSurfaceLevel(0, &level);
+    RenderTarget target;
+    ASSERT_NO_FATAL_FAILURE(MakeRenderTarget(target));
     d3d9seam::CountFill(true);
     Begin();
     Draw(Quad(2, 3, 10, 10, 0xFF3366CC));
     Draw(Quad(7, 8, 20, 5, 0x803366CC)); // half over the first
-    m_Device->SetRenderTarget(0, level);
-    m_Device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 0.0f, 0);
-    Draw(Quad(0, 0, 8, 2, 0xFFFF0000));
-    m_Device->SetRenderTarget(0, back);
+    DrawIntoTarget(target);
     Draw(Quad(60, 40, 10, 10, 0xFFFFFFFF)); // 4 x 8 of it on the 64 x 48 target
     End();
     const d3d9seam::FrameFill fill = d3d9seam::LastFrameFill();
@@ -407,9 +421,6 @@ TEST_F(DeviceTest, FillIsCountedByDrawWithClearsAndThePresentedCopy)
     EXPECT_EQ(fill.cleared, 64u * 48 + 8 * 8);
     EXPECT_EQ(fill.presented, 64u * 48); // kept frames are copied to the window
     EXPECT_TRUE(d3d9seam::LastFrameFill().draws.empty());
-    level->Release();
-    back->Release();
-    target->Release();
 }
 
 namespace
