@@ -438,10 +438,7 @@ TEST_F(ClipTableTest, AValueNotStoredAsWrittenIsToldWithItsElement)
         "Clip[c]/clip[view]: attribute \"clip_id\" names no clip of the table: \"lost\", no clip is used",
         "Clip[d]: attribute \"id\" is a duplicate: \"d\", the later clip is used",
     };
-    for (const char* line : lines)
-        EXPECT_EQ(m_Log.CountLines("anim", 2, std::string("properties/clips.xml: ") + line), 1u)
-            << line << "\n"
-            << m_Log.Text();
+    m_Log.ExpectEachOnce("anim", 2, "properties/clips.xml: ", lines);
     const std::string log = m_Log.Text();
     for (const char* quiet : {"image[on]", "clip[view2]", "attribute \"c\" is", "kp: attribute \"c\""})
         EXPECT_EQ(log.find(std::string("Clip[c]/") + quiet), std::string::npos) << quiet;

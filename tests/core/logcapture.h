@@ -5,6 +5,8 @@
 #include "core/log.h"
 #include "tests/support/testsupport.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 namespace bwtest
@@ -40,6 +42,15 @@ public:
         for (size_t at = text.find(tail); at != std::string::npos; at = text.find(tail, at + 1))
             ++count;
         return count;
+    }
+
+    // Each of lines (after prefix) logged once, with the log where one is not.
+    template <class Lines>
+    void ExpectEachOnce(const std::string& channel, int level, const std::string& prefix,
+                        const Lines& lines) const
+    {
+        for (const auto& line : lines)
+            EXPECT_EQ(CountLines(channel, level, prefix + line), 1u) << line << "\n" << Text();
     }
 
 private:

@@ -98,9 +98,7 @@ TEST(ResourceDeclarations, AValueNotTakenAsWrittenIsTold)
         "fonts/group[menu]/font[b]: attribute \"color\" is out of range: \"99999999999\", 1215752191 is used",
         "fonts/group[menu]/font[c]: attribute \"file\" is longer than 87 characters: \"" + longFile +
             "\", \"" + longFile.substr(0, 87) + "\" is used"};
-    for (const std::string& line : lines)
-        EXPECT_EQ(log.CountLines("resdecl", 2, "properties/fonts.xml: " + line), 1u) << line << "\n"
-                                                                                     << log.Text();
+    log.ExpectEachOnce("resdecl", 2, "properties/fonts.xml: ", lines);
     EXPECT_EQ(log.Text().find("font[c]: attribute \"color\""), std::string::npos);
 }
 

@@ -159,8 +159,7 @@ TEST_F(SettingsTest, ATwiceGivenAttributeAndANameCutToItsRoomAreTold)
             "\", \"" + cutTag + "\" is used",
         "constants.xml: constants/" + cutTag + ": has a name longer than 87 characters: \"" + longName +
             "\", \"" + cutName + "\" is used"};
-    for (const std::string& line : lines)
-        EXPECT_EQ(m_Log.CountLines("core", 2, line), 1u) << line << "\n" << m_Log.Text();
+    m_Log.ExpectEachOnce("core", 2, "", lines);
 }
 
 TEST_F(SettingsTest, ValuesAreDecoded)

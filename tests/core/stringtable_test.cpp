@@ -147,10 +147,7 @@ TEST_F(StringTableTest, AWrongIdOrTextIsToldWithItsElement)
         "strings/s[9]: has a text that is not UTF-8: \"2 bytes\", U+FFFD for each broken sequence is used",
         "strings/s[10]: has a text longer than 65534 characters: \"70000 bytes\", an empty text is used",
     };
-    for (const char* line : lines)
-        EXPECT_EQ(m_Log.CountLines("StringTable", 2, std::string("properties/strings.xml: ") + line), 1u)
-            << line << "\n"
-            << m_Log.Text();
+    m_Log.ExpectEachOnce("StringTable", 2, "properties/strings.xml: ", lines);
     EXPECT_EQ(m_Log.Text().find("s[11]"), std::string::npos);
 }
 

@@ -128,9 +128,7 @@ TEST_F(TrackManagerTest, ATrackThatNamesNoSoundIsTold)
         "\"c1\"",
         "Constants/tracks_options/track_group[sixth]: is ignored, there are at most 5 track groups: "
         "\"sixth\""};
-    for (const char* line : lines)
-        EXPECT_EQ(log.CountLines("game", 2, std::string("constants: ") + line), 1u) << line << "\n"
-                                                                                    << log.Text();
+    log.ExpectEachOnce("game", 2, "constants: ", lines);
     EXPECT_EQ(log.Text().find("\"long\""), std::string::npos) << log.Text();
     EXPECT_EQ(log.Text().find("\"c0\""), std::string::npos) << log.Text();
 }

@@ -118,8 +118,7 @@ TEST_F(AudioManagerTest, WhatCannotPlayIsToldOnce)
         "properties/sounds.xml: sounds/sound[crowd]: attribute \"max_concurrent_sound_play\" is out of "
         "range: "
         "\"2147483647\", 64 (the channels that play at once) is used"};
-    for (const char* line : lines)
-        EXPECT_EQ(log.CountLines("sound", 2, line), 1u) << line << "\n" << log.Text();
+    log.ExpectEachOnce("sound", 2, "", lines);
 }
 
 TEST_F(AudioManagerTest, MissingFileLeavesTheSoundUndeclared)

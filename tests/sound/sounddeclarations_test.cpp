@@ -270,10 +270,7 @@ TEST_F(SoundDeclarationsTest, EveryWrongValueIsToldWithItsElementAndAttribute)
         "sounds/sound[lost]: attribute \"volumne\" is ignored: \"50\"",
         "sounds/sound[odd]: attribute \"id\" is a duplicate: \"odd\", the last declaration is used",
     };
-    for (const char* line : lines)
-        EXPECT_EQ(log.CountLines("sound", 2, std::string("properties/sounds.xml: ") + line), 1u)
-            << line << "\n"
-            << log.Text();
+    log.ExpectEachOnce("sound", 2, "properties/sounds.xml: ", lines);
     EXPECT_EQ(log.CountLines("sound", 2,
                              "properties/sounds.xml: " + cutPlace +
                                  "attribute \"id\" is longer than 87 characters: \"" + longName + "\", " +
