@@ -243,6 +243,39 @@ size_t DataOf(const std::vector<uint8_t>& image, size_t offset)
     return data;
 }
 
+std::string At(const char* record, size_t offset, const std::string& problem)
+{
+    return std::string("quest.bindump: ") + record + " record at byte " + std::to_string(offset) + " " +
+           problem;
+}
+
+std::string LeftOut(const char* scene, size_t offset)
+{
+    return std::string("; scene \"") + scene + "\" at byte " + std::to_string(offset) + " is left out";
+}
+
+// A value written over the image at a byte, what the reader then logs, and
+// the scenes of the level it still makes.
+struct Corruption
+{
+    const char* what;
+    size_t at;
+    uint32_t value;
+    bool u16;
+    std::string line;
+    const char* scenes; // null when the level is refused
+
+    std::vector<uint8_t> Applied(const std::vector<uint8_t>& image) const
+    {
+        std::vector<uint8_t> bad = image;
+        if (u16)
+            bw::core::WriteU16LE(&bad[at], static_cast<uint16_t>(value));
+        else
+            bw::core::WriteU32LE(&bad[at], value);
+        return bad;
+    }
+};
+
 std::string SceneIds(const CLevel& level)
 {
     std::string ids;
@@ -262,74 +295,58 @@ TEST_F(QuestDataTest, CorruptSizesAndCountsRefuseTheirSceneOrLevelWithTheOffset)
     const size_t key = RecordOf(image, "key"), door = RecordOf(image, "door"), open = RecordOf(image, "open"),
                  exit = RecordOf(image, "exit"), cellar = RecordOf(image, "cellar");
     const std::string houseOut = "; level \"house\" is left out";
-    const std::string hallOut = "; scene \"hall\" at byte " + std::to_string(scene) + " is left out";
-    auto at = [](const char* record, size_t offset, const std::string& problem)
-    {
-        return std::string("quest.bindump: ") + record + " record at byte " + std::to_string(offset) + " " +
-               problem;
-    };
-    const struct
-    {
-        const char* what;
-        size_t at;
-        uint32_t value;
-        bool u16;
-        std::string line;
-        const char* scenes; // of "house"; null when it is refused
-    } cases[] = {
-        {"level record size 0", level + 104, 0, false, at("level", level, "does not fit the image"), nullptr},
+    const std::string hallOut = LeftOut("hall", scene);
+    // The scenes of "house".
+    const Corruption cases[] = {
+        {"level record size 0", level + 104, 0, false, At("level", level, "does not fit the image"), nullptr},
         {"level record size beyond the end", level + 104, 0x7FFFFFFF, false,
-         at("level", level, "does not fit the image"), nullptr},
+         At("level", level, "does not fit the image"), nullptr},
         {"scene count beyond the records", level + 100, 50, false,
-         at("scene", cellar + SceneHeader, "does not fit its level") + houseOut, nullptr},
+         At("scene", cellar + SceneHeader, "does not fit its level") + houseOut, nullptr},
         {"scene count that wraps", level + 100, 0xFFFFFFFF, false,
-         at("scene", cellar + SceneHeader, "does not fit its level") + houseOut, nullptr},
+         At("scene", cellar + SceneHeader, "does not fit its level") + houseOut, nullptr},
         {"scene record size 0", scene + 120, 0, false,
-         at("scene", scene, "does not fit its level") + houseOut, nullptr},
+         At("scene", scene, "does not fit its level") + houseOut, nullptr},
         {"scene record size beyond its level", scene + 120, 0x10000000, false,
-         at("scene", scene, "does not fit its level") + houseOut, nullptr},
+         At("scene", scene, "does not fit its level") + houseOut, nullptr},
         {"scene script beyond its record", scene + 116, 0x100000, false,
-         at("scene", scene, "does not fit its script") + hallOut, "cellar "},
+         At("scene", scene, "does not fit its script") + hallOut, "cellar "},
         {"scene id that cannot be read", scene, 200, true,
-         at("scene", scene, "has an id that cannot be read") + "; scene \"\" at byte " +
+         At("scene", scene, "has an id that cannot be read") + "; scene \"\" at byte " +
              std::to_string(scene) + " is left out",
          "cellar "},
         {"object count beyond the records", scene + 124, 0xFFFF, true,
-         at("object", exit, "is of a type that does not belong there") + hallOut, "cellar "},
+         At("object", exit, "is of a type that does not belong there") + hallOut, "cellar "},
         {"area count beyond the records", scene + 126, 0xFFFF, true,
-         at("area", cellar, "does not fit the record that holds it") + hallOut, "cellar "},
+         At("area", cellar, "does not fit the record that holds it") + hallOut, "cellar "},
         {"hint length of the first record", key + 108, 0xFFF0, true,
-         at("object", key, "does not fit its texts") + hallOut, "cellar "},
+         At("object", key, "does not fit its texts") + hallOut, "cellar "},
         // The last record of a scene has no record behind it to fail on.
         {"hint length of the last record", exit + 108, 0xFFF0, true,
-         at("area", exit, "does not fit its texts") + hallOut, "cellar "},
+         At("area", exit, "does not fit its texts") + hallOut, "cellar "},
         {"point count of the last record", DataOf(image, exit) + 20, 0x1000, false,
-         at("area", exit, "does not fit its points") + hallOut, "cellar "},
+         At("area", exit, "does not fit its points") + hallOut, "cellar "},
         {"group size beyond the scene", DataOf(image, door), 0x100000, false,
-         at("group", door, "does not fit the record that holds it") + hallOut, "cellar "},
+         At("group", door, "does not fit the record that holds it") + hallOut, "cellar "},
         {"hint length of a group's last state", open + 108, 0xFFF0, true,
-         at("object", open, "does not fit its texts") + hallOut, "cellar "},
+         At("object", open, "does not fit its texts") + hallOut, "cellar "},
         {"an angle that is no number", DataOf(image, key) + 120, 0x7FC00000, false,
-         at("object", key, "holds a number that is no finite float") + hallOut, "cellar "},
+         At("object", key, "holds a number that is no finite float") + hallOut, "cellar "},
         {"a scene size that is infinite", scene + 100, 0x7F800000, false,
-         at("scene", scene, "holds a number that is no finite float") + hallOut, "cellar "},
+         At("scene", scene, "holds a number that is no finite float") + hallOut, "cellar "},
         {"a point of the last record that is infinite", DataOf(image, exit) + AreaData + 12, 0xFF800000,
-         false, at("area", exit, "holds a number that is no finite float") + hallOut, "cellar "},
+         false, At("area", exit, "holds a number that is no finite float") + hallOut, "cellar "},
         {"object id that cannot be read", key, 88, true,
-         at("object", key, "has an id that cannot be read") + hallOut, "cellar "},
+         At("object", key, "has an id that cannot be read") + hallOut, "cellar "},
         {"unknown record type", key + 110, 9, true,
-         at("object", key, "is of a type that does not belong there") + hallOut, "cellar "},
+         At("object", key, "is of a type that does not belong there") + hallOut, "cellar "},
         {"area where an object belongs", key + 110, RecordArea, true,
-         at("object", key, "is of a type that does not belong there") + hallOut, "cellar "},
+         At("object", key, "is of a type that does not belong there") + hallOut, "cellar "},
     };
     for (const auto& c : cases)
     {
         bwtest::LogCapture log;
-        std::vector<uint8_t> bad = image;
-        if (c.u16)
-            bw::core::WriteU16LE(&bad[c.at], static_cast<uint16_t>(c.value));
-        else
-            bw::core::WriteU32LE(&bad[c.at], c.value);
+        const std::vector<uint8_t> bad = c.Applied(image);
         m_Data.LoadFromMemory(bad.data(), bad.size());
         LevelPtrT house(m_Data.CreateLevel("house"));
         EXPECT_EQ(house ? SceneIds(*house) : "refused", c.scenes ? c.scenes : "refused") << c.what;
@@ -415,17 +432,6 @@ const char* const kCountsXml =
     "<scene id=\"last\"/>"
     "</level></Quest>";
 
-std::string At(const char* record, size_t offset, const std::string& problem)
-{
-    return std::string("quest.bindump: ") + record + " record at byte " + std::to_string(offset) + " " +
-           problem;
-}
-
-std::string LeftOut(const char* scene, size_t offset)
-{
-    return std::string("; scene \"") + scene + "\" at byte " + std::to_string(offset) + " is left out";
-}
-
 size_t EndOf(const std::vector<uint8_t>& image, size_t scene)
 {
     return scene + bw::core::ReadU32LE(&image[scene + 120]);
@@ -451,15 +457,8 @@ TEST_F(QuestDataTest, ACountBelowTheTruthOrAWrongHashRefusesItsRecord)
     const auto after = [](size_t bytes, const char* records)
     { return "has " + std::to_string(bytes) + " bytes after its counted " + records; };
     const char* const wrongHash = "has an id whose stored hash is not its text's";
-    const struct
-    {
-        const char* what;
-        size_t at;
-        uint32_t value;
-        bool u16;
-        std::string line;
-        const char* scenes; // of "l"; null when it is refused
-    } cases[] = {
+    // The scenes of "l".
+    const Corruption cases[] = {
         {"one object too few", pictures + 124, 1, true,
          At("scene", pictures,
             after(EndOf(image, pictures) - RecordOf(image, "pic_two"), "objects and areas")) +
@@ -497,11 +496,7 @@ TEST_F(QuestDataTest, ACountBelowTheTruthOrAWrongHashRefusesItsRecord)
     };
     for (const auto& c : cases)
     {
-        std::vector<uint8_t> bad = image;
-        if (c.u16)
-            bw::core::WriteU16LE(&bad[c.at], static_cast<uint16_t>(c.value));
-        else
-            bw::core::WriteU32LE(&bad[c.at], c.value);
+        const std::vector<uint8_t> bad = c.Applied(image);
         ASSERT_NE(bad, image) << c.what;
         {
             bwtest::LogCapture log;
