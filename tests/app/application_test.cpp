@@ -125,12 +125,7 @@ protected:
     void SetUp() override
     {
         d3d9seam::KeepLastFrame(true); // the frames are read back
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
-        m_OldCwd = cwd;
-        mkdir(m_Dir.File("game").c_str(), 0755);
-        mkdir(m_Dir.File("run").c_str(), 0700);
-        ASSERT_EQ(chdir(m_Dir.File("game").c_str()), 0);
+        ASSERT_TRUE(m_Dir.Enter());
     }
     void TearDown() override
     {
@@ -143,7 +138,6 @@ protected:
             delete m_App;
         }
         bw::diag::CLog::GetInstance()->Close();
-        ASSERT_EQ(chdir(m_OldCwd.c_str()), 0);
     }
     void WriteGameXml(const std::string& attributes)
     {
@@ -170,10 +164,7 @@ protected:
         return pixels[static_cast<size_t>(y) * w + static_cast<size_t>(x)];
     }
 
-    bwtest::TempDir m_Dir;
-    bwtest::ScopedEnv m_DataHome{"XDG_DATA_HOME", m_Dir.File("data").c_str()};
-    bwtest::ScopedEnv m_Runtime{"XDG_RUNTIME_DIR", m_Dir.File("run").c_str()};
-    std::string m_OldCwd;
+    bwtest::AppFolder m_Dir;
     std::vector<std::string> m_Log;
     CountingWindows m_Platform;
     TestApplication* m_App = nullptr;

@@ -97,10 +97,6 @@ protected:
             delete m_App;
         }
         bw::diag::CLog::GetInstance()->Close();
-        if (!m_OldCwd.empty())
-        {
-            ASSERT_EQ(chdir(m_OldCwd.c_str()), 0);
-        }
     }
     // Under the test's display: the application with the design size of
     // 1024 x 768 and the X client; display modes of 1280 x 720 and
@@ -110,12 +106,7 @@ protected:
         ASSERT_TRUE(m_Client.Open());
         ASSERT_TRUE(m_Client.AddMode(1280, 720));
         ASSERT_TRUE(m_Client.AddMode(1024, 768));
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
-        m_OldCwd = cwd;
-        mkdir(m_Dir.File("game").c_str(), 0755);
-        mkdir(m_Dir.File("run").c_str(), 0700);
-        ASSERT_EQ(chdir(m_Dir.File("game").c_str()), 0);
+        ASSERT_TRUE(m_Dir.Enter());
         bwtest::WriteFile("game.xml",
                           "<?xml version=\"1.0\"?>\n<settings company=\"Co\" product=\"Modes\"/>\n");
         m_App = new bw::core::CApplication();
@@ -144,10 +135,7 @@ protected:
             });
     }
 
-    bwtest::TempDir m_Dir;
-    bwtest::ScopedEnv m_DataHome{"XDG_DATA_HOME", m_Dir.File("data").c_str()};
-    bwtest::ScopedEnv m_Runtime{"XDG_RUNTIME_DIR", m_Dir.File("run").c_str()};
-    std::string m_OldCwd;
+    bwtest::AppFolder m_Dir;
     bwtest::CXClient m_Client;
     bw::core::CStandaloneApplicationWindows m_Platform{false};
     bw::core::CApplication* m_App = nullptr;

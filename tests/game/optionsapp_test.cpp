@@ -28,12 +28,7 @@ class OptionsOnTheApplicationTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
-        m_OldCwd = cwd;
-        mkdir(m_Dir.File("game").c_str(), 0755);
-        mkdir(m_Dir.File("run").c_str(), 0700);
-        ASSERT_EQ(chdir(m_Dir.File("game").c_str()), 0);
+        ASSERT_TRUE(m_Dir.Enter());
         bwtest::WriteFile("game.xml",
                           "<?xml version=\"1.0\"?>\n<settings company=\"Co\" product=\"Prod\"/>\n");
         m_App = new bw::core::CApplication;
@@ -49,13 +44,9 @@ protected:
         delete m_App;
         bw::core::CAudioManager::DestroyInstance();
         bw::diag::CLog::GetInstance()->Close();
-        ASSERT_EQ(chdir(m_OldCwd.c_str()), 0);
     }
 
-    bwtest::TempDir m_Dir;
-    bwtest::ScopedEnv m_DataHome{"XDG_DATA_HOME", m_Dir.File("data").c_str()};
-    bwtest::ScopedEnv m_Runtime{"XDG_RUNTIME_DIR", m_Dir.File("run").c_str()};
-    std::string m_OldCwd;
+    bwtest::AppFolder m_Dir;
     bw::core::CStandaloneApplicationWindows m_Platform{false};
     bw::core::CApplication* m_App = nullptr;
 };

@@ -181,4 +181,27 @@ ScopedEnv::~ScopedEnv()
     else
         unsetenv(m_Name.c_str());
 }
+
+AppFolder::AppFolder()
+    : m_DataHome("XDG_DATA_HOME", File("data").c_str()), m_Runtime("XDG_RUNTIME_DIR", File("run").c_str())
+{
+}
+
+AppFolder::~AppFolder()
+{
+    std::error_code ec;
+    if (!m_Previous.empty())
+        std::filesystem::current_path(m_Previous, ec);
+}
+
+bool AppFolder::Enter()
+{
+    std::error_code ec;
+    m_Previous = std::filesystem::current_path(ec).string();
+    std::filesystem::create_directory(File("game"), ec);
+    std::filesystem::create_directory(File("run"), ec);
+    std::filesystem::permissions(File("run"), std::filesystem::perms::owner_all, ec);
+    std::filesystem::current_path(File("game"), ec);
+    return !ec;
+}
 } // namespace bwtest

@@ -21,6 +21,8 @@
 // A fatal failure ends the test even in a helper.
 #pragma once
 
+#include "tests/support/testsupport.h"
+
 #include <string>
 
 namespace bwtest
@@ -42,5 +44,23 @@ private:
     std::string m_Name;
     std::string m_Old;
     bool m_HadValue;
+};
+
+// The folders of an application under test: "data", its per-user folder
+// (XDG_DATA_HOME), and "run", its runtime folder (XDG_RUNTIME_DIR), while
+// the object lives; "game", its data folder, the current folder from Enter()
+// until the object dies.
+class AppFolder : public TempDir
+{
+public:
+    AppFolder();
+    ~AppFolder();
+    // Makes "game" and "run" and enters "game"; false where that fails.
+    bool Enter();
+
+private:
+    ScopedEnv m_DataHome;
+    ScopedEnv m_Runtime;
+    std::string m_Previous;
 };
 } // namespace bwtest
