@@ -39,6 +39,20 @@ AloneRun RunAlone(const std::map<std::string, std::string>& environment = {})
     return {exitCode, bwtest::ReadFile(options.output)};
 }
 
+// The run alone failed, saying why.
+void ExpectFailedSaying(const AloneRun& run, const std::string& why)
+{
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.output.find(why), std::string::npos) << run.output;
+}
+
+// Both passes of the run alone went through.
+void ExpectBothPassesPassed(const AloneRun& run)
+{
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("Repeating all tests (iteration 2)"), std::string::npos) << run.output;
+}
+
 TEST(TestIsolation, ATestThatLeavesTheEnvironmentChangedFails)
 {
     if (bwtest::IsRunAlone())
@@ -48,12 +62,9 @@ TEST(TestIsolation, ATestThatLeavesTheEnvironmentChangedFails)
         return;
     }
     const AloneRun run = RunAlone({{"BW_REMOVED", "here"}});
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.output.find("the test left the environment changed:\n"
-                              "  set BW_LEFT_BEHIND=1\n"
-                              "  removed BW_REMOVED (was here)\n"),
-              std::string::npos)
-        << run.output;
+    ExpectFailedSaying(run, "the test left the environment changed:\n"
+                            "  set BW_LEFT_BEHIND=1\n"
+                            "  removed BW_REMOVED (was here)\n");
 }
 
 TEST(TestIsolation, ATestThatLeavesTheWorkingFolderElsewhereFails)
@@ -64,11 +75,8 @@ TEST(TestIsolation, ATestThatLeavesTheWorkingFolderElsewhereFails)
         return;
     }
     const AloneRun run = RunAlone();
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.output.find("the test left the working folder at / (was " +
-                              std::filesystem::current_path().string() + ")"),
-              std::string::npos)
-        << run.output;
+    ExpectFailedSaying(run, "the test left the working folder at / (was " +
+                                std::filesystem::current_path().string() + ")");
 }
 
 // How often part is found in text.
@@ -91,10 +99,7 @@ TEST(TestIsolation, ATestThatLeavesTheLogOpenFails)
         return;
     }
     const AloneRun run = RunAlone();
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.output.find("the test left the engine's state changed:\n  the log is open\n"),
-              std::string::npos)
-        << run.output;
+    ExpectFailedSaying(run, "the test left the engine's state changed:\n  the log is open\n");
 }
 
 TEST(TestIsolation, ATestThatLeavesAQuitRequestWaitingFails)
@@ -105,10 +110,7 @@ TEST(TestIsolation, ATestThatLeavesAQuitRequestWaitingFails)
         return;
     }
     const AloneRun run = RunAlone();
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.output.find("the test left the engine's state changed:\n  a quit request waits\n"),
-              std::string::npos)
-        << run.output;
+    ExpectFailedSaying(run, "the test left the engine's state changed:\n  a quit request waits\n");
 }
 
 // The first pass makes what is made once; a later pass that leaves more live
@@ -136,8 +138,7 @@ TEST(TestIsolation, AnObjectMadeOnceInTheFirstPassIsNoFailure)
         return;
     }
     const AloneRun run = RunAlone(TwoPasses);
-    EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find("Repeating all tests (iteration 2)"), std::string::npos) << run.output;
+    ExpectBothPassesPassed(run);
 }
 
 // What the process keeps starts again for every test: the second pass finds
@@ -157,8 +158,7 @@ TEST(TestIsolation, EveryPassFindsTheLogAndTheReportsAsTheFirstDid)
         return;
     }
     const AloneRun run = RunAlone(TwoPasses);
-    EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find("Repeating all tests (iteration 2)"), std::string::npos) << run.output;
+    ExpectBothPassesPassed(run);
 }
 
 void FailFatally()

@@ -165,6 +165,15 @@ protected:
         EXPECT_FALSE(TopWindowIs("notice"));
     }
     std::string Saves() const { return bwtest::SavesFolder(m_Folder); }
+    // The list of players written into the saves folder with the CRC that
+    // matches it.
+    void WriteMatchingList(const std::string& list, int32_t& crc)
+    {
+        std::filesystem::create_directories(Saves());
+        bwtest::WriteFile(Saves() + "/saves.xml", list);
+        ASSERT_TRUE(bw::misc::CalcFileCRC(bwtest::Wide(Saves() + "/saves.xml"), crc));
+        bwtest::WriteFile(Saves() + "/saves.xml.crc", std::to_string(crc));
+    }
 
     bw::diag::message::CMessageBoxRecorder m_Boxes;
 };
@@ -220,14 +229,11 @@ TEST_F(SampleNoticeTest, TheNoticeNamesTheRefusedListThatWasKept)
 // is: it is kept as it was, the player is told, and a new player starts.
 TEST_F(SampleNoticeTest, AMatchingListThatDoesNotParseIsKeptAndTold)
 {
-    std::filesystem::create_directories(Saves());
     const std::string list =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<Profiles current_profile_name=\"Ann\" >\n<profile name=\"Ann\" guid=\"ann\" points_co";
-    bwtest::WriteFile(Saves() + "/saves.xml", list);
     int32_t crc = 0;
-    ASSERT_TRUE(bw::misc::CalcFileCRC(bwtest::Wide(Saves() + "/saves.xml"), crc));
-    bwtest::WriteFile(Saves() + "/saves.xml.crc", std::to_string(crc));
+    ASSERT_NO_FATAL_FAILURE(WriteMatchingList(list, crc));
     StartToTheMenu();
     ExpectNotice("The saved games could not be read. Their list is kept, untouched, as \"saves.xml.refused\" "
                  "in the saves folder. A new player starts.");
@@ -263,15 +269,12 @@ TEST_F(SampleNoticeTest, RefusedOptionsAreKeptAndTold)
 // player is told, and the list as it was is kept.
 TEST_F(SampleNoticeTest, AProfileLeftOutOfTheListIsToldAndTheListKept)
 {
-    std::filesystem::create_directories(Saves());
     const std::string list = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                              "<Profiles current_profile_name=\"Player\" >\n"
                              "<profile name=\"Player\" guid=\"player\" />\n"
                              "<profile name=\"Thief\" guid=\"../../stolen\" />\n</Profiles>\n";
-    bwtest::WriteFile(Saves() + "/saves.xml", list);
     int32_t crc = 0;
-    ASSERT_TRUE(bw::misc::CalcFileCRC(bwtest::Wide(Saves() + "/saves.xml"), crc));
-    bwtest::WriteFile(Saves() + "/saves.xml.crc", std::to_string(crc));
+    ASSERT_NO_FATAL_FAILURE(WriteMatchingList(list, crc));
     StartToTheMenu();
     m_Play.FrameAt(m_Play.time + 1300);
     ASSERT_TRUE(TopWindowIs("notice"));

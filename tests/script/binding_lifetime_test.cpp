@@ -153,6 +153,10 @@ protected:
 
     RecordingHost host;
 };
+
+// What a call on an element that left its container reports.
+const char* const ValueGone = "GenericClass::LuaMethodCallProxieFunction: error - the object of Value no "
+                              "longer exists in its container.\n";
 } // namespace
 
 TEST_F(LifetimeTest, TextSpansCarryTheWholeLuaString)
@@ -190,11 +194,7 @@ TEST_F(LifetimeTest, AnchoredObjectsThatTheirOwnerDroppedAreReported)
     EXPECT_EQ("7", host.Eval("v"));
     EXPECT_EQ("nil", host.Eval("w"));
     EXPECT_EQ("nil", host.Eval("t.Box().First()"));
-    ASSERT_EQ(1u, host.errors.size());
-    EXPECT_EQ(
-        "GenericClass::LuaMethodCallProxieFunction: error - the object of Value no longer exists in its "
-        "container.\n",
-        host.errors[0]);
+    EXPECT_EQ(std::vector<std::string>{ValueGone}, host.errors);
 }
 
 TEST_F(LifetimeTest, AnElementIsKnownByItsIdentityNotItsAddress)
@@ -204,11 +204,7 @@ TEST_F(LifetimeTest, AnElementIsKnownByItsIdentityNotItsAddress)
     EXPECT_EQ("7", host.Eval("v"));
     EXPECT_EQ("nil", host.Eval("w")); // the new item lies where the old one lay
     EXPECT_EQ("8", host.Eval("n"));
-    ASSERT_EQ(1u, host.errors.size());
-    EXPECT_EQ(
-        "GenericClass::LuaMethodCallProxieFunction: error - the object of Value no longer exists in its "
-        "container.\n",
-        host.errors[0]);
+    EXPECT_EQ(std::vector<std::string>{ValueGone}, host.errors);
 }
 
 TEST_F(LifetimeTest, AGoneObjectThatACallHandsOutIsReportedNotHandedOn)
@@ -242,9 +238,5 @@ TEST_F(LifetimeTest, AViewOfAnObjectChecksWhatTheObjectChecks)
     EXPECT_EQ("7", host.Eval("v"));
     EXPECT_EQ("nil", host.Eval("w"));
     EXPECT_EQ("nil", host.Eval("again")); // a view of a view that lost its object
-    ASSERT_EQ(1u, host.errors.size());
-    EXPECT_EQ(
-        "GenericClass::LuaMethodCallProxieFunction: error - the object of Value no longer exists in its "
-        "container.\n",
-        host.errors[0]);
+    EXPECT_EQ(std::vector<std::string>{ValueGone}, host.errors);
 }
