@@ -76,6 +76,11 @@ struct LoadedTable
         EXPECT_NE(index, nullptr) << id;
         return table.GetImage(index);
     }
+    // A 16-bit field of a surface's record (texlayout::SurfaceRecord...).
+    uint16_t Surface(uint32_t surface, size_t field) const
+    {
+        return bw::core::ReadU16LE(table.GetSurface(surface) + field);
+    }
 };
 
 // The bytes of the table built from one surface "a.png" of side by side
@@ -225,11 +230,11 @@ TEST(TextureTable, RecordsLinkSurfacesGroupsAndFlags)
     // Sorted by path; measured from the picture, flagged by "!nearest".
     const uint8_t* first = t.table.GetSurface(0);
     EXPECT_STREQ(StringImageChars(first), "a!nearest.png");
-    EXPECT_EQ(bw::core::ReadU16LE(first + texlayout::SurfaceRecordWidth), 16);
-    EXPECT_EQ(bw::core::ReadU16LE(first + texlayout::SurfaceRecordHeight), 8);
-    EXPECT_EQ(bw::core::ReadU16LE(first + texlayout::SurfaceRecordFormat), 1);
-    EXPECT_EQ(bw::core::ReadU16LE(first + texlayout::SurfaceRecordFlags), texlayout::SurfaceRecordNearest);
-    EXPECT_EQ(bw::core::ReadU16LE(t.table.GetSurface(1) + texlayout::SurfaceRecordFlags), 0);
+    EXPECT_EQ(t.Surface(0, texlayout::SurfaceRecordWidth), 16);
+    EXPECT_EQ(t.Surface(0, texlayout::SurfaceRecordHeight), 8);
+    EXPECT_EQ(t.Surface(0, texlayout::SurfaceRecordFormat), 1);
+    EXPECT_EQ(t.Surface(0, texlayout::SurfaceRecordFlags), texlayout::SurfaceRecordNearest);
+    EXPECT_EQ(t.Surface(1, texlayout::SurfaceRecordFlags), 0);
 
     ASSERT_EQ(t.table.GetGroupCount(), 2u);
     const uint8_t* outer = t.table.GetGroup(0);
@@ -625,9 +630,8 @@ TEST(TextureTable, ClampedValuesAreTheOnesBuilt)
                    "frame_delay=\"-1 70000\"/></group>"));
     LoadedTable t;
     ASSERT_TRUE(t.loaded);
-    const uint8_t* s = t.table.GetSurface(0);
-    EXPECT_EQ(bw::core::ReadU16LE(s + texlayout::SurfaceRecordWidth), 65535);
-    EXPECT_EQ(bw::core::ReadU16LE(s + texlayout::SurfaceRecordHeight), 0);
+    EXPECT_EQ(t.Surface(0, texlayout::SurfaceRecordWidth), 65535);
+    EXPECT_EQ(t.Surface(0, texlayout::SurfaceRecordHeight), 0);
     const ImageRecord a = t.Image("a");
     EXPECT_EQ(a.FrameWidth(), 1);
     EXPECT_EQ(a.FrameHeight(), 32767);
@@ -644,7 +648,7 @@ TEST(TextureTable, UnmeasurablePictureIsLoggedAndStillDeclared)
     LoadedTable t;
     ASSERT_TRUE(t.loaded);
     EXPECT_EQ(t.Image("a").FrameWidth(), 0);
-    EXPECT_EQ(bw::core::ReadU16LE(t.table.GetSurface(0) + texlayout::SurfaceRecordWidth), 0);
+    EXPECT_EQ(t.Surface(0, texlayout::SurfaceRecordWidth), 0);
     EXPECT_NE(data.LogText().find("[graphics][2]: gone.png: cannot be read: \"there is no such file\"\n"),
               std::string::npos)
         << data.LogText();
@@ -695,13 +699,11 @@ TEST(TextureTable, PowerVrHeadersGiveFormatAndSize)
             "</group>"));
     LoadedTable t;
     ASSERT_TRUE(t.loaded);
-    const uint8_t* a = t.table.GetSurface(0);
-    EXPECT_EQ(bw::core::ReadU16LE(a + texlayout::SurfaceRecordFormat), 5);
-    EXPECT_EQ(bw::core::ReadU16LE(a + texlayout::SurfaceRecordWidth), 8);
-    EXPECT_EQ(bw::core::ReadU16LE(a + texlayout::SurfaceRecordHeight), 4);
+    EXPECT_EQ(t.Surface(0, texlayout::SurfaceRecordFormat), 5);
+    EXPECT_EQ(t.Surface(0, texlayout::SurfaceRecordWidth), 8);
+    EXPECT_EQ(t.Surface(0, texlayout::SurfaceRecordHeight), 4);
     EXPECT_EQ(t.Image("a").FrameWidth(), 4);
     // A missing PowerVR file keeps format 1 and its declared size.
-    const uint8_t* b = t.table.GetSurface(1);
-    EXPECT_EQ(bw::core::ReadU16LE(b + texlayout::SurfaceRecordFormat), 1);
-    EXPECT_EQ(bw::core::ReadU16LE(b + texlayout::SurfaceRecordWidth), 2);
+    EXPECT_EQ(t.Surface(1, texlayout::SurfaceRecordFormat), 1);
+    EXPECT_EQ(t.Surface(1, texlayout::SurfaceRecordWidth), 2);
 }
