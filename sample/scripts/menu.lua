@@ -190,12 +190,18 @@ local menuButtons = {
     exit = function() bw.core.g_Application.Stop() end,
 }
 
-function main_menu_action(menu, action, sender)
-    local press = action == 'pressed' and menuButtons[sender.GetId().c_str()]
-    if press then
-        press(menu)
+-- A window's action handler: the press of a button of buttons (by its id)
+-- runs buttons[id](window).
+function ButtonPresses(buttons)
+    return function(window, action, sender)
+        local press = action == 'pressed' and buttons[sender.GetId().c_str()]
+        if press then
+            press(window)
+        end
     end
 end
+
+main_menu_action = ButtonPresses(menuButtons)
 
 function level_done_action(done, action, sender)
     if action == 'pressed' and sender.GetId().c_str() == 'menu' then

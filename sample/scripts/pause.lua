@@ -63,9 +63,5 @@ local pauseButtons = {
     menu = function() ReturnToMenu() end,
 }
 
-function pause_action(pause, action, sender)
-    local press = action == 'pressed' and pauseButtons[sender.GetId().c_str()]
-    if press then
-        press(pause)
-    end
-end
+-- (ButtonPresses: scripts/menu.lua.)
+pause_action = ButtonPresses(pauseButtons)

@@ -43,19 +43,21 @@ local function ShowClock(play)
     end
 end
 
-function PausePlayClock(paused)
+-- What the play is doing (paused, in_mini_game) changes, and its clock with it.
+local function SetPlay(field, value)
     if sample.play then
-        sample.play.paused = paused
+        sample.play[field] = value
         ShowClock(sample.play)
     end
 end
 
+function PausePlayClock(paused)
+    SetPlay('paused', paused)
+end
+
 -- The level's state tells of its mini-game (scripts/game_engine/chestlock.lua).
 function MiniGameShown(shown)
-    if sample.play then
-        sample.play.in_mini_game = shown
-        ShowClock(sample.play)
-    end
+    SetPlay('in_mini_game', shown)
 end
 
 -- The play's times go into the statistics once, as whole seconds.
