@@ -18,18 +18,14 @@ TEST(DataReport, AReportIsWrittenOnceForItsPlaceAndValue)
                    "nan", "0");
         ReportData("graphics", "textures/title.png", "", "cannot be decoded", "empty file", "");
     }
-    EXPECT_EQ(
-        log.CountLines("graphics", 2,
-                       "properties/textures.xml: textures/texture[a]: attribute \"width\" is not a number: "
-                       "\"1e30x\", 0 is used"),
-        1u)
-        << log.Text();
-    EXPECT_EQ(
-        log.CountLines("graphics", 2,
-                       "properties/textures.xml: textures/texture[a]: attribute \"width\" is not a number: "
-                       "\"nan\", 0 is used"),
-        1u);
-    EXPECT_EQ(log.CountLines("graphics", 2, "textures/title.png: cannot be decoded: \"empty file\""), 1u);
+    const char* const lines[] = {
+        "properties/textures.xml: textures/texture[a]: attribute \"width\" is not a number: "
+        "\"1e30x\", 0 is used",
+        "properties/textures.xml: textures/texture[a]: attribute \"width\" is not a number: "
+        "\"nan\", 0 is used",
+        "textures/title.png: cannot be decoded: \"empty file\"",
+    };
+    log.ExpectEachOnce("graphics", 2, "", lines);
 }
 
 TEST(DataReport, AnElementIsNamedByItsFileAndPath)
