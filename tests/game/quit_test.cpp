@@ -209,6 +209,23 @@ struct Expected
     const char* stopped; // the log's line of the stop
 };
 
+// Once each game of kStuck has written file into its folder, the quit is
+// asked of it: by a signal, or (Ask::Close) by the game itself closing its
+// window; when each was asked.
+void AskEachOnceReady(Games& games, const char* file, Ask ask, std::vector<Clock::time_point>& asked)
+{
+    asked.assign(games.Count(), Clock::time_point());
+    for (size_t i = 0; i < games.Count(); ++i)
+    {
+        ASSERT_TRUE(WaitForFile(games.Folder(i).Game(file))) << kStuck[i].kind;
+        asked[i] = Clock::now();
+        if (ask != Ask::Close)
+        {
+            ASSERT_EQ(kill(games.Pid(i), ask == Ask::Term ? SIGTERM : SIGINT), 0);
+        }
+    }
+}
+
 void ExpectEnd(Games& games, size_t i, const std::string& what, const Clock::time_point& asked,
                const Expected& expected, const char* earlier, const char* frame)
 {
@@ -241,13 +258,8 @@ TEST(GameQuitTest, ASignalEndsAScriptStuckWhereTheStopCannotReach)
                                   "stuck()\n");
             games.Start(ask);
         }
-        std::vector<Clock::time_point> asked(games.Count());
-        for (size_t i = 0; i < games.Count(); ++i)
-        {
-            ASSERT_TRUE(WaitForFile(games.Folder(i).Game("stuck"))) << kStuck[i].kind;
-            asked[i] = Clock::now();
-            ASSERT_EQ(kill(games.Pid(i), ask == Ask::Term ? SIGTERM : SIGINT), 0);
-        }
+        std::vector<Clock::time_point> asked;
+        ASSERT_NO_FATAL_FAILURE(AskEachOnceReady(games, "stuck", ask, asked));
         for (size_t i = 0; i < games.Count(); ++i)
         {
             const bool child = std::strcmp(kStuck[i].kind, "os.execute('sleep 20')") == 0;
@@ -279,16 +291,8 @@ TEST(GameQuitTest, AQuitEndsTheGameWhenItsCloseHandlerGetsStuck)
                     "io.open('ready', 'w'):close()\n");
             games.Start(ask);
         }
-        std::vector<Clock::time_point> asked(games.Count());
-        for (size_t i = 0; i < games.Count(); ++i)
-        {
-            ASSERT_TRUE(WaitForFile(games.Folder(i).Game("ready"))) << kStuck[i].kind;
-            asked[i] = Clock::now();
-            if (ask != Ask::Close)
-            {
-                ASSERT_EQ(kill(games.Pid(i), ask == Ask::Term ? SIGTERM : SIGINT), 0);
-            }
-        }
+        std::vector<Clock::time_point> asked;
+        ASSERT_NO_FATAL_FAILURE(AskEachOnceReady(games, "ready", ask, asked));
         for (size_t i = 0; i < games.Count(); ++i)
             ExpectEnd(games, i, std::string(kStuck[i].kind) + " under " + Name(ask), asked[i], kWatchdog,
                       "[script][1]: the close handler runs\n", kStuck[i].frame);
