@@ -22,6 +22,9 @@ namespace
 std::atomic<unsigned> g_Requests{0};
 std::atomic<unsigned> g_Taken{0};
 std::atomic<unsigned> g_Signals{0};
+// Requests made by a signal, which the quit thread tells the listeners of (a
+// handler cannot); never reset, so that forgetting tells nobody.
+std::atomic<unsigned> g_SignalRequests{0};
 // The second signal, which ends the process.
 std::atomic<int> g_EndingSignal{0};
 std::atomic<bool> g_Armed{false};
@@ -82,6 +85,7 @@ void OnQuitSignal(int signal)
     if (g_Signals.fetch_add(1) == 0)
     {
         g_Requests.fetch_add(1);
+        g_SignalRequests.fetch_add(1);
         g_Armed = true;
     }
     else
@@ -129,7 +133,7 @@ void QuitThread()
             sem_wait(&g_Wake);
         if (const int signal = g_EndingSignal.load())
             EndBySignal(signal);
-        const unsigned requests = g_Requests.load();
+        const unsigned requests = g_SignalRequests.load();
         if (requests != told)
         {
             told = requests;

@@ -13,6 +13,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -54,20 +55,30 @@ TEST(QuitRequestTest, ARequestWaitsUntilTheMainLoopTakesItUp)
 
 void CountWake(void* count)
 {
-    ++*static_cast<int*>(count);
+    ++*static_cast<std::atomic<int>*>(count);
 }
 
-TEST(QuitRequestTest, EveryRequestIsToldToTheListeners)
+// Once each, whether the quit thread runs or not: a request made by a call is
+// told by the call, one made by a signal by the quit thread.
+TEST(QuitRequestTest, EveryRequestIsToldToTheListenersOnce)
 {
-    int woken = 0;
+    struct sigaction previous;
+    sigaction(SIGTERM, nullptr, &previous);
+    InstallQuitSignals();
+    std::atomic<int> woken{0};
     AddQuitListener(&CountWake, &woken);
     RequestQuit();
     RequestQuit();
     EXPECT_EQ(woken, 2);
+    ASSERT_EQ(raise(SIGTERM), 0);
+    for (int i = 0; i < 10000 && woken < 3; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(woken, 3) << "the signal's request";
     RemoveQuitListener(&CountWake, &woken);
     RequestQuit();
-    EXPECT_EQ(woken, 2);
+    EXPECT_EQ(woken, 3);
     EXPECT_TRUE(TakeQuitRequests());
+    sigaction(SIGTERM, &previous, nullptr);
 }
 
 // What the child's end hooks saw, a line each, in the file of its first
