@@ -401,10 +401,18 @@ private:
 
 inline bool CRenderStateStack::PushOffset(float x, float y)
 {
-    // The pushes, when made real, must all fit, as plain ones would have.
-    const int room = CStateLevels<misc::FloatMatrix>::Capacity - m_OffsetCount;
-    if (m_Matrices.Depth() >= room || m_Colors.Depth() >= room || m_BlendModes.Depth() >= room ||
-        m_Shaders.Depth() >= room || m_Clips.Depth() >= room)
+    // The pushes, when made real, must all fit, as plain ones would have:
+    // under half the capacity each, they do; else each is measured.
+    constexpr int capacity = CStateLevels<misc::FloatMatrix>::Capacity;
+    static_assert((capacity / 2 & (capacity / 2 - 1)) == 0,
+                  "an or of depths under a power of two stays under it");
+    const int room = capacity - m_OffsetCount;
+    const unsigned depths =
+        static_cast<unsigned>(m_Matrices.Depth() | m_Colors.Depth() | m_BlendModes.Depth() |
+                              m_Shaders.Depth() | m_Clips.Depth() | m_OffsetCount);
+    if (__builtin_expect(depths >= capacity / 2, false) &&
+        (m_Matrices.Depth() >= room || m_Colors.Depth() >= room || m_BlendModes.Depth() >= room ||
+         m_Shaders.Depth() >= room || m_Clips.Depth() >= room))
         return false;
     // Without a source-to-window scale the window transform is the top
     // matrix: made known here, it follows the last row, the one that moves.
