@@ -494,6 +494,23 @@ Vector<int> CBaseWidget::AdaptPos(const Vector<int>& point) const
     return Vector<int>(RoundHalfAway(x), RoundHalfAway(y));
 }
 
+inline void CBaseWidget::DrawContent(graphics::CRenderer* renderer)
+{
+    if (__builtin_expect(m_Effects.empty(), true))
+        DoDraw(renderer);
+    else
+        DrawWithEffects(renderer);
+}
+
+void CBaseWidget::DrawWithEffects(graphics::CRenderer* renderer)
+{
+    for (size_t i = 0; i < m_Effects.size(); ++i)
+        EffectPtr(m_Effects[i])->PreDrawWidget(*this, renderer);
+    DoDraw(renderer);
+    for (size_t i = 0; i < m_Effects.size(); ++i)
+        EffectPtr(m_Effects[i])->PostDrawWidget(*this, renderer);
+}
+
 void CBaseWidget::Draw(graphics::CRenderer* renderer)
 {
     graphics::CRenderStateStack& stack = *renderer->GetStateStack();
@@ -516,20 +533,6 @@ void CBaseWidget::Draw(graphics::CRenderer* renderer)
     if (HasFlag(FlagClipDraw))
         renderer->SetClipPoly(misc::Poly4FromRect(misc::Rect<float>(0, 0, m_Size.X, m_Size.Y)));
     DrawContent(renderer);
-}
-
-void CBaseWidget::DrawContent(graphics::CRenderer* renderer)
-{
-    if (m_Effects.empty())
-    {
-        DoDraw(renderer);
-        return;
-    }
-    for (size_t i = 0; i < m_Effects.size(); ++i)
-        EffectPtr(m_Effects[i])->PreDrawWidget(*this, renderer);
-    DoDraw(renderer);
-    for (size_t i = 0; i < m_Effects.size(); ++i)
-        EffectPtr(m_Effects[i])->PostDrawWidget(*this, renderer);
 }
 
 void CBaseWidget::Update()

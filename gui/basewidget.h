@@ -162,7 +162,9 @@ private:
     // FlagDrawFloatRect change.
     void UpdateDrawMatrix();
     // DoDraw between the effects' PreDrawWidget and PostDrawWidget, if any.
-    void DrawContent(graphics::CRenderer* renderer);
+    inline void DrawContent(graphics::CRenderer* renderer);
+    // DrawContent of a widget with effects.
+    void DrawWithEffects(graphics::CRenderer* renderer);
     void RemoveDeadChildren();
     // The end of Update: DoUpdate unless disabled, then the order of the children.
     void UpdateSelf();
