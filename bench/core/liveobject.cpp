@@ -1,7 +1,8 @@
 // What a checked handle costs at each use: the registry's look-up (its lock
 // and a hash probe) among as many live objects as a loaded game has, against
-// reading a raw pointer that nothing checks.
+// reading a raw pointer that nothing checks (a lower bound: no check at all).
 #include "core/liveobject.h"
+#include "bench/benchpairs.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,8 @@ struct Thing : bw::misc::CLiveObject
 {
     int value = 1;
 };
+
+BW_BENCH_PAIR(BM_LiveRefGet, LowerBound, bwbench::CpuTime, bwbench::NoTarget);
 
 // Textures, fonts, images and timers of a loaded level, about.
 const size_t LiveObjects = 20000;
