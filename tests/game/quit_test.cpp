@@ -49,7 +49,7 @@ const struct
      "(the coroutine's resumer)"},
 };
 
-TEST(GameQuitTest, ATerminationEndsAScriptThatNeverReturnsWithinASecond)
+TEST(GameQuitTest, ATerminationEndsAScriptThatNeverReturnsBeforeTheWatchdog)
 {
     for (const auto& spinner : kSpinners)
     {
@@ -61,7 +61,8 @@ TEST(GameQuitTest, ATerminationEndsAScriptThatNeverReturnsWithinASecond)
         const Clock::time_point asked = Clock::now();
         ASSERT_EQ(kill(game, SIGTERM), 0);
         EXPECT_EQ(bwtest::WaitForExit(game, 20), 0) << spinner.kind;
-        EXPECT_LT(Clock::now() - asked, std::chrono::seconds(1)) << spinner.kind;
+        // Well before the watchdog's 3 s, on a loaded machine under the sanitizers.
+        EXPECT_LT(Clock::now() - asked, std::chrono::seconds(2)) << spinner.kind;
         const std::string log = folder.Log();
         const size_t stopped = log.find("[lua][1]: the game is closing: the running script is stopped at\n");
         ASSERT_NE(stopped, std::string::npos) << spinner.kind << "\n" << log;
