@@ -28,6 +28,11 @@ trap 'exit 130' INT TERM
 
 export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null BW_HEADLESS=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+# As for the tests (CMakeLists.txt): the leak scan leaves thread-local storage
+# out, as its tracer crashes reading the dynamic TLS of Mesa's drivers at exit,
+# with the drivers' own leaks suppressed; and Mesa's rasteriser starts two
+# threads, not one a core, as four harnesses run side by side.
+export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0:use_tls=0" LP_NUM_THREADS=2
 
 # The harnesses that read numbers from text (XML, scripts) fuzz with the
 # dictionary of extreme numbers.
