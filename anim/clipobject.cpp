@@ -17,11 +17,6 @@ namespace anim
 {
 namespace
 {
-core::CTimeManager* Time()
-{
-    return core::CTimeManager::GetInstance();
-}
-
 int ClampToInt(int64_t v)
 {
     return static_cast<int>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, v)));
@@ -35,9 +30,9 @@ CClipObject::CClipObject(core::CGroupTimer* group)
       m_RestSounds(false), m_SegmentFrom(-1), m_SegmentTo(-1), m_Timer(nullptr), m_StartTime(0)
 {
     if (group)
-        m_Timer = Time()->AttachTimer(group);
+        m_Timer = TimeManager()->AttachTimer(group);
     else
-        m_StartTime = Time()->GetCurrentTime();
+        m_StartTime = TimeManager()->GetCurrentTime();
 }
 
 CClipObject::CClipObject(const CClipObject& other)
@@ -60,25 +55,12 @@ CClipObject::~CClipObject()
     core::ReleaseTimerHandle(&m_Timer);
 }
 
-int CClipObject::GetObjectTime() const
-{
-    return m_Timer ? m_Timer->GetTime() : Time()->GetCurrentTime() - m_StartTime;
-}
-
-void CClipObject::SetObjectTime(int ms)
-{
-    if (m_Timer)
-        m_Timer->SetTime(ms);
-    else
-        m_StartTime = Time()->GetCurrentTime() - ms;
-}
-
 void CClipObject::EnsureTimer()
 {
     if (m_Timer)
         return;
     const int now = GetObjectTime();
-    m_Timer = Time()->AttachTimer(Time()->GetRootGroup());
+    m_Timer = TimeManager()->AttachTimer(TimeManager()->GetRootGroup());
     m_Timer->SetTime(now);
 }
 

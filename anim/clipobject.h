@@ -22,6 +22,7 @@ namespace bw
 namespace core
 {
 class CGroupTimer;
+class CTimeManager;
 class CTimer;
 } // namespace core
 namespace graphics
@@ -198,6 +199,9 @@ private:
     }
     void SetObjectTime(int ms);
     void EnsureTimer();
+    // The process's time manager (it lives to the process's end), looked up
+    // once.
+    static core::CTimeManager* TimeManager();
     // Where a walk over the key points stands: the key point it reached,
     // the direction it goes and the timeline time of that key point.
     struct WalkState

@@ -7,6 +7,7 @@
 #include "anim/clipobject.h"
 #include "anim/clipsounds.h"
 #include "anim/pathobject.h"
+#include "core/timemanager.h"
 #include "sound/audiomanager.h"
 
 namespace bw
@@ -62,6 +63,25 @@ float ClosedPathParameter(float a, float b, float h)
     return FoldParameter(backward <= forward ? a - backward * h : a + forward * h);
 }
 } // namespace
+
+core::CTimeManager* CClipObject::TimeManager()
+{
+    static core::CTimeManager* const manager = core::CTimeManager::GetInstance();
+    return manager;
+}
+
+int CClipObject::GetObjectTime() const
+{
+    return m_Timer ? m_Timer->GetTime() : TimeManager()->GetCurrentTime() - m_StartTime;
+}
+
+void CClipObject::SetObjectTime(int ms)
+{
+    if (m_Timer)
+        m_Timer->SetTime(ms);
+    else
+        m_StartTime = TimeManager()->GetCurrentTime() - ms;
+}
 
 void CClipObject::SetTime(int ms, bool apply)
 {
