@@ -203,11 +203,12 @@ private:
     // once.
     static core::CTimeManager* TimeManager();
     // Where a walk over the key points stands: the key point it reached,
-    // the direction it goes and the timeline time of that key point.
+    // the direction it goes, the timeline time of that key point and the
+    // time from the key point before it (the segment it ends).
     struct WalkState
     {
         int cur, step, start, end;
-        int64_t acc;
+        int64_t acc, span;
     };
     // The timeline as a walk sees it: one round and the type it plays with.
     struct WalkTimeline
@@ -224,10 +225,12 @@ private:
         const uint8_t* keys = nullptr; // null: nothing kept
         AnimationTypes type = AnimationTypeOnce;
         AnimationDirections direction = AnimationDirectionForward;
-        int64_t at = 0;                   // the walk's end time
-        int64_t periodBase = 0, base = 0; // where it started
+        int64_t at = 0; // the walk's end time
+        // The last times from which a fresh walk of a repeating timeline
+        // starts where this one did: the same period and round.
+        int64_t resumeFrom = 0, resumeUntil = 0;
         WalkTimeline timeline = {0, 0, AnimationTypeOnce};
-        WalkState state = {0, 0, 0, 0, 0};
+        WalkState state = {0, 0, 0, 0, 0, 0};
     };
 
     // Where a step of the walk leaves it: at the first key point after the

@@ -171,31 +171,20 @@ void CClipObject::Advance(WalkState& s, AnimationTypes type) const
         std::swap(s.start, s.end);
     }
     const int next = s.cur + s.step;
-    s.acc += (int64_t(KeyTime(next)) - KeyTime(s.cur)) * s.step;
+    const int64_t diff = int64_t(KeyTime(next)) - KeyTime(s.cur);
+    s.acc += diff * s.step;
+    s.span = std::llabs(diff);
     s.cur = next;
 }
 
-// A fresh walk would start at base = last folded into its period, then into
-// its round; it is the memo's own when last lies in the same period and the
-// same round of it as the memo's start (times below 0 are not compared).
 inline bool CClipObject::ResumeWalk(int64_t last) const
 {
     const WalkMemo& m = m_WalkMemo;
     if (!m.keys || m.keys != m_TableKeys || m_OwnsKeyPoints || m.type != m_Type ||
         m.direction != m_Direction || m.at != last)
         return false;
-    const WalkTimeline& t = m.timeline;
-    if (last != -1 && t.type != AnimationTypeOnce)
-    {
-        const int64_t inPeriod = last - m.periodBase, inRound = m.base - m.periodBase;
-        if (last < 0 || m.periodBase < 0 || inPeriod < 0 || inPeriod >= t.period)
-            return false;
-        const bool sameRound =
-            inRound == 0 ? inPeriod < t.round : inRound <= inPeriod && inPeriod - inRound < t.round;
-        if (!sameRound)
-            return false;
-    }
-    return true;
+    return last == -1 || m.timeline.type == AnimationTypeOnce ||
+           (last >= m.resumeFrom && last < m.resumeUntil);
 }
 
 inline void CClipObject::WalkOneKey(int now)
@@ -217,18 +206,22 @@ inline CClipObject::WalkStop CClipObject::StartWalk(int64_t last)
     memo.direction = m_Direction;
     memo.timeline = Timeline();
     const WalkTimeline& t = memo.timeline;
-    memo.periodBase = memo.base = 0;
+    // The walk starts at last folded into its period, then into its round.
+    int64_t periodBase = 0, base = 0;
     if (last != -1 && t.type != AnimationTypeOnce)
     {
-        memo.periodBase = DownToMultiple(last, t.period);
-        memo.base = memo.periodBase;
-        if (last - memo.base >= t.round)
-            memo.base += DownToMultiple(last - memo.base, t.round);
+        periodBase = DownToMultiple(last, t.period);
+        base = periodBase;
+        if (last - base >= t.round)
+            base += DownToMultiple(last - base, t.round);
     }
+    // Times below 0 are not resumed from: they fold from another side.
+    memo.resumeFrom = std::max<int64_t>(base, 0);
+    memo.resumeUntil = std::min(periodBase + t.period, base + t.round);
     const int step = m_Direction == AnimationDirectionBackward ? -1 : 1;
     const int first = step > 0 ? 0 : count - 1, end = step > 0 ? count - 1 : 0;
     WalkState& s = memo.state;
-    s = WalkState{first, step, first, end, memo.base};
+    s = WalkState{first, step, first, end, base, 0};
     while (s.acc <= last)
     {
         if (s.cur == s.end && t.type == AnimationTypeOnce)
@@ -255,15 +248,14 @@ inline CClipObject::WalkStop CClipObject::PassKeysTo(int now)
 
 inline void CClipObject::ShowSegmentAt(int now)
 {
-    const WalkState s = m_WalkMemo.state;
+    const WalkState& s = m_WalkMemo.state;
     if (s.cur == s.start)
         return; // nothing passed yet: there is no segment before now
     const int prev = s.cur - s.step;
-    const int64_t span = std::llabs(int64_t(KeyTime(s.cur)) - KeyTime(prev));
-    const int64_t from = s.acc - span;
-    if (now == from || span == 0 || !KeyInterpolates(prev))
+    const int64_t from = s.acc - s.span;
+    if (now == from || s.span == 0 || !KeyInterpolates(prev))
         return;
-    const float h = std::max(0.0f, std::min(1.0f, float(now - from) / float(span)));
+    const float h = std::max(0.0f, std::min(1.0f, float(now - from) / float(s.span)));
     Interpolate(prev, s.cur, h);
 }
 
