@@ -347,7 +347,7 @@ void CClipObject::Interpolate(unsigned from, unsigned to, float h)
     KeyPoint& s = m_Current;
     if (!memo.steadyPos)
         s.Pos = Vector<float>(Lerp(a.Pos.X, b.Pos.X, h), Lerp(a.Pos.Y, b.Pos.Y, h));
-    if (const CPathObject* path = GetPath())
+    if (const CPathObject* path = m_Path.IsSet() ? GetPath() : nullptr)
     {
         const float ka = FoldParameter(a.PathK), kb = FoldParameter(b.PathK);
         s.PathK = path->GetSpline().IsClosed() ? ClosedPathParameter(ka, kb, h) : ka + (kb - ka) * h;
