@@ -197,7 +197,9 @@ inline void CClipObject::WalkOneKey(int now)
     m_LastTime = now;
 }
 
-inline CClipObject::WalkStop CClipObject::StartWalk(int64_t last)
+// Out of line, as are the key points passed: most frames resume the walk
+// and pass none.
+__attribute__((noinline)) CClipObject::WalkStop CClipObject::StartWalk(int64_t last)
 {
     const int count = static_cast<int>(GetKeyPointCount());
     WalkMemo& memo = m_WalkMemo;
@@ -231,7 +233,7 @@ inline CClipObject::WalkStop CClipObject::StartWalk(int64_t last)
     return WalkStop::AtNextKey;
 }
 
-inline CClipObject::WalkStop CClipObject::PassKeysTo(int now)
+__attribute__((noinline)) CClipObject::WalkStop CClipObject::PassKeysTo(int now)
 {
     WalkState& s = m_WalkMemo.state;
     const AnimationTypes type = m_WalkMemo.timeline.type;
@@ -276,7 +278,7 @@ void CClipObject::Walk(int now)
         m_WalkMemo.keys = nullptr;
         return;
     }
-    if (PassKeysTo(now) == WalkStop::Over)
+    if (m_WalkMemo.state.acc <= now && PassKeysTo(now) == WalkStop::Over)
     {
         m_LastTime = now;
         m_WalkMemo.keys = nullptr;
