@@ -27,12 +27,13 @@ CClipObject::CClipObject(core::CGroupTimer* group)
     : m_UserFlags(0), m_SoundsDisabled(false), m_Visible(true), m_OwnsKeyPoints(false),
       m_State(AnimationStateStopped), m_Type(AnimationTypeOnce), m_Direction(AnimationDirectionForward),
       m_LastTime(-1), m_TableKeys(nullptr), m_TableSounds(nullptr), m_TableKeyCount(0), m_TableSoundCount(0),
-      m_RestSounds(false), m_SegmentFrom(-1), m_SegmentTo(-1), m_Timer(nullptr), m_StartTime(0)
+      m_RestSounds(false), m_SegmentFrom(-1), m_SegmentTo(-1),
+      m_TimeManager(core::CTimeManager::GetInstance()), m_Timer(nullptr), m_StartTime(0)
 {
     if (group)
-        m_Timer = TimeManager()->AttachTimer(group);
+        m_Timer = m_TimeManager->AttachTimer(group);
     else
-        m_StartTime = TimeManager()->GetCurrentTime();
+        m_StartTime = m_TimeManager->GetCurrentTime();
 }
 
 CClipObject::CClipObject(const CClipObject& other)
@@ -43,8 +44,8 @@ CClipObject::CClipObject(const CClipObject& other)
       m_TableSounds(other.m_TableSounds), m_TableKeyCount(other.m_TableKeyCount),
       m_TableSoundCount(other.m_TableSoundCount), m_RestSounds(other.m_RestSounds),
       m_OwnKeys(other.m_OwnKeys), m_SegmentFrom(other.m_SegmentFrom), m_SegmentTo(other.m_SegmentTo),
-      m_Current(other.m_Current), m_Timer(other.m_Timer ? other.m_Timer->Clone(nullptr) : nullptr),
-      m_StartTime(other.m_StartTime)
+      m_Current(other.m_Current), m_TimeManager(other.m_TimeManager),
+      m_Timer(other.m_Timer ? other.m_Timer->Clone(nullptr) : nullptr), m_StartTime(other.m_StartTime)
 {
 }
 
@@ -60,7 +61,7 @@ void CClipObject::EnsureTimer()
     if (m_Timer)
         return;
     const int now = GetObjectTime();
-    m_Timer = TimeManager()->AttachTimer(TimeManager()->GetRootGroup());
+    m_Timer = m_TimeManager->AttachTimer(m_TimeManager->GetRootGroup());
     m_Timer->SetTime(now);
 }
 

@@ -199,9 +199,6 @@ private:
     }
     void SetObjectTime(int ms);
     void EnsureTimer();
-    // The process's time manager (it lives to the process's end), looked up
-    // once.
-    static core::CTimeManager* TimeManager();
     // Where a walk over the key points stands: the key point it reached,
     // the direction it goes, the timeline time of that key point and the
     // time from the key point before it (the segment it ends).
@@ -307,6 +304,9 @@ private:
     SegmentMemo m_SegmentMemo;
     WalkMemo m_WalkMemo;
     KeyPoint m_Current;
+    // The process's time manager, looked up once: it lives to the process's
+    // end.
+    core::CTimeManager* m_TimeManager;
     core::CTimer* m_Timer;
     int m_StartTime;
 };

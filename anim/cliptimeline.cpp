@@ -64,15 +64,9 @@ float ClosedPathParameter(float a, float b, float h)
 }
 } // namespace
 
-core::CTimeManager* CClipObject::TimeManager()
-{
-    static core::CTimeManager* const manager = core::CTimeManager::GetInstance();
-    return manager;
-}
-
 int CClipObject::GetObjectTime() const
 {
-    return m_Timer ? m_Timer->GetTime() : TimeManager()->GetCurrentTime() - m_StartTime;
+    return m_Timer ? m_Timer->GetTime() : m_TimeManager->GetCurrentTime() - m_StartTime;
 }
 
 void CClipObject::SetObjectTime(int ms)
@@ -80,7 +74,7 @@ void CClipObject::SetObjectTime(int ms)
     if (m_Timer)
         m_Timer->SetTime(ms);
     else
-        m_StartTime = TimeManager()->GetCurrentTime() - ms;
+        m_StartTime = m_TimeManager->GetCurrentTime() - ms;
 }
 
 void CClipObject::SetTime(int ms, bool apply)
