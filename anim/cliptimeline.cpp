@@ -285,8 +285,12 @@ void CClipObject::Walk(int now)
 
 inline void CClipObject::Apply(const KeyPoint& state)
 {
-    // Only an object given a path asks its record whether it snaps to it.
-    ShowState(m_Path.IsSet() && FollowsPath() ? PathPosition(state.PathK) : state.Pos, state);
+    // Only an object given a path asks its record whether it snaps to it;
+    // the others show the state's own position, not a copy of it.
+    if (m_Path.IsSet() && FollowsPath())
+        ShowState(PathPosition(state.PathK), state);
+    else
+        ShowState(state.Pos, state);
 }
 
 void CClipObject::ShowState(const Vector<float>& pos, const KeyPoint& state)
