@@ -204,14 +204,18 @@ void CClipObject::SetPos(const Vector<float>& pos)
 
 void CClipObject::SetAnimationType(AnimationTypes type)
 {
-    if (type >= AnimationTypeOnce && type <= AnimationTypePingPong)
-        m_Type = type;
+    if (type < AnimationTypeOnce || type > AnimationTypePingPong)
+        return;
+    m_Type = type;
+    m_WalkMemo.keys = nullptr;
 }
 
 void CClipObject::SetAnimationDirection(AnimationDirections direction)
 {
-    if (direction >= AnimationDirectionForward && direction <= AnimationDirectionBackward)
-        m_Direction = direction;
+    if (direction < AnimationDirectionForward || direction > AnimationDirectionBackward)
+        return;
+    m_Direction = direction;
+    m_WalkMemo.keys = nullptr;
 }
 
 int CClipObject::GetPeriodTime() const
@@ -289,6 +293,8 @@ void CClipObject::MakeKeyPointsOwn()
     for (unsigned i = 0; i < count; ++i)
         m_OwnKeys.push_back(GetKeyPoint(i));
     m_OwnsKeyPoints = true;
+    m_WalkMemo.keys = nullptr;
+    m_SegmentMemo.keys = nullptr;
 }
 
 std::vector<KeyPoint>& CClipObject::OwnKeyPoints()

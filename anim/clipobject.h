@@ -216,13 +216,13 @@ private:
     // What the last walk ended with, to go on from when the next one starts
     // at its end time: walks over the same key points of the table, of the
     // same type and direction, that start from the same time reach the same
-    // state. Key points of the object's own copy are never taken from it.
+    // state. Key points of the object's own copy are never taken from it;
+    // setting the type or the direction, and taking a copy of the key
+    // points, let go of what was kept.
     struct WalkMemo
     {
         const uint8_t* keys = nullptr; // null: nothing kept
-        AnimationTypes type = AnimationTypeOnce;
-        AnimationDirections direction = AnimationDirectionForward;
-        int64_t at = 0; // the walk's end time
+        int64_t at = 0;                // the walk's end time
         // The last times from which a fresh walk of a repeating timeline
         // starts where this one did: the same period and round.
         int64_t resumeFrom = 0, resumeUntil = 0;
@@ -291,8 +291,8 @@ private:
     std::vector<KeyPoint> m_OwnKeys;
     int m_SegmentFrom, m_SegmentTo;
     // The two key points of that segment as read from the table (keys: the
-    // table's key points they came from; null: none kept). Frames inside one
-    // segment read them once.
+    // table's key points they came from; null: none kept, as after taking a
+    // copy of the key points). Frames inside one segment read them once.
     // The steady properties, the same at both ends, are stored in m_Current
     // once.
     struct SegmentMemo

@@ -174,8 +174,7 @@ void CClipObject::Advance(WalkState& s, AnimationTypes type) const
 inline bool CClipObject::ResumeWalk(int64_t last) const
 {
     const WalkMemo& m = m_WalkMemo;
-    if (!m.keys || m.keys != m_TableKeys || m_OwnsKeyPoints || m.type != m_Type ||
-        m.direction != m_Direction || m.at != last)
+    if (!m.keys || m.at != last)
         return false;
     return last == -1 || m.timeline.type == AnimationTypeOnce ||
            (last >= m.resumeFrom && last < m.resumeUntil);
@@ -198,8 +197,6 @@ __attribute__((noinline)) CClipObject::WalkStop CClipObject::StartWalk(int64_t l
     const int count = static_cast<int>(GetKeyPointCount());
     WalkMemo& memo = m_WalkMemo;
     memo.keys = m_OwnsKeyPoints ? nullptr : m_TableKeys;
-    memo.type = m_Type;
-    memo.direction = m_Direction;
     memo.timeline = Timeline();
     const WalkTimeline& t = memo.timeline;
     // The walk starts at last folded into its period, then into its round.
@@ -337,8 +334,7 @@ void CClipObject::FillSegment(unsigned from, unsigned to)
 void CClipObject::Interpolate(unsigned from, unsigned to, float h)
 {
     const SegmentMemo& memo = m_SegmentMemo;
-    if (m_OwnsKeyPoints || !m_TableKeys || memo.keys != m_TableKeys ||
-        static_cast<int>(from) != m_SegmentFrom || static_cast<int>(to) != m_SegmentTo)
+    if (!memo.keys || static_cast<int>(from) != m_SegmentFrom || static_cast<int>(to) != m_SegmentTo)
         FillSegment(from, to);
     const KeyPoint& a = memo.from;
     const KeyPoint& b = memo.to;

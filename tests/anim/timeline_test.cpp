@@ -425,13 +425,16 @@ TEST_F(TimelineTest, OnAClosedPathTheParameterRunsTheShorterWayRound)
 // steps that cross key points, periods and rounds, and time that runs back.
 // The first key point at 300 ms makes a period (1700) that is no round
 // (1400), so that a walk's start depends on where the time falls.
+const char* const kUnevenKeys =
+    "<Clip id=\"r\" w=\"100\" h=\"100\"><image id=\"o\" vis=\"true\">"
+    "<kp t=\"300\" p=\"0 0\" a=\"0\" c=\"-16777216\" cf=\"1\" itpl=\"true\"/>"
+    "<kp t=\"1000\" p=\"100 0\" a=\"1\" c=\"-3670016\" cf=\"2\" itpl=\"true\"/>"
+    "<kp t=\"1700\" p=\"100 100\" a=\"2\" c=\"-10223616\" cf=\"4\" itpl=\"true\"/>"
+    "</image></Clip>";
+
 TEST_F(TimelineTest, FramesGoOnFromWhereTheLastFrameEnded)
 {
-    animtest::LoadClips("<Clip id=\"r\" w=\"100\" h=\"100\"><image id=\"o\" vis=\"true\">"
-                        "<kp t=\"300\" p=\"0 0\" a=\"0\" c=\"-16777216\" cf=\"1\" itpl=\"true\"/>"
-                        "<kp t=\"1000\" p=\"100 0\" a=\"1\" c=\"-3670016\" cf=\"2\" itpl=\"true\"/>"
-                        "<kp t=\"1700\" p=\"100 100\" a=\"2\" c=\"-10223616\" cf=\"4\" itpl=\"true\"/>"
-                        "</image></Clip>");
+    animtest::LoadClips(kUnevenKeys);
     const int steps[] = {16, 7, 333, 1000, 1399, 1400, 1700, 1701};
     for (Type type : {Once, Loop, PingPong})
         for (Direction direction : {Forward, Backward})
@@ -465,6 +468,66 @@ TEST_F(TimelineTest, FramesGoOnFromWhereTheLastFrameEnded)
                     ASSERT_EQ(walked.m_CustomLog, fresh.m_CustomLog) << label;
                 }
             }
+}
+
+// What a walk kept from the last frame is not gone on from once the object
+// plays another type or direction, or walks a copy of its key points that
+// was edited since: every frame shows what an object that walks afresh
+// (its own copy from the start, edited alike) shows.
+TEST_F(TimelineTest, AChangedTypeDirectionOrCopyOfTheKeyPointsIsWalkedAfresh)
+{
+    animtest::LoadClips(kUnevenKeys);
+    struct Change
+    {
+        int at;
+        const char* name;
+        void (*apply)(CClipObject& o);
+    };
+    const Change changes[] = {
+        {1150, "loop", [](CClipObject& o) { o.SetAnimationType(Loop); }},
+        {2350, "backward", [](CClipObject& o) { o.SetAnimationDirection(Backward); }},
+        {3900, "ping-pong", [](CClipObject& o) { o.SetAnimationType(PingPong); }},
+        {5300, "forward", [](CClipObject& o) { o.SetAnimationDirection(Forward); }},
+        {6500, "edited copy",
+         [](CClipObject& o)
+         {
+             o.MakeKeyPointsOwn();
+             o.GetKeyPointByTime(1000)->Pos = Vector<float>(40, 60);
+         }},
+    };
+    for (int step : {16, 333})
+    {
+        CProbeObject walked, fresh;
+        Make(walked, "r");
+        Make(fresh, "r");
+        fresh.MakeKeyPointsOwn();
+        for (CProbeObject* p : {&walked, &fresh})
+        {
+            p->SetAnimationType(PingPong);
+            p->SetTime(0, true);
+        }
+        const char* last = "ping-pong forward";
+        for (int t = step; t < 8000; t += step)
+        {
+            for (const Change& c : changes)
+                if (t - step < c.at && c.at <= t)
+                {
+                    c.apply(walked);
+                    c.apply(fresh);
+                    last = c.name;
+                }
+            walked.MoveTime(t, true);
+            fresh.MoveTime(t, true);
+            const std::string label =
+                std::string("after ") + last + ", step " + std::to_string(step) + " at " + std::to_string(t);
+            ASSERT_EQ(walked.m_Pos, fresh.m_Pos) << label;
+            ASSERT_EQ(walked.m_Angle, fresh.m_Angle) << label;
+            ASSERT_EQ(walked.m_Color, fresh.m_Color) << label;
+            ASSERT_EQ(walked.GetSegmentFrom(), fresh.GetSegmentFrom()) << label;
+            ASSERT_EQ(walked.GetSegmentTo(), fresh.GetSegmentTo()) << label;
+            ASSERT_EQ(walked.m_CustomLog, fresh.m_CustomLog) << label;
+        }
+    }
 }
 
 // The angle, colour and shape are the same at both key points, only the
