@@ -200,12 +200,14 @@ private:
     void SetObjectTime(int ms);
     void EnsureTimer();
     // Where a walk over the key points stands: the key point it reached,
-    // the direction it goes, the timeline time of that key point and the
-    // time from the key point before it (the segment it ends).
+    // the direction it goes, the timeline time of that key point, and the
+    // segment it ends: the time from the key point before it and whether
+    // that one interpolates.
     struct WalkState
     {
         int cur, step, start, end;
         int64_t acc, span;
+        bool interpolates;
     };
     // The timeline as a walk sees it: one round and the type it plays with.
     struct WalkTimeline
@@ -227,7 +229,7 @@ private:
         // starts where this one did: the same period and round.
         int64_t resumeFrom = 0, resumeUntil = 0;
         WalkTimeline timeline = {0, 0, AnimationTypeOnce};
-        WalkState state = {0, 0, 0, 0, 0, 0};
+        WalkState state = {0, 0, 0, 0, 0, 0, false};
     };
 
     // Where a step of the walk leaves it: at the first key point after the

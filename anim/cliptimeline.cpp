@@ -168,6 +168,7 @@ void CClipObject::Advance(WalkState& s, AnimationTypes type) const
     const int64_t diff = int64_t(KeyTime(next)) - KeyTime(s.cur);
     s.acc += diff * s.step;
     s.span = std::llabs(diff);
+    s.interpolates = KeyInterpolates(s.cur);
     s.cur = next;
 }
 
@@ -214,7 +215,7 @@ __attribute__((noinline)) CClipObject::WalkStop CClipObject::StartWalk(int64_t l
     const int step = m_Direction == AnimationDirectionBackward ? -1 : 1;
     const int first = step > 0 ? 0 : count - 1, end = step > 0 ? count - 1 : 0;
     WalkState& s = memo.state;
-    s = WalkState{first, step, first, end, base, 0};
+    s = WalkState{first, step, first, end, base, 0, false};
     while (s.acc <= last)
     {
         if (s.cur == s.end && t.type == AnimationTypeOnce)
@@ -244,12 +245,11 @@ inline void CClipObject::ShowSegmentAt(int now)
     const WalkState& s = m_WalkMemo.state;
     if (s.cur == s.start)
         return; // nothing passed yet: there is no segment before now
-    const int prev = s.cur - s.step;
     const int64_t from = s.acc - s.span;
-    if (now == from || s.span == 0 || !KeyInterpolates(prev))
+    if (now == from || s.span == 0 || !s.interpolates)
         return;
     const float h = std::max(0.0f, std::min(1.0f, float(now - from) / float(s.span)));
-    Interpolate(prev, s.cur, h);
+    Interpolate(s.cur - s.step, s.cur, h);
 }
 
 void CClipObject::Walk(int now)
