@@ -319,15 +319,6 @@ inline int MatchNumber(lua_State* L, int index)
     return type == LUA_TNUMBER ? ScoreExact : type == LUA_TBOOLEAN ? ScoreConversion : ScoreUnusable;
 }
 
-// An integer: a number that has one (script/integers.h) 1, a boolean 2.
-template <class I> int MatchInteger(lua_State* L, int index)
-{
-    int type = lua_type(L, index);
-    if (type == LUA_TNUMBER)
-        return HasScriptInteger<I>(lua_tonumber(L, index)) ? ScoreExact : ScoreUnusable;
-    return type == LUA_TBOOLEAN ? ScoreConversion : ScoreUnusable;
-}
-
 inline int MatchBool(lua_State* L, int index)
 {
     int type = lua_type(L, index);
@@ -369,21 +360,6 @@ inline double EnumNumber(double d)
 {
     return std::trunc(d);
 }
-template <class E> int MatchEnum(lua_State* L, int index)
-{
-    static_assert(EnumValues<E>::Declared,
-                  "an enumeration parameter declares the values scripts may give: specialise "
-                  "raderero::EnumValues for it (EnumRange, EnumList or OpenEnum)");
-    int type = lua_type(L, index);
-    if (type != LUA_TNUMBER && type != LUA_TBOOLEAN)
-        return ScoreUnusable;
-    double value =
-        type == LUA_TBOOLEAN ? (lua_toboolean(L, index) ? 1.0 : 0.0) : EnumNumber(lua_tonumber(L, index));
-    if (!EnumValues<E>::Holds(value))
-        return ScoreUnusable;
-    return type == LUA_TNUMBER ? ScoreExact : ScoreConversion;
-}
-
 // A number, a boolean as 0 or 1, anything else 0.
 inline double ToNumber(lua_State* L, int index)
 {
@@ -428,18 +404,52 @@ struct Arg<
 {
     typedef Bare<P> Holder;
     static constexpr bool Plain = true;
+    // An integer scores only a number that has one (script/integers.h), an
+    // enumeration only one of its values: both look at the value.
     static int Match(lua_State* L, int index, bool)
     {
-        if constexpr (std::is_enum<Holder>::value)
-            return detail::MatchEnum<Holder>(L, index);
-        else if constexpr (std::is_integral<Holder>::value)
-            return detail::MatchInteger<Holder>(L, index);
-        else
+        if constexpr (std::is_floating_point<Holder>::value)
             return detail::MatchNumber(L, index);
+        else
+        {
+            Holder value;
+            return Read(L, index, value);
+        }
+    }
+    // The score and, when it is usable, the value: the value is looked at once.
+    __attribute__((always_inline)) static int Read(lua_State* L, int index, Holder& value)
+    {
+        static_assert(!std::is_enum<Holder>::value || EnumValues<Holder>::Declared,
+                      "an enumeration parameter declares the values scripts may give: specialise "
+                      "raderero::EnumValues for it (EnumRange, EnumList or OpenEnum)");
+        const int type = lua_type(L, index);
+        double d;
+        int score;
+        if (type == LUA_TNUMBER)
+        {
+            d = lua_tonumber(L, index);
+            score = ScoreExact;
+        }
+        else if (type == LUA_TBOOLEAN)
+        {
+            d = lua_toboolean(L, index) ? 1.0 : 0.0;
+            score = ScoreConversion;
+        }
+        else
+            return ScoreUnusable;
+        if constexpr (std::is_enum<Holder>::value)
+            if (!EnumValues<Holder>::Holds(detail::EnumNumber(d)))
+                return ScoreUnusable;
+        return FromNumber(d, value) ? score : ScoreUnusable;
     }
     static bool Extract(CallContext& call, int index, Holder& value)
     {
-        double d = detail::ToNumber(call.L, index);
+        // The match has let only numbers with an integer through.
+        return FromNumber(detail::ToNumber(call.L, index), value) || detail::ReportNoInteger(call, index);
+    }
+    // A float saturates; an integer is false when the number has none.
+    static bool FromNumber(double d, Holder& value)
+    {
         if constexpr (std::is_floating_point<Holder>::value)
         {
             value = sizeof(Holder) == sizeof(float) ? static_cast<Holder>(SaturatedFloat(d))
@@ -448,12 +458,11 @@ struct Arg<
         }
         else
         {
-            // The match has let only numbers with an integer through.
             typedef typename detail::IntegerOf<Holder>::Type I;
             I integer = 0;
             const bool has = ToScriptInteger(d, integer);
             value = static_cast<Holder>(integer);
-            return has || detail::ReportNoInteger(call, index);
+            return has;
         }
     }
     static const Holder& Get(const Holder& value) { return value; }
@@ -468,6 +477,13 @@ struct Arg<
     typedef bool Holder;
     static constexpr bool Plain = true;
     static int Match(lua_State* L, int index, bool) { return detail::MatchBool(L, index); }
+    static int Read(lua_State* L, int index, bool& value)
+    {
+        const int score = detail::MatchBool(L, index);
+        if (score < ScoreUnusable)
+            value = detail::ToBool(L, index);
+        return score;
+    }
     static bool Extract(CallContext& call, int index, bool& value)
     {
         value = detail::ToBool(call.L, index);
@@ -751,6 +767,14 @@ template <class P, class = void> struct PlainArg : std::false_type
 {
 };
 template <class P> struct PlainArg<P, std::enable_if_t<Arg<P>::Plain>> : std::true_type
+{
+};
+// Whether a P is scored and read in one look at the value (its Arg has Read:
+// numbers, enumerations, booleans).
+template <class P, class = void> struct ReadArg : std::false_type
+{
+};
+template <class P> struct ReadArg<P, std::void_t<decltype(&Arg<P>::Read)>> : std::true_type
 {
 };
 

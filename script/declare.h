@@ -189,6 +189,20 @@ template <class... A> struct Params
         return (Arg<A>::Extract(call, call.first + static_cast<int>(I), std::get<I>(holders)) && ... && true);
     }
 
+    // Every parameter is scored and read in one look (ReadArg): a single
+    // overload's entry matches and reads its arguments at once.
+    static constexpr bool ReadsAtOnce = (ReadArg<A>::value && ... && true);
+    // Reads exactly Count arguments from first to the top; false, the
+    // holders partly read, when their count or one of them does not fit.
+    template <size_t... I>
+    static bool Read(lua_State* L, int first, Holders& holders, std::index_sequence<I...>)
+    {
+        (void)holders;
+        return lua_gettop(L) - first + 1 == Count &&
+               ((Arg<A>::Read(L, first + static_cast<int>(I), std::get<I>(holders)) < ScoreUnusable) && ... &&
+                true);
+    }
+
     // Multiplies one argument's score in; false once the call is unusable.
     static bool Step(int& score, int argument)
     {
@@ -198,14 +212,13 @@ template <class... A> struct Params
     }
 };
 
-// Reads the arguments, calls fn with them (counted in calls) and pushes its
-// result; nothing is called when an argument cannot be read.
+// Calls fn with the arguments read into holders (counted in calls) and
+// pushes its result.
 template <class R, class... A, class Fn, size_t... I>
-int InvokeWith(CallContext& call, Fn&& fn, std::index_sequence<I...>, uint64_t& calls)
+int CallWith(CallContext& call, Fn&& fn, typename Params<A...>::Holders& holders, std::index_sequence<I...>,
+             uint64_t& calls)
 {
-    typename Params<A...>::Holders holders;
-    if (!Params<A...>::Extract(call, holders, std::index_sequence<I...>()))
-        return 0;
+    (void)holders;
     ++calls;
     if constexpr (std::is_void<R>::value)
     {
@@ -214,6 +227,17 @@ int InvokeWith(CallContext& call, Fn&& fn, std::index_sequence<I...>, uint64_t& 
     }
     else
         return Ret<R>::Push(call, fn(Arg<A>::Get(std::get<I>(holders))...));
+}
+
+// Reads the arguments, calls fn with them (counted in calls) and pushes its
+// result; nothing is called when an argument cannot be read.
+template <class R, class... A, class Fn, size_t... I>
+int InvokeWith(CallContext& call, Fn&& fn, std::index_sequence<I...>, uint64_t& calls)
+{
+    typename Params<A...>::Holders holders;
+    if (!Params<A...>::Extract(call, holders, std::index_sequence<I...>()))
+        return 0;
+    return CallWith<R, A...>(call, std::forward<Fn>(fn), holders, std::index_sequence<I...>(), calls);
 }
 
 // Free functions.
@@ -295,18 +319,35 @@ public:
     // set's dispatcher takes the call. A set only grows: while it holds one
     // function, that is the one whose entry the slot calls. A function with
     // policies has none.
+    // Arguments read in one look are read as they are matched.
     static int Entry(lua_State* L, const void* data)
     {
         const CHost::OverloadSet* set = static_cast<const CHost::OverloadSet*>(data);
-        if (!set->single || Params<A...>::Match(L, 1, 0, true) >= ScoreUnusable)
-            return i::DispatchOverloads(L, set);
         const FunctionAdapter* self = static_cast<const FunctionAdapter*>(set->single);
-        int results = set->host->Guard(L,
+        int results;
+        if constexpr (Params<A...>::ReadsAtOnce)
+        {
+            typename Params<A...>::Holders holders;
+            if (!self || !Params<A...>::Read(L, 1, holders, std::index_sequence_for<A...>()))
+                return i::DispatchOverloads(L, set);
+            results = set->host->Guard(L,
+                                       [self, &holders](CHost& host, lua_State* state)
+                                       {
+                                           CallContext call(host, state, nullptr, 0);
+                                           return self->RunRead(call, holders);
+                                       });
+        }
+        else
+        {
+            if (!self || Params<A...>::Match(L, 1, 0, true) >= ScoreUnusable)
+                return i::DispatchOverloads(L, set);
+            results = set->host->Guard(L,
                                        [self](CHost& host, lua_State* state)
                                        {
                                            CallContext call(host, state, nullptr, 0);
                                            return self->Run(call, nullptr);
                                        });
+        }
         return results < 0 ? lua_error(L) : results;
     }
     int Call(CallContext& call) const override { return Run(call, m_Policies); }
@@ -325,6 +366,16 @@ private:
             call, policies, m_FullName,
             [&]()
             { return InvokeWith<R, A...>(call, m_Function, std::index_sequence_for<A...>(), m_Calls); });
+    }
+    // Run without policies, the arguments read already.
+    __attribute__((always_inline)) int RunRead(CallContext& call,
+                                               typename Params<A...>::Holders& holders) const
+    {
+        return i::RunGuarded<Params<A...>::Plain>(
+            call, nullptr, m_FullName,
+            [&]() {
+                return CallWith<R, A...>(call, m_Function, holders, std::index_sequence_for<A...>(), m_Calls);
+            });
     }
 
     F m_Function;
@@ -356,16 +407,34 @@ public:
             static_cast<const MethodAdapter*>(entry->owner->Methods()[entry->first].method);
         if (record->anchor == AnchorLive)
             CheckAnchor(record);
-        if (!record->object || (record->isConst && !Shape::Const) ||
-            Params<A...>::Match(L, 1, 0, true) >= ScoreUnusable)
+        if (!record->object || (record->isConst && !Shape::Const))
             return i::LuaMethodCallProxieFunction(L);
-        int results =
-            CHost::FromState(L)->Guard(L,
-                                       [self, record](CHost& host, lua_State* state)
-                                       {
-                                           CallContext call(host, state, record, lua_upvalueindex(1));
-                                           return self->Run(call, nullptr);
-                                       });
+        int results;
+        if constexpr (Params<A...>::ReadsAtOnce)
+        {
+            typename Params<A...>::Holders holders;
+            if (!Params<A...>::Read(L, 1, holders, std::index_sequence_for<A...>()))
+                return i::LuaMethodCallProxieFunction(L);
+            results =
+                CHost::FromState(L)->Guard(L,
+                                           [self, record, &holders](CHost& host, lua_State* state)
+                                           {
+                                               CallContext call(host, state, record, lua_upvalueindex(1));
+                                               return self->RunRead(call, holders);
+                                           });
+        }
+        else
+        {
+            if (Params<A...>::Match(L, 1, 0, true) >= ScoreUnusable)
+                return i::LuaMethodCallProxieFunction(L);
+            results =
+                CHost::FromState(L)->Guard(L,
+                                           [self, record](CHost& host, lua_State* state)
+                                           {
+                                               CallContext call(host, state, record, lua_upvalueindex(1));
+                                               return self->Run(call, nullptr);
+                                           });
+        }
         return results < 0 ? lua_error(L) : results;
     }
     int Call(CallContext& call) const override { return Run(call, m_Policies); }
@@ -384,13 +453,25 @@ private:
         return i::RunGuarded<Params<A...>::Plain>(
             call, policies, m_Name,
             [&]()
-            {
-                return InvokeWith<R, A...>(
-                    call,
-                    [&](auto&&... args) -> R
-                    { return Shape::Invoke(m_Function, object, std::forward<decltype(args)>(args)...); },
-                    std::index_sequence_for<A...>(), m_Calls);
-            });
+            { return InvokeWith<R, A...>(call, Bound(object), std::index_sequence_for<A...>(), m_Calls); });
+    }
+    // Run without policies, the arguments read already.
+    __attribute__((always_inline)) int RunRead(CallContext& call,
+                                               typename Params<A...>::Holders& holders) const
+    {
+        T* object = static_cast<T*>(call.self->object);
+        return i::RunGuarded<Params<A...>::Plain>(call, nullptr, m_Name,
+                                                  [&]() {
+                                                      return CallWith<R, A...>(
+                                                          call, Bound(object), holders,
+                                                          std::index_sequence_for<A...>(), m_Calls);
+                                                  });
+    }
+    // The method on object, as a function of its arguments.
+    auto Bound(T* object) const
+    {
+        return [this, object](auto&&... args) -> R
+        { return Shape::Invoke(m_Function, object, std::forward<decltype(args)>(args)...); };
     }
 
     F m_Function;
