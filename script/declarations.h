@@ -285,6 +285,11 @@ public:
 
 // A new engine object from the arguments at call.first, or null (reported).
 typedef void* (*CreateFn)(CallContext& call);
+class GenericConstructor;
+// Reads the arguments from call.first as it matches them and makes the
+// object (GenericClass::ConstructWith); NoMatch, nothing made, when they do
+// not fit.
+typedef int (*FitConstructFn)(GenericClass& cls, CallContext& call, const GenericConstructor& constructor);
 
 class GenericConstructor
 {
@@ -305,6 +310,9 @@ public:
     int m_ParameterCount;
     // Objects it made, also implicitly for an argument.
     mutable uint64_t m_Calls = 0;
+    // For parameters read as they are matched, and no policies: the
+    // constructor's road when it is the only one of its arity; else null.
+    FitConstructFn m_ConstructIfFits = nullptr;
 };
 
 class GenericMember

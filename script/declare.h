@@ -563,6 +563,18 @@ template <class T, class... A> void* CreateNew(CallContext& call)
     return NewFromHolders<T, A...>(holders, std::index_sequence_for<A...>());
 }
 
+// CreateNew for parameters read as they are matched (Params::ReadsAtOnce).
+template <class T, class... A>
+int ConstructRead(i::GenericClass& cls, CallContext& call, const i::GenericConstructor& constructor)
+{
+    typename Params<A...>::Holders holders;
+    if (!Params<A...>::Read(call.L, call.first, holders, std::index_sequence_for<A...>()))
+        return NoMatch;
+    return cls.ConstructWith(call, constructor,
+                             [&holders](CallContext&) -> void*
+                             { return NewFromHolders<T, A...>(holders, std::index_sequence_for<A...>()); });
+}
+
 // A constructor that a function stands for: it gives a new T (taken over by
 // Lua) or a T by value (copied into a new one).
 template <class T, auto F, class Args = typename Callable<decltype(F)>::Args> struct Creator;
@@ -916,9 +928,13 @@ private:
     template <class... A, class... P> ClassDecl& AddConstructor(bool isExplicit, const P&... policies)
     {
         typedef detail::Params<A...> List;
-        m_Class->AddConstructor(CHost::NewDeclaration<i::GenericConstructor>(
+        i::GenericConstructor* constructor = CHost::NewDeclaration<i::GenericConstructor>(
             KeyOf<T>(), &List::Match, &List::Signature, &detail::CreateNew<T, A...>,
-            detail::MakePolicies(policies...), isExplicit, List::Count));
+            detail::MakePolicies(policies...), isExplicit, List::Count);
+        if constexpr (List::ReadsAtOnce)
+            if (!constructor->m_Policies)
+                constructor->m_ConstructIfFits = &detail::ConstructRead<T, A...>;
+        m_Class->AddConstructor(constructor);
         return *this;
     }
 

@@ -466,9 +466,35 @@ int GenericClass::OperatorCall(CHost& host, lua_State* L, int op)
 
 // Constructors.
 
+// The class table that __call passes stays at 1 on the one overload's road:
+// its arguments are read from 2.
 int GenericClass::ConstructorCallDispatcher(CHost& host, lua_State* L)
 {
-    lua_remove(L, 1); // the class table that __call passes
+    GenericConstructor* const* only =
+        OnlyOfArity(m_Constructors.data(), m_Constructors.size(), lua_gettop(L) - 1);
+    if (only && (*only)->m_ConstructIfFits)
+    {
+        CallContext call(host, L, nullptr, 0);
+        call.first = 2;
+        const int results = (*only)->m_ConstructIfFits(*this, call, **only);
+        if (results != NoMatch)
+            return results;
+    }
+    else if (only && (*only)->m_Matcher(L, 2, 0, true) < ScoreUnusable)
+        return Construct(host, L, **only, 2);
+    return ChooseConstructor(host, L);
+}
+
+int GenericClass::Construct(CHost& host, lua_State* L, const GenericConstructor& c, int first)
+{
+    CallContext call(host, L, nullptr, 0);
+    call.first = first;
+    return ConstructWith(call, c, c.m_Create);
+}
+
+__attribute__((noinline)) int GenericClass::ChooseConstructor(CHost& host, lua_State* L)
+{
+    lua_remove(L, 1); // the class table
     if (m_Constructors.empty())
     {
         host.ReportError(
@@ -476,38 +502,12 @@ int GenericClass::ConstructorCallDispatcher(CHost& host, lua_State* L)
             m_FullName.c_str());
         return 0;
     }
-    auto construct = [&](const GenericConstructor* c)
-    {
-        CallContext call(host, L, nullptr, 0);
-        return RunGuarded<false>(call, nullptr, m_FullName.c_str(),
-                                 [&]()
-                                 {
-                                     if (c->m_Policies && !c->m_Policies->RunBefore(call))
-                                         return 0;
-                                     // The userdata first: an object is never left without its owner.
-                                     CustomLuaVariable* record = CreateUserdata(host, L);
-                                     int top = lua_gettop(L);
-                                     void* object = c->m_Create(call);
-                                     if (!object)
-                                         return 0;
-                                     ++c->m_Calls;
-                                     record->object = object;
-                                     if (m_Hooks.Hold(object))
-                                         record->held = 1;
-                                     lua_settop(L, top);
-                                     return c->m_Policies ? c->m_Policies->RunAfter(call, 1) : 1;
-                                 });
-    };
-    GenericConstructor* const* only =
-        OnlyOfArity(m_Constructors.data(), m_Constructors.size(), lua_gettop(L));
-    if (only && (*only)->m_Matcher(L, 1, 0, true) < ScoreUnusable)
-        return construct(*only);
     Choice<GenericConstructor*> choice;
     Choose(
         m_Constructors.data(), m_Constructors.size(), MemberListLimit,
         [L](const GenericConstructor* c) { return c->m_Matcher(L, 1, 0, true); }, choice);
     if (Chosen(choice))
-        return construct(*choice.collected[0]);
+        return Construct(host, L, **choice.collected[0], 1);
     std::string candidates;
     for (size_t k = 0; k < choice.count; ++k)
     {

@@ -594,11 +594,35 @@ CustomLuaVariable* GenericClass::CreateUserdata(CHost& host, lua_State* L, const
     return record;
 }
 
-void GenericClass::SetMetatable(CHost& host, lua_State* L)
+CustomLuaVariable* GenericClass::CreateConstructed(CHost& host, lua_State* L)
+{
+    const int metatable = lua_upvalueindex(2);
+    if (lua_isnil(L, metatable))
+    {
+        PushMetatable(host, L);
+        lua_replace(L, metatable);
+        lua_rawgeti(L, LUA_REGISTRYINDEX, m_NamesRef);
+        lua_replace(L, LUA_ENVIRONINDEX);
+    }
+    CustomLuaVariable* record =
+        static_cast<CustomLuaVariable*>(lua_newuserdata(L, sizeof(CustomLuaVariable)));
+    *record = CustomLuaVariable{nullptr, this, 1, 0, 0, AnchorNone, CustomLuaVariableMagic};
+    lua_pushvalue(L, metatable);
+    if (!lua_setmetatable(L, -2))
+        host.ReportError("can't set metatable!\n");
+    return record;
+}
+
+void GenericClass::PushMetatable(CHost& host, lua_State* L)
 {
     if (m_MetatableRef == LUA_NOREF)
         BuildMetatable(host, L);
     lua_rawgeti(L, LUA_REGISTRYINDEX, m_MetatableRef);
+}
+
+void GenericClass::SetMetatable(CHost& host, lua_State* L)
+{
+    PushMetatable(host, L);
     if (!lua_setmetatable(L, -2))
         host.ReportError("can't set metatable!\n");
 }

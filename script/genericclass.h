@@ -3,6 +3,7 @@
 #pragma once
 
 #include "script/declarations.h"
+#include "script/dispatch.h"
 
 #include <deque>
 #include <map>
@@ -105,13 +106,24 @@ public:
     // class metatable and returns its record; with an anchor, the userdata of
     // a container's element.
     CustomLuaVariable* CreateUserdata(CHost& host, lua_State* L, const ElementAnchor* anchor = nullptr);
+    // The same for a constructor run by the class table's __call closure (the
+    // running C function): the metatable is the closure's upvalue 2 and the
+    // environment, which Lua gives every userdata made in the call, the
+    // closure's own; both are set at the first object made through it, so
+    // an object needs no look-up of either.
+    CustomLuaVariable* CreateConstructed(CHost& host, lua_State* L);
     // Sets the class metatable on the userdata at the top.
     void SetMetatable(CHost& host, lua_State* L);
     // Writes the constants (and those inherited) into the table at the top.
     void PushConstants(CHost& host, lua_State* L);
 
-    // Call entry points (dispatch.cpp).
+    // Call entry points (dispatch.cpp). The constructors' is the body of the
+    // class table's __call closure: the class table is argument 1.
     int ConstructorCallDispatcher(CHost& host, lua_State* L);
+    // The constructor c's object, from make(call) (null: none, reported), in
+    // a new userdata made first (CreateConstructed): an object is never left
+    // without its owner. The result count.
+    template <class Make> int ConstructWith(CallContext& call, const GenericConstructor& c, Make make);
     int MethodCallDispatcher(CallContext& call, const char* name, size_t first, size_t count,
                              const char* className);
     // Runs the unique best operator overload of the first operand's class, else
@@ -188,6 +200,12 @@ private:
     static void AddEntry(LookupBuild& build, const char* name, LookupEntry entry);
 
     void BuildMetatable(CHost& host, lua_State* L);
+    // Pushes the class metatable, built at the first use.
+    void PushMetatable(CHost& host, lua_State* L);
+    // Makes the chosen constructor's object in a new userdata; its arguments
+    // from first.
+    int Construct(CHost& host, lua_State* L, const GenericConstructor& constructor, int first);
+    int ChooseConstructor(CHost& host, lua_State* L);
     void CollectInto(LookupBuild& build, std::vector<ClassConvertAdapter*>& path, int depth,
                      CollectMode mode);
     static void PushNameTable(lua_State* L, const std::map<std::string, LookupEntry*>& names);
@@ -209,6 +227,28 @@ private:
     bool m_Container = false;
     bool m_Sealed = true;
 };
+
+template <class Make>
+int GenericClass::ConstructWith(CallContext& call, const GenericConstructor& c, Make make)
+{
+    return RunGuarded<false>(call, nullptr, m_FullName.c_str(),
+                             [&]()
+                             {
+                                 if (c.m_Policies && !c.m_Policies->RunBefore(call))
+                                     return 0;
+                                 CustomLuaVariable* record = CreateConstructed(call.host, call.L);
+                                 int top = lua_gettop(call.L);
+                                 void* object = make(call);
+                                 if (!object)
+                                     return 0;
+                                 ++c.m_Calls;
+                                 record->object = object;
+                                 if (m_Hooks.Hold(object))
+                                     record->held = 1;
+                                 lua_settop(call.L, top);
+                                 return c.m_Policies ? c.m_Policies->RunAfter(call, 1) : 1;
+                             });
+}
 
 // The class declaration type of T; its type information is T's identity.
 template <class T> class CCl : public GenericClass

@@ -82,7 +82,8 @@ int CollectEntry(lua_State* L)
     return 0;
 }
 
-// A class table's __call: upvalue 1 is the class.
+// A class table's __call: upvalue 1 is the class, upvalue 2 its metatable
+// once an object was made through it (GenericClass::CreateConstructed).
 int ConstructorBody(CHost& host, lua_State* L)
 {
     i::GenericClass* cls = static_cast<i::GenericClass*>(lua_touserdata(L, lua_upvalueindex(1)));
@@ -968,7 +969,8 @@ void CHost::CreateClassTable(i::GenericClass* cls, const std::string& name)
     {
         lua_pushstring(L, "__call");
         lua_pushlightuserdata(L, cls);
-        lua_pushcclosure(L, &Entry<&ConstructorBody>, 1);
+        lua_pushnil(L);
+        lua_pushcclosure(L, &Entry<&ConstructorBody>, 2);
         lua_rawset(L, -3);
     }
     lua_setmetatable(L, -2);

@@ -251,17 +251,24 @@ int DebugUpvalue(lua_State* L)
 }
 
 // debug.getfenv and debug.setfenv: an engine object's environment holds
-// its class's look-up entries and is the engine's own.
+// its class's look-up entries and is the engine's own, and so is a C
+// function's (a class's constructor gives its own to the objects it makes).
+// A C function shows the globals, as getfenv shows it.
 int DebugGetfenv(lua_State* L)
 {
     if (ToRecord(L, 1))
         return 0;
+    if (lua_iscfunction(L, 1))
+    {
+        lua_pushvalue(L, LUA_GLOBALSINDEX);
+        return 1;
+    }
     return CallWrapped(L, 1);
 }
 
 int DebugSetfenv(lua_State* L)
 {
-    if (ToRecord(L, 1))
+    if (ToRecord(L, 1) || lua_iscfunction(L, 1))
         return luaL_error(L, "'setfenv' cannot change environment of given object");
     return CallWrapped(L, 1);
 }

@@ -551,3 +551,106 @@ TEST_F(ClassTest, MembersReadTheSameBeforeAndAfterAMethodIsKept)
     EXPECT_EQ("true", host.Eval("c"));
     EXPECT_TRUE(host.errors.empty());
 }
+
+namespace
+{
+enum Tone
+{
+    Low = 1,
+    High = 2
+};
+struct Reading
+{
+    int count;
+    float level;
+    Tone tone;
+    bool on;
+    Reading(int c, float l, Tone t, bool o) : count(c), level(l), tone(t), on(o) {}
+    std::string Text() const
+    {
+        std::ostringstream out;
+        out << count << ' ' << level << ' ' << tone << ' ' << on;
+        return out.str();
+    }
+};
+} // namespace
+
+template <> struct raderero::EnumValues<Tone> : raderero::EnumList<Low, High>
+{
+};
+
+// A constructor that is the only one taking its count of arguments reads
+// numbers, enumerations and booleans as it matches them: what fits is
+// converted as any call converts it, and what does not is reported with the
+// whole argument list.
+TEST(Constructors, TheOnlyOneOfItsArityMatchesAndReadsAtOnce)
+{
+    RecordingHost host;
+    {
+        Registration scope(host);
+        NamespaceDeclaration& ns = NamespaceDeclaration::Create("r");
+        ns.AddClass(
+            Class<Reading>("Reading").Constructor<int, float, Tone, bool>().Method("Text", &Reading::Text));
+        host.Declare(ns);
+    }
+    struct Case
+    {
+        const char* arguments;
+        const char* text; // null: refused
+        const char* described;
+    } cases[] = {
+        {"3, 0.5, 2, true", "3 0.5 2 1", nullptr},
+        {"-2.9, 1e40, 1.5, 0", "-2 inf 1 0", nullptr},
+        {"true, false, true, 1", "1 0 1 1", nullptr},
+        {"0/0, 1, 1, true", nullptr, "* number\n* number\n* number\n* boolean\n"},
+        {"'3', 1, 1, true", nullptr, "* string\n* number\n* number\n* boolean\n"},
+        {"1, 1, 3, true", nullptr, "* number\n* number\n* number\n* boolean\n"},
+        {"1, 'x', 1, true", nullptr, "* number\n* string\n* number\n* boolean\n"},
+        {"1, 1, 1, 'yes'", nullptr, "* number\n* number\n* number\n* string\n"},
+        {"1, 1, 1", nullptr, "* number\n* number\n* number\n"},
+    };
+    for (const Case& c : cases)
+    {
+        host.errors.clear();
+        const std::string make = std::string("r.Reading(") + c.arguments + ")";
+        if (c.text)
+        {
+            EXPECT_EQ(c.text, host.Eval(make + ".Text()")) << make;
+            EXPECT_EQ("r.Reading owned", host.Eval("__get_typeex(" + make + ")")) << make;
+            EXPECT_TRUE(host.errors.empty()) << make << ": " << host.errors[0];
+            continue;
+        }
+        EXPECT_EQ("nil", host.Eval(make)) << make;
+        ASSERT_EQ(1u, host.errors.size()) << make;
+        EXPECT_EQ(std::string("Can't match constructor to create r.Reading, candidates are:\n"
+                              "Reading(int, float, enum (anonymous namespace)::Tone, bool)\n"
+                              "Parameters are:\n") +
+                      c.described + "Caused by: no one can be used.",
+                  host.errors[0])
+            << make;
+    }
+}
+
+// Objects made through a class table that a script took away and the
+// declaration brought back read their names as any object of the class does.
+TEST(Constructors, ObjectsOfANewClassTableAreLikeTheFirst)
+{
+    RecordingHost host;
+    const auto declare = [&host]()
+    {
+        Registration scope(host);
+        NamespaceDeclaration& ns = NamespaceDeclaration::Create("s");
+        ns.AddClass(
+            Class<Shape>("Shape").Constructor<int>().Method("GetId", &Shape::GetId).Member("id", &Shape::id));
+        host.Declare(ns);
+    };
+    declare();
+    ASSERT_EQ("", host.Run("first = s.Shape(4); s.Shape = nil"));
+    declare();
+    ASSERT_EQ("", host.Run("second = s.Shape(5)"));
+    EXPECT_EQ("5 5 4 true", host.Eval("second.GetId() .. ' ' .. second.id .. ' ' .. first.GetId() .. ' ' .. "
+                                      "tostring(getmetatable(second) == getmetatable(first))"));
+    EXPECT_EQ("nil", host.Eval("s.Shape(6).Missing"));
+    ASSERT_EQ(1u, host.errors.size());
+    EXPECT_EQ("MetaOperatorIndex: error - unknown symbol Missing.\n", host.errors[0]);
+}

@@ -119,6 +119,13 @@ TEST_F(FinalizerTest, TheGuardedMetatablesLookAsBeforeAndTheRoadsAroundThemAreCl
         "debug.getfenv(t.Thing()) == nil and debug.getfenv(f) == _G",
         "select(2, pcall(debug.setfenv, t.Thing(), {})):find('cannot change environment of given object')",
         "debug.getfenv(debug.setfenv(function() end, {x = 1})).x == 1",
+        // A C function's environment is the engine's: a constructor's is the
+        // names its objects read.
+        "debug.getfenv(getmetatable(t.Thing).__call) == _G and debug.getfenv(print) == _G",
+        "select(2, pcall(debug.setfenv, getmetatable(t.Thing).__call, {})):find('cannot change environment "
+        "of "
+        "given object')",
+        "select(2, pcall(debug.setfenv, print, {})):find('cannot change environment of given object')",
         "select(2, pcall(debug.setmetatable, io.stdout, {})):find(\"can't be changed\")",
         "select(2, pcall(debug.setmetatable, t.Thing(), nil)):find(\"can't be changed\")",
         "debug.setmetatable(newproxy(), thing)",
