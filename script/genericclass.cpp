@@ -727,7 +727,7 @@ void GenericClass::BuildMetatable(CHost& host, lua_State* L)
     // The class's collection never raises: it is called directly after a
     // script's finalizer.
     lua_pushcfunction(L, &CollectUserdata);
-    GuardMetatable(L, -2, -1, true);
+    GuardMetatable(L, -2, -1, true, &TrustedFinalizer<&CollectUserdata>);
     lua_pop(L, 1);
     // Scripts see every class metatable under the class's full name.
     lua_getglobal(L, "__RADERERO_LUAOPERATORCLOSURESSTORAGE");

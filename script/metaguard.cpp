@@ -112,16 +112,7 @@ int StandInNewIndex(lua_State* L)
 // raise: a trusted one is called directly, on this call's stack.
 int ProtectedFinalizer(lua_State* L)
 {
-    lua_settop(L, 1);
-    PushKey(L, g_FinalizerKey);
-    lua_rawget(L, lua_upvalueindex(1));
-    if (lua_isnil(L, -1))
-        lua_pop(L, 1);
-    else
-    {
-        lua_pushvalue(L, 1);
-        CHost::FromState(L)->CallFinalizer(L, 1);
-    }
+    RunScriptFinalizer(L);
     if (lua_toboolean(L, lua_upvalueindex(3)))
         return lua_tocfunction(L, lua_upvalueindex(2))(L);
     if (lua_isnil(L, lua_upvalueindex(2)))
@@ -359,6 +350,20 @@ void WrapLibraries(lua_State* L)
 }
 } // namespace
 
+void RunScriptFinalizer(lua_State* L)
+{
+    lua_settop(L, 1);
+    PushKey(L, g_FinalizerKey);
+    lua_rawget(L, lua_upvalueindex(1));
+    if (lua_isnil(L, -1))
+        lua_pop(L, 1);
+    else
+    {
+        lua_pushvalue(L, 1);
+        CHost::FromState(L)->CallFinalizer(L, 1);
+    }
+}
+
 void NewWeakTable(lua_State* L, const char* mode)
 {
     lua_newtable(L);
@@ -396,6 +401,11 @@ void PushScriptView(lua_State* L, int index)
 
 void GuardMetatable(lua_State* L, int index, int native, bool trusted)
 {
+    GuardMetatable(L, index, native, trusted, &ProtectedFinalizer);
+}
+
+void GuardMetatable(lua_State* L, int index, int native, bool trusted, lua_CFunction finalizer)
+{
     index = Absolute(L, index);
     native = native ? Absolute(L, native) : 0;
     if (IsGuardedMetatable(L, index))
@@ -419,7 +429,7 @@ void GuardMetatable(lua_State* L, int index, int native, bool trusted)
     else
         lua_pushnil(L);
     lua_pushboolean(L, trusted && native && lua_iscfunction(L, native));
-    lua_pushcclosure(L, &ProtectedFinalizer, 3);
+    lua_pushcclosure(L, finalizer, 3);
     lua_rawset(L, index);
 
     lua_newtable(L); // the stand-in

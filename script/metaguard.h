@@ -17,6 +17,21 @@ namespace raderero
 // finalizer never raises and is called directly, any other one protected. A
 // guarded table stays as it is.
 void GuardMetatable(lua_State* L, int index, int native, bool trusted);
+// The same with finalizer as the table's __gc, over the same upvalues (1 the
+// table, 2 the native finalizer, 3 whether it is trusted): for a trusted
+// native finalizer known where the table is made, TrustedFinalizer<Native>.
+void GuardMetatable(lua_State* L, int index, int native, bool trusted, lua_CFunction finalizer);
+// Runs the script's finalizer of the guarded table (the running finalizer's
+// upvalue 1) on the userdata at 1, protected: an error is reported and
+// dropped. The stack holds the userdata alone afterwards.
+void RunScriptFinalizer(lua_State* L);
+// The protected finalizer of a table whose native finalizer Native never
+// raises: called directly after the script's.
+template <lua_CFunction Native> int TrustedFinalizer(lua_State* L)
+{
+    RunScriptFinalizer(L);
+    return Native(L);
+}
 // Whether the value at index is a guarded metatable.
 bool IsGuardedMetatable(lua_State* L, int index);
 // Pushes what scripts see of the value at index: the stand-in of a guarded
