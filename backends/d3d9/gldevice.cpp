@@ -590,7 +590,8 @@ void CGLDevice::ChooseBackBufferMode()
     m_Direct = !d3d9seam::KeepsLastFrame() && to.x == 0 && to.y == 0 && to.width == drawableWidth &&
                to.height == drawableHeight && to.width == static_cast<int>(m_BackWidth) &&
                to.height == static_cast<int>(m_BackHeight);
-    ForgetBoundFramebuffer();
+    // The window and a back buffer are told apart by their framebuffer names,
+    // so the binding BindTarget keeps stays right whichever is chosen.
 }
 
 void CGLDevice::CaptureIfWanted()
@@ -681,6 +682,9 @@ HRESULT CGLDevice::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWOR
 {
     if (sampler >= StageCount || !IsSamplerStateValid(type, value))
         return D3DERR_INVALIDCALL;
+    // A frame's start sets every state again; only a change is sent.
+    if (m_SamplerStates[sampler][type] == value)
+        return D3D_OK;
     m_SamplerStates[sampler][type] = value;
     m_SamplerDirty = m_SamplerDirty || sampler == 0;
     return D3D_OK;
