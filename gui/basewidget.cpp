@@ -100,14 +100,15 @@ bool DebugRender()
 } // namespace
 
 CBaseWidget::CBaseWidget(const Identifier& id)
-    : m_Flags(0), m_ChildrenOrderDirty(false), m_PlainRotation(true), m_DescendantsMask(0),
-      m_DeathsSeen(g_DeathsMarked - 1), m_Id(InternString(id))
+    : m_Flags(0), m_ChildrenOrderDirty(false), m_PlainRotation(true), m_HasEffects(false),
+      m_DescendantsMask(0), m_DeathsSeen(g_DeathsMarked - 1), m_Id(InternString(id))
 {
 }
 
 CBaseWidget::~CBaseWidget()
 {
     m_Effects.clear();
+    m_HasEffects = false;
     // Children held elsewhere (by a script) must not reach this widget again.
     for (const WidgetPtr& child : m_Children)
         if (child->GetParentWidget() == this)
@@ -135,6 +136,7 @@ void CBaseWidget::UpdateDrawMatrix()
     const float y = exact ? m_Offset.Y : std::trunc(m_Offset.Y);
     const misc::FloatMatrix translation(1, 0, 0, 0, 1, 0, x, y, 1);
     m_DrawMatrix = m_PlainRotation ? translation : m_Rotation * translation;
+    m_DrawOffset = Vector<float>(m_DrawMatrix[6], m_DrawMatrix[7]);
 }
 
 void CBaseWidget::SetSize(float width, float height)
@@ -470,12 +472,14 @@ void CBaseWidget::AddEffect(const EffectPtr& effect)
     if (!effect)
         return;
     m_Effects.push_back(effect);
+    m_HasEffects = true;
     effect->InitWidget(*this);
 }
 
 void CBaseWidget::RemoveAllEffects()
 {
     m_Effects.clear();
+    m_HasEffects = false;
 }
 
 misc::Poly4 CBaseWidget::GetPoly() const
@@ -496,7 +500,7 @@ Vector<int> CBaseWidget::AdaptPos(const Vector<int>& point) const
 
 inline void CBaseWidget::DrawContent(graphics::CRenderer* renderer)
 {
-    if (__builtin_expect(m_Effects.empty(), true))
+    if (__builtin_expect(!m_HasEffects, true))
         DoDraw(renderer);
     else
         DrawWithEffects(renderer);
@@ -517,7 +521,7 @@ void CBaseWidget::Draw(graphics::CRenderer* renderer)
     // A widget that only moves its content takes the offset level, which
     // copies no state unless the drawing changes some.
     if (m_PlainRotation && IsOpaqueWhite(m_Color) && InRange(stack.GetColor()) && !HasFlag(FlagClipDraw) &&
-        stack.PushOffset(m_DrawMatrix[6], m_DrawMatrix[7]))
+        stack.PushOffset(m_DrawOffset.X, m_DrawOffset.Y))
     {
         TakenLevel<&graphics::CRenderStateStack::PopOffset> level(stack);
         DrawContent(renderer);
@@ -544,7 +548,7 @@ void CBaseWidget::Update()
         m_DeathsSeen = g_DeathsMarked;
         RemoveDeadChildren();
     }
-    if (!m_Effects.empty())
+    if (m_HasEffects)
     {
         RemoveDeadEffects();
         for (size_t i = 0; i < m_Effects.size(); ++i)
@@ -554,7 +558,7 @@ void CBaseWidget::Update()
     {
         const WidgetPtr child = m_Children[i];
         // What Update does with no children and no effects.
-        if (child->m_Children.empty() && child->m_Effects.empty())
+        if (child->m_Children.empty() && !child->m_HasEffects)
             child->UpdateSelf();
         else
             child->Update();
@@ -599,6 +603,7 @@ void CBaseWidget::RemoveDeadEffects()
     m_Effects.erase(
         std::remove_if(m_Effects.begin(), m_Effects.end(), [](const EffectPtr& e) { return e->IsDead(); }),
         m_Effects.end());
+    m_HasEffects = !m_Effects.empty();
 }
 
 void CBaseWidget::SortChildren()

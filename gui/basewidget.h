@@ -46,7 +46,7 @@ template <class T> boost::intrusive_ptr<T> HoldForCall(T* object)
     return boost::intrusive_ptr<T>(object && object->GetRefCount() > 0 ? object : nullptr);
 }
 
-class CBaseWidget : public misc::CRefCountedObj
+class alignas(64) CBaseWidget : public misc::CRefCountedObj
 {
 public:
     class CLayoutBox;
@@ -171,17 +171,23 @@ private:
     void RemoveDeadEffects();
     void SortChildren();
 
-    // What every update, draw and input pass reads comes first, together.
+    // What the update and draw of a widget read lies in its first cache line
+    // (the class is aligned to one): the base's count, the flags, the offset
+    // Draw moves by, the children and the colour.
     int m_Flags;
     bool m_ChildrenOrderDirty;
     // A rotation equal to the identity: points map by the offset alone.
     bool m_PlainRotation;
+    // m_Effects is not empty.
+    bool m_HasEffects;
     int m_DescendantsMask;
+    // The last row of m_DrawMatrix: the offset as Draw applies it.
+    misc::Vector<float> m_DrawOffset;
+    WidgetList m_Children;
+    Color m_Color;
     // The count of widgets marked dead when the children were last scanned.
     unsigned m_DeathsSeen;
-    WidgetList m_Children;
     EffectList m_Effects;
-    Color m_Color;
     // The rotation, then the offset (each coordinate truncated toward zero
     // unless FlagDrawFloatRect).
     misc::FloatMatrix m_DrawMatrix;
