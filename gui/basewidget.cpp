@@ -100,7 +100,7 @@ bool DebugRender()
 } // namespace
 
 CBaseWidget::CBaseWidget(const Identifier& id)
-    : m_Flags(0), m_ChildrenOrderDirty(false), m_PlainRotation(true), m_HasEffects(false),
+    : m_Flags(0), m_ChildrenOrderDirty(false), m_PlainRotation(true), m_HasEffects(false), m_OffsetDraw(true),
       m_DescendantsMask(0), m_DeathsSeen(g_DeathsMarked - 1), m_Id(InternString(id))
 {
 }
@@ -166,11 +166,18 @@ void CBaseWidget::SetRotation(const misc::FloatMatrix& rotation)
     m_Rotation = rotation;
     m_PlainRotation = rotation == misc::FloatMatrix();
     UpdateDrawMatrix();
+    UpdateOffsetDraw();
 }
 
 void CBaseWidget::SetColor(const Color& color)
 {
     m_Color = color;
+    UpdateOffsetDraw();
+}
+
+void CBaseWidget::UpdateOffsetDraw()
+{
+    m_OffsetDraw = m_PlainRotation && IsOpaqueWhite(m_Color) && !HasFlag(FlagClipDraw);
 }
 
 void CBaseWidget::SetChildFocused(CWidget*) {}
@@ -200,6 +207,7 @@ void CBaseWidget::SetFlags(int flags)
         ++g_DeathsMarked;
     const bool exactChanged = ((flags ^ m_Flags) & FlagDrawFloatRect) != 0;
     m_Flags = flags;
+    UpdateOffsetDraw();
     if (exactChanged)
         UpdateDrawMatrix();
 }
@@ -360,7 +368,7 @@ void CBaseWidget::DoDraw(graphics::CRenderer* renderer)
             continue;
         WidgetPtr child = m_Children[i];
         if (!child->HasFlag(FlagHidden))
-            child->Draw(renderer);
+            child->DrawInline(renderer);
     }
 }
 
@@ -515,18 +523,28 @@ void CBaseWidget::DrawWithEffects(graphics::CRenderer* renderer)
         EffectPtr(m_Effects[i])->PostDrawWidget(*this, renderer);
 }
 
-void CBaseWidget::Draw(graphics::CRenderer* renderer)
+inline void CBaseWidget::DrawInline(graphics::CRenderer* renderer)
 {
     graphics::CRenderStateStack& stack = *renderer->GetStateStack();
     // A widget that only moves its content takes the offset level, which
     // copies no state unless the drawing changes some.
-    if (m_PlainRotation && IsOpaqueWhite(m_Color) && InRange(stack.GetColor()) && !HasFlag(FlagClipDraw) &&
-        stack.PushOffset(m_DrawOffset.X, m_DrawOffset.Y))
+    if (m_OffsetDraw && InRange(stack.GetColor()) && stack.PushOffset(m_DrawOffset.X, m_DrawOffset.Y))
     {
         TakenLevel<&graphics::CRenderStateStack::PopOffset> level(stack);
         DrawContent(renderer);
         return;
     }
+    DrawWithLevel(renderer);
+}
+
+void CBaseWidget::Draw(graphics::CRenderer* renderer)
+{
+    DrawInline(renderer);
+}
+
+void CBaseWidget::DrawWithLevel(graphics::CRenderer* renderer)
+{
+    graphics::CRenderStateStack& stack = *renderer->GetStateStack();
     stack.Push();
     TakenLevel<&graphics::CRenderStateStack::Pop> level(stack);
     stack.ApplyMatrix(m_DrawMatrix);

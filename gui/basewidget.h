@@ -161,6 +161,13 @@ private:
     // The matrix Draw applies, made again when the offset, the rotation or
     // FlagDrawFloatRect change.
     void UpdateDrawMatrix();
+    // Draw, inlined in the children's loop of DoDraw.
+    inline void DrawInline(graphics::CRenderer* renderer);
+    // Draw of a widget that takes a full level of the state: rotated,
+    // coloured or clipped, or under a colour out of range.
+    void DrawWithLevel(graphics::CRenderer* renderer);
+    // m_OffsetDraw from the rotation, the colour and the flags.
+    void UpdateOffsetDraw();
     // DoDraw between the effects' PreDrawWidget and PostDrawWidget, if any.
     inline void DrawContent(graphics::CRenderer* renderer);
     // DrawContent of a widget with effects.
@@ -180,6 +187,9 @@ private:
     bool m_PlainRotation;
     // m_Effects is not empty.
     bool m_HasEffects;
+    // A plain rotation, opaque white and no FlagClipDraw: under a colour in
+    // range, Draw only moves the content.
+    bool m_OffsetDraw;
     int m_DescendantsMask;
     // The last row of m_DrawMatrix: the offset as Draw applies it.
     misc::Vector<float> m_DrawOffset;

@@ -155,6 +155,69 @@ TEST_F(GuiFrameTest, MovedWidgetsKeepTheClipAndTintAroundThemAndLeaveNoneBehind)
         EXPECT_EQ(frame.At(p.x, p.y), p.colour) << p.x << "," << p.y;
 }
 
+// A widget's tint, clip, rotation and effects, changed after a frame or set
+// and taken back before it, show in the next frame as they now stand.
+TEST_F(GuiFrameTest, ChangesOfTintClipRotationAndEffectsShowInTheNextFrame)
+{
+    const uint32_t kMagentaTint = 0xFFFF00FFu;
+    const struct
+    {
+        const char* name;
+        void (*change)(CBaseWidget&);
+        uint32_t inside, beyond, corner;
+    } cases[] = {
+        {"tinted", [](CBaseWidget& w) { w.SetColor(Color(255, 0, 255, 255)); }, kMagentaTint, kMagentaTint,
+         kMagentaTint},
+        {"tinted, then white again",
+         [](CBaseWidget& w)
+         {
+             w.SetColor(Color(255, 0, 255, 255));
+             w.SetColor(Color());
+         },
+         kWhite, kWhite, kWhite},
+        {"clipped", [](CBaseWidget& w) { w.AddFlags(CBaseWidget::FlagClipDraw); }, kWhite, kBlack, kWhite},
+        {"clipped, then not",
+         [](CBaseWidget& w)
+         {
+             w.AddFlags(CBaseWidget::FlagClipDraw);
+             w.RemFlags(CBaseWidget::FlagClipDraw);
+         },
+         kWhite, kWhite, kWhite},
+        {"turned, then straight again",
+         [](CBaseWidget& w)
+         {
+             w.SetRotation(bw::misc::MatrixRotation(1.0f));
+             w.SetRotation(bw::misc::FloatMatrix());
+         },
+         kWhite, kWhite, kWhite},
+        {"marked", [](CBaseWidget& w) { w.AddEffect(new CornerMark()); }, kWhite, kWhite, kBlue},
+        {"marked, then its effects removed",
+         [](CBaseWidget& w)
+         {
+             w.AddEffect(new CornerMark());
+             w.RemoveAllEffects();
+         },
+         kWhite, kWhite, kWhite},
+    };
+    Open(100, 100, 100, 100);
+    for (const auto& c : cases)
+    {
+        boost::intrusive_ptr<CBaseWindow> window(new CBaseWindow());
+        window->SetSize(100, 100);
+        WidgetPtr widget = Add(*window, 40, 40, 20, 20, Color());
+        ASSERT_TRUE(m_Renderer->BeginScene());
+        window->Draw(m_Renderer.get());
+        EXPECT_EQ(Present().At(30, 50), kWhite) << c.name;
+        c.change(*widget);
+        ASSERT_TRUE(m_Renderer->BeginScene());
+        window->Draw(m_Renderer.get());
+        const Frame frame = Present();
+        EXPECT_EQ(frame.At(50, 50), c.inside) << c.name;
+        EXPECT_EQ(frame.At(30, 50), c.beyond) << c.name;
+        EXPECT_EQ(frame.At(41, 41), c.corner) << c.name;
+    }
+}
+
 TEST_F(GuiFrameTest, ADeadWidgetIsStillDrawnUntilTheNextUpdate)
 {
     Open(40, 20, 40, 20);
