@@ -793,15 +793,11 @@ void CGLDevice::ApplyProgramState(GLProgram& program)
 {
     unsigned width, height;
     TargetSize(&width, &height);
-    // The window stores its rows from the bottom: flipped, a top edge at a
-    // whole coordinate would lie on pixel centres the way GL leaves out (a
-    // frame drawn straight into the window lost its top row). A sixty-fourth
-    // of a pixel up puts those centres inside, as Direct3D's top-left rule has them.
-    const bool window = TargetFramebuffer() == 0;
-    const float down = window ? -1.0f : 1.0f;
-    const float nudge = window ? 2.0f / 64.0f / static_cast<float>(height) : 0.0f;
+    // The window stores its rows from the bottom: flipped (the vertex stage
+    // keeps edges on pixel centres as Direct3D fills them).
+    const float down = TargetFramebuffer() == 0 ? -1.0f : 1.0f;
     const float target[4] = {2.0f / static_cast<float>(width), down * 2.0f / static_cast<float>(height),
-                             -1.0f, -down + nudge};
+                             -1.0f, -down};
     if (std::memcmp(target, program.targetSent, sizeof target) != 0)
     {
         gl.Uniform4f(program.target, target[0], target[1], target[2], target[3]);

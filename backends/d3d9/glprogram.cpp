@@ -9,7 +9,12 @@ namespace
 // Direct3D 9 puts pixel centres at whole coordinates, GL at halves: a vertex
 // at x lands at GL window x + 0.5. bw_target maps that onto the render target:
 // xy scale, zw offset (a framebuffer of the device stores rows from the top,
-// the window from the bottom).
+// the window from the bottom, its y scale negative).
+// The window flipped, a horizontal edge on pixel centres (a whole y, within
+// the rasteriser's snap) would have its row left out where Direct3D's
+// top-left rule takes it in: such a vertex goes a sixty-fourth of a pixel up,
+// which puts those centres inside. Only those: an edge between rows stays on
+// the boundary, where the rasteriser covers no extra row for it.
 const char* const g_VertexSource = R"(#version 330 core
 in vec4 bw_position;
 in vec4 bw_diffuse;
@@ -19,7 +24,9 @@ out vec2 bw_uv;
 out vec4 bw_color;
 void main()
 {
-    gl_Position = vec4((bw_position.xy + 0.5) * bw_target.xy + bw_target.zw, 0.0, 1.0);
+    bool onCentres = abs(fract(bw_position.y + 0.5) - 0.5) < 1.0 / 512.0;
+    float up = bw_target.y < 0.0 && onCentres ? -bw_target.y / 64.0 : 0.0;
+    gl_Position = vec4((bw_position.xy + 0.5) * bw_target.xy + bw_target.zw + vec2(0.0, up), 0.0, 1.0);
     bw_uv = bw_texcoord;
     bw_color = bw_diffuse;
 }
