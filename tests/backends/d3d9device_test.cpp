@@ -267,6 +267,34 @@ TEST_F(DeviceTest, WithoutATextureAQuadAndALineShowTheDiffuseColour)
     EXPECT_LE(lit, 31u);
 }
 
+// Direct3D's top-left rule on a back buffer: a quad whose edges lie on pixel
+// centres takes in its top row and left column, and leaves out its bottom row
+// and right column; one a thousandth of a pixel below fills the same pixels.
+// (The window's rows, stored from the bottom, are checked on the screen in
+// tests/app/screenmodes_test.cpp.)
+TEST_F(DeviceTest, EdgesOnPixelCentresFillAsTheTopLeftRuleHasThem)
+{
+    const float snapped = 1.0f / 1024.0f;
+    const struct
+    {
+        float x, y;
+    } quads[] = {{2, 10}, {12, 20 + snapped}};
+    Begin();
+    for (const auto& q : quads)
+        Draw(Quad(q.x + 0.5f, q.y + 0.5f, 4, 4, 0xFFFF0000));
+    Frame frame = End();
+    for (const auto& q : quads)
+    {
+        const unsigned left = static_cast<unsigned>(q.x), top = static_cast<unsigned>(q.y);
+        for (unsigned y = top - 1; y <= top + 4; ++y)
+            for (unsigned x = left - 1; x <= left + 4; ++x)
+            {
+                const bool inside = y >= top && y < top + 4 && x >= left && x < left + 4;
+                EXPECT_EQ(frame.At(x, y), inside ? 0xFFFF0000u : 0xFF000000u) << x << "," << y;
+            }
+    }
+}
+
 TEST_F(DeviceTest, BlendModesFollowTheirFormulas)
 {
     struct Case
