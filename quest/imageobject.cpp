@@ -90,8 +90,15 @@ void CImageObject::Draw(CRenderer* renderer) const
 
 bool CImageObject::IsContains(const FloatVector& pt)
 {
-    // Without a source size nothing is drawn, so nothing can be hit.
-    if (m_SourceSize.X == 0 || m_SourceSize.Y == 0 || IsFarFrom(pt) || !CObject::IsContains(pt))
+    // Without a source size nothing is drawn, so nothing can be hit. Most
+    // objects are far from the point: their test ends here, before the
+    // outline's and the mask's.
+    return m_SourceSize.X != 0 && m_SourceSize.Y != 0 && !IsFarFrom(pt) && IsOpaqueNear(pt);
+}
+
+__attribute__((noinline)) bool CImageObject::IsOpaqueNear(const FloatVector& pt) const
+{
+    if (!IsInsideOutline(pt))
         return false;
     const FloatVector d = pt - m_Position;
     const float a = m_Angle;

@@ -42,6 +42,9 @@ public:
     float GetTotalTime() const;
 
 private:
+    // The outline's and the mask's tests, of a point near the object.
+    bool IsOpaqueNear(const FloatVector& pt) const;
+
     bw::misc::CLiveRef<const bw::graphics::CTexture> m_Texture;
     int m_AnimationTime = -1;
     ObjectId m_TextureId;

@@ -294,8 +294,11 @@ void CBaseSceneObject::Load(const CSettingsGroup* node, bool stateOnly)
 
 bool CObject::IsContains(const FloatVector& pt)
 {
-    if (IsFarFrom(pt))
-        return false;
+    return !IsFarFrom(pt) && IsInsideOutline(pt);
+}
+
+bool CObject::IsInsideOutline(const FloatVector& pt) const
+{
     const Poly4 poly = GetPoly();
     const FloatVector* P = poly.Points;
     const float r = Cross(pt - P[2], P[3] - P[2]);

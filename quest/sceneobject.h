@@ -240,6 +240,8 @@ protected:
         const float limit = reach + room;
         return std::fabs(pt.X - m_Position.X) > limit || std::fabs(pt.Y - m_Position.Y) > limit;
     }
+    // Inside the turned rectangle, by more than a hair (the far test aside).
+    bool IsInsideOutline(const FloatVector& pt) const;
 
     // The "object" attributes of a picture or clip up to its resource: the
     // base and placement, "type", and "color" (left out of the state-only
