@@ -31,8 +31,11 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 # As for the tests (CMakeLists.txt): the leak scan leaves thread-local storage
 # out, as its tracer crashes reading the dynamic TLS of Mesa's drivers at exit,
 # with the drivers' own leaks suppressed; and Mesa's rasteriser starts two
-# threads, not one a core, as four harnesses run side by side.
+# threads, not one a core, as four harnesses run side by side. Mesa keeps no
+# shader cache: its writer thread would end during the exit's leak scan, and
+# its files would land outside the run folder.
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0:use_tls=0" LP_NUM_THREADS=2
+export MESA_SHADER_CACHE_DISABLE=true
 
 # The harnesses that read numbers from text (XML, scripts) fuzz with the
 # dictionary of extreme numbers.
