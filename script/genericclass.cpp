@@ -184,16 +184,24 @@ int ReadFoundName(CHost& host, lua_State* L, const void* found)
 
 // A name read from a userdata is looked up in its environment before the
 // host is entered: the object's own table holds the methods read from it
-// before, and leads to its class's names.
+// before, and a name it does not hold is looked up in its class's names
+// (upvalue 1), which a new object's environment is. Both are read raw.
 int IndexEntry(lua_State* L)
 {
     if (lua_type(L, 1) == LUA_TUSERDATA)
     {
         lua_getfenv(L, 1);
         lua_pushvalue(L, 2);
-        lua_gettable(L, -2);
-        if (lua_type(L, -1) == LUA_TFUNCTION)
+        lua_rawget(L, -2);
+        const int type = lua_type(L, -1);
+        if (type == LUA_TFUNCTION)
             return 1;
+        if (type == LUA_TNIL)
+        {
+            lua_pop(L, 1);
+            lua_pushvalue(L, 2);
+            lua_rawget(L, lua_upvalueindex(1));
+        }
         const void* found = lua_touserdata(L, -1);
         lua_pop(L, 2);
         if (found)

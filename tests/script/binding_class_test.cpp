@@ -230,6 +230,20 @@ TEST_F(ClassTest, MethodValuesStayBoundToTheirOwnObject)
     EXPECT_TRUE(host.errors.empty());
 }
 
+// An object keeps the methods read from it; every other name is still its
+// class's (and its bases'), and an unknown one is reported as before.
+TEST_F(ClassTest, AnObjectThatKeptAMethodFindsEveryOtherName)
+{
+    EXPECT_EQ("", host.Run("q = t.Square(3); f = q.GetId; q.side = 5"));
+    EXPECT_EQ("true", host.Eval("rawequal(f, q.GetId)"));
+    EXPECT_EQ("5 3 4 0 square 6", host.Eval("q.side .. ' ' .. q.id .. ' ' .. q.Corners .. ' ' .. q.Sides .. "
+                                            "' ' .. q.Kind() .. ' ' .. q.Double"));
+    EXPECT_TRUE(host.errors.empty());
+    EXPECT_EQ("nil", host.Eval("q.Nope"));
+    ASSERT_EQ(1u, host.errors.size());
+    EXPECT_EQ("MetaOperatorIndex: error - unknown symbol Nope.\n", host.errors[0]);
+}
+
 TEST_F(ClassTest, ConstObjectsOnlyReadAndPreferTheirOverload)
 {
     EXPECT_EQ("mutable", host.Eval("t.Shape(1).Access()"));
