@@ -249,9 +249,10 @@ class GenericMethod
 {
 public:
     GenericMethod(const char* name, bool isConst, bool operands, MatcherFn matcher, SignatureFn signature,
-                  PolicyList* policies, int parameters, lua_CFunction entry = nullptr)
+                  PolicyList* policies, int parameters, lua_CFunction entry = nullptr,
+                  SlotEntry slotEntry = nullptr)
         : m_IsConst(isConst), m_SelfFirst(operands), m_Name(name), m_Matcher(matcher), m_Signature(signature),
-          m_Policies(policies), m_ParameterCount(parameters), m_Entry(entry)
+          m_Policies(policies), m_ParameterCount(parameters), m_Entry(entry), m_SlotEntry(slotEntry)
     {
     }
     virtual ~GenericMethod() = default;
@@ -279,8 +280,19 @@ public:
     // object's own class (upvalues as LuaMethodCallProxieFunction's); null
     // for none.
     lua_CFunction m_Entry;
+    // The same, called from an entry slot with the method's MethodSlot: it
+    // reads neither the look-up entry nor the host from the state.
+    SlotEntry m_SlotEntry;
     // Times the engine function was reached on a live object (its arguments read).
     mutable uint64_t m_Calls = 0;
+};
+
+// What the entry slot of a method's values hands its slot entry: the method
+// and the host of the state that holds the values.
+struct MethodSlot
+{
+    const GenericMethod* method;
+    CHost* host;
 };
 
 // A new engine object from the arguments at call.first, or null (reported).

@@ -390,7 +390,7 @@ public:
     typedef typename Shape::Result R;
     MethodAdapter(const char* name, F f, i::PolicyList* policies)
         : GenericMethod(name, Shape::Const, false, &Params<A...>::Match, &Params<A...>::Signature, policies,
-                        sizeof...(A), policies ? nullptr : &Entry),
+                        sizeof...(A), policies ? nullptr : &Entry, policies ? nullptr : &FromSlot),
           m_Function(f)
     {
     }
@@ -400,42 +400,19 @@ public:
     // reports them. A method with policies has none.
     static int Entry(lua_State* L)
     {
-        CustomLuaVariable* record = static_cast<CustomLuaVariable*>(lua_touserdata(L, lua_upvalueindex(1)));
         const i::GenericClass::LookupEntry* entry =
             static_cast<const i::GenericClass::LookupEntry*>(lua_touserdata(L, lua_upvalueindex(2)));
         const MethodAdapter* self =
             static_cast<const MethodAdapter*>(entry->owner->Methods()[entry->first].method);
-        if (record->anchor == AnchorLive)
-            CheckAnchor(record);
-        if (!record->object || (record->isConst && !Shape::Const))
-            return i::LuaMethodCallProxieFunction(L);
-        int results;
-        if constexpr (Params<A...>::ReadsAtOnce)
-        {
-            typename Params<A...>::Holders holders;
-            if (!Params<A...>::Read(L, 1, holders, std::index_sequence_for<A...>()))
-                return i::LuaMethodCallProxieFunction(L);
-            results =
-                CHost::FromState(L)->Guard(L,
-                                           [self, record, &holders](CHost& host, lua_State* state)
-                                           {
-                                               CallContext call(host, state, record, lua_upvalueindex(1));
-                                               return self->RunRead(call, holders);
-                                           });
-        }
-        else
-        {
-            if (Params<A...>::Match(L, 1, 0, true) >= ScoreUnusable)
-                return i::LuaMethodCallProxieFunction(L);
-            results =
-                CHost::FromState(L)->Guard(L,
-                                           [self, record](CHost& host, lua_State* state)
-                                           {
-                                               CallContext call(host, state, record, lua_upvalueindex(1));
-                                               return self->Run(call, nullptr);
-                                           });
-        }
-        return results < 0 ? lua_error(L) : results;
+        return Enter(L, self, [L]() -> CHost& { return *CHost::FromState(L); });
+    }
+    // The same from the look-up entry's slot, which holds the method and the host.
+    static int FromSlot(lua_State* L, const void* data)
+    {
+        const i::MethodSlot* slot = static_cast<const i::MethodSlot*>(data);
+        CHost* host = slot->host;
+        return Enter(L, static_cast<const MethodAdapter*>(slot->method),
+                     [host]() -> CHost& { return *host; });
     }
     int Call(CallContext& call) const override { return Run(call, m_Policies); }
     int CallIfFits(CallContext& call) const override
@@ -447,6 +424,42 @@ public:
     }
 
 private:
+    // The object (upvalue 1) checked, the arguments read and the method
+    // called under the host's guard.
+    template <class HostOf>
+    __attribute__((always_inline)) static int Enter(lua_State* L, const MethodAdapter* self, HostOf hostOf)
+    {
+        CustomLuaVariable* record = static_cast<CustomLuaVariable*>(lua_touserdata(L, lua_upvalueindex(1)));
+        if (record->anchor == AnchorLive)
+            CheckAnchor(record);
+        if (!record->object || (record->isConst && !Shape::Const))
+            return i::LuaMethodCallProxieFunction(L);
+        int results;
+        if constexpr (Params<A...>::ReadsAtOnce)
+        {
+            typename Params<A...>::Holders holders;
+            if (!Params<A...>::Read(L, 1, holders, std::index_sequence_for<A...>()))
+                return i::LuaMethodCallProxieFunction(L);
+            results = hostOf().Guard(L,
+                                     [self, record, &holders](CHost& host, lua_State* state)
+                                     {
+                                         CallContext call(host, state, record, lua_upvalueindex(1));
+                                         return self->RunRead(call, holders);
+                                     });
+        }
+        else
+        {
+            if (Params<A...>::Match(L, 1, 0, true) >= ScoreUnusable)
+                return i::LuaMethodCallProxieFunction(L);
+            results = hostOf().Guard(L,
+                                     [self, record](CHost& host, lua_State* state)
+                                     {
+                                         CallContext call(host, state, record, lua_upvalueindex(1));
+                                         return self->Run(call, nullptr);
+                                     });
+        }
+        return results < 0 ? lua_error(L) : results;
+    }
     __attribute__((always_inline)) int Run(CallContext& call, const i::PolicyList* policies) const
     {
         T* object = static_cast<T*>(call.self->object);

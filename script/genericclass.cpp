@@ -1,6 +1,7 @@
 #include "script/genericclass.h"
 
 #include "script/dispatch.h"
+#include "script/entryslots.h"
 #include "script/host.h"
 #include "script/metaguard.h"
 
@@ -62,20 +63,30 @@ bool AnchorHolds(const ElementAnchor& anchor)
 }
 
 // A method that is its name's only overload on the object's own class is
-// called through its own entry; any other through the generic proxy.
-lua_CFunction MethodFunction(const GenericClass::LookupEntry* entry)
+// called through its own entry: from an entry slot of the look-up entry's
+// own, which hands it the method and the host, while the pool lasts. Any
+// other through the generic proxy.
+lua_CFunction MethodFunction(CHost& host, GenericClass::LookupEntry* entry)
 {
     if (entry->count != 1 || !entry->path.empty())
         return &LuaMethodCallProxieFunction;
-    lua_CFunction own = entry->owner->Methods()[entry->first].method->m_Entry;
-    return own ? own : &LuaMethodCallProxieFunction;
+    const GenericMethod* method = entry->owner->Methods()[entry->first].method;
+    if (!method->m_Entry)
+        return &LuaMethodCallProxieFunction;
+    if (entry->slot == GenericClass::LookupEntry::SlotUntried)
+    {
+        entry->direct = MethodSlot{method, &host};
+        entry->slot = method->m_SlotEntry ? AcquireEntrySlot(method->m_SlotEntry, &entry->direct)
+                                          : GenericClass::LookupEntry::NoSlot;
+    }
+    return entry->slot >= 0 ? EntrySlotFunction(entry->slot) : method->m_Entry;
 }
 
 // A method value is a closure bound to its own object. It is kept in the
 // object's own environment table, so reading it again allocates nothing and
 // enters no host. A new object's environment is its class's read names
 // (upvalue 1); its own table looks them up through its metatable (upvalue 2).
-int PushMethod(lua_State* L, const GenericClass::LookupEntry* entry)
+int PushMethod(CHost& host, lua_State* L, const GenericClass::LookupEntry* entry)
 {
     lua_getfenv(L, 1);
     if (lua_rawequal(L, -1, lua_upvalueindex(1)))
@@ -89,7 +100,7 @@ int PushMethod(lua_State* L, const GenericClass::LookupEntry* entry)
     }
     lua_pushvalue(L, 1);
     lua_pushlightuserdata(L, const_cast<GenericClass::LookupEntry*>(entry));
-    lua_pushcclosure(L, MethodFunction(entry), 2);
+    lua_pushcclosure(L, MethodFunction(host, const_cast<GenericClass::LookupEntry*>(entry)), 2);
     lua_pushvalue(L, 2);
     lua_pushvalue(L, -2);
     lua_rawset(L, -4);
@@ -159,7 +170,7 @@ int IndexBody(CHost& host, lua_State* L)
     switch (entry->kind)
     {
     case GenericClass::LookupEntry::FoundMethod:
-        return PushMethod(L, entry);
+        return PushMethod(host, L, entry);
     case GenericClass::LookupEntry::FoundConstant:
         return entry->constant->Push(host, L);
     case GenericClass::LookupEntry::FoundMember:
@@ -280,7 +291,21 @@ GenericClass::GenericClass(const char* name, const ClassKey& key, const ObjectHo
     }
 }
 
-GenericClass::~GenericClass() = default;
+// The state, and with it every value that calls a slot, is gone.
+GenericClass::~GenericClass()
+{
+    ReleaseSlots();
+}
+
+void GenericClass::ReleaseSlots()
+{
+    for (LookupEntry& entry : m_Lookup)
+        if (entry.slot >= 0)
+        {
+            ReleaseEntrySlot(entry.slot);
+            entry.slot = LookupEntry::NoSlot;
+        }
+}
 
 GenericClass& GenericClass::AddMethod(const char* name, GenericMethod* method)
 {
@@ -698,6 +723,7 @@ void GenericClass::PushNameTable(lua_State* L, const std::map<std::string, Looku
 void GenericClass::BuildMetatable(CHost& host, lua_State* L)
 {
     Seal();
+    ReleaseSlots();
     m_Lookup.clear();
     std::map<std::string, LookupEntry*> index;
     std::map<std::string, LookupEntry*> members;

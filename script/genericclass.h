@@ -167,6 +167,12 @@ public:
         GenericConstant* constant;
         std::vector<ClassConvertAdapter*> path; // adapters from this class to owner
         const GenericClass* table = nullptr;    // the class whose names hold the entry
+        // A method's values call its slot entry through this entry slot,
+        // taken at the first value made; NoSlot when none was left.
+        static constexpr int SlotUntried = -2;
+        static constexpr int NoSlot = -1;
+        int slot = SlotUntried;
+        MethodSlot direct{nullptr, nullptr};
     };
     // The object pointer of a record converted along a look-up path; null when
     // a holder on the way is empty.
@@ -209,6 +215,8 @@ private:
     void CollectInto(LookupBuild& build, std::vector<ClassConvertAdapter*>& path, int depth,
                      CollectMode mode);
     static void PushNameTable(lua_State* L, const std::map<std::string, LookupEntry*>& names);
+    // Gives back the entry slots of the look-up entries.
+    void ReleaseSlots();
 
     const ClassKey& m_Key;
     ObjectHooks m_Hooks;

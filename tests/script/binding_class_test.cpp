@@ -2,8 +2,11 @@
 // operators, bases, const objects and the built-in casts and queries.
 #include "tests/script/scripttest.h"
 
+#include "script/entryslots.h"
+
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sstream>
 
 using namespace raderero;
@@ -242,6 +245,84 @@ TEST_F(ClassTest, AnObjectThatKeptAMethodFindsEveryOtherName)
     EXPECT_EQ("nil", host.Eval("q.Nope"));
     ASSERT_EQ(1u, host.errors.size());
     EXPECT_EQ("MetaOperatorIndex: error - unknown symbol Nope.\n", host.errors[0]);
+}
+
+namespace
+{
+int NoEntry(lua_State*, const void*)
+{
+    return 0;
+}
+void Rename(Shape& s, int id)
+{
+    s.id = id;
+}
+// The engine takes shapes over from scripts.
+std::vector<std::unique_ptr<Shape>> g_Taken;
+void Take(Shape* s)
+{
+    g_Taken.emplace_back(s);
+}
+} // namespace
+
+// A method's values reach the method through an entry slot of its class's
+// own, one per method, taken when the first value is made, while the shared
+// pool lasts. Beyond the pool the values are called the same, and either
+// way a const object is refused and a gone one reported. A host gives its
+// classes' slots back when it goes.
+TEST(MethodSlotTest, ValuesBeyondThePoolAreCalledAndCheckedAndAHostGivesItsSlotsBack)
+{
+    const size_t before = i::EntrySlotsInUse();
+    std::vector<int> taken;
+    {
+        RecordingHost host;
+        {
+            Registration scope(host);
+            NamespaceDeclaration& ns = NamespaceDeclaration::Create("t");
+            ns.AddClass(Class<Shape>("Shape")
+                            .Constructor<int>()
+                            .Method("Kind", &Shape::Kind)
+                            .Method("GetId", &Shape::GetId)
+                            .Method("SetId", &Shape::SetId)
+                            .Method("Rename", &Rename));
+            ns.AddFunction(Function("Take", &Take, Adopt(1)));
+            host.Declare(ns);
+        }
+        EXPECT_EQ(before + 1, i::EntrySlotsInUse()); // t.Take's
+        EXPECT_EQ("", host.Run("a, b = t.Shape(3), t.Shape(4); a.SetId(a.GetId() + b.GetId())"));
+        EXPECT_EQ(before + 3, i::EntrySlotsInUse());
+        EXPECT_EQ("7 4", host.Eval("a.GetId() .. ' ' .. b.GetId()"));
+        EXPECT_EQ("", host.Run("c = __const(b); c.SetId(1)\n"
+                               "local d = t.Shape(9); local f = d.GetId; t.Take(d); f()"));
+
+        for (int slot; (slot = i::AcquireEntrySlot(&NoEntry, nullptr)) >= 0;)
+            taken.push_back(slot);
+        EXPECT_EQ("shape 4", host.Eval("a.Kind() .. ' ' .. c.GetId()"));
+        EXPECT_EQ("", host.Run("c.Rename(2)\n"
+                               "local e = t.Shape(8); local g = e.Kind; t.Take(e); g()"));
+        for (int slot : taken)
+            i::ReleaseEntrySlot(slot);
+        EXPECT_EQ("shape 4 5",
+                  host.Eval("b.Kind() .. ' ' .. b.GetId() .. ' ' .. (a.Rename(5) or a.GetId())"));
+
+        auto refused = [](const char* name)
+        {
+            return "Can't match method to call 't.Shape." + std::string(name) + " const', candidates are:\n" +
+                   name + "(int)\nParameters are:\n* number\nCaused by: no one can be used.\n";
+        };
+        auto gone = [](const char* name)
+        {
+            return "GenericClass::LuaMethodCallProxieFunction: error - the object of " + std::string(name) +
+                   " is null.\n";
+        };
+        EXPECT_EQ(
+            (std::vector<std::string>{refused("SetId"), gone("GetId"), refused("Rename"), gone("Kind")}),
+            host.errors);
+    }
+    EXPECT_EQ(before, i::EntrySlotsInUse());
+    EXPECT_FALSE(taken.empty());
+    EXPECT_EQ(2u, g_Taken.size());
+    g_Taken.clear();
 }
 
 TEST_F(ClassTest, ConstObjectsOnlyReadAndPreferTheirOverload)
