@@ -13,14 +13,15 @@
 // drawn when it starts) of 1x1 sprites, the
 // renderer's own CPU cost per sprite, at counts within and past one batch.
 //
-// A frame of the sprites runs in one of two ways, on both sides alike: the
-// rasteriser's threads have finished the frame before by the time the main
-// thread reaches its wait, which then does not sleep, or they have not and
-// the main thread sleeps in the wait. Which way a repetition goes is chance
-// (and the machine's load), and wall time shows it as two modes; the main
-// thread's CPU time, the figure the pair is compared on, does not count the
-// sleep. waits_per_frame, the main thread's sleeps a frame, tells which way
-// a repetition went.
+// The frames of a repetition run at one of two speeds, about 2x apart, on
+// both sides alike, in CPU time as in wall time: how long a cache line takes
+// to pass between two of the cores the threads run on, which a virtual
+// machine's host may change from one second to the next (110-130 ns at one
+// time, 450-620 ns at another, between the same two cores). The main thread
+// hands every flush to the rasteriser's threads and waits on them, so its
+// own time moves with it; on one core the slow speed does not come.
+// waits_per_frame counts the main thread's sleeps a frame; it does not tell
+// the two speeds apart.
 //
 // The software rasteriser mallocs its scene memory afresh for every flush;
 // whether glibc hands that back to the system (and faults it in again) each
