@@ -18,7 +18,7 @@ namespace qe
 class CImageObject : public CObject
 {
 public:
-    CImageObject() = default;
+    CImageObject() { UseFarLimit(); }
     CImageObject(const CImageObject& other) = default;
 
     ObjectId GetSourceId() const override;

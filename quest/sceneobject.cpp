@@ -349,8 +349,12 @@ void CObject::Load(const CSettingsGroup* node, bool stateOnly)
     if (!stateOnly || ReadObjectFlag(ObjectFlagSavePos))
         m_Position = xml::Vector(node, "offset", m_Position);
     if (stateOnly)
+    {
+        KeepFarLimit();
         return;
+    }
     m_Angle = xml::Float(node, "angle", m_Angle);
     m_Size = xml::Vector(node, "size", m_Size);
+    KeepFarLimit();
 }
 } // namespace qe

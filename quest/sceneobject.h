@@ -12,6 +12,7 @@
 #include <boost/intrusive_ptr.hpp>
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace bw
@@ -170,8 +171,19 @@ public:
     bw::misc::Poly4 GetPoly() const;
     // Not hidden: drawn by the game view unless removed, also while fading.
     bool IsDrawnInGame() const;
+    // Sure to miss the point: farther from the position than the kept far
+    // limit in either direction. The scene widget asks this before the
+    // virtual IsContains. Kinds whose hit test does not begin with the far
+    // test keep an infinite limit: nothing is far from them.
+    bool IsBeyondFarLimit(const FloatVector& pt) const { return IsBeyond(pt, m_Position, m_FarLimit); }
 
 protected:
+    static bool IsBeyond(const FloatVector& pt, const FloatVector& centre, float limit)
+    {
+        return std::fabs(pt.X - centre.X) > limit || std::fabs(pt.Y - centre.Y) > limit;
+    }
+    void SetFarLimit(float limit) { m_FarLimit = limit; }
+
     // "object_flags", "id", "hint", "ud" and, unless state-only, the editor
     // flags and scripts: the attributes that every kind writes first.
     void SaveBase(CXmlElement& element, bool stateOnly) const;
@@ -185,13 +197,15 @@ private:
 
 protected:
     // The placement of a picture or clip (unused by other kinds), the angle
-    // last: the test of a far point reads the first 48 bytes of an object.
+    // and the far limit last: the test of a far point reads the first 64
+    // bytes of an object.
     FloatVector m_SourceSize;
     FloatVector m_Position;
     FloatVector m_Size;
     float m_Angle = 0;
 
 private:
+    float m_FarLimit = std::numeric_limits<float>::infinity();
     CScene* m_ParentScene;
     float m_Transparency;
     ObjectId m_Id;
@@ -214,11 +228,19 @@ class CObject : public CSceneObject
 {
 public:
     FloatVector GetPos() const final { return m_Position; }
-    void SetPos(const FloatVector& pos) override { m_Position = pos; }
+    void SetPos(const FloatVector& pos) override
+    {
+        m_Position = pos;
+        KeepFarLimit();
+    }
     float GetAngle() const final { return m_Angle; }
     void SetAngle(float angle) override { m_Angle = angle; }
     FloatVector GetSize() const final { return m_Size; }
-    void SetSize(const FloatVector& size) override { m_Size = size; }
+    void SetSize(const FloatVector& size) override
+    {
+        m_Size = size;
+        KeepFarLimit();
+    }
     Color GetColor() const override { return m_Color; }
     void SetColor(const Color& color) override { m_Color = color; }
     // The rectangle test: a point on an edge is outside.
@@ -233,12 +255,24 @@ protected:
     // Farther from the position than half the size across in either
     // direction (with room for the rounding of the corners): outside however
     // the object turns. Most objects are passed by this.
-    bool IsFarFrom(const FloatVector& pt) const
+    bool IsFarFrom(const FloatVector& pt) const { return IsBeyond(pt, m_Position, FarLimit()); }
+    float FarLimit() const
     {
         const float reach = (std::fabs(m_Size.X) + std::fabs(m_Size.Y)) * 0.50005f;
         const float room = (std::fabs(m_Position.X) + std::fabs(m_Position.Y)) * 1e-4f + 1;
-        const float limit = reach + room;
-        return std::fabs(pt.X - m_Position.X) > limit || std::fabs(pt.Y - m_Position.Y) > limit;
+        return reach + room;
+    }
+    // A kind whose IsContains begins with IsFarFrom says so once, in its
+    // constructor; from then on every move and resize keeps its far limit.
+    void UseFarLimit()
+    {
+        m_KeepsFarLimit = true;
+        KeepFarLimit();
+    }
+    void KeepFarLimit()
+    {
+        if (m_KeepsFarLimit)
+            SetFarLimit(FarLimit());
     }
     // Inside the turned rectangle, by more than a hair (the far test aside).
     bool IsInsideOutline(const FloatVector& pt) const;
@@ -252,6 +286,7 @@ protected:
     bool LoadTyped(const CSettingsGroup* node, bool stateOnly);
 
     Color m_Color;
+    bool m_KeepsFarLimit = false;
 };
 
 // The colour of an object in the game view: its alpha faded by a

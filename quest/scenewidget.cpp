@@ -226,7 +226,7 @@ CBaseSceneObject* CSceneWidget::HitTest(const Vector<int>& scenePoint) const
         return nullptr;
     const FloatVector p(static_cast<float>(scenePoint.X), static_cast<float>(scenePoint.Y));
     for (const SceneObjectPtrT& object : m_Scene->GetChilds())
-        if (!IsInputSkipped(*object) && object->IsContains(p))
+        if (!IsInputSkipped(*object) && !object->IsBeyondFarLimit(p) && object->IsContains(p))
             return object.get();
     for (const SceneObjectPtrT& area : m_Scene->GetAreas())
         if (!area->ReadObjectFlag(CBaseSceneObject::ObjectFlagDisable) && area->IsContains(p))

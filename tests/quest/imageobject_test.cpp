@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 #include "core/timemanager.h"
 #include "graphics/texturemanager.h"
 #include "quest/clipobject.h"
 #include "tests/core/logcapture.h"
 #include "tests/graphics/rendertestsupport.h"
+#include "tests/gui/guitestsupport.h"
 #include "tests/quest/questtest.h"
 
 using namespace qe;
@@ -106,6 +110,65 @@ TEST(ImageObject, TheSameTextureIdKeepsTheSourceSize)
     image->SetTexture(bw::core::CTextureManager::Instance()->GetItem("red"));
     image->SetTextureId(ObjectId("red"));
     EXPECT_EQ(image->GetSourceSize(), FloatVector(16, 16));
+}
+
+namespace
+{
+// A picture with its own far test in reach, beside the limit it keeps.
+class FarProbe : public CImageObject
+{
+public:
+    using CObject::IsFarFrom;
+};
+
+// Points around the picture, near and far, agree on both tests.
+void ExpectKeptFarLimit(const FarProbe& probe, const char* change)
+{
+    const float offsets[] = {-400, -150, -100, -60, -36, -30, -20, -9, 0, 9, 20, 30, 36, 60, 100, 150, 400};
+    const FloatVector centre = probe.GetPos();
+    for (float dx : offsets)
+        for (float dy : offsets)
+        {
+            const FloatVector pt = centre + FloatVector(dx, dy);
+            EXPECT_EQ(probe.IsBeyondFarLimit(pt), probe.IsFarFrom(pt)) << change << " at " << dx << "," << dy;
+        }
+}
+} // namespace
+
+// The far limit a picture keeps for the scene widget is the one its own test
+// works out, after every way of placing it.
+TEST(ImageObject, TheKeptFarLimitFollowsEveryMoveAndResize)
+{
+    struct Row
+    {
+        const char* change;
+        std::function<void(FarProbe&)> apply;
+    };
+    const auto load = [](const char* xml, bool stateOnly)
+    {
+        return [xml, stateOnly](FarProbe& probe)
+        {
+            const std::unique_ptr<bw::core::CSettings> settings = bwtest::ParseXml(xml);
+            probe.Load(&settings->GetFirstChild(), stateOnly);
+        };
+    };
+    const Row rows[] = {
+        {"placed", [](FarProbe&) {}},
+        {"moved far", [](FarProbe& probe) { probe.SetPos(FloatVector(1e5f, 1e5f)); }},
+        {"resized", [](FarProbe& probe) { probe.SetSize(FloatVector(200, 10)); }},
+        {"loaded", load("<object type='image' id='a' offset='2e5 -3e5' size='50 70'/>", false)},
+        {"state loaded", load("<object type='image' id='a' offset='2e5 -3e5' object_flags='32'/>", true)},
+    };
+    for (const Row& row : rows)
+    {
+        FarProbe probe;
+        probe.SetPos(FloatVector(20, 20));
+        probe.SetSize(FloatVector(16, 16));
+        row.apply(probe);
+        ExpectKeptFarLimit(probe, row.change);
+        const FarProbe copy(probe);
+        ExpectKeptFarLimit(copy, row.change);
+    }
 }
 
 typedef questtest::DrawTest ImageDrawTest;

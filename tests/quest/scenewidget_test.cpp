@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/messagebox.h"
 #include "gui/cursor.h"
 #include "gui/widgetfactory.h"
@@ -105,6 +107,49 @@ TEST_F(SceneWidgetTest, HitsGoFrontToBackAndSkipWhatTakesNoInput)
             const int flag = flags.at(change.substr(change.find(' ') + 1));
             m_Scene.hall->FindObjectById(ObjectId(id.c_str()), true, true)->RaiseObjectFlag(flag);
         }
+        EXPECT_EQ(HitAt(row.x, row.y), row.hit) << row.change << " at " << row.x << "," << row.y;
+    }
+}
+
+// The widget passes far pictures by a far limit each keeps: every way of
+// moving or resizing one keeps it, so the picture is hit where it now is.
+TEST_F(SceneWidgetTest, APictureMovedResizedOrLoadedIsHitWhereItNowIs)
+{
+    struct Row
+    {
+        const char* change;
+        std::function<void(CBaseSceneObject&)> apply;
+        int x, y;
+        const char* hit;
+    };
+    const auto load = [](const char* xml, bool stateOnly)
+    {
+        return [xml, stateOnly](CBaseSceneObject& front)
+        {
+            const std::unique_ptr<bw::core::CSettings> settings = bwtest::ParseXml(xml);
+            front.Load(&settings->GetFirstChild(), stateOnly);
+        };
+    };
+    // front is 16 x 16 at (20, 20); (38, 20) and (4, 56) hit nothing.
+    const Row rows[] = {
+        {"none", [](CBaseSceneObject&) {}, 38, 20, ""},
+        {"none", [](CBaseSceneObject&) {}, 4, 56, ""},
+        {"resized", [](CBaseSceneObject& front) { front.SetSize(FloatVector(40, 40)); }, 38, 20, "front"},
+        {"moved", [](CBaseSceneObject& front) { front.SetPos(FloatVector(8, 52)); }, 4, 56, "front"},
+        {"moved", [](CBaseSceneObject& front) { front.SetPos(FloatVector(8, 52)); }, 20, 20, "back"},
+        {"loaded",
+         load("<object type='image' id='front' offset='20 20' size='40 40' image_id='red'/>", false), 38, 20,
+         "front"},
+        {"loaded state", load("<object type='image' id='front' offset='8 52' object_flags='32'/>", true), 4,
+         56, "front"},
+    };
+    for (const Row& row : rows)
+    {
+        m_Scene.Build();
+        m_Widget->SetScene(m_Scene.hall.get());
+        CBaseSceneObject* front = m_Scene.hall->FindObjectById(ObjectId("front"), true, true);
+        ASSERT_NE(front, nullptr);
+        row.apply(*front);
         EXPECT_EQ(HitAt(row.x, row.y), row.hit) << row.change << " at " << row.x << "," << row.y;
     }
 }
