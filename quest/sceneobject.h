@@ -63,7 +63,7 @@ int GetTreeNodeHandle(const CTreeNode* node);
 // The living node of a handle; null for 0 and for any other number.
 CTreeNode* FindTreeNodeByHandle(int handle);
 
-class alignas(64) CBaseSceneObject : public CTreeNode
+class CBaseSceneObject : public CTreeNode
 {
 public:
     enum Flags
@@ -196,9 +196,9 @@ private:
     CSceneGroup* m_ParentGroup;
 
 protected:
-    // The placement of a picture or clip (unused by other kinds): with the
-    // flags, the group and the far limit it fills the object's first cache
-    // line, all that the hit test of a far point reads.
+    // The placement of a picture or clip (unused by other kinds), the angle
+    // and the far limit last: the test of a far point reads the first 64
+    // bytes of an object.
     FloatVector m_SourceSize;
     FloatVector m_Position;
     FloatVector m_Size;
