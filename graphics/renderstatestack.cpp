@@ -301,6 +301,13 @@ void CRenderStateStack::CommitOffsetLevels()
     std::copy(row, row + 3, m_Matrices.Top().m + 6);
 }
 
+int CRenderStateStack::MeasureOffsetRoom() const
+{
+    const int deepest = std::max(
+        {m_Matrices.Depth(), m_Colors.Depth(), m_BlendModes.Depth(), m_Shaders.Depth(), m_Clips.Depth()});
+    return CStateLevels<FloatMatrix>::Capacity - deepest;
+}
+
 void CRenderStateStack::IntersectClipPoly(const misc::Poly4& poly)
 {
     CommitOffsets();

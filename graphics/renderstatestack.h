@@ -167,10 +167,11 @@ public:
         m_BlendModes.Pop(0);
         ++m_Changes;
     }
-    // Push then ApplyMatrix of the translation (x, y), the copy of the levels
+    // Push then ApplyMatrix of the translation by offset, the copy of the levels
     // put off; false, with nothing done, when the stacks are too deep for it
     // (the caller pushes and applies instead).
-    inline bool PushOffset(float x, float y);
+    inline bool PushOffset(const misc::Vector<float>& offset);
+    bool PushOffset(float x, float y) { return PushOffset(misc::Vector<float>(x, y)); }
     // Pops the level of the last PushOffset (a plain Pop once it was made real).
     inline void PopOffset();
 
@@ -321,6 +322,8 @@ private:
             CommitOffsetLevels();
     }
     void CommitOffsetLevels();
+    // How many offset pushes fit above the deepest of the stacks.
+    int MeasureOffsetRoom() const;
     // row 6..8 of top := (x, y, 1) x top, the sums ApplyMatrix makes for a translation.
     static void Translate(misc::FloatMatrix& top, float x, float y)
     {
@@ -340,14 +343,14 @@ private:
     void ClassifyMovedWindowTransform()
     {
         const misc::FloatMatrix& w = m_WindowTransform;
-        unsigned bits = (m_Window & (WindowLinearAxisAligned | WindowLinearUnit)) | WindowKnown;
-        if ((bits & WindowLinearAxisAligned) && Bits(w.m[8]) == 0x3F800000u)
-        {
-            bits |= WindowAxisAligned;
-            if (bits & WindowLinearUnit)
-                bits |= WindowTranslation | (w.m[6] == 0 && w.m[7] == 0 ? WindowIdentity : 0);
-        }
-        m_Window = static_cast<uint8_t>(bits);
+        const unsigned linear = m_Window & (WindowLinearAxisAligned | WindowLinearUnit);
+        // The first two rows' bits that hold of the whole matrix.
+        const unsigned whole = Bits(w.m[8]) == 0x3F800000u ? linear : 0;
+        const unsigned moves = whole == (WindowLinearAxisAligned | WindowLinearUnit) ? WindowTranslation : 0;
+        // Both offsets 0 (+0 or -0): no bit set but the sign's.
+        const unsigned still = moves && ((Bits(w.m[6]) | Bits(w.m[7])) << 1) == 0 ? WindowIdentity : 0;
+        m_Window = static_cast<uint8_t>(
+            linear | WindowKnown | (whole & WindowLinearAxisAligned ? WindowAxisAligned : 0) | moves | still);
     }
     // The bits of one entry.
     static uint32_t Bits(const float& value)
@@ -393,26 +396,22 @@ private:
     bool m_SourceToWindowIsIdentity;
     // The offset pushes waiting, outermost first.
     int m_OffsetCount = 0;
+    // MeasureOffsetRoom at the first of them.
+    int m_OffsetRoom = 0;
     OffsetLevel m_Offsets[CStateLevels<misc::FloatMatrix>::Capacity];
     // Output of ClipTriangles before it replaces the input.
     static constexpr unsigned ScratchSize = 1024;
     RenderVertex m_Scratch[ScratchSize];
 };
 
-inline bool CRenderStateStack::PushOffset(float x, float y)
+inline bool CRenderStateStack::PushOffset(const misc::Vector<float>& offset)
 {
-    // The pushes, when made real, must all fit, as plain ones would have:
-    // under half the capacity each, they do; else each is measured.
-    constexpr int capacity = CStateLevels<misc::FloatMatrix>::Capacity;
-    static_assert((capacity / 2 & (capacity / 2 - 1)) == 0,
-                  "an or of depths under a power of two stays under it");
-    const int room = capacity - m_OffsetCount;
-    const unsigned depths =
-        static_cast<unsigned>(m_Matrices.Depth() | m_Colors.Depth() | m_BlendModes.Depth() |
-                              m_Shaders.Depth() | m_Clips.Depth() | m_OffsetCount);
-    if (__builtin_expect(depths >= capacity / 2, false) &&
-        (m_Matrices.Depth() >= room || m_Colors.Depth() >= room || m_BlendModes.Depth() >= room ||
-         m_Shaders.Depth() >= room || m_Clips.Depth() >= room))
+    // The pushes, when made real, must all fit, as plain ones would have.
+    // The depths change only once the waiting pushes are made real, so their
+    // room is measured at the first of them.
+    if (m_OffsetCount == 0)
+        m_OffsetRoom = MeasureOffsetRoom();
+    if (__builtin_expect(m_OffsetCount >= m_OffsetRoom, false))
         return false;
     // Without a source-to-window scale the window transform is the top
     // matrix: made known here, it follows the last row, the one that moves.
@@ -424,7 +423,8 @@ inline bool CRenderStateStack::PushOffset(float x, float y)
     level.row[1] = top.m[7];
     level.row[2] = top.m[8];
     level.window = m_Window;
-    Translate(top, x, y);
+    // Read after the calls above: nothing to keep across them.
+    Translate(top, offset.X, offset.Y);
     ++m_Changes;
     if (m_SourceToWindowIsIdentity)
     {

@@ -528,7 +528,7 @@ inline void CBaseWidget::DrawInline(graphics::CRenderer* renderer)
     graphics::CRenderStateStack& stack = *renderer->GetStateStack();
     // A widget that only moves its content takes the offset level, which
     // copies no state unless the drawing changes some.
-    if (m_OffsetDraw && InRange(stack.GetColor()) && stack.PushOffset(m_DrawOffset.X, m_DrawOffset.Y))
+    if (m_OffsetDraw && InRange(stack.GetColor()) && stack.PushOffset(m_DrawOffset))
     {
         TakenLevel<&graphics::CRenderStateStack::PopOffset> level(stack);
         DrawContent(renderer);

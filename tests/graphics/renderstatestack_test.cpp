@@ -477,6 +477,9 @@ TEST(StateStackOffsetTest, AnOffsetLevelShowsWhatAPushAndATranslationShow)
         std::string(40, 'o') + std::string(40, 'p'), // past the depth
         std::string(29, 'P') + "oooxooppppp" + "QQQQQQ",    // offsets reaching the depth
         std::string(30, 'o') + "xk" + std::string(30, 'p'), // a change deep down
+        // offsets made real halfway, then more of them than fit above
+        std::string(10, 'o') + "k" + std::string(25, 'o') + "x" + std::string(35, 'p'),
+        "oooppp" + std::string(20, 'P') + std::string(15, 'o') + "k" + std::string(15, 'p'), // deeper later
     };
     for (const std::string& script : scripts)
     {

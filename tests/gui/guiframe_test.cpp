@@ -218,6 +218,66 @@ TEST_F(GuiFrameTest, ChangesOfTintClipRotationAndEffectsShowInTheNextFrame)
     }
 }
 
+// A group and a square that only move their content, inside a turned or
+// clipped widget or under a scaled design area: the square lands where its
+// offsets moved through the transform around them put it, and the clip cuts it.
+TEST_F(GuiFrameTest, MovedWidgetsLandUnderATurnAClipAndAScaleWhereTheirOffsetsPutThem)
+{
+    const float kQuarter = 1.5707964f;
+    const struct
+    {
+        const char* name;
+        int window, design; // square sizes in pixels
+        bool turned, clipped;
+        Vector<int> inside;               // a window pixel of the square, unless turned
+        std::vector<Vector<int>> outside; // window pixels left black
+    } cases[] = {
+        {"plain", 100, 100, false, false, {65, 55}, {{58, 55}, {71, 55}, {65, 61}, {45, 55}}},
+        {"turned a quarter", 100, 100, true, false, {}, {{65, 55}}},
+        {"clipped", 100, 100, false, true, {63, 55}, {{58, 55}, {66, 55}, {68, 55}}},
+        {"scaled twice", 200, 100, false, false, {130, 110}, {{118, 110}, {142, 110}, {130, 98}, {130, 122}}},
+        {"turned and scaled", 200, 100, true, false, {}, {{130, 110}}},
+        {"clipped and scaled", 200, 100, false, true, {127, 110}, {{118, 110}, {132, 110}, {136, 110}}},
+    };
+    for (const auto& c : cases)
+    {
+        Open(c.window, c.window, c.design, c.design);
+        boost::intrusive_ptr<CBaseWindow> window(new CBaseWindow());
+        window->SetSize(static_cast<float>(c.design), static_cast<float>(c.design));
+        WidgetPtr outer(new CWidget(Identifier(), 0, 0));
+        outer->SetOffset(50, 50);
+        outer->SetSize(15, 15);
+        if (c.turned)
+            outer->SetRotation(bw::misc::MatrixRotation(kQuarter));
+        if (c.clipped)
+            outer->AddFlags(CBaseWidget::FlagClipDraw);
+        window->AddWidget(outer);
+        WidgetPtr group(new CWidget(Identifier(), 0, 0));
+        group->SetOffset(5, 0);
+        outer->AddWidget(group);
+        WidgetPtr square(new SquareWidget(10, Color(0, 0, 255, 255))); // 10..20, 0..10 in outer
+        square->SetOffset(5, 0);
+        group->AddWidget(square);
+        ASSERT_TRUE(m_Renderer->BeginScene());
+        window->Draw(m_Renderer.get());
+        const Frame frame = Present();
+
+        Vector<int> inside = c.inside;
+        if (c.turned)
+        {
+            // The square's centre through the turn and the outer offset.
+            float x, y;
+            (bw::misc::MatrixRotation(kQuarter) * bw::misc::MatrixTranslation(50, 50))
+                .TransformPoint(15, 5, x, y);
+            const int k = c.window / c.design;
+            inside = Vector<int>(static_cast<int>(x) * k, static_cast<int>(y) * k);
+        }
+        EXPECT_EQ(frame.At(inside.X, inside.Y), kBlue) << c.name << " " << inside.X << "," << inside.Y;
+        for (const Vector<int>& p : c.outside)
+            EXPECT_EQ(frame.At(p.X, p.Y), kBlack) << c.name << " " << p.X << "," << p.Y;
+    }
+}
+
 TEST_F(GuiFrameTest, ADeadWidgetIsStillDrawnUntilTheNextUpdate)
 {
     Open(40, 20, 40, 20);
