@@ -97,6 +97,7 @@ protected:
     // the game's and the process's singletons'.
     void NoteTheTimersBeforeTheCalls()
     {
+        m_Noted = true;
         const bw::core::CGroupTimer* root = bw::core::CTimeManager::GetInstance()->GetRootGroup();
         for (const bw::core::CGroupTimer* group : root->GetChildGroups())
             m_Before.insert(group->GetLiveSerial());
@@ -105,9 +106,13 @@ protected:
     }
     // Once the game's have gone with it, and the audio manager's with it (the
     // next test that uses one makes it again), those the calls made go too.
+    // A test that stopped before its calls noted none and made none: the
+    // process's singletons keep theirs.
     void ForgetTheCallsTimers()
     {
         bw::core::CAudioManager::DestroyInstance();
+        if (!m_Noted)
+            return;
         bw::core::CTimeManager* time = bw::core::CTimeManager::GetInstance();
         const std::set<bw::core::CGroupTimer*> groups = time->GetRootGroup()->GetChildGroups();
         for (bw::core::CGroupTimer* group : groups)
@@ -146,6 +151,7 @@ protected:
     bw::diag::message::CMessageBoxRecorder m_Boxes;
     // The serials of the groups and timers in the root before the calls.
     std::set<uint64_t> m_Before;
+    bool m_Noted = false;
 };
 
 TEST_F(GameCallAllTest, EveryCallableTakesEveryKindOfArgumentAtTheMenu)
