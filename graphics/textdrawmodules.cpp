@@ -18,7 +18,7 @@ namespace
 {
 const Color NoColor(0, 0, 0, 0);
 const int UnderlineDrop = 8;
-// Glyph lists are reserved for the whole text up to this many vertices; a
+// Glyph lists are grown for the whole text up to this many vertices; a
 // longer text grows the list as it goes.
 const size_t MaxReservedVertices = size_t(1) << 20;
 
@@ -65,7 +65,7 @@ void WalkModuleNormalRender::Start(CRenderer* renderer, CRenderStateStack* stack
 
 bool WalkModuleNormalRender::OnWalkStart(CTextRender::WalkContext& context)
 {
-    m_Transformed.clear();
+    m_Used = 0;
     const Color& state = m_Stack->GetColor();
     const Color& fontColour = context.font->GetColor();
     m_Colour = Modulate(Modulate(*context.textColor, state), fontColour).ToARGB();
@@ -87,13 +87,24 @@ bool WalkModuleNormalRender::OnLinePlaced(CTextRender::WalkContext& context, int
     return true;
 }
 
+// Room for count more vertices at the end of the list: grown to the text's
+// length x 6 vertices the first time, and as it goes past that when longer.
+RenderVertex* WalkModuleNormalRender::Room(const CTextRender::WalkContext& context, size_t count)
+{
+    if (m_Used + count > m_Vertices.size())
+    {
+        const size_t wanted =
+            std::max(m_Used + count, std::min(size_t(context.length) * 6, MaxReservedVertices));
+        m_Vertices.resize(std::max(wanted, m_Used * 2));
+    }
+    return m_Vertices.data() + m_Used;
+}
+
 // Glyphs without a cell (space, newline) would be quads of no area.
 bool WalkModuleNormalRender::OnChar(CTextRender::WalkContext& context, const CTextRender::CharInfo& info)
 {
     if (!m_Texture || info.glyph->Width == 0)
         return true;
-    if (m_Transformed.empty())
-        m_Transformed.reserve(std::min(size_t(context.length) * 6, MaxReservedVertices));
     const FontGlyph& glyph = *info.glyph;
     const misc::Rect<int>& box = *context.box;
     const float left =
@@ -109,26 +120,25 @@ bool WalkModuleNormalRender::OnChar(CTextRender::WalkContext& context, const CTe
         return true;
     if (outcome == ClipOutcome::Whole)
     {
-        RenderVertex placed[6];
-        GlyphQuad(w.x1, w.y1, w.x2, w.y2, colour, glyph, placed);
-        m_Transformed.insert(m_Transformed.end(), placed, placed + 6);
+        GlyphQuad(w.x1, w.y1, w.x2, w.y2, colour, glyph, Room(context, 6));
+        m_Used += 6;
         return true;
     }
-    // Placed straight into the buffer the quad is transformed and clipped in,
-    // with room for the most clipping can make of it.
-    RenderVertex quad[CRenderer::VertexBufferSize];
+    // Placed straight into the list where it is transformed and clipped, with
+    // room for the most clipping can make of it.
+    RenderVertex* quad = Room(context, CRenderer::VertexBufferSize);
     GlyphQuad(left, top, right, bottom, colour, glyph, quad);
     unsigned count = 6;
     m_Stack->TransformVertices(quad, count, /*noClip=*/false, /*skipOffscreenTest=*/true,
                                CRenderer::VertexBufferSize);
     if (count >= 3)
-        m_Transformed.insert(m_Transformed.end(), quad, quad + count);
+        m_Used += count;
     return true;
 }
 
 bool WalkModuleNormalRender::OnWalkEnd(CTextRender::WalkContext&)
 {
-    if (!m_Transformed.empty())
+    if (m_Used != 0)
         SubmitGlyphs();
     return true;
 }
@@ -141,8 +151,7 @@ void WalkModuleNormalRender::SubmitGlyphs()
     m_Batch->SetPixelShader(shader ? shader->GetDeviceShader() : nullptr);
     m_Batch->SetBlendMode(m_Stack->GetBlendMode());
     m_Batch->SetTexture(0, m_Texture);
-    m_Batch->AddVertices(D3DPT_TRIANGLELIST, m_Transformed.data(),
-                         static_cast<unsigned>(m_Transformed.size()));
+    m_Batch->AddVertices(D3DPT_TRIANGLELIST, m_Vertices.data(), static_cast<unsigned>(m_Used));
 }
 
 bool WalkModuleSelectionRender::OnWalkStart(CTextRender::WalkContext&)

@@ -120,10 +120,14 @@ void CTextRender::AddModule(WalkModule* module)
 CTextRender::LineMeasure CTextRender::MeasureLine(uint32_t from, uint32_t to)
 {
     const CFont& font = *m_Context.font;
+    const FontData* data = font.GetData();
     const wchar_t* text = m_Context.text;
     const bool wrap = (m_Context.flags & TextFlagWordWrap) != 0;
     const int symbolGap = font.GetSymbolGap();
-    m_Measured.clear();
+    const int boxWidth = m_Context.box->Width;
+    // Kept as long as the longest line yet, so that it seldom grows.
+    MeasuredChar* measured = m_Measured.data();
+    size_t room = m_Measured.size();
     int sum = 0, whitespace = 0;
     uint16_t previous = 0;
     for (uint32_t i = from; i < to; previous = static_cast<uint16_t>(text[i]), ++i)
@@ -131,30 +135,33 @@ CTextRender::LineMeasure CTextRender::MeasureLine(uint32_t from, uint32_t to)
         const wchar_t c = text[i];
         if (c == Newline)
             return LineMeasure{1, sum, i - from + 1, whitespace + 1};
-        const FontGlyph* glyph = font.FindGlyph(static_cast<uint16_t>(c));
+        if (__builtin_expect(i - from == room, false))
+        {
+            m_Measured.resize(std::max<size_t>(64, room * 2));
+            measured = m_Measured.data();
+            room = m_Measured.size();
+        }
+        const FontGlyph* glyph = data ? data->FindGlyph(static_cast<uint16_t>(c)) : nullptr;
         const bool space = IsWhitespace(c);
-        const int kerning = glyph ? font.GetKerning(*glyph, previous) : 0;
-        // Written field by field: a copy of a fresh whole would wait on the
-        // stores it was just made of.
-        MeasuredChar& measured = m_Measured.emplace_back();
-        measured.glyph = glyph;
-        measured.kerning = kerning;
-        measured.widthBefore = sum;
-        measured.whitespace = space;
+        const int kerning = glyph ? data->GetKerning(*glyph, previous) : 0;
+        measured[i - from].glyph = glyph;
+        measured[i - from].kerning = kerning;
+        measured[i - from].widthBefore = sum;
+        measured[i - from].whitespace = space;
         if (!glyph)
             continue;
         sum = ClampCoordinate(static_cast<long long>(sum) +
                               ClampCoordinate(static_cast<long long>(kerning) + glyph->Advance + symbolGap));
         if (space)
             ++whitespace;
-        if (!wrap || sum < m_Context.box->Width)
+        if (!wrap || sum < boxWidth)
             continue;
         // The line's first character is never a break: a line holds at
         // least one character. Broken at whitespace, the line is as wide as
         // what stands before it.
         for (uint32_t q = i; q > from; --q)
-            if (m_Measured[q - from].whitespace)
-                return LineMeasure{1, m_Measured[q - from].widthBefore, q - from + 1, whitespace};
+            if (measured[q - from].whitespace)
+                return LineMeasure{1, measured[q - from].widthBefore, q - from + 1, whitespace};
         return LineMeasure{1, sum, i - from + 1, whitespace};
     }
     return LineMeasure{2, sum, to - from, whitespace + 1};

@@ -183,7 +183,8 @@ private:
     int CountLines();
 
     WalkContext m_Context;
-    // The characters of the line last measured, from its first one.
+    // The characters of the line last measured, from its first one; as long
+    // as the longest line measured yet.
     std::vector<MeasuredChar> m_Measured;
     // The operation's box with every field within the pen's range.
     misc::Rect<int> m_Box;

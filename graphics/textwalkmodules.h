@@ -27,14 +27,17 @@ public:
     bool OnWalkEnd(CTextRender::WalkContext& context) override;
 
 private:
+    RenderVertex* Room(const CTextRender::WalkContext& context, size_t count);
     void SubmitGlyphs();
 
     CRenderBatch* m_Batch = nullptr;
     CRenderStateStack* m_Stack = nullptr;
     CRenderer* m_Renderer = nullptr;
     IDirect3DTexture9* m_Texture = nullptr;
-    // The glyphs in window pixels, clipped; kept from call to call.
-    std::vector<RenderVertex> m_Transformed;
+    // The glyphs in window pixels, clipped: the first m_Used of the list,
+    // which keeps its length from call to call.
+    std::vector<RenderVertex> m_Vertices;
+    size_t m_Used = 0;
     uint32_t m_Colour = 0;
     uint32_t m_SelectedColour = 0;
 };
