@@ -87,24 +87,21 @@ bool WalkModuleNormalRender::OnLinePlaced(CTextRender::WalkContext& context, int
     return true;
 }
 
-// Room for count more vertices at the end of the list: grown to the text's
-// length x 6 vertices the first time, and as it goes past that when longer.
-RenderVertex* WalkModuleNormalRender::Room(const CTextRender::WalkContext& context, size_t count)
+// The list grown to the text's length x 6 vertices the first time, and past
+// that as it goes when the text is longer.
+__attribute__((noinline)) void WalkModuleNormalRender::Grow(const CTextRender::WalkContext& context,
+                                                            size_t count)
 {
-    if (m_Used + count > m_Vertices.size())
-    {
-        const size_t wanted =
-            std::max(m_Used + count, std::min(size_t(context.length) * 6, MaxReservedVertices));
-        m_Vertices.resize(std::max(wanted, m_Used * 2));
-    }
-    return m_Vertices.data() + m_Used;
+    const size_t wanted = std::max(m_Used + count, std::min(size_t(context.length) * 6, MaxReservedVertices));
+    m_Vertices.resize(std::max(wanted, m_Used * 2));
 }
 
 // Glyphs without a cell (space, newline) would be quads of no area.
-bool WalkModuleNormalRender::OnChar(CTextRender::WalkContext& context, const CTextRender::CharInfo& info)
+inline void WalkModuleNormalRender::PlaceGlyph(const CTextRender::WalkContext& context,
+                                               const CTextRender::CharInfo& info)
 {
-    if (!m_Texture || info.glyph->Width == 0)
-        return true;
+    if (info.glyph->Width == 0)
+        return;
     const FontGlyph& glyph = *info.glyph;
     const misc::Rect<int>& box = *context.box;
     const float left =
@@ -117,12 +114,12 @@ bool WalkModuleNormalRender::OnChar(CTextRender::WalkContext& context, const CTe
     WindowRectangle w;
     const ClipOutcome outcome = m_Stack->PlaceRectangle(left, top, right, bottom, &w);
     if (outcome == ClipOutcome::Nothing)
-        return true;
+        return;
     if (outcome == ClipOutcome::Whole)
     {
         GlyphQuad(w.x1, w.y1, w.x2, w.y2, colour, glyph, Room(context, 6));
         m_Used += 6;
-        return true;
+        return;
     }
     // Placed straight into the list where it is transformed and clipped, with
     // room for the most clipping can make of it.
@@ -133,6 +130,21 @@ bool WalkModuleNormalRender::OnChar(CTextRender::WalkContext& context, const CTe
                                CRenderer::VertexBufferSize);
     if (count >= 3)
         m_Used += count;
+}
+
+bool WalkModuleNormalRender::OnChar(CTextRender::WalkContext& context, const CTextRender::CharInfo& info)
+{
+    if (m_Texture)
+        PlaceGlyph(context, info);
+    return true;
+}
+
+bool WalkModuleNormalRender::OnChars(CTextRender::WalkContext& context, const CTextRender::CharInfo* chars,
+                                     unsigned count)
+{
+    if (m_Texture)
+        for (unsigned i = 0; i < count; ++i)
+            PlaceGlyph(context, chars[i]);
     return true;
 }
 

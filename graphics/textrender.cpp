@@ -242,35 +242,49 @@ bool CTextRender::WalkLine(int line, uint32_t start, const LineMeasure& measure,
         return true;
 
     // The glyphs and kerning come from the measuring of this line; only a
-    // newline, which measuring stops at, is looked at here.
+    // newline, which measuring stops at, is looked at here. A walk of one
+    // module gets the line's characters at once.
     static const FontGlyph NoGlyph = FontGlyph();
     const bool justify = (flags & TextAlignJustify) != 0;
+    const bool oneModule = m_ActiveCount == 1;
+    if (oneModule && m_LineChars.size() < measure.length)
+        m_LineChars.resize(measure.length);
+    CharInfo* const lineChars = m_LineChars.data();
+    unsigned placed = 0;
+    const wchar_t* const text = m_Context.text;
+    const MeasuredChar* const measuredChars = m_Measured.data();
+    const int symbolGap = font.GetSymbolGap();
     int pen = x;
     for (uint32_t at = start; at < start + measure.length; ++at)
     {
-        const wchar_t c = m_Context.text[at];
+        const wchar_t c = text[at];
+        CharInfo info;
         if (c == Newline)
         {
             const FontGlyph* newlineGlyph = font.FindGlyph(static_cast<uint16_t>(Newline));
-            const CharInfo info = {static_cast<uint16_t>(c), static_cast<int32_t>(at), pen, y,
-                                   newlineGlyph ? newlineGlyph : &NoGlyph};
-            if (!ReportChar(info))
+            info = {static_cast<uint16_t>(c), static_cast<int32_t>(at), pen, y,
+                    newlineGlyph ? newlineGlyph : &NoGlyph};
+            if (oneModule)
+                lineChars[placed++] = info;
+            else if (!ReportChar(info))
                 return false;
             continue;
         }
-        const MeasuredChar& measured = m_Measured[at - start];
+        const MeasuredChar& measured = measuredChars[at - start];
         if (const FontGlyph* glyph = measured.glyph)
         {
             pen = ClampCoordinate(static_cast<long long>(pen) + measured.kerning);
-            const CharInfo info = {static_cast<uint16_t>(c), static_cast<int32_t>(at), pen, y, glyph};
-            if (!ReportChar(info))
+            info = {static_cast<uint16_t>(c), static_cast<int32_t>(at), pen, y, glyph};
+            if (oneModule)
+                lineChars[placed++] = info;
+            else if (!ReportChar(info))
                 return false;
-            pen = ClampCoordinate(static_cast<long long>(pen) + glyph->Advance + font.GetSymbolGap());
+            pen = ClampCoordinate(static_cast<long long>(pen) + glyph->Advance + symbolGap);
         }
         if (justify && measured.whitespace)
             pen = ClampCoordinate(static_cast<long long>(pen) + gap);
     }
-    return true;
+    return !oneModule || m_Active[0]->OnChars(m_Context, lineChars, placed);
 }
 
 bool CTextRender::AnyWantsChars(int y)

@@ -92,6 +92,15 @@ public:
             return true;
         }
         virtual bool OnChar(WalkContext&, const CharInfo&) { return true; }
+        // The characters of one line in order, given at once to a walk's
+        // only module: OnChar for each until one answers false.
+        virtual bool OnChars(WalkContext& context, const CharInfo* chars, unsigned count)
+        {
+            for (unsigned i = 0; i < count; ++i)
+                if (!OnChar(context, chars[i]))
+                    return false;
+            return true;
+        }
         // Its result is not used.
         virtual bool OnWalkEnd(WalkContext&) { return true; }
         // Whether OnChar has anything to do on the line whose top is y: the
@@ -186,6 +195,8 @@ private:
     // The characters of the line last measured, from its first one; as long
     // as the longest line measured yet.
     std::vector<MeasuredChar> m_Measured;
+    // The placed characters of the line, while one module walks.
+    std::vector<CharInfo> m_LineChars;
     // The operation's box with every field within the pen's range.
     misc::Rect<int> m_Box;
     std::unique_ptr<Modules> m_Modules;

@@ -24,10 +24,20 @@ public:
     bool OnWalkStart(CTextRender::WalkContext& context) override;
     bool OnLinePlaced(CTextRender::WalkContext& context, int line, int y, int x, int width) override;
     bool OnChar(CTextRender::WalkContext& context, const CTextRender::CharInfo& info) override;
+    bool OnChars(CTextRender::WalkContext& context, const CTextRender::CharInfo* chars,
+                 unsigned count) override;
     bool OnWalkEnd(CTextRender::WalkContext& context) override;
 
 private:
-    RenderVertex* Room(const CTextRender::WalkContext& context, size_t count);
+    void PlaceGlyph(const CTextRender::WalkContext& context, const CTextRender::CharInfo& info);
+    // Room for count more vertices at the end of the list.
+    RenderVertex* Room(const CTextRender::WalkContext& context, size_t count)
+    {
+        if (__builtin_expect(m_Used + count > m_Vertices.size(), false))
+            Grow(context, count);
+        return m_Vertices.data() + m_Used;
+    }
+    void Grow(const CTextRender::WalkContext& context, size_t count);
     void SubmitGlyphs();
 
     CRenderBatch* m_Batch = nullptr;
