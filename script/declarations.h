@@ -211,10 +211,15 @@ public:
     // CallIfFits without the look through the object's table of virtuals:
     // what a dispatcher that found the overload by its arity calls.
     typedef int (*FitCallFn)(const GenericFunction& function, CallContext& call);
+    // The function's own entry for a call that its name's dispatcher found it
+    // for by the count of arguments (set is the name's overload set):
+    // matched, guarded and called in one piece.
+    typedef int (*ArityEntryFn)(lua_State* L, const void* set, const GenericFunction& function);
     GenericFunction(const char* name, MatcherFn matcher, SignatureFn signature, PolicyList* policies,
-                    int parameters, SlotEntry entry = nullptr, FitCallFn callIfFits = &VirtualCallIfFits)
+                    int parameters, SlotEntry entry = nullptr, FitCallFn callIfFits = &VirtualCallIfFits,
+                    ArityEntryFn arityEntry = nullptr)
         : DeclaratedClass(name), m_Matcher(matcher), m_Signature(signature), m_Policies(policies),
-          m_ParameterCount(parameters), m_Entry(entry), m_CallIfFits(callIfFits)
+          m_ParameterCount(parameters), m_Entry(entry), m_CallIfFits(callIfFits), m_ArityEntry(arityEntry)
     {
     }
     // Reads the arguments, calls and pushes the result, the policies around
@@ -237,6 +242,8 @@ public:
     // Times the engine function was reached (its arguments read).
     mutable uint64_t m_Calls = 0;
     FitCallFn m_CallIfFits;
+    // Null for none (a function with policies).
+    ArityEntryFn m_ArityEntry;
 
 private:
     static int VirtualCallIfFits(const GenericFunction& function, CallContext& call)

@@ -197,9 +197,17 @@ template <class... A> struct Params
     template <size_t... I>
     static bool Read(lua_State* L, int first, Holders& holders, std::index_sequence<I...>)
     {
-        (void)holders;
         return lua_gettop(L) - first + 1 == Count &&
-               ((Arg<A>::Read(L, first + static_cast<int>(I), std::get<I>(holders)) < ScoreUnusable) && ... &&
+               ReadCounted(L, first, holders, std::index_sequence<I...>());
+    }
+    // The same when the count of arguments is known to be Count.
+    template <size_t... I>
+    static bool ReadCounted(lua_State* L, int first, Holders& holders, std::index_sequence<I...>)
+    {
+        (void)L;
+        (void)first;
+        (void)holders;
+        return ((Arg<A>::Read(L, first + static_cast<int>(I), std::get<I>(holders)) < ScoreUnusable) && ... &&
                 true);
     }
 
@@ -309,51 +317,72 @@ public:
     typedef typename Callable<F>::Result R;
     FunctionAdapter(const char* name, F f, i::PolicyList* policies)
         : GenericFunction(name, &Params<A...>::Match, &Params<A...>::Signature, policies, sizeof...(A),
-                          policies ? nullptr : &Entry, &FitCall),
+                          policies ? nullptr : &Entry, &FitCall, policies ? nullptr : &OfArity),
           m_Function(f)
     {
     }
     // The single overload's road, called from its name's entry slot with the
     // overload set: matched and called in one piece. Once the name has other
-    // overloads, and for arguments that do not fit (reported there), the
-    // set's dispatcher takes the call. A set only grows: while it holds one
-    // function, that is the one whose entry the slot calls. A function with
-    // policies has none.
-    // Arguments read in one look are read as they are matched.
+    // overloads the set's dispatcher takes the call. A set only grows: while
+    // it holds one function, that is the one whose entry the slot calls. A
+    // function with policies has none.
     static int Entry(lua_State* L, const void* data)
     {
         const CHost::OverloadSet* set = static_cast<const CHost::OverloadSet*>(data);
         const FunctionAdapter* self = static_cast<const FunctionAdapter*>(set->single);
-        int results;
-        if constexpr (Params<A...>::ReadsAtOnce)
-        {
-            typename Params<A...>::Holders holders;
-            if (!self || !Params<A...>::Read(L, 1, holders, std::index_sequence_for<A...>()))
-                return i::DispatchOverloads(L, set);
-            results = set->host->Guard(L,
-                                       [self, &holders](CHost& host, lua_State* state)
-                                       {
-                                           CallContext call(host, state, nullptr, 0);
-                                           return self->RunRead(call, holders);
-                                       });
-        }
-        else
-        {
-            if (!self || Params<A...>::Match(L, 1, 0, true) >= ScoreUnusable)
-                return i::DispatchOverloads(L, set);
-            results = set->host->Guard(L,
-                                       [self](CHost& host, lua_State* state)
-                                       {
-                                           CallContext call(host, state, nullptr, 0);
-                                           return self->Run(call, nullptr);
-                                       });
-        }
-        return results < 0 ? lua_error(L) : results;
+        if (!self)
+            return i::DispatchOverloads(L, set);
+        return Enter<false>(L, set, *self);
+    }
+    // The same road for the one overload that takes the arguments' count.
+    static int OfArity(lua_State* L, const void* data, const GenericFunction& function)
+    {
+        return Enter<true>(L, static_cast<const CHost::OverloadSet*>(data),
+                           static_cast<const FunctionAdapter&>(function));
     }
     int Call(CallContext& call) const override { return Run(call, m_Policies); }
     int CallIfFits(CallContext& call) const override { return FitCall(*this, call); }
 
 private:
+    // Arguments read in one look are read as they are matched; arguments
+    // that do not fit go to the set's choice among all its overloads, which
+    // reports them. Counted: the arguments are known to be as many as the
+    // parameters.
+    template <bool Counted>
+    __attribute__((always_inline)) static int Enter(lua_State* L, const CHost::OverloadSet* set,
+                                                    const FunctionAdapter& self)
+    {
+        int results;
+        if constexpr (Params<A...>::ReadsAtOnce)
+        {
+            typename Params<A...>::Holders holders;
+            const bool read = Counted
+                                  ? Params<A...>::ReadCounted(L, 1, holders, std::index_sequence_for<A...>())
+                                  : Params<A...>::Read(L, 1, holders, std::index_sequence_for<A...>());
+            if (!read)
+                return i::ChooseOverload(L, set);
+            results = set->host->Guard(L,
+                                       [&self, &holders](CHost& host, lua_State* state)
+                                       {
+                                           CallContext call(host, state, nullptr, 0);
+                                           return self.RunRead(call, holders);
+                                       });
+        }
+        else
+        {
+            const int score =
+                Counted ? Params<A...>::MatchTypes(L, 1, true) : Params<A...>::Match(L, 1, 0, true);
+            if (score >= ScoreUnusable)
+                return i::ChooseOverload(L, set);
+            results = set->host->Guard(L,
+                                       [&self](CHost& host, lua_State* state)
+                                       {
+                                           CallContext call(host, state, nullptr, 0);
+                                           return self.Run(call, nullptr);
+                                       });
+        }
+        return results < 0 ? lua_error(L) : results;
+    }
     static int FitCall(const GenericFunction& function, CallContext& call)
     {
         const FunctionAdapter& self = static_cast<const FunctionAdapter&>(function);

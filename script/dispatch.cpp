@@ -350,11 +350,33 @@ int OperatorBody(CHost& host, lua_State* L)
 } // namespace
 
 // The overload set carries its host: no look-up of the host per call.
+namespace
+{
+__attribute__((noinline)) int DispatchGuarded(lua_State* L, const CHost::OverloadSet* set)
+{
+    int results = set->host->Guard(L, [set](CHost& host, lua_State* state)
+                                   { return GlobalFunctionBody(host, state, set); });
+    if (results < 0)
+        return lua_error(L);
+    return results;
+}
+} // namespace
+
+// The one overload that takes the arguments' count is entered through its
+// own entry, which guards the call itself.
 int DispatchOverloads(lua_State* L, const void* data)
 {
     const CHost::OverloadSet* set = static_cast<const CHost::OverloadSet*>(data);
+    const CHost::OverloadSet::ArityEntry* only = set->OnlyOfArity(lua_gettop(L));
+    if (only && only->enter)
+        return only->enter(L, set, *only->function);
+    return DispatchGuarded(L, set);
+}
+int ChooseOverload(lua_State* L, const void* data)
+{
+    const CHost::OverloadSet* set = static_cast<const CHost::OverloadSet*>(data);
     int results = set->host->Guard(L, [set](CHost& host, lua_State* state)
-                                   { return GlobalFunctionBody(host, state, set); });
+                                   { return ChooseFunction(host, state, &set->functions); });
     if (results < 0)
         return lua_error(L);
     return results;

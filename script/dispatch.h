@@ -73,6 +73,10 @@ __attribute__((always_inline)) inline int RunGuarded(CallContext& call, const Po
 // Global functions: the overload set's dispatcher, given the set (an entry
 // slot's data), or with the set as upvalue 1.
 int DispatchOverloads(lua_State* L, const void* set);
+// The best of the set's overloads for the arguments, or the report of none,
+// under the host's guard: where a function's own entry found that the
+// arguments do not fit it.
+int ChooseOverload(lua_State* L, const void* set);
 int LuaGlobalFunctionDispatcher(lua_State* L);
 // Method values: upvalue 1 the object's userdata, 2 its look-up entry.
 int LuaMethodCallProxieFunction(lua_State* L);

@@ -992,10 +992,10 @@ void IndexOverloads(CHost::OverloadSet& set)
         ++takers[arity];
     }
     set.single = set.functions.size() == 1 ? set.functions.front() : nullptr;
-    set.byArity.assign(takers.size(), CHost::OverloadSet::ArityEntry{nullptr, nullptr});
+    set.byArity.assign(takers.size(), CHost::OverloadSet::ArityEntry{nullptr, nullptr, nullptr});
     for (i::GenericFunction* f : set.functions)
         if (takers[static_cast<size_t>(f->m_ParameterCount)] == 1)
-            set.byArity[static_cast<size_t>(f->m_ParameterCount)] = {f, f->m_CallIfFits};
+            set.byArity[static_cast<size_t>(f->m_ParameterCount)] = {f, f->m_CallIfFits, f->m_ArityEntry};
 }
 
 // The C function of a name: an entry slot of the set's own (the set is its

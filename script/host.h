@@ -230,6 +230,7 @@ public:
         {
             i::GenericFunction* function;
             i::GenericFunction::FitCallFn callIfFits;
+            i::GenericFunction::ArityEntryFn enter;
         };
         std::vector<ArityEntry> byArity;
         // The function while it is the only one, else null.

@@ -224,6 +224,39 @@ TEST_F(CallTest, MismatchListsEveryCandidateAndTheArguments)
               host.errors[0]);
 }
 
+// Pick(int, int) is the only overload of two arguments: arguments that do
+// not fit it are reported with every candidate, and the script goes on.
+TEST_F(CallTest, TheOnlyOverloadOfACountReportsArgumentsThatDoNotFitIt)
+{
+    struct Case
+    {
+        const char* arguments;
+        const char* described;
+    };
+    const Case cases[] = {
+        {"{}, 2", "* table\n* number\n"},
+        {"'x', 2", "* string\n* number\n"},
+        {"1, nil", "* number\n* lua type: nil\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.arguments);
+        host.errors.clear();
+        EXPECT_EQ("", host.Run(std::string("r = t.Pick(") + c.arguments + "); after = 2"));
+        EXPECT_EQ("2", host.Eval("after"));
+        EXPECT_EQ("nil", host.Eval("r"));
+        ASSERT_EQ(1u, host.errors.size());
+        EXPECT_EQ(std::string("Can't match function to call t.Pick, candidates are:\n"
+                              "t.Pick(int)\n"
+                              "t.Pick(const char*)\n"
+                              "t.Pick(int, int)\n"
+                              "Parameters are:\n") +
+                      c.described + "Caused by: no one can be used.\n",
+                  host.errors[0]);
+        host.Run("after = nil");
+    }
+}
+
 TEST_F(CallTest, NumbersBecomeIntegersTruncatedAndCutToTheirWidth)
 {
     struct Case
