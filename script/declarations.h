@@ -330,7 +330,8 @@ public:
     // Objects it made, also implicitly for an argument.
     mutable uint64_t m_Calls = 0;
     // For parameters read as they are matched, and no policies: the
-    // constructor's road when it is the only one of its arity; else null.
+    // constructor's road when it is the only one of its arity, called with
+    // as many arguments as it has parameters; else null.
     FitConstructFn m_ConstructIfFits = nullptr;
 };
 

@@ -605,16 +605,19 @@ template <class T, class... A> void* CreateNew(CallContext& call)
     return NewFromHolders<T, A...>(holders, std::index_sequence_for<A...>());
 }
 
-// CreateNew for parameters read as they are matched (Params::ReadsAtOnce).
+// CreateNew for parameters read as they are matched (Params::ReadsAtOnce),
+// the arguments known to be as many as the parameters; none builds a
+// temporary.
 template <class T, class... A>
 int ConstructRead(i::GenericClass& cls, CallContext& call, const i::GenericConstructor& constructor)
 {
     typename Params<A...>::Holders holders;
-    if (!Params<A...>::Read(call.L, call.first, holders, std::index_sequence_for<A...>()))
+    if (!Params<A...>::ReadCounted(call.L, call.first, holders, std::index_sequence_for<A...>()))
         return NoMatch;
-    return cls.ConstructWith(call, constructor,
-                             [&holders](CallContext&) -> void*
-                             { return NewFromHolders<T, A...>(holders, std::index_sequence_for<A...>()); });
+    return cls.ConstructWith<Params<A...>::Plain>(
+        call, constructor,
+        [&holders](CallContext&) -> void*
+        { return NewFromHolders<T, A...>(holders, std::index_sequence_for<A...>()); });
 }
 
 // A constructor that a function stands for: it gives a new T (taken over by

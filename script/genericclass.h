@@ -122,8 +122,10 @@ public:
     int ConstructorCallDispatcher(CHost& host, lua_State* L);
     // The constructor c's object, from make(call) (null: none, reported), in
     // a new userdata made first (CreateConstructed): an object is never left
-    // without its owner. The result count.
-    template <class Make> int ConstructWith(CallContext& call, const GenericConstructor& c, Make make);
+    // without its owner. The result count. Plain: the arguments built no
+    // temporary objects.
+    template <bool Plain = false, class Make>
+    int ConstructWith(CallContext& call, const GenericConstructor& c, Make make);
     int MethodCallDispatcher(CallContext& call, const char* name, size_t first, size_t count,
                              const char* className);
     // Runs the unique best operator overload of the first operand's class, else
@@ -236,10 +238,10 @@ private:
     bool m_Sealed = true;
 };
 
-template <class Make>
+template <bool Plain, class Make>
 int GenericClass::ConstructWith(CallContext& call, const GenericConstructor& c, Make make)
 {
-    return RunGuarded<false>(call, nullptr, m_FullName.c_str(),
+    return RunGuarded<Plain>(call, nullptr, m_FullName,
                              [&]()
                              {
                                  if (c.m_Policies && !c.m_Policies->RunBefore(call))
