@@ -295,6 +295,28 @@ GenericClass::GenericClass(const char* name, const ClassKey& key, const ObjectHo
 GenericClass::~GenericClass()
 {
     ReleaseSlots();
+    if (m_ConstructorSlot >= 0)
+        ReleaseEntrySlot(m_ConstructorSlot);
+}
+
+int GenericClass::ConstructFromSlot(lua_State* L, const void* data)
+{
+    const ConstructorSlot* slot = static_cast<const ConstructorSlot*>(data);
+    GenericClass* cls = slot->cls;
+    const int results = slot->host->Guard(L, [cls](CHost& host, lua_State* state)
+                                          { return cls->ConstructorCallDispatcher(host, state); });
+    return results < 0 ? lua_error(L) : results;
+}
+
+lua_CFunction GenericClass::ConstructorFunction(CHost& host, lua_CFunction body)
+{
+    if (m_ConstructorSlot == LookupEntry::SlotUntried)
+    {
+        m_ConstructorData = ConstructorSlot{this, &host};
+        m_ConstructorSlot = AcquireEntrySlot(&ConstructFromSlot, &m_ConstructorData);
+    }
+    return m_ConstructorSlot >= 0 && m_ConstructorData.host == &host ? EntrySlotFunction(m_ConstructorSlot)
+                                                                     : body;
 }
 
 void GenericClass::ReleaseSlots()

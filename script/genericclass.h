@@ -120,6 +120,11 @@ public:
     // Call entry points (dispatch.cpp). The constructors' is the body of the
     // class table's __call closure: the class table is argument 1.
     int ConstructorCallDispatcher(CHost& host, lua_State* L);
+    // The C function of the class table's __call closure in host's state:
+    // an entry slot of the class's own that hands the body the class and the
+    // host, while the pool lasts and the class is host's; else body, which
+    // reads them from the closure and the state.
+    lua_CFunction ConstructorFunction(CHost& host, lua_CFunction body);
     // The constructor c's object, from make(call) (null: none, reported), in
     // a new userdata made first (CreateConstructed): an object is never left
     // without its owner. The result count. Plain: the arguments built no
@@ -219,6 +224,7 @@ private:
     static void PushNameTable(lua_State* L, const std::map<std::string, LookupEntry*>& names);
     // Gives back the entry slots of the look-up entries.
     void ReleaseSlots();
+    static int ConstructFromSlot(lua_State* L, const void* data);
 
     const ClassKey& m_Key;
     ObjectHooks m_Hooks;
@@ -232,6 +238,15 @@ private:
     std::deque<LookupEntry> m_Lookup; // entries of the metatable's name tables
     int m_MetatableRef;
     int m_NamesRef = LUA_NOREF; // the read names: every new object's environment
+    // What the constructors' entry slot hands its entry; the slot is taken
+    // at the first class table made.
+    struct ConstructorSlot
+    {
+        GenericClass* cls;
+        CHost* host;
+    };
+    ConstructorSlot m_ConstructorData{nullptr, nullptr};
+    int m_ConstructorSlot = LookupEntry::SlotUntried;
     bool m_KeepsOwner;
     bool m_Holder = false;
     bool m_Container = false;

@@ -970,7 +970,7 @@ void CHost::CreateClassTable(i::GenericClass* cls, const std::string& name)
         lua_pushstring(L, "__call");
         lua_pushlightuserdata(L, cls);
         lua_pushnil(L);
-        lua_pushcclosure(L, &Entry<&ConstructorBody>, 2);
+        lua_pushcclosure(L, cls->ConstructorFunction(*this, &Entry<&ConstructorBody>), 2);
         lua_rawset(L, -3);
     }
     lua_setmetatable(L, -2);

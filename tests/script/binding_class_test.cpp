@@ -288,9 +288,9 @@ TEST(MethodSlotTest, ValuesBeyondThePoolAreCalledAndCheckedAndAHostGivesItsSlots
             ns.AddFunction(Function("Take", &Take, Adopt(1)));
             host.Declare(ns);
         }
-        EXPECT_EQ(before + 1, i::EntrySlotsInUse()); // t.Take's
+        EXPECT_EQ(before + 2, i::EntrySlotsInUse()); // t.Take's and t.Shape's constructors'
         EXPECT_EQ("", host.Run("a, b = t.Shape(3), t.Shape(4); a.SetId(a.GetId() + b.GetId())"));
-        EXPECT_EQ(before + 3, i::EntrySlotsInUse());
+        EXPECT_EQ(before + 4, i::EntrySlotsInUse());
         EXPECT_EQ("7 4", host.Eval("a.GetId() .. ' ' .. b.GetId()"));
         EXPECT_EQ("", host.Run("c = __const(b); c.SetId(1)\n"
                                "local d = t.Shape(9); local f = d.GetId; t.Take(d); f()"));
@@ -323,6 +323,53 @@ TEST(MethodSlotTest, ValuesBeyondThePoolAreCalledAndCheckedAndAHostGivesItsSlots
     EXPECT_FALSE(taken.empty());
     EXPECT_EQ(2u, g_Taken.size());
     g_Taken.clear();
+}
+
+// A class table's constructors are reached through an entry slot of the
+// class's own while the pool lasts; a table made beyond the pool constructs
+// and reports the same. A host gives the slot back when it goes.
+TEST(MethodSlotTest, ClassTablesBeyondThePoolConstructAndReportTheSame)
+{
+    const size_t before = i::EntrySlotsInUse();
+    std::vector<int> taken;
+    {
+        RecordingHost host;
+        for (int slot; (slot = i::AcquireEntrySlot(&NoEntry, nullptr)) >= 0;)
+            taken.push_back(slot);
+        {
+            Registration scope(host);
+            NamespaceDeclaration& ns = NamespaceDeclaration::Create("t");
+            ns.AddClass(Class<Shape>("Shape").Constructor<int>().Method("GetId", &Shape::GetId));
+            host.Declare(ns);
+        }
+        for (int slot : taken)
+            i::ReleaseEntrySlot(slot);
+        EXPECT_EQ(before, i::EntrySlotsInUse());
+        {
+            Registration scope(host);
+            NamespaceDeclaration& ns = NamespaceDeclaration::Create("u");
+            ns.AddClass(Class<Shape>("Shape").Constructor<int>().Method("GetId", &Shape::GetId));
+            host.Declare(ns);
+        }
+        EXPECT_EQ(before + 1, i::EntrySlotsInUse()); // u.Shape's constructors'
+        for (const char* table : {"t", "u"})
+        {
+            SCOPED_TRACE(table);
+            host.errors.clear();
+            const std::string shape = std::string(table) + ".Shape";
+            EXPECT_EQ("6 " + shape + " owned",
+                      host.Eval(shape + "(6).GetId() .. ' ' .. __get_typeex(" + shape + "(1))"));
+            EXPECT_EQ("nil", host.Eval(shape + "('x')"));
+            ASSERT_EQ(1u, host.errors.size());
+            EXPECT_EQ(
+                "Can't match constructor to create " + shape +
+                    ", candidates are:\nShape(int)\nParameters are:\n* string\nCaused by: no one can be "
+                    "used.",
+                host.errors[0]);
+        }
+    }
+    EXPECT_EQ(before, i::EntrySlotsInUse());
+    EXPECT_FALSE(taken.empty());
 }
 
 TEST_F(ClassTest, ConstObjectsOnlyReadAndPreferTheirOverload)
