@@ -13,7 +13,11 @@ as median [min-max] of the repetitions in the pair's figure, the ratio of the
 medians, what the baseline is (peer or lower bound) and the target, all from
 the pair's declaration in its bench file (bench/benchpairs.h); the single
 benchmarks follow. Each binary's JSON and console output, the table and the
-table as JSON (pairs.json) are written into BUILD/benchmarks/.
+table as JSON (pairs.json) are written into BUILD/benchmarks/. The machine
+line gives how long a cache line takes between two of the drawing cores and
+back (tools/coreroundtrip) at the start and the end, and each drawing binary's
+line the same just before it runs: on a virtual machine it can change by 4x as
+the host places the cores, and the drawing pairs' main-thread CPU with it.
 
 Fails (exit 1) when a binary exits with an error, a repetition reports one,
 or two benchmarks pair up without a declaration.
@@ -112,7 +116,20 @@ def load():
     return "%.1f" % os.getloadavg()[0]
 
 
-def run_binary(path, draws, cores, out_dir, repetitions, base_env):
+def round_trip(build, cores):
+    """A cache line's round trip between the first two drawing cores, in ns
+    (tools/coreroundtrip), or None without the tool or the cores."""
+    tool = os.path.join(build, "tools", "coreroundtrip", "bw_coreroundtrip")
+    if len(cores) < 2 or not os.access(tool, os.X_OK):
+        return None
+    try:
+        done = subprocess.run([tool, str(cores[0]), str(cores[1])], capture_output=True, text=True, timeout=30)
+    except (OSError, subprocess.TimeoutExpired):
+        return None
+    return done.stdout.strip() if done.returncode == 0 else None
+
+
+def run_binary(path, draws, cores, out_dir, repetitions, base_env, trip=None):
     name = os.path.basename(path)
     env = dict(base_env)
     pin = None
@@ -129,6 +146,8 @@ def run_binary(path, draws, cores, out_dir, repetitions, base_env):
     where = ("cores " + core_list(pin)) if pin else "unpinned"
     if draws:
         where += ", %d raster threads" % RASTER_THREADS
+        if trip:
+            where += ", round trip %s ns" % trip
     started = time.time()
     with open(os.path.join(out_dir, name + ".txt"), "w") as log:
         code = subprocess.run(args, env=env, stdout=log, stderr=subprocess.STDOUT,
@@ -284,6 +303,7 @@ def main():
     drawing = core_list(cores[:DRAWING_CORES]) if len(cores) >= DRAWING_CORES else "unpinned"
     single = core_list(cores[-1:]) if cores else "unpinned"
     load_before = load()
+    trip_before = round_trip(build, cores[:DRAWING_CORES])
     print("%d repetitions each in random order; drawing binaries on cores %s with LP_NUM_THREADS=%d, "
           "the others on core %s" % (repetitions, drawing, RASTER_THREADS, single), flush=True)
     failures, rows, singles = [], [], []
@@ -294,7 +314,8 @@ def main():
         except (subprocess.CalledProcessError, OSError) as error:
             failures.append("%s: --bw_describe failed (%s)" % (name, error))
             continue
-        code, runs = run_binary(path, draws, cores, out_dir, repetitions, env)
+        trip = round_trip(build, cores[:DRAWING_CORES]) if draws else None
+        code, runs = run_binary(path, draws, cores, out_dir, repetitions, env, trip)
         if code != 0:
             failures.append("%s: exit code %d (see %s.txt)" % (name, code, os.path.join(out_dir, name)))
         by_name, errors = collect(runs)
@@ -305,6 +326,10 @@ def main():
         singles.extend(binary_singles)
 
     heading = "machine: %s; load %s at the start, %s at the end" % (machine(), load_before, load())
+    trip_after = round_trip(build, cores[:DRAWING_CORES])
+    if trip_before and trip_after:
+        heading += ("\ncache line between cores %d and %d and back: %s ns at the start, %s ns at the end "
+                    "(the drawing pairs' main threads wait on it)" % (cores[0], cores[1], trip_before, trip_after))
     text = "\n".join([heading] + ["note: " + n for n in notes] + [""] + [table(rows, singles)])
     if failures:
         text += "\n\nfailed:\n" + "\n".join("  " + f for f in failures)
