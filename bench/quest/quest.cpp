@@ -9,7 +9,9 @@
 //     testing the same flags (the picture's, then its group's), the same
 //     source size, the same outline test and the same mask pixel (from a
 //     bitmap of the mask), in the same order. Both find the same picture
-//     at every point, checked once in the set-up.
+//     at every point, checked once in the set-up. The baseline makes no far
+//     test: every picture its flags keep goes to the outline test, where
+//     ours passes a picture far from the point by a limit the picture keeps.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
