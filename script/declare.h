@@ -352,7 +352,6 @@ private:
     __attribute__((always_inline)) static int Enter(lua_State* L, const CHost::OverloadSet* set,
                                                     const FunctionAdapter& self)
     {
-        int results;
         if constexpr (Params<A...>::ReadsAtOnce)
         {
             typename Params<A...>::Holders holders;
@@ -361,12 +360,12 @@ private:
                                   : Params<A...>::Read(L, 1, holders, std::index_sequence_for<A...>());
             if (!read)
                 return i::ChooseOverload(L, set);
-            results = set->host->Guard(L,
-                                       [&self, &holders](CHost& host, lua_State* state)
-                                       {
-                                           CallContext call(host, state, nullptr, 0);
-                                           return self.RunRead(call, holders);
-                                       });
+            return set->host->GuardOrRaise(L,
+                                           [&self, &holders](CHost& host, lua_State* state)
+                                           {
+                                               CallContext call(host, state, nullptr, 0);
+                                               return self.RunRead(call, holders);
+                                           });
         }
         else
         {
@@ -374,14 +373,13 @@ private:
                 Counted ? Params<A...>::MatchTypes(L, 1, true) : Params<A...>::Match(L, 1, 0, true);
             if (score >= ScoreUnusable)
                 return i::ChooseOverload(L, set);
-            results = set->host->Guard(L,
-                                       [&self](CHost& host, lua_State* state)
-                                       {
-                                           CallContext call(host, state, nullptr, 0);
-                                           return self.Run(call, nullptr);
-                                       });
+            return set->host->GuardOrRaise(L,
+                                           [&self](CHost& host, lua_State* state)
+                                           {
+                                               CallContext call(host, state, nullptr, 0);
+                                               return self.Run(call, nullptr);
+                                           });
         }
-        return results < 0 ? lua_error(L) : results;
     }
     static int FitCall(const GenericFunction& function, CallContext& call)
     {
@@ -463,31 +461,29 @@ private:
             CheckAnchor(record);
         if (!record->object || (record->isConst && !Shape::Const))
             return i::LuaMethodCallProxieFunction(L);
-        int results;
         if constexpr (Params<A...>::ReadsAtOnce)
         {
             typename Params<A...>::Holders holders;
             if (!Params<A...>::Read(L, 1, holders, std::index_sequence_for<A...>()))
                 return i::LuaMethodCallProxieFunction(L);
-            results = hostOf().Guard(L,
-                                     [self, record, &holders](CHost& host, lua_State* state)
-                                     {
-                                         CallContext call(host, state, record, lua_upvalueindex(1));
-                                         return self->RunRead(call, holders);
-                                     });
+            return hostOf().GuardOrRaise(L,
+                                         [self, record, &holders](CHost& host, lua_State* state)
+                                         {
+                                             CallContext call(host, state, record, lua_upvalueindex(1));
+                                             return self->RunRead(call, holders);
+                                         });
         }
         else
         {
             if (Params<A...>::Match(L, 1, 0, true) >= ScoreUnusable)
                 return i::LuaMethodCallProxieFunction(L);
-            results = hostOf().Guard(L,
-                                     [self, record](CHost& host, lua_State* state)
-                                     {
-                                         CallContext call(host, state, record, lua_upvalueindex(1));
-                                         return self->Run(call, nullptr);
-                                     });
+            return hostOf().GuardOrRaise(L,
+                                         [self, record](CHost& host, lua_State* state)
+                                         {
+                                             CallContext call(host, state, record, lua_upvalueindex(1));
+                                             return self->Run(call, nullptr);
+                                         });
         }
-        return results < 0 ? lua_error(L) : results;
     }
     __attribute__((always_inline)) int Run(CallContext& call, const i::PolicyList* policies) const
     {

@@ -354,11 +354,8 @@ namespace
 {
 __attribute__((noinline)) int DispatchGuarded(lua_State* L, const CHost::OverloadSet* set)
 {
-    int results = set->host->Guard(L, [set](CHost& host, lua_State* state)
+    return set->host->GuardOrRaise(L, [set](CHost& host, lua_State* state)
                                    { return GlobalFunctionBody(host, state, set); });
-    if (results < 0)
-        return lua_error(L);
-    return results;
 }
 } // namespace
 
@@ -375,11 +372,8 @@ int DispatchOverloads(lua_State* L, const void* data)
 int ChooseOverload(lua_State* L, const void* data)
 {
     const CHost::OverloadSet* set = static_cast<const CHost::OverloadSet*>(data);
-    int results = set->host->Guard(L, [set](CHost& host, lua_State* state)
+    return set->host->GuardOrRaise(L, [set](CHost& host, lua_State* state)
                                    { return ChooseFunction(host, state, &set->functions); });
-    if (results < 0)
-        return lua_error(L);
-    return results;
 }
 int LuaGlobalFunctionDispatcher(lua_State* L)
 {

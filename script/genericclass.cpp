@@ -217,9 +217,8 @@ int IndexEntry(lua_State* L)
         lua_pop(L, 2);
         if (found)
         {
-            int results = CHost::FromState(L)->Guard(L, [found](CHost& host, lua_State* state)
+            return CHost::FromState(L)->GuardOrRaise(L, [found](CHost& host, lua_State* state)
                                                      { return ReadFoundName(host, state, found); });
-            return results < 0 ? lua_error(L) : results;
         }
     }
     return CHost::Entry<&IndexBody>(L);
@@ -303,9 +302,8 @@ int GenericClass::ConstructFromSlot(lua_State* L, const void* data)
 {
     const ConstructorSlot* slot = static_cast<const ConstructorSlot*>(data);
     GenericClass* cls = slot->cls;
-    const int results = slot->host->Guard(L, [cls](CHost& host, lua_State* state)
-                                          { return cls->ConstructorCallDispatcher(host, state); });
-    return results < 0 ? lua_error(L) : results;
+    return slot->host->GuardOrRaise(L, [cls](CHost& host, lua_State* state)
+                                    { return cls->ConstructorCallDispatcher(host, state); });
 }
 
 lua_CFunction GenericClass::ConstructorFunction(CHost& host, lua_CFunction body)

@@ -170,13 +170,16 @@ public:
     typedef int (*BoundaryBody)(CHost& host, lua_State* L);
     template <BoundaryBody Body> static int Entry(lua_State* L)
     {
-        int results = FromState(L)->Guard(L, Body);
-        if (results < 0)
-            return lua_error(L);
-        return results;
+        return FromState(L)->GuardOrRaise(L, Body);
     }
     // Runs body(host, L) under the boundary; -1 when an error is to be raised
     // (the message is on the stack). The caller then calls lua_error.
+    // Guard, and the error raised: what a Lua C function returns.
+    template <class Body> __attribute__((always_inline)) int GuardOrRaise(lua_State* L, Body body)
+    {
+        const int results = Guard(L, body);
+        return results < 0 ? lua_error(L) : results;
+    }
     template <class Body> int Guard(lua_State* L, Body body)
     {
         ++m_CallDepth;
