@@ -12,7 +12,9 @@ The table has one line per pair: ours (BM_X) and the baseline (BM_X_baseline)
 as median [min-max] of the repetitions in the pair's figure, the ratio of the
 medians, what the baseline is (peer or lower bound) and the target, all from
 the pair's declaration in its bench file (bench/benchpairs.h); the single
-benchmarks follow. Each binary's JSON and console output, the table and the
+benchmarks follow. A pair whose benchmarks draw both sides in turn
+(bench/graphics/benchsupport.h, DrawInTurn) is marked "in turn": its ratio is
+the median [min-max] of every repetition's own ratio of the two sides. Each binary's JSON and console output, the table and the
 table as JSON (pairs.json) are written into BUILD/benchmarks/. The machine
 line gives how long a cache line takes between two of the drawing cores and
 back (tools/coreroundtrip) at the start and the end, and each drawing binary's
@@ -201,6 +203,15 @@ def collect(runs):
     return by_name, errors
 
 
+def turn_ratios(runs):
+    """For a pair whose benchmarks draw both sides in turn (every repetition
+    counts ours_cpu and baseline_cpu a frame): the ratios of the
+    repetitions of both; None for any other pair."""
+    if not runs or not all(r.get("ours_cpu") and r.get("baseline_cpu") for r in runs):
+        return None
+    return summary([r["ours_cpu"] / r["baseline_cpu"] for r in runs])
+
+
 def split_name(name):
     family, _, rest = name.partition("/")
     return family, ("/" + rest if rest else "")
@@ -239,8 +250,12 @@ def rows_of(binary, by_name, pairs):
             values[side] = summary([v for v, _ in figures])
         ratio = (values["ours"]["median"] / values["baseline"]["median"]
                  if values.get("ours") and values.get("baseline") and values["baseline"]["median"] else None)
+        in_turn = turn_ratios(by_name[name] + by_name[baseline])
+        if in_turn:
+            ratio = in_turn["median"]
         rows.append({"binary": binary, "pair": shown(family + rest), "figure": declared["figure"], "unit": unit,
                      "ours": values.get("ours"), "baseline": values.get("baseline"), "ratio": ratio,
+                     "in_turn": in_turn,
                      "kind": declared["kind"], "target": declared["target"],
                      "met": None if ratio is None or declared["target"] is None else ratio <= declared["target"]})
     for family, declared in sorted(pairs.items()):
@@ -253,7 +268,22 @@ def rows_of(binary, by_name, pairs):
 
 def figure_name(row):
     names = {"cpu_time": "cpu", "real_time": "wall"}
-    return names.get(row["figure"], row["figure"])
+    return names.get(row["figure"], row["figure"]) + (", in turn" if row.get("in_turn") else "")
+
+
+def ratio_cell(row):
+    if row["ratio"] is None:
+        return "-"
+    turn = row.get("in_turn")
+    if not turn:
+        return "%.2f" % row["ratio"]
+    return "%.2f [%.2f-%.2f]" % (row["ratio"], turn["min"], turn["max"])
+
+
+IN_TURN_NOTE = ("in turn: both sides draw a frame each in turn in every repetition of either benchmark, so that "
+                "they meet the machine at the same moments;\n  the ratio is the median [min-max] of the "
+                "repetitions' own ratios of the two sides' CPU a frame, ours and baseline each side's figure "
+                "where it was timed")
 
 
 def table(rows, singles):
@@ -265,11 +295,12 @@ def table(rows, singles):
         if row["met"] is not None:
             target += " met" if row["met"] else " missed"
         body.append((row["pair"], figure_name(row), spread(row["ours"], row["unit"]),
-                     spread(row["baseline"], row["unit"]), "-" if row["ratio"] is None else "%.2f" % row["ratio"],
-                     row["kind"], target))
+                     spread(row["baseline"], row["unit"]), ratio_cell(row), row["kind"], target))
     widths = [max(len(r[i]) for r in [header] + body) for i in range(len(header))]
     for r in [header] + body:
         lines.append("  ".join(cell.ljust(widths[i]) for i, cell in enumerate(r)).rstrip())
+    if any(row.get("in_turn") for row in rows):
+        lines.append(IN_TURN_NOTE)
     if singles:
         lines.append("")
         header = ("single benchmark", "cpu", "wall")

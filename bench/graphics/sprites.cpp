@@ -13,15 +13,17 @@
 // drawn when it starts) of 1x1 sprites, the
 // renderer's own CPU cost per sprite, at counts within and past one batch.
 //
-// The frames of a repetition run at one of two speeds, about 2x apart, on
-// both sides alike, in CPU time as in wall time: how long a cache line takes
-// to pass between two of the cores the threads run on, which a virtual
-// machine's host may change from one second to the next (110-130 ns at one
-// time, 450-620 ns at another, between the same two cores). The main thread
-// hands every flush to the rasteriser's threads and waits on them, so its
-// own time moves with it; on one core the slow speed does not come.
-// waits_per_frame counts the main thread's sleeps a frame; it does not tell
-// the two speeds apart.
+// Both sides are open at once, each on its own window and context, and draw
+// in turn, a frame each an iteration: the main thread's CPU time for the
+// same frame moves by up to 2x, on both sides alike, with how long a cache
+// line takes to pass between two of the cores the threads run on, which a
+// virtual machine's host may change from one second to the next (110-130 ns
+// at one time, 450-620 ns at another, between the same two cores). The main
+// thread hands every flush to the rasteriser's threads and waits on them, so
+// its own time moves with it; on one core the slow speed does not come.
+// Drawn apart, the medians of 7 repetitions of the two sides moved by 20-40%
+// against each other from one run to the next; drawn in turn, the ratio of
+// each repetition moves by a few hundredths.
 //
 // The software rasteriser mallocs its scene memory afresh for every flush;
 // whether glibc hands that back to the system (and faults it in again) each
@@ -42,7 +44,6 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
-#include <sys/resource.h>
 
 #include <cstdint>
 #include <cstring>
@@ -375,19 +376,51 @@ bool SidesAgree()
     return agree;
 }
 
-// The times the calling thread has slept (voluntary context switches).
-double Sleeps()
+// Both sides open at once, each on its own window and context, which is
+// made current before each of its frames.
+class BothSides
 {
-    rusage usage = {};
-    getrusage(RUSAGE_THREAD, &usage);
-    return static_cast<double>(usage.ru_nvcsw);
-}
+public:
+    bool Open(benchmark::State& state)
+    {
+        m_Scene.reset(new RendererScene());
+        if (!m_Scene->Open())
+        {
+            bwbench::Fail(state, "no device");
+            return false;
+        }
+        m_EngineWindow = SDL_GL_GetCurrentWindow();
+        m_EngineContext = SDL_GL_GetCurrentContext();
+        m_Plain.reset(new PlainGL());
+        if (!m_Plain->Open())
+        {
+            bwbench::Fail(state, "no GL context");
+            return false;
+        }
+        m_PlainWindow = SDL_GL_GetCurrentWindow();
+        m_PlainContext = SDL_GL_GetCurrentContext();
+        return true;
+    }
+    // The device releases its objects in its own context.
+    ~BothSides()
+    {
+        m_Plain.reset();
+        UseEngine();
+        m_Scene.reset();
+    }
 
-void CountWaits(benchmark::State& state, double sleepsBefore)
-{
-    state.counters["waits_per_frame"] =
-        benchmark::Counter(Sleeps() - sleepsBefore, benchmark::Counter::kAvgIterations);
-}
+    RendererScene& Scene() { return *m_Scene; }
+    PlainGL& Plain() { return *m_Plain; }
+    void UseEngine() { SDL_GL_MakeCurrent(m_EngineWindow, m_EngineContext); }
+    void UsePlain() { SDL_GL_MakeCurrent(m_PlainWindow, m_PlainContext); }
+
+private:
+    std::unique_ptr<RendererScene> m_Scene;
+    std::unique_ptr<PlainGL> m_Plain;
+    SDL_Window* m_EngineWindow = nullptr;
+    SDL_Window* m_PlainWindow = nullptr;
+    SDL_GLContext m_EngineContext = nullptr, m_PlainContext = nullptr;
+};
 
 void Finish(benchmark::State& state, size_t sprites)
 {
@@ -396,7 +429,9 @@ void Finish(benchmark::State& state, size_t sprites)
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(sprites));
 }
 
-void BM_Sprites(benchmark::State& state)
+// Whole frames of each side, presented, the wait for the frame before
+// included.
+void RunFrames(benchmark::State& state, bwbench::TimedSide timed)
 {
     if (!SidesAgree())
     {
@@ -405,109 +440,99 @@ void BM_Sprites(benchmark::State& state)
     }
     const short side = static_cast<short>(state.range(1));
     const std::vector<Sprite> sprites = Sprites(static_cast<int>(state.range(0)), side);
-    RendererScene scene;
-    if (!scene.Open())
+    BothSides both;
+    if (!both.Open(state))
+        return;
+    RendererScene& scene = both.Scene();
+    PlainGL& plain = both.Plain();
+    const bwbench::FrameSide ours{[&] { both.UseEngine(); },
+                                  [&]
+                                  {
+                                      scene.Renderer().BeginScene();
+                                      scene.Submit(sprites, side);
+                                      scene.Renderer().EndScene();
+                                  },
+                                  nullptr};
+    const bwbench::FrameSide baseline{[&] { both.UsePlain(); },
+                                      [&]
+                                      {
+                                          plain.BeginFrame();
+                                          plain.Submit(sprites, side);
+                                          plain.EndFrame();
+                                      },
+                                      nullptr};
+    const uint64_t drawsBefore = d3d9seam::DrawCallCount();
+    bwbench::DrawInTurn(state, timed, ours, baseline);
+    Finish(state, sprites.size());
+    state.counters["engine_draw_calls_per_frame"] = benchmark::Counter(
+        static_cast<double>(d3d9seam::DrawCallCount() - drawsBefore), benchmark::Counter::kAvgIterations);
+    state.counters["plain_draw_calls_per_frame"] =
+        benchmark::Counter(static_cast<double>((sprites.size() + kBatchQuads - 1) / kBatchQuads));
+}
+
+// The submission of each side alone: its scene begun, and its end, present
+// and the drawing of its frame, out of the clock.
+void RunSubmissions(benchmark::State& state, bwbench::TimedSide timed)
+{
+    if (!SidesAgree())
     {
-        bwbench::Fail(state, "no device");
+        bwbench::Fail(state, "the two sides draw different frames");
         return;
     }
-    const uint64_t drawsBefore = d3d9seam::DrawCallCount();
-    const double sleepsBefore = Sleeps();
-    for (auto _ : state)
-    {
-        scene.Renderer().BeginScene();
-        scene.Submit(sprites, side);
-        scene.Renderer().EndScene();
-    }
-    CountWaits(state, sleepsBefore);
+    const std::vector<Sprite> sprites = Sprites(static_cast<int>(state.range(0)), 1);
+    BothSides both;
+    if (!both.Open(state))
+        return;
+    RendererScene& scene = both.Scene();
+    PlainGL& plain = both.Plain();
+    const bwbench::FrameSide ours{[&]
+                                  {
+                                      both.UseEngine();
+                                      scene.Renderer().BeginScene();
+                                  },
+                                  [&]
+                                  {
+                                      scene.Submit(sprites, 1);
+                                      scene.Renderer().GetBatch()->Flush();
+                                  },
+                                  [&]
+                                  {
+                                      scene.Renderer().EndScene();
+                                      bwbench::WaitUntilDrawn();
+                                  }};
+    const bwbench::FrameSide baseline{[&]
+                                      {
+                                          both.UsePlain();
+                                          plain.BeginFrame();
+                                      },
+                                      [&] { plain.Submit(sprites, 1); },
+                                      [&]
+                                      {
+                                          plain.EndFrame();
+                                          bwbench::WaitUntilDrawn();
+                                      }};
+    bwbench::DrawInTurn(state, timed, ours, baseline);
     Finish(state, sprites.size());
-    state.counters["draw_calls_per_frame"] = benchmark::Counter(
-        static_cast<double>(d3d9seam::DrawCallCount() - drawsBefore), benchmark::Counter::kAvgIterations);
+}
+
+void BM_Sprites(benchmark::State& state)
+{
+    RunFrames(state, bwbench::TimedSide::Ours);
 }
 
 void BM_Sprites_baseline(benchmark::State& state)
 {
-    if (!SidesAgree())
-    {
-        bwbench::Fail(state, "the two sides draw different frames");
-        return;
-    }
-    const short side = static_cast<short>(state.range(1));
-    const std::vector<Sprite> sprites = Sprites(static_cast<int>(state.range(0)), side);
-    PlainGL plain;
-    if (!plain.Open())
-    {
-        bwbench::Fail(state, "no GL context");
-        return;
-    }
-    const double sleepsBefore = Sleeps();
-    for (auto _ : state)
-    {
-        plain.BeginFrame();
-        plain.Submit(sprites, side);
-        plain.EndFrame();
-    }
-    CountWaits(state, sleepsBefore);
-    Finish(state, sprites.size());
-    state.counters["draw_calls_per_frame"] =
-        benchmark::Counter(static_cast<double>((sprites.size() + kBatchQuads - 1) / kBatchQuads));
+    RunFrames(state, bwbench::TimedSide::Baseline);
 }
 
 void BM_SpriteSubmission(benchmark::State& state)
 {
-    if (!SidesAgree())
-    {
-        bwbench::Fail(state, "the two sides draw different frames");
-        return;
-    }
-    const std::vector<Sprite> sprites = Sprites(static_cast<int>(state.range(0)), 1);
-    RendererScene scene;
-    if (!scene.Open())
-    {
-        bwbench::Fail(state, "no device");
-        return;
-    }
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        scene.Renderer().BeginScene();
-        state.ResumeTiming();
-        scene.Submit(sprites, 1);
-        scene.Renderer().GetBatch()->Flush();
-        state.PauseTiming();
-        scene.Renderer().EndScene();
-        bwbench::WaitUntilDrawn();
-        state.ResumeTiming();
-    }
-    Finish(state, sprites.size());
+    RunSubmissions(state, bwbench::TimedSide::Ours);
 }
 
 void BM_SpriteSubmission_baseline(benchmark::State& state)
 {
-    if (!SidesAgree())
-    {
-        bwbench::Fail(state, "the two sides draw different frames");
-        return;
-    }
-    const std::vector<Sprite> sprites = Sprites(static_cast<int>(state.range(0)), 1);
-    PlainGL plain;
-    if (!plain.Open())
-    {
-        bwbench::Fail(state, "no GL context");
-        return;
-    }
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        plain.BeginFrame();
-        state.ResumeTiming();
-        plain.Submit(sprites, 1);
-        state.PauseTiming();
-        plain.EndFrame();
-        bwbench::WaitUntilDrawn();
-        state.ResumeTiming();
-    }
-    Finish(state, sprites.size());
+    RunSubmissions(state, bwbench::TimedSide::Baseline);
 }
 
 void FrameArguments(benchmark::internal::Benchmark* b)

@@ -9,7 +9,7 @@
 // includes the present and its wait; the submit pair (BM_TextPageSubmit,
 // same lower bound) times only the layout and batching, the scene's begin
 // and end (with the present) left out of the clock, and the frame before
-// drawn when it starts.
+// drawn when it starts; its two sides are submitted in turn, a frame each.
 //
 // BM_TextLayout: the layout walk of a hit test below the page (every line
 // measured and placed, no character hit); its baseline, a lower bound, is the
@@ -173,28 +173,15 @@ void Report(benchmark::State& state, size_t characters, uint64_t drawsBefore)
         static_cast<double>(d3d9seam::DrawCallCount() - drawsBefore), benchmark::Counter::kAvgIterations);
 }
 
-// Frames of the scene, each submitting the page; with presentTimed false the
-// clock stops around the scene's begin and end, which present.
-template <class Submit>
-void RunFrames(benchmark::State& state, Scene& scene, bool presentTimed, Submit& submit)
+// Frames of the scene, each submitting the page, presented and waited for.
+template <class Submit> void RunFrames(benchmark::State& state, Scene& scene, Submit& submit)
 {
     const uint64_t drawsBefore = d3d9seam::DrawCallCount();
     for (auto _ : state)
     {
-        if (!presentTimed)
-            state.PauseTiming();
         scene.renderer->BeginScene();
-        if (!presentTimed)
-            state.ResumeTiming();
         submit();
-        if (!presentTimed)
-            state.PauseTiming();
         scene.renderer->EndScene();
-        if (!presentTimed)
-        {
-            bwbench::WaitUntilDrawn();
-            state.ResumeTiming();
-        }
     }
     Report(state, scene.text.size(), drawsBefore);
 }
@@ -294,7 +281,7 @@ bool SidesAgree()
     return agree;
 }
 
-template <class Page> void SubmitPage(benchmark::State& state, bool presentTimed)
+template <class Page> void SubmitPage(benchmark::State& state)
 {
     if (!SidesAgree())
     {
@@ -308,30 +295,58 @@ template <class Page> void SubmitPage(benchmark::State& state, bool presentTimed
         return;
     }
     Page page(scene);
-    RunFrames(state, scene, presentTimed, page);
+    RunFrames(state, scene, page);
 }
 
 void BM_TextPage(benchmark::State& state)
 {
-    SubmitPage<RenderedPage>(state, true);
+    SubmitPage<RenderedPage>(state);
 }
 BENCHMARK(BM_TextPage)->Unit(benchmark::kMicrosecond);
 
 void BM_TextPage_baseline(benchmark::State& state)
 {
-    SubmitPage<LaidOutPage>(state, true);
+    SubmitPage<LaidOutPage>(state);
 }
 BENCHMARK(BM_TextPage_baseline)->Unit(benchmark::kMicrosecond);
 
+// Both pages on one scene, submitted in turn, each scene's begin and end
+// (with the present and the drawing of its frame) out of the clock.
+void SubmitInTurn(benchmark::State& state, bwbench::TimedSide timed)
+{
+    if (!SidesAgree())
+    {
+        bwbench::Fail(state, "the two sides draw different frames");
+        return;
+    }
+    Scene scene;
+    if (!scene.Open())
+    {
+        bwbench::Fail(state, "no device");
+        return;
+    }
+    RenderedPage rendered(scene);
+    LaidOutPage laidOut(scene);
+    const auto begin = [&] { scene.renderer->BeginScene(); };
+    const auto end = [&]
+    {
+        scene.renderer->EndScene();
+        bwbench::WaitUntilDrawn();
+    };
+    bwbench::DrawInTurn(state, timed, bwbench::FrameSide{begin, [&] { rendered(); }, end},
+                        bwbench::FrameSide{begin, [&] { laidOut(); }, end});
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(scene.text.size()));
+}
+
 void BM_TextPageSubmit(benchmark::State& state)
 {
-    SubmitPage<RenderedPage>(state, false);
+    SubmitInTurn(state, bwbench::TimedSide::Ours);
 }
 BENCHMARK(BM_TextPageSubmit)->Unit(benchmark::kMicrosecond);
 
 void BM_TextPageSubmit_baseline(benchmark::State& state)
 {
-    SubmitPage<LaidOutPage>(state, false);
+    SubmitInTurn(state, bwbench::TimedSide::Baseline);
 }
 BENCHMARK(BM_TextPageSubmit_baseline)->Unit(benchmark::kMicrosecond);
 

@@ -5,7 +5,8 @@
 // quads are placed beforehand in window coordinates, so it updates nothing,
 // routes nothing and pushes no transform, colour or state level per widget.
 // The widgets are 2 by 2 pixels so that rasterising does not hide the tree's
-// own cost. One iteration is one frame.
+// own cost. One iteration is a frame of each side, drawn in turn, each timed
+// with the frame before drawn.
 #include "bench/benchpairs.h"
 #include "bench/graphics/benchsupport.h"
 #include "graphics/renderer.h"
@@ -63,30 +64,28 @@ Vector<float> TileOffset(int t)
     return Vector<float>(static_cast<float>((t % 10) * 10), static_cast<float>((t / 10) * 10));
 }
 
-bool Open(bwbench::HiddenHost& host, bw::graphics::CRenderer& renderer, benchmark::State& state)
+// A quad of the baseline: a tile placed beforehand in window coordinates.
+struct Quad
 {
-    if (host.OpenRenderer(renderer))
-        return true;
-    bwbench::Fail(state, "no device");
-    return false;
+    bw::misc::Poly4 poly;
+    Color colour;
+};
+
+std::vector<Quad> PlacedQuads()
+{
+    std::vector<Quad> quads;
+    for (int g = 0; g < kGroups; ++g)
+        for (int t = 0; t < kPerGroup; ++t)
+        {
+            const Vector<float> at = GroupOffset(g) + TileOffset(t);
+            quads.push_back(Quad{bw::misc::Poly4FromRect(Rect<float>(at.X, at.Y, kSide, kSide)),
+                                 CellColour(g * kPerGroup + t)});
+        }
+    return quads;
 }
 
-// The device's present is left out of the timing: the pair compares the CPU
-// work of handing the frame to the renderer.
-void Present(bw::graphics::CRenderer& renderer, benchmark::State& state)
+boost::intrusive_ptr<bw::gui::CBaseWindow> TileWindow()
 {
-    state.PauseTiming();
-    renderer.EndScene();
-    state.ResumeTiming();
-}
-
-void BM_WidgetTreeFrame(benchmark::State& state)
-{
-    bwbench::HiddenHost host(kWidth, kHeight);
-    bw::graphics::CRenderer renderer;
-    if (!Open(host, renderer, state))
-        return;
-    bw::gui::CWidgetManager manager;
     boost::intrusive_ptr<bw::gui::CBaseWindow> window(new bw::gui::CBaseWindow());
     window->SetSize(kWidth, kHeight);
     for (int g = 0; g < kGroups; ++g)
@@ -102,49 +101,62 @@ void BM_WidgetTreeFrame(benchmark::State& state)
         }
         window->AddWidget(group);
     }
-    manager.SetMainWindow(window);
-    manager.Update();
-    int frame = 0;
-    for (auto _ : state)
+    return window;
+}
+
+// Both sides on one renderer, drawn in turn. The device's present, and the
+// drawing of the frame, are left out of the timing: the pair compares the
+// CPU work of handing the frame to the renderer.
+void RunFrames(benchmark::State& state, bwbench::TimedSide timed)
+{
+    bwbench::HiddenHost host(kWidth, kHeight);
+    bw::graphics::CRenderer renderer;
+    if (!host.OpenRenderer(renderer))
     {
-        manager.Update();
-        manager.SendMouseMove(Vector<int>(25 + frame % 300, 45 + frame % 200), 0);
-        ++frame;
-        renderer.BeginScene();
-        manager.Draw(&renderer);
-        Present(renderer, state);
+        bwbench::Fail(state, "no device");
+        return;
     }
+    bw::gui::CWidgetManager manager;
+    manager.SetMainWindow(TileWindow());
+    manager.Update();
+    const std::vector<Quad> quads = PlacedQuads();
+    int frame = 0;
+    const auto present = [&]
+    {
+        renderer.EndScene();
+        bwbench::WaitUntilDrawn();
+    };
+    const bwbench::FrameSide ours{nullptr,
+                                  [&]
+                                  {
+                                      manager.Update();
+                                      manager.SendMouseMove(Vector<int>(25 + frame % 300, 45 + frame % 200), 0);
+                                      ++frame;
+                                      renderer.BeginScene();
+                                      manager.Draw(&renderer);
+                                  },
+                                  present};
+    const bwbench::FrameSide baseline{nullptr,
+                                      [&]
+                                      {
+                                          renderer.BeginScene();
+                                          for (const Quad& q : quads)
+                                              renderer.RenderFilledPoly4(q.poly, q.colour);
+                                      },
+                                      present};
+    bwbench::DrawInTurn(state, timed, ours, baseline);
     state.SetItemsProcessed(state.iterations() * kGroups * kPerGroup);
+}
+
+void BM_WidgetTreeFrame(benchmark::State& state)
+{
+    RunFrames(state, bwbench::TimedSide::Ours);
 }
 BENCHMARK(BM_WidgetTreeFrame);
 
 void BM_WidgetTreeFrame_baseline(benchmark::State& state)
 {
-    bwbench::HiddenHost host(kWidth, kHeight);
-    bw::graphics::CRenderer renderer;
-    if (!Open(host, renderer, state))
-        return;
-    struct Quad
-    {
-        bw::misc::Poly4 poly;
-        Color colour;
-    };
-    std::vector<Quad> quads;
-    for (int g = 0; g < kGroups; ++g)
-        for (int t = 0; t < kPerGroup; ++t)
-        {
-            const Vector<float> at = GroupOffset(g) + TileOffset(t);
-            quads.push_back(Quad{bw::misc::Poly4FromRect(Rect<float>(at.X, at.Y, kSide, kSide)),
-                                 CellColour(g * kPerGroup + t)});
-        }
-    for (auto _ : state)
-    {
-        renderer.BeginScene();
-        for (const Quad& q : quads)
-            renderer.RenderFilledPoly4(q.poly, q.colour);
-        Present(renderer, state);
-    }
-    state.SetItemsProcessed(state.iterations() * kGroups * kPerGroup);
+    RunFrames(state, bwbench::TimedSide::Baseline);
 }
 BENCHMARK(BM_WidgetTreeFrame_baseline);
 } // namespace
