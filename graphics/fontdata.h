@@ -84,7 +84,14 @@ public:
     // The amount of the pair (glyph after previous), 0 when there is none.
     int GetKerning(const FontGlyph& glyph, uint16_t previous) const
     {
-        return glyph.PairCount == 0 ? 0 : FindKerning(glyph, previous);
+        if (glyph.PairCount == 0)
+            return 0;
+        // Pairs are sorted by the previous character: most characters come
+        // after one outside the glyph's range.
+        const FontKerningPair* pairs = m_Pairs.data() + glyph.FirstPair;
+        if (previous < pairs[0].Previous || previous > pairs[glyph.PairCount - 1].Previous)
+            return 0;
+        return FindKerning(glyph, previous);
     }
 
     const FontMetrics& GetMetrics() const { return m_Metrics; }

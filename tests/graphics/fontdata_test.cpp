@@ -251,6 +251,20 @@ TEST(FontXmlTest, KerningEntriesAreCountedAsReadAndStoredOncePerPair)
     EXPECT_EQ(L'T', data.GetPairs()[a->FirstPair].Previous);
 }
 
+TEST(FontXmlTest, KerningIsFoundAfterEachPreviousOfTheGlyphsPairsAndNoOther)
+{
+    const FontData data = Build(Xml("<Font KernPairs=\"CA FA HA\" KernData=\"-1 -2 -3\"><Char Code=\"A\"/>"
+                                    "<Char Code=\"C\"/><Char Code=\"F\"/><Char Code=\"H\"/></Font>"));
+    const FontGlyph& a = *data.FindGlyph(L'A');
+    const struct
+    {
+        wchar_t previous;
+        int amount;
+    } cases[] = {{L'B', 0}, {L'C', -1}, {L'D', 0}, {L'F', -2}, {L'G', 0}, {L'H', -3}, {L'I', 0}, {0, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.amount, data.GetKerning(a, static_cast<uint16_t>(c.previous))) << char(c.previous);
+}
+
 TEST(FontXmlTest, MalformedXmlIsRefused)
 {
     bwtest::LogCapture log;
