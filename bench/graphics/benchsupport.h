@@ -96,7 +96,8 @@ inline double ThreadSeconds()
 // other runs with it stopped. Each side's timed part is also counted on the
 // thread's CPU clock, a frame, as "ours_cpu" and "baseline_cpu": the table
 // takes their ratio in every repetition of either benchmark.
-inline void DrawInTurn(benchmark::State& state, TimedSide timed, const FrameSide& ours, const FrameSide& baseline)
+inline void DrawInTurn(benchmark::State& state, TimedSide timed, const FrameSide& ours,
+                       const FrameSide& baseline)
 {
     const FrameSide& own = timed == TimedSide::Ours ? ours : baseline;
     const FrameSide& other = timed == TimedSide::Ours ? baseline : ours;

@@ -130,7 +130,8 @@ void RunFrames(benchmark::State& state, bwbench::TimedSide timed)
                                   [&]
                                   {
                                       manager.Update();
-                                      manager.SendMouseMove(Vector<int>(25 + frame % 300, 45 + frame % 200), 0);
+                                      manager.SendMouseMove(Vector<int>(25 + frame % 300, 45 + frame % 200),
+                                                            0);
                                       ++frame;
                                       renderer.BeginScene();
                                       manager.Draw(&renderer);
