@@ -9,7 +9,8 @@
 // includes the present and its wait; the submit pair (BM_TextPageSubmit,
 // same lower bound) times only the layout and batching, the scene's begin
 // and end (with the present) left out of the clock, and the frame before
-// drawn when it starts; its two sides are submitted in turn, a frame each.
+// drawn when it starts. The two sides of each pair draw in turn, a frame
+// each.
 //
 // BM_TextLayout: the layout walk of a hit test below the page (every line
 // measured and placed, no character hit); its baseline, a lower bound, is the
@@ -32,6 +33,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -166,26 +168,6 @@ struct Scene
     }
 };
 
-void Report(benchmark::State& state, size_t characters, uint64_t drawsBefore)
-{
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(characters));
-    state.counters["draw_calls_per_frame"] = benchmark::Counter(
-        static_cast<double>(d3d9seam::DrawCallCount() - drawsBefore), benchmark::Counter::kAvgIterations);
-}
-
-// Frames of the scene, each submitting the page, presented and waited for.
-template <class Submit> void RunFrames(benchmark::State& state, Scene& scene, Submit& submit)
-{
-    const uint64_t drawsBefore = d3d9seam::DrawCallCount();
-    for (auto _ : state)
-    {
-        scene.renderer->BeginScene();
-        submit();
-        scene.renderer->EndScene();
-    }
-    Report(state, scene.text.size(), drawsBefore);
-}
-
 // Laid out and handed to the batch by the text renderer.
 class RenderedPage
 {
@@ -281,38 +263,10 @@ bool SidesAgree()
     return agree;
 }
 
-template <class Page> void SubmitPage(benchmark::State& state)
-{
-    if (!SidesAgree())
-    {
-        bwbench::Fail(state, "the two sides draw different frames");
-        return;
-    }
-    Scene scene;
-    if (!scene.Open())
-    {
-        bwbench::Fail(state, "no device");
-        return;
-    }
-    Page page(scene);
-    RunFrames(state, scene, page);
-}
-
-void BM_TextPage(benchmark::State& state)
-{
-    SubmitPage<RenderedPage>(state);
-}
-BENCHMARK(BM_TextPage)->Unit(benchmark::kMicrosecond);
-
-void BM_TextPage_baseline(benchmark::State& state)
-{
-    SubmitPage<LaidOutPage>(state);
-}
-BENCHMARK(BM_TextPage_baseline)->Unit(benchmark::kMicrosecond);
-
-// Both pages on one scene, submitted in turn, each scene's begin and end
-// (with the present and the drawing of its frame) out of the clock.
-void SubmitInTurn(benchmark::State& state, bwbench::TimedSide timed)
+// Both pages on one scene, drawn in turn. With the present timed, each side's
+// frame is timed whole; without, each scene's begin and end (with the present
+// and the drawing of its frame) stay out of the clock.
+void DrawPagesInTurn(benchmark::State& state, bwbench::TimedSide timed, bool presentTimed)
 {
     if (!SidesAgree())
     {
@@ -331,22 +285,47 @@ void SubmitInTurn(benchmark::State& state, bwbench::TimedSide timed)
     const auto end = [&]
     {
         scene.renderer->EndScene();
-        bwbench::WaitUntilDrawn();
+        if (!presentTimed)
+            bwbench::WaitUntilDrawn();
     };
-    bwbench::DrawInTurn(state, timed, bwbench::FrameSide{begin, [&] { rendered(); }, end},
-                        bwbench::FrameSide{begin, [&] { laidOut(); }, end});
+    const auto side = [&](const std::function<void()>& page)
+    {
+        if (!presentTimed)
+            return bwbench::FrameSide{begin, page, end};
+        return bwbench::FrameSide{nullptr,
+                                  [&, page]
+                                  {
+                                      begin();
+                                      page();
+                                      end();
+                                  },
+                                  nullptr};
+    };
+    bwbench::DrawInTurn(state, timed, side([&] { rendered(); }), side([&] { laidOut(); }));
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(scene.text.size()));
 }
 
+void BM_TextPage(benchmark::State& state)
+{
+    DrawPagesInTurn(state, bwbench::TimedSide::Ours, true);
+}
+BENCHMARK(BM_TextPage)->Unit(benchmark::kMicrosecond);
+
+void BM_TextPage_baseline(benchmark::State& state)
+{
+    DrawPagesInTurn(state, bwbench::TimedSide::Baseline, true);
+}
+BENCHMARK(BM_TextPage_baseline)->Unit(benchmark::kMicrosecond);
+
 void BM_TextPageSubmit(benchmark::State& state)
 {
-    SubmitInTurn(state, bwbench::TimedSide::Ours);
+    DrawPagesInTurn(state, bwbench::TimedSide::Ours, false);
 }
 BENCHMARK(BM_TextPageSubmit)->Unit(benchmark::kMicrosecond);
 
 void BM_TextPageSubmit_baseline(benchmark::State& state)
 {
-    SubmitInTurn(state, bwbench::TimedSide::Baseline);
+    DrawPagesInTurn(state, bwbench::TimedSide::Baseline, false);
 }
 BENCHMARK(BM_TextPageSubmit_baseline)->Unit(benchmark::kMicrosecond);
 
