@@ -274,10 +274,11 @@ def figure_name(row):
 def ratio_cell(row):
     if row["ratio"] is None:
         return "-"
+    # Three places, so that a ratio just over its target is not shown as the target.
     turn = row.get("in_turn")
     if not turn:
-        return "%.2f" % row["ratio"]
-    return "%.2f [%.2f-%.2f]" % (row["ratio"], turn["min"], turn["max"])
+        return "%.3f" % row["ratio"]
+    return "%.3f [%.2f-%.2f]" % (row["ratio"], turn["min"], turn["max"])
 
 
 IN_TURN_NOTE = ("in turn: both sides draw a frame each in turn in every repetition of either benchmark, so that "

@@ -36,10 +36,11 @@ def run(name, cpu, **counters):
 
 def runs():
     """BM_Apart: medians 150 and 100. BM_Turn: the medians of the sides
-    timed apart are 300 and 100, while every repetition drew ours 1.05 times
-    the baseline's CPU, except one of 1.5."""
+    timed apart are 301 and 101, while the repetitions drew ours 1.04-1.5
+    times the baseline's CPU, with a median of 1.1015: over its target of
+    1.1, which two places would show as 1.10."""
     apart = [run("BM_Apart", c) for c in (140, 150, 160)] + [run("BM_Apart_baseline", c) for c in (90, 100, 110)]
-    ratios = (1.04, 1.05, 1.06, 1.05, 1.5, 1.05)
+    ratios = (1.04, 1.102, 1.101, 1.103, 1.5, 1.05)
     turn = [run("BM_Turn", 300 + i, ours_cpu=ratios[i] * 1e-4, baseline_cpu=1e-4) for i in range(3)]
     turn += [run("BM_Turn_baseline", 100 + i, ours_cpu=ratios[3 + i] * 2e-4, baseline_cpu=2e-4) for i in range(3)]
     return apart + turn
@@ -68,12 +69,12 @@ class BenchmarksTest(unittest.TestCase):
 
     def test_a_pair_drawn_apart_has_the_ratio_of_its_medians(self):
         row = self.table()["BM_Apart"]
-        self.assertRegex(row, r"BM_Apart\s+cpu\s+150 \[140-160\] µs\s+100 \[90.0-110\] µs\s+1.50\s+peer\s+<= 1.2 missed")
+        self.assertRegex(row, r"BM_Apart\s+cpu\s+150 \[140-160\] µs\s+100 \[90.0-110\] µs\s+1.500\s+peer\s+<= 1.2 missed")
 
     def test_a_pair_drawn_in_turn_has_the_median_of_its_repetitions_ratios(self):
         row = self.table()["BM_Turn"]
         self.assertRegex(row, r"BM_Turn\s+cpu, in turn\s+301 \[300-302\] µs\s+101 \[100-102\] µs\s+"
-                              r"1.05 \[1.04-1.50\]\s+peer\s+<= 1.1 met")
+                              r"1.102 \[1.04-1.50\]\s+peer\s+<= 1.1 missed")
         with open(os.path.join(self.scratch.name, "benchmarks", "pairs.json")) as f:
             pair = next(p for p in json.load(f)["pairs"] if p["pair"] == "BM_Turn")
         self.assertEqual(pair["in_turn"]["n"], 6)
