@@ -14,8 +14,9 @@ medians, what the baseline is (peer or lower bound) and the target, all from
 the pair's declaration in its bench file (bench/benchpairs.h); the single
 benchmarks follow. A pair whose benchmarks draw both sides in turn
 (bench/graphics/benchsupport.h, DrawInTurn) is marked "in turn": its ratio is
-the median [min-max] of every repetition's own ratio of the two sides. Each binary's JSON and console output, the table and the
-table as JSON (pairs.json) are written into BUILD/benchmarks/. The machine
+the median [min-max] of every repetition's own ratio of the two sides. Each
+binary's JSON and console output, the table and the table as JSON
+(pairs.json) are written into BUILD/benchmarks/. The machine
 line gives how long a cache line takes between two of the drawing cores and
 back (tools/coreroundtrip) at the start and the end, and each drawing binary's
 line the same just before it runs: on a virtual machine it can change by 4x as

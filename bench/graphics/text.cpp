@@ -10,7 +10,8 @@
 // same lower bound) times only the layout and batching, the scene's begin
 // and end (with the present) left out of the clock, and the frame before
 // drawn when it starts. The two sides of each pair draw in turn, a frame
-// each.
+// each, on one device: in the frame pair a side's present waits for the
+// other side's frame before (asleep, so its CPU time hardly counts it).
 //
 // BM_TextLayout: the layout walk of a hit test below the page (every line
 // measured and placed, no character hit); its baseline, a lower bound, is the
