@@ -11,6 +11,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
+#include <functional>
+
 namespace bwbench
 {
 enum class Baseline
@@ -37,6 +40,70 @@ void Fail(benchmark::State& state, const char* message);
 // Google Benchmark's main with --bw_describe; afterRun, when given, runs
 // after the benchmarks and before the library shuts down.
 int Main(int argc, char** argv, void (*afterRun)() = nullptr);
+
+// One side of a pair run in turn: what comes before its timed part, the
+// timed part, and what comes after; before and after may be empty.
+struct Side
+{
+    std::function<void()> before, timed, after;
+};
+
+enum class TimedSide
+{
+    Ours,
+    Baseline
+};
+
+// The calling thread's CPU time in seconds.
+inline double ThreadSeconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Runs both sides of a pair in turn, one of each an iteration, so that both
+// meet the machine at the same moments: on a virtual machine the same work's
+// CPU time can change by 2x from one second to the next as the host places
+// the cores, which no number of repetitions of the sides apart evens out.
+// The library's clock times the side named; the other runs with it stopped.
+// Each side's timed part is also counted on the thread's CPU clock, an
+// iteration, as "ours_cpu" and "baseline_cpu": the table takes their ratio in
+// every repetition of either benchmark.
+inline void RunInTurn(benchmark::State& state, TimedSide timed, const Side& ours, const Side& baseline)
+{
+    const Side& own = timed == TimedSide::Ours ? ours : baseline;
+    const Side& other = timed == TimedSide::Ours ? baseline : ours;
+    double ownSeconds = 0, otherSeconds = 0;
+    for (auto _ : state)
+    {
+        if (own.before)
+        {
+            state.PauseTiming();
+            own.before();
+            state.ResumeTiming();
+        }
+        const double ownStart = ThreadSeconds();
+        own.timed();
+        ownSeconds += ThreadSeconds() - ownStart;
+        state.PauseTiming();
+        if (own.after)
+            own.after();
+        if (other.before)
+            other.before();
+        const double otherStart = ThreadSeconds();
+        other.timed();
+        otherSeconds += ThreadSeconds() - otherStart;
+        if (other.after)
+            other.after();
+        state.ResumeTiming();
+    }
+    const bool oursTimed = timed == TimedSide::Ours;
+    state.counters["ours_cpu"] =
+        benchmark::Counter(oursTimed ? ownSeconds : otherSeconds, benchmark::Counter::kAvgIterations);
+    state.counters["baseline_cpu"] =
+        benchmark::Counter(oursTimed ? otherSeconds : ownSeconds, benchmark::Counter::kAvgIterations);
+}
 } // namespace bwbench
 
 #define BW_BENCH_PAIR(ours, baseline, figure, target)                                                        \

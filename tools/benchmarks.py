@@ -205,8 +205,8 @@ def collect(runs):
 
 
 def turn_ratios(runs):
-    """For a pair whose benchmarks draw both sides in turn (every repetition
-    counts ours_cpu and baseline_cpu a frame): the ratios of the
+    """For a pair whose benchmarks run both sides in turn (every repetition
+    counts ours_cpu and baseline_cpu an iteration): the ratios of the
     repetitions of both; None for any other pair."""
     if not runs or not all(r.get("ours_cpu") and r.get("baseline_cpu") for r in runs):
         return None
@@ -282,10 +282,10 @@ def ratio_cell(row):
     return "%.3f [%.2f-%.2f]" % (row["ratio"], turn["min"], turn["max"])
 
 
-IN_TURN_NOTE = ("in turn: both sides draw a frame each in turn in every repetition of either benchmark, so that "
-                "they meet the machine at the same moments;\n  the ratio is the median [min-max] of the "
-                "repetitions' own ratios of the two sides' CPU a frame, ours and baseline each side's figure "
-                "where it was timed")
+IN_TURN_NOTE = ("in turn: both sides run in turn, one of each an iteration, in every repetition of either "
+                "benchmark, so that they meet the machine at the same moments;\n  the ratio is the median "
+                "[min-max] of the repetitions' own ratios of the two sides' CPU an iteration, ours and baseline "
+                "each side's figure where it was timed")
 
 
 def table(rows, singles):

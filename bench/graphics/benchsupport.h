@@ -11,8 +11,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <ctime>
-#include <functional>
 #include <thread>
 
 namespace bwbench
@@ -65,71 +63,6 @@ inline void WaitUntilDrawn()
     while (gl.ClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000) == GL_TIMEOUT_EXPIRED)
         std::this_thread::yield();
     gl.DeleteSync(fence);
-}
-
-// One side's frame: what comes before its timed part, the timed part, and
-// what comes after; before and after may be empty.
-struct FrameSide
-{
-    std::function<void()> before, timed, after;
-};
-
-enum class TimedSide
-{
-    Ours,
-    Baseline
-};
-
-// The calling thread's CPU time in seconds.
-inline double ThreadSeconds()
-{
-    timespec now;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-// Draws both sides of a pair in turn, a frame of each an iteration, so that
-// both meet the machine at the same moments: on a virtual machine the main
-// thread's CPU time for the same frame can change by 2x from one second to
-// the next as the host places the cores, which no number of repetitions of
-// the sides apart evens out. The library's clock times the side named; the
-// other runs with it stopped. Each side's timed part is also counted on the
-// thread's CPU clock, a frame, as "ours_cpu" and "baseline_cpu": the table
-// takes their ratio in every repetition of either benchmark.
-inline void DrawInTurn(benchmark::State& state, TimedSide timed, const FrameSide& ours,
-                       const FrameSide& baseline)
-{
-    const FrameSide& own = timed == TimedSide::Ours ? ours : baseline;
-    const FrameSide& other = timed == TimedSide::Ours ? baseline : ours;
-    double ownSeconds = 0, otherSeconds = 0;
-    for (auto _ : state)
-    {
-        if (own.before)
-        {
-            state.PauseTiming();
-            own.before();
-            state.ResumeTiming();
-        }
-        const double ownStart = ThreadSeconds();
-        own.timed();
-        ownSeconds += ThreadSeconds() - ownStart;
-        state.PauseTiming();
-        if (own.after)
-            own.after();
-        if (other.before)
-            other.before();
-        const double otherStart = ThreadSeconds();
-        other.timed();
-        otherSeconds += ThreadSeconds() - otherStart;
-        if (other.after)
-            other.after();
-        state.ResumeTiming();
-    }
-    const bool oursTimed = timed == TimedSide::Ours;
-    state.counters["ours_cpu"] =
-        benchmark::Counter(oursTimed ? ownSeconds : otherSeconds, benchmark::Counter::kAvgIterations);
-    state.counters["baseline_cpu"] =
-        benchmark::Counter(oursTimed ? otherSeconds : ownSeconds, benchmark::Counter::kAvgIterations);
 }
 
 // seed = seed * 16807 mod 2^32 from 7, as the engine draws, but apart from

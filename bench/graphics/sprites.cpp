@@ -445,24 +445,24 @@ void RunFrames(benchmark::State& state, bwbench::TimedSide timed)
         return;
     RendererScene& scene = both.Scene();
     PlainGL& plain = both.Plain();
-    const bwbench::FrameSide ours{[&] { both.UseEngine(); },
-                                  [&]
-                                  {
-                                      scene.Renderer().BeginScene();
-                                      scene.Submit(sprites, side);
-                                      scene.Renderer().EndScene();
-                                  },
-                                  nullptr};
-    const bwbench::FrameSide baseline{[&] { both.UsePlain(); },
-                                      [&]
-                                      {
-                                          plain.BeginFrame();
-                                          plain.Submit(sprites, side);
-                                          plain.EndFrame();
-                                      },
-                                      nullptr};
+    const bwbench::Side ours{[&] { both.UseEngine(); },
+                             [&]
+                             {
+                                 scene.Renderer().BeginScene();
+                                 scene.Submit(sprites, side);
+                                 scene.Renderer().EndScene();
+                             },
+                             nullptr};
+    const bwbench::Side baseline{[&] { both.UsePlain(); },
+                                 [&]
+                                 {
+                                     plain.BeginFrame();
+                                     plain.Submit(sprites, side);
+                                     plain.EndFrame();
+                                 },
+                                 nullptr};
     const uint64_t drawsBefore = d3d9seam::DrawCallCount();
-    bwbench::DrawInTurn(state, timed, ours, baseline);
+    bwbench::RunInTurn(state, timed, ours, baseline);
     Finish(state, sprites.size());
     state.counters["engine_draw_calls_per_frame"] = benchmark::Counter(
         static_cast<double>(d3d9seam::DrawCallCount() - drawsBefore), benchmark::Counter::kAvgIterations);
@@ -485,33 +485,33 @@ void RunSubmissions(benchmark::State& state, bwbench::TimedSide timed)
         return;
     RendererScene& scene = both.Scene();
     PlainGL& plain = both.Plain();
-    const bwbench::FrameSide ours{[&]
-                                  {
-                                      both.UseEngine();
-                                      scene.Renderer().BeginScene();
-                                  },
-                                  [&]
-                                  {
-                                      scene.Submit(sprites, 1);
-                                      scene.Renderer().GetBatch()->Flush();
-                                  },
-                                  [&]
-                                  {
-                                      scene.Renderer().EndScene();
-                                      bwbench::WaitUntilDrawn();
-                                  }};
-    const bwbench::FrameSide baseline{[&]
-                                      {
-                                          both.UsePlain();
-                                          plain.BeginFrame();
-                                      },
-                                      [&] { plain.Submit(sprites, 1); },
-                                      [&]
-                                      {
-                                          plain.EndFrame();
-                                          bwbench::WaitUntilDrawn();
-                                      }};
-    bwbench::DrawInTurn(state, timed, ours, baseline);
+    const bwbench::Side ours{[&]
+                             {
+                                 both.UseEngine();
+                                 scene.Renderer().BeginScene();
+                             },
+                             [&]
+                             {
+                                 scene.Submit(sprites, 1);
+                                 scene.Renderer().GetBatch()->Flush();
+                             },
+                             [&]
+                             {
+                                 scene.Renderer().EndScene();
+                                 bwbench::WaitUntilDrawn();
+                             }};
+    const bwbench::Side baseline{[&]
+                                 {
+                                     both.UsePlain();
+                                     plain.BeginFrame();
+                                 },
+                                 [&] { plain.Submit(sprites, 1); },
+                                 [&]
+                                 {
+                                     plain.EndFrame();
+                                     bwbench::WaitUntilDrawn();
+                                 }};
+    bwbench::RunInTurn(state, timed, ours, baseline);
     Finish(state, sprites.size());
 }
 

@@ -292,17 +292,17 @@ void DrawPagesInTurn(benchmark::State& state, bwbench::TimedSide timed, bool pre
     const auto side = [&](const std::function<void()>& page)
     {
         if (!presentTimed)
-            return bwbench::FrameSide{begin, page, end};
-        return bwbench::FrameSide{nullptr,
-                                  [&, page]
-                                  {
-                                      begin();
-                                      page();
-                                      end();
-                                  },
-                                  nullptr};
+            return bwbench::Side{begin, page, end};
+        return bwbench::Side{nullptr,
+                             [&, page]
+                             {
+                                 begin();
+                                 page();
+                                 end();
+                             },
+                             nullptr};
     };
-    bwbench::DrawInTurn(state, timed, side([&] { rendered(); }), side([&] { laidOut(); }));
+    bwbench::RunInTurn(state, timed, side([&] { rendered(); }), side([&] { laidOut(); }));
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(scene.text.size()));
 }
 

@@ -126,26 +126,25 @@ void RunFrames(benchmark::State& state, bwbench::TimedSide timed)
         renderer.EndScene();
         bwbench::WaitUntilDrawn();
     };
-    const bwbench::FrameSide ours{nullptr,
-                                  [&]
-                                  {
-                                      manager.Update();
-                                      manager.SendMouseMove(Vector<int>(25 + frame % 300, 45 + frame % 200),
-                                                            0);
-                                      ++frame;
-                                      renderer.BeginScene();
-                                      manager.Draw(&renderer);
-                                  },
-                                  present};
-    const bwbench::FrameSide baseline{nullptr,
-                                      [&]
-                                      {
-                                          renderer.BeginScene();
-                                          for (const Quad& q : quads)
-                                              renderer.RenderFilledPoly4(q.poly, q.colour);
-                                      },
-                                      present};
-    bwbench::DrawInTurn(state, timed, ours, baseline);
+    const bwbench::Side ours{nullptr,
+                             [&]
+                             {
+                                 manager.Update();
+                                 manager.SendMouseMove(Vector<int>(25 + frame % 300, 45 + frame % 200), 0);
+                                 ++frame;
+                                 renderer.BeginScene();
+                                 manager.Draw(&renderer);
+                             },
+                             present};
+    const bwbench::Side baseline{nullptr,
+                                 [&]
+                                 {
+                                     renderer.BeginScene();
+                                     for (const Quad& q : quads)
+                                         renderer.RenderFilledPoly4(q.poly, q.colour);
+                                 },
+                                 present};
+    bwbench::RunInTurn(state, timed, ours, baseline);
     state.SetItemsProcessed(state.iterations() * kGroups * kPerGroup);
 }
 

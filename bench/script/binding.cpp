@@ -3,7 +3,8 @@
 // BM_X_baseline the same loop through hand-written C functions (peers: same
 // input, same output, checked once when the state is set up). The states are
 // set up as the engine's are: protected finalizers and the interrupt hook;
-// BM_ScriptLoop measures the hook alone.
+// BM_ScriptLoop measures the hook alone. Both benchmarks of a pair run both
+// loops in turn, each timing its own (bwbench::RunInTurn).
 #include "bench/benchpairs.h"
 #include "script/metaguard.h"
 #include "script/raderero.h"
@@ -244,101 +245,128 @@ private:
     int m_Loop = LUA_NOREF;
 };
 
-// withHook false takes the state's interrupt hook away (interrupt.h).
-void RunLoop(benchmark::State& state, const char* body, bool withHook = true)
+// A pair's two loops: ours through the library, the baseline through the
+// raw functions; baselineHook false runs the baseline on a state without
+// the interrupt hook (interrupt.h).
+struct Loops
 {
-    Bench bench;
-    if (!withHook)
-        lua_sethook(bench.State(), nullptr, 0, 0);
-    bench.Prepare(body);
-    for (auto _ : state)
-        bench.Loop();
+    const char* ours;
+    const char* baseline;
+    bool baselineHook = true;
+};
+
+// Runs the two loops in turn, each on a state of its own, timing the side
+// named.
+void RunPair(benchmark::State& state, bwbench::TimedSide timed, const Loops& loops)
+{
+    Bench ours, baseline;
+    if (!loops.baselineHook)
+        lua_sethook(baseline.State(), nullptr, 0, 0);
+    ours.Prepare(loops.ours);
+    baseline.Prepare(loops.baseline);
+    bwbench::RunInTurn(state, timed, {nullptr, [&] { ours.Loop(); }, nullptr},
+                       {nullptr, [&] { baseline.Loop(); }, nullptr});
     state.SetItemsProcessed(state.iterations() * Calls);
 }
 } // namespace
 
 // A function of one number (a peer: the same number in, its double out).
+const Loops FreeCallLoops{"local f = bound.Twice for i = 1, n do f(i) end",
+                          "local f = RawTwice for i = 1, n do f(i) end"};
 static void BM_FreeCall(benchmark::State& state)
 {
-    RunLoop(state, "local f = bound.Twice for i = 1, n do f(i) end");
+    RunPair(state, bwbench::TimedSide::Ours, FreeCallLoops);
 }
 static void BM_FreeCall_baseline(benchmark::State& state)
 {
-    RunLoop(state, "local f = RawTwice for i = 1, n do f(i) end");
+    RunPair(state, bwbench::TimedSide::Baseline, FreeCallLoops);
 }
 // Both sides call the method as the engine's scripts do, o.Add(1): the
 // method read as a value bound to its object, then called (a peer).
+const Loops MemberCallLoops{"local o = bound.object for i = 1, n do o.Add(1) end",
+                            "local o = rawObject for i = 1, n do o.Add(1) end"};
 static void BM_MemberCall(benchmark::State& state)
 {
-    RunLoop(state, "local o = bound.object for i = 1, n do o.Add(1) end");
+    RunPair(state, bwbench::TimedSide::Ours, MemberCallLoops);
 }
 static void BM_MemberCall_baseline(benchmark::State& state)
 {
-    RunLoop(state, "local o = rawObject for i = 1, n do o.Add(1) end");
+    RunPair(state, bwbench::TimedSide::Baseline, MemberCallLoops);
 }
 // A field read and written by name through the object's metatable (peers:
 // the same value read, the same value stored).
+const Loops PropertyGetLoops{"local o, x = bound.object for i = 1, n do x = o.value end",
+                             "local o, x = rawPoint for i = 1, n do x = o.value end"};
 static void BM_PropertyGet(benchmark::State& state)
 {
-    RunLoop(state, "local o, x = bound.object for i = 1, n do x = o.value end");
+    RunPair(state, bwbench::TimedSide::Ours, PropertyGetLoops);
 }
 static void BM_PropertyGet_baseline(benchmark::State& state)
 {
-    RunLoop(state, "local o, x = rawPoint for i = 1, n do x = o.value end");
+    RunPair(state, bwbench::TimedSide::Baseline, PropertyGetLoops);
 }
+const Loops PropertySetLoops{"local o = bound.object for i = 1, n do o.value = i end",
+                             "local o = rawPoint for i = 1, n do o.value = i end"};
 static void BM_PropertySet(benchmark::State& state)
 {
-    RunLoop(state, "local o = bound.object for i = 1, n do o.value = i end");
+    RunPair(state, bwbench::TimedSide::Ours, PropertySetLoops);
 }
 static void BM_PropertySet_baseline(benchmark::State& state)
 {
-    RunLoop(state, "local o = rawPoint for i = 1, n do o.value = i end");
+    RunPair(state, bwbench::TimedSide::Baseline, PropertySetLoops);
 }
 // A new object from a number (a peer: a userdata holding the counter).
+const Loops UserdataCreateLoops{"local C = bound.Counter for i = 1, n do C(i) end",
+                                "local C = RawNew for i = 1, n do C(i) end"};
 static void BM_UserdataCreate(benchmark::State& state)
 {
-    RunLoop(state, "local C = bound.Counter for i = 1, n do C(i) end");
+    RunPair(state, bwbench::TimedSide::Ours, UserdataCreateLoops);
 }
 static void BM_UserdataCreate_baseline(benchmark::State& state)
 {
-    RunLoop(state, "local C = RawNew for i = 1, n do C(i) end");
+    RunPair(state, bwbench::TimedSide::Baseline, UserdataCreateLoops);
 }
 // One name, two overloads chosen by the arguments (a peer: the raw side
 // picks by their count and gives the same results).
+const Loops OverloadLoops{"local f = bound.Scale for i = 1, n do f(i) f(i, 0.5) end",
+                          "local f = RawScale for i = 1, n do f(i) f(i, 0.5) end"};
 static void BM_Overload(benchmark::State& state)
 {
-    RunLoop(state, "local f = bound.Scale for i = 1, n do f(i) f(i, 0.5) end");
+    RunPair(state, bwbench::TimedSide::Ours, OverloadLoops);
 }
 static void BM_Overload_baseline(benchmark::State& state)
 {
-    RunLoop(state, "local f = RawScale for i = 1, n do f(i) f(i, 0.5) end");
+    RunPair(state, bwbench::TimedSide::Baseline, OverloadLoops);
 }
 
 // A walk over all 1000 elements, each step checking its position: a list's
 // check against a vector's index (the peer: same steps, the same checks of
 // a position that holds an index).
+const Loops ListWalkLoops{
+    "local l = bound.list local it, e = l.begin(), l._end() while not (it == e) do it.inc() end",
+    "local v = bound.vector local it, e = v.begin(), v._end() while not (it == e) do it.inc() end"};
 static void BM_ListWalk(benchmark::State& state)
 {
-    RunLoop(state,
-            "local l = bound.list local it, e = l.begin(), l._end() while not (it == e) do it.inc() end");
+    RunPair(state, bwbench::TimedSide::Ours, ListWalkLoops);
 }
 static void BM_ListWalk_baseline(benchmark::State& state)
 {
-    RunLoop(state,
-            "local v = bound.vector local it, e = v.begin(), v._end() while not (it == e) do it.inc() end");
+    RunPair(state, bwbench::TimedSide::Baseline, ListWalkLoops);
 }
 
 // Plain Lua, no call into the engine: the cost of the interrupt hook that
 // every state carries. The baseline runs the same loop on the state with the
 // hook taken away (a lower bound: the hook's look every 1000 instructions is
 // left out).
+const Loops ScriptLoopLoops{"local x = 0 for i = 1, n do x = x + i % 7 end",
+                            "local x = 0 for i = 1, n do x = x + i % 7 end", false};
 static void BM_ScriptLoop(benchmark::State& state)
 {
-    RunLoop(state, "local x = 0 for i = 1, n do x = x + i % 7 end");
+    RunPair(state, bwbench::TimedSide::Ours, ScriptLoopLoops);
 }
 static void BM_ScriptLoop_baseline(benchmark::State& state)
 {
-    RunLoop(state, "local x = 0 for i = 1, n do x = x + i % 7 end", false);
+    RunPair(state, bwbench::TimedSide::Baseline, ScriptLoopLoops);
 }
 
 BW_BENCH_PAIR(BM_FreeCall, Peer, bwbench::CpuTime, 1.2);
