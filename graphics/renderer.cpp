@@ -1,4 +1,5 @@
 #include "graphics/renderer.h"
+#include "graphics/quadwriting.h"
 
 #include "core/geometry.h"
 #include "core/log.h"
@@ -26,16 +27,15 @@ using misc::FloatMatrix;
 using misc::Poly4;
 using misc::Rect;
 using misc::Vector;
+using quads::ChannelBits;
+using quads::QuadCorners;
+using quads::ScaledUV;
+using quads::Vertex;
 
 namespace
 {
 const unsigned PrimitiveLineList = 2;
 const unsigned PrimitiveTriangleList = 4;
-
-RenderVertex Vertex(float x, float y, uint32_t colour, float u, float v)
-{
-    return RenderVertex{x, y, 0.0f, 1.0f, colour, 0, u, v};
-}
 
 // The six vertices of a rectangle.
 unsigned RectangleVertices(const Rect<float>& r, const UVRect& uv, uint32_t colour, RenderVertex* out)
@@ -103,36 +103,6 @@ struct BoxStrip
         return BoxCell{rest, ta, ta + (rest / cell) * (tb - ta)};
     }
 };
-
-// Writes a rectangle's corners in the order AddQuad takes them.
-auto QuadCorners(const WindowRectangle& w, uint32_t colour, const UVRect& uv)
-{
-    return [&w, colour, &uv](RenderVertex* corner)
-    {
-        corner[0] = Vertex(w.x1, w.y1, colour, uv.u1, uv.v1);
-        corner[1] = Vertex(w.x2, w.y1, colour, uv.u2, uv.v1);
-        corner[2] = Vertex(w.x1, w.y2, colour, uv.u1, uv.v2);
-        corner[3] = Vertex(w.x2, w.y2, colour, uv.u2, uv.v2);
-    };
-}
-
-// Source pixels times the page's inverse sides.
-UVRect ScaledUV(const Rect<short>& source, float iw, float ih)
-{
-    const float x1 = source.X, y1 = source.Y;
-    const float x2 = static_cast<float>(source.X + source.Width),
-                y2 = static_cast<float>(source.Y + source.Height);
-    return UVRect{x1 * iw, y1 * ih, x2 * iw, y2 * ih};
-}
-
-// The four channels of a colour as one value.
-uint64_t ChannelBits(const Color& color)
-{
-    uint64_t bits;
-    static_assert(sizeof(Color) == sizeof(bits), "four 16-bit channels");
-    std::memcpy(&bits, &color, sizeof bits);
-    return bits;
-}
 
 // Each channel 255.
 const uint64_t kOpaqueWhiteBits = 0x00FF00FF00FF00FFull;
@@ -667,30 +637,11 @@ inline void CRenderer::RememberQuad(const CSurface* surface, const Color& color,
     q.powersOfTwo = q.inverseWidth != 0;
     q.colorBits = ChannelBits(color);
     q.colour = colour;
-    q.opaque = surface->IsOpaque();
     q.scale = m_StateStack->GetAxisScale();
+    q.unit = CRenderStateStack::IsUnit(q.scale);
     q.stackChanges = m_StateStack->Changes();
     q.batchOpenings = m_Batch->GetQuadOpenings();
     q.textureChanges = CSurface::TextureChanges();
-}
-
-// The same surface, colour and opacity, under the same counts of changes.
-inline bool CRenderer::RepeatedQuadHolds(const CSurface* surface, const Color& color) const
-{
-    const RepeatedQuad& q = m_Repeat;
-    return surface == q.surface && ChannelBits(color) == q.colorBits && surface->IsOpaque() == q.opaque &&
-           // bumped by every change of the top levels, the window transform or the screen size
-           m_StateStack->Changes() == q.stackChanges &&
-           // bumped by every texture made or released, of any surface
-           CSurface::TextureChanges() == q.textureChanges &&
-           // bumped by every opening of room for quads; a change of the batch's states empties it
-           m_Batch->HasQuadRoom(q.batchOpenings);
-}
-
-inline void CRenderer::PutRepeatedQuad(float left, float top, float right, float bottom, const UVRect& uv)
-{
-    const WindowRectangle w = CRenderStateStack::PlaceWhole(m_Repeat.scale, left, top, right, bottom);
-    m_Batch->PutQuad(QuadCorners(w, m_Repeat.colour, uv));
 }
 
 inline bool CRenderer::RepeatQuad(const CSurface* surface, const Rect<float>& r, const UVRect& uv,
@@ -770,20 +721,6 @@ void CRenderer::RenderTexture(const CTexture* texture, const Poly4& poly, unsign
         RenderTexture(texture, poly, texture->GetFrameSurfaceRect(frame), color);
 }
 
-// A source rectangle of a page of powers of two, a quad like the last: the
-// usual sprite, kept apart from the rest so that it stays short.
-inline bool CRenderer::RepeatSourceQuad(const CTexture* texture, float left, float top, float right,
-                                        float bottom, const Rect<short>& source, const Color& color)
-{
-    const CSurface* surface = texture ? texture->GetSurface() : nullptr;
-    if (!surface || !m_Repeat.powersOfTwo || source.Width == 0 || source.Height == 0 ||
-        !RepeatedQuadHolds(surface, color))
-        return false;
-    PutRepeatedQuad(left, top, right, bottom,
-                    ScaledUV(source, m_Repeat.inverseWidth, m_Repeat.inverseHeight));
-    return true;
-}
-
 __attribute__((noinline)) void CRenderer::DrawSourceRect(const CTexture* texture, Rect<float> rect,
                                                          const Rect<short>& source, const Color& color)
 {
@@ -791,26 +728,11 @@ __attribute__((noinline)) void CRenderer::DrawSourceRect(const CTexture* texture
         DrawTexturedRect(texture, rect, SourceOrWhole(texture, source), color);
 }
 
-void CRenderer::RenderTexture(const CTexture* texture, const Rect<float>& rect, const Rect<short>& source,
-                              const Color& color)
-{
-    if (!RepeatSourceQuad(texture, rect.X, rect.Y, rect.X + rect.Width, rect.Y + rect.Height, source, color))
-        DrawSourceRect(texture, rect, source, color);
-}
-
 void CRenderer::RenderTexture(const CTexture* texture, const Rect<float>& rect, unsigned frame,
                               const Color& color)
 {
     if (texture)
         DrawTexturedRect(texture, rect, texture->GetFrameSurfaceRect(frame), color);
-}
-
-void CRenderer::RenderTexture(const CTexture* texture, float x, float y, const Rect<short>& source,
-                              const Color& color)
-{
-    const float width = source.Width, height = source.Height;
-    if (!RepeatSourceQuad(texture, x, y, x + width, y + height, source, color))
-        DrawSourceRect(texture, Rect<float>(x, y, width, height), source, color);
 }
 
 void CRenderer::RenderTexture(const CTexture* texture, float x, float y, unsigned frame, const Color& color)

@@ -10,8 +10,11 @@
 #include "backends/d3d9/d3d9.h"
 #include "core/color.h"
 #include "core/geometry.h"
+#include "graphics/quadwriting.h"
+#include "graphics/renderbatch.h"
 #include "graphics/renderstatestack.h"
 #include "graphics/resolution.h"
+#include "graphics/surface.h"
 #include "graphics/texture.h"
 
 #include <list>
@@ -217,7 +220,7 @@ private:
         uint32_t colour = 0;                       // the colour as packed for the vertices
         float inverseWidth = 0, inverseHeight = 0; // the surface's
         AxisScale scale{};                         // the window transform's
-        bool opaque = false;                       // the surface's IsOpaque
+        bool unit = false;                         // scale neither scales nor moves
         bool powersOfTwo = false; // the surface's sides are: source pixels scale by the inverses
     };
     RepeatedQuad m_Repeat;
@@ -252,5 +255,62 @@ float Clamp(float value, float a, float b);
 // set; k is the scale, offset the left and top bar widths.
 void CalculateAspect(int sourceWidth, int sourceHeight, unsigned windowWidth, unsigned windowHeight,
                      bool keep, misc::Vector<float>* k, misc::Vector<float>* offset);
+
+// The road of a sprite like the last, inline in its callers; the rest of the
+// renderer lies in renderer.cpp.
+
+// The same surface and colour, under the same counts of changes.
+inline bool CRenderer::RepeatedQuadHolds(const CSurface* surface, const Color& color) const
+{
+    const RepeatedQuad& q = m_Repeat;
+    return surface == q.surface && quads::ChannelBits(color) == q.colorBits &&
+           // bumped by every change of the top levels, the window transform or the screen size
+           m_StateStack->Changes() == q.stackChanges &&
+           // bumped by every texture made or released, or whose opacity changed, of any surface
+           CSurface::TextureChanges() == q.textureChanges &&
+           // bumped by every opening of room for quads; a change of the batch's states empties it
+           m_Batch->HasQuadRoom(q.batchOpenings);
+}
+
+// Under a unit window transform (the window at the source size) the corners
+// are placed without the multiplications, which give the same.
+inline void CRenderer::PutRepeatedQuad(float left, float top, float right, float bottom, const UVRect& uv)
+{
+    if (m_Repeat.unit)
+        m_Batch->PutQuad(
+            quads::QuadCorners(CRenderStateStack::PlaceWhole(left, top, right, bottom), m_Repeat.colour, uv));
+    else
+        m_Batch->PutQuad(quads::QuadCorners(
+            CRenderStateStack::PlaceWhole(m_Repeat.scale, left, top, right, bottom), m_Repeat.colour, uv));
+}
+
+// A source rectangle of a page of powers of two, a quad like the last: the
+// usual sprite, kept apart from the rest so that it stays short.
+inline bool CRenderer::RepeatSourceQuad(const CTexture* texture, float left, float top, float right,
+                                        float bottom, const misc::Rect<short>& source, const Color& color)
+{
+    const CSurface* surface = texture ? texture->GetSurface() : nullptr;
+    if (!surface || !m_Repeat.powersOfTwo || source.Width == 0 || source.Height == 0 ||
+        !RepeatedQuadHolds(surface, color))
+        return false;
+    PutRepeatedQuad(left, top, right, bottom,
+                    quads::ScaledUV(source, m_Repeat.inverseWidth, m_Repeat.inverseHeight));
+    return true;
+}
+
+inline void CRenderer::RenderTexture(const CTexture* texture, const misc::Rect<float>& rect,
+                                     const misc::Rect<short>& source, const Color& color)
+{
+    if (!RepeatSourceQuad(texture, rect.X, rect.Y, rect.X + rect.Width, rect.Y + rect.Height, source, color))
+        DrawSourceRect(texture, rect, source, color);
+}
+
+inline void CRenderer::RenderTexture(const CTexture* texture, float x, float y,
+                                     const misc::Rect<short>& source, const Color& color)
+{
+    const float width = source.Width, height = source.Height;
+    if (!RepeatSourceQuad(texture, x, y, x + width, y + height, source, color))
+        DrawSourceRect(texture, misc::Rect<float>(x, y, width, height), source, color);
+}
 } // namespace graphics
 } // namespace bw

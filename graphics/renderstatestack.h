@@ -280,6 +280,15 @@ public:
     {
         return OnPixelCentres(Scaled(s, left, top, right, bottom));
     }
+    // The same under a window transform that neither scales nor moves.
+    static WindowRectangle PlaceWhole(float left, float top, float right, float bottom)
+    {
+        return OnPixelCentres(WindowRectangle{left, top, right, bottom});
+    }
+    static bool IsUnit(const AxisScale& s)
+    {
+        return s.scaleX == 1 && s.scaleY == 1 && s.moveX == 0 && s.moveY == 0;
+    }
 
 private:
     // What is known of the window transform, one bit each; the last two

@@ -116,7 +116,13 @@ bool CSurface::Upload(const void* data, size_t size, unsigned width, unsigned he
         for (unsigned row = 0; row < layout.rows; ++row)
             std::memcpy(target + row * pitch, source + row * layout.rowBytes, layout.rowBytes);
     CheckResult(m_Texture->UnlockRect(0), "UnlockRect", diag::LogError);
-    m_Opaque = IsOpaqueLevel(m_Format, source, static_cast<size_t>(m_Width) * m_Height);
+    const bool opaque = IsOpaqueLevel(m_Format, source, static_cast<size_t>(m_Width) * m_Height);
+    if (opaque != m_Opaque)
+    {
+        // what was drawn with the surface was blended for the opacity it had
+        m_Opaque = opaque;
+        ++s_TextureChanges;
+    }
     return true;
 }
 

@@ -68,8 +68,9 @@ public:
     // without alpha, or of 32-bit pixels whose alpha is 255 throughout. False
     // for textures written otherwise (render targets, locked by others).
     bool IsOpaque() const { return m_Opaque; }
-    // Counts every texture made or released, of any surface: a texture
-    // looked up before is still the surface's while the count stays.
+    // Counts every texture made or released, or whose opacity changed, of
+    // any surface: a texture looked up before is still the surface's, and as
+    // opaque, while the count stays.
     static uint32_t TextureChanges() { return s_TextureChanges; }
     unsigned GetWidth() const { return m_Width; }
     unsigned GetHeight() const { return m_Height; }

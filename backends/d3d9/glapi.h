@@ -63,6 +63,7 @@
     X(PFNGLUSEPROGRAMPROC, UseProgram)                                                                       \
     X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation)                                                       \
     X(PFNGLUNIFORM1IPROC, Uniform1i)                                                                         \
+    X(PFNGLUNIFORM1FPROC, Uniform1f)                                                                         \
     X(PFNGLUNIFORM4FPROC, Uniform4f)                                                                         \
     X(PFNGLUNIFORM4FVPROC, Uniform4fv)                                                                       \
     X(PFNGLGENQUERIESPROC, GenQueries)                                                                       \

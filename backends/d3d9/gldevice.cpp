@@ -796,11 +796,13 @@ void CGLDevice::ApplyProgramState(GLProgram& program)
     // The window stores its rows from the bottom: flipped (the vertex stage
     // keeps edges on pixel centres as Direct3D fills them).
     const float down = TargetFramebuffer() == 0 ? -1.0f : 1.0f;
-    const float target[4] = {2.0f / static_cast<float>(width), down * 2.0f / static_cast<float>(height),
-                             -1.0f, -down};
+    const float scaleY = down * 2.0f / static_cast<float>(height);
+    const float target[5] = {2.0f / static_cast<float>(width), scaleY, -1.0f, -down,
+                             scaleY < 0.0f ? -scaleY / 64.0f : 0.0f};
     if (std::memcmp(target, program.targetSent, sizeof target) != 0)
     {
         gl.Uniform4f(program.target, target[0], target[1], target[2], target[3]);
+        gl.Uniform1f(program.up, target[4]);
         std::memcpy(program.targetSent, target, sizeof target);
     }
     if (program.constants >= 0 && program.constantsSent != m_ConstantsVersion)

@@ -12,26 +12,27 @@ namespace
 // the window from the bottom, its y scale negative).
 // The window flipped, a horizontal edge on pixel centres (a whole y, within
 // the rasteriser's snap) would have its row left out where Direct3D's
-// top-left rule takes it in: such a vertex goes a sixty-fourth of a pixel up,
-// which puts those centres inside. Only those: an edge between rows stays on
-// the boundary, where the rasteriser covers no extra row for it.
+// top-left rule takes it in: such a vertex goes a sixty-fourth of a pixel up
+// (bw_up, 0 on a target that is not flipped), which puts those centres
+// inside. Only those: an edge between rows stays on the boundary, where the
+// rasteriser covers no extra row for it.
 const char* const g_VertexSource = R"(#version 330 core
 in vec4 bw_position;
 in vec4 bw_diffuse;
 in vec2 bw_texcoord;
 uniform vec4 bw_target;
+uniform float bw_up;
 out vec2 bw_uv;
 out vec4 bw_color;
 void main()
 {
-    bool onCentres = abs(fract(bw_position.y + 0.5) - 0.5) < 1.0 / 512.0;
-    float up = bw_target.y < 0.0 && onCentres ? -bw_target.y / 64.0 : 0.0;
-    gl_Position = vec4((bw_position.xy + 0.5) * bw_target.xy + bw_target.zw + vec2(0.0, up), 0.0, 1.0);
+    bool onCentres = abs(bw_position.y - round(bw_position.y)) < 1.0 / 512.0;
+    vec2 p = (bw_position.xy + 0.5) * bw_target.xy + bw_target.zw;
+    gl_Position = vec4(p.x, onCentres ? p.y + bw_up : p.y, 0.0, 1.0);
     bw_uv = bw_texcoord;
     bw_color = bw_diffuse;
 }
 )";
-
 // The value of a stage argument: the texel, or the diffuse colour for anything
 // else (at stage 0 the current colour is the diffuse one). A stage without a
 // texture samples opaque white.
@@ -101,6 +102,7 @@ GLuint CompileStage(GLenum kind, const char* source, std::string* error)
 void FindUniforms(GLProgram* program)
 {
     program->target = gl.GetUniformLocation(program->id, "bw_target");
+    program->up = gl.GetUniformLocation(program->id, "bw_up");
     program->texture0 = gl.GetUniformLocation(program->id, "bw_tex0");
     program->constants = gl.GetUniformLocation(program->id, "bw_c");
     gl.UseProgram(program->id);

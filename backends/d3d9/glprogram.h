@@ -21,12 +21,13 @@ struct GLProgram
 {
     GLuint id = 0;
     GLint target = -1;    // vec4: pixels to clip space, xy scale and zw offset
+    GLint up = -1;        // float: the move up of a vertex on pixel centres
     GLint texture0 = -1;  // sampler2D bw_tex0
     GLint constants = -1; // vec4 bw_c[32]
     // Version of the constant registers last sent to this program.
     uint64_t constantsSent = 0;
-    // The target mapping last sent (target size and orientation).
-    float targetSent[4] = {0, 0, 0, 0};
+    // The target mapping and move up last sent (target size and orientation).
+    float targetSent[5] = {0, 0, 0, 0, 0};
 };
 
 // One setting of texture stage 0: the colour and alpha operations with their

@@ -569,6 +569,41 @@ TEST_F(LetterboxTest, BarsAreBlackAtSeveralWindowAspects)
     }
 }
 
+// A sprite like the one before lands where it would have on its own under
+// any window transform: scaled, moved only, or neither.
+TEST_F(LetterboxTest, LikeSpritesLandUnderEveryWindowTransform)
+{
+    struct Case
+    {
+        int width, height;
+        float scale, left, top; // the window transform of the 64x48 source
+    };
+    const Case cases[] = {
+        {64, 48, 1, 0, 0}, {128, 48, 1, 32, 0}, {128, 96, 2, 0, 0}, {100, 60, 1.25f, 10, 0}};
+    const uint32_t green = 0xFF00FF00;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.width);
+        Open(c.width, c.height, 64, 48);
+        ASSERT_TRUE(m_Renderer->BeginScene());
+        const CTexture* texture = MakeTexture(4, 4, bwtest::Solid(4, 4, green));
+        const float places[2][2] = {{2, 2}, {20, 10}};
+        for (const auto& place : places)
+            m_Renderer->RenderTexture(texture, place[0], place[1], Rect<short>(0, 0, 4, 4), kWhite);
+        const Frame frame = Present();
+        const int side = static_cast<int>(4 * c.scale);
+        for (const auto& place : places)
+        {
+            const int x = static_cast<int>(c.left + place[0] * c.scale),
+                      y = static_cast<int>(c.top + place[1] * c.scale);
+            EXPECT_EQ(frame.Count(green, x, y, side, side), static_cast<unsigned>(side * side))
+                << x << "," << y;
+        }
+        EXPECT_EQ(frame.Count(green, 0, 0, c.width, c.height), static_cast<unsigned>(2 * side * side));
+        TearDown();
+    }
+}
+
 TEST(AspectMapping, MapsTheSourceOntoTheWindow)
 {
     struct Case
