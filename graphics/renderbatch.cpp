@@ -2,6 +2,7 @@
 #include "graphics/renderbatch.h"
 
 #include "core/log.h"
+#include "graphics/drawchanges.h"
 #include "graphics/renderdevice.h"
 
 #include <cstring>
@@ -174,7 +175,7 @@ void CRenderBatch::AddVertices(unsigned type, const void* vertices, unsigned cou
     m_QuadRoom = IsPacked() && fvf == RenderVertexFVF && !m_Snapshot && m_QuadOut
                      ? (BufferBytes / sizeof(RenderVertex) - m_Count) / 6
                      : 0;
-    ++m_QuadOpenings;
+    CDrawChanges::Note();
 }
 
 void CRenderBatch::AddQuadAnew(const RenderVertex* c)

@@ -639,9 +639,7 @@ inline void CRenderer::RememberQuad(const CSurface* surface, const Color& color,
     q.colour = colour;
     q.scale = m_StateStack->GetAxisScale();
     q.unit = CRenderStateStack::IsUnit(q.scale);
-    q.stackChanges = m_StateStack->Changes();
-    q.batchOpenings = m_Batch->GetQuadOpenings();
-    q.textureChanges = CSurface::TextureChanges();
+    q.changes = CDrawChanges::Count();
 }
 
 inline bool CRenderer::RepeatQuad(const CSurface* surface, const Rect<float>& r, const UVRect& uv,
