@@ -2,7 +2,6 @@
 #include "graphics/renderbatch.h"
 
 #include "core/log.h"
-#include "graphics/drawchanges.h"
 #include "graphics/renderdevice.h"
 
 #include <cstring>
@@ -175,7 +174,7 @@ void CRenderBatch::AddVertices(unsigned type, const void* vertices, unsigned cou
     m_QuadRoom = IsPacked() && fvf == RenderVertexFVF && !m_Snapshot && m_QuadOut
                      ? (BufferBytes / sizeof(RenderVertex) - m_Count) / 6
                      : 0;
-    CDrawChanges::Note();
+    ++m_QuadOpenings;
 }
 
 void CRenderBatch::AddQuadAnew(const RenderVertex* c)

@@ -102,11 +102,11 @@ public:
         }
         PutQuad(write);
     }
-    // Room for a quad without a look at states; the room stays while no
-    // request changes a state, and each opening of it is counted in
-    // CDrawChanges, so a quad added while the count is that of an earlier
-    // quad is drawn with the states that one was.
-    bool HasQuadRoom() const { return m_QuadRoom != 0; }
+    // The times the batch made room for quads; the room stays while no
+    // request changes a state, so a quad added while HasQuadRoom(count) of
+    // the count at an earlier quad is drawn with the states that one was.
+    uint32_t GetQuadOpenings() const { return m_QuadOpenings; }
+    bool HasQuadRoom(uint32_t openings) const { return m_QuadRoom != 0 && m_QuadOpenings == openings; }
     // AddQuad into the room HasQuadRoom found.
     template <typename Write> void PutQuad(Write write)
     {
@@ -215,6 +215,7 @@ private:
     // Quads AddQuad may write without a look at states or room; 0 sends it
     // the long way.
     uint32_t m_QuadRoom;
+    uint32_t m_QuadOpenings = 0;
     RenderVertex* m_QuadOut; // null until the batch's first quad
     bool m_QuadsInRing;      // m_QuadOut is the locked ring from m_RingOffset
     // Quads take 4 vertices of every 3 or 6 added; other kinds are kept as added.

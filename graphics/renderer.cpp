@@ -639,7 +639,9 @@ inline void CRenderer::RememberQuad(const CSurface* surface, const Color& color,
     q.colour = colour;
     q.scale = m_StateStack->GetAxisScale();
     q.unit = CRenderStateStack::IsUnit(q.scale);
-    q.changes = CDrawChanges::Count();
+    q.stackChanges = m_StateStack->Changes();
+    q.batchOpenings = m_Batch->GetQuadOpenings();
+    q.textureChanges = CSurface::TextureChanges();
 }
 
 inline bool CRenderer::RepeatQuad(const CSurface* surface, const Rect<float>& r, const UVRect& uv,

@@ -10,7 +10,6 @@
 #include "backends/d3d9/d3d9.h"
 #include "core/color.h"
 #include "core/geometry.h"
-#include "graphics/drawchanges.h"
 #include "graphics/quadwriting.h"
 #include "graphics/renderbatch.h"
 #include "graphics/renderstatestack.h"
@@ -213,9 +212,11 @@ private:
     // same packed colour and window scale, while RepeatedQuadHolds.
     struct RepeatedQuad
     {
-        const CSurface* surface = nullptr;         // null: none to go by (a clip, a frame's start)
-        uint64_t colorBits = 0;                    // the colour asked for, as ChannelBits
-        uint32_t changes = 0;                      // the CDrawChanges count it was made at
+        const CSurface* surface = nullptr; // null: none to go by (a clip, a frame's start)
+        uint64_t colorBits = 0;            // the colour asked for, as ChannelBits
+        // The counts of changes it was made under (RepeatedQuadHolds says
+        // what bumps each).
+        uint32_t stackChanges = 0, batchOpenings = 0, textureChanges = 0;
         uint32_t colour = 0;                       // the colour as packed for the vertices
         float inverseWidth = 0, inverseHeight = 0; // the surface's
         AxisScale scale{};                         // the window transform's
@@ -263,7 +264,12 @@ inline bool CRenderer::RepeatedQuadHolds(const CSurface* surface, const Color& c
 {
     const RepeatedQuad& q = m_Repeat;
     return surface == q.surface && quads::ChannelBits(color) == q.colorBits &&
-           CDrawChanges::Count() == q.changes && m_Batch->HasQuadRoom();
+           // bumped by every change of the top levels, the window transform or the screen size
+           m_StateStack->Changes() == q.stackChanges &&
+           // bumped by every texture made or released, or whose opacity changed, of any surface
+           CSurface::TextureChanges() == q.textureChanges &&
+           // bumped by every opening of room for quads; a change of the batch's states empties it
+           m_Batch->HasQuadRoom(q.batchOpenings);
 }
 
 // Under a unit window transform (the window at the source size) the corners

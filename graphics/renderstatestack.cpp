@@ -216,7 +216,7 @@ void CRenderStateStack::Reset()
     m_Shaders.Put(nullptr);
     m_Window &= ~WindowKnown;
     m_OffsetCount = 0;
-    CDrawChanges::Note();
+    ++m_Changes;
 }
 
 void CRenderStateStack::PushLevels()
@@ -237,7 +237,7 @@ void CRenderStateStack::Pop()
     m_BlendModes.Pop(0);
     m_Shaders.Pop(0);
     m_Clips.Pop(-1);
-    CDrawChanges::Note();
+    ++m_Changes;
 }
 
 // A widget's offset, the usual case, changes only the last row: the same sums
@@ -258,14 +258,14 @@ void CRenderStateStack::ApplyMatrix(const FloatMatrix& m)
     else
         top = m * top;
     m_Window &= ~WindowKnown;
-    CDrawChanges::Note();
+    ++m_Changes;
 }
 
 void CRenderStateStack::SetScreenSize(float width, float height)
 {
     m_ScreenWidth = width;
     m_ScreenHeight = height;
-    CDrawChanges::Note();
+    ++m_Changes;
 }
 
 void CRenderStateStack::SetAspectTransform(const Vector<float>& k, const Vector<float>& offset)
@@ -275,7 +275,7 @@ void CRenderStateStack::SetAspectTransform(const Vector<float>& k, const Vector<
     m_SourceToWindow = FloatMatrix(k.X, 0, 0, 0, k.Y, 0, offset.X, offset.Y, 1);
     m_SourceToWindowIsIdentity = m_SourceToWindow == FloatMatrix();
     m_Window &= ~WindowKnown;
-    CDrawChanges::Note();
+    ++m_Changes;
 }
 
 void CRenderStateStack::CombineWindowTransform()
@@ -311,7 +311,7 @@ int CRenderStateStack::MeasureOffsetRoom() const
 void CRenderStateStack::IntersectClipPoly(const misc::Poly4& poly)
 {
     CommitOffsets();
-    CDrawChanges::Note();
+    ++m_Changes;
     misc::Poly4 window = poly;
     window.Transform(m_Matrices.Top());
     window.Transform(m_SourceToWindow);

@@ -17,7 +17,6 @@
 
 #include "core/color.h"
 #include "core/geometry.h"
-#include "graphics/drawchanges.h"
 #include "graphics/rendervertex.h"
 
 #include <algorithm>
@@ -144,7 +143,7 @@ public:
         CommitOffsets();
         m_Matrices.Pop(0);
         m_Window &= ~WindowKnown;
-        CDrawChanges::Note();
+        ++m_Changes;
     }
     void PushColor()
     {
@@ -155,7 +154,7 @@ public:
     {
         CommitOffsets();
         m_Colors.Pop(0);
-        CDrawChanges::Note();
+        ++m_Changes;
     }
     void PushBlendMode()
     {
@@ -166,7 +165,7 @@ public:
     {
         CommitOffsets();
         m_BlendModes.Pop(0);
-        CDrawChanges::Note();
+        ++m_Changes;
     }
     // Push then ApplyMatrix of the translation by offset, the copy of the levels
     // put off; false, with nothing done, when the stacks are too deep for it
@@ -183,17 +182,21 @@ public:
     {
         CommitOffsets();
         m_Colors.Top() = color;
-        CDrawChanges::Note();
+        ++m_Changes;
     }
     const Color& GetColor() const { return m_Colors.Top(); }
     void SetBlendMode(BlendModes mode)
     {
         CommitOffsets();
         m_BlendModes.Top() = static_cast<uint32_t>(mode);
-        CDrawChanges::Note();
+        ++m_Changes;
     }
     BlendModes GetBlendMode() const { return static_cast<BlendModes>(m_BlendModes.Top()); }
     CPixelShader* GetShader() const { return m_Shaders.Top(); }
+    // Counts the changes of what the top levels hold, of the window transform
+    // and of the screen size (a push copies the top and is none): two draws
+    // at the same count are made under the same state.
+    uint32_t Changes() const { return m_Changes; }
 
     void SetScreenSize(float width, float height);
     // source-to-window := scale(k) x translate(offset).
@@ -398,6 +401,7 @@ private:
     misc::FloatMatrix m_SourceToWindow;
     misc::FloatMatrix m_WindowTransform;
     uint8_t m_Window = 0;
+    uint32_t m_Changes = 0;
     bool m_SourceToWindowIsIdentity;
     // The offset pushes waiting, outermost first.
     int m_OffsetCount = 0;
@@ -430,7 +434,7 @@ inline bool CRenderStateStack::PushOffset(const misc::Vector<float>& offset)
     level.window = m_Window;
     // Read after the calls above: nothing to keep across them.
     Translate(top, offset.X, offset.Y);
-    CDrawChanges::Note();
+    ++m_Changes;
     if (m_SourceToWindowIsIdentity)
     {
         m_WindowTransform.m[6] = top.m[6];
@@ -455,7 +459,7 @@ inline void CRenderStateStack::PopOffset()
     top.m[6] = level.row[0];
     top.m[7] = level.row[1];
     top.m[8] = level.row[2];
-    CDrawChanges::Note();
+    ++m_Changes;
     // The window transform was known with this top matrix: the rest of it
     // has not moved since.
     if (m_SourceToWindowIsIdentity)

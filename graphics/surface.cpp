@@ -2,7 +2,6 @@
 
 #include "core/log.h"
 #include "core/timemanager.h"
-#include "graphics/drawchanges.h"
 #include "graphics/renderdevice.h"
 #include "graphics/texturemanager.h"
 
@@ -123,7 +122,6 @@ bool CSurface::Upload(const void* data, size_t size, unsigned width, unsigned he
         // what was drawn with the surface was blended for the opacity it had
         m_Opaque = opaque;
         ++s_TextureChanges;
-        CDrawChanges::Note();
     }
     return true;
 }
@@ -162,7 +160,6 @@ void CSurface::ReleaseTexture()
     m_Texture = nullptr;
     m_Opaque = false;
     ++s_TextureChanges;
-    CDrawChanges::Note();
     core::CTextureManager::Instance()->SubtractMemoryUse(m_Memory);
     m_Memory = 0;
     Unlink();
@@ -232,7 +229,6 @@ bool CreateD3DTexture(CSurface* surface, bool report)
     if (!FAILED(result))
     {
         ++CSurface::s_TextureChanges;
-        CDrawChanges::Note();
         return true;
     }
     if (report)
