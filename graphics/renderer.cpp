@@ -1,10 +1,10 @@
 #include "graphics/renderer.h"
-#include "graphics/quadwriting.h"
 
 #include "core/geometry.h"
 #include "core/log.h"
 #include "core/numbers.h"
 #include "graphics/pixelshader.h"
+#include "graphics/quadwriting.h"
 #include "graphics/renderbatch.h"
 #include "graphics/renderdevice.h"
 #include "graphics/rendererhost.h"

@@ -33,6 +33,7 @@ void main()
     bw_color = bw_diffuse;
 }
 )";
+
 // The value of a stage argument: the texel, or the diffuse colour for anything
 // else (at stage 0 the current colour is the diffuse one). A stage without a
 // texture samples opaque white.
